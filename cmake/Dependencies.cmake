@@ -1,0 +1,13 @@
+# Libraries installed from Debian (scripts/install-deps).
+find_package(Threads REQUIRED)
+find_package(PkgConfig REQUIRED)
+find_package(fmt REQUIRED)
+find_package(ICU REQUIRED COMPONENTS uc i18n data)
+find_package(LibXml2 REQUIRED)
+pkg_check_modules(XSLT REQUIRED IMPORTED_TARGET libxslt libexslt)
+if(QOR_BUILD_TESTS)
+  find_package(GTest REQUIRED)
+endif()
+if(QOR_BUILD_BENCH)
+  find_package(benchmark REQUIRED)
+endif()

@@ -1,0 +1,78 @@
+#include "testsupport/TestEnvironment.h"
+
+#include <cstdlib>
+#include <locale.h>
+#include <random>
+#include <system_error>
+
+namespace qortest {
+
+namespace {
+const char* const kVariables[3] = {"QOR_HOME", "QOR_MACHINE_HOME", "XDG_CACHE_HOME"};
+}
+
+TempFolder::TempFolder() {
+    std::random_device random;
+    auto base = std::filesystem::temp_directory_path();
+    for (int attempt = 0;; ++attempt) {
+        auto candidate = base / ("qortest-" + std::to_string(random()) + std::to_string(random()));
+        std::error_code error;
+        if (std::filesystem::create_directory(candidate, error)) {
+            path_ = candidate;
+            break;
+        }
+        if (attempt > 100) {
+            throw std::runtime_error("cannot create a temporary test folder");
+        }
+    }
+    const std::string subfolders[3] = {"home", "machine", "cache"};
+    for (int i = 0; i < 3; ++i) {
+        const char* old = std::getenv(kVariables[i]);
+        saved_[i] = Saved{kVariables[i], old != nullptr, old ? old : ""};
+        auto folder = path_ / subfolders[i];
+        std::filesystem::create_directory(folder);
+        ::setenv(kVariables[i], folder.c_str(), 1);
+    }
+}
+
+TempFolder::~TempFolder() {
+    for (auto& saved : saved_) {
+        if (saved.had) {
+            ::setenv(saved.name, saved.value.c_str(), 1);
+        } else {
+            ::unsetenv(saved.name);
+        }
+    }
+    std::error_code error;
+    // Tests may leave read-only entries behind; make them removable first.
+    for (auto it = std::filesystem::recursive_directory_iterator(path_, error);
+         !error && it != std::filesystem::recursive_directory_iterator(); it.increment(error)) {
+        std::filesystem::permissions(it->path(), std::filesystem::perms::owner_all,
+                                     std::filesystem::perm_options::add, error);
+    }
+    std::filesystem::remove_all(path_, error);
+}
+
+bool isCI() {
+    const char* ci = std::getenv("CI");
+    return ci != nullptr && std::string(ci) == "true";
+}
+
+bool haveLocale(const char* name) {
+    locale_t loc = ::newlocale(LC_ALL_MASK, name, nullptr);
+    if (loc == nullptr) {
+        return false;
+    }
+    ::freelocale(loc);
+    return true;
+}
+
+ScopedCLocale::ScopedCLocale(const char* name) {
+    const char* current = std::setlocale(LC_ALL, nullptr);
+    previous_ = current ? current : "C";
+    ok_ = std::setlocale(LC_ALL, name) != nullptr;
+}
+
+ScopedCLocale::~ScopedCLocale() { std::setlocale(LC_ALL, previous_.c_str()); }
+
+}  // namespace qortest

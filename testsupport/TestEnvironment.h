@@ -1,0 +1,67 @@
+#pragma once
+// Helpers shared by the test programs: a private temporary folder per test
+// (with QOR_HOME and QOR_MACHINE_HOME pointing into it) and access to the
+// locales the tests run under.
+
+#include <clocale>
+#include <filesystem>
+#include <string>
+
+namespace qortest {
+
+// Creates a fresh folder under the system temporary folder, points QOR_HOME and
+// QOR_MACHINE_HOME (and XDG_CACHE_HOME) into it for the life of the object, and
+// removes it afterwards.
+class TempFolder {
+public:
+    TempFolder();
+    ~TempFolder();
+    TempFolder(const TempFolder&) = delete;
+    TempFolder& operator=(const TempFolder&) = delete;
+
+    const std::filesystem::path& path() const { return path_; }
+    std::filesystem::path operator/(const std::string& name) const { return path_ / name; }
+
+private:
+    std::filesystem::path path_;
+    struct Saved {
+        const char* name;
+        bool had;
+        std::string value;
+    };
+    Saved saved_[3];
+};
+
+// True when the named locale exists. When it does not, a test should skip;
+// under CI (CI=true) it fails instead, so a missing locale is never hidden.
+bool haveLocale(const char* name);
+
+// Sets the C locale (LC_ALL) to the named one and restores the previous one
+// when it goes out of scope.
+class ScopedCLocale {
+public:
+    explicit ScopedCLocale(const char* name);
+    ~ScopedCLocale();
+    bool ok() const { return ok_; }
+
+private:
+    std::string previous_;
+    bool ok_ = false;
+};
+
+}  // namespace qortest
+
+// Skips the current test (fails it under CI) when the locale is missing.
+#define QOR_REQUIRE_LOCALE(name)                                                \
+    do {                                                                        \
+        if (!::qortest::haveLocale(name)) {                                     \
+            if (::qortest::isCI()) {                                            \
+                FAIL() << "locale " << (name) << " is missing";                 \
+            }                                                                   \
+            GTEST_SKIP() << "locale " << (name) << " is missing";               \
+        }                                                                       \
+    } while (0)
+
+namespace qortest {
+bool isCI();
+}
