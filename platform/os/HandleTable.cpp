@@ -1,5 +1,7 @@
 #include "platform/os/HandleTable.h"
 
+#include "platform/os/SystemError.h"
+
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -9,9 +11,6 @@
 namespace platform {
 
 namespace {
-
-constexpr uint32_t kErrorInvalidHandle = 6;
-
 struct Table {
     std::mutex lock;
     std::unordered_map<uintptr_t, std::shared_ptr<KernelObject>> objects;
@@ -61,7 +60,9 @@ NativeHandle registerObject(std::shared_ptr<KernelObject> object) {
     return reinterpret_cast<NativeHandle>(value);
 }
 
-NativeHandle registerDescriptor(int fd) { return registerObject(std::make_shared<DescriptorObject>(fd)); }
+NativeHandle registerDescriptor(int fd) {
+    return registerObject(std::make_shared<DescriptorObject>(fd));
+}
 
 std::shared_ptr<KernelObject> lookupObject(NativeHandle handle) {
     if (handle == nullptr) {
