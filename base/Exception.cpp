@@ -22,7 +22,8 @@ Exception::Exception(const Exception& other)
         trace_ = std::make_unique<Trace>();
         trace_->count = other.trace_->count;
         trace_->entries = std::make_unique<TraceEntry[]>(other.trace_->count);
-        std::memcpy(trace_->entries.get(), other.trace_->entries.get(), sizeof(TraceEntry) * other.trace_->count);
+        std::memcpy(trace_->entries.get(), other.trace_->entries.get(),
+                    sizeof(TraceEntry) * other.trace_->count);
     }
 }
 

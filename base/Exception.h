@@ -116,7 +116,9 @@ public:
     RuntimeException() = default;
     explicit RuntimeException(std::u16string message) : Exception(std::move(message)) {}
     // Takes over the message and the cause of another exception.
-    explicit RuntimeException(Exception& other) : Exception(other.getMessage()) { setCause(other.takeCause()); }
+    explicit RuntimeException(Exception& other) : Exception(other.getMessage()) {
+        setCause(other.takeCause());
+    }
 };
 
 class ParseException : public Exception {

@@ -1,9 +1,5 @@
 #include "base/Handle.h"
 
-#include "base/Exception.h"
-
-void throwNullPointerException() { throwException(NullPointerException()); }
-
 Handle::HandleImpl::~HandleImpl() { close(); }
 
 uint32_t Handle::HandleImpl::close() {
@@ -18,13 +14,13 @@ uint32_t Handle::HandleImpl::close() {
     return platform::closeHandle(old);
 }
 
-Handle Handle::HandleImpl::duplicate(bool /*inheritable*/, uint32_t& error) {
+Handle Handle::HandleImpl::duplicate(bool inheritable, uint32_t& error) {
     error = 0;
     if (native_ == nullptr) {
         return Handle();
     }
     Native copy = nullptr;
-    error = platform::duplicateHandle(native_, copy);
+    error = platform::duplicateHandle(native_, inheritable, copy);
     return error == 0 ? Handle::make(copy) : Handle();
 }
 

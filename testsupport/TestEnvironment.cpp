@@ -1,7 +1,7 @@
 #include "testsupport/TestEnvironment.h"
 
-#include <cstdlib>
 #include <locale.h>
+#include <cstdlib>
 #include <random>
 #include <system_error>
 

@@ -52,14 +52,14 @@ private:
 }  // namespace qortest
 
 // Skips the current test (fails it under CI) when the locale is missing.
-#define QOR_REQUIRE_LOCALE(name)                                                \
-    do {                                                                        \
-        if (!::qortest::haveLocale(name)) {                                     \
-            if (::qortest::isCI()) {                                            \
-                FAIL() << "locale " << (name) << " is missing";                 \
-            }                                                                   \
-            GTEST_SKIP() << "locale " << (name) << " is missing";               \
-        }                                                                       \
+#define QOR_REQUIRE_LOCALE(name)                                  \
+    do {                                                          \
+        if (!::qortest::haveLocale(name)) {                       \
+            if (::qortest::isCI()) {                              \
+                FAIL() << "locale " << (name) << " is missing";   \
+            }                                                     \
+            GTEST_SKIP() << "locale " << (name) << " is missing"; \
+        }                                                         \
     } while (0)
 
 namespace qortest {

@@ -9,6 +9,10 @@
 #include "base/Validified.h"
 #include "testsupport/TestEnvironment.h"
 
+namespace qortest_names::inner {
+class Failure : public Exception {};
+}  // namespace qortest_names::inner
+
 namespace {
 
 struct Tracked : ReferenceCountable {
@@ -46,6 +50,32 @@ TEST(Reference, EmptyDereferenceThrowsNullPointerException) {
         EXPECT_TRUE(e.getMessage().empty());
         EXPECT_EQ(e.getSystemError(), 0u);
     }
+    try {
+        (void)*empty;
+        FAIL() << "no exception";
+    } catch (const Exception& e) {
+        EXPECT_STREQ(e.getClassName(), "NullPointerException");
+        EXPECT_TRUE(e.getMessage().empty());
+        EXPECT_EQ(e.getSystemError(), 0u);
+        EXPECT_EQ(e.getCause(), nullptr);
+    }
+}
+
+TEST(Exception, ClassNamesAreDemangledWithNamespacesAndInterned) {
+    const char* first = nullptr;
+    for (int round = 0; round < 2; ++round) {
+        try {
+            throwException(qortest_names::inner::Failure());
+        } catch (const Exception& e) {
+            EXPECT_STREQ(e.getClassName(), "qortest_names::inner::Failure");
+            if (round == 0) {
+                first = e.getClassName();
+            } else {
+                EXPECT_EQ(e.getClassName(), first);  // one text per class, kept for the process
+            }
+        }
+    }
+    EXPECT_STREQ(internTypeName(typeid(RuntimeException)), "RuntimeException");
 }
 
 TEST(Exception, ClassNameIsRecordedOnlyByTheThrow) {
@@ -123,6 +153,40 @@ TEST(Handle, PseudoHandlesAreNeverClosed) {
     EXPECT_EQ(self.close(), 0u);
     Handle again = Handle::make(platform::kCurrentProcess);
     EXPECT_EQ(again.get(), platform::kCurrentProcess);
+}
+
+TEST(Handle, DuplicateOwnsASecondHandleToTheSameObject) {
+    qortest::TempFolder folder;
+    int fd = ::open((folder / "f").c_str(), O_CREAT | O_RDWR | O_CLOEXEC, 0600);
+    ASSERT_GE(fd, 0);
+    Handle original = Handle::make(platform::registerDescriptor(fd));
+    original.getImpl()->bytesRead = 10;
+    uint32_t error = 99;
+    Handle copy = original.duplicate(true, error);
+    EXPECT_EQ(error, 0u);
+    ASSERT_TRUE(copy.isOpen());
+    EXPECT_NE(copy.get(), original.get());
+    EXPECT_NE(copy.getImpl(), original.getImpl());
+    EXPECT_EQ(copy.getImpl()->bytesRead, 0u);
+    EXPECT_TRUE(platform::isInheritableHandle(copy.get()));
+    EXPECT_FALSE(platform::isInheritableHandle(original.get()));
+    EXPECT_EQ(original.close(), 0u);
+    EXPECT_EQ(copy.getType(), 1u);  // the object lives on behind the copy
+    EXPECT_EQ(::write(platform::lookupObject(copy.get())->descriptor(), "x", 1), 1);
+
+    Handle plain = copy.duplicate(false, error);
+    EXPECT_EQ(error, 0u);
+    EXPECT_FALSE(platform::isInheritableHandle(plain.get()));
+
+    error = 99;
+    EXPECT_FALSE(Handle().duplicate(false, error).isOpen());
+    EXPECT_EQ(error, 0u);
+    Handle stale = Handle::make(original.get() ? original.get() : copy.get());
+    EXPECT_EQ(copy.close(), 0u);
+    Handle none = stale.duplicate(false, error);  // the native handle no longer names anything
+    EXPECT_FALSE(none.isOpen());
+    EXPECT_EQ(error, 6u);
+    EXPECT_EQ(stale.close(), 6u);
 }
 
 TEST(Handle, TypeOfDeviceFileAndPipe) {

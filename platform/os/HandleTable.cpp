@@ -11,9 +11,15 @@
 namespace platform {
 
 namespace {
+
+struct Entry {
+    std::shared_ptr<KernelObject> object;
+    bool inheritable = false;
+};
+
 struct Table {
     std::mutex lock;
-    std::unordered_map<uintptr_t, std::shared_ptr<KernelObject>> objects;
+    std::unordered_map<uintptr_t, Entry> objects;
     uintptr_t next = 0x100;
 };
 
@@ -51,12 +57,12 @@ FileType DescriptorObject::fileType() const {
     return kFileTypeUnknown;
 }
 
-NativeHandle registerObject(std::shared_ptr<KernelObject> object) {
+NativeHandle registerObject(std::shared_ptr<KernelObject> object, bool inheritable) {
     Table& t = table();
     std::lock_guard<std::mutex> guard(t.lock);
     uintptr_t value = t.next;
     t.next += 4;
-    t.objects.emplace(value, std::move(object));
+    t.objects.emplace(value, Entry{std::move(object), inheritable});
     return reinterpret_cast<NativeHandle>(value);
 }
 
@@ -71,7 +77,7 @@ std::shared_ptr<KernelObject> lookupObject(NativeHandle handle) {
     Table& t = table();
     std::lock_guard<std::mutex> guard(t.lock);
     auto found = t.objects.find(reinterpret_cast<uintptr_t>(handle));
-    return found == t.objects.end() ? nullptr : found->second;
+    return found == t.objects.end() ? nullptr : found->second.object;
 }
 
 uint32_t closeHandle(NativeHandle handle) {
@@ -83,21 +89,31 @@ uint32_t closeHandle(NativeHandle handle) {
         if (found == t.objects.end()) {
             return kErrorInvalidHandle;
         }
-        removed = std::move(found->second);
+        removed = std::move(found->second.object);
         t.objects.erase(found);
     }
     // The object is released outside the lock: its destructor may close a descriptor.
     return 0;
 }
 
-uint32_t duplicateHandle(NativeHandle handle, NativeHandle& copy) {
+uint32_t duplicateHandle(NativeHandle handle, bool inheritable, NativeHandle& copy) {
     copy = nullptr;
     auto object = lookupObject(handle);
     if (!object) {
         return kErrorInvalidHandle;
     }
-    copy = registerObject(std::move(object));
+    copy = registerObject(std::move(object), inheritable);
     return 0;
+}
+
+bool isInheritableHandle(NativeHandle handle) {
+    if (handle == nullptr) {
+        return false;
+    }
+    Table& t = table();
+    std::lock_guard<std::mutex> guard(t.lock);
+    auto found = t.objects.find(reinterpret_cast<uintptr_t>(handle));
+    return found != t.objects.end() && found->second.inheritable;
 }
 
 FileType getFileType(NativeHandle handle) {

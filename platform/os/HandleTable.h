@@ -40,16 +40,23 @@ private:
     int fd_;
 };
 
-// Adds an object to the table and answers its new handle.
-NativeHandle registerObject(std::shared_ptr<KernelObject> object);
+// Adds an object to the table and answers its new handle. An inheritable handle
+// is one that child processes are meant to receive.
+NativeHandle registerObject(std::shared_ptr<KernelObject> object, bool inheritable = false);
 // Adds a descriptor (the table takes ownership of it).
 NativeHandle registerDescriptor(int fd);
 // The object a handle names, or null for a null, closed, stale or pseudo handle.
 std::shared_ptr<KernelObject> lookupObject(NativeHandle handle);
 // Removes a handle: 0, or 6 when the handle names nothing.
 uint32_t closeHandle(NativeHandle handle);
-// A new handle naming the same object: 0, or 6 when the handle names nothing.
-uint32_t duplicateHandle(NativeHandle handle, NativeHandle& copy);
+// A new handle naming the same object, with its own inheritable flag: 0, or 6
+// when the handle names nothing.
+uint32_t duplicateHandle(NativeHandle handle, bool inheritable, NativeHandle& copy);
+inline uint32_t duplicateHandle(NativeHandle handle, NativeHandle& copy) {
+    return duplicateHandle(handle, false, copy);
+}
+// Whether the handle names an object and was made inheritable.
+bool isInheritableHandle(NativeHandle handle);
 // The file kind of the object a handle names; unknown for anything else.
 FileType getFileType(NativeHandle handle);
 

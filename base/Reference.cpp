@@ -1,0 +1,11 @@
+#include "base/Reference.h"
+
+#include "base/Diagnostics.h"
+#include "base/Exception.h"
+
+void throwNullPointerException() {
+    if (shouldBreakOnThrow()) {
+        debugBreak();
+    }
+    throwException(NullPointerException());
+}
