@@ -66,9 +66,7 @@ NativeHandle registerObject(std::shared_ptr<KernelObject> object, bool inheritab
     return reinterpret_cast<NativeHandle>(value);
 }
 
-NativeHandle registerDescriptor(int fd) {
-    return registerObject(std::make_shared<DescriptorObject>(fd));
-}
+NativeHandle registerDescriptor(int fd) { return registerObject(std::make_shared<DescriptorObject>(fd)); }
 
 std::shared_ptr<KernelObject> lookupObject(NativeHandle handle) {
     if (handle == nullptr) {
