@@ -21,9 +21,13 @@ Exception::Exception(const Exception& other)
     if (other.trace_) {
         trace_ = std::make_unique<Trace>();
         trace_->count = other.trace_->count;
-        trace_->entries = std::make_unique<TraceEntry[]>(other.trace_->count);
-        std::memcpy(trace_->entries.get(), other.trace_->entries.get(),
-                    sizeof(TraceEntry) * other.trace_->count);
+        if (other.trace_->count != 0 && other.trace_->entries) {
+            trace_->entries = std::make_unique<TraceEntry[]>(other.trace_->count);
+            std::memcpy(trace_->entries.get(), other.trace_->entries.get(),
+                        sizeof(TraceEntry) * other.trace_->count);
+        } else {
+            trace_->count = 0;
+        }
     }
 }
 

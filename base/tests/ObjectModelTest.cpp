@@ -115,6 +115,26 @@ TEST(Exception, CopyLeavesTheCauseWithTheOriginal) {
     EXPECT_EQ(deleted, 1);
 }
 
+TEST(Exception, TraceIsCopiedDeeply) {
+    Exception original;
+    auto trace = std::make_unique<Exception::Trace>();
+    trace->count = 2;
+    trace->entries = std::make_unique<Exception::TraceEntry[]>(2);
+    trace->entries[1].words[0] = 42;
+    original.setTrace(std::move(trace));
+    Exception copy(original);
+    ASSERT_NE(copy.getTrace(), nullptr);
+    EXPECT_EQ(copy.getTrace()->count, 2u);
+    EXPECT_NE(copy.getTrace()->entries.get(), original.getTrace()->entries.get());
+    EXPECT_EQ(copy.getTrace()->entries[1].words[0], 42u);
+
+    Exception empty;
+    empty.setTrace(std::make_unique<Exception::Trace>());  // a record without entries
+    Exception emptyCopy(empty);
+    ASSERT_NE(emptyCopy.getTrace(), nullptr);
+    EXPECT_EQ(emptyCopy.getTrace()->count, 0u);
+}
+
 TEST(Exception, RuntimeExceptionTakesMessageAndCause) {
     Exception source(u"inner failure");
     source.setCause(std::make_unique<IOException>(u"disk", 112u));
