@@ -21,7 +21,7 @@
 // One argument of formatPrintf, as the formatter sees it. Texts are referred
 // to, not copied: the argument lives only for the call.
 class PrintfArgument {
-  public:
+public:
     enum class Kind : uint8_t {
         None,
         Int32,
@@ -64,7 +64,8 @@ class PrintfArgument {
     PrintfArgument(long double value) : kind_(Kind::Double), real_(static_cast<double>(value)) {}
     PrintfArgument(const char* text)
         : kind_(Kind::Text), text_(text), length_(text ? std::char_traits<char>::length(text) : 0) {}
-    PrintfArgument(std::string_view text) : kind_(Kind::Text), text_(text.data()), length_(text.size()) {}
+    PrintfArgument(std::string_view text)
+        : kind_(Kind::Text), text_(text.data() ? text.data() : ""), length_(text.size()) {}
     PrintfArgument(const std::string& text) : PrintfArgument(std::string_view(text)) {}
     PrintfArgument(const char16_t* text)
         : kind_(Kind::WideText),
@@ -94,7 +95,7 @@ class PrintfArgument {
     const char16_t* wideText() const { return wideText_; }
     size_t length() const { return length_; }
 
-  private:
+private:
     Kind kind_ = Kind::None;
     union {
         int64_t integer_ = 0;

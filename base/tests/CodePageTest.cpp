@@ -111,6 +111,12 @@ TEST(CodePage, MultiByteCodePagesConvertWholeTexts) {
     EXPECT_EQ(sjis.substr(0, 6), "\x93\xfa\x96\x7b\x8c\xea");
     EXPECT_EQ(toWide(sjis, 932), kanji);
     EXPECT_EQ(toWide("\x93\xfa\x96", 932), u"\u65e5\ufffd");  // cut after a lead byte
+    // Four bytes per code unit: more than twice the first guess, so the output buffer grows.
+    std::u16string latin(3000, u'\u00c0');
+    std::string gb18030 = toNarrow(latin, 54936);
+    ASSERT_EQ(gb18030.size(), latin.size() * 4);
+    EXPECT_EQ(gb18030.substr(0, 4), "\x81\x30\x86\x38");
+    EXPECT_EQ(toWide(gb18030, 54936), latin);
     EXPECT_EQ(toWide("a\xa4\xa4", 950), u"a\u4e2d");
     EXPECT_EQ(toWide("\xc6", 1251), u"\u0416");
 }

@@ -38,6 +38,7 @@ TEST(FormatPrintf, NarrowConversions) {
         {formatPrintf("%s", u"wide \u00e9"), "wide \xc3\xa9"},
         {formatPrintf("%S", "capital"), "capital"},
         {formatPrintf("%s", static_cast<const char*>(nullptr)), "(null)"},
+        {formatPrintf("[%s%s]", std::string_view(), std::u16string_view()), "[]"},
         {formatPrintf("%.1s|", "\xc3\xa9z"), "|"},  // the precision never splits a character
         {formatPrintf("%c%c|%3c|%-3c|", 'o', 'k', 'a', 'b'), "ok|  a|b  |"},
         {formatPrintf("%c", 65), "A"},

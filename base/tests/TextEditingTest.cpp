@@ -6,9 +6,7 @@
 
 namespace {
 
-TEST(TextEditing, LowerASCIIOnly) {
-    EXPECT_EQ(toLowerASCII(u"AbZ@[\u00c9\u0130"), u"abz@[\u00c9\u0130");
-}
+TEST(TextEditing, LowerASCIIOnly) { EXPECT_EQ(toLowerASCII(u"AbZ@[\u00c9\u0130"), u"abz@[\u00c9\u0130"); }
 
 TEST(TextEditing, Trim) {
     EXPECT_EQ(trim(u"  a b  "), u"a b");
