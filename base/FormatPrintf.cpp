@@ -26,7 +26,7 @@ bool isInteger(Kind kind) {
 // and characters are laid out here, counted in the family's units (bytes or
 // UTF-16 code units), and handed on as ready "%s" pieces.
 class TemplateTranslator {
-  public:
+public:
     TemplateTranslator(std::span<const PrintfArgument> arguments, bool wide)
         : arguments_(arguments), wide_(wide), limit_(wide ? kWideLimit : kNarrowLimit) {}
 
@@ -56,7 +56,7 @@ class TemplateTranslator {
     const std::string& plainTemplate() const { return plain_; }
     const ArgumentStore& store() const { return store_; }
 
-  private:
+private:
     const PrintfArgument* next() { return used_ < arguments_.size() ? &arguments_[used_++] : nullptr; }
 
     // Digits of a width or precision, kept just above the result limit: a
@@ -96,13 +96,12 @@ class TemplateTranslator {
         // Width and precision; '*' values are taken from the arguments in order.
         bool hasWidth = false, hasPrecision = false;
         int64_t width = 0, precision = 0;
-        bool starWidth = false, starPrecision = false;
         if (i < n && format[i] == '*') {
             ++i;
             if (!starArgument(width)) {
                 return false;
             }
-            hasWidth = starWidth = true;
+            hasWidth = true;
             if (width < 0) {  // a negative width means left alignment
                 leftAlign = true;
                 width = -width;
@@ -119,7 +118,6 @@ class TemplateTranslator {
                 if (!starArgument(precision)) {
                     return false;
                 }
-                starPrecision = true;
                 if (precision < 0) {  // a negative precision counts as none
                     hasPrecision = false;
                 }
@@ -181,20 +179,17 @@ class TemplateTranslator {
                 return false;
         }
 
-        // A number: the cleaned specification goes to {fmt} with its arguments.
+        // A number: the conversion, without its size prefix and with '*' values written out, goes to
+        // {fmt} with its argument.
         plain_.push_back('%');
         plain_ += flags;
-        if (starWidth) {
-            plain_.push_back('*');
-            store_.push_back(
-                static_cast<int>(leftAlign && flags.find('-') == std::string::npos ? -width : width));
-        } else if (hasWidth) {
+        if (leftAlign && flags.find('-') == std::string::npos) {
+            plain_.push_back('-');
+        }
+        if (hasWidth) {
             plain_ += std::to_string(width);
         }
-        if (starPrecision) {
-            plain_ += ".*";
-            store_.push_back(static_cast<int>(precision));
-        } else if (hasPrecision) {
+        if (hasPrecision) {
             plain_.push_back('.');
             plain_ += std::to_string(precision);
         }

@@ -45,6 +45,7 @@ TEST(FormatPrintf, NarrowConversions) {
         {formatPrintf("%c", u'\u00e9'), "\xc3\xa9"},
         {formatPrintf("%*d|%-*d|%*d|%.*f", 4, 1, 4, 2, -4, 3, 2, 1.0), "   1|2   |3   |1.00"},
         {formatPrintf("%*s|%.*s", 3, "a", 1, "bc"), "  a|b"},
+        {formatPrintf("%.*f|%.*s|%-*d|", -1, 1.5, -1, "abc", -3, 1), "1.500000|abc|1  |"},
         {formatPrintf("%d %s", true, "x"), "1 x"},
         {formatPrintf("a", 1, 2), "a"},  // unused arguments are ignored
         {formatPrintf("%u.%u.%u.%u", 192u, 168u, 0u, 1u), "192.168.0.1"},
