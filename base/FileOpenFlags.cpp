@@ -1,0 +1,22 @@
+#include "base/FileOpenFlags.h"
+
+#include "platform/os/FileOpen.h"
+
+uint32_t openFileHandle(const std::string& utf8Path, uint32_t access, FileOpenFlags flags, Handle& handle) {
+    platform::FileCreation creation = (flags & kFileCreateOrTruncate) ? platform::FileCreation::CreateAlways
+                                      : (flags & kFileOpenOrCreate)   ? platform::FileCreation::OpenAlways
+                                                                      : platform::FileCreation::OpenExisting;
+    uint32_t share = ((flags & kFileShareRead) ? platform::kShareRead : 0) |
+                     ((flags & kFileShareWrite) ? platform::kShareWrite : 0) |
+                     ((flags & kFileShareDelete) ? platform::kShareDelete : 0);
+    uint32_t options = ((flags & kFileDeleteOnClose) ? platform::kDeleteOnClose : 0) |
+                       ((flags & kFileSequentialScan) ? platform::kSequentialScan : 0);
+    uint32_t platformAccess = ((access & kFileAccessRead) ? platform::kFileRead : 0) |
+                              ((access & kFileAccessWrite) ? platform::kFileWrite : 0);
+    platform::NativeHandle native = nullptr;
+    uint32_t error = platform::openFile(utf8Path, platformAccess, share, creation, options, native);
+    if (error == 0) {
+        handle = Handle::make(native);
+    }
+    return error;
+}

@@ -1,0 +1,27 @@
+#pragma once
+// The bit set with which the file streams and the raw file open files.
+
+#include <cstdint>
+#include <string>
+
+#include "base/Handle.h"
+
+using FileOpenFlags = uint32_t;
+
+enum FileOpenFlag : uint32_t {
+    kFileCreateOrTruncate = 1,
+    kFileOpenOrCreate = 2,  // only when kFileCreateOrTruncate is clear; with neither the file must exist
+    kFileDeleteOnClose = 4,
+    kFileShareDelete = 8,
+    kFileShareRead = 16,
+    kFileShareWrite = 32,
+    kFileSequentialScan = 64,  // a read-ahead hint
+};
+
+// Data access of an open: 1 read, 2 write, 3 both.
+enum FileAccessMode : uint32_t { kFileAccessRead = 1, kFileAccessWrite = 2 };
+
+// Opens `path` with an access mode and the flags; other bits are ignored.
+// Answers 0 and a new Handle, or the system error code (32 when a holder's
+// sharing refuses this open) and leaves `handle` alone.
+uint32_t openFileHandle(const std::string& utf8Path, uint32_t access, FileOpenFlags flags, Handle& handle);
