@@ -79,6 +79,7 @@ TEST(BufferedOutputStream, FlushLoopsOverPartialWritesAndStopsOnZero) {
 }
 
 TEST(BufferedOutputStream, WithoutTargetThrowsNullPointerWhenTheTargetIsNeeded) {
+    RecordingSink sink;  // outlives the stream, which flushes into it when destroyed
     BufferedOutputStream stream;
     EXPECT_THROW(stream.isOpen(), NullPointerException);
     EXPECT_THROW(stream.isSeekable(), NullPointerException);
@@ -88,7 +89,6 @@ TEST(BufferedOutputStream, WithoutTargetThrowsNullPointerWhenTheTargetIsNeeded) 
     std::string big(C, 'x');
     EXPECT_THROW(stream.write(big.data(), big.size()), NullPointerException);
     // A target given later receives what was held.
-    RecordingSink sink;
     stream.setTarget(&sink);
     stream.flush();
     EXPECT_EQ(sink.bytes.substr(0, 3), "abc");
