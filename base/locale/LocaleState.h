@@ -1,0 +1,57 @@
+#pragma once
+// The one process-wide record of the localization: registration (native table,
+// text index, next id), the locale table and the current and native locale.
+// Internal to base/locale; other code goes through the operations of Message.h,
+// Locale.h, LocaleTable.h and LocaleListener.h.
+//
+// The state is built on first use, so no order of static initialisation between
+// archives decides whether it exists. Its lock is re-entrant: registration holds
+// it while the native locale's setMessage takes it again.
+
+#include <atomic>
+#include <cstdint>
+#include <functional>
+#include <list>
+#include <map>
+#include <mutex>
+#include <set>
+#include <string>
+#include <vector>
+
+class Locale;
+class LocaleListener;
+
+struct NativeMessage {
+    std::string text;
+    int32_t usageFlags = 0;
+    int32_t formatKind = 0;
+};
+
+struct LocaleState {
+    LocaleState();
+    ~LocaleState();
+    LocaleState(const LocaleState&) = delete;
+    LocaleState& operator=(const LocaleState&) = delete;
+
+    std::recursive_mutex lock;
+    // Written under the lock; read without it only as a bound.
+    std::atomic<uint32_t> nextId{0};
+    std::vector<NativeMessage> nativeTable;  // index = message id
+    std::map<std::string, uint32_t, std::less<>> textIndex;
+    std::list<Locale*> locales;  // owned, in creation order
+    std::map<std::u16string, Locale*, std::less<>> localesByName;
+    std::atomic<Locale*> current{nullptr};
+    Locale* native = nullptr;
+    std::set<LocaleListener*> listeners;  // user-interface thread only
+};
+
+LocaleState& localeState();
+
+// Finds or registers a text with the lock held; a new text gets the given usage
+// flags and format kind and is handed to the native locale when one exists.
+uint32_t findOrRegisterText(LocaleState& state, std::string_view text, int32_t usageFlags, bool single);
+
+// Empties the registration, the locale list and map, the listener set and the
+// current and native locale (without freeing locales), then adds the sentinel as
+// id 0. The caller holds the lock.
+void resetLocaleState(LocaleState& state);
