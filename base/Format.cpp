@@ -25,26 +25,17 @@ std::size_t readPlaceholder(std::basic_string_view<Char> text, std::size_t i, st
     return i;
 }
 
-// One pass over the template: sizes the result when `out` is null, else fills it.
-template <class Char>
-std::size_t substitute(std::basic_string_view<Char> text, const std::basic_string_view<Char>* arguments,
-                       std::size_t count, Char* out) {
-    std::size_t length = 0;
-    auto put = [&](std::basic_string_view<Char> part) {
-        if (out != nullptr) {
-            part.copy(out + length, part.size());
-        }
-        length += part.size();
-    };
+// One pass over the template, handing each piece of the result to `put` in order.
+template <class Char, class Put>
+void substitute(std::basic_string_view<Char> text, const std::basic_string_view<Char>* arguments,
+                std::size_t count, Put&& put) {
     const std::size_t n = text.size();
     std::size_t start = 0;  // beginning of the plain run not yet written
     std::size_t i = 0;
-    while (i < n) {
-        if (text[i] != '%') {
-            ++i;
-            continue;
+    while ((i = text.find(Char('%'), i)) != std::basic_string_view<Char>::npos) {
+        if (i > start) {
+            put(text.substr(start, i - start));
         }
-        put(text.substr(start, i - start));
         if (i + 1 < n && text[i + 1] == '%') {
             put(text.substr(i, 1));
             i += 2;
@@ -62,19 +53,43 @@ std::size_t substitute(std::basic_string_view<Char> text, const std::basic_strin
         }
         start = i;
     }
-    put(text.substr(start));
-    return length;
+    if (start < n) {
+        put(text.substr(start));
+    }
 }
 
+// The first pass measures the result and remembers its pieces (up to a fixed
+// number), so the result is allocated once and, for the usual templates, filled
+// without reading the template again.
 template <class Char>
 std::basic_string<Char> substituteArgumentsOf(std::basic_string_view<Char> text,
                                               const std::basic_string_view<Char>* arguments,
                                               std::size_t count) {
-    if (text.find(Char('%')) == std::basic_string_view<Char>::npos) {
+    using View = std::basic_string_view<Char>;
+    if (text.find(Char('%')) == View::npos) {
         return std::basic_string<Char>(text);
     }
-    std::basic_string<Char> result(substitute<Char>(text, arguments, count, nullptr), Char());
-    substitute<Char>(text, arguments, count, result.data());
+    constexpr std::size_t MAX_PIECES = 32;
+    std::array<View, MAX_PIECES> pieces;
+    std::size_t pieceCount = 0;
+    std::size_t length = 0;
+    substitute<Char>(text, arguments, count, [&](View piece) {
+        if (pieceCount < MAX_PIECES) {
+            pieces[pieceCount] = piece;
+        }
+        ++pieceCount;
+        length += piece.size();
+    });
+    std::basic_string<Char> result(length, Char());
+    Char* out = result.data();
+    auto fill = [&out](View piece) { out += piece.copy(out, piece.size()); };
+    if (pieceCount <= MAX_PIECES) {
+        for (std::size_t i = 0; i < pieceCount; ++i) {
+            fill(pieces[i]);
+        }
+    } else {
+        substitute<Char>(text, arguments, count, fill);
+    }
     return result;
 }
 

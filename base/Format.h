@@ -23,24 +23,72 @@ std::u16string substituteArguments(std::u16string_view text, const std::u16strin
 std::string formatVariants(std::string_view text, const Variant* arguments, std::size_t count);
 std::u16string formatVariants(std::u16string_view text, const Variant* arguments, std::size_t count);
 
-template <class... Arguments>
-std::string format(std::string_view text, const Arguments&... arguments) {
+namespace formatdetail {
+
+// The text of one argument by the rules of Variant. Texts that already have the
+// family's form are referenced, not copied; everything else is converted.
+template <class Char>
+class ArgumentText {
+public:
+    using String = std::basic_string<Char>;
+    using View = std::basic_string_view<Char>;
+
+    ArgumentText(const String& text) : view_(text) {}
+    ArgumentText(const Char* text) : view_(text != nullptr ? View(text) : nullText()) {}
+    ArgumentText(const Variant& value) : owned_(convert(value)), view_(owned_) {}
+    template <class T>
+    ArgumentText(const T& value) : owned_(convert(Variant(value))), view_(owned_) {}
+    ArgumentText(const ArgumentText&) = delete;
+    ArgumentText& operator=(const ArgumentText&) = delete;
+
+    View view() const { return view_; }
+
+private:
+    static String convert(const Variant& value) {
+        if constexpr (sizeof(Char) == 1) {
+            return value.toNarrowText();
+        } else {
+            return value.toWideText();
+        }
+    }
+    static View nullText() {
+        if constexpr (sizeof(Char) == 1) {
+            return "<NULL>";
+        } else {
+            return u"<NULL>";
+        }
+    }
+
+    String owned_;
+    View view_;
+};
+
+template <class Char, class... Arguments>
+std::basic_string<Char> format(std::basic_string_view<Char> text, const Arguments&... arguments) {
     static_assert(sizeof...(Arguments) <= 9, "format takes at most nine arguments");
     if constexpr (sizeof...(Arguments) == 0) {
         return substituteArguments(text, nullptr, 0);
     } else {
-        const Variant values[] = {Variant(arguments)...};
-        return formatVariants(text, values, sizeof...(Arguments));
+        // Every argument is converted, in order, whether the template refers to it or not.
+        const ArgumentText<Char> texts[] = {ArgumentText<Char>(arguments)...};
+        std::basic_string_view<Char> views[sizeof...(Arguments)];
+        for (std::size_t i = 0; i < sizeof...(Arguments); ++i) {
+            views[i] = texts[i].view();
+        }
+        return substituteArguments(text, views, sizeof...(Arguments));
     }
+}
+
+}  // namespace formatdetail
+
+// format(template, up to nine arguments): the template with its placeholders
+// filled from the arguments' texts (Variant::toNarrowText or toWideText).
+template <class... Arguments>
+std::string format(std::string_view text, const Arguments&... arguments) {
+    return formatdetail::format<char>(text, arguments...);
 }
 
 template <class... Arguments>
 std::u16string format(std::u16string_view text, const Arguments&... arguments) {
-    static_assert(sizeof...(Arguments) <= 9, "format takes at most nine arguments");
-    if constexpr (sizeof...(Arguments) == 0) {
-        return substituteArguments(text, nullptr, 0);
-    } else {
-        const Variant values[] = {Variant(arguments)...};
-        return formatVariants(text, values, sizeof...(Arguments));
-    }
+    return formatdetail::format<char16_t>(text, arguments...);
 }

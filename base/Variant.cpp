@@ -1,8 +1,9 @@
 #include "base/Variant.h"
 
+#include "base/CodePage.h"
+#include "base/TextConversion.h"
 #include "base/locale/LocaleText.h"
 #include "base/locale/Message.h"
-#include "base/locale/PendingText.h"
 
 namespace {
 
@@ -22,13 +23,9 @@ uint32_t truncateToUInt32(double value) {
 
 }  // namespace
 
-Variant::Variant(const Message& message) : type_(MESSAGE) {
-    store(message.getId());
-}
+Variant::Variant(const Message& message) : type_(MESSAGE) { store(message.getId()); }
 
-Variant::Variant(const WideMessage& message) : type_(MESSAGE) {
-    store(message.getId());
-}
+Variant::Variant(const WideMessage& message) : type_(MESSAGE) { store(message.getId()); }
 
 std::u16string Variant::toWideText() const {
     switch (kind()) {

@@ -25,7 +25,7 @@ std::string icuLocaleName(uint32_t languageIdentifier) {
 // One collator per identifier, opened on first use and kept: opening is costly,
 // and comparing through a shared collator is safe from any thread.
 class CollatorCache {
-  public:
+public:
     ~CollatorCache() {
         for (auto& entry : collators_) {
             if (entry.second != nullptr) {
@@ -56,7 +56,7 @@ class CollatorCache {
         return collator;
     }
 
-  private:
+private:
     std::mutex lock_;
     std::map<uint32_t, UCollator*> collators_;
 };

@@ -3,11 +3,11 @@
 #include <algorithm>
 #include <mutex>
 
+#include "base/CodePage.h"
 #include "base/locale/LanguageRules.h"
 #include "base/locale/LocaleListener.h"
 #include "base/locale/LocaleState.h"
 #include "base/locale/Message.h"
-#include "base/locale/PendingText.h"
 
 namespace {
 
@@ -30,9 +30,7 @@ constexpr CountryLanguage COUNTRIES[] = {
 constexpr uint16_t LANG_ENGLISH = 0x09;
 constexpr uint16_t SUBLANG_ENGLISH_US = 1;
 
-std::size_t roundDownTo256(std::size_t n) {
-    return n & ~static_cast<std::size_t>(255);
-}
+std::size_t roundDownTo256(std::size_t n) { return n & ~static_cast<std::size_t>(255); }
 
 }  // namespace
 
@@ -139,9 +137,7 @@ void Locale::setMessageState(Locale* locale, uint32_t id, int32_t value) {
     locale->getMessage(id)->state = value;
 }
 
-Locale* getCurrentLocale() {
-    return localeState().current.load(std::memory_order_acquire);
-}
+Locale* getCurrentLocale() { return localeState().current.load(std::memory_order_acquire); }
 
 void setCurrentLocale(Locale* locale) {
     localeState().current.store(locale, std::memory_order_release);

@@ -15,9 +15,7 @@ void addLocaleListener(LocaleListener* listener) {
     }
 }
 
-void removeLocaleListener(LocaleListener* listener) {
-    localeState().listeners.erase(listener);
-}
+void removeLocaleListener(LocaleListener* listener) { localeState().listeners.erase(listener); }
 
 void notifyMessageRequested(uint32_t id) {
     if (id == 0) {

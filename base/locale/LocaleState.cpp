@@ -7,9 +7,7 @@ namespace {
 constexpr char SENTINEL_TEXT[] = "\x01\x02\x03\x04\x05\x06\x07";
 }  // namespace
 
-LocaleState::LocaleState() {
-    resetLocaleState(*this);
-}
+LocaleState::LocaleState() { resetLocaleState(*this); }
 
 LocaleState::~LocaleState() {
     // Teardown at unload: free the locales, then leave only the sentinel.

@@ -2,9 +2,9 @@
 
 #include <algorithm>
 
+#include "base/CodePage.h"
 #include "base/locale/Locale.h"
 #include "base/locale/Message.h"
-#include "base/locale/PendingText.h"
 
 std::u16string getMessageText(uint32_t id) {
     if (Locale* locale = getCurrentLocale()) {
@@ -40,6 +40,4 @@ std::u16string textFromBuffer(const char16_t* characters, std::size_t count) {
     return std::u16string(characters, end);
 }
 
-std::u16string toWideText(std::string_view text) {
-    return toWide(text);
-}
+std::u16string toWideText(std::string_view text) { return toWide(text); }

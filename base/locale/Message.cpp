@@ -2,10 +2,10 @@
 
 #include <mutex>
 
+#include "base/CodePage.h"
 #include "base/locale/Locale.h"
 #include "base/locale/LocaleState.h"
 #include "base/locale/MessageTemplate.h"
-#include "base/locale/PendingText.h"
 
 namespace {
 
@@ -110,13 +110,9 @@ uint32_t findMessageId(std::string_view text) {
     return found != state.textIndex.end() ? found->second : 0;
 }
 
-uint32_t findMessageId(std::u16string_view text) {
-    return findMessageId(toNarrow(text));
-}
+uint32_t findMessageId(std::u16string_view text) { return findMessageId(toNarrow(text)); }
 
-uint32_t getNextMessageId() {
-    return localeState().nextId.load(std::memory_order_acquire);
-}
+uint32_t getNextMessageId() { return localeState().nextId.load(std::memory_order_acquire); }
 
 std::string getNativeText(uint32_t id) {
     LocaleState& state = localeState();
