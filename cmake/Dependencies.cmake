@@ -11,3 +11,5 @@ endif()
 if(QOR_BUILD_BENCH)
   find_package(benchmark REQUIRED)
 endif()
+# MINPACK's Levenberg-Marquardt minimiser (lmdif) behind LMFit.
+pkg_check_modules(CMINPACK REQUIRED IMPORTED_TARGET cminpack)

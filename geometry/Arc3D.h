@@ -1,0 +1,48 @@
+#pragma once
+// A circular arc, helix or spiral in space. Clockwise arcs are stored as
+// counter-clockwise arcs about the negated normal. Consumers read the fields
+// directly; the point at fraction t is
+//   center + r(t) (cos(t sweep) startDirection + sin(t sweep) perpendicular) + t advanceVector
+// with r(t) = (1 - t) startRadius + t endRadius.
+
+#include "geometry/BoundingBox3D.h"
+#include "geometry/Vector3D.h"
+
+class Arc3D {
+  public:
+    enum Kind {
+        CIRCLE_CCW = 0,
+        CIRCLE_CW = 1,
+        ARC_CCW = 2,
+        ARC_CW = 3,
+        ARC_OR_CIRCLE_CCW = 4,
+        ARC_OR_CIRCLE_CW = 5,
+        SHORTEST_ARC = 6,
+    };
+
+    Vector3D center;          // moved along the normal into the plane of the start point
+    Vector3D startDirection;  // unit vector from center to the start point
+    Vector3D perpendicular;   // effective normal x startDirection
+    Vector3D advanceVector;   // displacement to the end point along the given normal
+    double advance = 0;       // the same as a signed length along the effective normal
+    double startRadius = 0;
+    double endRadius = 0;
+    double sweep = 0;  // radians, 0 to 2pi
+
+    // `normal` must be a unit vector and `kind` one of 0 to 6 (another kind
+    // leaves the sweep 0). A start point on the centre gives a zero sweep whose
+    // point at t = 1 is still the end point.
+    Arc3D(const Vector3D& center, const Vector3D& start, const Vector3D& end, const Vector3D& normal,
+          int kind);
+
+    // The helix length for the end radius; 0 for a sweep of at most 1e-9.
+    double getLength() const;
+    double getSquaredLength() const;
+    // The point at fraction t (0 the start, 1 the end).
+    Vector3D getPoint(double t) const;
+    // Widens the box to contain the arc (conservatively for spirals).
+    void extendBoundingBox(BoundingBox3D& box) const;
+
+  private:
+    void flip();
+};

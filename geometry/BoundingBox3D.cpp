@@ -1,0 +1,36 @@
+#include "geometry/BoundingBox3D.h"
+
+#include "geometry/Math.h"
+
+BoundingBox3D::BoundingBox3D(const Vector3D& a, const Vector3D& b)
+    : minimum(Vector3D::minimum(a, b)), maximum(Vector3D::maximum(a, b)) {}
+
+void BoundingBox3D::extend(const Vector3D& point) {
+    minimum = Vector3D::minimum(minimum, point);
+    maximum = Vector3D::maximum(maximum, point);
+}
+
+void BoundingBox3D::extend(const BoundingBox3D& other) {
+    minimum = Vector3D::minimum(minimum, other.minimum);
+    maximum = Vector3D::maximum(maximum, other.maximum);
+}
+
+BoundingBox3D BoundingBox3D::unite(const BoundingBox3D& other) const {
+    BoundingBox3D box = *this;
+    box.extend(other);
+    return box;
+}
+
+namespace {
+Vector3D snapToZero(const Vector3D& v) {
+    return Vector3D(Math::isZero(v.x) ? 0.0 : v.x, Math::isZero(v.y) ? 0.0 : v.y,
+                    Math::isZero(v.z) ? 0.0 : v.z);
+}
+}  // namespace
+
+BoundingBox3D BoundingBox3D::getNiceBoundingBox() const {
+    BoundingBox3D box;
+    box.minimum = snapToZero(minimum);
+    box.maximum = snapToZero(maximum);
+    return box;
+}

@@ -1,0 +1,60 @@
+#include "geometry/Vector2D.h"
+
+#include <cmath>
+
+#include "geometry/ValueText.h"
+
+Vector2D Vector2D::fromAngle(double a) {
+    return Vector2D(std::cos(a), std::sin(a));
+}
+
+Vector2D Vector2D::fromPolar(double r, double a) {
+    return Vector2D(r * std::cos(a), r * std::sin(a));
+}
+
+double Vector2D::length() const {
+    return std::sqrt(squaredLength());
+}
+
+Vector2D Vector2D::normalize() const {
+    double l = length();
+    if (l >= 1e-9 || l <= -1e-9)
+        return Vector2D(x / l, y / l);
+    return Vector2D();
+}
+
+Vector2D Vector2D::normalizedForContour() const {
+    double squared = squaredLength();
+    if (squared >= 1e-9) {
+        double l = std::sqrt(squared);
+        return Vector2D(x / l, y / l);
+    }
+    return Vector2D();
+}
+
+double Vector2D::angle() const {
+    return std::atan2(y, x);
+}
+
+Vector2D Vector2D::rotated(double a) const {
+    double c = std::cos(a);
+    double s = std::sin(a);
+    return Vector2D(x * c - y * s, y * c + x * s);
+}
+
+Vector2D Vector2D::rotationPair(double a) {
+    return Vector2D(std::cos(a), -std::sin(a));
+}
+
+std::u16string Vector2D::toString() const {
+    return u"(" + toGeneralText(x) + u", " + toGeneralText(y) + u")";
+}
+
+unsigned getTopmostPoint(const Vector2D* points, unsigned count) {
+    unsigned best = 0;
+    for (unsigned i = 1; i < count; ++i) {
+        if (points[i].y > points[best].y)
+            best = i;
+    }
+    return best;
+}

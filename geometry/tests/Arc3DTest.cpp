@@ -1,0 +1,181 @@
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <cmath>
+
+#include "geometry/Arc3D.h"
+
+namespace {
+
+const double TWO_PI = 6.283185307179586;
+const Vector3D Z(0, 0, 1);
+
+void expectNear(const Vector3D& expected, const Vector3D& actual, double tolerance = 1e-12) {
+    EXPECT_NEAR(expected.x, actual.x, tolerance);
+    EXPECT_NEAR(expected.y, actual.y, tolerance);
+    EXPECT_NEAR(expected.z, actual.z, tolerance);
+}
+
+bool isFinite(const Vector3D& v) {
+    return std::isfinite(v.x) && std::isfinite(v.y) && std::isfinite(v.z);
+}
+
+TEST(Arc3DTest, SweepByKind) {
+    const Vector3D origin(0, 0, 0), start(1, 0, 0), quarter(0, 1, 0);
+    const Vector3D shortEnd(std::cos(-1e-10), std::sin(-1e-10), 0);  // 1e-10 radians short of a full turn
+    struct Case {
+        Vector3D end;
+        int kind;
+        double sweep;
+        double perpendicularY;
+    } cases[] = {
+        {quarter, Arc3D::ARC_CCW, M_PI / 2, 1},
+        {quarter, Arc3D::ARC_CW, 3 * M_PI / 2, -1},
+        {quarter, Arc3D::SHORTEST_ARC, M_PI / 2, 1},
+        {Vector3D(0, -1, 0), Arc3D::SHORTEST_ARC, M_PI / 2, -1},
+        {quarter, Arc3D::ARC_OR_CIRCLE_CCW, M_PI / 2, 1},
+        {quarter, Arc3D::ARC_OR_CIRCLE_CW, 3 * M_PI / 2, -1},
+        {quarter, Arc3D::CIRCLE_CCW, TWO_PI, 1},
+        {quarter, Arc3D::CIRCLE_CW, TWO_PI, -1},
+        {start, Arc3D::ARC_CCW, 0, 1},
+        {start, Arc3D::ARC_OR_CIRCLE_CCW, TWO_PI, 1},
+        {start, Arc3D::CIRCLE_CCW, TWO_PI, 1},
+        {shortEnd, Arc3D::ARC_CCW, 0, 1},
+        {shortEnd, Arc3D::ARC_OR_CIRCLE_CCW, TWO_PI - 1e-10, 1},
+        {quarter, 7, 0, 1},  // no such kind: the sweep stays 0
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(testing::Message() << "kind " << c.kind << " end " << c.end.x << " " << c.end.y);
+        Arc3D arc(origin, start, c.end, Z, c.kind);
+        EXPECT_NEAR(c.sweep, arc.sweep, 1e-15);
+        EXPECT_EQ(Vector3D(1, 0, 0), arc.startDirection);
+        EXPECT_EQ(c.perpendicularY, arc.perpendicular.y);
+        EXPECT_EQ(1, arc.startRadius);
+    }
+    Arc3D quarterArc(origin, start, quarter, Z, Arc3D::ARC_CCW);
+    EXPECT_EQ(M_PI / 2, quarterArc.sweep);
+    EXPECT_EQ(M_PI / 2, quarterArc.getLength());
+    EXPECT_EQ(0, Arc3D(origin, start, start, Z, Arc3D::ARC_CCW).getLength());
+}
+
+TEST(Arc3DTest, HelicesAndSpirals) {
+    Arc3D helix(Vector3D(0, 0, 5), Vector3D(1, 0, 0), Vector3D(1, 0, 3), Z, Arc3D::CIRCLE_CCW);
+    EXPECT_EQ(Vector3D(0, 0, 0), helix.center);
+    EXPECT_EQ(3, helix.advance);
+    EXPECT_EQ(Vector3D(0, 0, 3), helix.advanceVector);
+    EXPECT_EQ(1, helix.endRadius);
+    EXPECT_NEAR(std::sqrt(9 + 4 * M_PI * M_PI), helix.getLength(), 1e-14);
+    EXPECT_NEAR(9 + 4 * M_PI * M_PI, helix.getSquaredLength(), 1e-12);
+    expectNear(Vector3D(-1, 0, 1.5), helix.getPoint(0.5));
+
+    Arc3D clockwise(Vector3D(0, 0, 5), Vector3D(1, 0, 0), Vector3D(1, 0, 3), Z, Arc3D::CIRCLE_CW);
+    EXPECT_EQ(-3, clockwise.advance);
+    EXPECT_EQ(Vector3D(0, 0, 3), clockwise.advanceVector);
+    EXPECT_EQ(Vector3D(0, -1, 0), clockwise.perpendicular);
+    EXPECT_EQ(helix.getLength(), clockwise.getLength());
+
+    Arc3D spiral(Vector3D(), Vector3D(2, 0, 0), Vector3D(0, 1, 0), Z, Arc3D::ARC_CCW);
+    EXPECT_EQ(2, spiral.startRadius);
+    EXPECT_EQ(1, spiral.endRadius);
+    EXPECT_EQ(M_PI / 2, spiral.getLength());  // with the end radius
+    expectNear(Vector3D(2, 0, 0), spiral.getPoint(0));
+    expectNear(Vector3D(0, 1, 0), spiral.getPoint(1));
+    expectNear(Vector3D(1.5 * std::sqrt(0.5), 1.5 * std::sqrt(0.5), 0), spiral.getPoint(0.5));
+}
+
+TEST(Arc3DTest, StartOnTheCentreGivesAZeroSweep) {
+    struct Case {
+        Vector3D end;
+        int kind;
+    } cases[] = {
+        {{1, 1, 0}, Arc3D::ARC_CCW}, {{1, 1, 2}, Arc3D::ARC_CW},           {{1, 1, 2}, Arc3D::CIRCLE_CCW},
+        {{0, 0, 0}, Arc3D::ARC_CCW}, {{0, 0, 4}, Arc3D::ARC_OR_CIRCLE_CW}, {{-3, 0, 0}, Arc3D::SHORTEST_ARC},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(testing::Message() << "kind " << c.kind << " end " << c.end.toString().size());
+        Arc3D arc(Vector3D(), Vector3D(), c.end, Z, c.kind);
+        EXPECT_EQ(0, arc.sweep);
+        EXPECT_EQ(0, arc.startRadius);
+        EXPECT_TRUE(isFinite(arc.startDirection));
+        EXPECT_TRUE(isFinite(arc.perpendicular));
+        EXPECT_EQ(0, arc.getLength());
+        for (double t : {0.0, 0.25, 1.0})
+            EXPECT_TRUE(isFinite(arc.getPoint(t)));
+        expectNear(Vector3D(), arc.getPoint(0));
+        expectNear(c.end, arc.getPoint(1));
+        BoundingBox3D box(Vector3D(0, 0, 0));
+        arc.extendBoundingBox(box);
+        EXPECT_TRUE(isFinite(box.minimum) && isFinite(box.maximum));
+    }
+}
+
+TEST(Arc3DTest, BoundingBoxesOfKnownArcs) {
+    BoundingBox3D box(Vector3D(1, 0, 0));
+    Arc3D(Vector3D(), Vector3D(1, 0, 0), Vector3D(0, 1, 0), Z, Arc3D::ARC_CCW).extendBoundingBox(box);
+    EXPECT_EQ(Vector3D(6.123233995736766e-17, 0, 0), box.minimum);
+    EXPECT_EQ(Vector3D(1, 1, 0), box.maximum);
+
+    BoundingBox3D circle(Vector3D(0, 0, 2));
+    Arc3D(Vector3D(0, 0, 2), Vector3D(1, 0, 2), Vector3D(1, 0, 2), Z, Arc3D::CIRCLE_CCW)
+        .extendBoundingBox(circle);
+    EXPECT_EQ(Vector3D(-1, -1, 2), circle.minimum);
+    EXPECT_EQ(Vector3D(1, 1, 2), circle.maximum);
+
+    // A full circle in a tilted plane.
+    Vector3D n = Vector3D(0, 1, 1).normalized();
+    BoundingBox3D tilted(Vector3D(1, 0, 0));
+    Arc3D(Vector3D(), Vector3D(1, 0, 0), Vector3D(1, 0, 0), n, Arc3D::CIRCLE_CCW).extendBoundingBox(tilted);
+    expectNear(Vector3D(-1, -std::sqrt(0.5), -std::sqrt(0.5)), tilted.minimum, 1e-15);
+    expectNear(Vector3D(1, std::sqrt(0.5), std::sqrt(0.5)), tilted.maximum, 1e-15);
+}
+
+// The box of an arc holds every point of it, and for arcs of constant radius
+// comes within the sampling error of the sampled extremes.
+TEST(Arc3DTest, BoundingBoxContainsSampledPoints) {
+    struct Case {
+        Vector3D center, start, end, normal;
+        int kind;
+    } cases[] = {
+        {{1, 2, 3}, {4, 2, 3}, {1, 5, 3}, Z, Arc3D::ARC_CW},
+        {{1, 2, 3}, {4, 2, 3}, {-2, 2, 4}, Z, Arc3D::ARC_CCW},
+        {{0, 0, 0}, {2, 0, 0}, {0, 0, -2}, {0, 1, 0}, Arc3D::ARC_CCW},
+        {{0, 0, 0}, {2, 0, 0}, {0, 0, -2}, {0, 1, 0}, Arc3D::ARC_CW},
+        {{0, 0, 0}, {0, 3, 0}, {0, 0, 3}, {1, 0, 0}, Arc3D::ARC_CW},
+        {{0, 0, 0}, {1, 0, 0}, {0, 0.6, 0.8}, Vector3D(0, -0.8, 0.6), Arc3D::ARC_CCW},
+        {{0, 0, 0}, {1, 0, 0}, {-1, 0, 0.5}, Vector3D(0, -0.8, 0.6), Arc3D::ARC_CW},
+        {{5, 5, 5}, {6, 5, 5}, {5, 7, 5}, Vector3D(1, 1, 1).normalized(), Arc3D::ARC_CCW},  // spiral
+    };
+    for (const Case& c : cases) {
+        Arc3D arc(c.center, c.start, c.end, c.normal, c.kind);
+        BoundingBox3D box(arc.getPoint(0));
+        arc.extendBoundingBox(box);
+        BoundingBox3D sampled(arc.getPoint(0));
+        for (int i = 1; i <= 4000; ++i) {
+            Vector3D p = arc.getPoint(i / 4000.0);
+            sampled.extend(p);
+            EXPECT_LE(box.minimum.x, p.x + 1e-12);
+            EXPECT_LE(box.minimum.y, p.y + 1e-12);
+            EXPECT_LE(box.minimum.z, p.z + 1e-12);
+            EXPECT_GE(box.maximum.x, p.x - 1e-12);
+            EXPECT_GE(box.maximum.y, p.y - 1e-12);
+            EXPECT_GE(box.maximum.z, p.z - 1e-12);
+        }
+        if (arc.startRadius == arc.endRadius && arc.advance == 0) {
+            expectNear(sampled.minimum, box.minimum, 1e-5);
+            expectNear(sampled.maximum, box.maximum, 1e-5);
+        }
+    }
+}
+
+TEST(Arc3DTest, ChordAngle) {
+    Vector3D c(0, 0, 0);
+    EXPECT_NEAR(-M_PI / 2, Vector3D(1, 0, 0).getChordAngle(c, Vector3D(1, 1, 0), Z), 1e-15);
+    EXPECT_NEAR(M_PI / 2, Vector3D(1, 0, 0).getChordAngle(c, Vector3D(1, -1, 0), Z), 1e-15);
+    // Heights along the normal do not count.
+    EXPECT_NEAR(-M_PI / 2, Vector3D(1, 0, 3).getChordAngle(c, Vector3D(1, 1, -2), Z), 1e-15);
+    EXPECT_NEAR(0, Vector3D(2, 0, 0).getChordAngle(c, Vector3D(-1, 0, 0), Z), 1e-15);
+    // A point on the centre: the direction towards the centre is (0, 0, 1).
+    EXPECT_EQ(0, Vector3D(0, 0, 0).getChordAngle(c, Vector3D(1, 1, 0), Z));
+}
+
+}  // namespace
