@@ -28,12 +28,8 @@ void* operator new(std::size_t size) {
         return p;
     throw std::bad_alloc();
 }
-void operator delete(void* p) noexcept {
-    std::free(p);
-}
-void operator delete(void* p, std::size_t) noexcept {
-    std::free(p);
-}
+void operator delete(void* p) noexcept { std::free(p); }
+void operator delete(void* p, std::size_t) noexcept { std::free(p); }
 
 namespace {
 
@@ -42,7 +38,7 @@ double circleResidual(const Vector2D& point, const double* p) {
 }
 
 class CircleModel : public LMFit {
-  public:
+public:
     void evaluate(double* residuals, const double* p, unsigned count, const void* data) override {
         const auto* points = static_cast<const Vector2D*>(data);
         for (unsigned i = 0; i < count; ++i)

@@ -10,12 +10,8 @@
 namespace {
 constexpr double TWO_PI = 6.283185307179586;
 
-double& coordinate(Vector3D& v, int k) {
-    return k == 0 ? v.x : k == 1 ? v.y : v.z;
-}
-double coordinate(const Vector3D& v, int k) {
-    return k == 0 ? v.x : k == 1 ? v.y : v.z;
-}
+double& coordinate(Vector3D& v, int k) { return k == 0 ? v.x : k == 1 ? v.y : v.z; }
+double coordinate(const Vector3D& v, int k) { return k == 0 ? v.x : k == 1 ? v.y : v.z; }
 }  // namespace
 
 void Arc3D::flip() {

@@ -9,7 +9,7 @@
 #include "geometry/Vector3D.h"
 
 class Arc3D {
-  public:
+public:
     enum Kind {
         CIRCLE_CCW = 0,
         CIRCLE_CW = 1,
@@ -43,6 +43,6 @@ class Arc3D {
     // Widens the box to contain the arc (conservatively for spirals).
     void extendBoundingBox(BoundingBox3D& box) const;
 
-  private:
+private:
     void flip();
 };

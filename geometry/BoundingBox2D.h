@@ -7,7 +7,7 @@
 #include "geometry/Vector2D.h"
 
 class BoundingBox2D {
-  public:
+public:
     Vector2D minimum;
     Vector2D maximum;
 

@@ -6,7 +6,7 @@
 #include "geometry/Vector3D.h"
 
 class BoundingBox3D {
-  public:
+public:
     Vector3D minimum;
     Vector3D maximum;
 

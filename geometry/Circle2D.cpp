@@ -2,14 +2,14 @@
 
 #include <cmath>
 
+#include "base/TextConversion.h"
 #include "geometry/Math.h"
-#include "geometry/ValueText.h"
 
 Circle2D::Circle2D(const Vector2D& center, const Vector2D& point)
     : x(center.x), y(center.y), radius((point - center).length()) {}
 
 std::u16string Circle2D::toString() const {
-    return u"(" + getCenter().toString() + u", " + toGeneralText(radius) + u")";
+    return u"(" + getCenter().toString() + u", " + toTextG(radius) + u")";
 }
 
 Circle2D circleThroughThreePoints(const Vector2D& p1, const Vector2D& p2, const Vector2D& p3) {

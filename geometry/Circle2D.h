@@ -10,7 +10,7 @@
 #include "geometry/Vector2D.h"
 
 class Circle2D {
-  public:
+public:
     double x = 0;
     double y = 0;
     double radius = 0;

@@ -9,7 +9,7 @@
 #include <vector>
 
 class LMFit {
-  public:
+public:
     LMFit() = default;
     LMFit(const LMFit&) = default;
     LMFit& operator=(const LMFit&) = default;
@@ -26,13 +26,13 @@ class LMFit {
 
     int32_t getParameterCount() const { return parameterCount; }
 
-  protected:
+protected:
     // Not deleted through a base pointer: models are held by value.
     ~LMFit() = default;
 
     int32_t parameterCount = 3;
 
-  private:
+private:
     static int callback(void* state, int m, int n, const double* x, double* residuals, int flag);
 
     std::vector<double> residuals_;

@@ -11,9 +11,7 @@ double Line2D::getParameter(const Vector2D& p) const {
     return 0;
 }
 
-Vector2D Line2D::getClosestPoint(const Vector2D& p) const {
-    return origin + direction * getParameter(p);
-}
+Vector2D Line2D::getClosestPoint(const Vector2D& p) const { return origin + direction * getParameter(p); }
 
 double Line2D::getYAt(double x) const {
     Vector2D u = getUnitDirection();

@@ -15,7 +15,7 @@ struct LineParameter {
 };
 
 class Line2D {
-  public:
+public:
     Vector2D origin;
     Vector2D direction;
 

@@ -4,9 +4,7 @@
 
 namespace Math {
 
-double abs(double x) {
-    return std::fabs(x);
-}
+double abs(double x) { return std::fabs(x); }
 
 // Plain loops: the compiler vectorises them without reordering the sums, so the
 // results are bit-identical to the element-by-element definition.
@@ -53,9 +51,7 @@ double getSquaredDistance(const double* a, const double* b, unsigned n) {
     return sum;
 }
 
-bool isDifferent(const double* a, const double* b, unsigned n) {
-    return getSquaredDistance(a, b, n) >= 1e-9;
-}
+bool isDifferent(const double* a, const double* b, unsigned n) { return getSquaredDistance(a, b, n) >= 1e-9; }
 
 uint32_t gcd(uint32_t a, uint32_t b) {
     // A zero divisor would trap; the common divisor of a and 0 is a.

@@ -8,27 +8,13 @@
 
 namespace Math {
 
-constexpr double getEpsilon() {
-    return 1e-9;
-}
-constexpr double getSquaredEpsilon() {
-    return 1e-18;
-}
-constexpr bool isPositiveProper(double x) {
-    return x >= 1e-9;
-}
-constexpr double getPi() {
-    return 3.141592653589793;
-}
-constexpr double getHalfPi() {
-    return 1.5707963267948966;
-}
-constexpr double getTwoPi() {
-    return 6.283185307179586;
-}
-constexpr double getInfinity() {
-    return std::numeric_limits<double>::infinity();
-}
+constexpr double getEpsilon() { return 1e-9; }
+constexpr double getSquaredEpsilon() { return 1e-18; }
+constexpr bool isPositiveProper(double x) { return x >= 1e-9; }
+constexpr double getPi() { return 3.141592653589793; }
+constexpr double getHalfPi() { return 1.5707963267948966; }
+constexpr double getTwoPi() { return 6.283185307179586; }
+constexpr double getInfinity() { return std::numeric_limits<double>::infinity(); }
 
 constexpr double DEGREES_PER_RADIAN = 57.29577951308232;
 constexpr double EULER = 2.718281828459045;
@@ -54,20 +40,12 @@ bool isDifferent(const double* a, const double* b, unsigned n);
 uint32_t gcd(uint32_t a, uint32_t b);
 
 // Scalar tests of the planar code: zero means strictly inside (-1e-9, 1e-9).
-constexpr bool isZero(double v) {
-    return v > -1e-9 && v < 1e-9;
-}
-constexpr bool isNonZero(double v) {
-    return !isZero(v);
-}
-constexpr double square(double v) {
-    return v * v;
-}
+constexpr bool isZero(double v) { return v > -1e-9 && v < 1e-9; }
+constexpr bool isNonZero(double v) { return !isZero(v); }
+constexpr double square(double v) { return v * v; }
 double maximum(double a, double b, double c);
 // minimum <= x <= maximum, both ends inclusive.
-constexpr bool isInRange(double minimum, double maximum, double x) {
-    return minimum <= x && x <= maximum;
-}
+constexpr bool isInRange(double minimum, double maximum, double x) { return minimum <= x && x <= maximum; }
 constexpr bool equalWithin(double a, double b, double tolerance) {
     return (a > b ? a - b : b - a) <= tolerance;
 }

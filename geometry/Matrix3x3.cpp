@@ -3,7 +3,7 @@
 #include <algorithm>
 #include <cmath>
 
-#include "geometry/ValueText.h"
+#include "base/TextConversion.h"
 
 Matrix3x3::Matrix3x3() : m{1, 0, 0, 0, 1, 0, 0, 0, 1} {}
 
@@ -87,9 +87,7 @@ double Matrix3x3::getSquaredDistance(const Matrix3x3& other) const {
     return sum;
 }
 
-double Matrix3x3::getTrace() const {
-    return m[0] + m[4] + m[8];
-}
+double Matrix3x3::getTrace() const { return m[0] + m[4] + m[8]; }
 
 Matrix3x3 Matrix3x3::rotation(const Vector3D& a, double angle) {
     double c = std::cos(angle);
@@ -204,8 +202,8 @@ std::u16string Matrix3x3::toString() const {
     for (int row = 0; row < 3; ++row) {
         if (row > 0)
             text += u", ";
-        text += u"(" + toGeneralText(m[3 * row]) + u", " + toGeneralText(m[3 * row + 1]) + u", " +
-                toGeneralText(m[3 * row + 2]) + u")";
+        text += u"(" + toTextG(m[3 * row]) + u", " + toTextG(m[3 * row + 1]) + u", " +
+                toTextG(m[3 * row + 2]) + u")";
     }
     return text + u")";
 }

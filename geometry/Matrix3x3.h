@@ -8,7 +8,7 @@
 #include "geometry/Vector3D.h"
 
 class Matrix3x3 {
-  public:
+public:
     double m[9];
 
     // The identity.
@@ -56,7 +56,7 @@ class Matrix3x3 {
     // "((m00, m01, m02), (m10, m11, m12), (m20, m21, m22))".
     std::u16string toString() const;
 
-  private:
+private:
     Vector3D getColumn(int c) const { return Vector3D(m[c], m[3 + c], m[6 + c]); }
     void setColumn(int c, const Vector3D& v) {
         m[c] = v.x;

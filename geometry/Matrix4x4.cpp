@@ -1,6 +1,6 @@
 #include "geometry/Matrix4x4.h"
 
-#include "geometry/ValueText.h"
+#include "base/TextConversion.h"
 
 Matrix4x4::Matrix4x4() : m{} {}
 
@@ -106,8 +106,7 @@ Vector3D Matrix4x4::transform(const Vector3D& p) const {
 }
 
 std::u16string Matrix4x4::formatRow(double a, double b, double c, double d) {
-    return u"(" + toGeneralText(a) + u", " + toGeneralText(b) + u", " + toGeneralText(c) + u", " +
-           toGeneralText(d) + u")";
+    return u"(" + toTextG(a) + u", " + toTextG(b) + u", " + toTextG(c) + u", " + toTextG(d) + u")";
 }
 
 std::u16string Matrix4x4::toString() const {

@@ -9,7 +9,7 @@
 #include "geometry/Vector3D.h"
 
 class Matrix4x4 {
-  public:
+public:
     double m[16];
 
     // The zero matrix.

@@ -29,22 +29,16 @@ Matrix4x4 NCContext::makeTransformation(int32_t unit, const Vector3D& origin, co
     return Matrix4x4::scaling(factor) * Matrix4x4::translation(origin) * rotation;
 }
 
-Matrix4x4 NCContext::getTransformation() const {
-    return makeTransformation(unit, origin, plane);
-}
+Matrix4x4 NCContext::getTransformation() const { return makeTransformation(unit, origin, plane); }
 
-Matrix4x4 NCContext::getWorkTransformation() const {
-    return makeTransformation(unit, workOrigin, workPlane);
-}
+Matrix4x4 NCContext::getWorkTransformation() const { return makeTransformation(unit, workOrigin, workPlane); }
 
 Matrix4x4 NCContext::getInverseTransformation() const {
     return Matrix4x4::fromMatrix3x3(plane.transposed()) * Matrix4x4::translation(-origin) *
            Matrix4x4::scaling(getUnitFactor(UNIT_MILLIMETERS, unit));
 }
 
-Matrix3x3 NCContext::getRelativePlane() const {
-    return workPlane.transposed() * plane;
-}
+Matrix3x3 NCContext::getRelativePlane() const { return workPlane.transposed() * plane; }
 
 void NCContext::makeWorkRelative() {
     Matrix3x3 inverse = workPlane.transposed();

@@ -11,7 +11,7 @@
 #include "geometry/Vector3D.h"
 
 class NCContext {
-  public:
+public:
     uint32_t machineType = 0;  // 0 milling, 1 turning
     uint8_t reservedByte1 = 0;
     int32_t unit = 1;  // Unit: 0 inches, 1 millimetres
@@ -71,6 +71,6 @@ class NCContext {
     // The tool orientation at the wrapped coordinate c.y; the identity without substitution.
     Matrix3x3 getRotation(const Vector3D& c) const;
 
-  private:
+private:
     static Matrix4x4 makeTransformation(int32_t unit, const Vector3D& origin, const Matrix3x3& plane);
 };

@@ -100,9 +100,7 @@ void Polyline3D::transform(const Matrix4x4& m) {
         p = m.transform(p);
 }
 
-void Polyline3D::reverse() {
-    std::reverse(points_.begin(), points_.end());
-}
+void Polyline3D::reverse() { std::reverse(points_.begin(), points_.end()); }
 
 std::unique_ptr<Polyline3D> Polyline3D::extract(unsigned start, unsigned count) const {
     size_t n = points_.size();

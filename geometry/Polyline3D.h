@@ -11,7 +11,7 @@
 #include "geometry/Vector3D.h"
 
 class Polyline3D {
-  public:
+public:
     Polyline3D() = default;
     explicit Polyline3D(std::vector<Vector3D> points) : points_(std::move(points)) {}
 
@@ -48,6 +48,6 @@ class Polyline3D {
     // start >= size or count > size.
     std::unique_ptr<Polyline3D> extract(unsigned start, unsigned count) const;
 
-  private:
+private:
     std::vector<Vector3D> points_;
 };

@@ -4,7 +4,7 @@
 #include "geometry/Vector3D.h"
 
 class Segment3D {
-  public:
+public:
     Vector3D start;
     Vector3D end;
 

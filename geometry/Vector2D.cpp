@@ -2,19 +2,13 @@
 
 #include <cmath>
 
-#include "geometry/ValueText.h"
+#include "base/TextConversion.h"
 
-Vector2D Vector2D::fromAngle(double a) {
-    return Vector2D(std::cos(a), std::sin(a));
-}
+Vector2D Vector2D::fromAngle(double a) { return Vector2D(std::cos(a), std::sin(a)); }
 
-Vector2D Vector2D::fromPolar(double r, double a) {
-    return Vector2D(r * std::cos(a), r * std::sin(a));
-}
+Vector2D Vector2D::fromPolar(double r, double a) { return Vector2D(r * std::cos(a), r * std::sin(a)); }
 
-double Vector2D::length() const {
-    return std::sqrt(squaredLength());
-}
+double Vector2D::length() const { return std::sqrt(squaredLength()); }
 
 Vector2D Vector2D::normalize() const {
     double l = length();
@@ -32,9 +26,7 @@ Vector2D Vector2D::normalizedForContour() const {
     return Vector2D();
 }
 
-double Vector2D::angle() const {
-    return std::atan2(y, x);
-}
+double Vector2D::angle() const { return std::atan2(y, x); }
 
 Vector2D Vector2D::rotated(double a) const {
     double c = std::cos(a);
@@ -42,13 +34,9 @@ Vector2D Vector2D::rotated(double a) const {
     return Vector2D(x * c - y * s, y * c + x * s);
 }
 
-Vector2D Vector2D::rotationPair(double a) {
-    return Vector2D(std::cos(a), -std::sin(a));
-}
+Vector2D Vector2D::rotationPair(double a) { return Vector2D(std::cos(a), -std::sin(a)); }
 
-std::u16string Vector2D::toString() const {
-    return u"(" + toGeneralText(x) + u", " + toGeneralText(y) + u")";
-}
+std::u16string Vector2D::toString() const { return u"(" + toTextG(x) + u", " + toTextG(y) + u")"; }
 
 unsigned getTopmostPoint(const Vector2D* points, unsigned count) {
     unsigned best = 0;

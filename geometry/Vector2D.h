@@ -4,7 +4,7 @@
 #include <string>
 
 class Vector2D {
-  public:
+public:
     double x = 0;
     double y = 0;
 
@@ -68,9 +68,7 @@ class Vector2D {
     std::u16string toString() const;
 };
 
-constexpr Vector2D operator*(double s, const Vector2D& v) {
-    return v * s;
-}
+constexpr Vector2D operator*(double s, const Vector2D& v) { return v * s; }
 
 // Index of the point with the greatest y; the first of equal ones (0 for an empty array).
 unsigned getTopmostPoint(const Vector2D* points, unsigned count);

@@ -3,11 +3,9 @@
 #include <algorithm>
 #include <cmath>
 
-#include "geometry/ValueText.h"
+#include "base/TextConversion.h"
 
-double Vector3D::getLength() const {
-    return std::sqrt(getSquaredLength());
-}
+double Vector3D::getLength() const { return std::sqrt(getSquaredLength()); }
 
 Vector3D Vector3D::normalized() const {
     double squared = getSquaredLength();
@@ -36,5 +34,5 @@ Vector3D Vector3D::maximum(const Vector3D& a, const Vector3D& b) {
 }
 
 std::u16string Vector3D::toString() const {
-    return u"(" + toGeneralText(x) + u", " + toGeneralText(y) + u", " + toGeneralText(z) + u")";
+    return u"(" + toTextG(x) + u", " + toTextG(y) + u", " + toTextG(z) + u")";
 }

@@ -5,7 +5,7 @@
 #include <string>
 
 class Vector3D {
-  public:
+public:
     double x = 0;
     double y = 0;
     double z = 0;
@@ -74,8 +74,6 @@ class Vector3D {
     std::u16string toString() const;
 };
 
-constexpr Vector3D operator*(double s, const Vector3D& v) {
-    return Vector3D(s * v.x, s * v.y, s * v.z);
-}
+constexpr Vector3D operator*(double s, const Vector3D& v) { return Vector3D(s * v.x, s * v.y, s * v.z); }
 
 static_assert(sizeof(Vector3D) == 3 * sizeof(double), "Vector3D is three doubles");

@@ -16,9 +16,7 @@ void expectNear(const Vector3D& expected, const Vector3D& actual, double toleran
     EXPECT_NEAR(expected.z, actual.z, tolerance);
 }
 
-bool isFinite(const Vector3D& v) {
-    return std::isfinite(v.x) && std::isfinite(v.y) && std::isfinite(v.z);
-}
+bool isFinite(const Vector3D& v) { return std::isfinite(v.x) && std::isfinite(v.y) && std::isfinite(v.z); }
 
 TEST(Arc3DTest, SweepByKind) {
     const Vector3D origin(0, 0, 0), start(1, 0, 0), quarter(0, 1, 0);

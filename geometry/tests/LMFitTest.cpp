@@ -10,7 +10,7 @@ namespace {
 
 // Fits a circle (centre x, centre y, radius) to points; counts its evaluations.
 class CircleModel : public LMFit {
-  public:
+public:
     int calls = 0;
 
     void evaluate(double* residuals, const double* p, unsigned count, const void* data) override {
@@ -25,7 +25,7 @@ class CircleModel : public LMFit {
 // A minimum so flat (residuals p^5) that each step gains only a fifth: the fit
 // runs into the evaluation limit long before it converges.
 class FlatModel : public LMFit {
-  public:
+public:
     int calls = 0;
 
     void evaluate(double* residuals, const double* p, unsigned count, const void*) override {

@@ -7,9 +7,7 @@
 
 namespace {
 
-Polyline3D line(std::initializer_list<Vector3D> points) {
-    return Polyline3D(std::vector<Vector3D>(points));
-}
+Polyline3D line(std::initializer_list<Vector3D> points) { return Polyline3D(std::vector<Vector3D>(points)); }
 
 TEST(Polyline3DTest, ClosestPoint) {
     Polyline3D p = line({{0, 0, 0}, {10, 0, 0}});
