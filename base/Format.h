@@ -34,6 +34,7 @@ public:
     using View = std::basic_string_view<Char>;
 
     ArgumentText(const String& text) : view_(text) {}
+    ArgumentText(View text) : view_(text) {}
     ArgumentText(const Char* text) : view_(text != nullptr ? View(text) : nullText()) {}
     ArgumentText(const Variant& value) : owned_(convert(value)), view_(owned_) {}
     template <class T>

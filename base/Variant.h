@@ -10,12 +10,13 @@
 #include <cstdint>
 #include <cstring>
 #include <string>
+#include <string_view>
 
 class Message;
 class WideMessage;
 
 class Variant {
-  public:
+public:
     enum Type : int32_t {
         EMPTY = 0,
         POINTER = 1,
@@ -62,6 +63,8 @@ class Variant {
     Variant(const char16_t* text) : type_(WIDE_CHARS) { store(text); }
     Variant(std::string text) : type_(NARROW_TEXT), narrowText_(std::move(text)) {}
     Variant(std::u16string text) : type_(WIDE_TEXT), wideText_(std::move(text)) {}
+    Variant(std::string_view text) : type_(NARROW_TEXT), narrowText_(text) {}
+    Variant(std::u16string_view text) : type_(WIDE_TEXT), wideText_(text) {}
     // Registers the record on first use and keeps its id.
     Variant(const Message& message);
     Variant(const WideMessage& message);
@@ -82,7 +85,7 @@ class Variant {
     uint32_t toUInt32() const;
     double toDouble() const;
 
-  private:
+private:
     template <class T>
     void store(T value) {
         static_assert(sizeof(T) <= sizeof(value_));

@@ -39,21 +39,23 @@ Locale::Locale(std::u16string description) : description_(std::move(description)
 Locale::~Locale() = default;
 
 LocaleMessage* Locale::getMessage(uint32_t id) {
-    LocaleState& state = localeState();
-    std::lock_guard guard(state.lock);
-    if (id >= state.nextId.load(std::memory_order_relaxed)) {
+    std::lock_guard guard(localeState().lock);
+    return messageLocked(id);
+}
+
+std::u16string Locale::getMessageText(uint32_t id) {
+    std::lock_guard guard(localeState().lock);
+    return messageLocked(id)->text;
+}
+
+LocaleMessage* Locale::messageLocked(uint32_t id) {
+    if (id >= localeState().nextId.load(std::memory_order_relaxed)) {
         id = 0;
     }
     if (id >= messages_.size() || !messages_[id]) {
         fillMessage(id);
     }
     return messages_[id].get();
-}
-
-std::u16string Locale::getMessageText(uint32_t id) {
-    LocaleState& state = localeState();
-    std::lock_guard guard(state.lock);
-    return getMessage(id)->text;
 }
 
 void Locale::fillMessage(uint32_t id) {
@@ -123,18 +125,16 @@ int32_t Locale::getMessageState(Locale* locale, uint32_t id) {
     if (locale == nullptr) {
         return 0;
     }
-    LocaleState& state = localeState();
-    std::lock_guard guard(state.lock);
-    return locale->getMessage(id)->state;
+    std::lock_guard guard(localeState().lock);
+    return locale->messageLocked(id)->state;
 }
 
 void Locale::setMessageState(Locale* locale, uint32_t id, int32_t value) {
     if (locale == nullptr) {
         return;
     }
-    LocaleState& state = localeState();
-    std::lock_guard guard(state.lock);
-    locale->getMessage(id)->state = value;
+    std::lock_guard guard(localeState().lock);
+    locale->messageLocked(id)->state = value;
 }
 
 Locale* getCurrentLocale() { return localeState().current.load(std::memory_order_acquire); }

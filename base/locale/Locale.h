@@ -21,7 +21,7 @@ struct LocaleMessage {
 constexpr int32_t LOCALE_MESSAGE_UNTRANSLATED = 1;
 
 class Locale {
-  public:
+public:
     explicit Locale(std::u16string description);
     ~Locale();
     Locale(const Locale&) = delete;
@@ -62,7 +62,10 @@ class Locale {
     static int32_t getMessageState(Locale* locale, uint32_t id);
     static void setMessageState(Locale* locale, uint32_t id, int32_t state);
 
-  private:
+private:
+    // getMessage with the localization lock held.
+    LocaleMessage* messageLocked(uint32_t id);
+
     friend bool renameLocale(const std::u16string&, const std::u16string&);
     friend Locale* copyLocale(const std::u16string&, Locale*);
     friend Locale* findOrCreateLocale(const std::u16string&, const std::vector<std::u16string>&);

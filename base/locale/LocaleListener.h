@@ -10,7 +10,7 @@
 class Locale;
 
 class LocaleListener {
-  public:
+public:
     virtual void messageNotRegistered(const uint32_t& id);
     virtual void messageRequested(const uint32_t& id);
     virtual void textSelected(const std::u16string& text);
@@ -18,7 +18,7 @@ class LocaleListener {
     virtual void localeLoaded(Locale* const& locale);
     virtual void reserved(void* data);
 
-  protected:
+protected:
     // Listeners are not deleted through this interface.
     ~LocaleListener() = default;
 };

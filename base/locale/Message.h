@@ -47,7 +47,7 @@ uint32_t registerMessage(const Message& record, int32_t usageFlags);
 uint32_t registerMessage(const WideMessage& record, int32_t usageFlags);
 
 class Message {
-  public:
+public:
     template <std::size_t N>
     consteval Message(const char (&text)[N]) : text_(text) {
         messagedetail::checkASCII(text);
@@ -64,7 +64,7 @@ class Message {
     uint32_t getStoredId() const { return id_.load(std::memory_order_acquire); }
     const char* getText() const { return text_; }
 
-  private:
+private:
     friend uint32_t registerMessage(const Message&, int32_t);
     friend void registerMessages(const Message* const*, std::size_t);
     mutable std::atomic<uint32_t> id_{0};
@@ -72,7 +72,7 @@ class Message {
 };
 
 class WideMessage {
-  public:
+public:
     template <std::size_t N>
     consteval WideMessage(const char16_t (&text)[N]) : text_(text) {
         messagedetail::checkASCII(text);
@@ -87,7 +87,7 @@ class WideMessage {
     uint32_t getStoredId() const { return id_.load(std::memory_order_acquire); }
     const char16_t* getText() const { return text_; }
 
-  private:
+private:
     friend uint32_t registerMessage(const WideMessage&, int32_t);
     friend void registerWideMessages(const WideMessage* const*, std::size_t);
     mutable std::atomic<uint32_t> id_{0};

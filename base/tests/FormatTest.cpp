@@ -65,6 +65,8 @@ TEST(Format, TypedArgumentsInBothFamilies) {
               "Tool view rotation: [[1, 0, 0], [0, 1, 0], [0, 0, 1]]");
     EXPECT_EQ(format(u"%1 of %2", std::u16string(u"\u00e4"), true), u"\u00e4 of true");
     EXPECT_EQ(format("%1: %2", std::u16string(u"\u00e4"), "b"), "\xc3\xa4: b");
+    EXPECT_EQ(format(u"%1|%2", std::u16string_view(u"view"), std::string_view("narrow")), u"view|narrow");
+    EXPECT_EQ(format("%1|%2", std::u16string_view(u"view"), std::string_view("narrow")), "view|narrow");
     // Without arguments only "%%" is replaced and placeholders vanish.
     EXPECT_EQ(format(u"100%% of %1"), u"100% of ");
     EXPECT_EQ(format("100%% of %1"), "100% of ");

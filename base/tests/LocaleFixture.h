@@ -7,7 +7,7 @@
 #include "base/locale/LocaleTable.h"
 
 class LocaleStateTest : public ::testing::Test {
-  protected:
+protected:
     void SetUp() override { destroyLocales(); }
     void TearDown() override { destroyLocales(); }
 };

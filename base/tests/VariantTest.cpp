@@ -57,6 +57,8 @@ TEST(Variant, ConversionTable) {
         {Variant(nullWide), 18, u"<NULL>", "<NULL>", 0, 0.0},
         {Variant(u"5 \u20ac"), 18, u"5 \u20ac", "5 \xe2\x82\xac", 0, 0.0},
         {Variant(std::string("12")), 19, u"12", "12", 0, 0.0},
+        {Variant(std::string_view("view")), 19, u"view", "view", 0, 0.0},
+        {Variant(std::u16string_view(u"view")), 20, u"view", "view", 0, 0.0},
         {Variant(std::u16string(u"\u00fcber")), 20, u"\u00fcber",
          "\xc3\xbc"
          "ber",
