@@ -246,7 +246,9 @@ std::u16string joinPath(const std::vector<std::u16string>& components) {
 std::u16string combinePath(const std::u16string& first, const std::u16string& second) {
     return combineT(first, second);
 }
-std::string combinePath(const std::string& first, const std::string& second) { return combineT(first, second); }
+std::string combinePath(const std::string& first, const std::string& second) {
+    return combineT(first, second);
+}
 
 Validified<std::u16string> combinePath(const Validified<std::u16string>& first,
                                        const Validified<std::u16string>& second) {
@@ -275,8 +277,7 @@ std::u16string makeRelativePath(const std::u16string& target, const std::u16stri
     }
     size_t common = 0;
     auto sameIgnoringCase = [](const std::u16string& x, const std::u16string& y) {
-        return x.size() == y.size() &&
-               std::equal(x.begin(), x.end(), y.begin(), [](char16_t p, char16_t q) {
+        return x.size() == y.size() && std::equal(x.begin(), x.end(), y.begin(), [](char16_t p, char16_t q) {
                    return lowerAscii(p) == lowerAscii(q);
                });
     };

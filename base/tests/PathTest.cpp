@@ -40,9 +40,9 @@ TEST(PathTest, NormalizePath) {
 
 TEST(PathTest, AbsoluteAndNetworkTexts) {
     const std::pair<std::u16string, bool> absolute[] = {
-        {u"C:", false},     {u"C:/", true},  {u"c:\\x", true}, {u"\\\\anything", true}, {u"//a", true},
-        {u"/", true},       {u"/a", true},   {u"\\a", false},  {u"a/b", false},         {u"", false},
-        {u"1:/x", false},
+        {u"C:", false},  {u"C:/", true}, {u"c:\\x", true}, {u"\\\\anything", true},
+        {u"//a", true},  {u"/", true},   {u"/a", true},    {u"\\a", false},
+        {u"a/b", false}, {u"", false},   {u"1:/x", false},
     };
     for (const auto& [path, expected] : absolute) {
         EXPECT_EQ(isAbsolutePath(path), expected) << show(path);
@@ -137,10 +137,17 @@ TEST(PathTest, FolderAndFileNameParts) {
         std::u16string path, folder, filename;
     };
     const Case cases[] = {
-        {u"a.txt", u".", u"a.txt"},   {u"\\a", u"", u"a"},         {u"C:\\a", u"C:\\", u"a"},
-        {u"C:\\a\\b", u"C:\\a", u"b"}, {u"C:", u"C:", u""},         {u"C:x", u"C:", u"x"},
-        {u"a\\", u"a", u""},          {u"/", u"/", u""},           {u"/a", u"/", u"a"},
-        {u"/a/b.c", u"/a", u"b.c"},   {u"a/10:30.txt", u"a", u"10:30.txt"},
+        {u"a.txt", u".", u"a.txt"},
+        {u"\\a", u"", u"a"},
+        {u"C:\\a", u"C:\\", u"a"},
+        {u"C:\\a\\b", u"C:\\a", u"b"},
+        {u"C:", u"C:", u""},
+        {u"C:x", u"C:", u"x"},
+        {u"a\\", u"a", u""},
+        {u"/", u"/", u""},
+        {u"/a", u"/", u"a"},
+        {u"/a/b.c", u"/a", u"b.c"},
+        {u"a/10:30.txt", u"a", u"10:30.txt"},
         {u"10:30.txt", u".", u"10:30.txt"},
     };
     for (const auto& c : cases) {
@@ -188,10 +195,9 @@ TEST(PathTest, ValidPathsAndNames) {
     EXPECT_FALSE(isValidPath(u"a\"b"));
 
     const std::pair<std::u16string, bool> names[] = {
-        {u"lpt9.log", false}, {u"lpt.log", true}, {u"...", false},    {u"con.txt", false},
-        {u"Com1", false},     {u"console", true}, {u"COM10", true},   {u"clock$", false},
-        {u"", false},         {u"a/b", false},    {u"a\tb", false},   {u"nul", false},
-        {u"a.b", true},       {u".profile", true},
+        {u"lpt9.log", false}, {u"lpt.log", true}, {u"...", false},    {u"con.txt", false}, {u"Com1", false},
+        {u"console", true},   {u"COM10", true},   {u"clock$", false}, {u"", false},        {u"a/b", false},
+        {u"a\tb", false},     {u"nul", false},    {u"a.b", true},     {u".profile", true},
     };
     for (const auto& [name, expected] : names) {
         EXPECT_EQ(isValidFileName(name.c_str()), expected) << show(name);
