@@ -1,0 +1,90 @@
+#include "base/system/TempFiles.h"
+
+#include <chrono>
+#include <cstdlib>
+
+#include "base/CodePage.h"
+#include "base/TextConversion.h"
+#include "base/system/NativePath.h"
+#include "base/system/Path.h"
+#include "platform/os/FileSystem.h"
+#include "platform/os/SystemError.h"
+
+namespace {
+
+uint64_t clockMicroseconds() {
+    return static_cast<uint64_t>(std::chrono::duration_cast<std::chrono::microseconds>(
+                                     std::chrono::steady_clock::now().time_since_epoch())
+                                     .count());
+}
+
+enum class Attempt { Created, Taken, Failed };
+
+Attempt tryCreate(const std::u16string& candidate) {
+    NativePath native = toNativePath(candidate);
+    if (!native.ok()) {
+        return Attempt::Failed;
+    }
+    uint32_t error = platform::createNewFile(native.path);
+    if (error == 0) {
+        return Attempt::Created;
+    }
+    return error == platform::kErrorFileExists || error == platform::kErrorAlreadyExists ? Attempt::Taken
+                                                                                         : Attempt::Failed;
+}
+
+}  // namespace
+
+std::u16string getTempFolder() {
+    std::string base;
+    const char* cache = std::getenv("XDG_CACHE_HOME");
+    if (cache != nullptr && cache[0] == '/') {
+        base = cache;
+    } else {
+        const char* home = std::getenv("HOME");
+        if (home == nullptr || home[0] != '/') {
+            return {};
+        }
+        base = std::string(home) + "/.cache";
+    }
+    std::string folder = toUTF8(normalizePath(fromUTF8(base + "/qor/tmp")));
+    if (platform::preparePrivateFolder(folder) != 0) {
+        return {};
+    }
+    return fromUTF8(folder) + u"/";
+}
+
+std::u16string makeTemporaryName(const std::u16string& folder, const std::u16string& prefix) {
+    for (int attempt = 0; attempt < 1024; ++attempt) {
+        uint16_t bits = static_cast<uint16_t>(clockMicroseconds() * 275604541u);
+        std::u16string name = toHexText(bits, HEX_PAD) + u".tmp";
+        if (!prefix.empty()) {
+            name = prefix + u"-" + name;
+        }
+        std::u16string candidate = combinePath(folder, name);
+        switch (tryCreate(candidate)) {
+            case Attempt::Created:
+                return candidate;
+            case Attempt::Taken:
+                break;
+            case Attempt::Failed:
+                return {};
+        }
+    }
+    return {};
+}
+
+std::u16string makeUniqueName(const std::u16string& folder) {
+    for (int attempt = 0; attempt < 256; ++attempt) {
+        std::u16string candidate = combinePath(folder, toHexText(clockMicroseconds(), HEX_PAD));
+        switch (tryCreate(candidate)) {
+            case Attempt::Created:
+                return candidate;
+            case Attempt::Taken:
+                break;
+            case Attempt::Failed:
+                return {};
+        }
+    }
+    return {};
+}

@@ -1,0 +1,374 @@
+#include "platform/os/FileSystem.h"
+
+#include <dirent.h>
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <sys/types.h>
+#include <unistd.h>
+
+#include <cerrno>
+#include <cstdio>
+
+#include "platform/os/SystemError.h"
+
+namespace platform {
+
+namespace {
+
+int64_t toNanoseconds(const struct statx_timestamp& t) {
+    return static_cast<int64_t>(t.tv_sec) * 1000000000 + t.tv_nsec;
+}
+
+bool ownerCanWrite(uint32_t mode) { return (mode & S_IWUSR) != 0; }
+
+// Closes a descriptor on every way out.
+class Descriptor {
+public:
+    explicit Descriptor(int fd = -1) : fd_(fd) {}
+    ~Descriptor() { reset(); }
+    Descriptor(const Descriptor&) = delete;
+    Descriptor& operator=(const Descriptor&) = delete;
+    int get() const { return fd_; }
+    int release() {
+        int fd = fd_;
+        fd_ = -1;
+        return fd;
+    }
+    void reset(int fd = -1) {
+        if (fd_ >= 0) {
+            ::close(fd_);
+        }
+        fd_ = fd;
+    }
+
+private:
+    int fd_;
+};
+
+uint32_t writeAll(int fd, const char* data, size_t size) {
+    while (size > 0) {
+        ssize_t n = ::write(fd, data, size);
+        if (n < 0) {
+            if (errno == EINTR) {
+                continue;
+            }
+            return systemErrorFromErrno(errno, CallKind::Write);
+        }
+        data += n;
+        size -= static_cast<size_t>(n);
+    }
+    return 0;
+}
+
+uint32_t copyBytes(int from, int to) {
+    // The kernel copies when it can; otherwise through a buffer.
+    for (;;) {
+        ssize_t n = ::copy_file_range(from, nullptr, to, nullptr, 1 << 30, 0);
+        if (n == 0) {
+            return 0;
+        }
+        if (n < 0) {
+            if (errno == EINTR) {
+                continue;
+            }
+            if (errno == EXDEV || errno == EINVAL || errno == ENOSYS || errno == EOPNOTSUPP) {
+                break;
+            }
+            return systemErrorFromErrno(errno, CallKind::Write);
+        }
+    }
+    char buffer[65536];
+    for (;;) {
+        ssize_t n = ::read(from, buffer, sizeof buffer);
+        if (n == 0) {
+            return 0;
+        }
+        if (n < 0) {
+            if (errno == EINTR) {
+                continue;
+            }
+            return systemErrorFromErrno(errno, CallKind::Read);
+        }
+        uint32_t error = writeAll(to, buffer, static_cast<size_t>(n));
+        if (error != 0) {
+            return error;
+        }
+    }
+}
+
+// Empties the folder open at `folder`; entries that cannot go stay.
+void emptyFolder(int folder) {
+    int listing = ::dup(folder);
+    if (listing < 0) {
+        return;
+    }
+    DIR* dir = ::fdopendir(listing);
+    if (dir == nullptr) {
+        ::close(listing);
+        return;
+    }
+    std::vector<std::string> names;
+    while (struct dirent* entry = ::readdir(dir)) {
+        std::string name = entry->d_name;
+        if (name != "." && name != "..") {
+            names.push_back(std::move(name));
+        }
+    }
+    ::closedir(dir);
+    for (const auto& name : names) {
+        struct stat info {};
+        if (::fstatat(folder, name.c_str(), &info, AT_SYMLINK_NOFOLLOW) != 0) {
+            continue;
+        }
+        if (S_ISDIR(info.st_mode)) {
+            Descriptor sub(::openat(folder, name.c_str(), O_RDONLY | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC));
+            if (sub.get() < 0) {
+                continue;
+            }
+            emptyFolder(sub.get());
+            sub.reset();
+            if (ownerCanWrite(info.st_mode)) {
+                ::unlinkat(folder, name.c_str(), AT_REMOVEDIR);
+            }
+        } else if (S_ISLNK(info.st_mode) || ownerCanWrite(info.st_mode)) {
+            ::unlinkat(folder, name.c_str(), 0);
+        }
+    }
+}
+
+}  // namespace
+
+uint32_t getFileStatus(const std::string& path, bool followLinks, FileStatus& status) {
+    struct statx info {};
+    int flags = followLinks ? 0 : AT_SYMLINK_NOFOLLOW;
+    if (::statx(AT_FDCWD, path.c_str(), flags, STATX_BASIC_STATS | STATX_BTIME, &info) != 0) {
+        return systemErrorForPath(errno, CallKind::OpenFile, path.c_str());
+    }
+    status.isFolder = S_ISDIR(info.stx_mode);
+    status.isLink = S_ISLNK(info.stx_mode);
+    status.mode = info.stx_mode & 07777;
+    status.owner = info.stx_uid;
+    status.size = info.stx_size;
+    status.device = (static_cast<uint64_t>(info.stx_dev_major) << 32) | info.stx_dev_minor;
+    status.inode = info.stx_ino;
+    status.creationTime = toNanoseconds((info.stx_mask & STATX_BTIME) ? info.stx_btime : info.stx_ctime);
+    status.modificationTime = toNanoseconds(info.stx_mtime);
+    return 0;
+}
+
+uint32_t setReadOnlyBit(const std::string& path, bool readOnly) {
+    struct stat info {};
+    if (::stat(path.c_str(), &info) != 0) {
+        return systemErrorForPath(errno, CallKind::OpenFile, path.c_str());
+    }
+    mode_t mode = info.st_mode & 07777;
+    mode = readOnly ? (mode & ~(S_IWUSR | S_IWGRP | S_IWOTH)) : (mode | S_IWUSR);
+    return ::chmod(path.c_str(), mode) == 0 ? 0 : systemErrorFromErrno(errno, CallKind::Generic);
+}
+
+uint32_t deleteFile(const std::string& path) {
+    struct stat info {};
+    if (::lstat(path.c_str(), &info) != 0) {
+        return systemErrorForPath(errno, CallKind::DeleteFile, path.c_str());
+    }
+    if (S_ISDIR(info.st_mode) || (!S_ISLNK(info.st_mode) && !ownerCanWrite(info.st_mode))) {
+        return kErrorAccessDenied;
+    }
+    return ::unlink(path.c_str()) == 0 ? 0 : systemErrorForPath(errno, CallKind::DeleteFile, path.c_str());
+}
+
+uint32_t removeFolder(const std::string& path) {
+    struct stat info {};
+    if (::lstat(path.c_str(), &info) != 0) {
+        return systemErrorForPath(errno, CallKind::RemoveFolder, path.c_str());
+    }
+    if (!S_ISDIR(info.st_mode)) {
+        return kErrorDirectory;
+    }
+    if (!ownerCanWrite(info.st_mode)) {
+        return kErrorAccessDenied;
+    }
+    return ::rmdir(path.c_str()) == 0 ? 0 : systemErrorFromErrno(errno, CallKind::RemoveFolder);
+}
+
+uint32_t makeFolder(const std::string& path, uint32_t mode) {
+    return ::mkdir(path.c_str(), mode) == 0 ? 0 : systemErrorFromErrno(errno, CallKind::CreateFolder);
+}
+
+uint32_t copyFile(const std::string& source, const std::string& target, bool overwrite) {
+    Descriptor from(::open(source.c_str(), O_RDONLY | O_CLOEXEC));
+    if (from.get() < 0) {
+        return systemErrorForPath(errno, CallKind::OpenFile, source.c_str());
+    }
+    struct stat info {};
+    if (::fstat(from.get(), &info) != 0) {
+        return systemErrorFromErrno(errno, CallKind::Read);
+    }
+    if (S_ISDIR(info.st_mode)) {
+        return kErrorAccessDenied;
+    }
+    struct stat existing {};
+    bool targetExists = ::stat(target.c_str(), &existing) == 0;
+    if (targetExists) {
+        if (!overwrite) {
+            return kErrorFileExists;
+        }
+        if (S_ISDIR(existing.st_mode) || !ownerCanWrite(existing.st_mode)) {
+            return kErrorAccessDenied;
+        }
+        if (existing.st_dev == info.st_dev && existing.st_ino == info.st_ino) {
+            return kErrorSharingViolation;  // copying a file onto itself would empty it
+        }
+    }
+    int flags = O_WRONLY | O_CREAT | O_CLOEXEC | (overwrite ? O_TRUNC : O_EXCL);
+    Descriptor to(::open(target.c_str(), flags, 0600));
+    if (to.get() < 0) {
+        return systemErrorForPath(errno, CallKind::CreateFile, target.c_str());
+    }
+    uint32_t error = copyBytes(from.get(), to.get());
+    if (error == 0) {
+        struct timespec times[2] = {info.st_atim, info.st_mtim};
+        ::futimens(to.get(), times);
+        if (::fchmod(to.get(), info.st_mode & 07777) != 0) {
+            error = systemErrorFromErrno(errno, CallKind::Write);
+        }
+    }
+    if (error == 0 && ::close(to.release()) != 0) {
+        error = systemErrorFromErrno(errno, CallKind::Close);
+    }
+    if (error != 0) {
+        to.reset();
+        ::unlink(target.c_str());
+    }
+    return error;
+}
+
+uint32_t moveFile(const std::string& source, const std::string& target, bool replace) {
+    struct stat from {};
+    if (::lstat(source.c_str(), &from) != 0) {
+        return systemErrorForPath(errno, CallKind::Rename, source.c_str());
+    }
+    struct stat existing {};
+    if (::lstat(target.c_str(), &existing) == 0) {
+        if (!replace) {
+            return kErrorAlreadyExists;
+        }
+        bool sameFile = existing.st_dev == from.st_dev && existing.st_ino == from.st_ino;
+        if (!sameFile &&
+            (S_ISDIR(existing.st_mode) || (!S_ISLNK(existing.st_mode) && !ownerCanWrite(existing.st_mode)))) {
+            return kErrorAccessDenied;
+        }
+    }
+    int result =
+        ::renameat2(AT_FDCWD, source.c_str(), AT_FDCWD, target.c_str(), replace ? 0 : RENAME_NOREPLACE);
+    if (result != 0 && errno == EINVAL && !replace) {
+        // A file system without the no-replace rename: the check above stands.
+        result = ::rename(source.c_str(), target.c_str());
+    }
+    if (result == 0) {
+        return 0;
+    }
+    if (errno != EXDEV) {
+        return systemErrorForPath(errno, CallKind::Rename, target.c_str());
+    }
+    if (!S_ISREG(from.st_mode)) {
+        return kErrorNotSameDevice;
+    }
+    uint32_t error = copyFile(source, target, replace);
+    if (error != 0) {
+        return error;
+    }
+    if (::unlink(source.c_str()) != 0) {
+        error = systemErrorFromErrno(errno, CallKind::DeleteFile);
+        ::unlink(target.c_str());
+    }
+    return error;
+}
+
+void deleteFolderTree(const std::string& path) {
+    struct stat info {};
+    if (::lstat(path.c_str(), &info) != 0 || !S_ISDIR(info.st_mode)) {
+        return;
+    }
+    Descriptor folder(::open(path.c_str(), O_RDONLY | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC));
+    if (folder.get() < 0) {
+        return;
+    }
+    emptyFolder(folder.get());
+    folder.reset();
+    removeFolder(path);
+}
+
+uint32_t listFolder(const std::string& folder, std::vector<FolderEntry>& entries) {
+    entries.clear();
+    Descriptor fd(::open(folder.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC));
+    if (fd.get() < 0) {
+        return systemErrorForPath(errno, CallKind::OpenFile, folder.c_str());
+    }
+    DIR* dir = ::fdopendir(fd.get());
+    if (dir == nullptr) {
+        return systemErrorFromErrno(errno, CallKind::Read);
+    }
+    int dirFd = fd.release();
+    while (struct dirent* entry = ::readdir(dir)) {
+        FolderEntry item;
+        item.name = entry->d_name;
+        if (entry->d_type == DT_DIR) {
+            item.isFolder = true;
+        } else if (entry->d_type == DT_LNK || entry->d_type == DT_UNKNOWN) {
+            struct stat info {};
+            item.isFolder = ::fstatat(dirFd, entry->d_name, &info, 0) == 0 && S_ISDIR(info.st_mode);
+        }
+        entries.push_back(std::move(item));
+    }
+    ::closedir(dir);
+    return 0;
+}
+
+uint32_t createNewFile(const std::string& path) {
+    int fd = ::open(path.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0600);
+    if (fd < 0) {
+        return systemErrorForPath(errno, CallKind::CreateFile, path.c_str());
+    }
+    ::close(fd);
+    return 0;
+}
+
+uint32_t probeFileSystemTime(const std::string& path, int64_t& time) {
+    Descriptor fd(::open(path.c_str(), O_RDWR | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0600));
+    if (fd.get() < 0) {
+        return systemErrorForPath(errno, CallKind::CreateFile, path.c_str());
+    }
+    struct stat info {};
+    uint32_t error = ::fstat(fd.get(), &info) == 0 ? 0 : systemErrorFromErrno(errno, CallKind::Read);
+    if (error == 0) {
+        time = static_cast<int64_t>(info.st_mtim.tv_sec) * 1000000000 + info.st_mtim.tv_nsec;
+    }
+    ::unlink(path.c_str());
+    return error;
+}
+
+uint32_t preparePrivateFolder(const std::string& path) {
+    if (path.empty() || path[0] != '/') {
+        return kErrorPathNotFound;
+    }
+    // Missing parents are made private too.
+    for (size_t slash = path.find('/', 1); slash != std::string::npos; slash = path.find('/', slash + 1)) {
+        ::mkdir(path.substr(0, slash).c_str(), 0700);
+    }
+    if (::mkdir(path.c_str(), 0700) != 0 && errno != EEXIST) {
+        return systemErrorForPath(errno, CallKind::CreateFolder, path.c_str());
+    }
+    struct stat info {};
+    if (::lstat(path.c_str(), &info) != 0) {
+        return systemErrorForPath(errno, CallKind::OpenFile, path.c_str());
+    }
+    if (!S_ISDIR(info.st_mode) || info.st_uid != ::geteuid() || (info.st_mode & 077) != 0) {
+        return kErrorAccessDenied;
+    }
+    return 0;
+}
+
+uint32_t currentUser() { return ::geteuid(); }
+
+}  // namespace platform

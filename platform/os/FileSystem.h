@@ -1,0 +1,77 @@
+#pragma once
+// File-system calls over UTF-8 paths, answering Windows system error codes.
+//
+// A file or folder is read-only when its owner write bit is clear. The calls
+// that delete, replace or remove check that bit themselves and answer 5
+// (access denied), so the rule holds for a process running as root as well.
+
+#include <cstdint>
+#include <string>
+#include <vector>
+
+namespace platform {
+
+struct FileStatus {
+    bool isFolder = false;
+    bool isLink = false;  // only when asked not to follow links
+    uint32_t mode = 0;    // permission bits
+    uint32_t owner = 0;
+    uint64_t size = 0;
+    uint64_t device = 0;
+    uint64_t inode = 0;
+    // Nanoseconds since 1970-01-01 UTC. Creation is the birth time where the
+    // file system keeps one, else the time of the last status change.
+    int64_t creationTime = 0;
+    int64_t modificationTime = 0;
+};
+
+// 0 and the status, or the error of the failed stat.
+uint32_t getFileStatus(const std::string& path, bool followLinks, FileStatus& status);
+
+// Sets (readOnly) or clears the write bits: clearing takes every write bit,
+// setting gives the owner's back.
+uint32_t setReadOnlyBit(const std::string& path, bool readOnly);
+
+uint32_t deleteFile(const std::string& path);
+// Removes an empty folder.
+uint32_t removeFolder(const std::string& path);
+uint32_t makeFolder(const std::string& path, uint32_t mode);
+
+// Copies the bytes, permission bits and modification time. Without overwrite
+// an existing target answers 80 (file exists); a read-only target answers 5.
+uint32_t copyFile(const std::string& source, const std::string& target, bool overwrite);
+
+// Renames; across file systems a file is copied and the source deleted. Without
+// replace an existing target answers 183; a folder or a read-only file as the
+// target answers 5.
+uint32_t moveFile(const std::string& source, const std::string& target, bool replace);
+
+// Deletes everything below `path` and then the folder itself, depth first,
+// ignoring failures. Links are removed, never followed; read-only files and
+// folders stay, and so do the folders that hold them. A path that is not a
+// folder (a link to one included) is left alone.
+void deleteFolderTree(const std::string& path);
+
+struct FolderEntry {
+    std::string name;
+    bool isFolder = false;  // a link counts as what it points to
+};
+// The entries of a folder in the order the file system gives them, "." and ".." included.
+uint32_t listFolder(const std::string& folder, std::vector<FolderEntry>& entries);
+
+// Creates an empty file that did not exist (O_CREAT|O_EXCL|O_NOFOLLOW), mode 0600.
+uint32_t createNewFile(const std::string& path);
+
+// Creates `path` exclusively, reads its modification time (ns since 1970) and removes it.
+uint32_t probeFileSystemTime(const std::string& path, int64_t& time);
+
+// A folder that only the current user can reach: made with mode 0700 (with its
+// missing parents) when absent; when present it must be a folder, not a link,
+// owned by the effective user and without group or other permission bits.
+// Answers 0, or 5 for a folder that fails those checks.
+uint32_t preparePrivateFolder(const std::string& path);
+
+// The effective user's identifier (for tests and the private-folder checks).
+uint32_t currentUser();
+
+}  // namespace platform
