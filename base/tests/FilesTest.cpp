@@ -5,7 +5,6 @@
 #include <algorithm>
 #include <filesystem>
 #include <fstream>
-#include <regex>
 
 #include "base/CodePage.h"
 #include "base/system/Files.h"
@@ -28,6 +27,20 @@ void writeFile(const fs::path& path, const std::string& content) {
 std::string readFile(const fs::path& path) {
     std::ifstream in(path, std::ios::binary);
     return std::string(std::istreambuf_iterator<char>(in), {});
+}
+
+// True when `path` is folder/prefix, `digits` lower-case hexadecimal digits, then suffix.
+bool isScratchName(const std::u16string& path, const std::u16string& folder, const std::string& prefix,
+                   size_t digits, const std::string& suffix) {
+    std::string text = toUTF8(path);
+    std::string head = toUTF8(folder) + "/" + prefix;
+    if (text.size() != head.size() + digits + suffix.size() || text.compare(0, head.size(), head) != 0 ||
+        text.compare(text.size() - suffix.size(), suffix.size(), suffix) != 0) {
+        return false;
+    }
+    return std::all_of(text.begin() + static_cast<ptrdiff_t>(head.size()),
+                       text.end() - static_cast<ptrdiff_t>(suffix.size()),
+                       [](char c) { return (c >= '0' && c <= '9') || (c >= 'a' && c <= 'f'); });
 }
 
 void makeReadOnly(const fs::path& path) { ::chmod(path.c_str(), 0444); }
@@ -323,18 +336,18 @@ TEST_F(FilesTest, TemporaryAndUniqueNames) {
     std::u16string folder = wide(root);
     std::u16string name = makeTemporaryName(folder, u"job");
     ASSERT_FALSE(name.empty());
-    EXPECT_TRUE(std::regex_match(toUTF8(name), std::regex(".*/work/job-[0-9a-f]{4}\\.tmp")));
+    EXPECT_TRUE(isScratchName(name, folder, "job-", 4, ".tmp")) << show(name);
     struct stat info {};
     ASSERT_EQ(::lstat(toUTF8(name).c_str(), &info), 0);
     EXPECT_TRUE(S_ISREG(info.st_mode));
     EXPECT_EQ(info.st_mode & 0777, 0600u);
 
     std::u16string bare = makeTemporaryName(folder, u"");
-    EXPECT_TRUE(std::regex_match(toUTF8(bare), std::regex(".*/work/[0-9a-f]{4}\\.tmp")));
+    EXPECT_TRUE(isScratchName(bare, folder, "", 4, ".tmp")) << show(bare);
     EXPECT_NE(bare, name);
 
     std::u16string unique = makeUniqueName(folder);
-    EXPECT_TRUE(std::regex_match(toUTF8(unique), std::regex(".*/work/[0-9a-f]{16}")));
+    EXPECT_TRUE(isScratchName(unique, folder, "", 16, "")) << show(unique);
     EXPECT_TRUE(isFile(unique));
     std::u16string second = makeUniqueName(folder);
     EXPECT_NE(second, unique);
