@@ -10,6 +10,8 @@
 #include "base/system/Files.h"
 #include "base/system/FolderListing.h"
 #include "base/system/TempFiles.h"
+#include "platform/os/FileOpen.h"
+#include "platform/os/HandleTable.h"
 #include "testsupport/TestEnvironment.h"
 
 namespace fs = std::filesystem;
@@ -202,6 +204,17 @@ TEST_F(FilesTest, CopyFile) {
               fs::perms::owner_read | fs::perms::owner_write | fs::perms::group_read);
     EXPECT_EQ(fs::last_write_time(root / "copy"), fs::last_write_time(root / "source"));
     EXPECT_FALSE(fs::exists(root / "x"));
+
+    // A file held without sharing is neither read nor replaced.
+    platform::NativeHandle held = nullptr;
+    ASSERT_EQ(platform::openFile((root / "existing").string(), platform::kFileRead | platform::kFileWrite, 0,
+                                 platform::FileCreation::OpenExisting, 0, held),
+              0u);
+    EXPECT_EQ(copyFile(at("existing"), at("other"), false), 32u);
+    EXPECT_EQ(copyFile(at("source"), at("existing"), true), 32u);
+    platform::closeHandle(held);
+    EXPECT_EQ(readFile(root / "existing"), "content");
+    EXPECT_FALSE(fs::exists(root / "other"));
 }
 
 TEST_F(FilesTest, MoveFile) {

@@ -9,6 +9,8 @@
 #include <cerrno>
 #include <cstdio>
 
+#include "platform/os/FileOpen.h"
+#include "platform/os/HandleTable.h"
 #include "platform/os/SystemError.h"
 
 namespace platform {
@@ -43,6 +45,21 @@ public:
 
 private:
     int fd_;
+};
+
+// A handle from the shared open, closed on every way out.
+struct OpenHandle {
+    NativeHandle handle = nullptr;
+    ~OpenHandle() { close(); }
+    int descriptor() const {
+        auto object = lookupObject(handle);
+        return object ? object->descriptor() : -1;
+    }
+    uint32_t close() {
+        uint32_t error = handle != nullptr ? closeHandle(handle) : 0;
+        handle = nullptr;
+        return error;
+    }
 };
 
 uint32_t writeAll(int fd, const char* data, size_t size) {
@@ -196,20 +213,19 @@ uint32_t makeFolder(const std::string& path, uint32_t mode) {
 }
 
 uint32_t copyFile(const std::string& source, const std::string& target, bool overwrite) {
-    Descriptor from(::open(source.c_str(), O_RDONLY | O_CLOEXEC));
-    if (from.get() < 0) {
-        return systemErrorForPath(errno, CallKind::OpenFile, source.c_str());
+    // Through the shared open, so a file another opener holds without sharing is refused (32).
+    OpenHandle from;
+    uint32_t error =
+        openFile(source, kFileRead, kShareRead, FileCreation::OpenExisting, kSequentialScan, from.handle);
+    if (error != 0) {
+        return error;
     }
     struct stat info {};
-    if (::fstat(from.get(), &info) != 0) {
+    if (::fstat(from.descriptor(), &info) != 0) {
         return systemErrorFromErrno(errno, CallKind::Read);
     }
-    if (S_ISDIR(info.st_mode)) {
-        return kErrorAccessDenied;
-    }
     struct stat existing {};
-    bool targetExists = ::stat(target.c_str(), &existing) == 0;
-    if (targetExists) {
+    if (::stat(target.c_str(), &existing) == 0) {
         if (!overwrite) {
             return kErrorFileExists;
         }
@@ -220,24 +236,32 @@ uint32_t copyFile(const std::string& source, const std::string& target, bool ove
             return kErrorSharingViolation;  // copying a file onto itself would empty it
         }
     }
-    int flags = O_WRONLY | O_CREAT | O_CLOEXEC | (overwrite ? O_TRUNC : O_EXCL);
-    Descriptor to(::open(target.c_str(), flags, 0600));
-    if (to.get() < 0) {
-        return systemErrorForPath(errno, CallKind::CreateFile, target.c_str());
+    OpenHandle to;
+    if (overwrite) {
+        error = openFile(target, kFileWrite, 0, FileCreation::CreateAlways, 0, to.handle);
+    } else {
+        int fd = ::open(target.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0600);
+        error = fd < 0 ? systemErrorForPath(errno, CallKind::CreateFile, target.c_str()) : 0;
+        if (fd >= 0) {
+            to.handle = registerDescriptor(fd);
+        }
     }
-    uint32_t error = copyBytes(from.get(), to.get());
+    if (error != 0) {
+        return error;
+    }
+    error = copyBytes(from.descriptor(), to.descriptor());
     if (error == 0) {
         struct timespec times[2] = {info.st_atim, info.st_mtim};
-        ::futimens(to.get(), times);
-        if (::fchmod(to.get(), info.st_mode & 07777) != 0) {
+        ::futimens(to.descriptor(), times);
+        if (::fchmod(to.descriptor(), info.st_mode & 07777) != 0) {
             error = systemErrorFromErrno(errno, CallKind::Write);
         }
     }
-    if (error == 0 && ::close(to.release()) != 0) {
-        error = systemErrorFromErrno(errno, CallKind::Close);
+    uint32_t closing = to.close();
+    if (error == 0) {
+        error = closing;
     }
     if (error != 0) {
-        to.reset();
         ::unlink(target.c_str());
     }
     return error;
