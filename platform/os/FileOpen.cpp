@@ -19,7 +19,7 @@ namespace {
 constexpr int kOpenAttempts = 100;
 
 class FileObject : public DescriptorObject {
-  public:
+public:
     FileObject(int fd, const struct stat& info, bool exclusive, bool deleteOnClose, std::string path)
         : DescriptorObject(fd),
           device_(info.st_dev),
@@ -37,7 +37,7 @@ class FileObject : public DescriptorObject {
 
     FileType fileType() const override { return type_; }
 
-  private:
+private:
     static FileType typeOf(mode_t mode) {
         if (S_ISREG(mode) || S_ISBLK(mode)) {
             return kFileTypeDisk;
@@ -120,7 +120,8 @@ uint32_t openFile(const std::string& path, uint32_t access, uint32_t share, File
             ::close(fd);
             return systemErrorFromErrno(error, openKind);
         }
-        if (S_ISDIR(info.st_mode)) {
+        // A read-only file (owner write bit clear) is refused for writing also to root.
+        if (S_ISDIR(info.st_mode) || ((access & kFileWrite) && !(info.st_mode & S_IWUSR))) {
             ::close(fd);
             return kErrorAccessDenied;
         }
