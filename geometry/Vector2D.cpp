@@ -8,15 +8,6 @@ Vector2D Vector2D::fromAngle(double a) { return Vector2D(std::cos(a), std::sin(a
 
 Vector2D Vector2D::fromPolar(double r, double a) { return Vector2D(r * std::cos(a), r * std::sin(a)); }
 
-double Vector2D::length() const { return std::sqrt(squaredLength()); }
-
-Vector2D Vector2D::normalize() const {
-    double l = length();
-    if (l >= 1e-9 || l <= -1e-9)
-        return Vector2D(x / l, y / l);
-    return Vector2D();
-}
-
 Vector2D Vector2D::normalizedForContour() const {
     double squared = squaredLength();
     if (squared >= 1e-9) {

@@ -1,6 +1,7 @@
 #pragma once
 // A point or direction in the plane.
 
+#include <cmath>
 #include <string>
 
 class Vector2D {
@@ -46,13 +47,18 @@ public:
     constexpr double cross(const Vector2D& o) const { return x * o.y - y * o.x; }
     // (a·b, a×b).
     constexpr Vector2D dotCross(const Vector2D& o) const { return Vector2D(dot(o), cross(o)); }
-    double length() const;
+    double length() const { return std::sqrt(squaredLength()); }
     constexpr double squaredLength() const { return x * x + y * y; }
     // Squared length below 1e-18.
     constexpr bool isZero() const { return squaredLength() < 1e-18; }
 
     // v / length when the length is at least 1e-9, else (0, 0).
-    Vector2D normalize() const;
+    Vector2D normalize() const {
+        double l = length();
+        if (l >= 1e-9 || l <= -1e-9)
+            return Vector2D(x / l, y / l);
+        return Vector2D();
+    }
     // The contour code's variant: v / length when the squared length is at least 1e-9, else (0, 0).
     Vector2D normalizedForContour() const;
 

@@ -2,6 +2,8 @@
 // A point or direction in space: three doubles and nothing else, since lists of
 // these values are handed to the toolpath kernel in memory.
 
+#include <algorithm>
+#include <cmath>
 #include <string>
 
 class Vector3D {
@@ -53,13 +55,20 @@ public:
         return Vector3D(y * o.z - z * o.y, z * o.x - x * o.z, x * o.y - y * o.x);
     }
     constexpr double getSquaredLength() const { return x * x + y * y + z * z; }
-    double getLength() const;
+    double getLength() const { return std::sqrt(getSquaredLength()); }
 
     // Squared length at least 1e-18 (inclusive).
     constexpr bool isNonZero() const { return getSquaredLength() >= 1e-18; }
 
     // Multiplied by 1 / length; a vector shorter than the tolerance gives (0, 0, 1).
-    Vector3D normalized() const;
+    Vector3D normalized() const {
+        double squared = getSquaredLength();
+        if (squared >= 1e-18) {
+            double inverse = 1.0 / std::sqrt(squared);
+            return Vector3D(x * inverse, y * inverse, z * inverse);
+        }
+        return Vector3D(0, 0, 1);
+    }
     void normalize() { *this = normalized(); }
 
     // Signed angle about `normal`, seen from this point, from the direction towards
@@ -67,8 +76,12 @@ public:
     double getChordAngle(const Vector3D& center, const Vector3D& target, const Vector3D& normal) const;
 
     // Componentwise minimum and maximum.
-    static Vector3D minimum(const Vector3D& a, const Vector3D& b);
-    static Vector3D maximum(const Vector3D& a, const Vector3D& b);
+    static Vector3D minimum(const Vector3D& a, const Vector3D& b) {
+        return Vector3D(std::min(a.x, b.x), std::min(a.y, b.y), std::min(a.z, b.z));
+    }
+    static Vector3D maximum(const Vector3D& a, const Vector3D& b) {
+        return Vector3D(std::max(a.x, b.x), std::max(a.y, b.y), std::max(a.z, b.z));
+    }
 
     // "(x, y, z)" with each coordinate as "%g" writes it.
     std::u16string toString() const;
