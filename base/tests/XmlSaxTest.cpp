@@ -1,0 +1,352 @@
+#include <gtest/gtest.h>
+
+#include <fstream>
+#include <string>
+#include <vector>
+
+#include "base/xml/ComInitializer.h"
+#include "base/xml/DocumentInformation.h"
+#include "base/xml/SAXErrorHandlerImpl.h"
+#include "base/xml/SAXReader.h"
+#include "base/xml/XMLException.h"
+#include "base/xml/XMLText.h"
+#include "platform/os/ComApartment.h"
+#include "testsupport/TestEnvironment.h"
+
+namespace {
+
+std::string narrow(const std::u16string& text) {
+    return xmltext::toUTF8(text);
+}
+
+void writeFile(const std::filesystem::path& path, const std::string& content) {
+    std::ofstream out(path, std::ios::binary);
+    out << content;
+}
+
+// Records every event as one line of text.
+class Recorder : public SAXContentHandler {
+  public:
+    bool startDocument() override { return log("startDocument"); }
+    bool endDocument() override { return log("endDocument"); }
+    bool startPrefixMapping(const std::u16string& prefix, const std::u16string& uri) override {
+        return log("startPrefix " + narrow(prefix) + "=" + narrow(uri));
+    }
+    bool endPrefixMapping(const std::u16string& prefix) override {
+        return log("endPrefix " + narrow(prefix));
+    }
+    bool startElement(const std::u16string& uri, const std::u16string& local, const std::u16string& qName,
+                      const SAXAttributes& attributes) override {
+        std::string line = "start {" + narrow(uri) + "}" + narrow(local) + " " + narrow(qName);
+        for (int i = 0; i < attributes.getLength(); ++i) {
+            line += " " + narrow(std::u16string(attributes.getQName(i))) + "=" +
+                    narrow(std::u16string(attributes.getValue(i)));
+        }
+        bool goOn = log(line);
+        return goOn && narrow(local) != stopAt;
+    }
+    bool endElement(const std::u16string& uri, const std::u16string& local, const std::u16string&) override {
+        return log("end {" + narrow(uri) + "}" + narrow(local));
+    }
+    bool characters(const std::u16string& text) override {
+        this->text += text;
+        return true;
+    }
+    bool processingInstruction(const std::u16string& target, const std::u16string& data) override {
+        return log("pi " + narrow(target) + " " + narrow(data));
+    }
+    bool skippedEntity(const std::u16string& name) override { return log("skipped " + narrow(name)); }
+
+    bool log(const std::string& line) {
+        events.push_back(line);
+        return true;
+    }
+    std::vector<std::string> events;
+    std::u16string text;
+    std::string stopAt;
+};
+
+TEST(SAXReader, DeliversEventsInOrderWithNamespacesAndAttributes) {
+    SAXReader reader;
+    ASSERT_TRUE(reader.create());
+    Recorder recorder;
+    reader.setContentHandler(recorder);
+    ASSERT_TRUE(reader.parse(
+        u"<?xml version='1.0'?><?app go?><r xmlns='urn:a' xmlns:p='urn:p' p:x='1' y='a&amp;b &lt; &#38;'>"
+        u"<p:c>t&amp;u</p:c></r>"));
+    const std::vector<std::string> expected = {
+        "startDocument",
+        "pi app go",
+        "startPrefix =urn:a",
+        "startPrefix p=urn:p",
+        "start {urn:a}r r p:x=1 y=a&b < &",
+        "start {urn:p}c p:c",
+        "end {urn:p}c",
+        "end {urn:a}r",
+        "endPrefix ",
+        "endPrefix p",
+        "endDocument",
+    };
+    EXPECT_EQ(recorder.events, expected);
+    EXPECT_EQ(recorder.text, u"t&u");
+}
+
+TEST(SAXReader, AttributeLookupByLocalName) {
+    struct Probe : SAXContentHandler {
+        bool startElement(const std::u16string&, const std::u16string&, const std::u16string&,
+                          const SAXAttributes& attributes) override {
+            b = getAttribute(attributes, u"b");
+            upperB = getAttribute(attributes, u"B");
+            prefixed = getAttribute(attributes, u"c");
+            hasEmpty = hasAttribute(attributes, u"");
+            hasA = hasAttribute(attributes, u"a");
+            return true;
+        }
+        Validified<std::u16string> b, upperB, prefixed;
+        bool hasEmpty = true, hasA = false;
+    } probe;
+    SAXReader reader;
+    ASSERT_TRUE(reader.create());
+    reader.setContentHandler(probe);
+    ASSERT_TRUE(reader.parse(u"<e xmlns:q='urn:q' a='1' b='2' q:c='3'/>"));
+    EXPECT_EQ(probe.b, Validified<std::u16string>(u"2"));
+    EXPECT_FALSE(probe.upperB.isValid());
+    EXPECT_EQ(probe.prefixed, Validified<std::u16string>(u"3"));
+    EXPECT_FALSE(probe.hasEmpty);
+    EXPECT_TRUE(probe.hasA);
+}
+
+TEST(SAXReader, ParseOfTextNeverThrows) {
+    SAXReader empty;
+    Recorder recorder;
+    EXPECT_THROW(empty.setContentHandler(recorder), COMException);
+    EXPECT_FALSE(empty.parse(u"<a/>"));
+
+    SAXReader reader;
+    ASSERT_TRUE(reader.create());
+    reader.setContentHandler(recorder);
+    EXPECT_FALSE(reader.parse(u"<a>text"));
+    struct Thrower : SAXContentHandler {
+        bool startElement(const std::u16string&, const std::u16string&, const std::u16string&,
+                          const SAXAttributes&) override {
+            throw std::runtime_error("reader failed");
+        }
+    } thrower;
+    reader.setContentHandler(thrower);
+    EXPECT_FALSE(reader.parse(u"<a/>"));
+}
+
+TEST(SAXReader, TextDeclaringAnotherEncodingIsReadAsWhatItHolds) {
+    SAXReader reader;
+    ASSERT_TRUE(reader.create());
+    Recorder recorder;
+    reader.setContentHandler(recorder);
+    ASSERT_TRUE(reader.parse(u"<?xml version='1.0' encoding='ISO-8859-1'?><a>Grüße €</a>"));
+    EXPECT_EQ(recorder.text, u"Grüße €");
+    recorder.text.clear();
+    ASSERT_TRUE(reader.parse(u"<?xml version='1.0' encoding='utf-16'?><a>Ω</a>"));
+    EXPECT_EQ(recorder.text, u"Ω");
+}
+
+TEST(SAXReader, ParseErrorReportsLineColumnReasonAndURL) {
+    qortest::TempFolder folder;
+    const auto path = folder / "broken.xml";
+    writeFile(path, "<a>\n  <b>\n  </c>\n</a>\n");
+    SAXReader reader;
+    ASSERT_TRUE(reader.create());
+    Recorder recorder;
+    reader.setContentHandler(recorder);
+    const std::u16string url = xmltext::toWide(path.string());
+    try {
+        reader.parseURL(url);
+        FAIL() << "no exception";
+    } catch (const DOM::SAXParseException& e) {
+        EXPECT_LT(e.errorCode, 0);
+        EXPECT_EQ(static_cast<uint32_t>(e.errorCode) & 0xFFFF0000u, 0x80040000u);
+        EXPECT_EQ(e.line, 3);
+        EXPECT_GT(e.column, 0);
+        EXPECT_FALSE(e.reason.empty());
+        EXPECT_NE(e.reason.back(), u'\n');
+        EXPECT_EQ(e.url, url);
+        EXPECT_STREQ(e.getClassName(), "DOM::SAXParseException");
+    }
+}
+
+TEST(SAXReader, HandlerAnsweringFalseStopsTheRead) {
+    qortest::TempFolder folder;
+    const auto path = folder / "doc.xml";
+    writeFile(path, "<root><a/><b/></root>");
+    SAXReader reader;
+    ASSERT_TRUE(reader.create());
+    Recorder recorder;
+    recorder.stopAt = "root";
+    reader.setContentHandler(recorder);
+    try {
+        reader.parseURL(xmltext::toWide(path.string()));
+        FAIL() << "no exception";
+    } catch (const DOM::SAXParseException& e) {
+        EXPECT_EQ(e.errorCode, platform::E_FAIL);
+    }
+    EXPECT_EQ(recorder.events, (std::vector<std::string>{"startDocument", "start {}root root"}));
+}
+
+TEST(SAXReader, MissingFileAndRefusedSchemes) {
+    qortest::TempFolder folder;
+    SAXReader reader;
+    ASSERT_TRUE(reader.create());
+    Recorder recorder;
+    reader.setContentHandler(recorder);
+    for (std::u16string url :
+         {xmltext::toWide((folder / "missing.xml").string()), std::u16string(u"http://127.0.0.1:9/x.xml"),
+          std::u16string(u"file://otherhost/x.xml")}) {
+        try {
+            reader.parseURL(url);
+            FAIL() << "no exception for " << narrow(url);
+        } catch (const DOM::SAXParseException& e) {
+            EXPECT_LT(e.errorCode, 0);
+            EXPECT_FALSE(e.reason.empty());
+            EXPECT_EQ(e.url, url);
+        }
+    }
+    SAXReader empty;
+    try {
+        empty.parseURL(u"x.xml");
+        FAIL();
+    } catch (const DOM::SAXParseException& e) {
+        EXPECT_EQ(e.errorCode, platform::E_POINTER);
+        EXPECT_EQ(e.url, u"x.xml");
+    }
+}
+
+TEST(SAXReader, FileURLsAreRead) {
+    qortest::TempFolder folder;
+    const auto path = folder / "a b.xml";
+    writeFile(path, "<a>x</a>");
+    SAXReader reader;
+    ASSERT_TRUE(reader.create());
+    Recorder recorder;
+    reader.setContentHandler(recorder);
+    std::string url = "file://" + (folder.path() / "a%20b.xml").string();
+    EXPECT_TRUE(reader.parseURL(xmltext::toWide(url)));
+    EXPECT_EQ(recorder.text, u"x");
+}
+
+TEST(SAXReader, ExternalEntitiesAndDTDsAreNeverRead) {
+    qortest::TempFolder folder;
+    writeFile(folder / "secret.txt", "SECRET");
+    writeFile(folder / "evil.dtd", "<!ENTITY leak 'DTDLEAK'>");
+    const std::string secret = (folder / "secret.txt").string();
+    const std::string dtd = (folder / "evil.dtd").string();
+    const std::vector<std::string> documents = {
+        "<!DOCTYPE r [<!ENTITY e SYSTEM 'file://" + secret + "'>]><r>&e;</r>",
+        "<!DOCTYPE r [<!ENTITY e SYSTEM '" + secret + "'>]><r>&e;</r>",
+        "<!DOCTYPE r [<!ENTITY e SYSTEM 'http://127.0.0.1:9/x'>]><r>&e;</r>",
+        "<!DOCTYPE r SYSTEM '" + dtd + "'><r>&leak;</r>",
+        "<!DOCTYPE r [<!ENTITY % p SYSTEM '" + dtd + "'> %p;]><r>&leak;</r>",
+        "<!DOCTYPE r SYSTEM 'http://127.0.0.1:9/x.dtd'><r>x</r>",
+    };
+    int index = 0;
+    for (const std::string& document : documents) {
+        const auto path = folder / ("doc" + std::to_string(index++) + ".xml");
+        writeFile(path, document);
+        SAXReader reader;
+        ASSERT_TRUE(reader.create());
+        Recorder recorder;
+        reader.setContentHandler(recorder);
+        try {
+            reader.parseURL(xmltext::toWide(path.string()));
+        } catch (const DOM::SAXException&) {
+        }
+        EXPECT_EQ(narrow(recorder.text).find("SECRET"), std::string::npos) << document;
+        EXPECT_EQ(narrow(recorder.text).find("DTDLEAK"), std::string::npos) << document;
+    }
+}
+
+TEST(SAXReader, InternalEntitiesExpand) {
+    SAXReader reader;
+    ASSERT_TRUE(reader.create());
+    Recorder recorder;
+    reader.setContentHandler(recorder);
+    ASSERT_TRUE(reader.parse(u"<!DOCTYPE r [<!ENTITY e 'inner'>]><r>a&e;b&e;</r>"));
+    EXPECT_EQ(recorder.text, u"ainnerbinner");
+}
+
+TEST(SAXReader, DestroyedHandlerIsCutLooseFromItsAdaptor) {
+    SAXReader reader;
+    ASSERT_TRUE(reader.create());
+    {
+        Recorder recorder;
+        reader.setContentHandler(recorder);
+    }
+    // The parser still holds the adaptor; it must fail rather than call a dead handler.
+    EXPECT_FALSE(reader.parse(u"<a/>"));
+}
+
+TEST(SAXErrorHandlerImpl, RemovesOneTrailingLineFeed) {
+    SAXErrorHandlerImpl handler;
+    SAXPosition position(4, 7);
+    EXPECT_EQ(handler.fatalError(&position, u"bad\r\n", -5), platform::E_FAIL);
+    EXPECT_EQ(handler.getError().reason, u"bad\r");
+    EXPECT_EQ(handler.getError().line, 4);
+    EXPECT_EQ(handler.getError().column, 7);
+    EXPECT_EQ(handler.getError().errorCode, -5);
+    EXPECT_TRUE(handler.hasError());
+    EXPECT_EQ(handler.ignorableWarning(&position, u"w", 1), platform::S_OK);
+    EXPECT_TRUE(handler.hasWarning());
+}
+
+TEST(ComInitializer, NestsAndBalancesPerThread) {
+    ASSERT_EQ(platform::comInitializeCount(), 0u);
+    {
+        ComInitializer outer;
+        ComInitializer inner;
+        EXPECT_TRUE(outer.isInitialized());
+        EXPECT_TRUE(inner.isInitialized());
+        EXPECT_EQ(platform::comInitializeCount(), 2u);
+    }
+    EXPECT_EQ(platform::comInitializeCount(), 0u);
+    ASSERT_EQ(platform::comInitialize(platform::COINIT_MULTITHREADED), platform::S_OK);
+    {
+        ComInitializer other;
+        EXPECT_TRUE(other.isInitialized());
+        EXPECT_EQ(platform::comInitializeCount(), 1u);
+    }
+    EXPECT_EQ(platform::comInitializeCount(), 1u);
+    platform::comUninitialize();
+}
+
+TEST(DocumentInformation, AnswersTheRootWithoutReadingTheRest) {
+    qortest::TempFolder folder;
+    struct Case {
+        std::string content;
+        bool valid;
+        std::string localName;
+        std::string uri;
+    };
+    std::string longTail(1 << 20, 'x');
+    const std::vector<Case> cases = {
+        {"<?xml version='1.0'?><!-- c --><parameters "
+         "xmlns='http://www.varno.example/xml/2003/qor-parameters/1.0'>"
+         "<a/></parameters>",
+         true, "parameters", "http://www.varno.example/xml/2003/qor-parameters/1.0"},
+        {"<plain><a/></plain>", true, "plain", ""},
+        {"<p:root xmlns:p='urn:p'>", true, "root", "urn:p"},
+        {"<root>" + longTail + "<<broken", true, "root", ""},
+        {"", false, "", ""},
+        {"not xml at all", false, "", ""},
+    };
+    int index = 0;
+    for (const Case& c : cases) {
+        const auto path = folder / ("info" + std::to_string(index++) + ".xml");
+        writeFile(path, c.content);
+        auto info = getDocumentInformation(xmltext::toWide(path.string()));
+        EXPECT_EQ(info.isValid(), c.valid) << c.content.substr(0, 40);
+        if (info.isValid()) {
+            EXPECT_EQ(narrow(info->first), c.localName);
+            EXPECT_EQ(narrow(info->second), c.uri);
+        }
+    }
+    EXPECT_FALSE(getDocumentInformation(xmltext::toWide((folder / "missing.xml").string())).isValid());
+}
+
+}  // namespace

@@ -1,0 +1,348 @@
+#include "base/xml/XMLParserSupport.h"
+
+#include <fcntl.h>
+#include <libexslt/exslt.h>
+#include <libxml/parserInternals.h>
+#include <libxml/uri.h>
+#include <libxslt/documents.h>
+#include <libxslt/xslt.h>
+#include <libxslt/xsltutils.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <cerrno>
+#include <cstring>
+#include <fstream>
+#include <mutex>
+
+#include "base/xml/XMLText.h"
+
+namespace xmlsupport {
+namespace {
+
+void silentGenericError(void*, const char*, ...) {}
+void silentStructuredError(void*, xmlErrorPtr) {}
+
+// No document reaches libxml2 through its own loader: the layer opens the
+// top-level documents itself, so every DTD, entity or URL asked for here is refused.
+xmlParserInputPtr refusingEntityLoader(const char*, const char*, xmlParserCtxtPtr) {
+    return nullptr;
+}
+
+int readDescriptor(void* context, char* buffer, int length) {
+    const int fd = static_cast<int>(reinterpret_cast<intptr_t>(context));
+    for (;;) {
+        ssize_t got = ::read(fd, buffer, static_cast<size_t>(length));
+        if (got >= 0) {
+            return static_cast<int>(got);
+        }
+        if (errno != EINTR) {
+            return -1;
+        }
+    }
+}
+
+int closeDescriptor(void* context) {
+    ::close(static_cast<int>(reinterpret_cast<intptr_t>(context)));
+    return 0;
+}
+
+// Keeps the first error of a tree parse and stops it there; warnings pass.
+void recordFirstError(void* data, xmlErrorPtr error) {
+    if (error == nullptr || error->level == XML_ERR_WARNING) {
+        return;
+    }
+    auto* context = static_cast<xmlParserCtxtPtr>(data);
+    auto* record = context ? static_cast<ParseError*>(context->_private) : nullptr;
+    if (record != nullptr && !record->set) {
+        record->set = true;
+        record->code = error->code;
+        record->line = error->line;
+        record->column = error->int2;
+        record->message = error->message ? error->message : "";
+    }
+    if (context != nullptr) {
+        xmlStopParser(context);
+    }
+}
+
+xmlParserCtxtPtr newTreeContext(xmlDictPtr dict, int options, ParseError* error) {
+    xmlParserCtxtPtr context = xmlNewParserCtxt();
+    if (context == nullptr) {
+        return nullptr;
+    }
+    if (dict != nullptr) {
+        xmlDictFree(context->dict);
+        context->dict = dict;
+        xmlDictReference(dict);
+    }
+    xmlCtxtUseOptions(context, options);
+    context->sax->serror = recordFirstError;
+    context->sax->resolveEntity = nullptr;
+    context->sax->externalSubset = nullptr;
+    context->_private = error;
+    return context;
+}
+
+bool pushSourceInput(xmlParserCtxtPtr context, Source& source) {
+    xmlParserInputBufferPtr buffer = xmlParserInputBufferCreateIO(
+        readDescriptor, closeDescriptor, reinterpret_cast<void*>(static_cast<intptr_t>(source.descriptor)),
+        XML_CHAR_ENCODING_NONE);
+    if (buffer == nullptr) {
+        return false;
+    }
+    source.descriptor = -1;  // the buffer closes it now
+    xmlParserInputPtr input = xmlNewIOInputStream(context, buffer, XML_CHAR_ENCODING_NONE);
+    if (input == nullptr) {
+        xmlFreeParserInputBuffer(buffer);
+        return false;
+    }
+    input->filename =
+        reinterpret_cast<const char*>(xmlStrdup(reinterpret_cast<const xmlChar*>(source.url.c_str())));
+    if (inputPush(context, input) < 0) {
+        xmlFreeInputStream(input);
+        return false;
+    }
+    if (context->directory == nullptr) {
+        context->directory = xmlParserGetDirectory(source.path.c_str());
+    }
+    return true;
+}
+
+xmlDocPtr finishTreeParse(xmlParserCtxtPtr context, ParseError& error) {
+    xmlParseDocument(context);
+    xmlDocPtr doc = context->myDoc;
+    context->myDoc = nullptr;
+    if (error.set || !context->wellFormed || doc == nullptr) {
+        if (!error.set) {
+            xmlErrorPtr last = xmlCtxtGetLastError(context);
+            error.set = true;
+            error.code = last && last->code ? last->code : XML_ERR_DOCUMENT_EMPTY;
+            error.line = last ? last->line : 0;
+            error.column = last ? last->int2 : 0;
+            error.message = last && last->message ? last->message : "Document is empty";
+        }
+        if (doc != nullptr) {
+            xmlFreeDoc(doc);
+        }
+        doc = nullptr;
+    }
+    xmlFreeParserCtxt(context);
+    return doc;
+}
+
+// Documents that stylesheets import or read with document(): local files only,
+// parsed with the same safe options as every other document.
+xmlDocPtr loadStylesheetDocument(const xmlChar* uri, xmlDictPtr dict, int, void*, xsltLoadType) {
+    Source source = openSource(std::string(reinterpret_cast<const char*>(uri)));
+    if (source.descriptor < 0) {
+        return nullptr;
+    }
+    ParseError error;
+    xmlParserCtxtPtr context = newTreeContext(dict, kParseOptions | XML_PARSE_NOCDATA, &error);
+    if (context == nullptr) {
+        ::close(source.descriptor);
+        return nullptr;
+    }
+    if (!pushSourceInput(context, source)) {
+        if (source.descriptor >= 0) {
+            ::close(source.descriptor);
+        }
+        xmlFreeParserCtxt(context);
+        return nullptr;
+    }
+    return finishTreeParse(context, error);
+}
+
+int32_t codeOfErrno(int error) {
+    switch (error) {
+        case ENOENT:
+        case ENOTDIR:
+            return toResultCode(XML_IO_ENOENT);
+        case EACCES:
+        case EPERM:
+            return toResultCode(XML_IO_EACCES);
+        case EISDIR:
+            return toResultCode(XML_IO_EISDIR);
+        default:
+            return toResultCode(XML_IO_LOAD_ERROR);
+    }
+}
+
+bool startsWithIgnoreCase(const std::string& text, const char* prefix) {
+    const size_t length = std::strlen(prefix);
+    return text.size() >= length && strncasecmp(text.c_str(), prefix, length) == 0;
+}
+
+bool hasScheme(const std::string& text) {
+    // "x:" alone is a drive letter, not a scheme.
+    size_t i = 0;
+    if (text.empty() || !std::isalpha(static_cast<unsigned char>(text[0]))) {
+        return false;
+    }
+    while (i < text.size() && (std::isalnum(static_cast<unsigned char>(text[i])) || text[i] == '+' ||
+                               text[i] == '-' || text[i] == '.')) {
+        ++i;
+    }
+    return i >= 2 && i < text.size() && text[i] == ':';
+}
+
+}  // namespace
+
+void initialize() {
+    static std::once_flag once;
+    std::call_once(once, [] {
+        xmlInitParser();
+        xmlSetExternalEntityLoader(refusingEntityLoader);
+        xmlThrDefSetGenericErrorFunc(nullptr, silentGenericError);
+        xmlThrDefSetStructuredErrorFunc(nullptr, silentStructuredError);
+        xsltInit();
+        exsltRegisterAll();
+        xsltSetLoaderFunc(loadStylesheetDocument);
+        xsltSetGenericErrorFunc(nullptr, silentGenericError);
+        xsltSetGenericDebugFunc(nullptr, silentGenericError);
+    });
+    // libxml2 keeps its error channels per thread.
+    thread_local bool threadReady = false;
+    if (!threadReady) {
+        xmlSetGenericErrorFunc(nullptr, silentGenericError);
+        xmlSetStructuredErrorFunc(nullptr, silentStructuredError);
+        threadReady = true;
+    }
+}
+
+Source openSource(std::u16string_view pathOrURL) {
+    return openSource(xmltext::toUTF8(pathOrURL));
+}
+
+Source openSource(const std::string& pathOrURL) {
+    Source source;
+    std::string path = pathOrURL;
+    if (startsWithIgnoreCase(path, "file:")) {
+        std::string rest = path.substr(5);
+        if (rest.rfind("//", 0) == 0) {
+            rest.erase(0, 2);
+            if (startsWithIgnoreCase(rest, "localhost/")) {
+                rest.erase(0, 9);
+            } else if (rest.empty() || rest[0] != '/') {
+                // A file URL naming another host is a network access.
+                source.error = toResultCode(XML_IO_NETWORK_ATTEMPT);
+                source.reason = xmltext::toWide("Attempt to load network entity " + pathOrURL);
+                return source;
+            }
+        }
+        char* decoded = xmlURIUnescapeString(rest.c_str(), 0, nullptr);
+        path = decoded ? decoded : rest;
+        xmlFree(decoded);
+    } else if (hasScheme(path)) {
+        source.error = toResultCode(XML_IO_NETWORK_ATTEMPT);
+        source.reason = xmltext::toWide("Attempt to load network entity " + pathOrURL);
+        return source;
+    }
+    for (char& c : path) {
+        if (c == '\\') {
+            c = '/';
+        }
+    }
+    source.path = path;
+    source.url = path;
+    int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC);
+    int openError = errno;
+    if (fd >= 0) {
+        struct stat info {};
+        if (::fstat(fd, &info) == 0 && S_ISDIR(info.st_mode)) {
+            ::close(fd);
+            fd = -1;
+            openError = EISDIR;
+        }
+    }
+    if (fd < 0) {
+        source.error = codeOfErrno(openError);
+        source.reason = xmltext::toWide("failed to load \"" + pathOrURL + "\": " + std::strerror(openError));
+        return source;
+    }
+    source.descriptor = fd;
+    return source;
+}
+
+bool pushSource(xmlParserCtxtPtr context, Source& source) {
+    return pushSourceInput(context, source);
+}
+
+bool pushMemory(xmlParserCtxtPtr context, const std::string& utf8) {
+    xmlParserInputBufferPtr buffer =
+        xmlParserInputBufferCreateStatic(utf8.data(), static_cast<int>(utf8.size()), XML_CHAR_ENCODING_UTF8);
+    if (buffer == nullptr) {
+        return false;
+    }
+    xmlParserInputPtr input = xmlNewIOInputStream(context, buffer, XML_CHAR_ENCODING_UTF8);
+    if (input == nullptr) {
+        xmlFreeParserInputBuffer(buffer);
+        return false;
+    }
+    if (inputPush(context, input) < 0) {
+        xmlFreeInputStream(input);
+        return false;
+    }
+    return true;
+}
+
+xmlParserCtxtPtr createSourceContext(Source& source, ParseError* error) {
+    initialize();
+    xmlParserCtxtPtr context = newTreeContext(nullptr, kParseOptions, error);
+    if (context == nullptr) {
+        return nullptr;
+    }
+    if (!pushSourceInput(context, source)) {
+        xmlFreeParserCtxt(context);
+        return nullptr;
+    }
+    return context;
+}
+
+xmlDocPtr readDocument(Source& source, ParseError& error) {
+    xmlParserCtxtPtr context = createSourceContext(source, &error);
+    if (context == nullptr) {
+        if (source.descriptor >= 0) {
+            ::close(source.descriptor);
+            source.descriptor = -1;
+        }
+        error = ParseError{true, XML_ERR_NO_MEMORY, 0, 0, "out of memory"};
+        return nullptr;
+    }
+    return finishTreeParse(context, error);
+}
+
+xmlDocPtr readDocumentFromMemory(const std::string& utf8, ParseError& error) {
+    initialize();
+    xmlParserCtxtPtr context = newTreeContext(nullptr, kParseOptions | XML_PARSE_IGNORE_ENC, &error);
+    if (context == nullptr) {
+        error = ParseError{true, XML_ERR_NO_MEMORY, 0, 0, "out of memory"};
+        return nullptr;
+    }
+    if (!pushMemory(context, utf8)) {
+        xmlFreeParserCtxt(context);
+        error = ParseError{true, XML_ERR_NO_MEMORY, 0, 0, "out of memory"};
+        return nullptr;
+    }
+    return finishTreeParse(context, error);
+}
+
+std::string readSourceLine(const std::string& path, int line) {
+    if (line <= 0) {
+        return {};
+    }
+    std::ifstream in(path, std::ios::binary);
+    std::string text;
+    for (int i = 0; i < line && std::getline(in, text); ++i) {
+    }
+    if (!in && !in.eof()) {
+        return {};
+    }
+    if (text.size() > 4096) {
+        text.resize(4096);
+    }
+    return text;
+}
+
+}  // namespace xmlsupport

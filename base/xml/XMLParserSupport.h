@@ -1,0 +1,71 @@
+#pragma once
+// What every parse of the XML layer shares: libxml2 and libxslt set up once, the
+// safe parse options, result codes in the layer's range, and reading a document
+// from a local path or file URL (network and other schemes are refused).
+
+#include <libxml/parser.h>
+#include <libxml/xmlerror.h>
+
+#include <cstdint>
+#include <string>
+#include <string_view>
+
+namespace xmlsupport {
+
+// Never loads a DTD, never substitutes entities, never touches the network.
+inline constexpr int kParseOptions = XML_PARSE_NONET | XML_PARSE_NOERROR | XML_PARSE_NOWARNING;
+
+// Sets up libxml2 and libxslt for the process (once) and the calling thread: the
+// refusing entity loader, the stylesheet document loader, and silent error channels.
+void initialize();
+
+// The layer's code for a libxml2 or libxslt error number.
+inline int32_t toResultCode(int libxmlCode) {
+    return static_cast<int32_t>(0x80040000u | (static_cast<uint32_t>(libxmlCode) & 0xFFFFu));
+}
+
+// A document source opened for reading.
+struct Source {
+    int descriptor = -1;
+    std::string path;       // native path, UTF-8
+    std::string url;        // what libxml2 records as the document's URL
+    int32_t error = 0;      // the layer's code when it could not be opened
+    std::u16string reason;  // why it could not be opened
+};
+
+// Opens a local path or a "file:" URL. Any other scheme is refused as a network
+// access. On failure descriptor is -1 and error and reason say why.
+Source openSource(std::u16string_view pathOrURL);
+Source openSource(const std::string& pathOrURL);
+
+// The first parse error of a context, with its position; kept by errorRecorder.
+struct ParseError {
+    bool set = false;
+    int code = 0;
+    int line = 0;
+    int column = 0;
+    std::string message;
+};
+
+// Builds a parser context reading from an open source (the context owns the
+// descriptor from then on; it is closed with the context). Errors are recorded
+// into `error` (first error only) and stop the parse; nothing is printed.
+xmlParserCtxtPtr createSourceContext(Source& source, ParseError* error);
+
+// Adds an opened source, or UTF-8 bytes in memory (which must outlive the parse,
+// read as UTF-8 whatever they declare when the context has XML_PARSE_IGNORE_ENC),
+// as the input of a new parser context.
+bool pushSource(xmlParserCtxtPtr context, Source& source);
+bool pushMemory(xmlParserCtxtPtr context, const std::string& utf8);
+
+// Parses a document tree from a source with the safe options. Null on failure,
+// with `error` holding the reason.
+xmlDocPtr readDocument(Source& source, ParseError& error);
+// Parses a document tree from UTF-8 bytes, whatever encoding they declare.
+xmlDocPtr readDocumentFromMemory(const std::string& utf8, ParseError& error);
+
+// Reads line `line` (from 1) of a file, at most a few thousand bytes; empty when
+// it cannot.
+std::string readSourceLine(const std::string& path, int line);
+
+}  // namespace xmlsupport
