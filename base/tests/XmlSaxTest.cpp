@@ -4,20 +4,18 @@
 #include <string>
 #include <vector>
 
+#include "base/CodePage.h"
 #include "base/xml/ComInitializer.h"
 #include "base/xml/DocumentInformation.h"
 #include "base/xml/SAXErrorHandlerImpl.h"
 #include "base/xml/SAXReader.h"
 #include "base/xml/XMLException.h"
-#include "base/xml/XMLText.h"
 #include "platform/os/ComApartment.h"
 #include "testsupport/TestEnvironment.h"
 
 namespace {
 
-std::string narrow(const std::u16string& text) {
-    return xmltext::toUTF8(text);
-}
+std::string narrow(const std::u16string& text) { return toUTF8(text); }
 
 void writeFile(const std::filesystem::path& path, const std::string& content) {
     std::ofstream out(path, std::ios::binary);
@@ -26,7 +24,7 @@ void writeFile(const std::filesystem::path& path, const std::string& content) {
 
 // Records every event as one line of text.
 class Recorder : public SAXContentHandler {
-  public:
+public:
     bool startDocument() override { return log("startDocument"); }
     bool endDocument() override { return log("endDocument"); }
     bool startPrefixMapping(const std::u16string& prefix, const std::u16string& uri) override {
@@ -156,7 +154,7 @@ TEST(SAXReader, ParseErrorReportsLineColumnReasonAndURL) {
     ASSERT_TRUE(reader.create());
     Recorder recorder;
     reader.setContentHandler(recorder);
-    const std::u16string url = xmltext::toWide(path.string());
+    const std::u16string url = fromUTF8(path.string());
     try {
         reader.parseURL(url);
         FAIL() << "no exception";
@@ -182,7 +180,7 @@ TEST(SAXReader, HandlerAnsweringFalseStopsTheRead) {
     recorder.stopAt = "root";
     reader.setContentHandler(recorder);
     try {
-        reader.parseURL(xmltext::toWide(path.string()));
+        reader.parseURL(fromUTF8(path.string()));
         FAIL() << "no exception";
     } catch (const DOM::SAXParseException& e) {
         EXPECT_EQ(e.errorCode, platform::E_FAIL);
@@ -197,7 +195,7 @@ TEST(SAXReader, MissingFileAndRefusedSchemes) {
     Recorder recorder;
     reader.setContentHandler(recorder);
     for (std::u16string url :
-         {xmltext::toWide((folder / "missing.xml").string()), std::u16string(u"http://127.0.0.1:9/x.xml"),
+         {fromUTF8((folder / "missing.xml").string()), std::u16string(u"http://127.0.0.1:9/x.xml"),
           std::u16string(u"file://otherhost/x.xml")}) {
         try {
             reader.parseURL(url);
@@ -227,7 +225,7 @@ TEST(SAXReader, FileURLsAreRead) {
     Recorder recorder;
     reader.setContentHandler(recorder);
     std::string url = "file://" + (folder.path() / "a%20b.xml").string();
-    EXPECT_TRUE(reader.parseURL(xmltext::toWide(url)));
+    EXPECT_TRUE(reader.parseURL(fromUTF8(url)));
     EXPECT_EQ(recorder.text, u"x");
 }
 
@@ -254,7 +252,7 @@ TEST(SAXReader, ExternalEntitiesAndDTDsAreNeverRead) {
         Recorder recorder;
         reader.setContentHandler(recorder);
         try {
-            reader.parseURL(xmltext::toWide(path.string()));
+            reader.parseURL(fromUTF8(path.string()));
         } catch (const DOM::SAXException&) {
         }
         EXPECT_EQ(narrow(recorder.text).find("SECRET"), std::string::npos) << document;
@@ -339,14 +337,14 @@ TEST(DocumentInformation, AnswersTheRootWithoutReadingTheRest) {
     for (const Case& c : cases) {
         const auto path = folder / ("info" + std::to_string(index++) + ".xml");
         writeFile(path, c.content);
-        auto info = getDocumentInformation(xmltext::toWide(path.string()));
+        auto info = getDocumentInformation(fromUTF8(path.string()));
         EXPECT_EQ(info.isValid(), c.valid) << c.content.substr(0, 40);
         if (info.isValid()) {
             EXPECT_EQ(narrow(info->first), c.localName);
             EXPECT_EQ(narrow(info->second), c.uri);
         }
     }
-    EXPECT_FALSE(getDocumentInformation(xmltext::toWide((folder / "missing.xml").string())).isValid());
+    EXPECT_FALSE(getDocumentInformation(fromUTF8((folder / "missing.xml").string())).isValid());
 }
 
 }  // namespace

@@ -7,7 +7,7 @@
 bool loadComLibrary();
 
 class ComInitializer {
-  public:
+public:
     ComInitializer();
     ~ComInitializer();
     ComInitializer(const ComInitializer&) = delete;
@@ -15,7 +15,7 @@ class ComInitializer {
 
     bool isInitialized() const { return initialized_; }
 
-  private:
+private:
     bool initialized_ = false;
     bool balanced_ = false;
 };

@@ -5,11 +5,12 @@
 #include "base/xml/XMLException.h"
 #include "platform/os/ComApartment.h"
 
-int32_t DocumentInformationContentHandler::startElement(std::u16string_view uri, std::u16string_view local,
-                                                        std::u16string_view, const SAXAttributes&) {
+int32_t DocumentInformationContentHandler::startElement(const std::u16string& uri,
+                                                        const std::u16string& local, const std::u16string&,
+                                                        const SAXAttributes&) {
     found = true;
-    namespaceURI.assign(uri.data(), uri.size());
-    localName.assign(local.data(), local.size());
+    namespaceURI = uri;
+    localName = local;
     return platform::E_FAIL;  // nothing after the root's start tag is needed
 }
 

@@ -3,7 +3,6 @@
 // without reading the rest of the file.
 
 #include <string>
-#include <string_view>
 #include <utility>
 
 #include "base/Validified.h"
@@ -11,9 +10,9 @@
 
 // Records the first start tag and stops the parse there.
 class DocumentInformationContentHandler final : public SAXContentHandlerImpl {
-  public:
-    int32_t startElement(std::u16string_view namespaceURI, std::u16string_view localName,
-                         std::u16string_view qName, const SAXAttributes& attributes) override;
+public:
+    int32_t startElement(const std::u16string& namespaceURI, const std::u16string& localName,
+                         const std::u16string& qName, const SAXAttributes& attributes) override;
 
     bool found = false;
     std::u16string localName;

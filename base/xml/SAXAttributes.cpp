@@ -2,14 +2,12 @@
 
 #include <cstring>
 
-#include "base/xml/XMLText.h"
+#include "base/CodePage.h"
 #include "platform/os/ComApartment.h"
 
 namespace {
 
-const char* text(const unsigned char* p) {
-    return reinterpret_cast<const char*>(p);
-}
+const char* text(const unsigned char* p) { return reinterpret_cast<const char*>(p); }
 
 // libxml2 hands "&amp;" inside attribute values over as "&#38;"; the value the
 // document means has "&" there.
@@ -62,7 +60,7 @@ std::u16string_view SAXAttributes::getLocalName(int index) const {
     Converted& c = converted(index);
     if (!c.localName) {
         const unsigned char* name = attributes_[index * 5];
-        xmltext::assignWide(c.localNameText, text(name), name ? std::strlen(text(name)) : 0);
+        c.localNameText = fromUTF8(std::string_view(text(name), name ? std::strlen(text(name)) : 0));
         c.localName = true;
     }
     return c.localNameText;
@@ -75,7 +73,7 @@ std::u16string_view SAXAttributes::getURI(int index) const {
     Converted& c = converted(index);
     if (!c.uri) {
         const unsigned char* uri = attributes_[index * 5 + 2];
-        xmltext::assignWide(c.uriText, text(uri), uri ? std::strlen(text(uri)) : 0);
+        c.uriText = fromUTF8(std::string_view(text(uri), uri ? std::strlen(text(uri)) : 0));
         c.uri = true;
     }
     return c.uriText;
@@ -94,7 +92,7 @@ std::u16string_view SAXAttributes::getQName(int index) const {
             name += ':';
         }
         name += text(attributes_[index * 5]);
-        xmltext::assignWide(c.qNameText, name.data(), name.size());
+        c.qNameText = fromUTF8(std::string_view(name.data(), name.size()));
         c.qName = true;
     }
     return c.qNameText;
@@ -108,7 +106,7 @@ std::u16string_view SAXAttributes::getValue(int index) const {
     if (!c.value) {
         const unsigned char* begin = attributes_[index * 5 + 3];
         const unsigned char* end = attributes_[index * 5 + 4];
-        xmltext::assignWide(c.valueText, text(begin), static_cast<size_t>(end - begin));
+        c.valueText = fromUTF8(std::string_view(text(begin), static_cast<size_t>(end - begin)));
         decodeAmpersands(c.valueText);
         c.value = true;
     }

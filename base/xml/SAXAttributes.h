@@ -9,7 +9,7 @@
 #include <vector>
 
 class SAXAttributes {
-  public:
+public:
     // `attributes` is libxml2's array of five pointers per attribute: local name,
     // prefix, namespace URI, value start, value end.
     SAXAttributes(const unsigned char** attributes, int count) { reset(attributes, count); }
@@ -32,7 +32,7 @@ class SAXAttributes {
     // keep their storage for reuse).
     void reset(const unsigned char** attributes, int count);
 
-  private:
+private:
     struct Converted {
         bool localName = false, uri = false, qName = false, value = false;
         std::u16string localNameText, uriText, qNameText, valueText;

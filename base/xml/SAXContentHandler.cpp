@@ -4,38 +4,19 @@
 
 namespace {
 
-int32_t answer(bool goOn) {
-    return goOn ? platform::S_OK : platform::E_FAIL;
-}
-
-const std::u16string& copy(std::u16string& buffer, std::u16string_view text) {
-    buffer.assign(text.data(), text.size());
-    return buffer;
-}
+int32_t answer(bool goOn) { return goOn ? platform::S_OK : platform::E_FAIL; }
 
 }  // namespace
 
 SAXContentHandler::SAXContentHandler() : adaptor_(new XSAXContentHandler(this)) {}
 
-SAXContentHandler::~SAXContentHandler() {
-    adaptor_->detach();
-}
+SAXContentHandler::~SAXContentHandler() { adaptor_->detach(); }
 
-bool SAXContentHandler::setDocumentLocator(const SAXLocator*) {
-    return true;
-}
-bool SAXContentHandler::startDocument() {
-    return true;
-}
-bool SAXContentHandler::endDocument() {
-    return true;
-}
-bool SAXContentHandler::startPrefixMapping(const std::u16string&, const std::u16string&) {
-    return true;
-}
-bool SAXContentHandler::endPrefixMapping(const std::u16string&) {
-    return true;
-}
+bool SAXContentHandler::setDocumentLocator(const SAXLocator*) { return true; }
+bool SAXContentHandler::startDocument() { return true; }
+bool SAXContentHandler::endDocument() { return true; }
+bool SAXContentHandler::startPrefixMapping(const std::u16string&, const std::u16string&) { return true; }
+bool SAXContentHandler::endPrefixMapping(const std::u16string&) { return true; }
 bool SAXContentHandler::startElement(const std::u16string&, const std::u16string&, const std::u16string&,
                                      const SAXAttributes&) {
     return true;
@@ -43,18 +24,10 @@ bool SAXContentHandler::startElement(const std::u16string&, const std::u16string
 bool SAXContentHandler::endElement(const std::u16string&, const std::u16string&, const std::u16string&) {
     return true;
 }
-bool SAXContentHandler::characters(const std::u16string&) {
-    return true;
-}
-bool SAXContentHandler::ignorableWhitespace(const std::u16string&) {
-    return true;
-}
-bool SAXContentHandler::processingInstruction(const std::u16string&, const std::u16string&) {
-    return true;
-}
-bool SAXContentHandler::skippedEntity(const std::u16string&) {
-    return true;
-}
+bool SAXContentHandler::characters(const std::u16string&) { return true; }
+bool SAXContentHandler::ignorableWhitespace(const std::u16string&) { return true; }
+bool SAXContentHandler::processingInstruction(const std::u16string&, const std::u16string&) { return true; }
+bool SAXContentHandler::skippedEntity(const std::u16string&) { return true; }
 
 bool SAXContentHandler::hasAttribute(const SAXAttributes& attributes, const char16_t* name) {
     const std::u16string_view wanted(name);
@@ -89,50 +62,48 @@ int32_t XSAXContentHandler::endDocument() {
     return handler_ ? answer(handler_->endDocument()) : platform::E_FAIL;
 }
 
-int32_t XSAXContentHandler::startPrefixMapping(std::u16string_view prefix, std::u16string_view uri) {
+int32_t XSAXContentHandler::startPrefixMapping(const std::u16string& prefix, const std::u16string& uri) {
     if (handler_ == nullptr) {
         return platform::E_FAIL;
     }
-    return answer(handler_->startPrefixMapping(copy(first_, prefix), copy(second_, uri)));
+    return answer(handler_->startPrefixMapping(prefix, uri));
 }
 
-int32_t XSAXContentHandler::endPrefixMapping(std::u16string_view prefix) {
-    return handler_ ? answer(handler_->endPrefixMapping(copy(first_, prefix))) : platform::E_FAIL;
+int32_t XSAXContentHandler::endPrefixMapping(const std::u16string& prefix) {
+    return handler_ ? answer(handler_->endPrefixMapping(prefix)) : platform::E_FAIL;
 }
 
-int32_t XSAXContentHandler::startElement(std::u16string_view namespaceURI, std::u16string_view localName,
-                                         std::u16string_view qName, const SAXAttributes& attributes) {
+int32_t XSAXContentHandler::startElement(const std::u16string& namespaceURI, const std::u16string& localName,
+                                         const std::u16string& qName, const SAXAttributes& attributes) {
     if (handler_ == nullptr) {
         return platform::E_FAIL;
     }
-    return answer(handler_->startElement(copy(first_, namespaceURI), copy(second_, localName),
-                                         copy(third_, qName), attributes));
+    return answer(handler_->startElement(namespaceURI, localName, qName, attributes));
 }
 
-int32_t XSAXContentHandler::endElement(std::u16string_view namespaceURI, std::u16string_view localName,
-                                       std::u16string_view qName) {
+int32_t XSAXContentHandler::endElement(const std::u16string& namespaceURI, const std::u16string& localName,
+                                       const std::u16string& qName) {
     if (handler_ == nullptr) {
         return platform::E_FAIL;
     }
-    return answer(
-        handler_->endElement(copy(first_, namespaceURI), copy(second_, localName), copy(third_, qName)));
+    return answer(handler_->endElement(namespaceURI, localName, qName));
 }
 
-int32_t XSAXContentHandler::characters(std::u16string_view text) {
-    return handler_ ? answer(handler_->characters(copy(first_, text))) : platform::E_FAIL;
+int32_t XSAXContentHandler::characters(const std::u16string& text) {
+    return handler_ ? answer(handler_->characters(text)) : platform::E_FAIL;
 }
 
-int32_t XSAXContentHandler::ignorableWhitespace(std::u16string_view text) {
-    return handler_ ? answer(handler_->ignorableWhitespace(copy(first_, text))) : platform::E_FAIL;
+int32_t XSAXContentHandler::ignorableWhitespace(const std::u16string& text) {
+    return handler_ ? answer(handler_->ignorableWhitespace(text)) : platform::E_FAIL;
 }
 
-int32_t XSAXContentHandler::processingInstruction(std::u16string_view target, std::u16string_view data) {
+int32_t XSAXContentHandler::processingInstruction(const std::u16string& target, const std::u16string& data) {
     if (handler_ == nullptr) {
         return platform::E_FAIL;
     }
-    return answer(handler_->processingInstruction(copy(first_, target), copy(second_, data)));
+    return answer(handler_->processingInstruction(target, data));
 }
 
-int32_t XSAXContentHandler::skippedEntity(std::u16string_view name) {
-    return handler_ ? answer(handler_->skippedEntity(copy(first_, name))) : platform::E_FAIL;
+int32_t XSAXContentHandler::skippedEntity(const std::u16string& name) {
+    return handler_ ? answer(handler_->skippedEntity(name)) : platform::E_FAIL;
 }

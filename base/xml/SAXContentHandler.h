@@ -17,7 +17,7 @@
 class XSAXContentHandler;
 
 class SAXContentHandler {
-  public:
+public:
     SAXContentHandler();
     SAXContentHandler(const SAXContentHandler&) = delete;
     SAXContentHandler& operator=(const SAXContentHandler&) = delete;
@@ -44,14 +44,14 @@ class SAXContentHandler {
     // The adaptor handed to the parser.
     const Reference<XSAXContentHandler>& getAdaptor() const { return adaptor_; }
 
-  private:
+private:
     Reference<XSAXContentHandler> adaptor_;
 };
 
-// Turns the parser's callbacks into wide strings and calls the matching hook of
-// its handler; a hook answering false gives E_FAIL, which stops the parser.
+// Calls the matching hook of its handler for each of the parser's callbacks; a hook answering false gives
+// E_FAIL, which stops the parser.
 class XSAXContentHandler final : public SAXContentHandlerImpl {
-  public:
+public:
     explicit XSAXContentHandler(SAXContentHandler* handler) : handler_(handler) {}
 
     // Cuts the link to the handler: every later callback fails with E_FAIL.
@@ -61,18 +61,18 @@ class XSAXContentHandler final : public SAXContentHandlerImpl {
     int32_t putDocumentLocator(const SAXLocator* locator) override;
     int32_t startDocument() override;
     int32_t endDocument() override;
-    int32_t startPrefixMapping(std::u16string_view prefix, std::u16string_view uri) override;
-    int32_t endPrefixMapping(std::u16string_view prefix) override;
-    int32_t startElement(std::u16string_view namespaceURI, std::u16string_view localName,
-                         std::u16string_view qName, const SAXAttributes& attributes) override;
-    int32_t endElement(std::u16string_view namespaceURI, std::u16string_view localName,
-                       std::u16string_view qName) override;
-    int32_t characters(std::u16string_view text) override;
-    int32_t ignorableWhitespace(std::u16string_view text) override;
-    int32_t processingInstruction(std::u16string_view target, std::u16string_view data) override;
-    int32_t skippedEntity(std::u16string_view name) override;
+    int32_t startPrefixMapping(const std::u16string& prefix, const std::u16string& uri) override;
+    int32_t endPrefixMapping(const std::u16string& prefix) override;
+    int32_t startElement(const std::u16string& namespaceURI, const std::u16string& localName,
+                         const std::u16string& qName, const SAXAttributes& attributes) override;
+    int32_t endElement(const std::u16string& namespaceURI, const std::u16string& localName,
+                       const std::u16string& qName) override;
+    int32_t characters(const std::u16string& text) override;
+    int32_t ignorableWhitespace(const std::u16string& text) override;
+    int32_t processingInstruction(const std::u16string& target, const std::u16string& data) override;
+    int32_t skippedEntity(const std::u16string& name) override;
 
-  private:
+private:
     SAXContentHandler* handler_;
     // Reused between callbacks so that steady parsing allocates nothing here.
     std::u16string first_, second_, third_;

@@ -12,7 +12,7 @@
 class SAXLocator;
 
 class SAXErrorHandlerImpl : public ReferenceCountable {
-  public:
+public:
     SAXErrorHandlerImpl() = default;
     ~SAXErrorHandlerImpl() override = default;
 
@@ -25,7 +25,7 @@ class SAXErrorHandlerImpl : public ReferenceCountable {
     // errorCode, line, column and reason of the recorded error.
     const DOM::SAXParseException& getError() const { return record_; }
 
-  private:
+private:
     int32_t record(const SAXLocator* locator, std::u16string_view message, int32_t code);
 
     DOM::SAXParseException record_;

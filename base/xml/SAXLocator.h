@@ -5,22 +5,22 @@
 #include <cstdint>
 
 class SAXLocator {
-  public:
+public:
     virtual int32_t getLineNumber() const = 0;
     virtual int32_t getColumnNumber() const = 0;
 
-  protected:
+protected:
     ~SAXLocator() = default;
 };
 
 // A fixed position, as recorded with an error.
 class SAXPosition final : public SAXLocator {
-  public:
+public:
     SAXPosition(int32_t line, int32_t column) : line_(line), column_(column) {}
     int32_t getLineNumber() const override { return line_; }
     int32_t getColumnNumber() const override { return column_; }
 
-  private:
+private:
     int32_t line_;
     int32_t column_;
 };

@@ -10,7 +10,7 @@
 #include "base/xml/SAXXMLReader.h"
 
 class SAXReader {
-  public:
+public:
     SAXReader() = default;
     ~SAXReader();
     SAXReader(const SAXReader&) = delete;
@@ -30,6 +30,6 @@ class SAXReader {
     // The parser itself, null until create succeeded.
     SAXXMLReader* getReader() const { return reader_.get(); }
 
-  private:
+private:
     std::unique_ptr<SAXXMLReader> reader_;
 };

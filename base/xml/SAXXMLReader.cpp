@@ -11,10 +11,10 @@
 #include <utility>
 #include <vector>
 
+#include "base/CodePage.h"
 #include "base/xml/SAXAttributes.h"
 #include "base/xml/SAXLocator.h"
 #include "base/xml/XMLParserSupport.h"
-#include "base/xml/XMLText.h"
 #include "platform/os/ComApartment.h"
 
 namespace {
@@ -23,12 +23,10 @@ using platform::E_FAIL;
 using platform::failed;
 using platform::S_OK;
 
-const char* chars(const xmlChar* text) {
-    return reinterpret_cast<const char*>(text);
-}
+const char* chars(const xmlChar* text) { return reinterpret_cast<const char*>(text); }
 
 class LiveLocator final : public SAXLocator {
-  public:
+public:
     xmlParserCtxtPtr context = nullptr;
     int32_t getLineNumber() const override { return context ? xmlSAX2GetLineNumber(context) : 0; }
     int32_t getColumnNumber() const override { return context ? xmlSAX2GetColumnNumber(context) : 0; }
@@ -44,7 +42,7 @@ struct PairHash {
 // libxml2 interns names in its dictionary, so their converted forms are kept by
 // address for the length of the parse.
 class Parse {
-  public:
+public:
     Parse(SAXContentHandlerImpl* content, SAXErrorHandlerImpl* errors) : content_(content), errors_(errors) {}
 
     int32_t run(xmlParserCtxtPtr context);
@@ -52,18 +50,26 @@ class Parse {
 
     static xmlSAXHandler handlerTable();
 
-  private:
+private:
     static Parse& of(void* data) { return *static_cast<Parse*>(data); }
 
+    // Names are interned by libxml2, so their converted forms are kept by address:
+    // a small direct-mapped table in front of a map.
     const std::u16string& name(const xmlChar* text) {
         if (text == nullptr) {
             return empty_;
         }
-        auto found = names_.find(text);
-        if (found != names_.end()) {
-            return found->second;
+        NameSlot& slot = recent_[(reinterpret_cast<uintptr_t>(text) >> 3) % kRecentNames];
+        if (slot.key == text) {
+            return *slot.value;
         }
-        return names_.emplace(text, xmltext::toWide(chars(text))).first->second;
+        auto found = names_.find(text);
+        if (found == names_.end()) {
+            found = names_.emplace(text, fromUTF8(chars(text))).first;
+        }
+        slot.key = text;
+        slot.value = &found->second;
+        return found->second;
     }
     const std::u16string& qualifiedName(const xmlChar* prefix, const xmlChar* localName) {
         if (prefix == nullptr) {
@@ -75,11 +81,34 @@ class Parse {
             return found->second;
         }
         std::string text = std::string(chars(prefix)) + ':' + chars(localName);
-        return qualifiedNames_.emplace(key, xmltext::toWide(text)).first->second;
+        return qualifiedNames_.emplace(key, fromUTF8(text)).first->second;
     }
-    std::u16string_view convert(std::u16string& buffer, const xmlChar* text, size_t length) {
-        xmltext::assignWide(buffer, chars(text), length);
+    // Text of the document into a buffer reused between callbacks; plain ASCII
+    // (the common case) is widened in place without allocating.
+    static const std::u16string& convert(std::u16string& buffer, const xmlChar* text, size_t length) {
+        if (!isASCII(text, length)) {
+            buffer = fromUTF8(std::string_view(chars(text), length));
+            return buffer;
+        }
+        buffer.resize(length);
+        char16_t* out = buffer.data();
+        for (size_t i = 0; i < length; ++i) {
+            out[i] = text[i];
+        }
         return buffer;
+    }
+    static bool isASCII(const xmlChar* text, size_t length) {
+        uint64_t bits = 0;
+        size_t i = 0;
+        for (; i + 8 <= length; i += 8) {
+            uint64_t word;
+            std::memcpy(&word, text + i, 8);
+            bits |= word;
+        }
+        for (; i < length; ++i) {
+            bits |= text[i];
+        }
+        return (bits & 0x8080808080808080ull) == 0;
     }
 
     // A failed callback or error stops the parser; the first failure is the result.
@@ -136,6 +165,12 @@ class Parse {
     std::exception_ptr exception_;
     std::u16string text_, target_;
     std::u16string empty_;
+    struct NameSlot {
+        const xmlChar* key = nullptr;
+        const std::u16string* value = nullptr;
+    };
+    static constexpr size_t kRecentNames = 256;
+    NameSlot recent_[kRecentNames];
     std::unordered_map<const xmlChar*, std::u16string> names_;
     std::unordered_map<std::pair<const void*, const void*>, std::u16string, PairHash> qualifiedNames_;
     // Prefixes declared by each open element, for endPrefixMapping after its end tag.
@@ -252,7 +287,7 @@ void Parse::onCharacters(void* data, const xmlChar* text, int length) {
     if (parse.content_ == nullptr) {
         return;
     }
-    std::u16string_view converted = parse.convert(parse.text_, text, static_cast<size_t>(length));
+    const std::u16string& converted = parse.convert(parse.text_, text, static_cast<size_t>(length));
     parse.guarded([&] { return parse.content_->characters(converted); });
 }
 
@@ -261,8 +296,9 @@ void Parse::onProcessingInstruction(void* data, const xmlChar* target, const xml
     if (parse.content_ == nullptr) {
         return;
     }
-    std::u16string_view convertedTarget = parse.convert(parse.target_, target, std::strlen(chars(target)));
-    std::u16string_view convertedText = parse.convert(parse.text_, text, text ? std::strlen(chars(text)) : 0);
+    const std::u16string& convertedTarget = parse.convert(parse.target_, target, std::strlen(chars(target)));
+    const std::u16string& convertedText =
+        parse.convert(parse.text_, text, text ? std::strlen(chars(text)) : 0);
     parse.guarded([&] { return parse.content_->processingInstruction(convertedTarget, convertedText); });
 }
 
@@ -275,7 +311,7 @@ void Parse::onReference(void* data, const xmlChar* name) {
         return;
     }
     if (parse.content_ != nullptr) {
-        std::u16string_view converted = parse.convert(parse.text_, name, std::strlen(chars(name)));
+        const std::u16string& converted = parse.convert(parse.text_, name, std::strlen(chars(name)));
         parse.guarded([&] { return parse.content_->skippedEntity(converted); });
     }
 }
@@ -285,7 +321,7 @@ void Parse::onError(void* data, xmlErrorPtr error) {
     if (error == nullptr || parse.stopped()) {
         return;
     }
-    std::u16string message = xmltext::toWide(error->message ? error->message : "");
+    std::u16string message = fromUTF8(error->message ? error->message : "");
     SAXPosition position(error->line, error->int2);
     const int32_t code = xmlsupport::toResultCode(error->code);
     if (error->level == XML_ERR_WARNING) {
@@ -344,15 +380,11 @@ int32_t runParse(xmlParserCtxtPtr context, SAXContentHandlerImpl* content, SAXEr
 
 }  // namespace
 
-SAXXMLReader::SAXXMLReader() {
-    xmlsupport::initialize();
-}
+SAXXMLReader::SAXXMLReader() { xmlsupport::initialize(); }
 
 SAXXMLReader::~SAXXMLReader() = default;
 
-int32_t SAXXMLReader::parse(std::u16string_view text) {
-    return parseUTF8(xmltext::toUTF8(text));
-}
+int32_t SAXXMLReader::parse(std::u16string_view text) { return parseUTF8(toUTF8(text)); }
 
 int32_t SAXXMLReader::parseUTF8(const std::string& utf8) {
     // The handlers stay alive for the whole parse even if a callback replaces them.

@@ -14,7 +14,7 @@
 #include "base/xml/SAXErrorHandlerImpl.h"
 
 class SAXXMLReader {
-  public:
+public:
     SAXXMLReader();
     ~SAXXMLReader();
     SAXXMLReader(const SAXXMLReader&) = delete;
@@ -35,7 +35,7 @@ class SAXXMLReader {
     // An exception thrown by a handler stops the parse; it is thrown again from the
     // parse call once the parser is cleaned up.
 
-  private:
+private:
     Reference<SAXContentHandlerImpl> contentHandler_;
     Reference<SAXErrorHandlerImpl> errorHandler_;
 };

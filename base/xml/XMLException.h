@@ -11,7 +11,7 @@
 // A failed call on the XML parser; errorCode is its result code (negative).
 // The parser's description of the failure, when it gave one, is the message.
 class COMException : public Exception {
-  public:
+public:
     COMException() = default;
     explicit COMException(int32_t code) : errorCode(code) {}
     COMException(int32_t code, std::u16string description)
@@ -26,25 +26,25 @@ class COMException : public Exception {
 namespace DOM {
 
 class DOMException : public Exception {
-  public:
+public:
     DOMException() = default;
 };
 
 // The parser returned no node for a create request.
 class DOMFactoryException : public DOMException {
-  public:
+public:
     DOMFactoryException() = default;
 };
 
 // A SAX parse or a document load failed without position information.
 class SAXException : public Exception {
-  public:
+public:
     SAXException() = default;
 };
 
 // A parse error with its position.
 class SAXParseException : public SAXException {
-  public:
+public:
     SAXParseException() = default;
 
     void setErrorCode(int32_t code) { errorCode = code; }
@@ -65,7 +65,7 @@ class SAXParseException : public SAXException {
 // An XSL transformation failed: errorCode is the parser's result code, or -1 for
 // any other failure; description is the parser's text, trimmed.
 class XSLTException : public Exception {
-  public:
+public:
     XSLTException() = default;
 
     void setErrorCode(int32_t code) { errorCode = code; }

@@ -15,7 +15,7 @@
 #include <fstream>
 #include <mutex>
 
-#include "base/xml/XMLText.h"
+#include "base/CodePage.h"
 
 namespace xmlsupport {
 namespace {
@@ -25,9 +25,7 @@ void silentStructuredError(void*, xmlErrorPtr) {}
 
 // No document reaches libxml2 through its own loader: the layer opens the
 // top-level documents itself, so every DTD, entity or URL asked for here is refused.
-xmlParserInputPtr refusingEntityLoader(const char*, const char*, xmlParserCtxtPtr) {
-    return nullptr;
-}
+xmlParserInputPtr refusingEntityLoader(const char*, const char*, xmlParserCtxtPtr) { return nullptr; }
 
 int readDescriptor(void* context, char* buffer, int length) {
     const int fd = static_cast<int>(reinterpret_cast<intptr_t>(context));
@@ -211,9 +209,7 @@ void initialize() {
     }
 }
 
-Source openSource(std::u16string_view pathOrURL) {
-    return openSource(xmltext::toUTF8(pathOrURL));
-}
+Source openSource(std::u16string_view pathOrURL) { return openSource(toUTF8(pathOrURL)); }
 
 Source openSource(const std::string& pathOrURL) {
     Source source;
@@ -227,7 +223,7 @@ Source openSource(const std::string& pathOrURL) {
             } else if (rest.empty() || rest[0] != '/') {
                 // A file URL naming another host is a network access.
                 source.error = toResultCode(XML_IO_NETWORK_ATTEMPT);
-                source.reason = xmltext::toWide("Attempt to load network entity " + pathOrURL);
+                source.reason = fromUTF8("Attempt to load network entity " + pathOrURL);
                 return source;
             }
         }
@@ -236,7 +232,7 @@ Source openSource(const std::string& pathOrURL) {
         xmlFree(decoded);
     } else if (hasScheme(path)) {
         source.error = toResultCode(XML_IO_NETWORK_ATTEMPT);
-        source.reason = xmltext::toWide("Attempt to load network entity " + pathOrURL);
+        source.reason = fromUTF8("Attempt to load network entity " + pathOrURL);
         return source;
     }
     for (char& c : path) {
@@ -258,16 +254,14 @@ Source openSource(const std::string& pathOrURL) {
     }
     if (fd < 0) {
         source.error = codeOfErrno(openError);
-        source.reason = xmltext::toWide("failed to load \"" + pathOrURL + "\": " + std::strerror(openError));
+        source.reason = fromUTF8("failed to load \"" + pathOrURL + "\": " + std::strerror(openError));
         return source;
     }
     source.descriptor = fd;
     return source;
 }
 
-bool pushSource(xmlParserCtxtPtr context, Source& source) {
-    return pushSourceInput(context, source);
-}
+bool pushSource(xmlParserCtxtPtr context, Source& source) { return pushSourceInput(context, source); }
 
 bool pushMemory(xmlParserCtxtPtr context, const std::string& utf8) {
     xmlParserInputBufferPtr buffer =

@@ -32,8 +32,6 @@ void comUninitialize() {
     }
 }
 
-uint32_t comInitializeCount() {
-    return apartment.count;
-}
+uint32_t comInitializeCount() { return apartment.count; }
 
 }  // namespace platform

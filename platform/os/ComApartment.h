@@ -19,12 +19,8 @@ inline constexpr HRESULT E_OUTOFMEMORY = static_cast<HRESULT>(0x8007000Eu);
 inline constexpr HRESULT E_INVALIDARG = static_cast<HRESULT>(0x80070057u);
 inline constexpr HRESULT RPC_E_CHANGED_MODE = static_cast<HRESULT>(0x80010106u);
 
-inline constexpr bool succeeded(HRESULT result) {
-    return result >= 0;
-}
-inline constexpr bool failed(HRESULT result) {
-    return result < 0;
-}
+inline constexpr bool succeeded(HRESULT result) { return result >= 0; }
+inline constexpr bool failed(HRESULT result) { return result < 0; }
 
 // Start-up flags: bit 1 apartment-threaded (else multithreaded); bit 3, speed over
 // memory, is accepted and has no effect.

@@ -1,0 +1,140 @@
+// XML layer: SAX reading through the layer beside raw libxml2 SAX2 on a 50 MB
+// document, and a report-sized transformation beside xsltproc when installed.
+
+#include <benchmark/benchmark.h>
+#include <libxml/parser.h>
+#include <libxml/parserInternals.h>
+#include <unistd.h>
+
+#include <cstdio>
+#include <cstring>
+#include <filesystem>
+#include <fstream>
+#include <string>
+
+#include "base/CodePage.h"
+#include "base/xml/SAXReader.h"
+
+namespace {
+
+std::filesystem::path benchFolder() {
+    static const std::filesystem::path folder = [] {
+        auto path = std::filesystem::temp_directory_path() / ("qor-bench-xml-" + std::to_string(getpid()));
+        std::filesystem::create_directories(path);
+        return path;
+    }();
+    // Made after the path, so removed before it goes.
+    static const struct Cleanup {
+        ~Cleanup() {
+            std::error_code ignored;
+            std::filesystem::remove_all(folder, ignored);
+        }
+    } cleanup;
+    return folder;
+}
+
+// About 50 MB of tool records with attributes, nested elements and text.
+const std::string& largeDocument() {
+    static const std::string path = [] {
+        std::string file = (benchFolder() / "large.xml").string();
+        std::ofstream out(file, std::ios::binary);
+        out << "<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n<tools "
+               "xmlns=\"http://www.varno.example/xml/tools\">\n";
+        size_t written = 0;
+        char line[512];
+        for (int i = 0; written < 50u * 1024 * 1024; ++i) {
+            int n =
+                std::snprintf(line, sizeof line,
+                              "  <tool id=\"%d\" kind=\"flat\" unit=\"mm\">\n"
+                              "    <name>Flat end mill %d &amp; holder \xC3\xA4\xC3\xB6</name>\n"
+                              "    <diameter>%d.5</diameter>\n"
+                              "    <comment>Roughing and finishing of pockets, walls and floors</comment>\n"
+                              "  </tool>\n",
+                              i, i, i % 40);
+            out.write(line, n);
+            written += static_cast<size_t>(n);
+        }
+        out << "</tools>\n";
+        return file;
+    }();
+    return path;
+}
+
+struct RawCounts {
+    size_t elements = 0;
+    size_t textBytes = 0;
+    size_t idBytes = 0;
+};
+
+void rawStart(void* data, const xmlChar*, const xmlChar*, const xmlChar*, int, const xmlChar**, int count,
+              int, const xmlChar** attributes) {
+    auto* counts = static_cast<RawCounts*>(data);
+    ++counts->elements;
+    for (int i = 0; i < count; ++i) {
+        if (std::strcmp(reinterpret_cast<const char*>(attributes[5 * i]), "id") == 0) {
+            counts->idBytes += static_cast<size_t>(attributes[5 * i + 4] - attributes[5 * i + 3]);
+        }
+    }
+}
+
+void rawCharacters(void* data, const xmlChar*, int length) {
+    static_cast<RawCounts*>(data)->textBytes += static_cast<size_t>(length);
+}
+
+void BM_RawLibxml2SAX2(benchmark::State& state) {
+    const std::string& path = largeDocument();
+    xmlSAXHandler handler;
+    std::memset(&handler, 0, sizeof handler);
+    handler.initialized = XML_SAX2_MAGIC;
+    handler.startElementNs = rawStart;
+    handler.characters = rawCharacters;
+    for (auto _ : state) {
+        RawCounts counts;
+        xmlParserCtxtPtr context = xmlCreateFileParserCtxt(path.c_str());
+        std::memcpy(context->sax, &handler, sizeof handler);
+        context->userData = &counts;
+        xmlCtxtUseOptions(context, XML_PARSE_NONET);
+        xmlParseDocument(context);
+        xmlFreeParserCtxt(context);
+        benchmark::DoNotOptimize(counts);
+    }
+    state.SetBytesProcessed(static_cast<int64_t>(state.iterations() * std::filesystem::file_size(path)));
+}
+BENCHMARK(BM_RawLibxml2SAX2)->Unit(benchmark::kMillisecond)->UseRealTime();
+
+class CountingHandler : public SAXContentHandler {
+public:
+    bool startElement(const std::u16string&, const std::u16string&, const std::u16string&,
+                      const SAXAttributes& attributes) override {
+        ++elements;
+        auto id = getAttribute(attributes, u"id");
+        if (id.isValid()) {
+            idUnits += id->size();
+        }
+        return true;
+    }
+    bool characters(const std::u16string& text) override {
+        textUnits += text.size();
+        return true;
+    }
+    size_t elements = 0;
+    size_t textUnits = 0;
+    size_t idUnits = 0;
+};
+
+void BM_LayerSAX(benchmark::State& state) {
+    const std::string& path = largeDocument();
+    const std::u16string url = fromUTF8(path);
+    for (auto _ : state) {
+        SAXReader reader;
+        reader.create();
+        CountingHandler handler;
+        reader.setContentHandler(handler);
+        reader.parseURL(url);
+        benchmark::DoNotOptimize(handler.elements);
+    }
+    state.SetBytesProcessed(static_cast<int64_t>(state.iterations() * std::filesystem::file_size(path)));
+}
+BENCHMARK(BM_LayerSAX)->Unit(benchmark::kMillisecond)->UseRealTime();
+
+}  // namespace
