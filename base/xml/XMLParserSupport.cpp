@@ -10,7 +10,9 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cerrno>
+#include <cstdio>
 #include <cstring>
 #include <fstream>
 #include <mutex>
@@ -20,7 +22,18 @@
 namespace xmlsupport {
 namespace {
 
+thread_local std::string* collectedMessages = nullptr;
+
 void silentGenericError(void*, const char*, ...) {}
+
+void collectingGenericError(void*, const char* format, ...) {
+    if (collectedMessages != nullptr) {
+        va_list arguments;
+        va_start(arguments, format);
+        appendMessage(*collectedMessages, format, arguments);
+        va_end(arguments);
+    }
+}
 void silentStructuredError(void*, xmlErrorPtr) {}
 
 // No document reaches libxml2 through its own loader: the layer opens the
@@ -197,7 +210,7 @@ void initialize() {
         xsltInit();
         exsltRegisterAll();
         xsltSetLoaderFunc(loadStylesheetDocument);
-        xsltSetGenericErrorFunc(nullptr, silentGenericError);
+        xsltSetGenericErrorFunc(nullptr, collectingGenericError);
         xsltSetGenericDebugFunc(nullptr, silentGenericError);
     });
     // libxml2 keeps its error channels per thread.
@@ -322,15 +335,34 @@ xmlDocPtr readDocumentFromMemory(const std::string& utf8, ParseError& error) {
     return finishTreeParse(context, error);
 }
 
+ScopedMessageCollector::ScopedMessageCollector(std::string& text) : previous_(collectedMessages) {
+    collectedMessages = &text;
+}
+
+ScopedMessageCollector::~ScopedMessageCollector() { collectedMessages = previous_; }
+
+void appendMessage(std::string& text, const char* format, va_list arguments) {
+    if (text.size() > 16384) {
+        return;  // enough to say what went wrong
+    }
+    char buffer[2048];
+    int length = std::vsnprintf(buffer, sizeof buffer, format, arguments);
+    if (length > 0) {
+        text.append(buffer, std::min(static_cast<size_t>(length), sizeof buffer - 1));
+    }
+}
+
 std::string readSourceLine(const std::string& path, int line) {
     if (line <= 0) {
         return {};
     }
     std::ifstream in(path, std::ios::binary);
     std::string text;
-    for (int i = 0; i < line && std::getline(in, text); ++i) {
+    int read = 0;
+    while (read < line && std::getline(in, text)) {
+        ++read;
     }
-    if (!in && !in.eof()) {
+    if (read < line) {
         return {};
     }
     if (text.size() > 4096) {

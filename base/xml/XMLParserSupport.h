@@ -6,6 +6,7 @@
 #include <libxml/parser.h>
 #include <libxml/xmlerror.h>
 
+#include <cstdarg>
 #include <cstdint>
 #include <string>
 #include <string_view>
@@ -63,6 +64,22 @@ bool pushMemory(xmlParserCtxtPtr context, const std::string& utf8);
 xmlDocPtr readDocument(Source& source, ParseError& error);
 // Parses a document tree from UTF-8 bytes, whatever encoding they declare.
 xmlDocPtr readDocumentFromMemory(const std::string& utf8, ParseError& error);
+
+// While it lives, the messages libxslt reports outside a transformation (when it
+// compiles a stylesheet) on this thread are collected into `text`.
+class ScopedMessageCollector {
+public:
+    explicit ScopedMessageCollector(std::string& text);
+    ~ScopedMessageCollector();
+    ScopedMessageCollector(const ScopedMessageCollector&) = delete;
+    ScopedMessageCollector& operator=(const ScopedMessageCollector&) = delete;
+
+private:
+    std::string* previous_;
+};
+
+// Appends a printf-style libxml2/libxslt message to a text.
+void appendMessage(std::string& text, const char* format, va_list arguments);
 
 // Reads line `line` (from 1) of a file, at most a few thousand bytes; empty when
 // it cannot.
