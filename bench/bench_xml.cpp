@@ -4,6 +4,8 @@
 #include <benchmark/benchmark.h>
 #include <libxml/parser.h>
 #include <libxml/parserInternals.h>
+#include <spawn.h>
+#include <sys/wait.h>
 #include <unistd.h>
 
 #include <cstdio>
@@ -11,9 +13,13 @@
 #include <filesystem>
 #include <fstream>
 #include <string>
+#include <vector>
 
 #include "base/CodePage.h"
+#include "base/OutputStream.h"
+#include "base/xml/DOM.h"
 #include "base/xml/SAXReader.h"
+#include "base/xml/XSLTransform.h"
 
 namespace {
 
@@ -136,5 +142,98 @@ void BM_LayerSAX(benchmark::State& state) {
     state.SetBytesProcessed(static_cast<int64_t>(state.iterations() * std::filesystem::file_size(path)));
 }
 BENCHMARK(BM_LayerSAX)->Unit(benchmark::kMillisecond)->UseRealTime();
+
+// A report: about 5,000 operations with their tools and times, about 1 MB.
+const std::string& reportData() {
+    static const std::string path = [] {
+        std::string file = (benchFolder() / "report.xml").string();
+        std::ofstream out(file, std::ios::binary);
+        out << "<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n<statistics>\n";
+        for (int i = 0; i < 5000; ++i) {
+            out << "  <operation id=\"" << i << "\" name=\"Pocket " << i << "\"><tool diameter=\""
+                << (i % 20) + 1 << "\">End mill</tool><time>" << (i * 7) % 1000 << ".25</time><length>"
+                << i * 3 << ".5</length></operation>\n";
+        }
+        out << "</statistics>\n";
+        return file;
+    }();
+    return path;
+}
+
+const std::string& reportStylesheet() {
+    static const std::string path = [] {
+        std::string file = (benchFolder() / "report.xsl").string();
+        std::ofstream out(file, std::ios::binary);
+        out << "<xsl:stylesheet version='1.0' xmlns:xsl='http://www.w3.org/1999/XSL/Transform'>"
+               "<xsl:output method='html' encoding='UTF-8'/><xsl:param name='title'/>"
+               "<xsl:template match='/'><html><body><h1><xsl:value-of select='$title'/></h1><table>"
+               "<xsl:for-each select='statistics/operation'><xsl:sort select='time' data-type='number'/>"
+               "<tr><td><xsl:value-of select='@name'/></td><td><xsl:value-of select='tool/@diameter'/></td>"
+               "<td><xsl:value-of select='format-number(time, \"0.00\")'/></td></tr></xsl:for-each>"
+               "</table><p>Total <xsl:value-of select='sum(statistics/operation/length)'/></p></body></html>"
+               "</xsl:template></xsl:stylesheet>";
+        return file;
+    }();
+    return path;
+}
+
+class CountingOutputStream : public OutputStream {
+public:
+    size_t write(const void*, size_t size) override {
+        bytes += size;
+        return size;
+    }
+    size_t bytes = 0;
+};
+
+void BM_LayerXSLTReport(benchmark::State& state) {
+    const std::u16string data = fromUTF8(reportData());
+    const std::u16string stylesheetPath = fromUTF8(reportStylesheet());
+    for (auto _ : state) {
+        // Each report loads both documents and compiles the stylesheet, as the reports do.
+        XSLTransform transform;
+        transform.create();
+        DOM::Node stylesheet = DOM::createFreeThreadedDocument();
+        DOM::loadDocument(stylesheet, stylesheetPath);
+        setDocumentProperty(stylesheet, u"AllowDocumentFunction", true);
+        transform.setStylesheet(stylesheet);
+        transform.addParameter(u"title", u"Toolpath statistics", u"");
+        DOM::Node document = DOM::createFreeThreadedDocument();
+        DOM::loadDocument(document, data);
+        CountingOutputStream out;
+        transform.transform(document, out);
+        benchmark::DoNotOptimize(out.bytes);
+    }
+}
+BENCHMARK(BM_LayerXSLTReport)->Unit(benchmark::kMillisecond)->UseRealTime();
+
+// The same report through the xsltproc program, start-up included; skipped
+// when xsltproc is not installed.
+void BM_XsltprocReport(benchmark::State& state) {
+    const char* program = "/usr/bin/xsltproc";
+    if (access(program, X_OK) != 0) {
+        state.SkipWithError("xsltproc is not installed");
+        return;
+    }
+    const std::string output = (benchFolder() / "report.html").string();
+    std::string title = "Toolpath statistics";
+    for (auto _ : state) {
+        std::vector<std::string> arguments = {program, "--stringparam",    "title",     title, "-o",
+                                              output,  reportStylesheet(), reportData()};
+        std::vector<char*> argv;
+        for (std::string& argument : arguments) {
+            argv.push_back(argument.data());
+        }
+        argv.push_back(nullptr);
+        pid_t child = 0;
+        if (posix_spawn(&child, program, nullptr, nullptr, argv.data(), environ) != 0) {
+            state.SkipWithError("xsltproc cannot be started");
+            return;
+        }
+        int status = 0;
+        waitpid(child, &status, 0);
+    }
+}
+BENCHMARK(BM_XsltprocReport)->Unit(benchmark::kMillisecond)->UseRealTime();
 
 }  // namespace

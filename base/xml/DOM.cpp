@@ -10,6 +10,7 @@
 
 #include "base/CodePage.h"
 #include "base/TextEditing.h"
+#include "base/xml/COMStreamToOutputStreamAdaptor.h"
 #include "base/xml/DOMDocumentData.h"
 #include "base/xml/XMLException.h"
 #include "base/xml/XMLParserSupport.h"
@@ -461,6 +462,17 @@ bool saveDocumentFormatted(const Node& document, const std::u16string& path) {
     bool written = writeToFile(&sink, bom, 3) == 3 && writeDocument(data, writeToFile, &sink, true);
     written = ::close(sink.descriptor) == 0 && written && !sink.failed;
     return written;
+}
+
+bool serializeDocument(const Node& document, COMStreamToOutputStreamAdaptor& stream) {
+    DocumentData& data = requireDocument(document);
+    static const char bom[] = "\xEF\xBB\xBF";
+    // libxml2 never writes the byte-order mark itself.
+    if (COMStreamToOutputStreamAdaptor::writeCallback(&stream, bom, 3) != 3 ||
+        !writeDocument(data, COMStreamToOutputStreamAdaptor::writeCallback, &stream, true)) {
+        throwCOMException(platform::E_FAIL, u"The document cannot be written.");
+    }
+    return true;
 }
 
 }  // namespace DOM

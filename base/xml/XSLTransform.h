@@ -36,7 +36,8 @@ public:
     // Compiles the stylesheet document (a free-threaded document) into the template;
     // false when it is refused. COMException E_POINTER before create.
     bool setStylesheet(const DOM::Node& stylesheet);
-    void addParameter(const std::u16string& name, const std::u16string& value, const std::u16string& namespaceURI);
+    void addParameter(const std::u16string& name, const std::u16string& value,
+                      const std::u16string& namespaceURI);
     // Runs the stylesheet over the document into the stream; false before create.
     bool transform(const DOM::Node& source, OutputStream& stream);
 

@@ -1,0 +1,238 @@
+#include <gtest/gtest.h>
+
+#include <filesystem>
+#include <fstream>
+#include <string>
+
+#include "base/CodePage.h"
+#include "base/OutputStream.h"
+#include "base/xml/COMStreamToOutputStreamAdaptor.h"
+#include "base/xml/DOM.h"
+#include "base/xml/XMLException.h"
+#include "base/xml/XSLTransform.h"
+#include "platform/os/ComApartment.h"
+#include "testsupport/TestEnvironment.h"
+
+namespace {
+
+class StringOutputStream : public OutputStream {
+public:
+    size_t write(const void* data, size_t size) override {
+        text.append(static_cast<const char*>(data), size);
+        return size;
+    }
+    int64_t seek(int64_t offset, int origin) override {
+        lastSeek = {offset, origin};
+        return 42;
+    }
+    std::string text;
+    std::pair<int64_t, int> lastSeek{-1, -1};
+};
+
+class FailingOutputStream : public OutputStream {
+public:
+    size_t write(const void*, size_t) override { throw IOException(u"disk full", 112); }
+};
+
+void writeFile(const std::filesystem::path& path, const std::string& content) {
+    std::ofstream out(path, std::ios::binary);
+    out << content;
+}
+
+DOM::Node loadStylesheet(const std::filesystem::path& path, bool allowDocumentFunction) {
+    DOM::Node document = DOM::createFreeThreadedDocument();
+    DOM::loadDocument(document, fromUTF8(path.string()));
+    setDocumentProperty(document, u"AllowDocumentFunction", allowDocumentFunction);
+    return document;
+}
+
+DOM::Node dataDocument() {
+    DOM::Node document;
+    EXPECT_TRUE(DOM::createDocument(document));
+    DOM::Node root = DOM::createElement(document, u"report", u"");
+    DOM::appendRootElement(document, root);
+    for (const char16_t* name : {u"first", u"second"}) {
+        DOM::Node item = DOM::createElement(document, u"item", u"");
+        DOM::setAttribute(item, u"name", name);
+        DOM::appendElement(root, item);
+    }
+    return document;
+}
+
+const char* const kHeader =
+    "<xsl:stylesheet version='1.0' xmlns:xsl='http://www.w3.org/1999/XSL/Transform'>"
+    "<xsl:output method='text' encoding='UTF-8'/>";
+
+TEST(XSLTransform, NamedParametersReachTheStylesheetAsText) {
+    qortest::TempFolder folder;
+    writeFile(folder / "report.xsl", std::string(kHeader) +
+                                         "<xsl:param name='title'/><xsl:param name='who'/>"
+                                         "<xsl:template match='/'>[<xsl:value-of select='$title'/>]"
+                                         "<xsl:for-each select='report/item'>(<xsl:value-of select='@name'/>)"
+                                         "</xsl:for-each>[<xsl:value-of select='$who'/>]</xsl:template>"
+                                         "</xsl:stylesheet>");
+    XSLTransform transform;
+    ASSERT_TRUE(transform.create());
+    ASSERT_TRUE(transform.setStylesheet(loadStylesheet(folder / "report.xsl", true)));
+    transform.addParameter(u"title", u"O'Neil said \"hi\" & <left>", u"");
+    transform.addParameter(u"who", u"first", u"");
+    transform.addParameter(u"who", u"last wins", u"");
+    StringOutputStream out;
+    EXPECT_TRUE(transform.transform(dataDocument(), out));
+    EXPECT_EQ(out.text, "[O'Neil said \"hi\" & <left>](first)(second)[last wins]");
+    // The object runs again with the same parameters.
+    StringOutputStream again;
+    EXPECT_TRUE(transform.transform(dataDocument(), again));
+    EXPECT_EQ(again.text, out.text);
+}
+
+TEST(XSLTransform, TerminatingMessageRaisesWithNegativeCode) {
+    qortest::TempFolder folder;
+    writeFile(folder / "stop.xsl",
+              std::string(kHeader) +
+                  "<xsl:template match='/'>partial<xsl:message terminate='yes'>  Stopped here  "
+                  "</xsl:message></xsl:template></xsl:stylesheet>");
+    XSLTransform transform;
+    ASSERT_TRUE(transform.create());
+    ASSERT_TRUE(transform.setStylesheet(loadStylesheet(folder / "stop.xsl", false)));
+    StringOutputStream out;
+    try {
+        transform.transform(dataDocument(), out);
+        FAIL() << "no exception";
+    } catch (const DOM::XSLTException& e) {
+        EXPECT_LT(e.errorCode, 0);
+        EXPECT_NE(toUTF8(e.description).find("Stopped here"), std::string::npos) << toUTF8(e.description);
+        EXPECT_NE(e.description.front(), u' ');
+        EXPECT_NE(e.description.back(), u'\n');
+        EXPECT_STREQ(e.getClassName(), "DOM::XSLTException");
+    }
+}
+
+TEST(XSLTransform, StylesheetsNeitherWriteFilesNorReachTheNetwork) {
+    qortest::TempFolder folder;
+    const std::string target = (folder / "written.txt").string();
+    writeFile(folder / "write.xsl",
+              "<xsl:stylesheet version='1.0' xmlns:xsl='http://www.w3.org/1999/XSL/Transform' "
+              "xmlns:exsl='http://exslt.org/common' extension-element-prefixes='exsl'>"
+              "<xsl:template match='/'><exsl:document href='" +
+                  target + "' method='text'>leak</exsl:document>done</xsl:template></xsl:stylesheet>");
+    XSLTransform transform;
+    ASSERT_TRUE(transform.create());
+    ASSERT_TRUE(transform.setStylesheet(loadStylesheet(folder / "write.xsl", true)));
+    StringOutputStream out;
+    EXPECT_THROW(transform.transform(dataDocument(), out), DOM::XSLTException);
+    EXPECT_FALSE(std::filesystem::exists(target));
+
+    writeFile(folder / "fetch.xsl", std::string(kHeader) +
+                                        "<xsl:template match='/'>[<xsl:value-of "
+                                        "select=\"document('http://127.0.0.1:9/x.xml')\"/>]</xsl:template>"
+                                        "</xsl:stylesheet>");
+    XSLTransform fetch;
+    ASSERT_TRUE(fetch.create());
+    ASSERT_TRUE(fetch.setStylesheet(loadStylesheet(folder / "fetch.xsl", true)));
+    StringOutputStream fetched;
+    try {
+        fetch.transform(dataDocument(), fetched);
+    } catch (const DOM::XSLTException&) {
+    }
+    EXPECT_EQ(fetched.text.find("x"), std::string::npos);
+}
+
+TEST(XSLTransform, DocumentFunctionReadsLocalFilesOnlyWhenAllowed) {
+    qortest::TempFolder folder;
+    writeFile(folder / "extra.xml", "<extra>from the second document</extra>");
+    writeFile(folder / "read.xsl",
+              std::string(kHeader) +
+                  "<xsl:template match='/'>[<xsl:value-of select=\"document('extra.xml')\"/>]"
+                  "</xsl:template></xsl:stylesheet>");
+    for (bool allowed : {true, false}) {
+        XSLTransform transform;
+        ASSERT_TRUE(transform.create());
+        ASSERT_TRUE(transform.setStylesheet(loadStylesheet(folder / "read.xsl", allowed)));
+        StringOutputStream out;
+        try {
+            transform.transform(dataDocument(), out);
+        } catch (const DOM::XSLTException&) {
+            EXPECT_FALSE(allowed);
+        }
+        EXPECT_EQ(out.text == "[from the second document]", allowed) << out.text;
+    }
+}
+
+TEST(XSLTransform, RefusalsAndEmptyCases) {
+    qortest::TempFolder folder;
+    StringOutputStream out;
+    XSLTransform notCreated;
+    EXPECT_FALSE(notCreated.transform(dataDocument(), out));
+    EXPECT_TRUE(out.text.empty());
+    EXPECT_THROW(notCreated.setStylesheet(DOM::createFreeThreadedDocument()), COMException);
+
+    writeFile(folder / "bad.xsl",
+              "<xsl:stylesheet version='1.0' xmlns:xsl='http://www.w3.org/1999/XSL/Transform'>"
+              "<xsl:template match='/'><xsl:no-such-thing/></xsl:template></xsl:stylesheet>");
+    XSLTransform transform;
+    ASSERT_TRUE(transform.create());
+    EXPECT_FALSE(transform.setStylesheet(loadStylesheet(folder / "bad.xsl", false)));
+
+    writeFile(folder / "copy.xsl",
+              std::string(kHeader) + "<xsl:template match='/'>ok</xsl:template></xsl:stylesheet>");
+    DOM::Node stylesheet = loadStylesheet(folder / "copy.xsl", false);
+    EXPECT_FALSE(DOM::transformNode(DOM::Node(), stylesheet, out));
+    DOM::Node data = dataDocument();
+    DOM::Node element = DOM::createElement(data, u"e", u"");
+    try {
+        DOM::transformNode(element, stylesheet, out);
+        FAIL() << "no exception";
+    } catch (const DOM::XSLTException& e) {
+        EXPECT_EQ(e.errorCode, platform::E_POINTER);
+        EXPECT_TRUE(e.description.empty());
+    }
+    EXPECT_TRUE(DOM::transformNode(data, stylesheet, out));
+    EXPECT_EQ(out.text, "ok");
+
+    FailingOutputStream failing;
+    EXPECT_THROW(DOM::transformNode(data, stylesheet, failing), DOM::XSLTException);
+}
+
+TEST(COMStreamToOutputStreamAdaptor, PassesWritesAndSeeksAndSwallowsFailures) {
+    StringOutputStream out;
+    COMStreamToOutputStreamAdaptor adaptor(&out);
+    uint32_t written = 0;
+    EXPECT_EQ(adaptor.write("abc", 3, &written), platform::S_OK);
+    EXPECT_EQ(written, 3u);
+    EXPECT_EQ(adaptor.write("d", 1, nullptr), platform::S_OK);
+    EXPECT_EQ(out.text, "abcd");
+    uint64_t position = 0;
+    EXPECT_EQ(adaptor.seek(-2, 2, &position), platform::S_OK);
+    EXPECT_EQ(position, 42u);
+    EXPECT_EQ(out.lastSeek, (std::pair<int64_t, int>(-2, 2)));
+    out.lastSeek = {-1, -1};
+    EXPECT_EQ(adaptor.seek(0, 3, &position), platform::E_FAIL);
+    EXPECT_EQ(out.lastSeek.second, -1);
+    EXPECT_EQ(adaptor.read(nullptr, 1, nullptr), platform::E_NOTIMPL);
+    EXPECT_EQ(adaptor.setSize(10), platform::S_OK);
+    EXPECT_EQ(adaptor.commit(0), platform::S_OK);
+
+    COMStreamToOutputStreamAdaptor empty;
+    EXPECT_EQ(empty.write("x", 1, &written), platform::E_FAIL);
+    FailingOutputStream failing;
+    COMStreamToOutputStreamAdaptor failingAdaptor(&failing);
+    EXPECT_EQ(failingAdaptor.write("x", 1, &written), platform::E_FAIL);
+    EXPECT_EQ(failingAdaptor.seek(0, 0, nullptr), platform::E_FAIL);  // the base stream cannot seek
+}
+
+TEST(DOM, SerializeDocumentIntoAStream) {
+    DOM::Node document;
+    ASSERT_TRUE(DOM::createDocument(document));
+    DOM::appendRootElement(document, DOM::createElement(document, u"root", u"urn:r"));
+    StringOutputStream out;
+    COMStreamToOutputStreamAdaptor adaptor(&out);
+    EXPECT_TRUE(DOM::serializeDocument(document, adaptor));
+    EXPECT_EQ(out.text.rfind("\xEF\xBB\xBF<?xml version=\"1.0\" encoding=\"UTF-8\"?>", 0), 0u) << out.text;
+    EXPECT_NE(out.text.find("<root xmlns=\"urn:r\"/>"), std::string::npos);
+    FailingOutputStream failing;
+    COMStreamToOutputStreamAdaptor failingAdaptor(&failing);
+    EXPECT_THROW(DOM::serializeDocument(document, failingAdaptor), COMException);
+}
+
+}  // namespace
