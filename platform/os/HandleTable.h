@@ -18,12 +18,16 @@ inline NativeHandle const kCurrentThread = reinterpret_cast<NativeHandle>(static
 // File kinds as the file-type query answers them.
 enum FileType : uint32_t { kFileTypeChar = 0, kFileTypeDisk = 1, kFileTypePipe = 2, kFileTypeUnknown = 3 };
 
+class WaitableObject;
+
 // Base of everything a handle can name. Objects stay alive while a handle or a
 // running call holds them; closing a handle only removes its table entry.
 class KernelObject {
 public:
     virtual ~KernelObject();
     virtual FileType fileType() const { return kFileTypeUnknown; }
+    // The object as something a thread can wait on, or null.
+    virtual WaitableObject* asWaitable() { return nullptr; }
     // The descriptor behind the object, or -1 when it has none.
     virtual int descriptor() const { return -1; }
 };

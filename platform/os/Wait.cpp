@@ -1,0 +1,133 @@
+#include "platform/os/Wait.h"
+
+#include <algorithm>
+#include <atomic>
+
+#include "platform/os/SystemError.h"
+#include "platform/os/Threads.h"
+
+namespace platform {
+
+uint64_t currentThreadKey() {
+    static std::atomic<uint64_t> next{1};
+    thread_local uint64_t key = next.fetch_add(1, std::memory_order_relaxed);
+    return key;
+}
+
+std::mutex& waitLock() {
+    // Never destroyed: threads may still signal objects while the process ends.
+    static std::mutex* lock = new std::mutex();
+    return *lock;
+}
+
+void WaitableObject::removeWaiter(Waiter* waiter) {
+    // A wait for any may name one object twice; it registered once per name.
+    waiters_.erase(std::remove(waiters_.begin(), waiters_.end(), waiter), waiters_.end());
+}
+
+void WaitableObject::notifyWaiters() {
+    for (Waiter* waiter : waiters_) {
+        waiter->wake.notify_one();
+    }
+}
+
+std::shared_ptr<KernelObject> lookupWaitable(NativeHandle handle) {
+    std::shared_ptr<KernelObject> object =
+        handle == kCurrentThread ? currentThreadObject() : lookupObject(handle);
+    if (object && object->asWaitable() == nullptr) {
+        object.reset();
+    }
+    return object;
+}
+
+namespace {
+
+uint32_t fail(uint32_t* error, uint32_t code) {
+    if (error != nullptr) {
+        *error = code;
+    }
+    return kWaitFailed;
+}
+
+// Under the wait lock: takes what the wait asks for when it can, and answers
+// the wait result, or kWaitTimeout when it must wait on.
+uint32_t tryAcquire(WaitableObject* const* objects, uint32_t count, bool waitAll, uint64_t thread) {
+    if (!waitAll) {
+        for (uint32_t i = 0; i < count; ++i) {
+            if (objects[i]->isSignaledFor(thread)) {
+                return objects[i]->acquire(thread) ? kWaitAbandoned0 + i : kWaitObject0 + i;
+            }
+        }
+        return kWaitTimeout;
+    }
+    for (uint32_t i = 0; i < count; ++i) {
+        if (!objects[i]->isSignaledFor(thread)) {
+            return kWaitTimeout;
+        }
+    }
+    uint32_t result = kWaitObject0;
+    bool abandoned = false;
+    for (uint32_t i = 0; i < count; ++i) {
+        if (objects[i]->acquire(thread) && !abandoned) {
+            abandoned = true;
+            result = kWaitAbandoned0 + i;
+        }
+    }
+    return result;
+}
+
+}  // namespace
+
+uint32_t waitForObjects(const NativeHandle* handles, uint32_t count, bool waitAll, uint32_t milliseconds,
+                        uint32_t* error) {
+    if (handles == nullptr || count == 0 || count > kMaximumWaitObjects) {
+        return fail(error, kErrorInvalidParameter);
+    }
+    std::shared_ptr<KernelObject> holders[kMaximumWaitObjects];
+    WaitableObject* objects[kMaximumWaitObjects];
+    for (uint32_t i = 0; i < count; ++i) {
+        holders[i] = lookupWaitable(handles[i]);
+        if (!holders[i]) {
+            return fail(error, kErrorInvalidHandle);
+        }
+        objects[i] = holders[i]->asWaitable();
+        if (waitAll && std::find(objects, objects + i, objects[i]) != objects + i) {
+            return fail(error, kErrorInvalidParameter);
+        }
+    }
+
+    uint64_t thread = currentThreadKey();
+    std::unique_lock<std::mutex> guard(waitLock());
+    uint32_t result = tryAcquire(objects, count, waitAll, thread);
+    if (result != kWaitTimeout || milliseconds == 0) {
+        return result;
+    }
+
+    WaitableObject::Waiter waiter;
+    for (uint32_t i = 0; i < count; ++i) {
+        objects[i]->addWaiter(&waiter);
+    }
+    auto deadline = std::chrono::steady_clock::now() + std::chrono::milliseconds(milliseconds);
+    for (;;) {
+        if (milliseconds == kInfinite) {
+            waiter.wake.wait(guard);
+        } else if (waiter.wake.wait_until(guard, deadline) == std::cv_status::timeout) {
+            result = tryAcquire(objects, count, waitAll, thread);
+            break;
+        }
+        result = tryAcquire(objects, count, waitAll, thread);
+        if (result != kWaitTimeout) {
+            break;
+        }
+    }
+    for (uint32_t i = 0; i < count; ++i) {
+        objects[i]->removeWaiter(&waiter);
+    }
+    return result;
+}
+
+uint32_t waitForObject(NativeHandle handle, uint32_t milliseconds) {
+    return waitForObjects(&handle, 1, false, milliseconds);
+}
+
+}  // namespace platform

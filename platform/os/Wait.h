@@ -1,0 +1,74 @@
+#pragma once
+// Waiting on kernel objects: events, mutexes, semaphores and threads. Every
+// state change and every acquisition happens under one process-wide wait lock,
+// so a wait on several objects sees them all at one instant and a wait for all
+// of them takes them together or not at all.
+
+#include <chrono>
+#include <condition_variable>
+#include <cstdint>
+#include <mutex>
+#include <vector>
+
+#include "platform/os/HandleTable.h"
+
+namespace platform {
+
+// Answers of the waits: kWaitObject0 + i (object i signalled), kWaitAbandoned0 + i
+// (object i is a mutex whose owner thread ended without releasing it; the
+// caller owns it now), kWaitTimeout, or kWaitFailed.
+inline constexpr uint32_t kWaitObject0 = 0;
+inline constexpr uint32_t kWaitAbandoned0 = 0x80;
+inline constexpr uint32_t kWaitTimeout = 258;
+inline constexpr uint32_t kWaitFailed = 0xFFFFFFFF;
+// A time-out that never ends.
+inline constexpr uint32_t kInfinite = 0xFFFFFFFF;
+// Most objects one wait accepts.
+inline constexpr uint32_t kMaximumWaitObjects = 64;
+
+// A 64-bit number naming the calling thread for ownership; never reused.
+uint64_t currentThreadKey();
+
+// Something a thread can wait on. The state is read and changed only under
+// waitLock(); a change that may satisfy a waiter calls notifyWaiters().
+class WaitableObject : public KernelObject {
+  public:
+    WaitableObject* asWaitable() override { return this; }
+
+    // Whether a wait by `thread` would be satisfied now.
+    virtual bool isSignaledFor(uint64_t thread) const = 0;
+    // Takes the object for `thread` (resets an auto-reset event, counts a
+    // semaphore down, gives a mutex an owner); true when a mutex was abandoned.
+    virtual bool acquire(uint64_t thread) = 0;
+
+    struct Waiter {
+        std::condition_variable wake;
+    };
+    void addWaiter(Waiter* waiter) { waiters_.push_back(waiter); }
+    void removeWaiter(Waiter* waiter);
+
+  protected:
+    void notifyWaiters();
+
+  private:
+    std::vector<Waiter*> waiters_;
+};
+
+std::mutex& waitLock();
+
+// The object behind a handle as a waitable object (the current-thread pseudo
+// handle names the calling thread), or null.
+std::shared_ptr<KernelObject> lookupWaitable(NativeHandle handle);
+
+// Waits until the object is signalled or `milliseconds` pass (kInfinite: no limit).
+uint32_t waitForObject(NativeHandle handle, uint32_t milliseconds);
+
+// Waits on 1 to 64 objects: until any one is signalled (the lowest index wins)
+// or, with `waitAll`, until all are signalled at once, which then are all
+// taken together. kWaitFailed, with the error in `error` when given: 87 for a
+// bad count or the same object twice in a wait for all, 6 for a handle that
+// names nothing to wait on.
+uint32_t waitForObjects(const NativeHandle* handles, uint32_t count, bool waitAll, uint32_t milliseconds,
+                        uint32_t* error = nullptr);
+
+}  // namespace platform
