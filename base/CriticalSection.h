@@ -5,7 +5,7 @@
 #include <mutex>
 
 class CriticalSection {
-  public:
+public:
     CriticalSection() = default;
     ~CriticalSection() { destroy(); }
     CriticalSection(const CriticalSection&) = delete;
@@ -20,18 +20,18 @@ class CriticalSection {
     void enter();
     void leave();
 
-  private:
+private:
     std::recursive_mutex* section_ = nullptr;
 };
 
 // Enters the section (when it exists) for the length of a scope.
 class CriticalSectionLock {
-  public:
+public:
     explicit CriticalSectionLock(CriticalSection& section) : section_(&section) { section_->enter(); }
     ~CriticalSectionLock() { section_->leave(); }
     CriticalSectionLock(const CriticalSectionLock&) = delete;
     CriticalSectionLock& operator=(const CriticalSectionLock&) = delete;
 
-  private:
+private:
     CriticalSection* section_;
 };

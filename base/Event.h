@@ -7,7 +7,7 @@
 #include "base/Handle.h"
 
 class Event {
-  public:
+public:
     // False, keeping the event, when one is held already or creation fails.
     bool create(bool manualReset);
     // Closes the event now for every copy and empties this object.
@@ -21,6 +21,6 @@ class Event {
 
     const Handle& getHandle() const { return handle_; }
 
-  private:
+private:
     Handle handle_;
 };

@@ -1,12 +1,8 @@
 #include "base/MessageQueue.h"
 
-MessageQueue::MessageQueue() {
-    section_.create();
-}
+MessageQueue::MessageQueue() { section_.create(); }
 
-MessageQueue::~MessageQueue() {
-    section_.destroy();
-}
+MessageQueue::~MessageQueue() { section_.destroy(); }
 
 void MessageQueue::push(const QueuedMessage& message) {
     CriticalSectionLock lock(section_);

@@ -21,7 +21,7 @@ struct QueuedMessage {
 };
 
 class MessageQueue {
-  public:
+public:
     MessageQueue();
     ~MessageQueue();
     MessageQueue(const MessageQueue&) = delete;
@@ -34,7 +34,7 @@ class MessageQueue {
     // reads never overstates what it can pop.
     uint64_t getCount() const { return count_.load(std::memory_order_acquire); }
 
-  private:
+private:
     CriticalSection section_;
     std::list<QueuedMessage> messages_;
     std::atomic<uint64_t> count_{0};

@@ -9,7 +9,7 @@
 #include "platform/os/HandleTable.h"
 
 class MultiHandleWait {
-  public:
+public:
     static constexpr uint32_t kMaximumHandles = 63;
 
     // Microseconds; -1 waits without limit. Divided by 1,000 as an unsigned

@@ -6,7 +6,7 @@
 #include "base/Handle.h"
 
 class Mutex {
-  public:
+public:
     // False when a mutex is held already or creation fails.
     bool create();
     void close() { handle_.close(); }
@@ -15,20 +15,20 @@ class Mutex {
 
     const Handle& getHandle() const { return handle_; }
 
-  private:
+private:
     Handle handle_;
 };
 
 // Locks for the length of a scope, so that an exception passing through
 // leaves the mutex released.
 class MutexLock {
-  public:
+public:
     explicit MutexLock(Mutex& mutex) : mutex_(mutex) { mutex_.lock(); }
     ~MutexLock() { mutex_.unlock(); }
     MutexLock(const MutexLock&) = delete;
     MutexLock& operator=(const MutexLock&) = delete;
 
-  private:
+private:
     Mutex& mutex_;
 };
 

@@ -1,5 +1,3 @@
 #include "base/SystemLibraries.h"
 
-bool consoleControlHandler(uint32_t /*eventType*/) {
-    return true;
-}
+bool consoleControlHandler(uint32_t /*eventType*/) { return true; }

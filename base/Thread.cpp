@@ -40,21 +40,15 @@ Thread Thread::getCurrent() {
     return current;
 }
 
-uint32_t Thread::getCurrentId() {
-    return platform::currentThreadId();
-}
+uint32_t Thread::getCurrentId() { return platform::currentThreadId(); }
 
-int32_t Thread::getPriority() const {
-    return platform::getThreadPriority(handle_.get());
-}
+int32_t Thread::getPriority() const { return platform::getThreadPriority(handle_.get()); }
 
 bool Thread::setPriority(int32_t priority) {
     return platform::setThreadPriority(handle_.get(), priority) == 0;
 }
 
-uint32_t Thread::resume() {
-    return platform::resumeThread(handle_.get());
-}
+uint32_t Thread::resume() { return platform::resumeThread(handle_.get()); }
 
 void Thread::wait() {
     if (handle_.get() != nullptr) {
@@ -72,6 +66,4 @@ ScopedThreadPriority::ScopedThreadPriority(int32_t priority) : thread_(Thread::g
     thread_.setPriority(priority);
 }
 
-ScopedThreadPriority::~ScopedThreadPriority() {
-    thread_.setPriority(saved_);
-}
+ScopedThreadPriority::~ScopedThreadPriority() { thread_.setPriority(saved_); }

@@ -8,7 +8,7 @@
 #include "base/Handle.h"
 
 class Thread {
-  public:
+public:
     using EntryFunction = uint64_t (*)(void* argument);
 
     // False, changing nothing, when a thread is held already or creation fails.
@@ -35,7 +35,7 @@ class Thread {
 
     const Handle& getHandle() const { return handle_; }
 
-  private:
+private:
     Handle handle_;
 };
 
@@ -51,13 +51,13 @@ uint32_t threadStartRoutine(void* record);
 
 // Sets the calling thread's priority for the length of a scope.
 class ScopedThreadPriority {
-  public:
+public:
     explicit ScopedThreadPriority(int32_t priority);
     ~ScopedThreadPriority();
     ScopedThreadPriority(const ScopedThreadPriority&) = delete;
     ScopedThreadPriority& operator=(const ScopedThreadPriority&) = delete;
 
-  private:
+private:
     Thread thread_;
     int32_t saved_;
 };

@@ -7,9 +7,9 @@
 #include "base/Reference.h"
 
 class ThreadLocalStorage {
-  public:
+public:
     class HandleImpl : public ReferenceCountable {
-      public:
+    public:
         explicit HandleImpl(uint64_t index) : index(index) {}
         ~HandleImpl() override;
         uint64_t index;
@@ -22,6 +22,6 @@ class ThreadLocalStorage {
     // Nothing without a slot.
     void setValue(void* value);
 
-  private:
+private:
     Reference<HandleImpl> impl_;
 };

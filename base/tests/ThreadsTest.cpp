@@ -112,9 +112,7 @@ uint64_t count(void* argument) {
     return reinterpret_cast<uintptr_t>(argument);
 }
 
-uint64_t throwing(void*) {
-    throwException(RuntimeException(u"lost"));
-}
+uint64_t throwing(void*) { throwException(RuntimeException(u"lost")); }
 
 uint64_t waitForEvent(void* event) {
     static_cast<Event*>(event)->wait();

@@ -13,7 +13,7 @@ namespace platform {
 namespace {
 
 class EventObject : public WaitableObject {
-  public:
+public:
     EventObject(bool manualReset, bool signaled) : manualReset_(manualReset), signaled_(signaled) {}
     bool isSignaledFor(uint64_t) const override { return signaled_; }
     bool acquire(uint64_t) override {
@@ -28,7 +28,7 @@ class EventObject : public WaitableObject {
     }
     void reset() { signaled_ = false; }
 
-  private:
+private:
     bool manualReset_;
     bool signaled_;
 };
@@ -49,7 +49,7 @@ OwnedMutexes& owned() {
 }
 
 class MutexObject : public WaitableObject, public std::enable_shared_from_this<MutexObject> {
-  public:
+public:
     bool isSignaledFor(uint64_t thread) const override { return owner_ == 0 || owner_ == thread; }
     bool acquire(uint64_t thread) override {
         if (owner_ == thread) {
@@ -84,7 +84,7 @@ class MutexObject : public WaitableObject, public std::enable_shared_from_this<M
         }
     }
 
-  private:
+private:
     void forget() {
         auto& list = owned();
         auto found =
@@ -100,7 +100,7 @@ class MutexObject : public WaitableObject, public std::enable_shared_from_this<M
 };
 
 class SemaphoreObject : public WaitableObject {
-  public:
+public:
     SemaphoreObject(int32_t count, int32_t maximum) : count_(count), maximum_(maximum) {}
     bool isSignaledFor(uint64_t) const override { return count_ > 0; }
     bool acquire(uint64_t) override {
@@ -122,7 +122,7 @@ class SemaphoreObject : public WaitableObject {
         return kErrorSuccess;
     }
 
-  private:
+private:
     int32_t count_;
     int32_t maximum_;
 };

@@ -16,7 +16,7 @@ namespace platform {
 namespace {
 
 class ThreadObject : public WaitableObject {
-  public:
+public:
     explicit ThreadObject(uint32_t suspendCount) : suspendCount_(suspendCount) {}
 
     bool isSignaledFor(uint64_t) const override { return ended_; }
@@ -47,7 +47,7 @@ class ThreadObject : public WaitableObject {
 
     std::atomic<int32_t> priority{0};
 
-  private:
+private:
     bool ended_ = false;
     uint32_t exitCode_ = 0;
     std::mutex gateLock_;
@@ -101,9 +101,7 @@ bool isPriority(int32_t priority) {
 
 }  // namespace
 
-void watchThreadEnd() {
-    (void)currentThread.object;
-}
+void watchThreadEnd() { (void)currentThread.object; }
 
 std::shared_ptr<KernelObject> currentThreadObject() {
     if (!currentThread.object) {

@@ -32,7 +32,7 @@ uint64_t currentThreadKey();
 // Something a thread can wait on. The state is read and changed only under
 // waitLock(); a change that may satisfy a waiter calls notifyWaiters().
 class WaitableObject : public KernelObject {
-  public:
+public:
     WaitableObject* asWaitable() override { return this; }
 
     // Whether a wait by `thread` would be satisfied now.
@@ -47,10 +47,10 @@ class WaitableObject : public KernelObject {
     void addWaiter(Waiter* waiter) { waiters_.push_back(waiter); }
     void removeWaiter(Waiter* waiter);
 
-  protected:
+protected:
     void notifyWaiters();
 
-  private:
+private:
     std::vector<Waiter*> waiters_;
 };
 
