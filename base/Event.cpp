@@ -1,5 +1,6 @@
 #include "base/Event.h"
 
+#include "base/KernelHandle.h"
 #include "platform/os/SyncObjects.h"
 #include "platform/os/Wait.h"
 
@@ -7,33 +8,34 @@ bool Event::create(bool manualReset) {
     if (handle_.get() != nullptr) {
         return false;
     }
-    handle_ = Handle::make(platform::createEvent(manualReset, false));
+    handle_ = KernelHandleImpl::make(platform::createEvent(manualReset, false));
     return handle_.get() != nullptr;
 }
 
 void Event::reset() {
-    if (handle_.get() != nullptr) {
-        platform::resetEvent(handle_.get());
+    if (auto* event = KernelHandleImpl::objectOf(handle_)) {
+        platform::resetEvent(event);
     }
 }
 
 void Event::set() {
-    if (handle_.get() != nullptr) {
-        platform::setEvent(handle_.get());
+    if (auto* event = KernelHandleImpl::objectOf(handle_)) {
+        platform::setEvent(event);
     }
 }
 
 bool Event::isSignaled() {
-    return handle_.get() != nullptr && platform::waitForObject(handle_.get(), 0) == platform::kWaitObject0;
+    auto* event = KernelHandleImpl::objectOf(handle_);
+    return event != nullptr && platform::waitForObject(event, 0) == platform::kWaitObject0;
 }
 
 void Event::wait() {
-    if (handle_.get() != nullptr) {
-        platform::waitForObject(handle_.get(), platform::kInfinite);
+    if (auto* event = KernelHandleImpl::objectOf(handle_)) {
+        platform::waitForObject(event, platform::kInfinite);
     }
 }
 
 bool Event::waitFor(uint32_t microseconds) {
-    return handle_.get() != nullptr &&
-           platform::waitForObject(handle_.get(), microseconds / 1000) == platform::kWaitObject0;
+    auto* event = KernelHandleImpl::objectOf(handle_);
+    return event != nullptr && platform::waitForObject(event, microseconds / 1000) == platform::kWaitObject0;
 }

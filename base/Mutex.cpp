@@ -1,5 +1,6 @@
 #include "base/Mutex.h"
 
+#include "base/KernelHandle.h"
 #include "platform/os/SyncObjects.h"
 #include "platform/os/Wait.h"
 
@@ -7,19 +8,19 @@ bool Mutex::create() {
     if (handle_.get() != nullptr) {
         return false;
     }
-    handle_ = Handle::make(platform::createMutex(false));
+    handle_ = KernelHandleImpl::make(platform::createMutex(false));
     return handle_.get() != nullptr;
 }
 
 void Mutex::lock() {
-    if (handle_.get() != nullptr) {
-        platform::waitForObject(handle_.get(), platform::kInfinite);
+    if (auto* mutex = KernelHandleImpl::objectOf(handle_)) {
+        platform::waitForObject(mutex, platform::kInfinite);
     }
 }
 
 void Mutex::unlock() {
-    if (handle_.get() != nullptr) {
-        platform::releaseMutex(handle_.get());
+    if (auto* mutex = KernelHandleImpl::objectOf(handle_)) {
+        platform::releaseMutex(mutex);
     }
 }
 

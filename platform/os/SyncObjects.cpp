@@ -1,6 +1,5 @@
 #include "platform/os/SyncObjects.h"
 
-#include <algorithm>
 #include <memory>
 #include <vector>
 
@@ -14,7 +13,8 @@ namespace {
 
 class EventObject : public WaitableObject {
 public:
-    EventObject(bool manualReset, bool signaled) : manualReset_(manualReset), signaled_(signaled) {}
+    EventObject(bool manualReset, bool signaled)
+        : WaitableObject(Kind::Event), manualReset_(manualReset), signaled_(signaled) {}
     bool isSignaledFor(uint64_t) const override { return signaled_; }
     bool acquire(uint64_t) override {
         if (!manualReset_) {
@@ -35,21 +35,30 @@ private:
 
 class MutexObject;
 
-// The mutexes the calling thread owns, so that its end can abandon them. A
-// plain pointer, so that it stays usable while the thread's data is torn down.
-using OwnedMutexes = std::vector<std::shared_ptr<MutexObject>>;
+// The mutexes a thread owns, linked through the mutexes themselves, so that its
+// end can abandon them. Changed only under the wait lock. The thread keeps a
+// plain pointer, which stays usable while its thread-local data is torn down.
+struct OwnedMutexes {
+    MutexObject* first = nullptr;
+};
 thread_local OwnedMutexes* ownedMutexes = nullptr;
 
-OwnedMutexes& owned() {
+OwnedMutexes* owned() {
     if (ownedMutexes == nullptr) {
         ownedMutexes = new OwnedMutexes();
         watchThreadEnd();
     }
-    return *ownedMutexes;
+    return ownedMutexes;
 }
 
-class MutexObject : public WaitableObject, public std::enable_shared_from_this<MutexObject> {
+class MutexObject : public WaitableObject {
 public:
+    MutexObject() : WaitableObject(Kind::Mutex) {}
+    ~MutexObject() override {
+        // All handles are gone while a thread still owns it.
+        WaitLockGuard guard;
+        unlink();
+    }
     bool isSignaledFor(uint64_t thread) const override { return owner_ == 0 || owner_ == thread; }
     bool acquire(uint64_t thread) override {
         if (owner_ == thread) {
@@ -58,7 +67,7 @@ public:
         }
         owner_ = thread;
         count_ = 1;
-        owned().push_back(shared_from_this());
+        link(owned());
         bool abandoned = abandoned_;
         abandoned_ = false;
         return abandoned;
@@ -69,39 +78,54 @@ public:
         }
         if (--count_ == 0) {
             owner_ = 0;
-            forget();
+            unlink();
             notifyWaiters();
         }
         return kErrorSuccess;
     }
     // The owner thread ends while holding the mutex.
-    void abandon(uint64_t thread) {
-        if (owner_ == thread) {
-            owner_ = 0;
-            count_ = 0;
-            abandoned_ = true;
-            notifyWaiters();
-        }
+    void abandon() {
+        owner_ = 0;
+        count_ = 0;
+        abandoned_ = true;
+        unlink();
+        notifyWaiters();
     }
 
 private:
-    void forget() {
-        auto& list = owned();
-        auto found =
-            std::find_if(list.begin(), list.end(), [this](const auto& m) { return m.get() == this; });
-        if (found != list.end()) {
-            list.erase(found);
+    void link(OwnedMutexes* list) {
+        list_ = list;
+        previous_ = nullptr;
+        next_ = list->first;
+        if (next_ != nullptr) {
+            next_->previous_ = this;
         }
+        list->first = this;
+    }
+    void unlink() {
+        if (list_ == nullptr) {
+            return;
+        }
+        (previous_ != nullptr ? previous_->next_ : list_->first) = next_;
+        if (next_ != nullptr) {
+            next_->previous_ = previous_;
+        }
+        list_ = nullptr;
+        previous_ = next_ = nullptr;
     }
 
     uint64_t owner_ = 0;
     uint32_t count_ = 0;
     bool abandoned_ = false;
+    OwnedMutexes* list_ = nullptr;
+    MutexObject* previous_ = nullptr;
+    MutexObject* next_ = nullptr;
 };
 
 class SemaphoreObject : public WaitableObject {
 public:
-    SemaphoreObject(int32_t count, int32_t maximum) : count_(count), maximum_(maximum) {}
+    SemaphoreObject(int32_t count, int32_t maximum)
+        : WaitableObject(Kind::Semaphore), count_(count), maximum_(maximum) {}
     bool isSignaledFor(uint64_t) const override { return count_ > 0; }
     bool acquire(uint64_t) override {
         --count_;
@@ -127,67 +151,66 @@ private:
     int32_t maximum_;
 };
 
-template <class T>
-std::shared_ptr<T> find(NativeHandle handle) {
-    return std::dynamic_pointer_cast<T>(lookupObject(handle));
-}
-
 }  // namespace
 
 void abandonOwnedMutexes() {
     std::unique_ptr<OwnedMutexes> list(ownedMutexes);
     ownedMutexes = nullptr;
     if (list) {
-        uint64_t thread = currentThreadKey();
-        std::lock_guard<std::mutex> guard(waitLock());
-        for (auto& mutex : *list) {
-            mutex->abandon(thread);
+        WaitLockGuard guard;
+        while (list->first != nullptr) {
+            list->first->abandon();
         }
     }
-    // The list goes outside the lock: the last reference may destroy a mutex.
 }
 
 NativeHandle createEvent(bool manualReset, bool initialState) {
     return registerObject(std::make_shared<EventObject>(manualReset, initialState));
 }
 
-uint32_t setEvent(NativeHandle handle) {
-    auto event = find<EventObject>(handle);
-    if (!event) {
+uint32_t setEvent(KernelObject* object) {
+    auto* event = asKind<EventObject>(object, WaitableObject::Kind::Event);
+    if (event == nullptr) {
         return kErrorInvalidHandle;
     }
-    std::lock_guard<std::mutex> guard(waitLock());
+    WaitLockGuard guard;
     event->set();
     return kErrorSuccess;
 }
 
-uint32_t resetEvent(NativeHandle handle) {
-    auto event = find<EventObject>(handle);
-    if (!event) {
+uint32_t resetEvent(KernelObject* object) {
+    auto* event = asKind<EventObject>(object, WaitableObject::Kind::Event);
+    if (event == nullptr) {
         return kErrorInvalidHandle;
     }
-    std::lock_guard<std::mutex> guard(waitLock());
+    WaitLockGuard guard;
     event->reset();
     return kErrorSuccess;
 }
 
+uint32_t setEvent(NativeHandle handle) { return setEvent(lookupObject(handle).get()); }
+
+uint32_t resetEvent(NativeHandle handle) { return resetEvent(lookupObject(handle).get()); }
+
 NativeHandle createMutex(bool initiallyOwned) {
     auto mutex = std::make_shared<MutexObject>();
     if (initiallyOwned) {
-        std::lock_guard<std::mutex> guard(waitLock());
+        WaitLockGuard guard;
         mutex->acquire(currentThreadKey());
     }
     return registerObject(std::move(mutex));
 }
 
-uint32_t releaseMutex(NativeHandle handle) {
-    auto mutex = find<MutexObject>(handle);
-    if (!mutex) {
+uint32_t releaseMutex(KernelObject* object) {
+    auto* mutex = asKind<MutexObject>(object, WaitableObject::Kind::Mutex);
+    if (mutex == nullptr) {
         return kErrorInvalidHandle;
     }
-    std::lock_guard<std::mutex> guard(waitLock());
+    WaitLockGuard guard;
     return mutex->release(currentThreadKey());
 }
+
+uint32_t releaseMutex(NativeHandle handle) { return releaseMutex(lookupObject(handle).get()); }
 
 NativeHandle createSemaphore(int32_t initialCount, int32_t maximumCount) {
     if (maximumCount < 1 || initialCount < 0 || initialCount > maximumCount) {
@@ -197,11 +220,12 @@ NativeHandle createSemaphore(int32_t initialCount, int32_t maximumCount) {
 }
 
 uint32_t releaseSemaphore(NativeHandle handle, int32_t count, int32_t* previous) {
-    auto semaphore = find<SemaphoreObject>(handle);
-    if (!semaphore) {
+    std::shared_ptr<KernelObject> object = lookupObject(handle);
+    auto* semaphore = asKind<SemaphoreObject>(object.get(), WaitableObject::Kind::Semaphore);
+    if (semaphore == nullptr) {
         return kErrorInvalidHandle;
     }
-    std::lock_guard<std::mutex> guard(waitLock());
+    WaitLockGuard guard;
     return semaphore->release(count, previous);
 }
 

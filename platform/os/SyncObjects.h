@@ -14,6 +14,9 @@ NativeHandle createEvent(bool manualReset, bool initialState = false);
 // 0, or 6 for a handle that names no event.
 uint32_t setEvent(NativeHandle event);
 uint32_t resetEvent(NativeHandle event);
+// The same on objects the caller holds (6 when the object is no event).
+uint32_t setEvent(KernelObject* event);
+uint32_t resetEvent(KernelObject* event);
 
 // A recursive mutex, owned by the calling thread when `initiallyOwned`. A wait
 // takes it; the owner may take it again and must release it as often. When the
@@ -22,6 +25,7 @@ uint32_t resetEvent(NativeHandle event);
 NativeHandle createMutex(bool initiallyOwned = false);
 // 0; 288 when the calling thread does not own it; 6 for a handle that names no mutex.
 uint32_t releaseMutex(NativeHandle mutex);
+uint32_t releaseMutex(KernelObject* mutex);
 
 // A semaphore with a count between 0 and `maximum`; null for a bad count.
 NativeHandle createSemaphore(int32_t initialCount, int32_t maximumCount);

@@ -17,7 +17,8 @@ namespace {
 
 class ThreadObject : public WaitableObject {
 public:
-    explicit ThreadObject(uint32_t suspendCount) : suspendCount_(suspendCount) {}
+    explicit ThreadObject(uint32_t suspendCount)
+        : WaitableObject(Kind::Thread), suspendCount_(suspendCount) {}
 
     bool isSignaledFor(uint64_t) const override { return ended_; }
     bool acquire(uint64_t) override { return false; }
@@ -63,7 +64,7 @@ struct CurrentThread {
     void finish(uint32_t exitCode) {
         abandonOwnedMutexes();
         if (object) {
-            std::lock_guard<std::mutex> guard(waitLock());
+            WaitLockGuard guard;
             object->end(exitCode);
         }
     }
@@ -92,7 +93,11 @@ std::shared_ptr<ThreadObject> findThread(NativeHandle handle) {
     if (handle == kCurrentThread) {
         return std::static_pointer_cast<ThreadObject>(currentThreadObject());
     }
-    return std::dynamic_pointer_cast<ThreadObject>(lookupObject(handle));
+    std::shared_ptr<KernelObject> object = lookupObject(handle);
+    if (asKind<ThreadObject>(object.get(), WaitableObject::Kind::Thread) == nullptr) {
+        return nullptr;
+    }
+    return std::static_pointer_cast<ThreadObject>(std::move(object));
 }
 
 bool isPriority(int32_t priority) {
@@ -153,7 +158,7 @@ bool getThreadExitCode(NativeHandle handle, uint32_t& exitCode) {
     if (!thread) {
         return false;
     }
-    std::lock_guard<std::mutex> guard(waitLock());
+    WaitLockGuard guard;
     exitCode = thread->exitCode();
     return true;
 }

@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <atomic>
+#include <new>
 
 #include "platform/os/SystemError.h"
 #include "platform/os/Threads.h"
@@ -25,10 +26,27 @@ void WaitableObject::removeWaiter(Waiter* waiter) {
     waiters_.erase(std::remove(waiters_.begin(), waiters_.end(), waiter), waiters_.end());
 }
 
+namespace {
+
+// The waiters to wake when the calling thread releases the wait lock.
+thread_local std::vector<WaitableObject::Waiter*> toWake;
+
+}  // namespace
+
 void WaitableObject::notifyWaiters() {
     for (Waiter* waiter : waiters_) {
-        waiter->wake.notify_one();
+        waiter->references.fetch_add(1, std::memory_order_relaxed);
+        toWake.push_back(waiter);
     }
+}
+
+WaitLockGuard::~WaitLockGuard() {
+    waitLock().unlock();
+    for (WaitableObject::Waiter* waiter : toWake) {
+        waiter->wake.notify_one();
+        waiter->release();
+    }
+    toWake.clear();
 }
 
 std::shared_ptr<KernelObject> lookupWaitable(NativeHandle handle) {
@@ -76,26 +94,8 @@ uint32_t tryAcquire(WaitableObject* const* objects, uint32_t count, bool waitAll
     return result;
 }
 
-}  // namespace
-
-uint32_t waitForObjects(const NativeHandle* handles, uint32_t count, bool waitAll, uint32_t milliseconds,
-                        uint32_t* error) {
-    if (handles == nullptr || count == 0 || count > kMaximumWaitObjects) {
-        return fail(error, kErrorInvalidParameter);
-    }
-    std::shared_ptr<KernelObject> holders[kMaximumWaitObjects];
-    WaitableObject* objects[kMaximumWaitObjects];
-    for (uint32_t i = 0; i < count; ++i) {
-        holders[i] = lookupWaitable(handles[i]);
-        if (!holders[i]) {
-            return fail(error, kErrorInvalidHandle);
-        }
-        objects[i] = holders[i]->asWaitable();
-        if (waitAll && std::find(objects, objects + i, objects[i]) != objects + i) {
-            return fail(error, kErrorInvalidParameter);
-        }
-    }
-
+// Waits on objects the caller keeps alive.
+uint32_t waitOn(WaitableObject* const* objects, uint32_t count, bool waitAll, uint32_t milliseconds) {
     uint64_t thread = currentThreadKey();
     std::unique_lock<std::mutex> guard(waitLock());
     uint32_t result = tryAcquire(objects, count, waitAll, thread);
@@ -103,15 +103,15 @@ uint32_t waitForObjects(const NativeHandle* handles, uint32_t count, bool waitAl
         return result;
     }
 
-    WaitableObject::Waiter waiter;
+    auto* waiter = new WaitableObject::Waiter();
     for (uint32_t i = 0; i < count; ++i) {
-        objects[i]->addWaiter(&waiter);
+        objects[i]->addWaiter(waiter);
     }
     auto deadline = std::chrono::steady_clock::now() + std::chrono::milliseconds(milliseconds);
     for (;;) {
         if (milliseconds == kInfinite) {
-            waiter.wake.wait(guard);
-        } else if (waiter.wake.wait_until(guard, deadline) == std::cv_status::timeout) {
+            waiter->wake.wait(guard);
+        } else if (waiter->wake.wait_until(guard, deadline) == std::cv_status::timeout) {
             result = tryAcquire(objects, count, waitAll, thread);
             break;
         }
@@ -121,13 +121,66 @@ uint32_t waitForObjects(const NativeHandle* handles, uint32_t count, bool waitAl
         }
     }
     for (uint32_t i = 0; i < count; ++i) {
-        objects[i]->removeWaiter(&waiter);
+        objects[i]->removeWaiter(waiter);
     }
+    guard.unlock();
+    waiter->release();
     return result;
 }
 
+// Keeps the objects of one wait alive; only as many slots as handles are built.
+class Holders {
+public:
+    ~Holders() {
+        for (uint32_t i = 0; i < count_; ++i) {
+            slot(i)->~shared_ptr();
+        }
+    }
+    void add(std::shared_ptr<KernelObject> object) {
+        new (slot(count_++)) std::shared_ptr<KernelObject>(std::move(object));
+    }
+
+private:
+    std::shared_ptr<KernelObject>* slot(uint32_t i) {
+        return std::launder(reinterpret_cast<std::shared_ptr<KernelObject>*>(
+            storage_ + i * sizeof(std::shared_ptr<KernelObject>)));
+    }
+    alignas(std::shared_ptr<KernelObject>) unsigned char storage_[kMaximumWaitObjects *
+                                                                  sizeof(std::shared_ptr<KernelObject>)];
+    uint32_t count_ = 0;
+};
+
+}  // namespace
+
+uint32_t waitForObjects(const NativeHandle* handles, uint32_t count, bool waitAll, uint32_t milliseconds,
+                        uint32_t* error) {
+    if (handles == nullptr || count == 0 || count > kMaximumWaitObjects) {
+        return fail(error, kErrorInvalidParameter);
+    }
+    Holders holders;
+    WaitableObject* objects[kMaximumWaitObjects];
+    for (uint32_t i = 0; i < count; ++i) {
+        std::shared_ptr<KernelObject> object = lookupWaitable(handles[i]);
+        if (!object) {
+            return fail(error, kErrorInvalidHandle);
+        }
+        objects[i] = object->asWaitable();
+        holders.add(std::move(object));
+        if (waitAll && std::find(objects, objects + i, objects[i]) != objects + i) {
+            return fail(error, kErrorInvalidParameter);
+        }
+    }
+    return waitOn(objects, count, waitAll, milliseconds);
+}
+
 uint32_t waitForObject(NativeHandle handle, uint32_t milliseconds) {
-    return waitForObjects(&handle, 1, false, milliseconds);
+    std::shared_ptr<KernelObject> object = lookupWaitable(handle);
+    return waitForObject(object.get(), milliseconds);
+}
+
+uint32_t waitForObject(KernelObject* object, uint32_t milliseconds) {
+    WaitableObject* waitable = object != nullptr ? object->asWaitable() : nullptr;
+    return waitable != nullptr ? waitOn(&waitable, 1, false, milliseconds) : kWaitFailed;
 }
 
 }  // namespace platform

@@ -4,6 +4,7 @@
 // so a wait on several objects sees them all at one instant and a wait for all
 // of them takes them together or not at all.
 
+#include <atomic>
 #include <chrono>
 #include <condition_variable>
 #include <cstdint>
@@ -33,7 +34,11 @@ uint64_t currentThreadKey();
 // waitLock(); a change that may satisfy a waiter calls notifyWaiters().
 class WaitableObject : public KernelObject {
 public:
+    enum class Kind { Event, Mutex, Semaphore, Thread };
+
+    explicit WaitableObject(Kind kind) : kind_(kind) {}
     WaitableObject* asWaitable() override { return this; }
+    Kind kind() const { return kind_; }
 
     // Whether a wait by `thread` would be satisfied now.
     virtual bool isSignaledFor(uint64_t thread) const = 0;
@@ -41,8 +46,16 @@ public:
     // semaphore down, gives a mutex an owner); true when a mutex was abandoned.
     virtual bool acquire(uint64_t thread) = 0;
 
+    // A blocked thread. Counted, so that a wake-up promised under the lock can
+    // be delivered after it, even when the waiter has gone on in between.
     struct Waiter {
         std::condition_variable wake;
+        std::atomic<uint32_t> references{1};
+        void release() {
+            if (references.fetch_sub(1, std::memory_order_acq_rel) == 1) {
+                delete this;
+            }
+        }
     };
     void addWaiter(Waiter* waiter) { waiters_.push_back(waiter); }
     void removeWaiter(Waiter* waiter);
@@ -51,10 +64,29 @@ protected:
     void notifyWaiters();
 
 private:
+    Kind kind_;
     std::vector<Waiter*> waiters_;
 };
 
+// The object as a waitable object of the given kind, or null.
+template <class T>
+T* asKind(KernelObject* object, WaitableObject::Kind kind) {
+    WaitableObject* waitable = object != nullptr ? object->asWaitable() : nullptr;
+    return waitable != nullptr && waitable->kind() == kind ? static_cast<T*>(waitable) : nullptr;
+}
+
 std::mutex& waitLock();
+
+// Holds the wait lock for a change of state. The waiters that the change may
+// satisfy are woken once the lock is released, so they do not wake only to
+// block on it.
+class WaitLockGuard {
+public:
+    WaitLockGuard() { waitLock().lock(); }
+    ~WaitLockGuard();
+    WaitLockGuard(const WaitLockGuard&) = delete;
+    WaitLockGuard& operator=(const WaitLockGuard&) = delete;
+};
 
 // The object behind a handle as a waitable object (the current-thread pseudo
 // handle names the calling thread), or null.
@@ -62,6 +94,8 @@ std::shared_ptr<KernelObject> lookupWaitable(NativeHandle handle);
 
 // Waits until the object is signalled or `milliseconds` pass (kInfinite: no limit).
 uint32_t waitForObject(NativeHandle handle, uint32_t milliseconds);
+// The same on an object the caller holds (kWaitFailed when it is not waitable).
+uint32_t waitForObject(KernelObject* object, uint32_t milliseconds);
 
 // Waits on 1 to 64 objects: until any one is signalled (the lowest index wins)
 // or, with `waitAll`, until all are signalled at once, which then are all
