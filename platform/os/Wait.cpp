@@ -28,25 +28,35 @@ void WaitableObject::removeWaiter(Waiter* waiter) {
 
 namespace {
 
-// The waiters to wake when the calling thread releases the wait lock.
-thread_local std::vector<WaitableObject::Waiter*> toWake;
+// The guard the calling thread holds, if any. A plain pointer, so that it can
+// be used while the thread's other thread-local data is torn down.
+thread_local WaitLockGuard* activeGuard = nullptr;
 
 }  // namespace
 
 void WaitableObject::notifyWaiters() {
     for (Waiter* waiter : waiters_) {
+        if (activeGuard == nullptr) {
+            waiter->wake.notify_one();
+            continue;
+        }
         waiter->references.fetch_add(1, std::memory_order_relaxed);
-        toWake.push_back(waiter);
+        activeGuard->toWake_.push_back(waiter);
     }
 }
 
+WaitLockGuard::WaitLockGuard() {
+    waitLock().lock();
+    activeGuard = this;
+}
+
 WaitLockGuard::~WaitLockGuard() {
+    activeGuard = nullptr;
     waitLock().unlock();
-    for (WaitableObject::Waiter* waiter : toWake) {
+    for (WaitableObject::Waiter* waiter : toWake_) {
         waiter->wake.notify_one();
         waiter->release();
     }
-    toWake.clear();
 }
 
 std::shared_ptr<KernelObject> lookupWaitable(NativeHandle handle) {

@@ -30,6 +30,9 @@ inline constexpr uint32_t kMaximumWaitObjects = 64;
 // A 64-bit number naming the calling thread for ownership; never reused.
 uint64_t currentThreadKey();
 
+// The lock under which every waitable object's state is read and changed.
+std::mutex& waitLock();
+
 // Something a thread can wait on. The state is read and changed only under
 // waitLock(); a change that may satisfy a waiter calls notifyWaiters().
 class WaitableObject : public KernelObject {
@@ -68,25 +71,27 @@ private:
     std::vector<Waiter*> waiters_;
 };
 
+// Holds the wait lock for a change of state. The waiters that the change may
+// satisfy are woken once the lock is released, so they do not wake only to
+// block on it.
+class WaitLockGuard {
+public:
+    WaitLockGuard();
+    ~WaitLockGuard();
+    WaitLockGuard(const WaitLockGuard&) = delete;
+    WaitLockGuard& operator=(const WaitLockGuard&) = delete;
+
+private:
+    friend class WaitableObject;
+    std::vector<WaitableObject::Waiter*> toWake_;
+};
+
 // The object as a waitable object of the given kind, or null.
 template <class T>
 T* asKind(KernelObject* object, WaitableObject::Kind kind) {
     WaitableObject* waitable = object != nullptr ? object->asWaitable() : nullptr;
     return waitable != nullptr && waitable->kind() == kind ? static_cast<T*>(waitable) : nullptr;
 }
-
-std::mutex& waitLock();
-
-// Holds the wait lock for a change of state. The waiters that the change may
-// satisfy are woken once the lock is released, so they do not wake only to
-// block on it.
-class WaitLockGuard {
-public:
-    WaitLockGuard() { waitLock().lock(); }
-    ~WaitLockGuard();
-    WaitLockGuard(const WaitLockGuard&) = delete;
-    WaitLockGuard& operator=(const WaitLockGuard&) = delete;
-};
 
 // The object behind a handle as a waitable object (the current-thread pseudo
 // handle names the calling thread), or null.

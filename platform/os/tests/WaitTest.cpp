@@ -244,21 +244,28 @@ TEST(Threads, StackSizeAndPriorities) {
 }
 
 TEST(Threads, WaitOnAThreadTheLayerDidNotStart) {
-    std::atomic<NativeHandle> copy{nullptr};
+    std::atomic<NativeHandle> self{nullptr};
     Handles h;
     NativeHandle go = h.add(createEvent(true));
+    NativeHandle mutex = h.add(createMutex());
     std::thread other([&] {
-        copy = registerObject(currentThreadObject());
+        ASSERT_EQ(waitForObject(mutex, 0), kWaitObject0);
+        self = registerObject(currentThreadObject());
         waitForObject(go, kInfinite);
     });
-    while (copy.load() == nullptr) {
+    while (self.load() == nullptr) {
         sleepMilliseconds(1);
     }
-    h.add(copy.load());
-    EXPECT_EQ(waitForObject(copy.load(), 0), kWaitTimeout);
+    h.add(self.load());
+    EXPECT_EQ(waitForObject(self.load(), 0), kWaitTimeout);
+    // Blocked on the thread and on its mutex while its thread-local data is torn down.
+    std::atomic<uint32_t> onMutex{0};
+    std::thread mutexWaiter([&] { onMutex = waitForObject(mutex, kInfinite); });
     setEvent(go);
+    EXPECT_EQ(waitForObject(self.load(), kInfinite), kWaitObject0);
+    mutexWaiter.join();
     other.join();
-    EXPECT_EQ(waitForObject(copy.load(), 0), kWaitObject0);
+    EXPECT_EQ(onMutex.load(), kWaitAbandoned0);
 }
 
 TEST(ThreadSlots, ValuesArePerThreadAndGoWithTheIndex) {
