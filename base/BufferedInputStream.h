@@ -10,7 +10,7 @@
 #include "base/Memory.h"
 
 class BufferedInputStream : public FilterInputStream {
-  public:
+public:
     static constexpr size_t kBufferSize = 65536;
 
     BufferedInputStream();
@@ -31,7 +31,10 @@ class BufferedInputStream : public FilterInputStream {
 
     size_t getBufferedSize() const { return size_t(limit_ - next_); }
 
-  private:
+private:
+    // The line reader scans the buffered bytes in place.
+    friend class TextInputStream;
+
     // Empties the buffer and fills it with one source read; nothing read throws
     // EndOfStreamException.
     void refill();

@@ -1,17 +1,43 @@
 #include "base/TextInputStream.h"
 
+#include <cstring>
+
+#if defined(__SSE2__)
+#include <emmintrin.h>
+#endif
+
 #include "base/Exception.h"
 
 namespace {
+
 constexpr uint8_t CR = '\r';
 constexpr uint8_t LF = '\n';
+
+// The first CR or LF in [at, limit), or limit.
+uint8_t* findLineEnd(uint8_t* at, uint8_t* limit) {
+#if defined(__SSE2__)
+    const __m128i cr = _mm_set1_epi8(char(CR));
+    const __m128i lf = _mm_set1_epi8(char(LF));
+    while (limit - at >= 16) {
+        __m128i bytes = _mm_loadu_si128(reinterpret_cast<const __m128i*>(at));
+        int hits = _mm_movemask_epi8(_mm_or_si128(_mm_cmpeq_epi8(bytes, cr), _mm_cmpeq_epi8(bytes, lf)));
+        if (hits != 0) {
+            return at + __builtin_ctz(unsigned(hits));
+        }
+        at += 16;
+    }
+#endif
+    while (at != limit && *at != CR && *at != LF) {
+        ++at;
+    }
+    return at;
+}
+
 }  // namespace
 
 SequentialLineReader::~SequentialLineReader() = default;
 
-TextInputStream::TextInputStream(InputStream* source) : input_(source) {
-    line_.resize(4096);
-}
+TextInputStream::TextInputStream(InputStream* source) : input_(source) { line_.resize(4096); }
 
 void TextInputStream::append(uint8_t byte, size_t& length) {
     // One byte stays free for the terminating zero.
@@ -19,6 +45,16 @@ void TextInputStream::append(uint8_t byte, size_t& length) {
         line_.resize(line_.size() * 2);
     }
     line_.data()[length++] = byte;
+}
+
+void TextInputStream::append(const uint8_t* bytes, size_t count, size_t& length) {
+    size_t size = line_.size();
+    while (length + count >= size) {
+        size *= 2;
+    }
+    line_.resize(size);
+    std::memcpy(line_.data() + length, bytes, count);
+    length += count;
 }
 
 Line TextInputStream::finish(size_t length) {
@@ -47,17 +83,29 @@ Line TextInputStream::readLine() {
     }
     try {
         for (;;) {
-            uint8_t byte = take();
-            if (byte == CR || byte == LF) {
-                uint8_t partner = byte == CR ? LF : CR;
-                uint8_t next = take();
-                if (next != partner) {
-                    pending_ = true;
-                    pendingByte_ = next;
-                }
-                return finish(length);
+            // Bytes up to the next line end are taken as one run, straight out
+            // of the input's buffer.
+            if (input_.next_ == input_.limit_) {
+                input_.refill();
             }
-            append(byte, length);
+            uint8_t* run = input_.next_;
+            uint8_t* limit = input_.limit_;
+            uint8_t* at = findLineEnd(run, limit);
+            if (at != run) {
+                append(run, size_t(at - run), length);
+                byteCount_ += uint64_t(at - run);
+                input_.next_ = at;
+            }
+            if (at == limit) {
+                continue;
+            }
+            uint8_t partner = take() == CR ? LF : CR;
+            uint8_t next = take();
+            if (next != partner) {
+                pending_ = true;
+                pendingByte_ = next;
+            }
+            return finish(length);
         }
     } catch (const EndOfStreamException&) {
         if (length == 0) {

@@ -15,7 +15,7 @@ struct Line {
 };
 
 class SequentialLineReader {
-  public:
+public:
     virtual ~SequentialLineReader();
     virtual void reserved0() {}
     virtual bool reserved1() { return true; }
@@ -24,7 +24,7 @@ class SequentialLineReader {
 };
 
 class TextInputStream : public SequentialLineReader {
-  public:
+public:
     // The source is neither owned nor closed.
     explicit TextInputStream(InputStream* source);
 
@@ -36,13 +36,14 @@ class TextInputStream : public SequentialLineReader {
     // Bytes taken from the source so far, line ends and read-ahead included.
     uint64_t getByteCount() const { return byteCount_; }
 
-  private:
+private:
     uint8_t take() {
         uint8_t byte = input_.readByte();
         ++byteCount_;
         return byte;
     }
     void append(uint8_t byte, size_t& length);
+    void append(const uint8_t* bytes, size_t count, size_t& length);
     Line finish(size_t length);
 
     BufferedInputStream input_;

@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include <random>
 #include <string>
 #include <vector>
 
@@ -83,6 +84,90 @@ TEST(TextInputStream, LongLinesGrowTheBuffer) {
         EXPECT_EQ(std::string(line.text, line.length), longLine.substr(0, length));
         line = reader.readLine();
         EXPECT_EQ(std::string(line.text, line.length), "z");
+    }
+}
+
+// Byte-at-a-time model of the line rules, to check the reader's scanning on
+// random texts cut into random source reads.
+std::vector<std::string> modelLines(const std::string& text, uint64_t& consumed) {
+    std::vector<std::string> lines;
+    size_t at = 0;
+    bool pending = false;
+    char pendingByte = 0;
+    auto take = [&](char& byte) {
+        if (at == text.size()) {
+            return false;
+        }
+        byte = text[at++];
+        return true;
+    };
+    for (;;) {
+        std::string line;
+        char byte;
+        if (pending && (pendingByte == '\r' || pendingByte == '\n')) {
+            char partner = pendingByte == '\r' ? '\n' : '\r';
+            pending = false;
+            if (!take(byte)) {
+                break;
+            }
+            if (byte != partner) {
+                pending = true;
+                pendingByte = byte;
+            }
+            lines.push_back("");
+            continue;
+        }
+        if (pending) {
+            line += pendingByte;
+            pending = false;
+        }
+        bool ended = false;
+        while (take(byte)) {
+            if (byte == '\r' || byte == '\n') {
+                char partner = byte == '\r' ? '\n' : '\r';
+                char next;
+                if (!take(next)) {
+                    break;  // the input ends inside the line end
+                }
+                if (next != partner) {
+                    pending = true;
+                    pendingByte = next;
+                }
+                ended = true;
+                break;
+            }
+            line += byte;
+        }
+        if (!ended && line.empty()) {
+            break;
+        }
+        lines.push_back(line);
+        if (!ended) {
+            break;
+        }
+    }
+    consumed = at;
+    return lines;
+}
+
+TEST(TextInputStream, RandomTextsInRandomReadsFollowTheLineRules) {
+    std::mt19937 random(6);
+    for (int round = 0; round < 200; ++round) {
+        size_t length = std::uniform_int_distribution<size_t>(0, round < 150 ? 60 : 300000)(random);
+        int lineEndWeight = std::uniform_int_distribution<int>(1, 40)(random);
+        std::string text(length, 'x');
+        for (auto& c : text) {
+            int pick = std::uniform_int_distribution<int>(0, lineEndWeight + 2)(random);
+            c = pick == 0 ? '\r' : pick == 1 ? '\n' : pick == 2 ? '\0' : char('a' + pick % 26);
+        }
+        size_t chunk = std::uniform_int_distribution<size_t>(1, 70000)(random);
+        MemorySource source(text, chunk);
+        TextInputStream reader(&source);
+        uint64_t consumed = 0;
+        std::vector<std::string> expected = modelLines(text, consumed);
+        ASSERT_EQ(readAll(reader), expected) << "round " << round;
+        EXPECT_EQ(reader.getByteCount(), consumed) << "round " << round;
+        EXPECT_EQ(reader.getLineNumber(), expected.size() + 1);
     }
 }
 
