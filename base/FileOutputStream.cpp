@@ -2,6 +2,7 @@
 
 #include "base/CodePage.h"
 #include "base/Exception.h"
+#include "base/Format.h"
 #include "platform/os/FileIO.h"
 #include "platform/os/SystemError.h"
 
@@ -46,7 +47,7 @@ size_t HandleOutputStream::write(const void* data, size_t size) {
 FileOutputStream::FileOutputStream(const std::u16string& path, FileOpenFlags flags) {
     uint32_t error = open(path, flags);
     if (error != 0) {
-        throwException(IOException(u"Unable to open the file '" + path + u"'.", error));
+        throwException(IOException(format(u"Unable to open the file '%1'.", path), error));
     }
 }
 
