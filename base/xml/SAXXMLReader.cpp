@@ -86,29 +86,19 @@ private:
     // Text of the document into a buffer reused between callbacks; plain ASCII
     // (the common case) is widened in place without allocating.
     static const std::u16string& convert(std::u16string& buffer, const xmlChar* text, size_t length) {
-        if (!isASCII(text, length)) {
-            buffer = fromUTF8(std::string_view(chars(text), length));
-            return buffer;
-        }
+        // Widen byte by byte while noting any byte above 0x7F; one pass the
+        // compiler vectorises. Only text that is not plain ASCII is decoded.
         buffer.resize(length);
         char16_t* out = buffer.data();
+        unsigned high = 0;
         for (size_t i = 0; i < length; ++i) {
             out[i] = text[i];
+            high |= text[i];
+        }
+        if ((high & 0x80u) != 0) {
+            buffer = fromUTF8(std::string_view(chars(text), length));
         }
         return buffer;
-    }
-    static bool isASCII(const xmlChar* text, size_t length) {
-        uint64_t bits = 0;
-        size_t i = 0;
-        for (; i + 8 <= length; i += 8) {
-            uint64_t word;
-            std::memcpy(&word, text + i, 8);
-            bits |= word;
-        }
-        for (; i < length; ++i) {
-            bits |= text[i];
-        }
-        return (bits & 0x8080808080808080ull) == 0;
     }
 
     // A failed callback or error stops the parser; the first failure is the result.

@@ -16,6 +16,7 @@
 #include <cstring>
 #include <fstream>
 #include <mutex>
+#include <new>
 
 #include "base/CodePage.h"
 
@@ -40,21 +41,52 @@ void silentStructuredError(void*, xmlErrorPtr) {}
 // top-level documents itself, so every DTD, entity or URL asked for here is refused.
 xmlParserInputPtr refusingEntityLoader(const char*, const char*, xmlParserCtxtPtr) { return nullptr; }
 
-int readDescriptor(void* context, char* buffer, int length) {
-    const int fd = static_cast<int>(reinterpret_cast<intptr_t>(context));
+// libxml2 asks for about 4,000 bytes at a time; reading 64 KiB per system call
+// and handing it out in those pieces saves most of the calls.
+struct BufferedDescriptor {
+    explicit BufferedDescriptor(int fd) : descriptor(fd) {}
+    int descriptor;
+    size_t begin = 0;
+    size_t end = 0;
+    char data[65536];
+};
+
+ssize_t readRetrying(int fd, char* buffer, size_t length) {
     for (;;) {
-        ssize_t got = ::read(fd, buffer, static_cast<size_t>(length));
-        if (got >= 0) {
-            return static_cast<int>(got);
-        }
-        if (errno != EINTR) {
-            return -1;
+        ssize_t got = ::read(fd, buffer, length);
+        if (got >= 0 || errno != EINTR) {
+            return got;
         }
     }
 }
 
+int readDescriptor(void* context, char* buffer, int length) {
+    auto* source = static_cast<BufferedDescriptor*>(context);
+    if (length <= 0) {
+        return 0;
+    }
+    const size_t wanted = static_cast<size_t>(length);
+    if (source->begin == source->end) {
+        if (wanted >= sizeof source->data) {
+            return static_cast<int>(readRetrying(source->descriptor, buffer, wanted));
+        }
+        ssize_t got = readRetrying(source->descriptor, source->data, sizeof source->data);
+        if (got <= 0) {
+            return static_cast<int>(got);
+        }
+        source->begin = 0;
+        source->end = static_cast<size_t>(got);
+    }
+    const size_t count = std::min(wanted, source->end - source->begin);
+    std::memcpy(buffer, source->data + source->begin, count);
+    source->begin += count;
+    return static_cast<int>(count);
+}
+
 int closeDescriptor(void* context) {
-    ::close(static_cast<int>(reinterpret_cast<intptr_t>(context)));
+    auto* source = static_cast<BufferedDescriptor*>(context);
+    ::close(source->descriptor);
+    delete source;
     return 0;
 }
 
@@ -96,10 +128,14 @@ xmlParserCtxtPtr newTreeContext(xmlDictPtr dict, int options, ParseError* error)
 }
 
 bool pushSourceInput(xmlParserCtxtPtr context, Source& source) {
-    xmlParserInputBufferPtr buffer = xmlParserInputBufferCreateIO(
-        readDescriptor, closeDescriptor, reinterpret_cast<void*>(static_cast<intptr_t>(source.descriptor)),
-        XML_CHAR_ENCODING_NONE);
+    auto* reader = new (std::nothrow) BufferedDescriptor(source.descriptor);
+    if (reader == nullptr) {
+        return false;
+    }
+    xmlParserInputBufferPtr buffer =
+        xmlParserInputBufferCreateIO(readDescriptor, closeDescriptor, reader, XML_CHAR_ENCODING_NONE);
     if (buffer == nullptr) {
+        delete reader;
         return false;
     }
     source.descriptor = -1;  // the buffer closes it now
