@@ -269,6 +269,24 @@ TEST(SAXReader, InternalEntitiesExpand) {
     EXPECT_EQ(recorder.text, u"ainnerbinner");
 }
 
+TEST(SAXReader, EntityExpansionBombFailsQuickly) {
+    std::u16string document = u"<!DOCTYPE r [<!ENTITY a0 'lol'>";
+    for (int i = 1; i < 10; ++i) {
+        document += u"<!ENTITY a" + fromUTF8(std::to_string(i)) + u" '";
+        for (int k = 0; k < 10; ++k) {
+            document += u"&a" + fromUTF8(std::to_string(i - 1)) + u";";
+        }
+        document += u"'>";
+    }
+    document += u"]><r>&a9;</r>";
+    SAXReader reader;
+    ASSERT_TRUE(reader.create());
+    Recorder recorder;
+    reader.setContentHandler(recorder);
+    EXPECT_FALSE(reader.parse(document));
+    EXPECT_LT(recorder.text.size(), 1000000u);
+}
+
 TEST(SAXReader, DestroyedHandlerIsCutLooseFromItsAdaptor) {
     SAXReader reader;
     ASSERT_TRUE(reader.create());

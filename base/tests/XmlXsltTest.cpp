@@ -159,6 +159,23 @@ TEST(XSLTransform, DocumentFunctionReadsLocalFilesOnlyWhenAllowed) {
     }
 }
 
+TEST(XSLTransform, ImportsLocalStylesheets) {
+    qortest::TempFolder folder;
+    writeFile(folder / "common.xsl",
+              std::string(kHeader) + "<xsl:template name='greet'>imported</xsl:template></xsl:stylesheet>");
+    writeFile(folder / "main.xsl",
+              std::string(kHeader) +
+                  "<xsl:include href='common.xsl'/>"
+                  "<xsl:template match='/'><xsl:call-template name='greet'/></xsl:template>"
+                  "</xsl:stylesheet>");
+    XSLTransform transform;
+    ASSERT_TRUE(transform.create());
+    ASSERT_TRUE(transform.setStylesheet(loadStylesheet(folder / "main.xsl", false)));
+    StringOutputStream out;
+    EXPECT_TRUE(transform.transform(dataDocument(), out));
+    EXPECT_EQ(out.text, "imported");
+}
+
 TEST(XSLTransform, RefusalsAndEmptyCases) {
     qortest::TempFolder folder;
     StringOutputStream out;
