@@ -9,6 +9,7 @@
 #include <cstring>
 
 #include "base/CodePage.h"
+#include "base/FileOutputStream.h"
 #include "base/TextEditing.h"
 #include "base/xml/COMStreamToOutputStreamAdaptor.h"
 #include "base/xml/DOMDocumentData.h"
@@ -451,16 +452,11 @@ void appendComment(const Node& element, const Node& comment) {
 }
 
 bool saveDocumentFormatted(const Node& document, const std::u16string& path) {
-    DocumentData& data = requireDocument(document);
-    std::string nativePath = toUTF8(path);
-    FileSink sink;
-    sink.descriptor = ::open(nativePath.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0666);
-    if (sink.descriptor < 0) {
-        throwException(IOException(u"Unable to open the file '" + path + u"'.", 3));
-    }
-    static const char bom[] = "\xEF\xBB\xBF";
-    bool written = writeToFile(&sink, bom, 3) == 3 && writeDocument(data, writeToFile, &sink, true);
-    written = ::close(sink.descriptor) == 0 && written && !sink.failed;
+    // Create or truncate, no sharing; a file that cannot be opened throws IOException.
+    FileOutputStream stream(path, kFileCreateOrTruncate | kFileSequentialScan);
+    COMStreamToOutputStreamAdaptor adaptor(&stream);
+    const bool written = serializeDocument(document, adaptor);
+    stream.close();
     return written;
 }
 
