@@ -55,6 +55,8 @@ function(qor_area_tests area)
   target_compile_options(${exe} PRIVATE ${QOR_WARNINGS})
   qor_link_areas(${exe} ${area})
   target_link_libraries(${exe} PRIVATE qor_testsupport GTest::gtest GTest::gmock)
+  qor_version_block(${exe} DESCRIPTION "qor ${area} tests")
+  qor_version_definitions(${exe})
   target_compile_definitions(${exe} PRIVATE
     QOR_TEST_DATA="${CMAKE_CURRENT_SOURCE_DIR}/tests/data"
     QOR_BINARY_DIR="${PROJECT_BINARY_DIR}")
