@@ -4,6 +4,7 @@
 #include <vector>
 
 #include "base/CodePage.h"
+#include "base/Format.h"
 #include "base/TextConversion.h"
 #include "platform/os/VersionResource.h"
 
@@ -43,10 +44,12 @@ FileVersionInformation getFileVersionInformation(const std::u16string& path) {
         // The first language and code-page pair only.
         auto language = uint16_t((*translation)[0] | (*translation)[1] << 8);
         auto codePage = uint16_t((*translation)[2] | (*translation)[3] << 8);
-        std::u16string table =
-            u"\\StringFileInfo\\" + toHexText(language, HEX_PAD) + toHexText(codePage, HEX_PAD) + u"\\";
+        std::u16string languageText = toHexText(language, HEX_PAD);
+        std::u16string codePageText = toHexText(codePage, HEX_PAD);
         for (const Field& field : fields) {
-            if (auto value = platform::queryVersionValue(block, table + field.name)) {
+            std::u16string subBlock =
+                format(u"\\StringFileInfo\\%1%2\\%3", languageText, codePageText, field.name);
+            if (auto value = platform::queryVersionValue(block, subBlock)) {
                 information.*field.text = platform::versionText(*value);
             }
         }

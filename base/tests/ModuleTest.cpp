@@ -7,6 +7,7 @@
 #include <vector>
 
 #include "base/CodePage.h"
+#include "base/Memory.h"
 #include "base/Module.h"
 
 namespace {
@@ -153,6 +154,13 @@ TEST(Module, SystemModules) {
     EXPECT_NE(getProcAddress(kernel32, "GetComputerNameExW"), nullptr);
     EXPECT_EQ(getProcAddress(kernel32, "GetNativeSystemInfo"), nullptr);
     EXPECT_EQ(getProcAddress(ntdll, "GetComputerNameExW"), nullptr);
+    // The memory status query answers through the look-up.
+    auto query =
+        reinterpret_cast<GlobalMemoryStatusExFunction>(getProcAddress(kernel32, "GlobalMemoryStatusEx"));
+    ASSERT_NE(query, nullptr);
+    MemoryStatusRecord status = getMemoryStatus(query);
+    EXPECT_GT(status.totalPhysical, 0u);
+    EXPECT_GT(status.availableVirtual, 0u);
     // Not images: no file, no header, not in the module list.
     EXPECT_EQ(getModulePath(kernel32), u"");
     EXPECT_EQ(getModuleTimestamp(kernel32), 0);

@@ -1,5 +1,7 @@
 #include "platform/os/SystemModule.h"
 
+#include "platform/os/MemoryStatus.h"
+
 #include <netdb.h>
 #include <sys/socket.h>
 #include <unistd.h>
@@ -29,6 +31,7 @@ struct SystemModule {
 };
 
 constexpr Procedure kernel32Procedures[] = {
+    {"GlobalMemoryStatusEx", &addressOf<&queryMemoryStatus>},
     {"GetComputerNameExW", &addressOf<&getComputerNameEx>},
 };
 

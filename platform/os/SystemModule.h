@@ -3,7 +3,7 @@
 // their handles and looks functions up in them by name, falling back to answers
 // of its own when a name misses. A name is found only where this system has the
 // function's meaning:
-//   kernel32.dll  "GlobalMemoryStatusEx"  bool (*)(MemoryStatus&)   the memory figures
+//   kernel32.dll  "GlobalMemoryStatusEx"  bool (*)(MemoryStatus&)    queryMemoryStatus (MemoryStatus.h)
 //                 "GetComputerNameExW"    GetComputerNameExFunction  host and domain names
 //   ntdll.dll     nothing
 // Every other name misses. The handles are addresses of tables inside this

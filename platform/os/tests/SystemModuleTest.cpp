@@ -4,6 +4,7 @@
 #include <cstring>
 #include <string>
 
+#include "platform/os/MemoryStatus.h"
 #include "platform/os/SystemModule.h"
 
 using platform::findSystemModule;
@@ -31,12 +32,15 @@ TEST(SystemModule, OnlyNamesWithAMeaningHereAreFound) {
     void* ntdll = findSystemModule("ntdll.dll");
     EXPECT_EQ(findSystemProcedure(kernel32, "GetComputerNameExW"),
               reinterpret_cast<void*>(&platform::getComputerNameEx));
+    EXPECT_EQ(findSystemProcedure(kernel32, "GlobalMemoryStatusEx"),
+              reinterpret_cast<void*>(&platform::queryMemoryStatus));
     for (const char* name : {"GetNativeSystemInfo", "GetCPInfoExW", "VerifyVersionInfoA",
                              "QueryIdleProcessorCycleTime", "getcomputernameexw", ""}) {
         EXPECT_EQ(findSystemProcedure(kernel32, name), nullptr) << name;
     }
     EXPECT_EQ(findSystemProcedure(kernel32, nullptr), nullptr);
     EXPECT_EQ(findSystemProcedure(ntdll, "GetComputerNameExW"), nullptr);
+    EXPECT_EQ(findSystemProcedure(ntdll, "GlobalMemoryStatusEx"), nullptr);
     EXPECT_EQ(findSystemProcedure(ntdll, "VerSetConditionMask"), nullptr);
     int other = 0;
     EXPECT_EQ(findSystemProcedure(&other, "GetComputerNameExW"), nullptr);
