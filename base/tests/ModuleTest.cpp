@@ -1,3 +1,4 @@
+#include <gnu/libc-version.h>
 #include <gtest/gtest.h>
 
 #include <algorithm>
@@ -74,7 +75,7 @@ TEST(Module, ListHoldsEachModuleOnceInAddressOrder) {
     EXPECT_EQ(program->path, programPath());
     ModuleHandle libc = libcModule();
     ASSERT_NE(libc, nullptr);
-    EXPECT_EQ(getModuleContaining(reinterpret_cast<const void*>(&std::strlen)), libc);
+    EXPECT_EQ(getModuleContaining(reinterpret_cast<const void*>(&gnu_get_libc_version)), libc);
     for (const LoadedModule& module : modules) {
         EXPECT_FALSE(module.path.empty());
         EXPECT_EQ(getModuleContaining(module.module), module.module) << toUTF8(module.path);
@@ -109,19 +110,20 @@ TEST(Module, ImageRegionSizeRunsToTheImageEnd) {
 TEST(Module, EntryPoints) {
     ModuleHandle libc = libcModule();
     ASSERT_NE(libc, nullptr);
-    void* strlenAddress = getProcAddress(libc, "strlen");
-    ASSERT_NE(strlenAddress, nullptr);
-    EXPECT_EQ(getModuleContaining(strlenAddress), libc);
+    // A function of libc alone (the sanitizers replace some common ones).
+    void* versionAddress = getProcAddress(libc, "gnu_get_libc_version");
+    EXPECT_EQ(versionAddress, reinterpret_cast<void*>(&gnu_get_libc_version));
+    EXPECT_EQ(getModuleContaining(versionAddress), libc);
     EXPECT_EQ(getProcAddress(libc, "no_such_entry_point"), nullptr);
     EXPECT_EQ(getProcAddress(libc, nullptr), nullptr);
-    EXPECT_EQ(getProcAddress(nullptr, "strlen"), nullptr);
+    EXPECT_EQ(getProcAddress(nullptr, "gnu_get_libc_version"), nullptr);
     // Defined by libc, not by the program, so the program's module does not answer it.
-    EXPECT_EQ(getProcAddress(getMainModule(), "strlen"), nullptr);
-    EXPECT_EQ(getProcAddressInMain("strlen"), strlenAddress);
+    EXPECT_EQ(getProcAddress(getMainModule(), "gnu_get_libc_version"), nullptr);
+    EXPECT_EQ(getProcAddressInMain("gnu_get_libc_version"), versionAddress);
     EXPECT_EQ(getProcAddressInMain("no_such_entry_point"), nullptr);
     EXPECT_EQ(getProcAddressInMain(nullptr), nullptr);
     int notAModule = 0;
-    EXPECT_EQ(getProcAddress(&notAModule, "strlen"), nullptr);
+    EXPECT_EQ(getProcAddress(&notAModule, "gnu_get_libc_version"), nullptr);
 }
 
 TEST(Module, LoadAndFreeALibrary) {
