@@ -110,17 +110,17 @@ uint64_t getImageRegionSize(const void* address) {
     return 0;
 }
 
-int64_t getModuleTimestamp(ModuleHandle module) {
-    return module == nullptr ? int64_t(0) : getModuleTimestamp(platform::moduleHeaderBytes(module));
+DateTime getModuleTimestamp(ModuleHandle module) {
+    return module == nullptr ? DateTime(0) : getModuleTimestamp(platform::moduleHeaderBytes(module));
 }
 
-int64_t getModuleTimestamp(std::span<const uint8_t> image) {
+DateTime getModuleTimestamp(std::span<const uint8_t> image) {
     uint64_t fileHeader = fileHeaderOffset(image);
     if (fileHeader == 0 || !fits(image, fileHeader + 4, 4)) {
-        return int64_t(0);
+        return DateTime(0);
     }
     int64_t seconds = int64_t(read(image, fileHeader + 4, 4));
-    return int64_t(seconds * 1000000 + kUnixEpochMicroseconds);
+    return DateTime(seconds * 1000000 + kUnixEpochMicroseconds);
 }
 
 uint64_t getPreferredImageBase(ModuleHandle module) {

@@ -9,7 +9,7 @@
 #include <string>
 #include <vector>
 
-// DATETIME_PENDING
+#include "base/DateTime.h"
 
 using ModuleHandle = void*;
 
@@ -51,8 +51,8 @@ uint64_t getImageRegionSize(const void* address);
 // The link time stamp of a PE image; 0 when the image is not one. A module
 // handle is read over its mapped headers, so the modules of this system (ELF
 // images) answer 0; the span form reads an image held in memory.
-int64_t getModuleTimestamp(ModuleHandle module);
-int64_t getModuleTimestamp(std::span<const uint8_t> image);
+DateTime getModuleTimestamp(ModuleHandle module);
+DateTime getModuleTimestamp(std::span<const uint8_t> image);
 
 // The ImageBase field of a PE image's optional header (PE32 or PE32+); 0 when
 // the image is not one, has no optional header or one of another kind.

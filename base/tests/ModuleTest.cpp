@@ -10,6 +10,7 @@
 #include "base/CodePage.h"
 #include "base/Memory.h"
 #include "base/Module.h"
+#include "base/SystemLibraries.h"
 
 namespace {
 
@@ -152,6 +153,9 @@ TEST(Module, SystemModules) {
     ASSERT_NE(kernel32, nullptr);
     ASSERT_NE(ntdll, nullptr);
     EXPECT_NE(kernel32, ntdll);
+    // The library's start-up loaded the same two.
+    EXPECT_EQ(kernel32Module, kernel32);
+    EXPECT_EQ(ntdllModule, ntdll);
     EXPECT_EQ(getModule(u"KERNEL32.DLL"), kernel32);
     EXPECT_NE(getProcAddress(kernel32, "GetComputerNameExW"), nullptr);
     EXPECT_EQ(getProcAddress(kernel32, "GetNativeSystemInfo"), nullptr);
@@ -239,7 +243,7 @@ TEST(Module, LinkStampAndPreferredBaseOfPeImages) {
     // Every cut, each in a buffer of exactly its size: the answer is right or 0.
     for (size_t cut = 0; cut <= pe64.bytes.size(); ++cut) {
         std::vector<uint8_t> part(pe64.bytes.begin(), pe64.bytes.begin() + long(cut));
-        int64_t stamp = getModuleTimestamp(part);
+        int64_t stamp = getModuleTimestamp(part).getValue();
         uint64_t base = getPreferredImageBase(part);
         EXPECT_TRUE(stamp == 0 || stamp == epoch1970) << cut;
         EXPECT_TRUE(base == 0 || base == 0x140000000u) << cut;
