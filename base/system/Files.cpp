@@ -18,6 +18,25 @@ bool getStatus(const S& path, platform::FileStatus& status) {
     return native.ok() && platform::getFileStatus(native.path, true, status) == 0;
 }
 
+// Nanoseconds since 1970 as a file time (100 ns since 1601), divided by 10.
+DateTime fromUnixNanoseconds(int64_t nanoseconds) {
+    return DateTime::fromFileTime(nanoseconds / 100 + 116444736000000000);
+}
+
+template <class S>
+std::pair<DateTime, uint32_t> fileTime(const S& path, bool creation) {
+    NativePath native = toNativePath(path);
+    if (!native.ok()) {
+        return {DateTime(0), native.error};
+    }
+    platform::FileStatus status;
+    uint32_t error = platform::getFileStatus(native.path, true, status);
+    if (error != 0) {
+        return {DateTime(0), error};
+    }
+    return {fromUnixNanoseconds(creation ? status.creationTime : status.modificationTime), 0};
+}
+
 template <class S>
 std::pair<uint64_t, uint32_t> fileSize(const S& path) {
     NativePath native = toNativePath(path);
@@ -110,6 +129,22 @@ void setReadOnly(const std::u16string& path, bool readOnly) {
 
 void setHidden(const std::u16string&, bool) {}
 void setSystem(const std::u16string&, bool) {}
+
+std::pair<DateTime, uint32_t> getCreationTime(const std::u16string& path) { return fileTime(path, true); }
+std::pair<DateTime, uint32_t> getCreationTime(const std::string& path) { return fileTime(path, true); }
+std::pair<DateTime, uint32_t> getModificationTime(const std::u16string& path) {
+    return fileTime(path, false);
+}
+std::pair<DateTime, uint32_t> getModificationTime(const std::string& path) { return fileTime(path, false); }
+
+DateTime getFileSystemTime(const std::u16string& path) {
+    NativePath native = toNativePath(path);
+    int64_t time = 0;
+    if (!native.ok() || platform::probeFileSystemTime(native.path, time) != 0) {
+        return DateTime(0);
+    }
+    return fromUnixNanoseconds(time);
+}
 
 std::pair<uint64_t, uint32_t> getFileSize(const std::u16string& path) { return fileSize(path); }
 std::pair<uint64_t, uint32_t> getFileSize(const std::string& path) { return fileSize(path); }

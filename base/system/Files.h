@@ -13,6 +13,8 @@
 #include <utility>
 #include <vector>
 
+#include "base/DateTime.h"
+
 bool pathExists(const std::u16string& path);
 bool isFile(const std::u16string& path);
 bool isFile(const std::string& path);
@@ -27,7 +29,12 @@ void setReadOnly(const std::u16string& path, bool readOnly);
 void setHidden(const std::u16string& path, bool hidden);
 void setSystem(const std::u16string& path, bool system);
 
-// The size and an error code; 0 and the code on failure.
+// Times and sizes by path: the value and an error code; 0 and the code on failure.
+// Creation is the birth time where the file system keeps one, else the last status change.
+std::pair<DateTime, uint32_t> getCreationTime(const std::u16string& path);
+std::pair<DateTime, uint32_t> getCreationTime(const std::string& path);
+std::pair<DateTime, uint32_t> getModificationTime(const std::u16string& path);
+std::pair<DateTime, uint32_t> getModificationTime(const std::string& path);
 std::pair<uint64_t, uint32_t> getFileSize(const std::u16string& path);
 std::pair<uint64_t, uint32_t> getFileSize(const std::string& path);
 
@@ -48,6 +55,10 @@ std::u16string getCurrentFolder();
 // The absolute form of a path, with "." and ".." resolved as text.
 std::u16string getFullPath(const std::u16string& path);
 std::string getFullPath(const std::string& path);
+// The current time as the file system holding `path` sees it: a new file is
+// created there (never over an existing one), its time read and the file
+// removed; 0 when the file cannot be created.
+DateTime getFileSystemTime(const std::u16string& path);
 // Paths have no short forms here: the path itself.
 std::u16string getLongPath(const std::u16string& path);
 std::string getLongPath(const std::string& path);

@@ -1,9 +1,9 @@
 #include "base/system/TempFiles.h"
 
-#include <chrono>
 #include <cstdlib>
 
 #include "base/CodePage.h"
+#include "base/DateTime.h"
 #include "base/TextConversion.h"
 #include "base/system/NativePath.h"
 #include "base/system/Path.h"
@@ -12,11 +12,7 @@
 
 namespace {
 
-uint64_t clockMicroseconds() {
-    return static_cast<uint64_t>(std::chrono::duration_cast<std::chrono::microseconds>(
-                                     std::chrono::steady_clock::now().time_since_epoch())
-                                     .count());
-}
+uint64_t clockMicroseconds() { return static_cast<uint64_t>(getQPCMicroseconds()); }
 
 enum class Attempt { Created, Taken, Failed };
 

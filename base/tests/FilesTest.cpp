@@ -1,3 +1,4 @@
+#include <fcntl.h>
 #include <gtest/gtest.h>
 #include <sys/stat.h>
 #include <unistd.h>
@@ -113,6 +114,32 @@ TEST_F(FilesTest, ExistenceSizesAndReadOnly) {
     setHidden(at("a.txt"), true);
     EXPECT_FALSE(isHidden(at("a.txt")));
     EXPECT_FALSE(isSystem(at("a.txt")));
+}
+
+TEST_F(FilesTest, Times) {
+    writeFile(root / "f", "x");
+    // 2020-09-13 12:26:40 UTC.
+    struct timespec times[2] = {{1600000000, 0}, {1600000000, 0}};
+    ASSERT_EQ(::utimensat(AT_FDCWD, (root / "f").c_str(), times, 0), 0);
+    const int64_t expected = (1600000000LL + 11644473600LL) * 1000000;
+    EXPECT_EQ(getModificationTime(at("f")), std::make_pair(DateTime(expected), 0u));
+    EXPECT_EQ(getModificationTime((root / "f").string()), std::make_pair(DateTime(expected), 0u));
+    auto [created, error] = getCreationTime(at("f"));
+    EXPECT_EQ(error, 0u);
+    EXPECT_GT(created.getValue(), expected);
+    EXPECT_LE(created.getValue(), DateTime::now().getValue() + 1000000);
+    EXPECT_EQ(getCreationTime((root / "missing").string()), std::make_pair(DateTime(0), 2u));
+    EXPECT_EQ(getModificationTime(at("nofolder/x")), std::make_pair(DateTime(0), 3u));
+
+    DateTime before = DateTime::now();
+    DateTime seen = getFileSystemTime(at("probe"));
+    EXPECT_GE(seen.getValue(), before.getValue() - 2000000);
+    EXPECT_LE(seen.getValue(), DateTime::now().getValue() + 2000000);
+    EXPECT_FALSE(fs::exists(root / "probe"));
+    // An existing file is never taken over.
+    EXPECT_EQ(getFileSystemTime(at("f")).getValue(), 0);
+    EXPECT_EQ(readFile(root / "f"), "x");
+    EXPECT_EQ(getFileSystemTime(at("nofolder/x")).getValue(), 0);
 }
 
 TEST_F(FilesTest, DeleteAndRemove) {
