@@ -215,6 +215,27 @@ std::vector<uint8_t> writeStringBlock(const std::vector<std::u16string>& strings
     return data;
 }
 
+ResourceFolder getResourceFolder(ModuleHandle module) {
+    std::u16string path = getModulePath(module);
+    return path.empty() ? ResourceFolder(u"") : ResourceFolder::ofBinary(path);
+}
+
+bool hasResource(ModuleHandle module, const ResourceName& id, const ResourceName& type) {
+    return getResourceFolder(module).has(id, type);
+}
+
+uint32_t getResourceSize(ModuleHandle module, const ResourceName& id, const ResourceName& type) {
+    return getResourceFolder(module).getSize(id, type);
+}
+
+std::vector<uint8_t> loadResource(ModuleHandle module, const ResourceName& id, const ResourceName& type) {
+    return getResourceFolder(module).load(id, type);
+}
+
+std::u16string loadString(ModuleHandle module, uint32_t id) {
+    return getResourceFolder(module).loadString(id);
+}
+
 bool updateStringResource(const std::u16string& programFile, uint32_t id, const std::u16string& text) {
     if (!isFile(programFile)) {
         return false;

@@ -11,6 +11,8 @@
 #include <string>
 #include <vector>
 
+#include "base/Module.h"
+
 // A resource type or name: a 16-bit number or a text. A text "#<digits>" is that number.
 class ResourceName {
 public:
@@ -61,6 +63,15 @@ private:
 // The sixteen strings of a string-table block; missing or damaged entries are empty.
 std::vector<std::u16string> parseStringBlock(const std::vector<uint8_t>& data);
 std::vector<uint8_t> writeStringBlock(const std::vector<std::u16string>& strings);
+
+// The Part's module forms: the resources of a loaded module (null: the host program).
+ResourceFolder getResourceFolder(ModuleHandle module);
+bool hasResource(ModuleHandle module, const ResourceName& id, const ResourceName& type = kResourceTypeRCData);
+uint32_t getResourceSize(ModuleHandle module, const ResourceName& id,
+                         const ResourceName& type = kResourceTypeRCData);
+std::vector<uint8_t> loadResource(ModuleHandle module, const ResourceName& id,
+                                  const ResourceName& type = kResourceTypeRCData);
+std::u16string loadString(ModuleHandle module, uint32_t id);
 
 // Replaces string `id` in the resources of the program file; false when the file
 // does not exist or the block cannot be written.

@@ -1,10 +1,21 @@
 #include "base/system/WindowsVersion.h"
 
+#include "base/Module.h"
+#include "base/SystemLibraries.h"
+
 WindowsVersionRecord getWindowsVersionRecord() { return WindowsVersionRecord{}; }
 
 WindowsFunctionLevels getWindowsFunctionLevels() {
-    // The system module exports none of the functions that mark the old levels.
-    return WindowsFunctionLevels{};
+    auto exports = [](const char* first, const char* second) {
+        return getProcAddress(kernel32Module, first) != nullptr ||
+               getProcAddress(kernel32Module, second) != nullptr;
+    };
+    WindowsFunctionLevels levels;
+    levels.server2003 = exports("GetProcessIdOfThread", "SetProcessWorkingSetSizeEx");
+    levels.xpSp1 = exports("GetSystemTimes", "GetProcessHandleCount");
+    levels.xp = exports("IsWow64Process", "IsProcessInJob");
+    levels.windows2000 = exports("CreateJobObject", "GetProcessIoCounters");
+    return levels;
 }
 
 int32_t classifyWindowsVersion(const WindowsVersionRecord& record, const WindowsFunctionLevels& levels) {

@@ -4,7 +4,9 @@
 #include <fstream>
 
 #include "base/CodePage.h"
+#include "base/Module.h"
 #include "base/system/ModuleResources.h"
+#include "base/system/Path.h"
 #include "testsupport/TestEnvironment.h"
 
 namespace fs = std::filesystem;
@@ -104,6 +106,49 @@ TEST_F(ModuleResourcesTest, StringTables) {
 
     EXPECT_FALSE(updateStringResource(fromUTF8((temp / "missing.so").native()), 1, u"x"));
     EXPECT_FALSE(folder.updateString(2, std::u16string(70000, u'x')));
+}
+
+TEST(ModuleResourceLookupTest, FindsTheResourcesBesideTheModule) {
+    ModuleHandle module = getThisModule();
+    std::u16string binary = getModulePath(module);
+    ASSERT_FALSE(binary.empty());
+    ResourceFolder folder = getResourceFolder(module);
+    EXPECT_EQ(folder.getPath(),
+              combinePath(combinePath(getFolder(binary), u"resources"), getFilename(binary)));
+    EXPECT_EQ(getResourceFolder(nullptr).getPath(), folder.getPath());  // the test program is the host
+
+    // Resources installed beside the test program for the length of the test.
+    fs::path resources = fs::path(toUTF8(folder.getPath()));
+    struct Cleanup {
+        fs::path path;
+        ~Cleanup() {
+            std::error_code error;
+            fs::remove_all(path, error);
+            fs::remove(path.parent_path(), error);  // only when empty
+        }
+    } cleanup{resources};
+    std::vector<std::u16string> strings(16);
+    strings[3] = u"three";
+    std::vector<uint8_t> block = writeStringBlock(strings);
+    writeFile(resources / "#6" / "#1" / "0", std::string(block.begin(), block.end()));
+    writeFile(resources / "#10" / "#1" / "0", "abc");
+    writeFile(resources / "#5" / "#100" / "0", "dialog");
+
+    EXPECT_TRUE(hasResource(module, 1));
+    EXPECT_TRUE(hasResource(module, 65537));
+    EXPECT_FALSE(hasResource(module, 2));
+    EXPECT_TRUE(hasResource(module, 100, kResourceTypeDialog));
+    EXPECT_TRUE(hasResource(nullptr, u"#100", kResourceTypeDialog));
+    EXPECT_EQ(getResourceSize(module, 1), 3u);
+    EXPECT_EQ(getResourceSize(module, 2), 0u);
+    EXPECT_EQ(loadResource(module, 1), bytes("abc"));
+    EXPECT_EQ(loadResource(module, 100, kResourceTypeDialog), bytes("dialog"));
+    EXPECT_EQ(loadString(module, 3), u"three");
+    EXPECT_EQ(loadString(module, 4), u"");
+
+    auto* notAModule = static_cast<ModuleHandle>(new int(0));
+    EXPECT_FALSE(hasResource(notAModule, 1));
+    delete static_cast<int*>(notAModule);
 }
 
 TEST(StringBlockTest, DamagedBlocksReadWhatIsWhole) {

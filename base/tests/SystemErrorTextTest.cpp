@@ -68,6 +68,9 @@ TEST(SystemErrorTextTest, DescriptionsAndMessages) {
 TEST(WindowsVersionTest, ThisSystemAnswersTheModernGeneration) {
     EXPECT_EQ(getWindowsVersion(), 8);
     EXPECT_EQ(getReportedWindowsVersion(), 8);
+    // The system module exports none of the functions that mark the old levels.
+    WindowsFunctionLevels levels = getWindowsFunctionLevels();
+    EXPECT_FALSE(levels.server2003 || levels.xpSp1 || levels.xp || levels.windows2000);
 }
 
 TEST(WindowsVersionTest, ClassificationTable) {
