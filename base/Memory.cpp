@@ -4,6 +4,7 @@
 #include <utility>
 
 #include "base/Exception.h"
+#include "base/SystemLibraries.h"
 
 bool freeMemory(void* block) {
     std::free(block);
@@ -67,6 +68,11 @@ MemoryStatusRecord getMemoryStatus(GlobalMemoryStatusExFunction extendedQuery) {
     return {status.totalPhysical, status.availablePhysical, status.totalVirtual, status.availableVirtual};
 }
 
-MemoryStatusRecord getMemoryStatus() {
-    return getMemoryStatus(&platform::queryMemoryStatus);
+GlobalMemoryStatusExFunction lookupGlobalMemoryStatusEx(ModuleHandle module) {
+    if (module == nullptr) {
+        return nullptr;
+    }
+    return reinterpret_cast<GlobalMemoryStatusExFunction>(getProcAddress(module, "GlobalMemoryStatusEx"));
 }
+
+MemoryStatusRecord getMemoryStatus() { return getMemoryStatus(lookupGlobalMemoryStatusEx(kernel32Module)); }

@@ -5,6 +5,7 @@
 #include <cstddef>
 #include <cstdint>
 
+#include "base/Module.h"
 #include "platform/os/MemoryStatus.h"
 
 // Returns a block to the heap; false (nothing thrown) when it could not.
@@ -23,7 +24,7 @@ void* reallocate(void* block, size_t bytes);
 // An owned heap block; size 0 means nothing is allocated (and data is null).
 // Move-only; the destructor frees what is still held.
 class MemoryBlock {
-  public:
+public:
     MemoryBlock() = default;
     MemoryBlock(const MemoryBlock&) = delete;
     MemoryBlock& operator=(const MemoryBlock&) = delete;
@@ -40,7 +41,7 @@ class MemoryBlock {
     uint8_t* end() const { return data_ + size_; }
     bool isAllocated() const { return size_ != 0; }
 
-  private:
+private:
     uint8_t* data_ = nullptr;
     size_t size_ = 0;
 };
@@ -56,7 +57,12 @@ struct MemoryStatusRecord {
 // The extended memory query of the system module, when it offers one.
 using GlobalMemoryStatusExFunction = bool (*)(platform::MemoryStatus& status);
 
+// The extended query as the given system module offers it; null for a null
+// module (without asking) or a module that lacks it.
+GlobalMemoryStatusExFunction lookupGlobalMemoryStatusEx(ModuleHandle module);
+
 // Asks the extended query when given one, otherwise the basic query; both
 // answer the same four figures. Never fails.
 MemoryStatusRecord getMemoryStatus(GlobalMemoryStatusExFunction extendedQuery);
+// With the extended query of kernel32Module, when it offers one.
 MemoryStatusRecord getMemoryStatus();

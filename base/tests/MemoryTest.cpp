@@ -4,6 +4,7 @@
 
 #include "base/Exception.h"
 #include "base/Memory.h"
+#include "base/SystemLibraries.h"
 
 namespace {
 
@@ -71,6 +72,9 @@ TEST(Memory, StatusReportsPlausibleFiguresWithAndWithoutTheExtendedQuery) {
     EXPECT_GT(status.totalVirtual, 0u);
     EXPECT_LE(status.availableVirtual, status.totalVirtual);
 
+    EXPECT_EQ(lookupGlobalMemoryStatusEx(nullptr), nullptr);
+    EXPECT_NE(lookupGlobalMemoryStatusEx(kernel32Module), nullptr);
+    EXPECT_EQ(lookupGlobalMemoryStatusEx(ntdllModule), nullptr);  // a module without it: the basic path
     MemoryStatusRecord basic = getMemoryStatus(nullptr);
     EXPECT_EQ(basic.totalPhysical, status.totalPhysical);
     EXPECT_EQ(basic.totalVirtual, status.totalVirtual);
