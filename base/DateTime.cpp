@@ -12,6 +12,7 @@
 #include <memory>
 
 #include "base/CodePage.h"
+#include "base/locale/Locale.h"
 #include "platform/os/Clock.h"
 
 namespace {
@@ -53,7 +54,10 @@ Fields fieldsOf(int64_t value) {
 }
 
 // The language the locale forms use: the current locale's, 1033 without one.
-uint32_t currentLanguageIdentifier() { return 1033; }
+uint32_t currentLanguageIdentifier() {
+    const Locale* locale = getCurrentLocale();
+    return static_cast<uint32_t>(locale != nullptr ? locale->getLanguageIdentifier() : 1033);
+}
 
 enum class Form { LongDate, ShortDate, ShortTime, Time };
 

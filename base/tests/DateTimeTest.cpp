@@ -6,6 +6,7 @@
 
 #include "base/DateTime.h"
 #include "base/IntervalTimer.h"
+#include "base/locale/Locale.h"
 #include "platform/os/Clock.h"
 
 namespace {
@@ -138,6 +139,21 @@ TEST(DateTime, LocaleTextsOfTheDefaultLanguage) {
     ScopedTimeZone zone("Asia/Tokyo");
     EXPECT_EQ(value.toTimeText(), u"1:07:09 PM");
     EXPECT_EQ(DateTime(-5).toLongDateText(), u"");
+}
+
+TEST(DateTime, LocaleTextsFollowTheCurrentLocale) {
+    Locale* previous = getCurrentLocale();
+    Locale german(u"Deutsch");
+    german.setCountry(u"de");
+    setCurrentLocale(&german);
+    DateTime value = tuesdayAfternoon();
+    std::u16string longDate = value.toLongDateText();
+    std::u16string shortText = value.toShortText();
+    std::u16string time = value.toTimeText();
+    setCurrentLocale(previous);
+    EXPECT_EQ(longDate, u"Dienstag, 5. M\u00e4rz 2024");
+    EXPECT_EQ(shortText, u"05.03.2024 13:07");
+    EXPECT_EQ(time, u"13:07:09");
 }
 
 TEST(DateTime, PerformanceCounterArithmetic) {
