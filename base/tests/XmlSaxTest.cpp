@@ -1,7 +1,9 @@
 #include <gtest/gtest.h>
 
+#include <atomic>
 #include <fstream>
 #include <string>
+#include <thread>
 #include <vector>
 
 #include "base/CodePage.h"
@@ -296,6 +298,32 @@ TEST(SAXReader, DestroyedHandlerIsCutLooseFromItsAdaptor) {
     }
     // The parser still holds the adaptor; it must fail rather than call a dead handler.
     EXPECT_FALSE(reader.parse(u"<a/>"));
+}
+
+TEST(SAXReader, ThreadsParseAtTheSameTime) {
+    std::vector<std::thread> threads;
+    std::atomic<int> good{0};
+    for (int t = 0; t < 4; ++t) {
+        threads.emplace_back([&good, t] {
+            for (int i = 0; i < 50; ++i) {
+                SAXReader reader;
+                Recorder recorder;
+                if (!reader.create()) {
+                    return;
+                }
+                reader.setContentHandler(recorder);
+                const std::u16string value = fromUTF8(std::to_string(t * 1000 + i));
+                if (reader.parse(u"<r xmlns='urn:t'><v a='" + value + u"'>" + value + u"</v></r>") &&
+                    recorder.text == value && recorder.events.size() == 8) {
+                    ++good;
+                }
+            }
+        });
+    }
+    for (std::thread& thread : threads) {
+        thread.join();
+    }
+    EXPECT_EQ(good.load(), 200);
 }
 
 TEST(SAXErrorHandlerImpl, RemovesOneTrailingLineFeed) {
