@@ -119,17 +119,64 @@ std::vector<int32_t> ContainmentGraph::getDepths(int root) const {
     return depths;
 }
 
+namespace {
+
+// The region outside which a contour contains no point: the box of its start points and
+// of its arcs' circles, widened well beyond the distance (about 3.2e-5) at which a start
+// point counts as coinciding with the tested point. Outside it no arc passes around the
+// point and the edge angles sum to about 0, so the winding test answers false anyway.
+class Reach {
+public:
+    explicit Reach(const Boundary2D& contour) {
+        if (contour.entities.empty())
+            return;
+        box = BoundingBox2D(contour.entities.front().start, contour.entities.front().start);
+        for (const Boundary2D::Entity& entity : contour.entities) {
+            box.minimum.x = std::min(box.minimum.x, entity.start.x);
+            box.minimum.y = std::min(box.minimum.y, entity.start.y);
+            box.maximum.x = std::max(box.maximum.x, entity.start.x);
+            box.maximum.y = std::max(box.maximum.y, entity.start.y);
+            if (entity.isArc()) {
+                double r = (entity.start - entity.center).length();
+                box.minimum.x = std::min(box.minimum.x, entity.center.x - r);
+                box.minimum.y = std::min(box.minimum.y, entity.center.y - r);
+                box.maximum.x = std::max(box.maximum.x, entity.center.x + r);
+                box.maximum.y = std::max(box.maximum.y, entity.center.y + r);
+            }
+        }
+        box.minimum += Vector2D(-MARGIN, -MARGIN);
+        box.maximum += Vector2D(MARGIN, MARGIN);
+        valid = true;
+    }
+
+    // False only when the contour certainly does not contain the first start of `other`.
+    bool mayContain(const Boundary2D& other) const {
+        if (!valid || other.entities.empty())
+            return false;
+        const Vector2D& p = other.entities.front().start;
+        return !(p.x < box.minimum.x || p.x > box.maximum.x || p.y < box.minimum.y || p.y > box.maximum.y);
+    }
+
+private:
+    static constexpr double MARGIN = 1e-3;
+    BoundingBox2D box;
+    bool valid = false;
+};
+
+}  // namespace
+
 ContainmentGraph buildContainmentGraph(std::span<const Boundary2D> contours) {
     int n = static_cast<int>(contours.size());
     ContainmentGraph graph(n + 1);
     std::vector<bool> isTopLevel(n, true);
+    std::vector<Reach> reach(contours.begin(), contours.end());
     for (int c = 0; c < n; ++c) {
         for (int i = c + 1; i < n; ++i) {
-            if (contours[c].contains(contours[i])) {
+            if (reach[c].mayContain(contours[i]) && contours[c].contains(contours[i])) {
                 graph.addEdge(c, i);
                 isTopLevel[i] = false;
             }
-            if (contours[i].contains(contours[c])) {
+            if (reach[i].mayContain(contours[c]) && contours[i].contains(contours[c])) {
                 graph.addEdge(i, c);
                 isTopLevel[c] = false;
             }

@@ -170,6 +170,45 @@ TEST(ContourNestingTest, ContoursContainingEachOtherTerminate) {
     EXPECT_FALSE(contours[3].isCCW());
 }
 
+TEST(ContourNestingTest, GraphHoldsExactlyThePairwiseContainments) {
+    // Contours with arcs bulging out of their start points' box, islands, contours that
+    // touch at vertices, a start point just beside another contour's vertex, and
+    // disjoint ones.
+    Boundary2D bulging = square(0, 0, 4, true);
+    bulging.entities[1] = Boundary2D::getArc({4, 0}, {4, 4}, {2, 2}, false);
+    std::vector<Boundary2D> contours = {
+        bulging,
+        at({4.5, 2}),                   // in the bulge, outside the start points' box
+        at({4 + 2e-5, 4}),              // next to a vertex
+        square(4, 4, 2, false),         // touching at a vertex
+        circle({2, 2}, 1, true),        // island
+        circle({2, 2}, 3, false),       // overlapping
+        square(20, 20, 1, true),        // far away
+        square(20.5, 20.5, 0.2, true),  // its island
+        Boundary2D(),                   // empty
+        square(10, 0, 4, true),
+        at({14 + 2e-5, 4 + 2e-5}),  // beside its corner: counts as coinciding with it
+    };
+    ContainmentGraph graph = buildContainmentGraph(contours);
+    int n = static_cast<int>(contours.size());
+    for (int c = 0; c < n; ++c) {
+        std::vector<int> expected;
+        for (int i = 0; i < n; ++i) {
+            if (i != c && contours[c].contains(contours[i]))
+                expected.push_back(i);
+        }
+        std::vector<int> actual;
+        for (int k = 0; k < graph.getChildCount(c); ++k)
+            actual.push_back(graph.getChild(c, k));
+        std::sort(actual.begin(), actual.end());
+        EXPECT_EQ(expected, actual) << c;
+    }
+    EXPECT_TRUE(contours[0].contains(contours[1]));
+    EXPECT_TRUE(contours[0].contains(contours[4]));
+    EXPECT_TRUE(contours[6].contains(contours[7]));
+    EXPECT_TRUE(contours[9].contains(contours[10]));
+}
+
 TEST(ContourNestingTest, EmptyContoursInTheList) {
     std::vector<Boundary2D> contours = {Boundary2D(), square(0, 0, 4, true), Boundary2D()};
     orientByNesting(contours, false);
