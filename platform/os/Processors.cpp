@@ -1,0 +1,21 @@
+#include "platform/os/Processors.h"
+
+#include <sched.h>
+#include <unistd.h>
+
+namespace platform {
+
+uint32_t processorCount() {
+    cpu_set_t set;
+    CPU_ZERO(&set);
+    if (sched_getaffinity(0, sizeof(set), &set) == 0) {
+        int count = CPU_COUNT(&set);
+        if (count > 0) {
+            return static_cast<uint32_t>(count);
+        }
+    }
+    long online = sysconf(_SC_NPROCESSORS_ONLN);
+    return online > 0 ? static_cast<uint32_t>(online) : 1u;
+}
+
+}  // namespace platform
