@@ -122,6 +122,9 @@ bool ExtentVisitor::arc(double rho, double sweep, double start, bool ccw) {
     ArcStep step(radius, height, rho, sweep, start, ccw);
     Vector2D end = step.end();
     largestRadius = std::max({largestRadius, step.middle().x, end.x});
+    // An arc past its widest point (a lollipop head) is as wide as that point.
+    if (step.covers(0))
+        largestRadius = std::max(largestRadius, step.center.x + rho);
     radius = end.x;
     height = end.y;
     return true;

@@ -137,6 +137,19 @@ TEST(ToolProfileTest, CuttingParts) {
     EXPECT_DOUBLE_EQ(10, slotExtent.largestRadius);
     EXPECT_DOUBLE_EQ(10, slotExtent.height);
 
+    // A lollipop head is as wide as its diameter, though its arc runs past the widest point.
+    NCTool lollipop;
+    lollipop.type = TOOL_LOLLIPOP_MILL;
+    lollipop.diameter = 10;
+    lollipop.cornerRadius = 5;
+    lollipop.shaftDiameter = 5;
+    lollipop.fluteLength = 9;
+    ExtentVisitor head(ZONE_CUTTING);
+    lollipop.measureProfile(head, NCTool::PROFILE_OPEN, ZONE_CUTTING);
+    EXPECT_DOUBLE_EQ(5, head.largestRadius);
+    EXPECT_NEAR(2.5, head.radius, 1e-12);  // back in at the shaft
+    EXPECT_NEAR(5 + 5 * std::cos(M_PI / 6), head.height, 1e-12);
+
     // Unnamed kinds have no cutting part; a custom kind without its profile is a cylinder.
     NCTool other;
     other.type = 24;
