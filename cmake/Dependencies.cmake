@@ -4,6 +4,8 @@ find_package(PkgConfig REQUIRED)
 find_package(fmt REQUIRED)
 find_package(ICU REQUIRED COMPONENTS uc i18n data)
 find_package(LibXml2 REQUIRED)
+# HTTP and HTTPS transfers of the update check.
+find_package(CURL REQUIRED)
 pkg_check_modules(XSLT REQUIRED IMPORTED_TARGET libxslt libexslt)
 if(QOR_BUILD_TESTS)
   find_package(GTest REQUIRED)

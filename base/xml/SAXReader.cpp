@@ -35,12 +35,21 @@ bool SAXReader::parse(const std::u16string& text) {
 }
 
 bool SAXReader::parseURL(const std::u16string& pathOrURL) {
+    return parseReporting([&] { return reader_->parseURL(pathOrURL); }, pathOrURL);
+}
+
+bool SAXReader::parseFetched(const std::string& utf8, const std::u16string& url) {
+    return parseReporting([&] { return reader_->parseUTF8(utf8); }, url);
+}
+
+template <class Parse>
+bool SAXReader::parseReporting(Parse&& parse, const std::u16string& url) {
     Reference<SAXErrorHandlerImpl> errors(new SAXErrorHandlerImpl());
     int32_t result = platform::E_POINTER;
     if (reader_) {
         try {
             reader_->putErrorHandler(errors);
-            result = reader_->parseURL(pathOrURL);
+            result = parse();
             reader_->putErrorHandler(nullptr);
         } catch (...) {
             reader_->putErrorHandler(nullptr);
@@ -54,7 +63,7 @@ bool SAXReader::parseURL(const std::u16string& pathOrURL) {
         } else {
             failure.setErrorCode(result);
         }
-        failure.setURL(pathOrURL);
+        failure.setURL(url);
         throwException(failure);
     }
     if (errors->hasError()) {

@@ -26,10 +26,16 @@ public:
     // Parses a local path or file URL. True on success; a failed parse throws
     // DOM::SAXParseException (code, position, reason, url), anything else DOM::SAXException.
     bool parseURL(const std::u16string& pathOrURL);
+    // Parses a document fetched from `url` and held in memory as UTF-8 bytes
+    // (read as UTF-8 whatever it declares); answers and throws as parseURL.
+    bool parseFetched(const std::string& utf8, const std::u16string& url);
 
     // The parser itself, null until create succeeded.
     SAXXMLReader* getReader() const { return reader_.get(); }
 
 private:
+    template <class Parse>
+    bool parseReporting(Parse&& parse, const std::u16string& url);
+
     std::unique_ptr<SAXXMLReader> reader_;
 };
