@@ -249,6 +249,25 @@ bool polygonsIntersect(const Vector2D* a, unsigned na, const Vector2D* b, unsign
     return found;
 }
 
+double getDistanceBetween(const Vector2D* a, unsigned na, const Vector2D* b, unsigned nb) {
+    if (na == 0 || nb == 0)
+        return -1;
+    if (polygonsIntersect(a, na, b, nb))
+        return 0;
+    double best = Math::getInfinity();
+    auto verticesToEdges = [&](const Vector2D* points, unsigned n, const Vector2D* edges, unsigned m) {
+        forEachEdge(edges, m, [&](const Vector2D& e0, const Vector2D& e1) {
+            Line2D edge = Line2D::through(e0, e1);
+            for (unsigned k = 0; k < n; ++k)
+                best = std::min(best, edge.getSquaredSegmentDistance(points[k]));
+            return true;
+        });
+    };
+    verticesToEdges(a, na, b, nb);
+    verticesToEdges(b, nb, a, na);
+    return std::sqrt(best);
+}
+
 bool isSelfIntersecting(const Vector2D* points, unsigned n) {
     if (n <= 2)
         return false;

@@ -48,6 +48,10 @@ std::pair<double, double> getLineParameterRange(const Vector2D* points, unsigned
 bool crossesNoEdge(const Vector2D* points, unsigned n, const Line2D& segment);
 // True when an edge of a meets an edge of b; false when either is empty.
 bool polygonsIntersect(const Vector2D* a, unsigned na, const Vector2D* b, unsigned nb);
+// The smallest distance between the two polygons' outlines: 0 when two edges meet, -1
+// when either is empty; otherwise every vertex of each is measured against every edge of
+// the other, closing edges included.
+double getDistanceBetween(const Vector2D* a, unsigned na, const Vector2D* b, unsigned nb);
 
 // Whether two edges without a common end point intersect; zero-length edges are skipped.
 bool isSelfIntersecting(const Vector2D* points, unsigned n);

@@ -130,6 +130,14 @@ TEST(PolygonTest, DistancesAndCrossings) {
     EXPECT_FALSE(polygonsIntersect(CCW_SQUARE.data(), 4, inner.data(), 3));
     EXPECT_TRUE(polygonsIntersect(CCW_SQUARE.data(), 4, across.data(), 3));
     EXPECT_FALSE(polygonsIntersect(CCW_SQUARE.data(), 4, across.data(), 0));
+
+    Points beside = {{3, 1}, {4, 1}, {4, 5}};
+    Points point = {{5, 5}};
+    EXPECT_EQ(1, getDistanceBetween(CCW_SQUARE.data(), 4, beside.data(), 3));
+    EXPECT_EQ(0, getDistanceBetween(CCW_SQUARE.data(), 4, across.data(), 3));
+    EXPECT_EQ(std::sqrt(34.0), getDistanceBetween(point.data(), 1, CCW_SQUARE.data(), 2));
+    EXPECT_EQ(1, getDistanceBetween(point.data(), 1, beside.data(), 3));
+    EXPECT_EQ(-1, getDistanceBetween(point.data(), 1, beside.data(), 0));
 }
 
 TEST(PolygonTest, ShapeChecks) {
