@@ -1,0 +1,219 @@
+#include "geometry/BinarySTLWriter.h"
+
+#include <algorithm>
+#include <bit>
+#include <cmath>
+#include <cstring>
+
+#include "base/Exception.h"
+#include "base/FileOutputStream.h"
+
+static_assert(std::endian::native == std::endian::little, "records are copied as little-endian memory");
+
+namespace {
+
+// Create or truncate, sequential writing, no sharing.
+constexpr FileOpenFlags kWriterOpenFlags = kFileCreateOrTruncate | kFileSequentialScan;
+
+// The record of one facet: the normal computed in double from the positions,
+// (0, 0, 1) for a degenerate triangle, the positions as they are, the attribute.
+void fillRecord(uint8_t* record, const Facet& facet, uint16_t attribute) {
+    const float* p0 = facet.vertices[0].position;
+    const float* p1 = facet.vertices[1].position;
+    const float* p2 = facet.vertices[2].position;
+    double e1x = double(p1[0]) - p0[0], e1y = double(p1[1]) - p0[1], e1z = double(p1[2]) - p0[2];
+    double e2x = double(p2[0]) - p0[0], e2y = double(p2[1]) - p0[1], e2z = double(p2[2]) - p0[2];
+    double nx = e1y * e2z - e1z * e2y, ny = e1z * e2x - e1x * e2z, nz = e1x * e2y - e1y * e2x;
+    double w = nx * nx + ny * ny + nz * nz;
+    float normal[3] = {0, 0, 1};
+    if (w >= 1e-18) {
+        double inverse = 1.0 / std::sqrt(w);
+        normal[0] = float(nx * inverse);
+        normal[1] = float(ny * inverse);
+        normal[2] = float(nz * inverse);
+    }
+    std::memcpy(record, normal, 12);
+    std::memcpy(record + 12, p0, 12);
+    std::memcpy(record + 24, p1, 12);
+    std::memcpy(record + 36, p2, 12);
+    std::memcpy(record + 48, &attribute, 2);
+}
+
+const Facet& facetOf(const Facet& facet) { return facet; }
+const Facet& facetOf(const ColorFacet& facet) { return facet.facet; }
+uint16_t attributeOf(const Facet&) { return 0; }
+// The colour's first two bytes in memory.
+uint16_t attributeOf(const ColorFacet& facet) {
+    uint16_t attribute;
+    std::memcpy(&attribute, &facet.color, 2);
+    return attribute;
+}
+
+}  // namespace
+
+BinarySTLWriter::BinarySTLWriter(const std::u16string& path) : path_(path) {}
+
+BinarySTLWriter::BinarySTLWriter(OutputStream* output) : output_(output) {}
+
+BinarySTLWriter::~BinarySTLWriter() {
+    if (ownedOutput_) {
+        try {
+            ownedOutput_->close();
+        } catch (const Exception&) {
+        }
+    }
+}
+
+void BinarySTLWriter::buildHeader(uint64_t count, uint8_t header[kBinarySTLHeaderSize]) const {
+    std::string text = kBinarySTLFormat;
+    if (strict_) {
+        text += ";STRICT";
+    }
+    if (unit_ == kSTLUnitMillimeters) {
+        text += ";MM";
+    } else if (unit_ == kSTLUnitInches) {
+        text += ";IN";
+    }
+    if (!name_.empty()) {
+        text += ';';
+        text += name_;
+    }
+    std::memset(header, ' ', 80);
+    std::memcpy(header, text.data(), std::min<size_t>(text.size(), 80));
+    uint32_t stored = count > 0xFFFFFFFFu ? 0 : uint32_t(count);
+    std::memcpy(header + 80, &stored, 4);
+}
+
+void BinarySTLWriter::writeAll(const void* data, size_t size) {
+    const auto* bytes = static_cast<const uint8_t*>(data);
+    while (size > 0) {
+        size_t written = output_->write(bytes, size);
+        if (written == 0) {
+            throwException(IOException(u"Would block."));
+        }
+        written = std::min(written, size);
+        bytes += written;
+        size -= written;
+    }
+}
+
+void BinarySTLWriter::writeHeader(uint64_t count) {
+    if (output_ == nullptr) {
+        throwException(NullPointerException());
+    }
+    uint8_t header[kBinarySTLHeaderSize];
+    buildHeader(count, header);
+    headerPosition_ = output_->isSeekable() ? output_->seek(0, kSeekCurrent) : -1;
+    writeAll(header, sizeof header);
+}
+
+bool BinarySTLWriter::begin() {
+    if (begun_) {
+        return false;
+    }
+    begun_ = true;
+    if (!path_.empty()) {
+        if (output_ != nullptr) {
+            return false;
+        }
+        ownedOutput_ = std::make_unique<FileOutputStream>(path_, kWriterOpenFlags);
+        output_ = ownedOutput_.get();
+    }
+    if (output_ == nullptr) {
+        return false;
+    }
+    if (!records_.isAllocated()) {
+        records_.resize(kBlockRecords * kBinarySTLRecordSize);
+    }
+    facetCount_ = 0;
+    headerWritten_ = false;
+    headerPosition_ = -1;
+    return true;
+}
+
+bool BinarySTLWriter::setFacetCount(size_t count) {
+    if (!begun_) {
+        return false;
+    }
+    if (!headerWritten_) {
+        writeHeader(count);
+        headerWritten_ = true;
+    }
+    return true;
+}
+
+bool BinarySTLWriter::startRecords() {
+    if (!begun_ || output_ == nullptr) {
+        return false;
+    }
+    if (!headerWritten_) {
+        writeHeader(0);
+        headerWritten_ = true;
+    }
+    return true;
+}
+
+template <class Source>
+bool BinarySTLWriter::writeRecords(const Source* facets, size_t count) {
+    if (!startRecords()) {
+        return false;
+    }
+    size_t left = count;
+    while (left > 0) {
+        size_t k = std::min(left, kBlockRecords);
+        uint8_t* record = records_.data();
+        for (size_t i = 0; i < k; ++i, record += kBinarySTLRecordSize) {
+            fillRecord(record, facetOf(facets[i]), attributeOf(facets[i]));
+        }
+        writeAll(records_.data(), k * kBinarySTLRecordSize);
+        facets += k;
+        left -= k;
+    }
+    facetCount_ += count;
+    return true;
+}
+
+bool BinarySTLWriter::addFacets(const Facet* facets, size_t count) { return writeRecords(facets, count); }
+
+bool BinarySTLWriter::addColorFacets(const ColorFacet* facets, size_t count) {
+    return writeRecords(facets, count);
+}
+
+bool BinarySTLWriter::progress(double) { return true; }
+
+bool BinarySTLWriter::setBoundingBox(const BoundingBox3D&) { return true; }
+
+bool BinarySTLWriter::end() {
+    if (!begun_) {
+        return false;
+    }
+    bool ok = true;
+    try {
+        if (output_ != nullptr && output_->isSeekable()) {
+            if (headerWritten_) {
+                int64_t endPosition = output_->seek(0, kSeekCurrent);
+                output_->seek(headerPosition_, kSeekBegin);
+                writeHeader(facetCount_);
+                output_->seek(endPosition, kSeekBegin);
+            } else {
+                writeHeader(facetCount_);
+            }
+        }
+        if (output_ != nullptr) {
+            output_->flush();
+        }
+    } catch (const Exception&) {
+        ok = false;
+    }
+    if (ownedOutput_) {
+        try {
+            ownedOutput_->close();
+        } catch (const Exception&) {
+            ok = false;
+        }
+        ownedOutput_.reset();
+        output_ = nullptr;
+    }
+    begun_ = false;
+    return ok;
+}
