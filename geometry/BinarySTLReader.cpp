@@ -279,7 +279,8 @@ bool repairBinarySTL(const std::u16string& path, int options) {
     if ((options & kRepairRecount) == 0) {
         return false;
     }
-    uint64_t complete = std::min<uint64_t>((length - kBinarySTLHeaderSize) / kBinarySTLRecordSize, kUnknownCount);
+    uint64_t complete =
+        std::min<uint64_t>((length - kBinarySTLHeaderSize) / kBinarySTLRecordSize, kUnknownCount);
     uint32_t count = uint32_t(complete);
     std::memcpy(header + 80, &count, 4);
     if (file.seek(0, kSeekBegin) != 0) {

@@ -16,7 +16,9 @@ bool FacetStreamFilter::begin() { return target().begin(); }
 
 bool FacetStreamFilter::setFacetCount(size_t count) { return target().setFacetCount(count); }
 
-bool FacetStreamFilter::addFacets(const Facet* facets, size_t count) { return target().addFacets(facets, count); }
+bool FacetStreamFilter::addFacets(const Facet* facets, size_t count) {
+    return target().addFacets(facets, count);
+}
 
 bool FacetStreamFilter::progress(double fraction) { return target().progress(fraction); }
 
@@ -45,7 +47,8 @@ bool ColorFacetStreamFilter::setBoundingBox(const BoundingBox3D& box) { return t
 
 bool ColorFacetStreamFilter::end() { return target().end(); }
 
-BufferedColorFacetStream::BufferedColorFacetStream(ColorFacetStream* target) : ColorFacetStreamFilter(target) {
+BufferedColorFacetStream::BufferedColorFacetStream(ColorFacetStream* target)
+    : ColorFacetStreamFilter(target) {
     buffer_.resize(kCapacity * sizeof(ColorFacet));
     fill_ = block();
     limit_ = block() + kCapacity;

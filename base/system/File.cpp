@@ -1,7 +1,6 @@
 #include "base/system/File.h"
 
 #include "base/CodePage.h"
-#include "base/OutputStream.h"
 #include "platform/os/FileIO.h"
 #include "platform/os/FileInformation.h"
 
@@ -21,7 +20,8 @@ File::File(const std::string& path, uint32_t access, FileOpenFlags flags) { open
 File::~File() { handle_.release(); }
 
 uint32_t File::openUTF8(const std::string& path, uint32_t access, FileOpenFlags flags) {
-    if (access != kFileAccessRead && access != kFileAccessWrite && access != (kFileAccessRead | kFileAccessWrite)) {
+    if (access != kFileAccessRead && access != kFileAccessWrite &&
+        access != (kFileAccessRead | kFileAccessWrite)) {
         access = 0;
     }
     Handle opened;

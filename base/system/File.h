@@ -11,6 +11,7 @@
 #include "base/DateTime.h"
 #include "base/FileOpenFlags.h"
 #include "base/Handle.h"
+#include "base/OutputStream.h"  // the seek origins
 
 // Bytes transferred by one read or write, and the system error code (0 on success).
 struct FileTransfer {

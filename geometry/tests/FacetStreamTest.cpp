@@ -220,10 +220,12 @@ TEST(FacetStreamTest, BoxFacetsPointOutward) {
     const Vector3D expected[6] = {{0, 0, 1}, {0, -1, 0}, {1, 0, 0}, {0, 1, 0}, {-1, 0, 0}, {0, 0, -1}};
     for (size_t i = 0; i < 12; ++i) {
         const Facet& facet = sink.facets[i];
-        Vector3D normal(facet.vertices[0].normal[0], facet.vertices[0].normal[1], facet.vertices[0].normal[2]);
+        Vector3D normal(facet.vertices[0].normal[0], facet.vertices[0].normal[1],
+                        facet.vertices[0].normal[2]);
         EXPECT_EQ(normal, expected[i / 2]) << "facet " << i;
         // Away from the centre (1.5, 2.5, 3.5).
-        Vector3D p(facet.vertices[0].position[0], facet.vertices[0].position[1], facet.vertices[0].position[2]);
+        Vector3D p(facet.vertices[0].position[0], facet.vertices[0].position[1],
+                   facet.vertices[0].position[2]);
         EXPECT_GT((p - Vector3D(1.5, 2.5, 3.5)).dot(normal), 0) << "facet " << i;
     }
 
@@ -313,7 +315,8 @@ TEST(FacetContainerTest, ExportReportsProgressBeforeEachBlockAndAtTheEnd) {
     RecordingSink sink;
     RecordingListener listener;
     ASSERT_TRUE(container.exportTo(sink, &listener));
-    EXPECT_EQ(listener.reports, (std::vector<std::pair<uint64_t, uint64_t>>{{0, 4096}, {2048, 4096}, {4096, 4096}}));
+    EXPECT_EQ(listener.reports,
+              (std::vector<std::pair<uint64_t, uint64_t>>{{0, 4096}, {2048, 4096}, {4096, 4096}}));
     EXPECT_EQ(sink.calls, (std::vector<std::string>{"begin", "add 2048", "add 2048", "end"}));
 
     PrimaryFacetContainer empty;

@@ -68,7 +68,9 @@ public:
         if (!seekable_) {
             return OutputStream::seek(offset, origin);
         }
-        int64_t base = origin == kSeekCurrent ? int64_t(position) : origin == kSeekEnd ? int64_t(bytes.size()) : 0;
+        int64_t base = origin == kSeekCurrent ? int64_t(position)
+                       : origin == kSeekEnd   ? int64_t(bytes.size())
+                                              : 0;
         position = size_t(base + offset);
         return int64_t(position);
     }
@@ -127,7 +129,8 @@ inline Facet makeFacet(const float p0[3], const float p1[3], const float p2[3], 
     return facet;
 }
 
-inline Facet makeFacet(float x0, float y0, float z0, float x1, float y1, float z1, float x2, float y2, float z2) {
+inline Facet makeFacet(float x0, float y0, float z0, float x1, float y1, float z1, float x2, float y2,
+                       float z2) {
     const float p0[3] = {x0, y0, z0}, p1[3] = {x1, y1, z1}, p2[3] = {x2, y2, z2};
     return makeFacet(p0, p1, p2);
 }
@@ -145,7 +148,8 @@ inline std::vector<Facet> makeMesh(size_t count) {
 
 inline bool samePositions(const Facet& a, const Facet& b) {
     for (int v = 0; v < 3; ++v) {
-        if (std::memcmp(a.vertices[v].position, b.vertices[v].position, sizeof(a.vertices[v].position)) != 0) {
+        if (std::memcmp(a.vertices[v].position, b.vertices[v].position, sizeof(a.vertices[v].position)) !=
+            0) {
             return false;
         }
     }
