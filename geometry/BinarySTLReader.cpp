@@ -55,73 +55,31 @@ void readHeaderOptions(const uint8_t* header, STLFileInfo& info) {
     }
 }
 
-float readFloat(const uint8_t* bytes, bool swap) {
-    uint8_t word[4];
-    if (swap) {
-        word[0] = bytes[3];
-        word[1] = bytes[2];
-        word[2] = bytes[1];
-        word[3] = bytes[0];
-    } else {
-        std::memcpy(word, bytes, 4);
+template <bool Swap>
+float readFloat(const uint8_t* bytes) {
+    uint32_t word;
+    std::memcpy(&word, bytes, 4);
+    if (Swap) {
+        word = __builtin_bswap32(word);
     }
     float value;
-    std::memcpy(&value, word, 4);
+    std::memcpy(&value, &word, 4);
     return value;
 }
 
-// The facets of one block of records and the box they span.
+// Turns records into facets and keeps the box they span.
 class RecordConverter {
 public:
     RecordConverter(const STLFileInfo& info, double factor) : info_(info), factor_(factor) {}
 
     // False for a coordinate that is not finite or does not fit a float after scaling.
-    bool convert(const uint8_t* record, Facet& facet) {
-        bool swap = info_.swapBytes;
-        double position[3][3];
-        float stored[3][3];
-        for (int v = 0; v < 3; ++v) {
-            for (int c = 0; c < 3; ++c) {
-                double value = double(readFloat(record + 12 + 12 * v + 4 * c, swap)) * factor_;
-                if (!(std::fabs(value) <= FLT_MAX)) {
-                    return false;
-                }
-                position[v][c] = value;
-                stored[v][c] = float(value);
-                if (!started_) {
-                    minimum_[c] = maximum_[c] = value;
-                } else {
-                    minimum_[c] = std::min(minimum_[c], value);
-                    maximum_[c] = std::max(maximum_[c], value);
-                }
-            }
-            started_ = true;
+    bool convert(const uint8_t* records, size_t count, Facet* facets) {
+        if (info_.swapBytes) {
+            return info_.recomputeNormals ? convert<true, true>(records, count, facets)
+                                          : convert<true, false>(records, count, facets);
         }
-        double n[3];
-        if (info_.recomputeNormals) {
-            double e1[3], e2[3];
-            for (int c = 0; c < 3; ++c) {
-                e1[c] = position[1][c] - position[0][c];
-                e2[c] = position[2][c] - position[0][c];
-            }
-            n[0] = e1[1] * e2[2] - e1[2] * e2[1];
-            n[1] = e1[2] * e2[0] - e1[0] * e2[2];
-            n[2] = e1[0] * e2[1] - e1[1] * e2[0];
-        } else {
-            for (int c = 0; c < 3; ++c) {
-                n[c] = readFloat(record + 4 * c, swap);
-            }
-        }
-        double squared = n[0] * n[0] + n[1] * n[1] + n[2] * n[2];
-        float normal[3] = {0, 0, 1};
-        if (squared >= 1e-18 && std::isfinite(squared)) {
-            double inverse = 1.0 / std::sqrt(squared);
-            normal[0] = float(n[0] * inverse);
-            normal[1] = float(n[1] * inverse);
-            normal[2] = float(n[2] * inverse);
-        }
-        facet.set(normal, stored[0], stored[1], stored[2]);
-        return true;
+        return info_.recomputeNormals ? convert<false, true>(records, count, facets)
+                                      : convert<false, false>(records, count, facets);
     }
 
     bool isWithinLimits() const {
@@ -139,11 +97,68 @@ public:
     }
 
 private:
+    template <bool Swap, bool Recompute>
+    bool convert(const uint8_t* records, size_t count, Facet* facets) {
+        const double factor = factor_;
+        double minimum[3] = {minimum_[0], minimum_[1], minimum_[2]};
+        double maximum[3] = {maximum_[0], maximum_[1], maximum_[2]};
+        bool finite = true;
+        for (size_t r = 0; r < count; ++r) {
+            const uint8_t* record = records + r * kBinarySTLRecordSize;
+            double position[3][3];
+            float stored[3][3];
+            for (int v = 0; v < 3; ++v) {
+                for (int c = 0; c < 3; ++c) {
+                    double value = double(readFloat<Swap>(record + 12 + 12 * v + 4 * c)) * factor;
+                    finite &= std::fabs(value) <= FLT_MAX;
+                    position[v][c] = value;
+                    stored[v][c] = finite ? float(value) : 0.0f;
+                    minimum[c] = value < minimum[c] ? value : minimum[c];
+                    maximum[c] = value > maximum[c] ? value : maximum[c];
+                }
+            }
+            if (!finite) {
+                return false;
+            }
+            double n[3];
+            if (Recompute) {
+                double e1[3], e2[3];
+                for (int c = 0; c < 3; ++c) {
+                    e1[c] = position[1][c] - position[0][c];
+                    e2[c] = position[2][c] - position[0][c];
+                }
+                n[0] = e1[1] * e2[2] - e1[2] * e2[1];
+                n[1] = e1[2] * e2[0] - e1[0] * e2[2];
+                n[2] = e1[0] * e2[1] - e1[1] * e2[0];
+            } else {
+                for (int c = 0; c < 3; ++c) {
+                    n[c] = readFloat<Swap>(record + 4 * c);
+                }
+            }
+            double squared = n[0] * n[0] + n[1] * n[1] + n[2] * n[2];
+            float normal[3] = {0, 0, 1};
+            if (squared >= 1e-18 && squared <= DBL_MAX) {
+                double inverse = 1.0 / std::sqrt(squared);
+                normal[0] = float(n[0] * inverse);
+                normal[1] = float(n[1] * inverse);
+                normal[2] = float(n[2] * inverse);
+            }
+            facets[r].set(normal, stored[0], stored[1], stored[2]);
+        }
+        if (count > 0) {
+            started_ = true;
+            std::memcpy(minimum_, minimum, sizeof minimum);
+            std::memcpy(maximum_, maximum, sizeof maximum);
+        }
+        return true;
+    }
+
     const STLFileInfo& info_;
     double factor_;
     bool started_ = false;
-    double minimum_[3] = {0, 0, 0};
-    double maximum_[3] = {0, 0, 0};
+    // Empty until the first position.
+    double minimum_[3] = {HUGE_VAL, HUGE_VAL, HUGE_VAL};
+    double maximum_[3] = {-HUGE_VAL, -HUGE_VAL, -HUGE_VAL};
 };
 
 }  // namespace
@@ -211,10 +226,8 @@ bool readBinarySTL(STLFileInfo& info, InputStream& stream) {
             filled += n;
             bytesRead += n;
             size_t records = std::min<uint64_t>(filled / kBinarySTLRecordSize, remaining);
-            for (size_t i = 0; i < records; ++i) {
-                if (!converter.convert(readBuffer.data() + i * kBinarySTLRecordSize, facets[i])) {
-                    return false;
-                }
+            if (!converter.convert(readBuffer.data(), records, facets)) {
+                return false;
             }
             if (!converter.isWithinLimits()) {
                 return false;

@@ -24,14 +24,6 @@ void makeFacet(Facet& facet, const float* p0, const float* p1, const float* p2) 
 
 }  // namespace
 
-void Facet::set(const float normal[3], const float* p0, const float* p1, const float* p2) {
-    const float* positions[3] = {p0, p1, p2};
-    for (int i = 0; i < 3; ++i) {
-        std::memcpy(vertices[i].normal, normal, sizeof(vertices[i].normal));
-        std::memcpy(vertices[i].position, positions[i], sizeof(vertices[i].position));
-    }
-}
-
 bool FacetStream::setFacetCount(size_t) { return true; }
 
 bool FacetStream::reserved2() { return true; }

@@ -11,6 +11,7 @@
 
 #include <cstddef>
 #include <cstdint>
+#include <cstring>
 
 #include "geometry/BoundingBox3D.h"
 
@@ -26,7 +27,13 @@ struct Facet {
     FacetVertex vertices[3];
 
     // The same normal at all three vertices, and the three positions in order.
-    void set(const float normal[3], const float* p0, const float* p1, const float* p2);
+    void set(const float normal[3], const float* p0, const float* p1, const float* p2) {
+        const float* positions[3] = {p0, p1, p2};
+        for (int i = 0; i < 3; ++i) {
+            std::memcpy(vertices[i].normal, normal, sizeof(vertices[i].normal));
+            std::memcpy(vertices[i].position, positions[i], sizeof(vertices[i].position));
+        }
+    }
 };
 
 // A facet with the 32-bit colour its producer attached.

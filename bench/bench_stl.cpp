@@ -1,0 +1,277 @@
+// Mesh throughput: binary STL write and read of 1 M facets (50 MB) beside raw
+// writes and reads of the same bytes and beside libadmesh (when installed),
+// facets per second through the stream stages into a counting sink, and the
+// facet container beside memcpy.
+
+#include <benchmark/benchmark.h>
+#include <fcntl.h>
+#include <stdlib.h>
+#include <unistd.h>
+
+#include <cstdio>
+#include <cstring>
+#include <filesystem>
+#include <string>
+#include <vector>
+
+#include "base/CodePage.h"
+#include "geometry/BinarySTLReader.h"
+#include "geometry/BinarySTLWriter.h"
+#include "geometry/BufferedFacetStream.h"
+#include "geometry/FacetContainer.h"
+
+#if defined(QOR_HAVE_ADMESH)
+#include <admesh/stl.h>
+#endif
+
+namespace fs = std::filesystem;
+
+namespace {
+
+constexpr size_t kFacets = 1000000;
+constexpr size_t kFileBytes = kBinarySTLHeaderSize + kBinarySTLRecordSize * kFacets;
+
+// A private folder for the benchmark's files, removed at exit.
+const fs::path& scratchFolder() {
+    static const fs::path folder = [] {
+        std::string pattern = (fs::temp_directory_path() / "qorbench-XXXXXX").string();
+        if (::mkdtemp(pattern.data()) == nullptr) {
+            std::abort();
+        }
+        std::atexit([] { fs::remove_all(scratchFolder()); });
+        return fs::path(pattern);
+    }();
+    return folder;
+}
+
+const std::vector<Facet>& mesh() {
+    static const std::vector<Facet> facets = [] {
+        std::vector<Facet> result(kFacets);
+        for (size_t i = 0; i < kFacets; ++i) {
+            float x = float(i % 1000) * 0.5f, y = float(i / 1000) * 0.5f, z = float(i % 7);
+            const float n[3] = {0, 0, 1}, p0[3] = {x, y, z}, p1[3] = {x + 0.5f, y, z + 1},
+                        p2[3] = {x, y + 0.5f, z};
+            result[i].set(n, p0, p1, p2);
+        }
+        return result;
+    }();
+    return facets;
+}
+
+// A file written by the writer, for the readers.
+const fs::path& meshFile() {
+    static const fs::path path = [] {
+        fs::path file = scratchFolder() / "mesh.stl";
+        BinarySTLWriter writer(fromUTF8(file.string()));
+        writer.setUnit(kSTLUnitMillimeters);
+        if (!writer.begin() || !writer.addFacets(mesh().data(), kFacets) || !writer.end()) {
+            std::abort();
+        }
+        return file;
+    }();
+    return path;
+}
+
+class CountingSink : public FacetStream {
+public:
+    bool begin() override { return true; }
+    bool addFacets(const Facet* facets, size_t count) override {
+        benchmark::DoNotOptimize(facets);
+        this->count += count;
+        return true;
+    }
+    bool end() override { return true; }
+    size_t count = 0;
+};
+
+void reportFile(benchmark::State& state, size_t facets) {
+    state.SetBytesProcessed(int64_t(state.iterations()) * int64_t(kFileBytes));
+    state.counters["facets/s"] =
+        benchmark::Counter(double(state.iterations()) * double(facets), benchmark::Counter::kIsRate);
+}
+
+void BM_BinarySTLWrite(benchmark::State& state) {
+    std::u16string path = fromUTF8((scratchFolder() / "written.stl").string());
+    for (auto _ : state) {
+        BinarySTLWriter writer(path);
+        writer.setUnit(kSTLUnitMillimeters);
+        if (!writer.begin() || !writer.addFacets(mesh().data(), kFacets) || !writer.end()) {
+            state.SkipWithError("write failed");
+            return;
+        }
+    }
+    reportFile(state, kFacets);
+}
+
+// The same bytes in writes of the writer's block size; with the sync the
+// writer's end does, or without.
+void BM_RawWrite(benchmark::State& state) {
+    bool sync = state.range(0) != 0;
+    std::string bytes(kFileBytes, '\x11');
+    std::string path = (scratchFolder() / "raw.bin").string();
+    constexpr size_t kBlock = BinarySTLWriter::kBlockRecords * kBinarySTLRecordSize;
+    for (auto _ : state) {
+        int fd = ::open(path.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0644);
+        for (size_t at = 0; at < bytes.size(); at += kBlock) {
+            size_t n = std::min(kBlock, bytes.size() - at);
+            if (::write(fd, bytes.data() + at, n) != ssize_t(n)) {
+                state.SkipWithError("write failed");
+            }
+        }
+        if (sync) {
+            ::fsync(fd);
+        }
+        ::close(fd);
+    }
+    reportFile(state, kFacets);
+}
+
+void BM_BinarySTLRead(benchmark::State& state) {
+    std::u16string path = fromUTF8(meshFile().string());
+    for (auto _ : state) {
+        CountingSink sink;
+        STLFileInfo info;
+        info.target = &sink;
+        if (!readBinarySTL(info, path) || sink.count != kFacets) {
+            state.SkipWithError("read failed");
+            return;
+        }
+    }
+    reportFile(state, kFacets);
+}
+
+void BM_RawRead(benchmark::State& state) {
+    std::string path = meshFile().string();
+    constexpr size_t kBlock = BinarySTLWriter::kBlockRecords * kBinarySTLRecordSize;
+    std::vector<char> buffer(kBlock);
+    for (auto _ : state) {
+        int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC);
+        size_t total = 0;
+        ssize_t n;
+        while ((n = ::read(fd, buffer.data(), buffer.size())) > 0) {
+            total += size_t(n);
+        }
+        ::close(fd);
+        benchmark::DoNotOptimize(total);
+    }
+    reportFile(state, kFacets);
+}
+
+#if defined(QOR_HAVE_ADMESH)
+void BM_AdmeshWrite(benchmark::State& state) {
+    stl_file stl;
+    std::memset(&stl, 0, sizeof stl);
+    stl_initialize(&stl);
+    stl.stats.type = inmemory;
+    stl.stats.number_of_facets = int(kFacets);
+    stl.stats.original_num_facets = int(kFacets);
+    stl_allocate(&stl);
+    for (size_t i = 0; i < kFacets; ++i) {
+        const Facet& f = mesh()[i];
+        stl_facet& out = stl.facet_start[i];
+        out.normal = {0, 0, 1};
+        for (int v = 0; v < 3; ++v) {
+            out.vertex[v] = {f.vertices[v].position[0], f.vertices[v].position[1], f.vertices[v].position[2]};
+        }
+        out.extra[0] = out.extra[1] = 0;
+    }
+    std::string path = (scratchFolder() / "admesh.stl").string();
+    for (auto _ : state) {
+        stl_write_binary(&stl, path.c_str(), "admesh");
+    }
+    stl_close(&stl);
+    reportFile(state, kFacets);
+}
+
+void BM_AdmeshRead(benchmark::State& state) {
+    std::string path = meshFile().string();
+    for (auto _ : state) {
+        stl_file stl;
+        std::memset(&stl, 0, sizeof stl);
+        stl_open(&stl, path.data());
+        if (stl_get_error(&stl) || size_t(stl.stats.number_of_facets) != kFacets) {
+            state.SkipWithError("admesh read failed");
+        }
+        stl_close(&stl);
+    }
+    reportFile(state, kFacets);
+}
+#endif
+
+// Single facets through a buffered stream of the system's block size.
+void BM_BufferedFacetStream(benchmark::State& state) {
+    const std::vector<Facet>& facets = mesh();
+    size_t group = size_t(state.range(0));
+    for (auto _ : state) {
+        CountingSink sink;
+        BufferedFacetStream buffered(&sink);
+        for (size_t i = 0; i + group <= kFacets; i += group) {
+            buffered.addFacets(facets.data() + i, group);
+        }
+        buffered.end();
+        benchmark::DoNotOptimize(sink.count);
+    }
+    state.counters["facets/s"] =
+        benchmark::Counter(double(state.iterations()) * double(kFacets), benchmark::Counter::kIsRate);
+}
+
+// Triangles of nine floats converted to facets (normals computed) on the way.
+void BM_AddTriangles(benchmark::State& state) {
+    std::vector<float> triangles(kFacets * 9);
+    for (size_t i = 0; i < kFacets; ++i) {
+        for (int v = 0; v < 3; ++v) {
+            std::memcpy(&triangles[9 * i + 3 * v], mesh()[i].vertices[v].position, 12);
+        }
+    }
+    for (auto _ : state) {
+        CountingSink sink;
+        BufferedFacetStream buffered(&sink);
+        buffered.addTriangles(triangles.data(), kFacets);
+        buffered.end();
+        benchmark::DoNotOptimize(sink.count);
+    }
+    state.counters["facets/s"] =
+        benchmark::Counter(double(state.iterations()) * double(kFacets), benchmark::Counter::kIsRate);
+}
+
+// Facets appended one by one to a container, then exported.
+void BM_ContainerAddExport(benchmark::State& state) {
+    const std::vector<Facet>& facets = mesh();
+    for (auto _ : state) {
+        PrimaryFacetContainer container;
+        for (const Facet& facet : facets) {
+            container.addFacet(facet);
+        }
+        CountingSink sink;
+        container.exportTo(sink, nullptr);
+        benchmark::DoNotOptimize(sink.count);
+    }
+    state.SetBytesProcessed(int64_t(state.iterations()) * int64_t(kFacets * sizeof(Facet)));
+}
+
+void BM_MemcpyFacets(benchmark::State& state) {
+    const std::vector<Facet>& facets = mesh();
+    for (auto _ : state) {
+        std::vector<Facet> copy(kFacets);
+        std::memcpy(copy.data(), facets.data(), kFacets * sizeof(Facet));
+        benchmark::DoNotOptimize(copy.data());
+    }
+    state.SetBytesProcessed(int64_t(state.iterations()) * int64_t(kFacets * sizeof(Facet)));
+}
+
+}  // namespace
+
+BENCHMARK(BM_BinarySTLWrite)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_RawWrite)->Arg(1)->Arg(0)->Unit(benchmark::kMillisecond);
+#if defined(QOR_HAVE_ADMESH)
+BENCHMARK(BM_AdmeshWrite)->Unit(benchmark::kMillisecond);
+#endif
+BENCHMARK(BM_BinarySTLRead)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_RawRead)->Unit(benchmark::kMillisecond);
+#if defined(QOR_HAVE_ADMESH)
+BENCHMARK(BM_AdmeshRead)->Unit(benchmark::kMillisecond);
+#endif
+BENCHMARK(BM_BufferedFacetStream)->Arg(1)->Arg(16)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_AddTriangles)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_ContainerAddExport)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_MemcpyFacets)->Unit(benchmark::kMillisecond);
