@@ -1,0 +1,493 @@
+#include "base/system/Registry.h"
+
+#include <gtest/gtest.h>
+#include <sys/stat.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <fstream>
+#include <sstream>
+#include <string>
+#include <vector>
+
+#include "base/CodePage.h"
+#include "platform/os/RegistryStore.h"
+#include "platform/os/SystemError.h"
+#include "testsupport/TestEnvironment.h"
+
+namespace reg = platform::registry;
+
+namespace {
+
+const std::u16string kKey = u"Software\\VARNO Integration\\Test";
+
+std::vector<uint8_t> units(std::u16string_view text) {
+    std::vector<uint8_t> bytes;
+    for (char16_t c : text) {
+        bytes.push_back(uint8_t(c & 0xFF));
+        bytes.push_back(uint8_t(c >> 8));
+    }
+    return bytes;
+}
+
+std::string readFile(const std::filesystem::path& path) {
+    std::ifstream in(path, std::ios::binary);
+    std::stringstream text;
+    text << in.rdbuf();
+    return text.str();
+}
+
+class RegistryTest : public ::testing::Test {
+protected:
+    void TearDown() override {
+        reg::setMachineHiveWritable(true);
+        setRegistryWindowsVersion(0);
+    }
+
+    // Stores raw bytes of a type under the test key of the user's hive.
+    void setRaw(const std::u16string& name, uint32_t type, const std::vector<uint8_t>& data) {
+        RegistryKey key = RegistryKey::open(RegistryKey::kCurrentUser, kKey, RegistryKey::kWrite, 0);
+        ASSERT_FALSE(key.isNull());
+        ASSERT_EQ(0u, reg::setValue(key.getHandle(), name, type, data.data(), data.size()));
+    }
+    std::pair<uint32_t, std::vector<uint8_t>> getRaw(const std::u16string& name) {
+        RegistryKey key = RegistryKey::open(RegistryKey::kCurrentUser, kKey, RegistryKey::kRead, 0);
+        uint32_t type = 0;
+        std::vector<uint8_t> data;
+        EXPECT_EQ(0u, reg::queryValue(key.getHandle(), name, type, data));
+        return {type, data};
+    }
+
+    qortest::TempFolder folder_;
+};
+
+TEST_F(RegistryTest, TextReadsByStoredForm) {
+    struct Case {
+        const char* what;
+        uint32_t type;
+        std::vector<uint8_t> data;
+        bool valid;
+        std::u16string text;
+    };
+    std::vector<uint8_t> oddSize = units(u"ab");
+    oddSize.push_back('c');
+    const Case cases[] = {
+        {"three characters with the NUL (8 bytes)", platform::kRegSz, units(std::u16string(u"abc\0", 4)),
+         true, u"abc"},
+        {"three characters without the NUL (6 bytes) keep all three", platform::kRegSz, units(u"abc"), true,
+         u"abc"},
+        {"no data at all", platform::kRegSz, {}, true, u""},
+        {"only the NUL", platform::kRegSz, units(std::u16string(u"\0", 1)), true, u""},
+        {"expandable text comes back unexpanded", platform::kRegExpandSz,
+         units(std::u16string(u"%PATH%\0", 7)), true, u"%PATH%"},
+        {"an embedded NUL is kept", platform::kRegSz, units(std::u16string(u"a\0b\0", 4)), true,
+         std::u16string(u"a\0b", 3)},
+        {"an odd byte count reads the last byte as a whole unit", platform::kRegSz, oddSize, true, u"abc"},
+        {"a number value", platform::kRegDword, {1, 0, 0, 0}, false, u""},
+        {"a text list", platform::kRegMultiSz, units(std::u16string(u"a\0\0", 3)), false, u""},
+    };
+    int index = 0;
+    for (const Case& c : cases) {
+        std::u16string name = u"v" + std::u16string(1, char16_t(u'a' + index++));
+        setRaw(name, c.type, c.data);
+        RegistryKey key = RegistryKey::open(RegistryKey::kCurrentUser, kKey, RegistryKey::kRead, 0);
+        Validified<std::u16string> text = key.getText(name);
+        EXPECT_EQ(c.valid, text.isValid()) << c.what;
+        if (c.valid) {
+            EXPECT_EQ(c.text, *text) << c.what;
+        }
+    }
+    RegistryKey key = RegistryKey::open(RegistryKey::kCurrentUser, kKey, RegistryKey::kRead, 0);
+    EXPECT_FALSE(key.getText(u"missing").isValid());
+    EXPECT_FALSE(RegistryKey().getText(u"va").isValid());
+}
+
+TEST_F(RegistryTest, TextWritesStoreTheTerminatingNul) {
+    RegistryKey key = RegistryKey::open(RegistryKey::kCurrentUser, kKey, RegistryKey::kReadWrite, 0);
+    const std::u16string texts[] = {u"", u"x", u"Gr\u00fc\u00dfe \U0001F600", std::u16string(5000, u'q')};
+    for (const auto& text : texts) {
+        ASSERT_EQ(0u, key.setText(u"text", text));
+        auto [type, data] = getRaw(u"text");
+        EXPECT_EQ(platform::kRegSz, type);
+        EXPECT_EQ((text.size() + 1) * 2, data.size());
+        EXPECT_EQ(text, *key.getText(u"text"));
+    }
+    ASSERT_EQ(0u, key.setText(std::string("narrow"), std::string("\xc3\xa4 ok")));
+    EXPECT_EQ(u"\u00e4 ok", *key.getText(u"NARROW"));
+    EXPECT_EQ("\xc3\xa4 ok", *key.getText(std::string("narrow")));
+    EXPECT_EQ(platform::kErrorInvalidHandle, RegistryKey().setText(u"a", u"b"));
+}
+
+TEST_F(RegistryTest, NumbersAndBooleans) {
+    struct Case {
+        uint32_t type;
+        std::vector<uint8_t> data;
+        bool valid;
+        uint32_t number;
+    };
+    const Case cases[] = {
+        {platform::kRegDword, {0x2a, 0, 0, 0}, true, 42},
+        {platform::kRegDword, {0xff, 0xff, 0xff, 0xff}, true, 0xFFFFFFFF},
+        {platform::kRegDword, {2, 0, 0, 0}, true, 2},
+        {platform::kRegDword, {0, 0, 0, 0}, true, 0},
+        {platform::kRegQword, {1, 0, 0, 0, 0, 0, 0, 0}, false, 0},
+        {platform::kRegBinary, {1, 0, 0, 0}, false, 0},
+        {platform::kRegSz, units(std::u16string(u"1\0", 2)), false, 0},
+    };
+    RegistryKey key = RegistryKey::open(RegistryKey::kCurrentUser, kKey, RegistryKey::kReadWrite, 0);
+    for (const Case& c : cases) {
+        setRaw(u"n", c.type, c.data);
+        Validified<uint32_t> number = key.getInteger(u"n");
+        Validified<bool> flag = key.getBoolean(u"n");
+        EXPECT_EQ(c.valid, number.isValid()) << c.type;
+        EXPECT_EQ(c.valid, flag.isValid()) << c.type;
+        if (c.valid) {
+            EXPECT_EQ(c.number, *number);
+            EXPECT_EQ(c.number != 0, *flag);
+        }
+    }
+    ASSERT_EQ(0u, key.setInteger(u"counter", 7));
+    auto [type, data] = getRaw(u"counter");
+    EXPECT_EQ(platform::kRegDword, type);
+    EXPECT_EQ(4u, data.size());
+    EXPECT_EQ(7u, *key.getInteger(std::string("COUNTER")));
+    EXPECT_TRUE(key.isIntegerValue(u"counter"));
+    EXPECT_FALSE(key.isTextValue(u"counter"));
+}
+
+TEST_F(RegistryTest, TextListsReadAndWrite) {
+    struct Case {
+        const char* what;
+        uint32_t type;
+        std::vector<uint8_t> data;
+        std::vector<std::u16string> list;
+    };
+    const Case cases[] = {
+        {"two texts and the closing NUL",
+         platform::kRegMultiSz,
+         units(std::u16string(u"a\0b\0\0", 5)),
+         {u"a", u"b"}},
+        {"an empty text ends the list",
+         platform::kRegMultiSz,
+         units(std::u16string(u"a\0\0b\0\0", 6)),
+         {u"a"}},
+        {"a plain text", platform::kRegSz, units(std::u16string(u"a\0", 2)), {}},
+        {"no data at all", platform::kRegMultiSz, {}, {}},
+        {"a last text without its NUL is kept",
+         platform::kRegMultiSz,
+         units(std::u16string(u"ab\0cd", 5)),
+         {u"ab", u"cd"}},
+        {"an odd byte count stays inside the data", platform::kRegMultiSz, {'a', 0, 0, 0, 'b'}, {u"a", u"b"}},
+    };
+    RegistryKey key = RegistryKey::open(RegistryKey::kCurrentUser, kKey, RegistryKey::kReadWrite, 0);
+    for (const Case& c : cases) {
+        setRaw(u"list", c.type, c.data);
+        EXPECT_EQ(c.list, key.getTextList(u"list")) << c.what;
+    }
+    EXPECT_TRUE(key.getTextList(u"missing").empty());
+
+    struct Write {
+        std::vector<std::u16string> list;
+        size_t bytes;
+    };
+    const Write writes[] = {{{}, 2}, {{u"x"}, 6}, {{u"one", u"two", u"three"}, (4 + 4 + 6 + 1) * 2}};
+    for (const Write& w : writes) {
+        key.setTextList(u"recent", w.list);
+        auto [type, data] = getRaw(u"recent");
+        EXPECT_EQ(platform::kRegMultiSz, type);
+        EXPECT_EQ(w.bytes, data.size());
+        EXPECT_EQ(w.list, key.getTextList(u"recent"));
+        EXPECT_TRUE(key.isTextListValue(u"recent"));
+    }
+}
+
+TEST_F(RegistryTest, BinaryValuesAndValueTests) {
+    RegistryKey key = RegistryKey::open(RegistryKey::kCurrentUser, kKey, RegistryKey::kReadWrite, 0);
+    const uint8_t bytes[] = {0, 1, 2, 0xff};
+    ASSERT_EQ(0u, key.setBinary(std::string("blob"), bytes, sizeof bytes));
+    EXPECT_EQ(std::vector<uint8_t>(bytes, bytes + 4), key.getBinary("blob"));
+    uint8_t small[3];
+    uint8_t large[8] = {};
+    EXPECT_EQ(0u, key.getBinary("blob", small, sizeof small));
+    EXPECT_EQ(4u, key.getBinary("blob", large, sizeof large));
+    EXPECT_TRUE(key.isBinaryValue("blob"));
+    EXPECT_FALSE(key.hasDefaultValue());
+    ASSERT_EQ(0u, key.setText(u"", u"default"));
+    EXPECT_TRUE(key.hasDefaultValue());
+    EXPECT_TRUE(key.hasValue(u"BLOB"));
+    EXPECT_EQ(0u, key.deleteValue(std::string("Blob")));
+    EXPECT_FALSE(key.hasValue(u"blob"));
+    EXPECT_EQ(platform::kErrorFileNotFound, key.deleteValue(u"blob"));
+    EXPECT_TRUE(key.getBinary("default").empty());
+}
+
+TEST_F(RegistryTest, NamesKeepTheirCaseAndEnumerate) {
+    RegistryKey key = RegistryKey::open(RegistryKey::kCurrentUser, kKey, RegistryKey::kReadWrite, 0);
+    std::u16string longName(5000, u'n');
+    for (const std::u16string& name :
+         std::vector<std::u16string>{u"Zeta", u"alpha", u"\u00c4rger", longName}) {
+        ASSERT_EQ(0u, key.setText(name, u"x"));
+    }
+    // Setting a value again under another case keeps the first spelling and place.
+    ASSERT_EQ(0u, key.setText(u"ZETA", u"y"));
+    EXPECT_EQ((std::vector<std::u16string>{u"Zeta", u"alpha", u"\u00c4rger", longName}), key.getValueNames());
+    EXPECT_EQ(u"y", *key.getText(u"zeta"));
+    EXPECT_EQ(u"x", *key.getText(u"\u00e4RGER"));
+
+    for (const char16_t* sub : {u"beta", u"Alpha", u"gamma\\deep"}) {
+        RegistryKey child = key.openSubKey(sub, RegistryKey::kWrite, 0);
+        EXPECT_FALSE(child.isNull());
+    }
+    EXPECT_EQ((std::vector<std::u16string>{u"Alpha", u"beta", u"gamma"}), key.getSubKeyNames());
+    EXPECT_TRUE(RegistryKey::exists(RegistryKey::kCurrentUser, kKey + u"\\GAMMA\\Deep", 0));
+    EXPECT_FALSE(RegistryKey::exists(RegistryKey::kCurrentUser, kKey + u"\\none", 0));
+    EXPECT_FALSE(RegistryKey::exists(RegistryKey::kCurrentUser, kKey + u"\\none", 0));
+}
+
+TEST_F(RegistryTest, BadValueNamesAreRefused) {
+    RegistryKey key = RegistryKey::open(RegistryKey::kCurrentUser, kKey, RegistryKey::kReadWrite, 0);
+    EXPECT_EQ(platform::kErrorInvalidParameter, key.setText(std::u16string(u"a\0b", 3), u"x"));
+    EXPECT_EQ(platform::kErrorInvalidParameter,
+              key.setText(std::u16string(platform::kMaximumValueNameLength + 1, u'v'), u"x"));
+    EXPECT_EQ(0u, key.setText(std::u16string(platform::kMaximumValueNameLength, u'v'), u"x"));
+    EXPECT_TRUE(RegistryKey::open(RegistryKey::kCurrentUser, kKey + u"\\" + std::u16string(256, u'k'),
+                                  RegistryKey::kWrite, 0)
+                    .isNull());
+}
+
+TEST_F(RegistryTest, AccessRightsAreCheckedPerKey) {
+    RegistryKey reader = RegistryKey::open(RegistryKey::kCurrentUser, kKey, RegistryKey::kRead, 0);
+    RegistryKey writer = RegistryKey::open(RegistryKey::kCurrentUser, kKey, RegistryKey::kWrite, 0);
+    EXPECT_EQ(platform::kErrorAccessDenied, reader.setText(u"a", u"b"));
+    EXPECT_EQ(0u, writer.setText(u"a", u"b"));
+    EXPECT_FALSE(writer.getText(u"a").isValid());
+    EXPECT_EQ(u"b", *reader.getText(u"a"));
+    // A read-only key cannot create keys below it; a predefined root can.
+    EXPECT_TRUE(reader.openSubKey(u"child", RegistryKey::kRead, 0).isNull());
+    EXPECT_FALSE(writer.openSubKey(u"child", RegistryKey::kRead, 0).isNull());
+    EXPECT_FALSE(reader.openSubKey(u"child", RegistryKey::kRead, 0).isNull());
+}
+
+TEST_F(RegistryTest, ClosingARootDoesNotCloseIt) {
+    RegistryKey root(platform::kHkeyCurrentUser);
+    EXPECT_EQ(0u, root.close());
+    RegistryKey again(platform::kHkeyCurrentUser);
+    EXPECT_FALSE(again.openSubKey(kKey, RegistryKey::kWrite, 0).isNull());
+    EXPECT_EQ(platform::kHkeyLocalMachine, RegistryKey::getRootHandle(0));
+    EXPECT_EQ(nullptr, RegistryKey::getRootHandle(3));
+
+    RegistryKey key = RegistryKey::open(RegistryKey::kCurrentUser, kKey, RegistryKey::kRead, 0);
+    platform::RegistryHandle handle = key.getHandle();
+    EXPECT_EQ(0u, key.close());
+    EXPECT_TRUE(key.isNull());
+    EXPECT_EQ(platform::kErrorInvalidHandle, reg::closeKey(handle));
+}
+
+TEST_F(RegistryTest, MissingKeysAreCreatedWhereAllowed) {
+    EXPECT_FALSE(RegistryKey::exists(RegistryKey::kCurrentUser, u"Software\\New", 0));
+    EXPECT_FALSE(
+        RegistryKey::open(RegistryKey::kCurrentUser, u"Software\\New", RegistryKey::kRead, 0).isNull());
+    EXPECT_TRUE(RegistryKey::exists(RegistryKey::kCurrentUser, u"Software\\New", 0));
+
+    reg::setMachineHiveWritable(true);
+    RegistryKey::open(RegistryKey::kLocalMachine, u"Software\\Present", RegistryKey::kWrite, 2)
+        .setText(u"v", u"machine");
+    reg::setMachineHiveWritable(false);
+    EXPECT_TRUE(
+        RegistryKey::open(RegistryKey::kLocalMachine, u"Software\\Absent", RegistryKey::kRead, 2).isNull());
+    EXPECT_FALSE(RegistryKey::exists(RegistryKey::kLocalMachine, u"Software\\Absent", 2));
+    RegistryKey present =
+        RegistryKey::open(RegistryKey::kLocalMachine, u"Software\\Present", RegistryKey::kRead, 2);
+    EXPECT_EQ(u"machine", *present.getText(u"v"));
+    EXPECT_TRUE(
+        RegistryKey::open(RegistryKey::kLocalMachine, u"Software\\Present", RegistryKey::kWrite, 2).isNull());
+}
+
+TEST_F(RegistryTest, ViewsOfTheMachineHive) {
+    RegistryKey::open(RegistryKey::kLocalMachine, u"SOFTWARE\\X", RegistryKey::kWrite, 2)
+        .setText(u"Folder", u"/opt/x");
+    EXPECT_EQ(u"/opt/x", *RegistryKey::open(RegistryKey::kLocalMachine, u"Software\\x", RegistryKey::kRead, 0)
+                              .getText(u"folder"));
+
+    RegistryKey::open(RegistryKey::kLocalMachine, u"Software\\Y", RegistryKey::kWrite, 1)
+        .setText(u"v", u"32");
+    for (RegistryKey::View view : {0, 2}) {
+        EXPECT_FALSE(RegistryKey::exists(RegistryKey::kLocalMachine, u"Software\\Y", view)) << view;
+    }
+    EXPECT_EQ(u"32", *RegistryKey::open(RegistryKey::kLocalMachine, u"Software\\WOW6432Node\\Y",
+                                        RegistryKey::kRead, 0)
+                          .getText(u"v"));
+    EXPECT_EQ(
+        u"32",
+        *RegistryKey::open(RegistryKey::kLocalMachine, u"Software\\Y", RegistryKey::kRead, 1).getText(u"v"));
+    EXPECT_FALSE(RegistryKey::open(RegistryKey::kLocalMachine, u"Software\\X", RegistryKey::kRead, 1)
+                     .getText(u"folder")
+                     .isValid());
+
+    // The user's hive is the same in every view.
+    RegistryKey::open(RegistryKey::kCurrentUser, u"Software\\Z", RegistryKey::kWrite, 1)
+        .setText(u"v", u"user");
+    for (RegistryKey::View view : {0, 2, 7}) {
+        EXPECT_EQ(u"user",
+                  *RegistryKey::open(RegistryKey::kCurrentUser, u"Software\\Z", RegistryKey::kRead, view)
+                       .getText(u"v"));
+    }
+}
+
+TEST_F(RegistryTest, OldSystemsHaveNo32BitView) {
+    setRegistryWindowsVersion(3);
+    EXPECT_TRUE(
+        RegistryKey::open(RegistryKey::kLocalMachine, u"Software\\Old", RegistryKey::kWrite, 1).isNull());
+    RegistryKey::open(RegistryKey::kLocalMachine, u"Software\\Old", RegistryKey::kWrite, 2)
+        .setText(u"v", u"64");
+    setRegistryWindowsVersion(0);
+    EXPECT_TRUE(RegistryKey::exists(RegistryKey::kLocalMachine, u"Software\\Old", 0));
+}
+
+TEST_F(RegistryTest, SettingsFallFromUserToMachineToDefault) {
+    const std::u16string path = u"Software\\VARNO Integration\\Lumaro for Mastercam";
+    const Validified<std::u16string> fallback(u"fallback");
+    EXPECT_EQ(u"fallback", *getSetting(path, u"installation folder", fallback, 2));
+    EXPECT_FALSE(getSetting(path, u"installation folder", Validified<std::u16string>(), 2).isValid());
+
+    RegistryKey::open(RegistryKey::kLocalMachine, path, RegistryKey::kWrite, 2)
+        .setText(u"installation folder", u"/m");
+    EXPECT_EQ(u"/m", *getSetting(path, u"installation folder", fallback, 2));
+    // A 32-bit view read does not see the 64-bit value.
+    EXPECT_EQ(u"fallback", *getSetting(path, u"installation folder", fallback, 1));
+
+    RegistryKey user = RegistryKey::open(RegistryKey::kCurrentUser, path, RegistryKey::kReadWrite, 0);
+    user.setInteger(u"installation folder", 1);
+    EXPECT_EQ(u"/m", *getSetting(path, u"installation folder", fallback, 2));
+    user.setText(u"installation folder", u"");
+    Validified<std::u16string> empty = getSetting(path, u"installation folder", fallback, 2);
+    EXPECT_TRUE(empty.isValid());
+    EXPECT_EQ(u"", *empty);
+
+    EXPECT_EQ("/m", *getSetting(std::string("Software\\VARNO Integration\\Lumaro for Mastercam"),
+                                std::string("missing"), Validified<std::string>("/m"), 2));
+    user.setInteger(u"flag", 0);
+    EXPECT_FALSE(*getSetting(path, u"flag", Validified<bool>(true), 2));
+    EXPECT_TRUE(*getSetting(path, u"other flag", Validified<bool>(true), 2));
+}
+
+TEST_F(RegistryTest, DeletingKeysAndTrees) {
+    RegistryKey::open(RegistryKey::kCurrentUser, kKey + u"\\a\\b", RegistryKey::kWrite, 0)
+        .setText(u"v", u"1");
+    RegistryKey::open(RegistryKey::kCurrentUser, kKey + u"\\a", RegistryKey::kWrite, 0).setText(u"v", u"1");
+    EXPECT_EQ(platform::kErrorAccessDenied,
+              RegistryKey::deleteKey(RegistryKey::kCurrentUser, kKey + u"\\a", 0));
+    EXPECT_EQ(0u, RegistryKey::deleteKey(RegistryKey::kCurrentUser,
+                                         std::string("Software\\VARNO Integration\\Test\\A\\B"), 0));
+    EXPECT_EQ(0u, RegistryKey::deleteTree(RegistryKey::kCurrentUser, kKey, 0));
+    EXPECT_FALSE(RegistryKey::exists(RegistryKey::kCurrentUser, kKey, 0));
+    EXPECT_TRUE(RegistryKey::exists(RegistryKey::kCurrentUser, u"Software\\VARNO Integration", 0));
+
+    // A key deleted while open answers "key deleted".
+    RegistryKey open = RegistryKey::open(RegistryKey::kCurrentUser, kKey, RegistryKey::kReadWrite, 0);
+    EXPECT_EQ(0u, RegistryKey::deleteTree(RegistryKey::kCurrentUser, kKey, 0));
+    EXPECT_EQ(platform::kErrorKeyDeleted, open.setText(u"v", u"x"));
+    EXPECT_FALSE(open.getText(u"v").isValid());
+}
+
+TEST_F(RegistryTest, LastWriteTimeFollowsChanges) {
+    RegistryKey key = RegistryKey::open(RegistryKey::kCurrentUser, kKey, RegistryKey::kReadWrite, 0);
+    DateTime before = DateTime::now();
+    key.setText(u"v", u"x");
+    EXPECT_GE(key.getLastWriteTime().getValue(), before.getValue() - 1000000);
+    EXPECT_EQ(0, RegistryKey().getLastWriteTime().getValue());
+}
+
+TEST_F(RegistryTest, HiveIsAReadableFileAndOpeningDoesNotRewriteIt) {
+    RegistryKey key = RegistryKey::open(RegistryKey::kCurrentUser, kKey, RegistryKey::kReadWrite, 0);
+    key.setText(u"Name", u"Wert \"quoted\"\n");
+    key.setInteger(u"count", 42);
+    key.setTextList(u"recent", {u"a", u"b"});
+    std::vector<uint8_t> odd = units(u"ab");  // text without its NUL
+    reg::setValue(key.getHandle(), u"raw", platform::kRegSz, odd.data(), odd.size());
+    key.close();
+
+    std::filesystem::path file = folder_ / "home" / "user.registry";
+    std::string text = readFile(file);
+    EXPECT_NE(std::string::npos, text.find("[Software\\\\VARNO Integration\\\\Test]")) << text;
+    EXPECT_NE(std::string::npos, text.find("\"Name\"=\"Wert \\\"quoted\\\"\\n\"")) << text;
+    EXPECT_NE(std::string::npos, text.find("\"count\"=dword:0000002a")) << text;
+    EXPECT_NE(std::string::npos, text.find("\"recent\"=multi:\"a\",\"b\"")) << text;
+    EXPECT_NE(std::string::npos, text.find("\"raw\"=hex(1):61,00,62,00")) << text;
+
+    struct stat before {};
+    ASSERT_EQ(0, ::stat(file.c_str(), &before));
+    for (int i = 0; i < 3; ++i) {
+        RegistryKey again = RegistryKey::open(RegistryKey::kCurrentUser, kKey, RegistryKey::kReadWrite, 0);
+        EXPECT_EQ(u"ab", *again.getText(u"raw"));
+        getSetting(kKey, u"Name", Validified<std::u16string>(), 2);
+    }
+    struct stat after {};
+    ASSERT_EQ(0, ::stat(file.c_str(), &after));
+    EXPECT_EQ(before.st_ino, after.st_ino);
+    EXPECT_EQ(before.st_mtim.tv_nsec, after.st_mtim.tv_nsec);
+}
+
+TEST_F(RegistryTest, ADamagedHiveIsReadButNeverOverwritten) {
+    std::filesystem::path file = folder_ / "home" / "user.registry";
+    const std::string damaged = "[Software\\\\A]\n\"good\"=\"yes\"\n\"bad\"=what\n";
+    std::ofstream(file, std::ios::binary) << damaged;
+    RegistryKey key =
+        RegistryKey::open(RegistryKey::kCurrentUser, u"Software\\A", RegistryKey::kReadWrite, 0);
+    ASSERT_FALSE(key.isNull());
+    EXPECT_EQ(u"yes", *key.getText(u"good"));
+    EXPECT_EQ(platform::kErrorBadDatabase, key.setText(u"new", u"x"));
+    EXPECT_EQ(damaged, readFile(file));
+}
+
+// Runs `body` in a child process and answers whether it exited with 0.
+template <class Body>
+pid_t spawn(Body body) {
+    pid_t pid = ::fork();
+    if (pid == 0) {
+        _exit(body() ? 0 : 1);
+    }
+    return pid;
+}
+
+bool succeeded(pid_t pid) {
+    int status = 0;
+    return ::waitpid(pid, &status, 0) == pid && WIFEXITED(status) && WEXITSTATUS(status) == 0;
+}
+
+TEST_F(RegistryTest, ProcessesShareTheHivesAndLoseNoWrite) {
+    // The parent has the hive loaded before the children change it.
+    RegistryKey key = RegistryKey::open(RegistryKey::kCurrentUser, kKey, RegistryKey::kReadWrite, 0);
+    key.setText(u"parent", u"p");
+
+    const int kWrites = 40;
+    auto writer = [&](char16_t prefix) {
+        return [prefix, kWrites] {
+            RegistryKey own = RegistryKey::open(RegistryKey::kCurrentUser, kKey, RegistryKey::kWrite, 0);
+            for (int i = 0; i < kWrites; ++i) {
+                std::u16string name = std::u16string(1, prefix) + toWideASCII(std::to_string(i));
+                if (own.setText(name, name) != 0) {
+                    return false;
+                }
+            }
+            RegistryKey machine = RegistryKey::open(RegistryKey::kLocalMachine, kKey, RegistryKey::kWrite, 2);
+            return machine.setText(std::u16string(1, prefix), u"machine") == 0;
+        };
+    };
+    pid_t first = spawn(writer(u'a'));
+    pid_t second = spawn(writer(u'b'));
+    ASSERT_TRUE(succeeded(first));
+    ASSERT_TRUE(succeeded(second));
+
+    EXPECT_EQ(size_t(2 * kWrites + 1), key.getValueNames().size());
+    for (char16_t prefix : {u'a', u'b'}) {
+        for (int i = 0; i < kWrites; ++i) {
+            std::u16string name = std::u16string(1, prefix) + toWideASCII(std::to_string(i));
+            EXPECT_EQ(name, key.getText(name).valueOr(u"missing"));
+        }
+        EXPECT_EQ(u"machine", *getSetting(kKey, std::u16string(1, prefix), Validified<std::u16string>(), 2));
+    }
+    EXPECT_EQ(u"p", *key.getText(u"parent"));
+}
+
+}  // namespace

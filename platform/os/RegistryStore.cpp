@@ -1,0 +1,1186 @@
+#include "platform/os/RegistryStore.h"
+
+#include "platform/os/SystemError.h"
+
+#include <fcntl.h>
+#include <sys/file.h>
+#include <sys/stat.h>
+#include <unicode/uchar.h>
+#include <unistd.h>
+
+#include <chrono>
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+#include <map>
+#include <memory>
+#include <mutex>
+#include <unordered_map>
+
+namespace platform {
+namespace registry {
+
+namespace {
+
+using Bytes = std::vector<uint8_t>;
+
+struct Value {
+    std::u16string name;
+    uint32_t type = 0;
+    Bytes data;
+};
+
+struct Key {
+    std::u16string name;
+    std::vector<Value> values;
+    // Folded value name → index into values.
+    std::unordered_map<std::u16string, size_t> valueIndex;
+    // Folded subkey name → subkey; the map's order is the enumeration order.
+    std::map<std::u16string, std::unique_ptr<Key>> subkeys;
+    int64_t lastWrite = 0;
+
+    Value* findValue(const std::u16string& folded) {
+        auto found = valueIndex.find(folded);
+        return found == valueIndex.end() ? nullptr : &values[found->second];
+    }
+    void rebuildIndex() {
+        valueIndex.clear();
+        for (size_t i = 0; i < values.size(); ++i) {
+            valueIndex.emplace(foldName(values[i].name), i);
+        }
+    }
+};
+
+int64_t now() {
+    using namespace std::chrono;
+    auto sinceEpoch = duration_cast<microseconds>(system_clock::now().time_since_epoch()).count();
+    return sinceEpoch + int64_t{11644473600} * 1000000;
+}
+
+// ---------------------------------------------------------------------------
+// The text form of a hive.
+
+void appendUtf8(std::string& out, uint32_t c) {
+    if (c < 0x80) {
+        out.push_back(char(c));
+    } else if (c < 0x800) {
+        out.push_back(char(0xC0 | (c >> 6)));
+        out.push_back(char(0x80 | (c & 0x3F)));
+    } else if (c < 0x10000) {
+        out.push_back(char(0xE0 | (c >> 12)));
+        out.push_back(char(0x80 | ((c >> 6) & 0x3F)));
+        out.push_back(char(0x80 | (c & 0x3F)));
+    } else {
+        out.push_back(char(0xF0 | (c >> 18)));
+        out.push_back(char(0x80 | ((c >> 12) & 0x3F)));
+        out.push_back(char(0x80 | ((c >> 6) & 0x3F)));
+        out.push_back(char(0x80 | (c & 0x3F)));
+    }
+}
+
+// Escapes a text so that it reads back unit for unit: quotes, backslashes and
+// `extra` get a backslash, control characters and unpaired surrogates become \uXXXX.
+void appendEscaped(std::string& out, std::u16string_view text, char extra) {
+    static const char digits[] = "0123456789abcdef";
+    for (size_t i = 0; i < text.size(); ++i) {
+        char16_t c = text[i];
+        if (c == u'\\' || c == u'"' || (extra != 0 && c == char16_t(extra))) {
+            out.push_back('\\');
+            out.push_back(char(c));
+        } else if (c == u'\n') {
+            out += "\\n";
+        } else if (c == u'\r') {
+            out += "\\r";
+        } else if (c == u'\t') {
+            out += "\\t";
+        } else if (c >= 0xD800 && c < 0xDC00 && i + 1 < text.size() && text[i + 1] >= 0xDC00 &&
+                   text[i + 1] < 0xE000) {
+            appendUtf8(out, 0x10000 + ((uint32_t(c) - 0xD800) << 10) + (text[i + 1] - 0xDC00));
+            ++i;
+        } else if (c < 0x20 || c == 0x7F || (c >= 0xD800 && c < 0xE000)) {
+            out += "\\u";
+            for (int shift = 12; shift >= 0; shift -= 4) {
+                out.push_back(digits[(c >> shift) & 0xF]);
+            }
+        } else {
+            appendUtf8(out, c);
+        }
+    }
+}
+
+// Reads an escaped text up to the unescaped `end` character; false on a bad
+// escape, bad UTF-8 or a missing end.
+bool readEscaped(std::string_view line, size_t& pos, char end, std::u16string& text) {
+    text.clear();
+    while (pos < line.size()) {
+        unsigned char c = static_cast<unsigned char>(line[pos]);
+        if (c == static_cast<unsigned char>(end)) {
+            ++pos;
+            return true;
+        }
+        if (c == '\\') {
+            if (pos + 1 >= line.size()) {
+                return false;
+            }
+            char e = line[pos + 1];
+            pos += 2;
+            switch (e) {
+                case 'n':
+                    text.push_back(u'\n');
+                    break;
+                case 'r':
+                    text.push_back(u'\r');
+                    break;
+                case 't':
+                    text.push_back(u'\t');
+                    break;
+                case 'u': {
+                    if (pos + 4 > line.size()) {
+                        return false;
+                    }
+                    uint32_t unit = 0;
+                    for (int k = 0; k < 4; ++k) {
+                        char h = line[pos + k];
+                        uint32_t v = h >= '0' && h <= '9'   ? uint32_t(h - '0')
+                                     : h >= 'a' && h <= 'f' ? uint32_t(h - 'a' + 10)
+                                     : h >= 'A' && h <= 'F' ? uint32_t(h - 'A' + 10)
+                                                            : 16;
+                        if (v == 16) {
+                            return false;
+                        }
+                        unit = unit * 16 + v;
+                    }
+                    pos += 4;
+                    text.push_back(char16_t(unit));
+                    break;
+                }
+                default:
+                    text.push_back(char16_t(static_cast<unsigned char>(e)));
+                    break;
+            }
+            continue;
+        }
+        uint32_t code;
+        int extraBytes;
+        if (c < 0x80) {
+            code = c;
+            extraBytes = 0;
+        } else if ((c & 0xE0) == 0xC0) {
+            code = c & 0x1F;
+            extraBytes = 1;
+        } else if ((c & 0xF0) == 0xE0) {
+            code = c & 0x0F;
+            extraBytes = 2;
+        } else if ((c & 0xF8) == 0xF0) {
+            code = c & 0x07;
+            extraBytes = 3;
+        } else {
+            return false;
+        }
+        if (pos + extraBytes >= line.size()) {
+            return false;
+        }
+        for (int k = 1; k <= extraBytes; ++k) {
+            unsigned char next = static_cast<unsigned char>(line[pos + k]);
+            if ((next & 0xC0) != 0x80) {
+                return false;
+            }
+            code = (code << 6) | (next & 0x3F);
+        }
+        pos += 1 + extraBytes;
+        if (code >= 0x10000) {
+            if (code > 0x10FFFF) {
+                return false;
+            }
+            code -= 0x10000;
+            text.push_back(char16_t(0xD800 + (code >> 10)));
+            text.push_back(char16_t(0xDC00 + (code & 0x3FF)));
+        } else {
+            text.push_back(char16_t(code));
+        }
+    }
+    return false;
+}
+
+std::u16string unitsOf(const Bytes& data, size_t count) {
+    std::u16string units(count, u'\0');
+    for (size_t i = 0; i < count; ++i) {
+        units[i] = char16_t(data[2 * i] | (data[2 * i + 1] << 8));
+    }
+    return units;
+}
+
+void appendUnits(Bytes& data, std::u16string_view text) {
+    for (char16_t c : text) {
+        data.push_back(uint8_t(c & 0xFF));
+        data.push_back(uint8_t(c >> 8));
+    }
+    data.push_back(0);
+    data.push_back(0);
+}
+
+// A text value in its usual form: one terminating NUL and no other.
+bool isPlainText(const Bytes& data, std::u16string& text) {
+    if (data.size() < 2 || data.size() % 2 != 0) {
+        return false;
+    }
+    size_t n = data.size() / 2 - 1;
+    text = unitsOf(data, n + 1);
+    if (text[n] != 0) {
+        return false;
+    }
+    text.pop_back();
+    return text.find(u'\0') == std::u16string::npos;
+}
+
+// A text list in its usual form: non-empty texts each with a NUL, then one more NUL.
+bool isPlainTextList(const Bytes& data, std::vector<std::u16string>& list) {
+    if (data.size() < 2 || data.size() % 2 != 0) {
+        return false;
+    }
+    std::u16string units = unitsOf(data, data.size() / 2);
+    if (units.back() != 0) {
+        return false;
+    }
+    list.clear();
+    size_t start = 0;
+    while (start + 1 < units.size()) {
+        size_t end = units.find(u'\0', start);
+        if (end == start) {
+            return false;
+        }
+        list.push_back(units.substr(start, end - start));
+        start = end + 1;
+    }
+    return start + 1 == units.size();
+}
+
+void writeValue(std::string& out, const Value& value) {
+    if (value.name.empty()) {
+        out.push_back('@');
+    } else {
+        out.push_back('"');
+        appendEscaped(out, value.name, 0);
+        out.push_back('"');
+    }
+    out.push_back('=');
+    std::u16string text;
+    std::vector<std::u16string> list;
+    if ((value.type == kRegSz || value.type == kRegExpandSz) && isPlainText(value.data, text)) {
+        if (value.type == kRegExpandSz) {
+            out += "expand:";
+        }
+        out.push_back('"');
+        appendEscaped(out, text, 0);
+        out.push_back('"');
+    } else if (value.type == kRegDword && value.data.size() == 4) {
+        char buffer[16];
+        uint32_t number =
+            value.data[0] | (value.data[1] << 8) | (value.data[2] << 16) | (uint32_t(value.data[3]) << 24);
+        std::snprintf(buffer, sizeof buffer, "dword:%08x", number);
+        out += buffer;
+    } else if (value.type == kRegMultiSz && isPlainTextList(value.data, list)) {
+        out += "multi:";
+        for (size_t i = 0; i < list.size(); ++i) {
+            out += i == 0 ? "\"" : ",\"";
+            appendEscaped(out, list[i], 0);
+            out.push_back('"');
+        }
+    } else {
+        static const char digits[] = "0123456789abcdef";
+        out += "hex(" + std::to_string(value.type) + "):";
+        for (size_t i = 0; i < value.data.size(); ++i) {
+            if (i != 0) {
+                out.push_back(',');
+            }
+            out.push_back(digits[value.data[i] >> 4]);
+            out.push_back(digits[value.data[i] & 0xF]);
+        }
+    }
+    out.push_back('\n');
+}
+
+void writeKey(std::string& out, const Key& key, const std::u16string& path) {
+    if (!path.empty() || !key.values.empty()) {
+        out.push_back('[');
+        appendEscaped(out, path, ']');
+        out += "] " + std::to_string(key.lastWrite) + "\n";
+        for (const Value& value : key.values) {
+            writeValue(out, value);
+        }
+        out.push_back('\n');
+    }
+    for (const auto& [folded, sub] : key.subkeys) {
+        writeKey(out, *sub, path.empty() ? sub->name : path + u'\\' + sub->name);
+    }
+}
+
+bool parseHexBytes(std::string_view text, Bytes& data) {
+    data.clear();
+    size_t pos = 0;
+    while (pos < text.size()) {
+        if (pos + 2 > text.size()) {
+            return false;
+        }
+        unsigned value = 0;
+        for (int k = 0; k < 2; ++k) {
+            char h = text[pos + k];
+            unsigned v = h >= '0' && h <= '9'   ? unsigned(h - '0')
+                         : h >= 'a' && h <= 'f' ? unsigned(h - 'a' + 10)
+                                                : 16;
+            if (v == 16) {
+                return false;
+            }
+            value = value * 16 + v;
+        }
+        data.push_back(uint8_t(value));
+        pos += 2;
+        if (pos < text.size()) {
+            if (text[pos] != ',') {
+                return false;
+            }
+            ++pos;
+        }
+    }
+    return true;
+}
+
+bool parseValue(std::string_view line, Value& value) {
+    size_t pos = 0;
+    if (line[0] == '@') {
+        value.name.clear();
+        pos = 1;
+    } else {
+        pos = 1;
+        if (!readEscaped(line, pos, '"', value.name) || value.name.empty()) {
+            return false;
+        }
+    }
+    if (pos >= line.size() || line[pos] != '=') {
+        return false;
+    }
+    std::string_view data = line.substr(pos + 1);
+    value.data.clear();
+    auto readQuoted = [](std::string_view text, std::u16string& out) {
+        size_t p = 1;
+        return !text.empty() && text[0] == '"' && readEscaped(text, p, '"', out) && p == text.size();
+    };
+    std::u16string text;
+    if (data.rfind("expand:", 0) == 0 || (!data.empty() && data[0] == '"')) {
+        value.type = data[0] == '"' ? kRegSz : kRegExpandSz;
+        if (!readQuoted(data[0] == '"' ? data : data.substr(7), text)) {
+            return false;
+        }
+        appendUnits(value.data, text);
+        return true;
+    }
+    if (data.rfind("dword:", 0) == 0) {
+        std::string_view digits = data.substr(6);
+        if (digits.size() != 8) {
+            return false;
+        }
+        std::string spaced;
+        for (int i = 6; i >= 0; i -= 2) {
+            spaced += std::string(digits.substr(size_t(i), 2)) + (i != 0 ? "," : "");
+        }
+        if (!parseHexBytes(spaced, value.data)) {
+            return false;
+        }
+        value.type = kRegDword;
+        return true;
+    }
+    if (data.rfind("multi:", 0) == 0) {
+        value.type = kRegMultiSz;
+        std::string_view rest = data.substr(6);
+        size_t p = 0;
+        while (p < rest.size()) {
+            if (rest[p] != '"') {
+                return false;
+            }
+            ++p;
+            if (!readEscaped(rest, p, '"', text) || text.empty()) {
+                return false;
+            }
+            for (char16_t c : text) {
+                value.data.push_back(uint8_t(c & 0xFF));
+                value.data.push_back(uint8_t(c >> 8));
+            }
+            value.data.push_back(0);
+            value.data.push_back(0);
+            if (p < rest.size()) {
+                if (rest[p] != ',') {
+                    return false;
+                }
+                ++p;
+            }
+        }
+        value.data.push_back(0);
+        value.data.push_back(0);
+        return true;
+    }
+    if (data.rfind("hex(", 0) == 0) {
+        size_t close = data.find("):");
+        if (close == std::string_view::npos || close == 4) {
+            return false;
+        }
+        char* end = nullptr;
+        std::string number(data.substr(4, close - 4));
+        unsigned long type = std::strtoul(number.c_str(), &end, 10);
+        if (*end != 0 || type > 0xFFFFFFFFul) {
+            return false;
+        }
+        value.type = uint32_t(type);
+        return parseHexBytes(data.substr(close + 2), value.data);
+    }
+    return false;
+}
+
+// Reads a hive's text into `root`; false when some line could not be read
+// (everything else is still loaded).
+bool parseHive(std::string_view text, Key& root) {
+    bool whole = true;
+    Key* current = nullptr;
+    size_t start = 0;
+    while (start < text.size()) {
+        size_t end = text.find('\n', start);
+        if (end == std::string_view::npos) {
+            end = text.size();
+        }
+        std::string_view line = text.substr(start, end - start);
+        start = end + 1;
+        if (!line.empty() && line.back() == '\r') {
+            line.remove_suffix(1);
+        }
+        if (line.empty() || line[0] == ';') {
+            continue;
+        }
+        if (line[0] == '[') {
+            size_t pos = 1;
+            std::u16string path;
+            current = nullptr;
+            if (!readEscaped(line, pos, ']', path)) {
+                whole = false;
+                continue;
+            }
+            Key* key = &root;
+            size_t p = 0;
+            while (p < path.size()) {
+                size_t q = path.find(u'\\', p);
+                if (q == std::u16string::npos) {
+                    q = path.size();
+                }
+                std::u16string name = path.substr(p, q - p);
+                p = q + 1;
+                if (name.empty()) {
+                    continue;
+                }
+                auto& slot = key->subkeys[foldName(name)];
+                if (!slot) {
+                    slot = std::make_unique<Key>();
+                    slot->name = name;
+                }
+                key = slot.get();
+            }
+            while (pos < line.size() && line[pos] == ' ') {
+                ++pos;
+            }
+            if (pos < line.size()) {
+                key->lastWrite = std::strtoll(std::string(line.substr(pos)).c_str(), nullptr, 10);
+            }
+            current = key;
+            continue;
+        }
+        Value value;
+        if (current == nullptr || (line[0] != '"' && line[0] != '@') || !parseValue(line, value)) {
+            whole = false;
+            continue;
+        }
+        std::u16string folded = foldName(value.name);
+        if (Value* existing = current->findValue(folded)) {
+            *existing = std::move(value);
+        } else {
+            current->valueIndex.emplace(std::move(folded), current->values.size());
+            current->values.push_back(std::move(value));
+        }
+    }
+    return whole;
+}
+
+// ---------------------------------------------------------------------------
+// Hives and handles.
+
+struct FileIdentity {
+    bool exists = false;
+    dev_t device = 0;
+    ino_t inode = 0;
+    off_t size = 0;
+    int64_t modified = 0;
+    bool operator==(const FileIdentity&) const = default;
+};
+
+FileIdentity identify(const std::string& path) {
+    FileIdentity identity;
+    struct stat info {};
+    if (::stat(path.c_str(), &info) == 0) {
+        identity.exists = true;
+        identity.device = info.st_dev;
+        identity.inode = info.st_ino;
+        identity.size = info.st_size;
+        identity.modified = int64_t(info.st_mtim.tv_sec) * 1000000000 + info.st_mtim.tv_nsec;
+    }
+    return identity;
+}
+
+struct Hive {
+    bool machine = false;
+    std::string folder;
+    std::string file;
+    bool loaded = false;
+    bool damaged = false;
+    FileIdentity identity;
+    Key root;
+};
+
+struct Store {
+    std::mutex lock;
+    Hive user;
+    Hive machine;
+    bool machineWritable = true;
+    Store() { machine.machine = true; }
+};
+
+Store& store() {
+    // Never destroyed, so keys closed from static destructors still find it.
+    static Store* instance = new Store();
+    return *instance;
+}
+
+std::string hiveFolder(bool machine) {
+    if (machine) {
+        const char* home = std::getenv("QOR_MACHINE_HOME");
+        return home != nullptr && *home != 0 ? home : "/var/lib/qor";
+    }
+    const char* home = std::getenv("QOR_HOME");
+    if (home != nullptr && *home != 0) {
+        return home;
+    }
+    const char* config = std::getenv("XDG_CONFIG_HOME");
+    if (config != nullptr && *config != 0) {
+        return std::string(config) + "/qor";
+    }
+    const char* user = std::getenv("HOME");
+    return std::string(user != nullptr ? user : "") + "/.config/qor";
+}
+
+// Brings the hive up to date with its file (and with the folder the
+// environment names now).
+void refresh(Hive& hive) {
+    std::string folder = hiveFolder(hive.machine);
+    if (folder != hive.folder) {
+        hive.folder = folder;
+        hive.file = folder + (hive.machine ? "/machine.registry" : "/user.registry");
+        hive.loaded = false;
+    }
+    FileIdentity identity = identify(hive.file);
+    if (hive.loaded && identity == hive.identity) {
+        return;
+    }
+    hive.root = Key();
+    hive.damaged = false;
+    hive.identity = identity;
+    hive.loaded = true;
+    if (!identity.exists) {
+        return;
+    }
+    std::string text;
+    FILE* file = std::fopen(hive.file.c_str(), "rbe");
+    if (file == nullptr) {
+        hive.damaged = true;
+        return;
+    }
+    char buffer[65536];
+    size_t n;
+    while ((n = std::fread(buffer, 1, sizeof buffer, file)) > 0) {
+        text.append(buffer, n);
+    }
+    bool failed = std::ferror(file) != 0;
+    std::fclose(file);
+    hive.damaged = failed || !parseHive(text, hive.root);
+}
+
+uint32_t ensureFolder(const std::string& folder, mode_t mode) {
+    std::string partial;
+    size_t pos = 0;
+    while (pos != std::string::npos) {
+        pos = folder.find('/', pos + 1);
+        partial = folder.substr(0, pos);
+        if (partial.empty()) {
+            continue;
+        }
+        if (::mkdir(partial.c_str(), mode) != 0 && errno != EEXIST) {
+            return systemErrorFromErrno(errno, CallKind::CreateFolder);
+        }
+    }
+    return 0;
+}
+
+uint32_t writeHive(Hive& hive) {
+    std::string text = "; qor registry hive\n\n";
+    writeKey(text, hive.root, u"");
+    std::string temporary = hive.file + ".tmp" + std::to_string(::getpid());
+    int fd = ::open(temporary.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, hive.machine ? 0644 : 0600);
+    if (fd < 0) {
+        return systemErrorFromErrno(errno, CallKind::CreateFile);
+    }
+    size_t done = 0;
+    while (done < text.size()) {
+        ssize_t n = ::write(fd, text.data() + done, text.size() - done);
+        if (n < 0) {
+            if (errno == EINTR) {
+                continue;
+            }
+            uint32_t error = systemErrorFromErrno(errno, CallKind::Write);
+            ::close(fd);
+            ::unlink(temporary.c_str());
+            return error;
+        }
+        done += size_t(n);
+    }
+    if (::fsync(fd) != 0 || ::close(fd) != 0) {
+        uint32_t error = systemErrorFromErrno(errno, CallKind::Write);
+        ::unlink(temporary.c_str());
+        return error;
+    }
+    if (::rename(temporary.c_str(), hive.file.c_str()) != 0) {
+        uint32_t error = systemErrorFromErrno(errno, CallKind::Rename);
+        ::unlink(temporary.c_str());
+        return error;
+    }
+    int folder = ::open(hive.folder.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+    if (folder >= 0) {
+        ::fsync(folder);
+        ::close(folder);
+    }
+    hive.identity = identify(hive.file);
+    return 0;
+}
+
+// Applies a change under the cross-process lock and writes the hive when the
+// change says it changed something. On any failure the hive is read again from
+// its file, so nothing half-done stays in memory.
+template <class Change>
+uint32_t modify(Hive& hive, Change change) {
+    refresh(hive);
+    uint32_t error = ensureFolder(hive.folder, hive.machine ? 0755 : 0700);
+    if (error != 0) {
+        return error;
+    }
+    std::string lockPath = hive.file + ".lock";
+    int lockFd = ::open(lockPath.c_str(), O_RDWR | O_CREAT | O_CLOEXEC, hive.machine ? 0644 : 0600);
+    if (lockFd < 0) {
+        return systemErrorFromErrno(errno, CallKind::CreateFile);
+    }
+    while (::flock(lockFd, LOCK_EX) != 0) {
+        if (errno != EINTR) {
+            uint32_t lockError = systemErrorFromErrno(errno, CallKind::Lock);
+            ::close(lockFd);
+            return lockError;
+        }
+    }
+    refresh(hive);
+    bool changed = false;
+    if (hive.damaged) {
+        error = kErrorBadDatabase;
+    } else {
+        error = change(hive.root, changed);
+        if (error == 0 && changed) {
+            error = writeHive(hive);
+        }
+        if (error != 0 && changed) {
+            hive.loaded = false;
+        }
+    }
+    ::close(lockFd);
+    return error;
+}
+
+struct KeyObject : KernelObject {
+    Hive* hive = nullptr;
+    std::vector<std::u16string> path;  // folded names from the hive's root
+    uint32_t access = 0;
+};
+
+struct Resolved {
+    Hive* hive = nullptr;
+    std::vector<std::u16string> path;
+    uint32_t access = 0;
+};
+
+uint32_t resolveHandle(RegistryHandle handle, Resolved& resolved) {
+    Store& s = store();
+    if (handle == kHkeyCurrentUser) {
+        resolved = {&s.user, {}, kKeyAllAccess};
+        return 0;
+    }
+    if (handle == kHkeyLocalMachine || handle == kHkeyClassesRoot) {
+        resolved = {&s.machine, {}, kKeyAllAccess};
+        if (handle == kHkeyClassesRoot) {
+            resolved.path = {u"software", u"classes"};
+        }
+        return 0;
+    }
+    auto object = lookupObject(handle);
+    auto* key = dynamic_cast<KeyObject*>(object.get());
+    if (key == nullptr) {
+        return kErrorInvalidHandle;
+    }
+    resolved = {key->hive, key->path, key->access};
+    return 0;
+}
+
+Key* walk(Key& root, const std::vector<std::u16string>& path) {
+    Key* key = &root;
+    for (const auto& folded : path) {
+        auto found = key->subkeys.find(folded);
+        if (found == key->subkeys.end()) {
+            return nullptr;
+        }
+        key = found->second.get();
+    }
+    return key;
+}
+
+// The key a handle names, after bringing its hive up to date.
+uint32_t findKey(RegistryHandle handle, uint32_t right, Resolved& resolved, Key*& key) {
+    uint32_t error = resolveHandle(handle, resolved);
+    if (error != 0) {
+        return error;
+    }
+    if ((resolved.access & right) != right) {
+        return kErrorAccessDenied;
+    }
+    refresh(*resolved.hive);
+    key = walk(resolved.hive->root, resolved.path);
+    return key == nullptr ? kErrorKeyDeleted : 0;
+}
+
+// Splits a relative path into names; 87 for a name that is too long.
+uint32_t splitPath(std::u16string_view path, std::vector<std::u16string>& names) {
+    size_t p = 0;
+    while (p <= path.size()) {
+        size_t q = path.find(u'\\', p);
+        if (q == std::u16string_view::npos) {
+            q = path.size();
+        }
+        if (q > p) {
+            if (q - p > kMaximumKeyNameLength) {
+                return kErrorInvalidParameter;
+            }
+            names.emplace_back(path.substr(p, q - p));
+        }
+        p = q + 1;
+    }
+    return 0;
+}
+
+// Under the 32-bit view, HKEY_LOCAL_MACHINE\Software\X is Software\WOW6432Node\X.
+void redirect(const Hive& hive, uint32_t flags, std::vector<std::u16string>& names,
+              std::vector<std::u16string>& folded) {
+    if (!hive.machine || (flags & kKeyWow64_32Key) == 0 || folded.empty() || folded[0] != u"software") {
+        return;
+    }
+    if (folded.size() > 1 && folded[1] == u"wow6432node") {
+        return;
+    }
+    names.insert(names.begin() + 1, u"WOW6432Node");
+    folded.insert(folded.begin() + 1, u"wow6432node");
+}
+
+// The full path of `relative` below the parent, as names and folded names.
+uint32_t targetPath(const Resolved& parent, std::u16string_view relative, uint32_t flags,
+                    std::vector<std::u16string>& names, std::vector<std::u16string>& folded) {
+    Key* key = &parent.hive->root;
+    for (const auto& f : parent.path) {
+        auto found = key->subkeys.find(f);
+        if (found == key->subkeys.end()) {
+            return kErrorKeyDeleted;
+        }
+        key = found->second.get();
+        names.push_back(key->name);
+        folded.push_back(f);
+    }
+    std::vector<std::u16string> added;
+    uint32_t error = splitPath(relative, added);
+    if (error != 0) {
+        return error;
+    }
+    for (auto& name : added) {
+        folded.push_back(foldName(name));
+        names.push_back(std::move(name));
+    }
+    redirect(*parent.hive, flags, names, folded);
+    return 0;
+}
+
+RegistryHandle makeHandle(Hive* hive, std::vector<std::u16string> folded, uint32_t access) {
+    auto object = std::make_shared<KeyObject>();
+    object->hive = hive;
+    object->path = std::move(folded);
+    object->access = access & ~(kKeyWow64_32Key | kKeyWow64_64Key);
+    return registerObject(std::move(object));
+}
+
+}  // namespace
+
+std::u16string foldName(std::u16string_view name) {
+    std::u16string folded(name);
+    for (char16_t& c : folded) {
+        if (c < 0x80) {
+            if (c >= u'A' && c <= u'Z') {
+                c = char16_t(c + 32);
+            }
+        } else if (c < 0xD800 || c >= 0xE000) {
+            UChar32 f = u_foldCase(c, U_FOLD_CASE_DEFAULT);
+            if (f < 0x10000) {
+                c = char16_t(f);
+            }
+        }
+    }
+    return folded;
+}
+
+bool isPredefinedKey(RegistryHandle key) {
+    return key == kHkeyClassesRoot || key == kHkeyCurrentUser || key == kHkeyLocalMachine;
+}
+
+uint32_t createKey(RegistryHandle parent, std::u16string_view path, uint32_t access, RegistryHandle& key,
+                   bool* created) {
+    key = nullptr;
+    if (created != nullptr) {
+        *created = false;
+    }
+    Store& s = store();
+    std::lock_guard<std::mutex> guard(s.lock);
+    Resolved resolved;
+    uint32_t error = resolveHandle(parent, resolved);
+    if (error != 0) {
+        return error;
+    }
+    Hive& hive = *resolved.hive;
+    refresh(hive);
+    std::vector<std::u16string> names;
+    std::vector<std::u16string> folded;
+    error = targetPath(resolved, path, access, names, folded);
+    if (error != 0) {
+        return error;
+    }
+    bool mayWrite = !hive.machine || s.machineWritable;
+    if (!mayWrite && (access & (kKeySetValue | kKeyCreateSubKey | kKeyDelete)) != 0) {
+        return kErrorAccessDenied;
+    }
+    if (walk(hive.root, folded) == nullptr) {
+        if (!mayWrite || (resolved.access & kKeyCreateSubKey) == 0) {
+            return kErrorAccessDenied;
+        }
+        error = modify(hive, [&](Key& root, bool& changed) -> uint32_t {
+            Key* current = &root;
+            int64_t time = now();
+            for (size_t i = 0; i < folded.size(); ++i) {
+                auto& slot = current->subkeys[folded[i]];
+                if (!slot) {
+                    slot = std::make_unique<Key>();
+                    slot->name = names[i];
+                    slot->lastWrite = time;
+                    current->lastWrite = time;
+                    changed = true;
+                }
+                current = slot.get();
+            }
+            return 0;
+        });
+        if (error != 0) {
+            return error;
+        }
+        if (created != nullptr) {
+            *created = true;
+        }
+    }
+    key = makeHandle(&hive, std::move(folded), access);
+    return 0;
+}
+
+uint32_t openKey(RegistryHandle parent, std::u16string_view path, uint32_t access, RegistryHandle& key) {
+    key = nullptr;
+    Store& s = store();
+    std::lock_guard<std::mutex> guard(s.lock);
+    Resolved resolved;
+    uint32_t error = resolveHandle(parent, resolved);
+    if (error != 0) {
+        return error;
+    }
+    Hive& hive = *resolved.hive;
+    refresh(hive);
+    std::vector<std::u16string> names;
+    std::vector<std::u16string> folded;
+    error = targetPath(resolved, path, access, names, folded);
+    if (error != 0) {
+        return error;
+    }
+    if (hive.machine && !s.machineWritable &&
+        (access & (kKeySetValue | kKeyCreateSubKey | kKeyDelete)) != 0) {
+        return kErrorAccessDenied;
+    }
+    if (walk(hive.root, folded) == nullptr) {
+        return kErrorFileNotFound;
+    }
+    key = makeHandle(&hive, std::move(folded), access);
+    return 0;
+}
+
+uint32_t closeKey(RegistryHandle key) {
+    if (isPredefinedKey(key)) {
+        return 0;
+    }
+    auto object = lookupObject(key);
+    if (dynamic_cast<KeyObject*>(object.get()) == nullptr) {
+        return kErrorInvalidHandle;
+    }
+    return closeHandle(key);
+}
+
+uint32_t queryValue(RegistryHandle handle, std::u16string_view name, uint32_t& type,
+                    std::vector<uint8_t>& data) {
+    Store& s = store();
+    std::lock_guard<std::mutex> guard(s.lock);
+    Resolved resolved;
+    Key* key = nullptr;
+    uint32_t error = findKey(handle, kKeyQueryValue, resolved, key);
+    if (error != 0) {
+        return error;
+    }
+    const Value* value = key->findValue(foldName(name));
+    if (value == nullptr) {
+        return kErrorFileNotFound;
+    }
+    type = value->type;
+    data = value->data;
+    return 0;
+}
+
+uint32_t queryValueInfo(RegistryHandle handle, std::u16string_view name, uint32_t& type, size_t& size) {
+    Store& s = store();
+    std::lock_guard<std::mutex> guard(s.lock);
+    Resolved resolved;
+    Key* key = nullptr;
+    uint32_t error = findKey(handle, kKeyQueryValue, resolved, key);
+    if (error != 0) {
+        return error;
+    }
+    const Value* value = key->findValue(foldName(name));
+    if (value == nullptr) {
+        return kErrorFileNotFound;
+    }
+    type = value->type;
+    size = value->data.size();
+    return 0;
+}
+
+uint32_t setValue(RegistryHandle handle, std::u16string_view name, uint32_t type, const void* data,
+                  size_t size) {
+    if (name.size() > kMaximumValueNameLength || name.find(u'\0') != std::u16string_view::npos ||
+        (data == nullptr && size != 0)) {
+        return kErrorInvalidParameter;
+    }
+    Store& s = store();
+    std::lock_guard<std::mutex> guard(s.lock);
+    Resolved resolved;
+    Key* key = nullptr;
+    uint32_t error = findKey(handle, kKeySetValue, resolved, key);
+    if (error != 0) {
+        return error;
+    }
+    std::u16string folded = foldName(name);
+    const auto* bytes = static_cast<const uint8_t*>(data);
+    return modify(*resolved.hive, [&](Key& root, bool& changed) -> uint32_t {
+        Key* target = walk(root, resolved.path);
+        if (target == nullptr) {
+            return kErrorKeyDeleted;
+        }
+        Value* value = target->findValue(folded);
+        if (value == nullptr) {
+            target->valueIndex.emplace(folded, target->values.size());
+            target->values.push_back(Value{std::u16string(name), type, {}});
+            value = &target->values.back();
+        }
+        value->type = type;
+        value->data.assign(bytes, bytes + size);
+        target->lastWrite = now();
+        changed = true;
+        return 0;
+    });
+}
+
+uint32_t deleteValue(RegistryHandle handle, std::u16string_view name) {
+    Store& s = store();
+    std::lock_guard<std::mutex> guard(s.lock);
+    Resolved resolved;
+    Key* key = nullptr;
+    uint32_t error = findKey(handle, kKeySetValue, resolved, key);
+    if (error != 0) {
+        return error;
+    }
+    std::u16string folded = foldName(name);
+    return modify(*resolved.hive, [&](Key& root, bool& changed) -> uint32_t {
+        Key* target = walk(root, resolved.path);
+        if (target == nullptr) {
+            return kErrorKeyDeleted;
+        }
+        auto found = target->valueIndex.find(folded);
+        if (found == target->valueIndex.end()) {
+            return kErrorFileNotFound;
+        }
+        target->values.erase(target->values.begin() + ptrdiff_t(found->second));
+        target->rebuildIndex();
+        target->lastWrite = now();
+        changed = true;
+        return 0;
+    });
+}
+
+uint32_t enumerateValue(RegistryHandle handle, uint32_t index, std::u16string& name) {
+    Store& s = store();
+    std::lock_guard<std::mutex> guard(s.lock);
+    Resolved resolved;
+    Key* key = nullptr;
+    uint32_t error = findKey(handle, kKeyQueryValue, resolved, key);
+    if (error != 0) {
+        return error;
+    }
+    if (index >= key->values.size()) {
+        return kErrorNoMoreItems;
+    }
+    name = key->values[index].name;
+    return 0;
+}
+
+uint32_t enumerateSubKey(RegistryHandle handle, uint32_t index, std::u16string& name) {
+    Store& s = store();
+    std::lock_guard<std::mutex> guard(s.lock);
+    Resolved resolved;
+    Key* key = nullptr;
+    uint32_t error = findKey(handle, kKeyEnumerateSubKeys, resolved, key);
+    if (error != 0) {
+        return error;
+    }
+    if (index >= key->subkeys.size()) {
+        return kErrorNoMoreItems;
+    }
+    auto it = key->subkeys.begin();
+    std::advance(it, index);
+    name = it->second->name;
+    return 0;
+}
+
+uint32_t deleteKey(RegistryHandle parent, std::u16string_view path, uint32_t viewFlags) {
+    Store& s = store();
+    std::lock_guard<std::mutex> guard(s.lock);
+    Resolved resolved;
+    uint32_t error = resolveHandle(parent, resolved);
+    if (error != 0) {
+        return error;
+    }
+    Hive& hive = *resolved.hive;
+    if (hive.machine && !s.machineWritable) {
+        return kErrorAccessDenied;
+    }
+    refresh(hive);
+    std::vector<std::u16string> names;
+    std::vector<std::u16string> folded;
+    error = targetPath(resolved, path, viewFlags, names, folded);
+    if (error != 0) {
+        return error;
+    }
+    if (folded.size() <= resolved.path.size()) {
+        return kErrorAccessDenied;
+    }
+    return modify(hive, [&](Key& root, bool& changed) -> uint32_t {
+        std::vector<std::u16string> parentPath(folded.begin(), folded.end() - 1);
+        Key* owner = walk(root, parentPath);
+        if (owner == nullptr) {
+            return kErrorFileNotFound;
+        }
+        auto found = owner->subkeys.find(folded.back());
+        if (found == owner->subkeys.end()) {
+            return kErrorFileNotFound;
+        }
+        if (!found->second->subkeys.empty()) {
+            return kErrorAccessDenied;
+        }
+        owner->subkeys.erase(found);
+        owner->lastWrite = now();
+        changed = true;
+        return 0;
+    });
+}
+
+uint32_t deleteTree(RegistryHandle handle, std::u16string_view path) {
+    Store& s = store();
+    std::lock_guard<std::mutex> guard(s.lock);
+    Resolved resolved;
+    uint32_t error = resolveHandle(handle, resolved);
+    if (error != 0) {
+        return error;
+    }
+    if ((resolved.access & (kKeyDelete | kKeySetValue)) != (kKeyDelete | kKeySetValue)) {
+        return kErrorAccessDenied;
+    }
+    Hive& hive = *resolved.hive;
+    if (hive.machine && !s.machineWritable) {
+        return kErrorAccessDenied;
+    }
+    refresh(hive);
+    std::vector<std::u16string> names;
+    std::vector<std::u16string> folded;
+    error = targetPath(resolved, path, 0, names, folded);
+    if (error != 0) {
+        return error;
+    }
+    return modify(hive, [&](Key& root, bool& changed) -> uint32_t {
+        Key* target = walk(root, folded);
+        if (target == nullptr) {
+            return folded.size() == resolved.path.size() ? kErrorKeyDeleted : kErrorFileNotFound;
+        }
+        if (!target->subkeys.empty() || !target->values.empty()) {
+            target->subkeys.clear();
+            target->values.clear();
+            target->valueIndex.clear();
+            target->lastWrite = now();
+            changed = true;
+        }
+        return 0;
+    });
+}
+
+uint32_t queryLastWriteTime(RegistryHandle handle, int64_t& microseconds) {
+    Store& s = store();
+    std::lock_guard<std::mutex> guard(s.lock);
+    Resolved resolved;
+    Key* key = nullptr;
+    uint32_t error = findKey(handle, kKeyQueryValue, resolved, key);
+    if (error != 0) {
+        return error;
+    }
+    microseconds = key->lastWrite;
+    return 0;
+}
+
+bool setMachineHiveWritable(bool writable) {
+    Store& s = store();
+    std::lock_guard<std::mutex> guard(s.lock);
+    bool previous = s.machineWritable;
+    s.machineWritable = writable;
+    return previous;
+}
+
+}  // namespace registry
+}  // namespace platform
