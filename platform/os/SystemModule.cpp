@@ -1,6 +1,7 @@
 #include "platform/os/SystemModule.h"
 
 #include "platform/os/MemoryStatus.h"
+#include "platform/os/ObjectTypes.h"
 
 #include <netdb.h>
 #include <sys/socket.h>
@@ -35,9 +36,13 @@ constexpr Procedure kernel32Procedures[] = {
     {"GetComputerNameExW", &addressOf<&getComputerNameEx>},
 };
 
+constexpr Procedure ntdllProcedures[] = {
+    {"NtQueryObject", &addressOf<&queryObjectTypeName>},
+};
+
 constexpr SystemModule systemModules[] = {
     {"kernel32.dll", kernel32Procedures},
-    {"ntdll.dll", {}},
+    {"ntdll.dll", ntdllProcedures},
 };
 
 bool equalsIgnoringCase(std::string_view a, std::string_view b) {

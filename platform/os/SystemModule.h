@@ -5,7 +5,7 @@
 // function's meaning:
 //   kernel32.dll  "GlobalMemoryStatusEx"  bool (*)(MemoryStatus&)    queryMemoryStatus (MemoryStatus.h)
 //                 "GetComputerNameExW"    GetComputerNameExFunction  host and domain names
-//   ntdll.dll     nothing
+//   ntdll.dll     "NtQueryObject"         QueryObjectTypeNameFunction  queryObjectTypeName (ObjectTypes.h)
 // Every other name misses. The handles are addresses of tables inside this
 // library, never the start of a loaded image.
 
