@@ -124,10 +124,10 @@ TEST_F(LogFileTest, WritersDoNothingWithoutAnOpenFileAndAFailedOpenLeavesItEmpty
 TEST_F(LogFileTest, ANarrowWarningAboveTheFormatLimitIsDropped) {
     LogFile log;
     ASSERT_TRUE(log.open(path("long.log"), false));
-    log.warning(std::string(4096, 'a'));
-    log.warning(std::string(4096 - 21, 'b'));  // exactly 4096 bytes with stamp and line end
+    log.warning(std::string(4096 - 19, 'a'));  // one byte too many with stamp and line end
+    log.warning(std::string(4096 - 20, 'b'));  // exactly 4096 bytes
     log.close();
-    EXPECT_EQ(contents("long.log"), "07:04:09 warning: " + std::string(4096 - 21, 'b') + "\r\n");
+    EXPECT_EQ(contents("long.log"), "07:04:09 warning: " + std::string(4096 - 20, 'b') + "\r\n");
 }
 
 TEST_F(LogFileTest, TheStampHasNoLeadingZerosInDayMonthAndHour) {
