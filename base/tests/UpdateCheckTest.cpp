@@ -6,8 +6,10 @@
 
 #include "base/CodePage.h"
 #include "base/net/DateTimeContentHandler.h"
+#include "base/net/NetSettings.h"
 #include "base/net/UpdateCheck.h"
 #include "base/net/VersionContentHandler.h"
+#include "base/system/Registry.h"
 #include "base/tests/LoopbackServer.h"
 #include "testsupport/TestEnvironment.h"
 
@@ -43,6 +45,7 @@ public:
         return requestLine_;
     }
     int connections() const { return server_.connections(); }
+    uint16_t port() const { return server_.port(); }
 
 private:
     std::mutex mutex_;
@@ -249,6 +252,31 @@ TEST(UpdateCheck, DateTimeAnswers) {
     server.answer(now(emptyCode));
     DateTimeContentHandler unset(u"");
     EXPECT_FALSE(fetchDocument(server.url("/datetime.php?q"), unset));
+}
+
+TEST(UpdateCheck, DateTimeServiceFromTheSettings) {
+    qortest::TempFolder folder;
+    EXPECT_EQ(getUpdateServerAddress(), u"https://update.varno.example");
+    EXPECT_EQ(getDateTimeAnswerCode(), u"");
+
+    HttpResponder server;
+    server.answer(
+        "<now xmlns=\"http://www.varno.example/xml/2004/datetime/1.0\" day=\"1\" month=\"2\" "
+        "year=\"2023\" hour=\"13\" minutes=\"5\" seconds=\"30\" authentication=\"K7q2Zp9w\" "
+        "version=\"1.0\"/>");
+    // Without a configured code the answer is not taken.
+    RegistryKey key =
+        RegistryKey::open(RegistryKey::kCurrentUser, u"Software\\VARNO Integration\\Lumaro for Mastercam",
+                          RegistryKey::kWrite, 0);
+    ASSERT_EQ(
+        key.setText(u"UpdateServer", fromUTF8("http://127.0.0.1:" + std::to_string(server.port()) + "/")),
+        0u);
+    EXPECT_FALSE(fetchServerDateTime(u"lang=en").isValid());
+    ASSERT_EQ(key.setText(u"DateTimeAnswerCode", u"K7q2Zp9w"), 0u);
+    Validified<DateTime> time = fetchServerDateTime(u"lang=en");
+    ASSERT_TRUE(time.isValid());
+    EXPECT_EQ(*time, DateTime::fromDate(1, 2, 2023).getValue() + ((13 * 60 + 5) * 60 + 30) * 1000000LL);
+    EXPECT_EQ(server.requestLine(), "GET /datetime.php?lang=en HTTP/1.1");
 }
 
 }  // namespace
