@@ -1,0 +1,399 @@
+#include "base/system/Process.h"
+
+#include <cstdlib>
+#include <mutex>
+#include <vector>
+
+#include "base/CodePage.h"
+#include "base/system/CrashReport.h"
+#include "base/system/Files.h"
+#include "base/system/Path.h"
+#include "base/xml/ComInitializer.h"
+#include "platform/os/ComApartment.h"
+#include "platform/os/Desktop.h"
+#include "platform/os/Processes.h"
+
+namespace {
+
+constexpr uint32_t kWindowsIdle = 0x40;
+constexpr uint32_t kWindowsBelowNormal = 0x4000;
+constexpr uint32_t kWindowsNormal = 0x20;
+constexpr uint32_t kWindowsAboveNormal = 0x8000;
+constexpr uint32_t kWindowsHigh = 0x80;
+constexpr uint32_t kWindowsRealTime = 0x100;
+
+// Words of a command line as Windows splits them: blanks separate, quotes group,
+// 2n backslashes before a quote give n and a quote mark, 2n+1 give n and a literal quote.
+std::vector<std::string> splitCommandLine(const std::u16string& line) {
+    std::vector<std::string> words;
+    std::u16string word;
+    bool inWord = false;
+    bool quoted = false;
+    for (size_t i = 0; i < line.size();) {
+        char16_t c = line[i];
+        if ((c == u' ' || c == u'\t') && !quoted) {
+            if (inWord) {
+                words.push_back(toUTF8(word));
+                word.clear();
+                inWord = false;
+            }
+            ++i;
+            continue;
+        }
+        inWord = true;
+        if (c == u'\\') {
+            size_t count = 0;
+            while (i < line.size() && line[i] == u'\\') {
+                ++count;
+                ++i;
+            }
+            if (i < line.size() && line[i] == u'"') {
+                word.append(count / 2, u'\\');
+                if (count % 2 == 1) {
+                    word.push_back(u'"');
+                    ++i;
+                }
+            } else {
+                word.append(count, u'\\');
+            }
+            continue;
+        }
+        if (c == u'"') {
+            quoted = !quoted;
+            ++i;
+            continue;
+        }
+        word.push_back(c);
+        ++i;
+    }
+    if (inWord) {
+        words.push_back(toUTF8(word));
+    }
+    return words;
+}
+
+std::u16string quoteArgument(const std::u16string& argument) {
+    if (!argument.empty() && argument.find_first_of(u" \t\"") == std::u16string::npos) {
+        return argument;
+    }
+    std::u16string quoted = u"\"";
+    size_t backslashes = 0;
+    for (char16_t c : argument) {
+        if (c == u'\\') {
+            ++backslashes;
+            continue;
+        }
+        if (c == u'"') {
+            quoted.append(backslashes * 2 + 1, u'\\');
+        } else {
+            quoted.append(backslashes, u'\\');
+        }
+        backslashes = 0;
+        quoted.push_back(c);
+    }
+    quoted.append(backslashes * 2, u'\\');
+    quoted.push_back(u'"');
+    return quoted;
+}
+
+struct AffinityScopes {
+    std::mutex lock;
+    int count = 0;
+    uint64_t original = 0;
+};
+
+AffinityScopes& affinityScopes() {
+    static AffinityScopes* scopes = new AffinityScopes();
+    return *scopes;
+}
+
+bool openOnDesktop(const std::u16string& path) {
+    if (path.empty()) {
+        return false;
+    }
+    return platform::launch({"xdg-open", toUTF8(path)});
+}
+
+}  // namespace
+
+Process Process::getCurrent() { return Process(Handle::make(platform::kCurrentProcess)); }
+
+uint32_t Process::getCurrentId() { return platform::processId(platform::kCurrentProcess); }
+
+Process::PriorityClass Process::getPriorityClass() const {
+    int nice = 0;
+    bool realTime = false;
+    if (!platform::getProcessNice(handle_.get(), nice, realTime)) {
+        return IDLE;
+    }
+    if (realTime) {
+        return REALTIME;
+    }
+    if (nice <= -15) {
+        return HIGH;
+    }
+    if (nice < 0) {
+        return ABOVE_NORMAL;
+    }
+    if (nice == 0) {
+        return NORMAL;
+    }
+    return nice < 15 ? BELOW_NORMAL : IDLE;
+}
+
+bool Process::setPriorityClass(uint32_t windowsClass) {
+    int nice = 0;
+    switch (windowsClass) {
+        case kWindowsIdle:
+            nice = 19;
+            break;
+        case kWindowsBelowNormal:
+            nice = 10;
+            break;
+        case kWindowsNormal:
+            nice = 0;
+            break;
+        case kWindowsAboveNormal:
+            nice = -5;
+            break;
+        case kWindowsHigh:
+        case kWindowsRealTime:  // never a real-time policy: it could starve the machine
+            nice = -15;
+            break;
+        default:
+            return false;
+    }
+    return platform::setProcessNice(handle_.get(), nice);
+}
+
+uint64_t Process::getAffinityMask() const {
+    uint64_t mask = 0;
+    if (handle_.get() != platform::kCurrentProcess || !platform::affinityProvider().getProcessMask(mask)) {
+        return 0;
+    }
+    return mask;
+}
+
+bool Process::setAffinityMask(uint64_t mask) {
+    return handle_.get() == platform::kCurrentProcess && platform::affinityProvider().setProcessMask(mask);
+}
+
+bool Process::isRunning() const { return handle_.isOpen() && platform::isProcessRunning(handle_.get()); }
+
+bool Process::terminate() { return terminate(0xFFFFFFFFu); }
+
+bool Process::terminate(uint32_t) { return handle_.isOpen() && platform::terminateProcess(handle_.get()); }
+
+bool Process::wait(uint32_t timeoutMicroseconds) const {
+    uint32_t milliseconds = static_cast<uint32_t>((uint64_t{timeoutMicroseconds} + 999) / 1000);
+    return platform::waitForProcess(handle_.get(), milliseconds);
+}
+
+uint64_t Process::getCpuTime() const {
+    platform::ProcessTimes times;
+    return platform::getProcessTimes(handle_.get(), times) ? times.kernel + times.user : 0;
+}
+
+std::pair<uint64_t, uint64_t> Process::getMemoryCounters() const {
+    uint64_t workingSet = 0;
+    uint64_t peak = 0;
+    if (!platform::getProcessMemory(handle_.get(), workingSet, peak)) {
+        return {0, 0};
+    }
+    return {workingSet, peak};
+}
+
+DateTime Process::getCreationTime() const {
+    platform::ProcessTimes times;
+    return platform::getProcessTimes(handle_.get(), times) ? DateTime(static_cast<int64_t>(times.creation))
+                                                           : DateTime(0);
+}
+
+uint32_t Process::getId() const { return platform::processId(handle_.get()); }
+uint32_t Process::getParentId() const { return platform::getParentProcessId(handle_.get()); }
+
+Process Process::getParent() const {
+    uint32_t parent = getParentId();
+    return parent == 0 ? Process() : openProcess(parent);
+}
+
+uint32_t Process::getSessionId() const { return platform::getProcessSessionId(handle_.get()); }
+bool Process::isBeingDebugged() const { return platform::isProcessTraced(handle_.get()); }
+
+bool Process::writeMinidump(const std::u16string& fileName, uint32_t threadId,
+                            const ExceptionPointers* exceptionPointers) const {
+    return ::writeMinidump(fileName, handle_, getId(), threadId, exceptionPointers);
+}
+
+uint64_t getSystemAffinityMask() { return platform::affinityProvider().getSystemMask(); }
+
+std::u16string getCommandLine() {
+    std::u16string line;
+    for (const std::string& argument : platform::getCommandArguments()) {
+        if (!line.empty()) {
+            line.push_back(u' ');
+        }
+        line += quoteArgument(fromUTF8(argument));
+    }
+    return line;
+}
+
+Process startProcess(const std::u16string& applicationName, const std::u16string& commandLine,
+                     const std::u16string& workingFolder) {
+    std::vector<std::string> arguments = splitCommandLine(commandLine);
+    if (!applicationName.empty()) {
+        if (arguments.empty()) {
+            arguments.push_back(toUTF8(applicationName));
+        }
+        arguments[0] = toUTF8(applicationName);
+    }
+    uint32_t error = 0;
+    Handle::Native native = platform::spawnProcess(arguments, toUTF8(workingFolder), error);
+    return native == nullptr ? Process() : Process(Handle::make(native));
+}
+
+Process openProcess(uint32_t processId) {
+    Handle::Native native = platform::openProcess(processId);
+    return native == nullptr ? Process() : Process(Handle::make(native));
+}
+
+ProcessAffinityScope::ProcessAffinityScope(bool allProcessors) {
+    AffinityScopes& scopes = affinityScopes();
+    std::lock_guard<std::mutex> guard(scopes.lock);
+    Process process = Process::getCurrent();
+    uint64_t saved = process.getAffinityMask();
+    if (scopes.count++ == 0) {
+        scopes.original = saved;
+    }
+    uint64_t mask = 0;
+    if (allProcessors) {
+        mask = getSystemAffinityMask();
+    } else {
+        mask = saved & (~saved + 1);  // the lowest set bit
+        if (mask == saved) {
+            return;  // already on one processor
+        }
+    }
+    if (mask != 0) {
+        process.setAffinityMask(mask);
+    }
+}
+
+ProcessAffinityScope::~ProcessAffinityScope() {
+    AffinityScopes& scopes = affinityScopes();
+    std::lock_guard<std::mutex> guard(scopes.lock);
+    if (--scopes.count == 0 && scopes.original != 0) {
+        Process::getCurrent().setAffinityMask(scopes.original);
+    }
+}
+
+bool exploreFolder(const std::u16string& folder) { return openOnDesktop(folder); }
+
+bool shellOpen(const std::u16string& file) { return openOnDesktop(file); }
+
+bool shellOpen(const std::u16string& file, const std::u16string& parameters, bool,
+               const std::u16string& workingFolder) {
+    if (parameters.empty()) {
+        if (file.empty()) {
+            return false;
+        }
+        return platform::launch({"xdg-open", toUTF8(file)}, toUTF8(workingFolder));
+    }
+    std::vector<std::string> arguments = splitCommandLine(parameters);
+    arguments.insert(arguments.begin(), toUTF8(file));
+    return platform::launch(arguments, toUTF8(workingFolder));
+}
+
+bool selectInExplorer(const std::u16string& path) {
+    // The desktop has no "select this item" request: open the folder that holds it.
+    if (isFolder(path)) {
+        return exploreFolder(path);
+    }
+    return exploreFolder(getFolder(path));
+}
+
+bool initializeCom(bool multithreaded) {
+    if (!loadComLibrary()) {
+        return false;
+    }
+    platform::HRESULT result = platform::comInitialize(
+        (multithreaded ? platform::COINIT_MULTITHREADED : platform::COINIT_APARTMENTTHREADED) |
+        platform::COINIT_SPEED_OVER_MEMORY);
+    return result == platform::S_OK || result == platform::S_FALSE || result == platform::RPC_E_CHANGED_MODE;
+}
+
+void uninitializeCom() { platform::comUninitialize(); }
+
+bool isKeyDown(uint32_t code) {
+    struct Test {
+        int key;
+        bool toggle;
+    };
+    static constexpr Test tests[] = {
+        {platform::kKeyLeftShift, false},
+        {platform::kKeyRightShift, false},
+        {platform::kKeyShift, false},
+        {platform::kKeyLeftControl, false},
+        {platform::kKeyRightControl, false},
+        {platform::kKeyControl, false},
+        {platform::kKeyLeftAlt, false},
+        {platform::kKeyRightAlt, false},
+        {platform::kKeyAlt, false},
+        {platform::kKeyCapsLock, true},
+        {platform::kKeyScrollLock, true},
+        {platform::kKeyNumLock, true},
+        {platform::kKeyEscape, true},
+        {0x31, false},
+        {0x32, false},
+        {0x33, false},
+        {0x58, false},
+        {platform::kKeyLeftButton, false},
+        {platform::kKeyRightButton, false},
+    };
+    const Test& test = tests[code < 19 ? code : 11];
+    uint16_t state = platform::getKeyState(test.key);
+    return test.toggle ? (state & 1) != 0 : (state & 0x8000) != 0;
+}
+
+uint32_t getModifierKeys() {
+    uint32_t bits = 0;
+    auto pressed = [](int key) { return (platform::getKeyState(key) & 0x8000) != 0; };
+    auto on = [](int key) { return (platform::getKeyState(key) & 1) != 0; };
+    bits |= pressed(platform::kKeyShift) ? 1 : 0;
+    bits |= pressed(platform::kKeyControl) ? 2 : 0;
+    bits |= pressed(platform::kKeyAlt) ? 4 : 0;
+    bits |= on(platform::kKeyCapsLock) ? 8 : 0;
+    bits |= on(platform::kKeyScrollLock) ? 16 : 0;
+    bits |= on(platform::kKeyNumLock) ? 32 : 0;
+    return bits;
+}
+
+void beep(uint32_t kind) {
+    struct Tone {
+        uint32_t frequency;
+        uint32_t milliseconds;
+    };
+    static const std::vector<Tone> patterns[] = {
+        {{350, 25}, {350, 25}}, {{350, 25}},
+        {{300, 125}},           {{600, 125}, {30, 125}, {600, 125}, {30, 125}},
+        {{600, 250}},           {{400, 125}, {30, 125}, {400, 125}},
+    };
+    if (kind > 5) {
+        return;
+    }
+    for (const Tone& tone : patterns[kind]) {
+        platform::playTone(tone.frequency, tone.milliseconds);
+    }
+}
+
+std::string getEnvironmentVariable(const std::string& name) {
+    const char* value = std::getenv(name.c_str());
+    if (value == nullptr || std::char_traits<char>::length(value) >= 1024) {
+        return std::string();
+    }
+    return value;
+}
+
+bool setEnvironmentVariable(const std::string& name, const std::string& value) {
+    return !name.empty() && ::setenv(name.c_str(), value.c_str(), 1) == 0;
+}

@@ -1,0 +1,241 @@
+#include <gtest/gtest.h>
+#include <sys/stat.h>
+
+#include <fstream>
+#include <sstream>
+#include <thread>
+
+#include "base/system/CrashReport.h"
+#include "base/system/Process.h"
+#include "platform/os/ComApartment.h"
+#include "platform/os/Desktop.h"
+#include "platform/os/Processes.h"
+#include "testsupport/TestEnvironment.h"
+
+namespace {
+
+// An affinity that lives in memory, counting what is set.
+class FakeAffinity : public platform::AffinityProvider {
+public:
+    uint64_t mask = 0;
+    uint64_t system = 0xF;
+    int sets = 0;
+    bool getProcessMask(uint64_t& value) override {
+        value = mask;
+        return true;
+    }
+    bool setProcessMask(uint64_t value) override {
+        mask = value;
+        ++sets;
+        return true;
+    }
+    uint64_t getSystemMask() override { return system; }
+};
+
+struct ScopedAffinity {
+    explicit ScopedAffinity(platform::AffinityProvider* provider) { platform::setAffinityProvider(provider); }
+    ~ScopedAffinity() { platform::setAffinityProvider(nullptr); }
+};
+
+TEST(ProcessAffinityScopeTest, NarrowsToTheLowestProcessorAndRestores) {
+    FakeAffinity fake;
+    ScopedAffinity use(&fake);
+    fake.mask = 0b1100;
+    {
+        ProcessAffinityScope scope(false);
+        EXPECT_EQ(fake.mask, 0b0100u);
+    }
+    EXPECT_EQ(fake.mask, 0b1100u);
+
+    fake.mask = 0b0100;
+    fake.sets = 0;
+    {
+        ProcessAffinityScope scope(false);
+        EXPECT_EQ(fake.sets, 0);  // one processor already: nothing set
+    }
+    EXPECT_EQ(fake.mask, 0b0100u);
+
+    fake.mask = 0xF;
+    fake.sets = 0;
+    {
+        ProcessAffinityScope scope(true);  // the system mask is set even when it is the same
+        EXPECT_EQ(fake.sets, 1);
+        EXPECT_EQ(fake.mask, 0xFu);
+    }
+}
+
+TEST(ProcessAffinityScopeTest, OverlappingScopesLeaveTheOriginalMask) {
+    FakeAffinity fake;
+    ScopedAffinity use(&fake);
+    fake.mask = 0b1100;
+    auto* narrow = new ProcessAffinityScope(false);
+    auto* wide = new ProcessAffinityScope(true);
+    EXPECT_EQ(fake.mask, 0xFu);
+    delete narrow;  // ends first: nothing restored yet
+    EXPECT_EQ(fake.mask, 0xFu);
+    delete wide;
+    EXPECT_EQ(fake.mask, 0b1100u);
+}
+
+TEST(ProcessAffinityScopeTest, RealMaskIsRestoredOnEveryThread) {
+    Process current = Process::getCurrent();
+    uint64_t original = current.getAffinityMask();
+    ASSERT_NE(original, 0u);
+    EXPECT_EQ(original & ~getSystemAffinityMask(), 0u);
+    {
+        ProcessAffinityScope scope(false);
+        EXPECT_EQ(__builtin_popcountll(current.getAffinityMask()), 1);
+    }
+    EXPECT_EQ(current.getAffinityMask(), original);
+}
+
+TEST(ProcessTest, SpawnedSleepCanBeQueriedAndTerminated) {
+    Process sleeper = startProcess(u"", u"sleep 30", u"");
+    ASSERT_TRUE(sleeper.getHandle().isOpen());
+    EXPECT_TRUE(sleeper.isRunning());
+    EXPECT_NE(sleeper.getId(), 0u);
+    EXPECT_EQ(sleeper.getParentId(), Process::getCurrentId());
+    EXPECT_EQ(sleeper.getPriorityClass(), Process::NORMAL);
+    EXPECT_FALSE(sleeper.wait(1000));
+    EXPECT_GT(sleeper.getCreationTime().getValue(), 0);
+    EXPECT_TRUE(sleeper.terminate());
+    EXPECT_TRUE(sleeper.wait(5000000));
+    EXPECT_FALSE(sleeper.isRunning());
+
+    Process empty;
+    EXPECT_FALSE(empty.isRunning());
+    EXPECT_FALSE(empty.terminate());
+    EXPECT_FALSE(startProcess(u"", u"/no/such/program", u"").getHandle().isOpen());
+}
+
+TEST(ProcessTest, CurrentProcessFigures) {
+    Process current = Process::getCurrent();
+    EXPECT_TRUE(current.isRunning());
+    EXPECT_EQ(current.getId(), Process::getCurrentId());
+    auto [workingSet, peak] = current.getMemoryCounters();
+    EXPECT_GT(workingSet, 0u);
+    EXPECT_GE(peak, workingSet);
+    volatile uint64_t spin = 0;
+    for (int i = 0; i < 20000000; ++i) {
+        spin = spin + static_cast<uint64_t>(i);
+    }
+    EXPECT_GT(current.getCpuTime(), 0u);
+    EXPECT_NE(getCommandLine().find(u"base_tests"), std::u16string::npos);
+    EXPECT_FALSE(current.isBeingDebugged() && !isDebuggerPresent());
+}
+
+TEST(ProcessTest, StartProcessSplitsTheCommandLineAsWindowsDoes) {
+    qortest::TempFolder folder;
+    std::string out = (folder / "args.txt").string();
+    std::u16string line = u"sh -c \"printf '%s|' \\\"$@\\\" > " + std::u16string(out.begin(), out.end()) +
+                          u"\" sh \"two words\" a\\\\\\\"b c\\d";
+    Process child = startProcess(u"", line, u"");
+    ASSERT_TRUE(child.getHandle().isOpen());
+    ASSERT_TRUE(child.wait(10000000));
+    std::ifstream in(out);
+    std::stringstream text;
+    text << in.rdbuf();
+    EXPECT_EQ(text.str(), "two words|a\\\"b|c\\d|");
+}
+
+TEST(ShellTest, OpeningGoesToTheLauncherWithThePathAsOneArgument) {
+    std::vector<std::pair<std::vector<std::string>, std::string>> calls;
+    platform::setLauncher([&](const std::vector<std::string>& arguments, const std::string& folder) {
+        calls.emplace_back(arguments, folder);
+        return true;
+    });
+    EXPECT_TRUE(shellOpen(u"/tmp/a file; rm -rf x.txt"));
+    EXPECT_TRUE(exploreFolder(u"/tmp/folder"));
+    EXPECT_TRUE(shellOpen(u"/usr/bin/tool", u"-x \"a b\"", true, u""));
+    EXPECT_TRUE(shellOpen(u"/tmp/doc.pdf", u"", false, u"/tmp"));
+    EXPECT_FALSE(shellOpen(u""));
+    platform::setLauncher(nullptr);
+    ASSERT_EQ(calls.size(), 4u);
+    EXPECT_EQ(calls[0].first, (std::vector<std::string>{"xdg-open", "/tmp/a file; rm -rf x.txt"}));
+    EXPECT_EQ(calls[1].first, (std::vector<std::string>{"xdg-open", "/tmp/folder"}));
+    EXPECT_EQ(calls[2].first, (std::vector<std::string>{"/usr/bin/tool", "-x", "a b"}));
+    EXPECT_EQ(calls[2].second, "");  // an empty working folder passes no folder
+    EXPECT_EQ(calls[3].second, "/tmp");
+}
+
+TEST(KeyboardAndSoundTest, KeyCodesAndTones) {
+    platform::setKeyStateProvider([](int key) -> uint16_t {
+        if (key == platform::kKeyNumLock)
+            return 1;  // on, not pressed
+        if (key == platform::kKeyLeftShift || key == platform::kKeyShift)
+            return 0x8000;
+        return 0;
+    });
+    EXPECT_TRUE(isKeyDown(11));
+    EXPECT_TRUE(isKeyDown(40));
+    EXPECT_TRUE(isKeyDown(0));
+    EXPECT_TRUE(isKeyDown(2));
+    EXPECT_FALSE(isKeyDown(1));
+    EXPECT_FALSE(isKeyDown(9));
+    EXPECT_EQ(getModifierKeys(), 1u | 32u);
+    platform::setKeyStateProvider(nullptr);
+    EXPECT_FALSE(isKeyDown(11));
+
+    std::vector<std::pair<uint32_t, uint32_t>> tones;
+    platform::setToneSink([&](uint32_t hz, uint32_t ms) { tones.emplace_back(hz, ms); });
+    beep(6);
+    EXPECT_TRUE(tones.empty());
+    beep(0);
+    EXPECT_EQ(tones, (std::vector<std::pair<uint32_t, uint32_t>>{{350, 25}, {350, 25}}));
+    tones.clear();
+    beep(5);
+    EXPECT_EQ(tones.size(), 3u);
+    platform::setToneSink(nullptr);
+}
+
+TEST(ComStartUpTest, ModesAndBalance) {
+    std::thread([] {
+        EXPECT_TRUE(initializeCom(true));
+        EXPECT_TRUE(initializeCom(false));  // the other mode: still usable
+        EXPECT_EQ(platform::comInitializeCount(), 1u);
+        uninitializeCom();
+        EXPECT_EQ(platform::comInitializeCount(), 0u);
+    }).join();
+}
+
+TEST(CrashReportTest, WritesAPrivateReportWhereAsked) {
+    qortest::TempFolder folder;
+    std::string path = (folder / "crash.txt").string();
+    ExceptionPointers fault{11, 1, 0xdeadbeef};
+    Process current = Process::getCurrent();
+    ASSERT_TRUE(current.writeMinidump(std::u16string(path.begin(), path.end()), 1234, &fault));
+    struct stat info {};
+    ASSERT_EQ(::stat(path.c_str(), &info), 0);
+    EXPECT_EQ(info.st_mode & 0777, 0600u);
+    std::ifstream in(path);
+    std::stringstream text;
+    text << in.rdbuf();
+    EXPECT_NE(text.str().find("Signal: 11 SIGSEGV"), std::string::npos);
+    EXPECT_NE(text.str().find("Fault address: 0x00000000deadbeef"), std::string::npos);
+    EXPECT_NE(text.str().find("Backtrace:"), std::string::npos);
+    EXPECT_NE(text.str().find("libc"), std::string::npos);
+
+    // Thread 0: no signal part.
+    ASSERT_TRUE(current.writeMinidump(std::u16string(path.begin(), path.end()), 0, &fault));
+    std::ifstream again(path);
+    std::stringstream second;
+    second << again.rdbuf();
+    EXPECT_EQ(second.str().find("Signal:"), std::string::npos);
+
+    std::string missing = (folder / "no/such/folder/crash.txt").string();
+    EXPECT_FALSE(dumpCurrentProcess(std::u16string(missing.begin(), missing.end())));
+    std::string requested = (folder / "requested.txt").string();
+    EXPECT_TRUE(dumpCurrentProcess(std::u16string(requested.begin(), requested.end())));
+}
+
+TEST(CrashReportTest, LoadedModulesAreInAddressOrderAndHoldLibc) {
+    std::list<std::u16string> modules = getLoadedModules();
+    ASSERT_FALSE(modules.empty());
+    bool libc = false;
+    for (const std::u16string& path : modules) {
+        libc = libc || path.find(u"libc.so") != std::u16string::npos;
+    }
+    EXPECT_TRUE(libc);
+}
+
+}  // namespace

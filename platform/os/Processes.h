@@ -1,0 +1,62 @@
+#pragma once
+// Processes: started with posix_spawnp (never through a shell), held in the
+// handle table over a pidfd, and the per-thread processor affinity of this
+// process. The current process is the pseudo handle kCurrentProcess.
+
+#include <cstdint>
+#include <string>
+#include <vector>
+
+#include "platform/os/HandleTable.h"
+
+namespace platform {
+
+// Starts a program (searched on PATH when the name has no '/') with the
+// arguments (argv[0] included), in the folder when it is not empty. A handle
+// on the new process, or null with the system error code in `error`.
+NativeHandle spawnProcess(const std::vector<std::string>& arguments, const std::string& folder,
+                          uint32_t& error);
+// A handle on a running process by id; null when it cannot be opened.
+NativeHandle openProcess(uint32_t processId);
+
+// The id of the process a handle names; 0 for none.
+uint32_t processId(NativeHandle process);
+// True while the process runs; false for a handle that names none.
+bool isProcessRunning(NativeHandle process);
+// Waits up to `milliseconds` (0xFFFFFFFF: no limit); true when it ended.
+bool waitForProcess(NativeHandle process, uint32_t milliseconds);
+// Kills the process; false for the current process or a handle that names none.
+bool terminateProcess(NativeHandle process);
+
+struct ProcessTimes {
+    uint64_t creation = 0;  // microseconds since 1601
+    uint64_t kernel = 0;    // microseconds
+    uint64_t user = 0;
+};
+bool getProcessTimes(NativeHandle process, ProcessTimes& times);
+// Resident and peak resident set sizes in bytes.
+bool getProcessMemory(NativeHandle process, uint64_t& workingSet, uint64_t& peakWorkingSet);
+// The nice value (-20 .. 19) and whether a real-time policy runs it.
+bool getProcessNice(NativeHandle process, int& nice, bool& realTime);
+bool setProcessNice(NativeHandle process, int nice);
+uint32_t getParentProcessId(NativeHandle process);
+bool isProcessTraced(NativeHandle process);
+uint32_t getProcessSessionId(NativeHandle process);
+// The command line of this process, its arguments in order.
+std::vector<std::string> getCommandArguments();
+
+// The processor affinity of this process. Linux keeps it per thread: the mask
+// read is the calling thread's, a mask set goes to every thread of the process.
+class AffinityProvider {
+public:
+    virtual ~AffinityProvider();
+    virtual bool getProcessMask(uint64_t& mask);
+    virtual bool setProcessMask(uint64_t mask);
+    // The processors that exist and are online (the first 64).
+    virtual uint64_t getSystemMask();
+};
+AffinityProvider& affinityProvider();
+// Tests put their own in place; null restores the real one.
+void setAffinityProvider(AffinityProvider* provider);
+
+}  // namespace platform
