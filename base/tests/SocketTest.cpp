@@ -1,4 +1,5 @@
 #include <gtest/gtest.h>
+#include <unistd.h>
 
 #include <memory>
 #include <thread>
@@ -67,6 +68,25 @@ TEST(SocketTest, CreateOnceCloseAndCreateAgain) {
     EXPECT_FALSE(copy.isOpen());  // the copy keeps a closed handle
     EXPECT_TRUE(socket.create(false));
     EXPECT_FALSE(socket.isStream());
+}
+
+TEST(SocketTest, DescriptorZeroIsAnOrdinarySocket) {
+    int saved = ::dup(0);
+    ASSERT_GE(saved, 0);
+    ::close(0);  // as when standard input is closed
+    {
+        Listener listener;
+        Socket client;
+        ASSERT_TRUE(client.create(true));
+        EXPECT_TRUE(client.isOpen());
+        EXPECT_TRUE(listener.socket.getNativeSocket() == 0 || client.getNativeSocket() == 0);
+        ASSERT_TRUE(client.connect(SocketAddress{kLoopback, listener.port}));
+        std::unique_ptr<Socket> server(listener.socket.accept());
+        ASSERT_NE(server, nullptr);
+        EXPECT_EQ(client.send("ok", 2), 2);
+    }
+    ASSERT_EQ(::dup2(saved, 0), 0);
+    ::close(saved);
 }
 
 TEST(SocketTest, OperationsOnASocketNeverCreated) {
