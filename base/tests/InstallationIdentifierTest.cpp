@@ -1,7 +1,5 @@
 #include <gtest/gtest.h>
 
-#include <regex>
-
 #include "base/system/InstallationIdentifier.h"
 #include "platform/os/HardwareProbes.h"
 
@@ -138,9 +136,16 @@ TEST(InstallationIdentifierTest, MachineIdentifierBytes) {
 
 TEST(InstallationIdentifierTest, TheMachineIdentifierIsStable) {
     std::u16string first = getInstallationIdentifier();
-    EXPECT_TRUE(std::regex_match(std::string(first.begin(), first.end()),
-                                 std::regex("^[2-9A-HJ-NP-Z]{5}(-[2-9A-HJ-NP-Z]{5}){3}$")))
-        << std::string(first.begin(), first.end());
+    // Four groups of five symbols of the alphabet, joined by "-".
+    ASSERT_EQ(first.size(), 23u);
+    const std::u16string alphabet = u"23456789ABCDEFGHJKLMNPQRSTUVWXYZ";
+    for (size_t i = 0; i < first.size(); ++i) {
+        if (i % 6 == 5) {
+            EXPECT_EQ(first[i], u'-');
+        } else {
+            EXPECT_NE(alphabet.find(first[i]), std::u16string::npos) << i;
+        }
+    }
     EXPECT_EQ(getInstallationIdentifier(), first);
     // What a second run computes from scratch.
     EXPECT_EQ(identifierOf(collectIdentificationBytes()), first);
