@@ -101,13 +101,14 @@ private:
                 return;
             }
             record(line);
-            for (const std::string& piece : reply_(line)) {
+            const std::vector<std::string> reply = reply_(line);
+            for (const std::string& piece : reply) {
                 if (piece == kHangUp) {
                     return;
                 }
                 LoopbackServer::sendPiece(fd, piece);
             }
-            if (line.rfind("DATA", 0) == 0 && line == "DATA\r\n") {
+            if (line == "DATA\r\n" && !reply.empty() && reply.front().rfind("354", 0) == 0) {
                 const std::string message = nextLine(fd, pending, "\r\n.\r\n");
                 record(message);
                 LoopbackServer::sendPiece(fd, "250 queued\r\n");
