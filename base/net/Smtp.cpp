@@ -16,8 +16,8 @@
 #include "base/CodePage.h"
 #include "base/DateTime.h"
 #include "base/Exception.h"
-#include "base/FileInputStream.h"
 #include "base/net/HostNames.h"
+#include "base/system/File.h"
 #include "base/system/Path.h"
 
 namespace {
@@ -387,8 +387,8 @@ bool Smtp::send() {
 }
 
 bool Smtp::sendAttachment(const std::u16string& path) {
-    FileInputStream file;
-    if (!file.open(path, kFileShareRead)) {
+    File file;
+    if (file.open(path, kFileAccessRead, kFileShareRead) != 0) {
         return true;
     }
     const std::string partHeader = std::string("--") + BOUNDARY +
@@ -408,7 +408,16 @@ bool Smtp::sendAttachment(const std::u16string& path) {
         std::string content(static_cast<size_t>(size), '\0');
         size_t read = 0;
         while (read < content.size()) {
-            read += file.read(content.data() + read, content.size() - read);
+            const FileTransfer transfer =
+                file.read(content.data() + read, static_cast<uint32_t>(content.size() - read));
+            if (transfer.error != 0) {
+                return true;  // the part goes out without content
+            }
+            if (transfer.count == 0) {
+                content.resize(read);  // the file became shorter
+                break;
+            }
+            read += transfer.count;
         }
         const std::string encoded = encodeBase64(content.data(), content.size());
         std::string lines;
