@@ -10,6 +10,7 @@
 #include "base/SystemLibraries.h"
 #include "base/net/HostNames.h"
 #include "base/system/Files.h"
+#include "base/system/Registry.h"
 #include "platform/os/SystemInformation.h"
 #include "platform/os/SystemModule.h"
 
@@ -225,7 +226,27 @@ uint64_t getServicePackVersion() { return servicePackVersionOf(getOperatingSyste
 
 bool isAdministrator() { return platform::isPrivilegedUser(); }
 
-bool isTerminalServerInstalled() { return getOperatingSystemRecord().terminalServer; }
+bool isTerminalServerInstalled() {
+    OperatingSystemRecord record = getOperatingSystemRecord();
+    if (record.version.platformId != 2) {
+        return false;
+    }
+    if (record.version.majorVersion >= 5) {
+        return record.terminalServer;
+    }
+    const char16_t path[] = u"System\\CurrentControlSet\\Control\\ProductOptions";
+    if (!RegistryKey::exists(RegistryKey::kLocalMachine, path, RegistryKey::kDefaultView)) {
+        return false;
+    }
+    RegistryKey key =
+        RegistryKey::open(RegistryKey::kLocalMachine, path, RegistryKey::kRead, RegistryKey::kDefaultView);
+    for (const std::u16string& entry : key.getTextList(u"ProductSuite")) {
+        if (entry == u"Terminal Server") {
+            return true;
+        }
+    }
+    return false;
+}
 
 std::u16string getCodePageName(uint32_t codePage) {
     struct Name {
@@ -444,3 +465,33 @@ Validified<std::u16string> getEnvironmentValue(const std::u16string& name) {
 }
 
 std::u16string getWindowsVendor() { return u"Microsoft"; }
+
+namespace {
+
+constexpr char16_t kPolicyPath[] = u"Software\\Microsoft\\Windows\\CurrentVersion\\Policies\\System";
+
+// The policy key when it exists (opened for reading, never created).
+RegistryKey openPolicyKey() {
+    if (getWindowsVersion() < 6 ||
+        !RegistryKey::exists(RegistryKey::kLocalMachine, kPolicyPath, RegistryKey::kDefaultView)) {
+        return RegistryKey();
+    }
+    return RegistryKey::open(RegistryKey::kLocalMachine, kPolicyPath, RegistryKey::kRead,
+                             RegistryKey::kDefaultView);
+}
+
+}  // namespace
+
+bool hasUacPolicy() {
+    RegistryKey key = openPolicyKey();
+    return !key.isNull() && key.hasValue(u"EnableLUA");
+}
+
+bool isUacEnabled() {
+    RegistryKey key = openPolicyKey();
+    if (key.isNull() || !key.isIntegerValue(u"EnableLUA")) {
+        return false;
+    }
+    Validified<uint32_t> value = key.getInteger(u"EnableLUA");
+    return value.isValid() && *value != 0;
+}

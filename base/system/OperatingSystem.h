@@ -73,6 +73,10 @@ uint32_t createUuid(uint8_t* buffer, uint32_t length);
 std::u16string createGuidText();
 Validified<std::u16string> getEnvironmentValue(const std::u16string& name);
 std::u16string getWindowsVendor();
+// From Windows generation 6 on: whether the machine's settings hold the "EnableLUA"
+// policy value, and whether it is an integer other than 0.
+bool hasUacPolicy();
+bool isUacEnabled();
 
 // The rules behind the answers, over a given record.
 std::u16string windowsNameOf(const OperatingSystemRecord& record);

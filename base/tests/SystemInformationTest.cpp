@@ -11,6 +11,7 @@
 #include "base/system/MemoryInformation.h"
 #include "base/system/OperatingSystem.h"
 #include "base/system/ProcessorInformation.h"
+#include "base/system/Registry.h"
 #include "platform/os/Firewall.h"
 #include "testsupport/TestEnvironment.h"
 
@@ -131,6 +132,39 @@ TEST(OperatingSystemTest, ThisSystem) {
     EXPECT_EQ(createUuid(bytes, 20), 16u);
     EXPECT_EQ(createUuid(bytes, 3), 3u);
     EXPECT_FALSE(getEnvironmentValue(u"QOR_NO_SUCH_VARIABLE").isValid());
+}
+
+TEST(OperatingSystemTest, RegistryReads) {
+    qortest::TempFolder folder;  // the machine's settings live in it
+    EXPECT_FALSE(hasUacPolicy());
+    EXPECT_FALSE(isUacEnabled());
+    {
+        RegistryKey key = RegistryKey::open(RegistryKey::kLocalMachine,
+                                            u"Software\\Microsoft\\Windows\\CurrentVersion\\Policies\\System",
+                                            RegistryKey::kReadWrite, RegistryKey::kDefaultView);
+        ASSERT_FALSE(key.isNull());
+        key.setText(u"EnableLUA", u"1");
+    }
+    EXPECT_TRUE(hasUacPolicy());
+    EXPECT_FALSE(isUacEnabled());  // not an integer
+    {
+        RegistryKey key = RegistryKey::open(RegistryKey::kLocalMachine,
+                                            u"Software\\Microsoft\\Windows\\CurrentVersion\\Policies\\System",
+                                            RegistryKey::kReadWrite, RegistryKey::kDefaultView);
+        key.setInteger(u"EnableLUA", 1);
+    }
+    EXPECT_TRUE(isUacEnabled());
+
+    OperatingSystemRecord nt4 = ntRecord(4, 0);
+    ScopedRecord scope(nt4);
+    EXPECT_FALSE(isTerminalServerInstalled());
+    {
+        RegistryKey key = RegistryKey::open(RegistryKey::kLocalMachine,
+                                            u"System\\CurrentControlSet\\Control\\ProductOptions",
+                                            RegistryKey::kReadWrite, RegistryKey::kDefaultView);
+        key.setTextList(u"ProductSuite", {u"Enterprise", u"Terminal Server"});
+    }
+    EXPECT_TRUE(isTerminalServerInstalled());
 }
 
 TEST(OperatingSystemTest, FirewallOperationsOverAProfile) {
