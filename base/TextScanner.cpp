@@ -1,33 +1,14 @@
 #include "base/TextScanner.h"
 
-#include <locale.h>
-
-#include <cerrno>
-#include <cstdlib>
-
 #include "base/Exception.h"
-
-namespace {
-
-// The "C" locale, made once and kept for the life of the process.
-locale_t cLocale() {
-    static const locale_t locale = ::newlocale(LC_ALL_MASK, "C", static_cast<locale_t>(nullptr));
-    return locale;
-}
-
-}  // namespace
+#include "base/TextConversion.h"
 
 double TextScanner::readDouble() {
-    locale_t locale = cLocale();
-    if (locale == static_cast<locale_t>(nullptr)) {
-        throwException(MemoryException(u"Failed to allocate memory."));
-    }
-    char* stop = nullptr;
-    errno = 0;
-    double value = ::strtod_l(cursor, &stop, locale);
-    if (stop == cursor || (value == 0.0 && errno == ERANGE)) {
+    // The shared C-locale strtod: the process locale never changes how numbers read.
+    ScannedDouble scanned = scanDouble(std::string_view(cursor, static_cast<size_t>(end - cursor)));
+    if (scanned.length == 0 || (scanned.value == 0.0 && scanned.outOfRange)) {
         throwException(ParseException());
     }
-    cursor = stop;
-    return value;
+    cursor += scanned.length;
+    return scanned.value;
 }
