@@ -1,12 +1,11 @@
 #include "platform/os/Desktop.h"
 
-#include <spawn.h>
+#include "platform/os/Processes.h"
+
 #include <sys/wait.h>
 
 #include <mutex>
 #include <thread>
-
-extern char** environ;
 
 namespace platform {
 
@@ -28,19 +27,8 @@ bool spawnDetached(const std::vector<std::string>& arguments, const std::string&
     if (arguments.empty()) {
         return false;
     }
-    std::vector<char*> argv;
-    for (const std::string& argument : arguments) {
-        argv.push_back(const_cast<char*>(argument.c_str()));
-    }
-    argv.push_back(nullptr);
-    posix_spawn_file_actions_t actions;
-    posix_spawn_file_actions_init(&actions);
-    if (!folder.empty()) {
-        posix_spawn_file_actions_addchdir_np(&actions, folder.c_str());
-    }
-    pid_t pid = 0;
-    int result = ::posix_spawnp(&pid, argv[0], &actions, nullptr, argv.data(), environ);
-    posix_spawn_file_actions_destroy(&actions);
+    int pid = 0;
+    int result = spawnChild(arguments, folder, pid);
     if (result != 0) {
         return false;
     }

@@ -121,12 +121,10 @@ std::atomic<AffinityProvider*> installedProvider{nullptr};
 
 }  // namespace
 
-NativeHandle spawnProcess(const std::vector<std::string>& arguments, const std::string& folder,
-                          uint32_t& error) {
-    error = 0;
-    if (arguments.empty() || arguments[0].empty()) {
-        error = kErrorFileNotFound;
-        return nullptr;
+int spawnChild(const std::vector<std::string>& arguments, const std::string& folder, int& pid) {
+    pid = 0;
+    if (arguments.empty()) {
+        return ENOENT;
     }
     std::vector<char*> argv;
     for (const std::string& argument : arguments) {
@@ -138,9 +136,22 @@ NativeHandle spawnProcess(const std::vector<std::string>& arguments, const std::
     if (!folder.empty()) {
         posix_spawn_file_actions_addchdir_np(&actions, folder.c_str());
     }
-    pid_t pid = 0;
-    int result = ::posix_spawnp(&pid, argv[0], &actions, nullptr, argv.data(), environ);
+    pid_t child = 0;
+    int result = ::posix_spawnp(&child, argv[0], &actions, nullptr, argv.data(), environ);
     posix_spawn_file_actions_destroy(&actions);
+    pid = result == 0 ? child : 0;
+    return result;
+}
+
+NativeHandle spawnProcess(const std::vector<std::string>& arguments, const std::string& folder,
+                          uint32_t& error) {
+    error = 0;
+    if (arguments.empty() || arguments[0].empty()) {
+        error = kErrorFileNotFound;
+        return nullptr;
+    }
+    int pid = 0;
+    int result = spawnChild(arguments, folder, pid);
     if (result != 0) {
         error = systemErrorFromErrno(result, CallKind::OpenFile);
         return nullptr;

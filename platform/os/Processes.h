@@ -11,6 +11,10 @@
 
 namespace platform {
 
+// Starts a child with posix_spawnp (PATH search, never a shell): argv[0] is
+// the program, `folder` the child's working folder when not empty. Answers
+// 0 with the child's pid, or the errno value of the failure.
+int spawnChild(const std::vector<std::string>& arguments, const std::string& folder, int& pid);
 // Starts a program (searched on PATH when the name has no '/') with the
 // arguments (argv[0] included), in the folder when it is not empty. A handle
 // on the new process, or null with the system error code in `error`.
