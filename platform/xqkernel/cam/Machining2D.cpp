@@ -1,0 +1,414 @@
+#include "platform/xqkernel/cam/Machining2D.h"
+
+#include <algorithm>
+#include <cmath>
+#include <stdexcept>
+
+#include "geometry/Math.h"
+#include "platform/xqkernel/cam/Offsetting.h"
+
+namespace xqk::cam {
+
+namespace {
+
+// Pocket rings per level at most: a stepover far below the pocket's size is refused.
+constexpr size_t kMaxRings = 200000;
+
+double length(const Vector2D& v) { return std::hypot(v.x, v.y); }
+
+void validate(const Parameters2D& p, bool pocket) {
+    auto finite = [](double v) { return std::isfinite(v); };
+    if (!(p.toolRadius > 0) || !finite(p.toolRadius)) {
+        throw std::invalid_argument("The tool radius must be positive.");
+    }
+    if (!(p.tolerance > 0) || !finite(p.tolerance)) {
+        throw std::invalid_argument("The tolerance must be positive.");
+    }
+    if (pocket && (!(p.stepover > 0) || !finite(p.stepover))) {
+        throw std::invalid_argument("The stepover must be positive.");
+    }
+    if (!finite(p.stock) || !finite(p.topZ) || !finite(p.bottomZ) || !finite(p.stepdown) ||
+        p.toolRadius + p.stock <= 0) {
+        throw std::invalid_argument("The stock and depths must be finite, the stock above minus the radius.");
+    }
+}
+
+// A contour as a run of XY points without a repeated closing point.
+std::vector<Vector2D> flatten(const std::vector<Vector3D>& contour, double tolerance, bool& closed) {
+    std::vector<Vector2D> points;
+    for (const Vector3D& v : contour) {
+        Vector2D p(v.x, v.y);
+        if (points.empty() || length(p - points.back()) > tolerance / 64) {
+            points.push_back(p);
+        }
+    }
+    closed = points.size() >= 3 && length(points.front() - points.back()) <= tolerance;
+    if (closed) {
+        points.pop_back();
+    }
+    return points;
+}
+
+double pathLength(const std::vector<Vector2D>& path) {
+    double sum = 0;
+    for (size_t i = 1; i < path.size(); ++i) {
+        sum += length(path[i] - path[i - 1]);
+    }
+    return sum;
+}
+
+// Points of `path` from distance s0 to s1 along it (s0 > s1 walks backwards).
+std::vector<Vector2D> stretch(const std::vector<Vector2D>& path, double s0, double s1) {
+    std::vector<double> at(path.size(), 0);
+    for (size_t i = 1; i < path.size(); ++i) {
+        at[i] = at[i - 1] + length(path[i] - path[i - 1]);
+    }
+    auto pointAt = [&](double s) {
+        size_t i = static_cast<size_t>(std::upper_bound(at.begin(), at.end(), s) - at.begin());
+        i = std::clamp<size_t>(i, 1, path.size() - 1);
+        double span = at[i] - at[i - 1];
+        double t = span > 0 ? std::clamp((s - at[i - 1]) / span, 0.0, 1.0) : 0.0;
+        return path[i - 1] + (path[i] - path[i - 1]) * t;
+    };
+    std::vector<Vector2D> out{pointAt(s0)};
+    if (s0 < s1) {
+        for (size_t i = 0; i < path.size(); ++i) {
+            if (at[i] > s0 && at[i] < s1) {
+                out.push_back(path[i]);
+            }
+        }
+    } else {
+        for (size_t i = path.size(); i-- > 0;) {
+            if (at[i] < s0 && at[i] > s1) {
+                out.push_back(path[i]);
+            }
+        }
+    }
+    out.push_back(pointAt(s1));
+    return out;
+}
+
+// Lines along 2D points descending linearly from zFrom to zTo over their length.
+std::vector<Move> descend(const std::vector<Vector2D>& points, double zFrom, double zTo) {
+    std::vector<Move> moves;
+    double total = pathLength(points), walked = 0;
+    for (size_t i = 1; i < points.size(); ++i) {
+        walked += length(points[i] - points[i - 1]);
+        double z = total > 0 ? zFrom + (zTo - zFrom) * walked / total : zTo;
+        moves.push_back({kLine, Vector3D(points[i].x, points[i].y, z), {}});
+    }
+    return moves;
+}
+
+// Brings the tool, up or down, onto `path` (starting at its first point) at height z,
+// having cut down from zFrom, by the entry the parameters ask for.
+class Entering {
+public:
+    Entering(const Parameters2D& p, const std::vector<Ring>& allowed) : p_(p), allowed_(allowed) {
+        double angle = p.rampAngleDegrees / Math::DEGREES_PER_RADIAN;
+        slope_ = p.entry != Entry::kPlunge && angle > 0 && angle < Math::getHalfPi() ? std::tan(angle) : 0;
+    }
+
+    void enter(PathBuilder& builder, const std::vector<Vector2D>& path, bool closed, double zFrom,
+               double z) const {
+        const Vector2D& start = path.front();
+        double drop = zFrom - z;
+        if (slope_ <= 0 || drop <= 0 || path.size() < 2) {
+            plunge(builder, start, zFrom, z);
+            return;
+        }
+        double needed = drop / slope_;
+        if (closed && p_.entry == Entry::kHelix && helix(builder, path, zFrom, z, needed)) {
+            return;
+        }
+        std::vector<Vector2D> ring = path;
+        if (closed) {
+            ring.push_back(start);
+        }
+        double total = pathLength(ring);
+        if (total <= p_.tolerance) {
+            plunge(builder, start, zFrom, z);
+            return;
+        }
+        std::vector<Vector2D> route;
+        int kind = kRamp;
+        if (closed && p_.entry != Entry::kZigZagRamp) {
+            // Along the ring up to its start: the last stretch, or whole laps.
+            kind = kProfileRamp;
+            if (needed <= total) {
+                route = stretch(ring, total - needed, total);
+            } else {
+                route.push_back(start);
+                int laps = static_cast<int>(std::ceil(needed / total));
+                for (int lap = 0; lap < laps; ++lap) {
+                    route.insert(route.end(), ring.begin() + 1, ring.end());
+                }
+            }
+        } else {
+            // Forth and back along the path's beginning, an even number of legs.
+            double leg = std::min(needed, closed ? total / 2 : total);
+            int legs = static_cast<int>(std::ceil(needed / leg - 1e-9));
+            legs += legs % 2;
+            route.push_back(start);
+            for (int k = 0; k < legs; ++k) {
+                auto part = k % 2 == 0 ? stretch(ring, 0, leg) : stretch(ring, leg, 0);
+                route.insert(route.end(), part.begin() + 1, part.end());
+            }
+        }
+        builder.approach(Vector3D(route.front().x, route.front().y, zFrom));
+        builder.lineTo(kLeadIn, Vector3D(route.front().x, route.front().y, zFrom));
+        builder.add(kind, descend(route, zFrom, z));
+    }
+
+private:
+    void plunge(PathBuilder& builder, const Vector2D& at, double zFrom, double z) const {
+        builder.approach(Vector3D(at.x, at.y, zFrom));
+        builder.lineTo(kLeadIn, Vector3D(at.x, at.y, z));
+    }
+
+    // Whole turns on a circle through the start, on the region's side of the
+    // path, that stays among the allowed tool positions.
+    bool helix(PathBuilder& builder, const std::vector<Vector2D>& path, double zFrom, double z,
+               double needed) const {
+        double radius = p_.helixMaxDiameter / 2;
+        if (!(radius > 2 * p_.tolerance)) {
+            return false;
+        }
+        Vector2D start = path.front(), along = path[1] - path[0];
+        double l = length(along);
+        if (l <= 0) {
+            return false;
+        }
+        Vector2D left(-along.y / l, along.x / l);
+        Vector2D inward = p_.climb ? left : -left;
+        Vector2D centre = start + inward * radius;
+        if (!isInside(allowed_, centre) || distanceToRings(allowed_, centre) < radius - p_.tolerance) {
+            return false;
+        }
+        int turns = std::max(1, static_cast<int>(std::ceil(needed / (Math::getTwoPi() * radius))));
+        int type = p_.climb ? kHelixCcw : kHelixCw;
+        std::vector<Move> moves;
+        Vector2D opposite = centre * 2 - start;
+        double zNow = zFrom, step = (zFrom - z) / (2 * turns);
+        for (int k = 0; k < 2 * turns; ++k) {
+            Vector2D end = k % 2 == 0 ? opposite : start;
+            moves.push_back({type, Vector3D(end.x, end.y, zNow - step), Vector3D(centre.x, centre.y, zNow)});
+            zNow -= step;
+        }
+        moves.back().end.z = z;
+        builder.approach(Vector3D(start.x, start.y, zFrom));
+        builder.lineTo(kLeadIn, Vector3D(start.x, start.y, zFrom));
+        builder.add(kHelixRamp, moves);
+        return true;
+    }
+
+    const Parameters2D& p_;
+    const std::vector<Ring>& allowed_;
+    double slope_ = 0;
+};
+
+size_t nearestPoint(const Ring& ring, const Vector2D& to) {
+    size_t best = 0;
+    double bestDistance = Math::getInfinity();
+    for (size_t i = 0; i < ring.size(); ++i) {
+        double d = length(ring[i] - to);
+        if (d < bestDistance) {
+            bestDistance = d;
+            best = i;
+        }
+    }
+    return best;
+}
+
+bool stopRequested(const std::atomic<bool>* stop) { return stop && stop->load(std::memory_order_relaxed); }
+
+Ring rotated(const Ring& ring, size_t start) {
+    Ring out(ring.begin() + static_cast<std::ptrdiff_t>(start), ring.end());
+    out.insert(out.end(), ring.begin(), ring.begin() + static_cast<std::ptrdiff_t>(start));
+    return out;
+}
+
+}  // namespace
+
+Toolpath pocket2D(const std::vector<std::vector<Vector3D>>& contours, const Parameters2D& p,
+                  const std::atomic<bool>* stop) {
+    validate(p, true);
+    Offsetting offsetting(p.tolerance);
+    std::vector<Ring> input;
+    for (const auto& contour : contours) {
+        bool closed = false;
+        Ring ring = flatten(contour, p.tolerance, closed);
+        if (closed) {
+            input.push_back(std::move(ring));
+        }
+    }
+    // Rings of every level, outermost first.
+    std::vector<std::vector<Ring>> generations;
+    std::vector<Ring> current = offsetting.offset(input, -(p.toolRadius + p.stock));
+    size_t total = 0;
+    while (!current.empty()) {
+        total += current.size();
+        if (total > kMaxRings) {
+            throw std::invalid_argument("The stepover is too small for the pocket.");
+        }
+        generations.push_back(current);
+        if (stopRequested(stop)) {
+            return {};
+        }
+        current = offsetting.offset(current, -p.stepover);
+    }
+    if (!p.climb) {
+        for (auto& generation : generations) {
+            for (Ring& ring : generation) {
+                std::reverse(ring.begin(), ring.end());
+            }
+        }
+    }
+    std::vector<Ring> none;
+    const std::vector<Ring>& allowed = generations.empty() ? none : generations.front();
+    Entering entering(p, allowed);
+    PathBuilder builder(p.heights, p.topZ);
+    double zFrom = p.topZ;
+    for (double z : levelsBetween(p.topZ, p.bottomZ, p.stepdown)) {
+        if (stopRequested(stop)) {
+            return {};
+        }
+        bool first = true;
+        for (const auto& generation : generations) {
+            std::vector<bool> done(generation.size(), false);
+            for (size_t left = generation.size(); left > 0; --left) {
+                // The nearest ring of this generation next.
+                Vector2D here(builder.getPosition().x, builder.getPosition().y);
+                size_t pick = 0, start = 0;
+                double best = Math::getInfinity();
+                for (size_t r = 0; r < generation.size(); ++r) {
+                    if (!done[r]) {
+                        size_t i = nearestPoint(generation[r], here);
+                        double d = length(generation[r][i] - here);
+                        if (d < best) {
+                            best = d, pick = r, start = i;
+                        }
+                    }
+                }
+                done[pick] = true;
+                Ring ring = rotated(generation[pick], start);
+                Vector2D to = ring.front();
+                bool stayDown = !first && !builder.isUp() && best <= 2 * p.toolRadius &&
+                                crossesNoEdge(allowed, here, to) && isInside(allowed, (here + to) * 0.5);
+                if (stayDown || (!first && best <= p.tolerance)) {
+                    builder.lineTo(kTransition, Vector3D(to.x, to.y, z));
+                } else {
+                    builder.retract();
+                    entering.enter(builder, ring, true, zFrom, z);
+                }
+                first = false;
+                builder.add(kCutting, ringToMoves(ring, 0, z, p.tolerance));
+            }
+        }
+        zFrom = z;
+    }
+    return builder.finish();
+}
+
+namespace {
+
+// The open path offset to one side: lines parallel to its segments, joined
+// round where the path turns away from that side and at the crossing where it
+// turns towards it.
+std::vector<Vector2D> offsetOpen(const std::vector<Vector2D>& path, double distance, Side side,
+                                 double tolerance) {
+    std::vector<Vector2D> out;
+    double sign = side == Side::kRight ? 1 : -1;
+    auto normal = [&](size_t i) {
+        Vector2D d = path[i + 1] - path[i];
+        double l = length(d);
+        return Vector2D(d.y / l, -d.x / l) * sign;
+    };
+    out.push_back(path[0] + normal(0) * distance);
+    for (size_t i = 1; i + 1 < path.size(); ++i) {
+        Vector2D n0 = normal(i - 1), n1 = normal(i);
+        Vector2D d0 = path[i] - path[i - 1], d1 = path[i + 1] - path[i];
+        double turn = (d0.x * d1.y - d0.y * d1.x) * sign;
+        if (turn > 0) {
+            // Away from the side: an arc about the corner.
+            double a0 = std::atan2(n0.y, n0.x), a1 = std::atan2(n1.y, n1.x);
+            double sweep = a1 - a0;
+            while (sweep > Math::getPi())
+                sweep -= Math::getTwoPi();
+            while (sweep < -Math::getPi())
+                sweep += Math::getTwoPi();
+            double step = 2 * std::acos(std::max(-1.0, 1 - tolerance / (4 * distance)));
+            int count = std::max(1, static_cast<int>(std::ceil(std::fabs(sweep) / step)));
+            for (int k = 0; k <= count; ++k) {
+                double a = a0 + sweep * k / count;
+                out.push_back(path[i] + Vector2D(std::cos(a), std::sin(a)) * distance);
+            }
+        } else {
+            Vector2D bisector = n0 + n1;
+            double l = length(bisector);
+            double cosHalf = l / 2;
+            out.push_back(cosHalf > 0.1 ? path[i] + bisector * (distance / (l * cosHalf))
+                                        : path[i] + n0 * distance);
+            if (cosHalf <= 0.1) {
+                out.push_back(path[i] + n1 * distance);
+            }
+        }
+    }
+    out.push_back(path.back() + normal(path.size() - 2) * distance);
+    return out;
+}
+
+}  // namespace
+
+Toolpath contour2D(const std::vector<std::vector<Vector3D>>& contours, const Parameters2D& p,
+                   const std::atomic<bool>* stop) {
+    validate(p, false);
+    Offsetting offsetting(p.tolerance);
+    double distance = p.toolRadius + p.stock;
+    // Each contour's offset paths, with whether they are closed.
+    std::vector<std::pair<std::vector<Vector2D>, bool>> paths;
+    for (const auto& contour : contours) {
+        bool closed = false;
+        std::vector<Vector2D> points = flatten(contour, p.tolerance, closed);
+        if (points.size() < 2) {
+            continue;
+        }
+        if (!closed) {
+            paths.push_back({offsetOpen(points, distance, p.side, p.tolerance), false});
+            continue;
+        }
+        // Seen along a counter-clockwise ring the right side is the outside.
+        bool outside = (ringArea(points) > 0) == (p.side == Side::kRight);
+        for (Ring ring : offsetting.offset({points}, outside ? distance : -distance)) {
+            // Climb milling runs clockwise round material inside the path.
+            bool clockwise = ringArea(ring) < 0;
+            if (clockwise != (outside == p.climb)) {
+                std::reverse(ring.begin(), ring.end());
+            }
+            paths.push_back({std::move(ring), true});
+        }
+    }
+    // No helix beside a contour: the ring's inside may be the part itself.
+    std::vector<Ring> noHelix;
+    Entering entering(p, noHelix);
+    PathBuilder builder(p.heights, p.topZ);
+    double zFrom = p.topZ;
+    for (double z : levelsBetween(p.topZ, p.bottomZ, p.stepdown)) {
+        if (stopRequested(stop)) {
+            return {};
+        }
+        for (const auto& [path, closed] : paths) {
+            builder.retract();
+            entering.enter(builder, path, closed, zFrom, z);
+            if (closed) {
+                builder.add(kCutting, ringToMoves(path, 0, z, p.tolerance));
+            } else {
+                builder.add(kCutting, pathToMoves(path, z, p.tolerance));
+            }
+        }
+        zFrom = z;
+    }
+    return builder.finish();
+}
+
+}  // namespace xqk::cam
