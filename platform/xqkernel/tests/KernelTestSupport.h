@@ -1,0 +1,37 @@
+#pragma once
+// Small helpers of the kernel tests: a temporary folder, STL files, reading
+// every pass of an operation through the C functions.
+
+#include <filesystem>
+#include <string>
+#include <vector>
+
+#include "platform/xqkernel/XQKernel.h"
+
+namespace xqk::test {
+
+struct PassCopy {
+    int kind = 0;
+    std::vector<XQSegment> segments;
+};
+
+// Every output pass through getNumberOfOutputPasses and getOutputPass.
+std::vector<PassCopy> readPasses(int operation);
+// Every message of getError (or getWarning).
+std::vector<std::string> readMessages(int operation, bool errors);
+// The z values of every segment, in order.
+std::vector<double> zValues(const std::vector<PassCopy>& passes);
+
+std::u16string widen(const std::filesystem::path& path);
+// An ASCII STL of one triangle.
+void writeTriangleSTL(const std::filesystem::path& path);
+
+// A drilling operation: radius 3, tolerance 0.01, clearance 50, retract 10, a drill
+// bottom 5 below each position and
+// predrill positions at (10 i, 0, 0) for i = 0 .. count - 1.
+int makeDrilling(int count);
+
+// Polls until the state is not one of the computing states or `ms` passed.
+int waitWhileComputing(int operation, int ms);
+
+}  // namespace xqk::test
