@@ -20,6 +20,19 @@ constexpr size_t kDetectionLimit = 16384;
 
 bool isBlank(char c) { return c == ' ' || c == '\t'; }
 
+// The 80-byte header and the facet count of binary STL.
+constexpr size_t kBinarySTLHeaderSize = 84;
+
+// Whether the file is exactly as long as a binary STL with the facet count stored
+// at offset 80: then it is binary, even when its header starts with "solid".
+bool hasBinarySTLSize(const char* header, uint64_t fileSize) {
+    uint64_t count = 0;
+    for (int i = 3; i >= 0; --i) {
+        count = count << 8 | static_cast<unsigned char>(header[80 + i]);
+    }
+    return fileSize == kBinarySTLHeaderSize + 50 * count;
+}
+
 // A cursor over one line.
 struct Cursor {
     const char* at;
@@ -47,13 +60,14 @@ struct Cursor {
         return true;
     }
 
-    // A number as strtod reads it, followed by the end, a blank or a tab.
-    double number() {
+    // A number as strtod reads it, followed by the end, a blank or a tab. An
+    // underflow is refused; so is a value that is not finite, unless `anyValue`.
+    double number(bool anyValue) {
         if (at == end) {
             return 0;
         }
         ScannedDouble scanned = scanDouble(std::string_view(at, size_t(end - at)));
-        if ((scanned.value == 0 && scanned.outOfRange) || !std::isfinite(scanned.value)) {
+        if ((scanned.value == 0 && scanned.outOfRange) || (!anyValue && !std::isfinite(scanned.value))) {
             throwException(ParseException());
         }
         at += scanned.length;
@@ -64,9 +78,9 @@ struct Cursor {
         return scanned.value;
     }
 
-    void numbers(double values[3]) {
+    void numbers(double values[3], bool anyValue = false) {
         for (int i = 0; i < 3; ++i) {
-            values[i] = number();
+            values[i] = number(anyValue);
         }
     }
 };
@@ -153,7 +167,9 @@ private:
                     if (!line.take("normal")) {
                         throwException(ParseException());
                     }
-                    line.numbers(normal_);
+                    // A normal that is not finite is unusable, not an error: the
+                    // facet gets its normal as for a zero-length one.
+                    line.numbers(normal_, true);
                     state_ = State::InFacet;
                 } else if (line.take("endsolid") || (line.take("end") && line.take("solid"))) {
                     state_ = State::BeforeSolid;
@@ -295,6 +311,9 @@ bool isASCIISTL(const std::u16string& path) {
     } catch (const Exception&) {
         return false;
     }
+    if (size >= kBinarySTLHeaderSize && hasBinarySTLSize(bytes, stream.getSize())) {
+        return false;
+    }
     bool whole = size < sizeof bytes;  // the file ended within the buffer
     size_t at = 0;
     while (at < size) {
@@ -317,8 +336,10 @@ bool isASCIISTL(const std::u16string& path) {
             return false;
         }
         for (size_t i = begin; i < lineEnd; ++i) {
+            // Control characters mark binary data; bytes from 0x80 on may be a
+            // UTF-8 or Latin-1 solid name.
             auto byte = static_cast<unsigned char>(bytes[i]);
-            if ((byte < 0x20 && byte != '\t') || byte > 0x7F) {
+            if (byte < 0x20 && byte != '\t') {
                 return false;
             }
         }

@@ -32,12 +32,14 @@ bool readASCIISTL(ASCIISTLFileInfo& info, const std::u16string& path);
 // True when the input ended and the target's end answered true; a facet cut
 // short by the end of the input is dropped. A syntax error throws
 // ParseException: a wrong line where several keywords may stand carries its
-// line number (from 1, blank lines counted). A number that is not finite
-// ("nan", "inf", an overflow) or that underflows to 0 is a syntax error too.
+// line number (from 1, blank lines counted). A coordinate that is not finite
+// ("nan", "inf", an overflow) or any number that underflows to 0 is a syntax
+// error too; a facet normal that is not finite is replaced as a zero one is.
 // On any exception but an interruption the target first receives the complete
 // facets read so far, the bounding box and end.
 bool readASCIISTL(ASCIISTLFileInfo& info, InputStream& stream);
 
-// True when "solid" opens a line within the first 16384 bytes and every line
-// before it holds only printable ASCII and tabs.
+// True when "solid" opens a line within the first 16384 bytes and no line up
+// to it holds a control character other than a tab; false for a file exactly
+// as long as a binary STL with the facet count at offset 80.
 bool isASCIISTL(const std::u16string& path);

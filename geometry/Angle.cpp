@@ -24,5 +24,6 @@ double normalizeAngle(double a) {
         a -= turn;
     while (a < 0)
         a += turn;
-    return a;
+    // A tiny negative angle plus a turn rounds to the turn itself.
+    return a < turn ? a : 0.0;
 }

@@ -10,7 +10,6 @@
 namespace {
 constexpr double TWO_PI = 6.283185307179586;
 
-double& coordinate(Vector3D& v, int k) { return k == 0 ? v.x : k == 1 ? v.y : v.z; }
 double coordinate(const Vector3D& v, int k) { return k == 0 ? v.x : k == 1 ? v.y : v.z; }
 }  // namespace
 
@@ -120,65 +119,27 @@ void Arc3D::extendBoundingBox(BoundingBox3D& box) const {
     box.extend(center + (startDirection * std::cos(sweep) + perpendicular * std::sin(sweep)) * endRadius +
                advanceVector);
 
-    double radius = std::max(startRadius, endRadius);
-    bool full = sweep >= TWO_PI - 1e-9;
-    double step = std::max(std::min(sweep, Math::getHalfPi() - 1e-9), 1e-9);
-    Vector3D m = startDirection.cross(perpendicular);
-
-    // The in-plane coordinates (u, v) of an axis-parallel plane, as indices.
-    int u;
-    int v;
-    if (Math::isZero(m.x) && Math::isZero(m.y)) {
-        u = 0;
-        v = 1;
-    } else if (Math::isZero(m.x) && Math::isZero(m.z)) {
-        u = 0;
-        v = 2;
-    } else if (Math::isZero(m.y) && Math::isZero(m.z)) {
-        u = 1;
-        v = 2;
-    } else {
-        // A general plane: the extremes of each coordinate of the circle that the sweep reaches.
-        for (int k = 0; k < 3; ++k) {
-            double first = std::atan2(coordinate(perpendicular, k), coordinate(startDirection, k));
-            for (double angle : {normalizeAngle(first), normalizeAngle(first + Math::getPi())}) {
-                if (angle < sweep) {
-                    Vector3D p =
-                        center +
-                        (startDirection * std::cos(angle) + perpendicular * std::sin(angle)) * radius;
-                    box.extend(p);
-                    box.extend(p + advanceVector);
-                }
-            }
+    // In the start plane each coordinate of the circle is extreme where it turns, at
+    // atan2(perpendicular.k, startDirection.k) and half a turn on; within the sweep it
+    // is extreme there or at an end. The radius runs between the two radii and the
+    // advance from 0 to advanceVector, so those directions at both radii, with and
+    // without the advance, bound the arc (exactly for circular arcs without advance).
+    auto takeDirection = [&](double angle) {
+        Vector3D d = startDirection * std::cos(angle) + perpendicular * std::sin(angle);
+        for (double radius : {startRadius, endRadius}) {
+            Vector3D p = center + d * radius;
+            box.extend(p);
+            box.extend(p + advanceVector);
         }
-        return;
-    }
-
-    bool quadrant[4] = {full, full, full, full};
-    if (!full && sweep >= 0) {
-        for (int k = 0; k * step <= sweep; ++k) {
-            double phi = k * step;
-            Vector3D d = startDirection * std::cos(phi) + perpendicular * std::sin(phi);
-            double du = coordinate(d, u);
-            double dv = coordinate(d, v);
-            if (dv >= 0) {
-                quadrant[du >= 0 ? 0 : 1] = true;
-            } else {
-                quadrant[du <= 0 ? 2 : 3] = true;
-            }
-        }
-    }
-    auto along = [&](int axis, double sign) {
-        Vector3D p = center;
-        coordinate(p, axis) += sign * radius;
-        box.extend(p);
     };
-    if (quadrant[0] && quadrant[1])
-        along(v, 1);
-    if (quadrant[1] && quadrant[2])
-        along(u, -1);
-    if (quadrant[2] && quadrant[3])
-        along(v, -1);
-    if (quadrant[3] && quadrant[0])
-        along(u, 1);
+    takeDirection(0);
+    takeDirection(sweep);
+    bool full = sweep >= TWO_PI - 1e-9;
+    for (int k = 0; k < 3; ++k) {
+        double first = std::atan2(coordinate(perpendicular, k), coordinate(startDirection, k));
+        for (double angle : {normalizeAngle(first), normalizeAngle(first + Math::getPi())}) {
+            if (full || angle < sweep)
+                takeDirection(angle);
+        }
+    }
 }

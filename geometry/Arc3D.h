@@ -40,7 +40,8 @@ public:
     double getSquaredLength() const;
     // The point at fraction t (0 the start, 1 the end).
     Vector3D getPoint(double t) const;
-    // Widens the box to contain the arc (conservatively for spirals).
+    // Widens the box to contain the arc: exactly for circular arcs in their plane,
+    // conservatively for helices and spirals.
     void extendBoundingBox(BoundingBox3D& box) const;
 
 private:

@@ -133,7 +133,8 @@ bool Boundary2D::splitAtXAxis() {
     bool split = false;
     for (const Entity& entity : entities) {
         if (entity.isLine()) {
-            if ((entity.start.y > 0) == (entity.end.y > 0)) {
+            // A line that already ends on the axis has nothing to split there.
+            if ((entity.start.y > 0) == (entity.end.y > 0) || entity.start.y == 0 || entity.end.y == 0) {
                 result.push_back(entity);
                 continue;
             }

@@ -11,29 +11,40 @@ bool Boundary2D::contains(const Boundary2D& other) const {
     const Vector2D p = other.entities.front().start;
     size_t m = entities.size();
     // Sum of the angles that the edges between consecutive start points subtend at p.
+    // An edge whose line runs through p (p on it or on one of its ends) has no sign of
+    // its own; it counts apart, with the sign of the rest, so that a point on the outline
+    // gets the same answer whichever way the contour runs.
     Vector2D a = (entities[m - 1].start - p).normalizedForContour();
-    double sum = 0;
+    double turning = 0;
+    double throughPoint = 0;
     for (size_t k = 0; k < m; ++k) {
         const Entity& from = entities[k == 0 ? m - 1 : k - 1];
         Vector2D b = (entities[k].start - p).normalizedForContour();
         double angle = std::acos(std::clamp(a.dot(b), -1.0, 1.0));
+        bool signedAngle = a.cross(b) != 0;
         if (a.cross(b) < 0)
             angle = -angle;
         if (from.isArc()) {
             // An arc whose circle holds p passes around it the long way when the chord
-            // angle turns against the arc's direction.
+            // angle turns against the arc's direction; a full circle passes all the way.
             double r = (from.start - from.center).length();
             if ((p - from.center).length() < r) {
-                if (!from.clockwise && angle < 0)
+                signedAngle = true;
+                if (from.start == from.end)
+                    angle = from.clockwise ? -Math::getTwoPi() : Math::getTwoPi();
+                else if (!from.clockwise && angle < 0)
                     angle += Math::getTwoPi();
                 else if (from.clockwise && angle > 0)
                     angle -= Math::getTwoPi();
             }
         }
-        sum += angle;
+        if (signedAngle)
+            turning += angle;
+        else
+            throughPoint += angle;
         a = b;
     }
-    return sum < -Math::getPi() || sum > Math::getPi();
+    return std::fabs(turning) + throughPoint > Math::getPi();
 }
 
 bool Boundary2D::isCCWAtLowestVertex() const {
@@ -74,47 +85,96 @@ void ContainmentGraph::reserve(int node, int size) {
         list.resize(size, 0);
 }
 
+namespace {
+
+// The strongly connected components of the nodes reached from the start nodes: a
+// component number per node (-1 where none was reached). Every edge between two
+// components runs from a higher number to a lower one.
+struct Components {
+    std::vector<int32_t> of;
+    int32_t count = 0;
+};
+
+Components findComponents(const ContainmentGraph& graph, const std::vector<int32_t>& starts) {
+    size_t n = static_cast<size_t>(graph.getNodeCount());
+    Components components;
+    components.of.assign(n, -1);
+    std::vector<int32_t> index(n, -1);
+    std::vector<int32_t> low(n, 0);
+    std::vector<bool> onStack(n, false);
+    std::vector<int32_t> stack;
+    std::vector<std::pair<int32_t, int32_t>> work;  // node, next child
+    int32_t visited = 0;
+    auto enter = [&](int32_t node) {
+        index[node] = low[node] = visited++;
+        stack.push_back(node);
+        onStack[node] = true;
+        work.emplace_back(node, 0);
+    };
+    for (int32_t start : starts) {
+        if (index[start] >= 0)
+            continue;
+        enter(start);
+        while (!work.empty()) {
+            auto [node, next] = work.back();
+            if (next < graph.getChildCount(node)) {
+                ++work.back().second;
+                int32_t child = graph.getChild(node, next);
+                if (index[child] < 0)
+                    enter(child);
+                else if (onStack[child])
+                    low[node] = std::min(low[node], index[child]);
+                continue;
+            }
+            work.pop_back();
+            if (!work.empty()) {
+                int32_t parent = work.back().first;
+                low[parent] = std::min(low[parent], low[node]);
+            }
+            if (low[node] == index[node]) {
+                int32_t member;
+                do {
+                    member = stack.back();
+                    stack.pop_back();
+                    onStack[member] = false;
+                    components.of[member] = components.count;
+                } while (member != node);
+                ++components.count;
+            }
+        }
+    }
+    return components;
+}
+
+}  // namespace
+
 std::vector<int32_t> ContainmentGraph::getDepths(int root) const {
     size_t n = children.size();
     std::vector<int32_t> depths(n, 0);
     if (root < 0 || static_cast<size_t>(root) >= n)
         return depths;
 
-    // Depth-first order from the root. In reverse post-order every edge runs forward
-    // except those that close a cycle back to a node on the current path.
-    enum : uint8_t { UNSEEN, ON_PATH, DONE };
-    std::vector<uint8_t> state(n, UNSEEN);
-    std::vector<int32_t> postOrder;
-    postOrder.reserve(n);
-    std::vector<std::pair<int32_t, int32_t>> stack;  // node, next child
-    stack.emplace_back(root, 0);
-    state[root] = ON_PATH;
-    while (!stack.empty()) {
-        auto& [node, next] = stack.back();
-        if (next < childCounts[node]) {
-            int32_t child = children[node][next++];
-            if (state[child] == UNSEEN) {
-                state[child] = ON_PATH;
-                stack.emplace_back(child, 0);
-            }
-            continue;
-        }
-        state[node] = DONE;
-        postOrder.push_back(node);
-        stack.pop_back();
+    // Nodes on a cycle (contours that contain each other) share one depth: longest paths
+    // are taken over the components, from the root's down, in topological order.
+    Components components = findComponents(*this, {root});
+    std::vector<std::vector<int32_t>> members(components.count);
+    for (size_t node = 0; node < n; ++node) {
+        if (components.of[node] >= 0)
+            members[components.of[node]].push_back(static_cast<int32_t>(node));
     }
-
-    std::vector<int32_t> position(n, -1);
-    for (size_t i = 0; i < postOrder.size(); ++i)
-        position[postOrder[i]] = static_cast<int32_t>(postOrder.size() - 1 - i);
-    // Longest paths over the forward edges, nodes taken in topological order.
-    for (auto it = postOrder.rbegin(); it != postOrder.rend(); ++it) {
-        int32_t node = *it;
-        for (int32_t k = 0; k < childCounts[node]; ++k) {
-            int32_t child = children[node][k];
-            if (position[child] > position[node])
-                depths[child] = std::max(depths[child], depths[node] + 1);
+    std::vector<int32_t> componentDepths(components.count, 0);
+    for (int32_t c = components.count - 1; c >= 0; --c) {
+        for (int32_t node : members[c]) {
+            for (int32_t k = 0; k < childCounts[node]; ++k) {
+                int32_t target = components.of[children[node][k]];
+                if (target != c)
+                    componentDepths[target] = std::max(componentDepths[target], componentDepths[c] + 1);
+            }
         }
+    }
+    for (size_t node = 0; node < n; ++node) {
+        if (components.of[node] >= 0)
+            depths[node] = componentDepths[components.of[node]];
     }
     return depths;
 }
@@ -168,33 +228,80 @@ private:
 ContainmentGraph buildContainmentGraph(std::span<const Boundary2D> contours) {
     int n = static_cast<int>(contours.size());
     ContainmentGraph graph(n + 1);
-    std::vector<bool> isTopLevel(n, true);
     std::vector<Reach> reach(contours.begin(), contours.end());
     for (int c = 0; c < n; ++c) {
         for (int i = c + 1; i < n; ++i) {
-            if (reach[c].mayContain(contours[i]) && contours[c].contains(contours[i])) {
+            if (reach[c].mayContain(contours[i]) && contours[c].contains(contours[i]))
                 graph.addEdge(c, i);
-                isTopLevel[i] = false;
-            }
-            if (reach[i].mayContain(contours[c]) && contours[i].contains(contours[c])) {
+            if (reach[i].mayContain(contours[c]) && contours[i].contains(contours[c]))
                 graph.addEdge(i, c);
-                isTopLevel[c] = false;
-            }
+        }
+    }
+    // The root holds the contours that nothing contains but, at most, contours that they
+    // contain in turn (the same outline given twice).
+    std::vector<int32_t> all(n);
+    for (int i = 0; i < n; ++i)
+        all[i] = i;
+    Components components = findComponents(graph, all);
+    std::vector<bool> contained(components.count, false);
+    for (int c = 0; c < n; ++c) {
+        for (int k = 0; k < graph.getChildCount(c); ++k) {
+            int32_t i = graph.getChild(c, k);
+            if (components.of[i] != components.of[c])
+                contained[components.of[i]] = true;
         }
     }
     for (int i = 0; i < n; ++i) {
-        if (isTopLevel[i])
+        if (!contained[components.of[i]])
             graph.addEdge(n, i);
     }
     return graph;
 }
+
+namespace {
+
+// Twice the area the contour encloses, arcs followed along their curves (an arc whose
+// start is its end being a full circle): positive counter-clockwise.
+double getTwiceAreaAlongArcs(const Boundary2D& contour) {
+    const std::vector<Boundary2D::Entity>& entities = contour.entities;
+    double sum = 0;
+    for (size_t k = 0; k < entities.size(); ++k) {
+        const Boundary2D::Entity& entity = entities[k];
+        const Vector2D& next = entities[(k + 1) % entities.size()].start;
+        sum += entity.start.cross(entity.end) + entity.end.cross(next);
+        if (!entity.isArc())
+            continue;
+        Vector2D s = entity.start - entity.center;
+        Vector2D e = entity.end - entity.center;
+        double sweep = std::atan2(s.cross(e), s.dot(e));
+        if (entity.start == entity.end)
+            sweep = entity.clockwise ? -Math::getTwoPi() : Math::getTwoPi();
+        else if (!entity.clockwise && sweep < 0)
+            sweep += Math::getTwoPi();
+        else if (entity.clockwise && sweep > 0)
+            sweep -= Math::getTwoPi();
+        // The circular segment between the chord and the arc.
+        sum += s.squaredLength() * (sweep - std::sin(sweep));
+    }
+    return sum;
+}
+
+// The direction of a contour: arcs decide it from the area they enclose (the start
+// points of a circle say nothing); a contour of lines turns at its lowest vertex.
+bool isCounterClockwise(const Boundary2D& contour) {
+    if (contour.hasArcs())
+        return getTwiceAreaAlongArcs(contour) > 0;
+    return contour.isCCWAtLowestVertex();
+}
+
+}  // namespace
 
 void orientByNesting(std::span<Boundary2D> contours, bool outerCounterClockwise) {
     ContainmentGraph graph = buildContainmentGraph(contours);
     std::vector<int32_t> depths = graph.getDepths(static_cast<int>(contours.size()));
     for (size_t i = 0; i < contours.size(); ++i) {
         bool wanted = depths[i] % 2 == 1 ? outerCounterClockwise : !outerCounterClockwise;
-        if (contours[i].isCCWAtLowestVertex() != wanted)
+        if (isCounterClockwise(contours[i]) != wanted)
             contours[i].reverse();
     }
 }

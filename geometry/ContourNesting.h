@@ -26,8 +26,8 @@ public:
     int getChild(int node, int k) const { return children[node][k]; }
 
     // Per node, the largest number of edges on a path from `root` (0 for the root and
-    // for nodes it does not reach). Edges that close a cycle (contours that contain each
-    // other) are left out, so every depth is finite.
+    // for nodes it does not reach). Nodes on a cycle (contours that contain each other)
+    // count as one and share one depth, so every depth is finite.
     std::vector<int32_t> getDepths(int root) const;
 
 private:
@@ -35,13 +35,15 @@ private:
     std::vector<int32_t> childCounts;
 };
 
-// The graph of all pairwise containments of the contours, with the root as node n.
+// The graph of all pairwise containments of the contours, with the root as node n
+// holding every contour that no contour outside its own cycle contains.
 ContainmentGraph buildContainmentGraph(std::span<const Boundary2D> contours);
 
-// Reverses every contour whose orientation at its lowest vertex does not match its
-// nesting depth: contours at odd depth (the outermost, depth 1) are to run
-// counter-clockwise when outerCounterClockwise is set, clockwise otherwise, and the
-// wish alternates with each level.
+// Reverses every contour whose orientation does not match its nesting depth: contours
+// at odd depth (the outermost, depth 1) are to run counter-clockwise when
+// outerCounterClockwise is set, clockwise otherwise, and the wish alternates with each
+// level. A contour with arcs takes its orientation from the area it encloses, one of
+// lines from its turn at the lowest vertex.
 void orientByNesting(std::span<Boundary2D> contours, bool outerCounterClockwise);
 // The same for a list of contours.
 void orientBoundaries(std::list<Boundary2D>& contours, bool outerCounterClockwise);

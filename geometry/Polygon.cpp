@@ -49,6 +49,51 @@ double subtendedAngle(const Vector2D& p, const Vector2D& a, const Vector2D& b) {
     return std::atan2(u.cross(v), u.dot(v));
 }
 
+// Points following a kept anchor that one segment from the anchor can replace: each
+// lies within the tolerance of the segment from the anchor to the last point taken.
+// A point farther than the tolerance from the anchor allows only the directions within
+// asin(tolerance / distance) of its own, so the segment's direction must stay in the
+// wedge those points leave open; and no point may lie farther from the anchor than the
+// segment's end, or it would overshoot it. Constant work per point.
+class StraightRun {
+public:
+    StraightRun(const Vector2D& anchor, double tolerance) : anchor(anchor), tolerance(tolerance) {}
+
+    // Takes p as the new end of the run when every point so far stays within the
+    // tolerance of the segment to it; otherwise answers false and changes nothing.
+    bool extend(const Vector2D& p) {
+        Vector2D d = p - anchor;
+        double distance = d.length();
+        if (farthest > tolerance && (distance < farthest || !inWedge(angleOf(d))))
+            return false;
+        farthest = std::max(farthest, distance);
+        if (distance > tolerance) {
+            if (!hasReference) {
+                reference = d / distance;
+                hasReference = true;
+            }
+            double angle = angleOf(d);
+            double spread = std::asin(tolerance / distance);
+            low = std::max(low, angle - spread);
+            high = std::min(high, angle + spread);
+        }
+        return true;
+    }
+
+private:
+    // The direction's angle from the first far point's, in (-pi, pi].
+    double angleOf(const Vector2D& d) const { return std::atan2(reference.cross(d), reference.dot(d)); }
+    bool inWedge(double angle) const { return angle >= low && angle <= high; }
+
+    Vector2D anchor;
+    double tolerance;
+    double farthest = 0;
+    Vector2D reference;
+    bool hasReference = false;
+    double low = -Math::getPi();
+    double high = Math::getPi();
+};
+
 }  // namespace
 
 double getSignedArea(const Vector2D* points, unsigned n) {
@@ -70,29 +115,25 @@ void simplifyClosedPolyline(std::vector<Vector2D>& points, double tolerance) {
     std::vector<Vector2D> kept;
     kept.reserve(points.size() + 1);
     kept.push_back(points[0]);
-    Vector2D last = points[0];
-    Vector2D previousDirection;
-    double squaredTolerance = tolerance * tolerance;
-    for (size_t k = 1; k < points.size(); ++k) {
-        const Vector2D& p = points[k];
-        if (p == last)
-            continue;
-        Vector2D d = p - last;
-        double length = d.length();
-        Vector2D direction = d / length;
-        Vector2D deviation = last + previousDirection * length - p;
-        if (deviation.squaredLength() < squaredTolerance) {
-            // Near-collinear: the kept point slides forward.
-            kept.back() = p;
-            last = p;
-        } else if (direction != previousDirection) {
-            kept.push_back(p);
-            last = p;
+    StraightRun run(points[0], tolerance);
+    Vector2D runEnd = points[0];
+    auto take = [&](const Vector2D& p) {
+        if (p == runEnd)
+            return;
+        if (!run.extend(p)) {
+            // p turns away by more than the tolerance: the run's end is a corner.
+            kept.push_back(runEnd);
+            run = StraightRun(runEnd, tolerance);
+            run.extend(p);
         }
-        previousDirection = direction;
-    }
-    if (kept.back() != kept.front())
-        kept.push_back(kept.front());
+        runEnd = p;
+    };
+    for (size_t k = 1; k < points.size(); ++k)
+        take(points[k]);
+    // The closing edge back to the first point is simplified like the others.
+    take(points[0]);
+    if (runEnd != kept.back())
+        kept.push_back(runEnd);
     size_t n = kept.size();
     if (n >= 3) {
         Vector2D first = (kept[1] - kept[0]).normalize();
@@ -462,11 +503,12 @@ bool walkEdges(const Vector2D* points, unsigned n, WindingAngleState& state) {
 bool walkEdges(const Vector2D* points, unsigned n, ReversalState& state) {
     return walk(points, n, [&](const Vector2D& a, const Vector2D& b) {
         Vector2D edge = b - a;
-        if (edge.cross(state.direction) == 0 && edge.dot(state.direction) < 0) {
+        if (state.hasDirection && edge.cross(state.direction) == 0 && edge.dot(state.direction) < 0) {
             state.found = true;
             return false;
         }
         state.direction = edge;
+        state.hasDirection = true;
         return true;
     });
 }
@@ -474,11 +516,12 @@ bool walkEdges(const Vector2D* points, unsigned n, ReversalState& state) {
 bool walkEdges(const Vector2D* points, unsigned n, ZeroTurnState& state) {
     return walk(points, n, [&](const Vector2D& a, const Vector2D& b) {
         Vector2D edge = b - a;
-        if (edge.cross(state.direction) == 0) {
+        if (state.hasDirection && edge.cross(state.direction) == 0) {
             state.found = true;
             return false;
         }
         state.direction = edge;
+        state.hasDirection = true;
         return true;
     });
 }

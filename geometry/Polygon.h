@@ -17,8 +17,9 @@
 double getSignedArea(const Vector2D* points, unsigned n);
 double getArea(const Vector2D* points, unsigned n);
 
-// Merges near-collinear points (deviation below the tolerance), closes the polyline
-// by repeating the first point and merges a straight run across the seam.
+// Drops the points that the simplified polygon passes within the tolerance of (every
+// input point stays within the tolerance of the result, and corners stay), closes the
+// polyline by repeating the first point and merges a straight run across the seam.
 void simplifyClosedPolyline(std::vector<Vector2D>& points, double tolerance);
 
 // Even-odd test; a point on an edge line takes the answer of the other edges.
@@ -98,14 +99,17 @@ struct WindingAngleState {
     explicit WindingAngleState(const Vector2D& point) : point(point) {}
 };
 
+// The first edge only sets the direction; later edges are compared with it.
 struct ReversalState {
     Vector2D direction{1e19, -1e19};
     bool found = false;
+    bool hasDirection = false;
 };
 
 struct ZeroTurnState {
     Vector2D direction{1e19, -1e19};
     bool found = false;
+    bool hasDirection = false;
 };
 
 struct PerimeterState {

@@ -141,6 +141,22 @@ TEST(ASCIISTLTest, NormalsAndShortInput) {
     read(computed, text);
     EXPECT_EQ(computed.sink.facets[0].vertices[0].normal[2], 1.0f);
 
+    // A normal that is not finite is unusable: (0, 0, 1), or the computed one.
+    for (const char* normal : {"nan nan nan", "0 inf 0", "1e999 0 0", "-inf 0 1", "0 0 -nan"}) {
+        std::string clockwise = std::string("solid\nfacet normal ") + normal +
+                                "\nouter loop\nvertex 0 0 0\nvertex 0 1 0\nvertex 1 0 0\nendloop\nendfacet\n";
+        Read unusable;
+        read(unusable, clockwise);
+        ASSERT_TRUE(unusable.result) << normal;
+        ASSERT_EQ(unusable.sink.facets.size(), 1u);
+        EXPECT_EQ(unusable.sink.facets[0].vertices[1].normal[2], 1.0f) << normal;
+        Read recomputed;
+        recomputed.info.recomputeNormals = true;
+        read(recomputed, clockwise);
+        ASSERT_EQ(recomputed.sink.facets.size(), 1u);
+        EXPECT_EQ(recomputed.sink.facets[0].vertices[1].normal[2], -1.0f) << normal;
+    }
+
     // Input ending inside a facet drops that facet.
     Read cut;
     read(cut, "solid\n" + facetText("0 0 0", "1 0 0", "0 1 0") +
@@ -179,7 +195,7 @@ TEST(ASCIISTLTest, SyntaxErrorsCarryTheLineWhereSeveralKeywordsMayStand) {
         {"solid\nfacet normal 0 0 1\nouter\n", 0},
         {"solid\nfacet normal 0 0 1\nouter loop\nvertex 0 0 x\n", 0},
         {"solid\nfacet normal 0 0 1\nouter loop\nvertex 0 0 1,\n", 0},
-        {"solid\nfacet normal 0 0 nan\n", 0},
+        {"solid\nfacet normal 0 0 1e-400\n", 0},
         {"solid\nfacet normal 0 0 1\nouter loop\nvertex inf 0 0\n", 0},
         {"solid\nfacet normal 0 0 1\nouter loop\nvertex 0 1e999 0\n", 0},
         {"solid\nfacet normal 0 0 1\nouter loop\nvertex 0 0 1e39\n", 0},
@@ -237,6 +253,12 @@ TEST(ASCIISTLTest, DetectorLooksForSolidInTheFirstLines) {
     std::string header = "solid binary";
     header.resize(80, ' ');
     header += std::string("\x03\0\0\0", 4) + std::string(150, '\x01');
+    // A binary file whose header holds a line starting with "solid" and whose
+    // count and records hold no control character: its size tells it apart.
+    std::string binaryWithTextHeader = "solid part\n";
+    binaryWithTextHeader.resize(80, ' ');
+    binaryWithTextHeader += std::string("\x02\x01\0\0", 4);
+    binaryWithTextHeader.resize(84 + 50 * 258, 'A');
     struct Case {
         const char* name;
         std::string content;
@@ -251,7 +273,9 @@ TEST(ASCIISTLTest, DetectorLooksForSolidInTheFirstLines) {
         {"word.stl", "solidx\nsolids", false},
         {"late.stl", std::string(20000, 'a') + "\nsolid\n", false},
         {"no-line-ends.stl", "solid " + std::string(40000, 'a'), false},
-        {"high-byte.stl", "solid W\xc3\xbcrfel\n", false},
+        {"utf8-name.stl", "solid W\xc3\xbcrfel\n", true},
+        {"latin1-line.stl", "Erzeugt f\xfcr Fr\xe4se\nsolid\n", true},
+        {"binary-text-header.stl", binaryWithTextHeader, false},
         {"empty.stl", "", false},
     };
     for (const Case& c : cases) {

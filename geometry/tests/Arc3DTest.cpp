@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <random>
 
 #include "geometry/Arc3D.h"
 
@@ -14,6 +15,27 @@ void expectNear(const Vector3D& expected, const Vector3D& actual, double toleran
     EXPECT_NEAR(expected.x, actual.x, tolerance);
     EXPECT_NEAR(expected.y, actual.y, tolerance);
     EXPECT_NEAR(expected.z, actual.z, tolerance);
+}
+
+// The box of the arc holds every sampled point of it; returns the sampled points' box.
+BoundingBox3D expectBoxHoldsArc(const Arc3D& arc, double slack) {
+    BoundingBox3D box(arc.getPoint(0));
+    arc.extendBoundingBox(box);
+    BoundingBox3D sampled(arc.getPoint(0));
+    for (int i = 1; i <= 4000; ++i) {
+        Vector3D p = arc.getPoint(i / 4000.0);
+        sampled.extend(p);
+        bool inside = box.minimum.x <= p.x + slack && box.minimum.y <= p.y + slack &&
+                      box.minimum.z <= p.z + slack && box.maximum.x >= p.x - slack &&
+                      box.maximum.y >= p.y - slack && box.maximum.z >= p.z - slack;
+        if (!inside) {
+            ADD_FAILURE() << "point " << i << " of 4000 lies outside the box; sweep " << arc.sweep
+                          << ", radii " << arc.startRadius << " " << arc.endRadius << ", advance "
+                          << arc.advance;
+            break;
+        }
+    }
+    return sampled;
 }
 
 bool isFinite(const Vector3D& v) { return std::isfinite(v.x) && std::isfinite(v.y) && std::isfinite(v.z); }
@@ -145,23 +167,47 @@ TEST(Arc3DTest, BoundingBoxContainsSampledPoints) {
     };
     for (const Case& c : cases) {
         Arc3D arc(c.center, c.start, c.end, c.normal, c.kind);
-        BoundingBox3D box(arc.getPoint(0));
-        arc.extendBoundingBox(box);
-        BoundingBox3D sampled(arc.getPoint(0));
-        for (int i = 1; i <= 4000; ++i) {
-            Vector3D p = arc.getPoint(i / 4000.0);
-            sampled.extend(p);
-            EXPECT_LE(box.minimum.x, p.x + 1e-12);
-            EXPECT_LE(box.minimum.y, p.y + 1e-12);
-            EXPECT_LE(box.minimum.z, p.z + 1e-12);
-            EXPECT_GE(box.maximum.x, p.x - 1e-12);
-            EXPECT_GE(box.maximum.y, p.y - 1e-12);
-            EXPECT_GE(box.maximum.z, p.z - 1e-12);
-        }
+        BoundingBox3D sampled = expectBoxHoldsArc(arc, 1e-12);
         if (arc.startRadius == arc.endRadius && arc.advance == 0) {
+            BoundingBox3D box(arc.getPoint(0));
+            arc.extendBoundingBox(box);
             expectNear(sampled.minimum, box.minimum, 1e-5);
             expectNear(sampled.maximum, box.maximum, 1e-5);
         }
+    }
+}
+
+TEST(Arc3DTest, BoundingBoxHoldsArcsFromEveryStartAngle) {
+    // In the XY plane from (1, 0), 3 radians round: the top of the circle lies between
+    // two quarter-turn steps from the start.
+    expectBoxHoldsArc(Arc3D({0, 0, 0}, {1, 0, 0}, {std::cos(3.0), std::sin(3.0), 0}, Z, Arc3D::ARC_CCW),
+                      1e-12);
+    // A helix in a tilted plane whose sweep holds no turning point of the circle.
+    Vector3D n = Vector3D(1, 0, 1).normalized();
+    Vector3D endInPlane = Vector3D(0, 1, 0) * std::cos(1.0) + n.cross(Vector3D(0, 1, 0)) * std::sin(1.0);
+    expectBoxHoldsArc(Arc3D({0, 0, 0}, {0, 1, 0}, endInPlane + n * 2, n, Arc3D::ARC_CCW), 1e-12);
+    // A spiral whose x grows past its start before the circle turns back.
+    expectBoxHoldsArc(Arc3D({0, 0, 0}, {std::cos(0.05), std::sin(0.05), 0},
+                            Vector3D(std::cos(1.25), std::sin(1.25), 0) * 1.5, Z, Arc3D::ARC_CCW),
+                      1e-12);
+
+    // Random arcs, circles, helices and spirals in axis-parallel and tilted planes.
+    std::mt19937 random(22);
+    std::uniform_real_distribution<double> unit(-1, 1);
+    auto vector = [&] { return Vector3D(unit(random), unit(random), unit(random)); };
+    const Vector3D axes[] = {{1, 0, 0}, {0, 1, 0}, {0, 0, 1}, {0, 0, -1}};
+    for (int i = 0; i < 400; ++i) {
+        Vector3D normal = i % 2 == 0 ? axes[i / 2 % 4] : vector().normalized();
+        Vector3D center = vector() * 10;
+        // Start and end in the plane, the end moved along the normal for helices.
+        Vector3D start = center + (vector().cross(normal)).normalized() * (0.1 + 5 * std::fabs(unit(random)));
+        double angle = 3.2 * (unit(random) + 1);
+        Vector3D u = (start - center).normalized();
+        Vector3D radial = u * std::cos(angle) + normal.cross(u) * std::sin(angle);
+        double endRadius = (start - center).getLength() * (i % 3 == 0 ? 1 + unit(random) * 0.5 : 1);
+        double rise = i % 4 < 2 ? 0 : unit(random) * 5;
+        Vector3D end = center + radial * endRadius + normal * rise;
+        expectBoxHoldsArc(Arc3D(center, start, end, normal, i % 7), 1e-9);
     }
 }
 

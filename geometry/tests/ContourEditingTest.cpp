@@ -8,6 +8,7 @@
 #include "geometry/tests/ContourTestSupport.h"
 
 using contourtest::circle;
+using contourtest::polygon;
 using contourtest::sameEntities;
 using contourtest::square;
 
@@ -177,6 +178,11 @@ TEST(ContourEditingTest, SplitLinesAtTheXAxis) {
     EXPECT_EQ(6u, across.getNumberOfEntities());
     expectContinuous(across);
     EXPECT_EQ(Vector2D(-1, 0), across.entities[0].end);
+
+    // Lines that start or end on the axis make no zero-length pieces.
+    Boundary2D diamond = polygon({{1, 0}, {0, 1}, {-1, 0}, {0, -1}});
+    EXPECT_FALSE(diamond.splitAtXAxis());
+    EXPECT_TRUE(sameEntities(polygon({{1, 0}, {0, 1}, {-1, 0}, {0, -1}}), diamond));
 }
 
 TEST(ContourEditingTest, SplitArcsAtTheXAxis) {

@@ -82,13 +82,10 @@ TEST(ContourNestingTest, GraphEdgesAndDepths) {
     // Longest path: 2 is reached directly from 0 and through 1.
     EXPECT_EQ((std::vector<int32_t>{1, 2, 3, 0}), graph.getDepths(3));
 
-    // A cycle (contours that contain each other) still gives finite depths.
+    // A cycle (contours that contain each other) gives its members one finite depth.
     graph.addEdge(2, 1);
     graph.addEdge(2, 0);
-    std::vector<int32_t> depths = graph.getDepths(3);
-    EXPECT_EQ(0, depths[3]);
-    for (int i = 0; i < 3; ++i)
-        EXPECT_TRUE(depths[i] >= 1 && depths[i] <= 3) << i;
+    EXPECT_EQ((std::vector<int32_t>{1, 1, 1, 0}), graph.getDepths(3));
 
     // Nodes the root does not reach keep depth 0; so does an invalid root.
     ContainmentGraph loop(3);
@@ -144,14 +141,70 @@ TEST(ContourNestingTest, SquareInSquareAndDisjointContours) {
     EXPECT_FALSE(disjoint[1].isCCW());
 }
 
-TEST(ContourNestingTest, CircleOfSemicirclesIsReversedWhenCounterClockwiseIsWanted) {
-    std::vector<Boundary2D> contours = {circle({0, 0}, 1, false)};
-    orientByNesting(contours, true);
-    EXPECT_TRUE(contours[0].entities[0].clockwise);
-    EXPECT_TRUE(contours[0].entities[1].clockwise);
-    EXPECT_EQ(Vector2D(1, 0), contours[0].entities[0].start);
-    orientByNesting(contours, true);
-    EXPECT_FALSE(contours[0].entities[0].clockwise);
+// A circle of one full-circle arc about c.
+Boundary2D fullCircle(const Vector2D& c, double r, bool clockwise) {
+    Boundary2D contour;
+    contour.add(Boundary2D::getArc(c + Vector2D(r, 0), c + Vector2D(r, 0), c, clockwise));
+    return contour;
+}
+
+bool allArcsClockwise(const Boundary2D& contour, bool clockwise) {
+    return std::all_of(contour.entities.begin(), contour.entities.end(),
+                       [&](const Boundary2D::Entity& e) { return !e.isArc() || e.clockwise == clockwise; });
+}
+
+TEST(ContourNestingTest, CirclesTakeTheirOrientationFromTheirArcs) {
+    EXPECT_TRUE(fullCircle({0, 0}, 1, false).contains(at({0.5, 0})));
+    EXPECT_TRUE(fullCircle({0, 0}, 1, true).contains(at({0, -0.5})));
+    EXPECT_FALSE(fullCircle({0, 0}, 1, false).contains(at({2, 0})));
+
+    // A circle of two semicircles and one of a single arc, alone and with an island of
+    // either kind (and a square island), every input direction.
+    for (int directions = 0; directions < 4; ++directions) {
+        bool outerClockwise = directions & 1;
+        bool innerClockwise = directions & 2;
+        for (bool outerCounterClockwise : {false, true}) {
+            std::vector<Boundary2D> contours = {circle({0, 0}, 1, outerClockwise)};
+            orientByNesting(contours, outerCounterClockwise);
+            EXPECT_TRUE(allArcsClockwise(contours[0], !outerCounterClockwise)) << directions;
+
+            contours = {fullCircle({0, 0}, 1, outerClockwise)};
+            orientByNesting(contours, outerCounterClockwise);
+            EXPECT_TRUE(allArcsClockwise(contours[0], !outerCounterClockwise)) << directions;
+
+            contours = {circle({0, 0}, 2, innerClockwise), fullCircle({0, 0}, 5, outerClockwise),
+                        fullCircle({3, 0}, 0.5, innerClockwise), square(-1, -4, 2, innerClockwise)};
+            orientByNesting(contours, outerCounterClockwise);
+            EXPECT_TRUE(allArcsClockwise(contours[1], !outerCounterClockwise)) << directions;
+            EXPECT_TRUE(allArcsClockwise(contours[0], outerCounterClockwise)) << directions;
+            EXPECT_TRUE(allArcsClockwise(contours[2], outerCounterClockwise)) << directions;
+            EXPECT_EQ(outerCounterClockwise, !contours[3].isCCW()) << directions;
+        }
+    }
+}
+
+TEST(ContourNestingTest, AnOutlineGivenTwiceGetsOneDepth) {
+    // The same square twice in every pair of directions, with an island and a contour
+    // around both; and the same circle twice.
+    for (int directions = 0; directions < 4; ++directions) {
+        std::vector<Boundary2D> contours = {square(0, 0, 4, directions & 1), square(0, 0, 4, directions & 2),
+                                            square(1, 1, 1, true), square(-5, -5, 20, true)};
+        ContainmentGraph graph = buildContainmentGraph(contours);
+        EXPECT_EQ((std::vector<int32_t>{2, 2, 3, 1, 0}), graph.getDepths(4)) << directions;
+        orientByNesting(contours, false);
+        EXPECT_TRUE(contours[0].isCCW()) << directions;
+        EXPECT_TRUE(contours[1].isCCW()) << directions;
+        EXPECT_FALSE(contours[2].isCCW()) << directions;
+
+        std::vector<Boundary2D> alone = {square(0, 0, 4, directions & 1), square(0, 0, 4, directions & 2)};
+        EXPECT_EQ((std::vector<int32_t>{1, 1, 0}), buildContainmentGraph(alone).getDepths(2)) << directions;
+
+        std::vector<Boundary2D> circles = {circle({0, 0}, 1, directions & 1),
+                                           circle({0, 0}, 1, directions & 2)};
+        orientByNesting(circles, false);
+        EXPECT_TRUE(allArcsClockwise(circles[0], true)) << directions;
+        EXPECT_TRUE(allArcsClockwise(circles[1], true)) << directions;
+    }
 }
 
 TEST(ContourNestingTest, ContoursContainingEachOtherTerminate) {

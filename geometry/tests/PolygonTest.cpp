@@ -1,6 +1,8 @@
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
+#include <random>
 #include <vector>
 
 #include "geometry/Polygon.h"
@@ -49,10 +51,19 @@ TEST(PolygonTest, SimplifyClosedPolyline) {
          {{1, 0}, {2, 0}, {2, 2}, {0, 2}, {0, 0}},
          0.01,
          {{0, 0}, {2, 0}, {2, 2}, {0, 2}, {0, 0}}},
-        {"second point within the tolerance replaces the first",
+        {"the first point stays although the second lies within the tolerance",
          {{0, 0}, {0, 0.001}, {2, 0}, {2, 2}, {0, 2}},
          0.01,
-         {{0, 0.001}, {2, 0}, {2, 2}, {0, 2}, {0, 0.001}}},
+         {{0, 0}, {2, 0}, {2, 2}, {0, 2}, {0, 0}}},
+        {"a point just after a corner keeps the corner",
+         {{0, 0}, {10, 0}, {10, 0.001}, {10, 10}, {0, 10}},
+         0.01,
+         {{0, 0}, {10, 0.001}, {10, 10}, {0, 10}, {0, 0}}},
+        {"a point on the closing edge merges into it",
+         {{0, 0}, {2, 0}, {2, 2}, {0, 2}, {0, 1}},
+         0.01,
+         {{0, 0}, {2, 0}, {2, 2}, {0, 2}, {0, 0}}},
+        {"a spike keeps its tip", {{0, 0}, {5, 0}, {0, 0.001}}, 0.01, {{0, 0}, {5, 0}, {0, 0.001}, {0, 0}}},
         {"repeated points", {{0, 0}, {0, 0}, {2, 0}, {2, 0}, {2, 2}}, 0, {{0, 0}, {2, 0}, {2, 2}, {0, 0}}},
         {"single point", {{3, 4}}, 0.01, {{3, 4}}},
     };
@@ -60,6 +71,73 @@ TEST(PolygonTest, SimplifyClosedPolyline) {
         Points points = c.input;
         simplifyClosedPolyline(points, c.tolerance);
         EXPECT_EQ(c.expected, points) << c.name;
+    }
+}
+
+double distanceToOutline(const Vector2D& p, const Points& outline) {
+    double best = (p - outline[0]).length();
+    for (size_t k = 1; k < outline.size(); ++k) {
+        Vector2D a = outline[k - 1];
+        Vector2D ab = outline[k] - a;
+        double t = ab.squaredLength() == 0 ? 0 : std::clamp((p - a).dot(ab) / ab.squaredLength(), 0.0, 1.0);
+        best = std::min(best, (p - (a + ab * t)).length());
+    }
+    return best;
+}
+
+// Every input point stays within the tolerance of the result, so corners survive and
+// the area changes by no more than the perimeter times the tolerance.
+void expectFaithful(const Points& input, double tolerance, const char* name) {
+    Points output = input;
+    simplifyClosedPolyline(output, tolerance);
+    ASSERT_GE(output.size(), 2u) << name;
+    for (const Vector2D& p : input)
+        ASSERT_LE(distanceToOutline(p, output), tolerance * (1 + 1e-9)) << name << " " << p.x << "," << p.y;
+    double area = getSignedArea(input.data(), count(input));
+    double perimeter = getPerimeter(input.data(), count(input));
+    EXPECT_NEAR(area, getSignedArea(output.data(), count(output)), perimeter * tolerance) << name;
+}
+
+TEST(PolygonTest, SimplificationKeepsCorners) {
+    // A 10 x 10 square sampled every 0.005, from a corner and from the middle of an edge.
+    Points square;
+    for (int side = 0; side < 4; ++side) {
+        const Vector2D corners[] = {{0, 0}, {10, 0}, {10, 10}, {0, 10}};
+        Vector2D a = corners[side];
+        Vector2D b = corners[(side + 1) % 4];
+        for (int k = 0; k < 2000; ++k)
+            square.push_back(a + (b - a) * (k / 2000.0));
+    }
+    Points simplified = square;
+    simplifyClosedPolyline(simplified, 0.01);
+    ASSERT_EQ(5u, simplified.size());
+    const Vector2D corners[] = {{0, 0}, {10, 0}, {10, 10}, {0, 10}, {0, 0}};
+    for (size_t k = 0; k < 5; ++k)
+        EXPECT_LE((simplified[k] - corners[k]).length(), 0.01) << k;
+    EXPECT_NEAR(100, getArea(simplified.data(), 5), 0.4);
+    expectFaithful(square, 0.01, "square from a corner");
+    std::rotate(square.begin(), square.begin() + 1000, square.end());
+    expectFaithful(square, 0.01, "square from the middle of an edge");
+}
+
+TEST(PolygonTest, SimplificationStaysWithinTheToleranceOfRandomOutlines) {
+    std::mt19937 random(22);
+    std::uniform_real_distribution<double> unit(0, 1);
+    for (int shape = 0; shape < 200; ++shape) {
+        // A star-shaped outline with noise, sampled densely or sparsely, either way round.
+        int n = 3 + static_cast<int>(unit(random) * 400);
+        double tolerance = 0.001 + unit(random) * 0.1;
+        double noise = unit(random) * tolerance * 2;
+        int lobes = 1 + static_cast<int>(unit(random) * 6);
+        Points outline;
+        for (int k = 0; k < n; ++k) {
+            double angle = 2 * PI * k / n;
+            double radius = 5 + std::sin(lobes * angle) * unit(random) * 2 + (unit(random) - 0.5) * noise;
+            outline.push_back(Vector2D(std::cos(angle), std::sin(angle)) * radius);
+        }
+        if (shape % 2 == 1)
+            std::reverse(outline.begin(), outline.end());
+        expectFaithful(outline, tolerance, "random outline");
     }
 }
 
@@ -253,11 +331,14 @@ TEST(PolygonTest, Walks) {
     ZeroTurnState zeroTurn;
     EXPECT_TRUE(walkEdges(CCW_SQUARE.data(), 4, zeroTurn));
     EXPECT_FALSE(zeroTurn.found);
-    // The initial direction (1e19, -1e19) is parallel to a first edge along (1, -1).
-    Points diagonal = {{0, 0}, {1, -1}, {0, -3}};
-    ZeroTurnState first;
-    EXPECT_FALSE(walkEdges(diagonal.data(), 3, first));
-    EXPECT_TRUE(first.found);
+    // A first edge along (1, -1) or (-1, 1) is not compared with the initial direction.
+    for (const Points& diagonal : {Points{{0, 0}, {1, -1}, {0, -3}}, Points{{0, 0}, {-1, 1}, {0, 3}}}) {
+        ZeroTurnState first;
+        EXPECT_TRUE(walkEdges(diagonal.data(), 3, first));
+        EXPECT_FALSE(first.found);
+        EXPECT_FALSE(hasZeroTurn(diagonal.data(), 3));
+        EXPECT_FALSE(hasReversal(diagonal.data(), 3));
+    }
 }
 
 }  // namespace

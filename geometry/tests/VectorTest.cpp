@@ -162,11 +162,13 @@ TEST(AngleTest, NormalizeAngleByWholeTurns) {
     EXPECT_EQ((1.0 + turn) - turn, normalizeAngle(1.0 + turn));
     EXPECT_TRUE(std::isnan(normalizeAngle(NaN)));
     // Far from zero a turn no longer changes the value; the result still comes back.
-    for (double a : {1e20, -1e20, 1e300}) {
+    // A negative angle so small that adding a turn gives the turn itself comes back as 0.
+    for (double a : {1e20, -1e20, 1e300, -1e-17, -1e-300, -4.9e-324}) {
         double r = normalizeAngle(a);
         EXPECT_GE(r, 0);
-        EXPECT_LT(r, turn);
+        EXPECT_LT(r, turn) << a;
     }
+    EXPECT_EQ(0, normalizeAngle(-1e-17));
     EXPECT_TRUE(std::isnan(normalizeAngle(std::numeric_limits<double>::infinity())));
 }
 
