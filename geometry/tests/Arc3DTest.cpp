@@ -182,10 +182,11 @@ TEST(Arc3DTest, BoundingBoxHoldsArcsFromEveryStartAngle) {
     // two quarter-turn steps from the start.
     expectBoxHoldsArc(Arc3D({0, 0, 0}, {1, 0, 0}, {std::cos(3.0), std::sin(3.0), 0}, Z, Arc3D::ARC_CCW),
                       1e-12);
-    // A helix in a tilted plane whose sweep holds no turning point of the circle.
-    Vector3D n = Vector3D(1, 0, 1).normalized();
+    // A helix in a tilted plane: x = (sin t - 0.7 t) / sqrt(2) peaks inside the sweep,
+    // where the circle has no turning point.
+    Vector3D n = Vector3D(1, 0, -1).normalized();
     Vector3D endInPlane = Vector3D(0, 1, 0) * std::cos(1.0) + n.cross(Vector3D(0, 1, 0)) * std::sin(1.0);
-    expectBoxHoldsArc(Arc3D({0, 0, 0}, {0, 1, 0}, endInPlane + n * 2, n, Arc3D::ARC_CCW), 1e-12);
+    expectBoxHoldsArc(Arc3D({0, 0, 0}, {0, 1, 0}, endInPlane - n * 0.7, n, Arc3D::ARC_CCW), 1e-12);
     // A spiral whose x grows past its start before the circle turns back.
     expectBoxHoldsArc(Arc3D({0, 0, 0}, {std::cos(0.05), std::sin(0.05), 0},
                             Vector3D(std::cos(1.25), std::sin(1.25), 0) * 1.5, Z, Arc3D::ARC_CCW),

@@ -5,6 +5,7 @@
 #include <cstring>
 
 #include "geometry/Boundary2D.h"
+#include "geometry/Polygon.h"
 #include "geometry/tests/ContourTestSupport.h"
 
 using contourtest::circle;
@@ -285,6 +286,11 @@ TEST(Boundary2DTest, ToPolygonSimplifiesChords) {
     std::vector<Vector2D> expected = {{0, 0}, {2, 0.001}, {2, 2}, {0, 2}, {0, 0}};
     EXPECT_EQ(expected, contour.toPolygon(0.01));
     EXPECT_TRUE(Boundary2D().toPolygon(0.01).empty());
+
+    // A short line just after a corner leaves the corner in place.
+    Boundary2D square = contourtest::polygon({{0, 0}, {10, 0}, {10, 0.001}, {10, 10}, {0, 10}});
+    std::vector<Vector2D> polygon = square.toPolygon(0.01);
+    EXPECT_NEAR(100, getArea(polygon.data(), static_cast<unsigned>(polygon.size())), 0.01);
 }
 
 }  // namespace
