@@ -207,23 +207,41 @@ DropCutter::DropCutter(const MeshIndex& mesh, const Cutter& cutter) : mesh_(mesh
 
 double DropCutter::getTipZ(double x, double y) const {
     Profile p{radius_, corner_, radius_ - corner_};
-    double best = kNoContact;
     double reach2 = radius_ * radius_;
     const auto& triangles = mesh_.getTriangles();
-    const auto& boxes = mesh_.getBoxes();
-    mesh_.forEachInBox(x - radius_, y - radius_, x + radius_, y + radius_, [&](uint32_t index) {
-        const MeshIndex::Box& box = boxes[index];
-        // A contact never lies above the triangle's top.
-        if (box.maxZ <= best) {
-            return;
-        }
-        double dx = std::max({box.minX - x, 0.0, x - box.maxX});
-        double dy = std::max({box.minY - y, 0.0, y - box.maxY});
-        if (dx * dx + dy * dy > reach2) {
-            return;
-        }
-        best = std::max(best, triangleTip(shape_, p, triangles[index], x, y));
-    });
+    // Branch and bound: no contact with a triangle lies above its top less the
+    // cutter's rise at the triangle box's nearest distance; the triangles are
+    // tried from the highest such bound down until the bound falls below the best.
+    // Triangles over the axis are tried at once: they give a good first bound.
+    thread_local std::vector<std::pair<double, uint32_t>> candidates;
+    candidates.clear();
+    double best = kNoContact;
+    mesh_.forEachInBox(x - radius_, y - radius_, x + radius_, y + radius_,
+                       [&](uint32_t index, const MeshIndex::Box& box) {
+                           double dx = std::max({box.minX - x, 0.0, x - box.maxX});
+                           double dy = std::max({box.minY - y, 0.0, y - box.maxY});
+                           double d2 = dx * dx + dy * dy;
+                           if (d2 > reach2 || box.maxZ <= best) {
+                               return;
+                           }
+                           if (d2 == 0) {
+                               best = std::max(best, triangleTip(shape_, p, triangles[index], x, y));
+                               return;
+                           }
+                           double bound = d2 > p.Rc * p.Rc ? box.maxZ - p.height(std::sqrt(d2)) : box.maxZ;
+                           if (bound > best) {
+                               candidates.emplace_back(bound, index);
+                           }
+                       });
+    auto end = std::remove_if(candidates.begin(), candidates.end(),
+                              [best](const std::pair<double, uint32_t>& c) { return c.first <= best; });
+    candidates.erase(end, candidates.end());
+    std::make_heap(candidates.begin(), candidates.end());
+    while (!candidates.empty() && candidates.front().first > best) {
+        std::pop_heap(candidates.begin(), candidates.end());
+        best = std::max(best, triangleTip(shape_, p, triangles[candidates.back().second], x, y));
+        candidates.pop_back();
+    }
     return best == kNoContact ? kNoContact : best + axialLift_;
 }
 

@@ -10,6 +10,16 @@ namespace {
 // Cells per triangle at most, so that a tiny cell size cannot exhaust memory.
 constexpr double kMaxCellsPerTriangle = 4.0;
 constexpr double kMaxCells = 64.0 * 1024 * 1024;
+
+// A float no greater (down) or no less (up) than the double.
+float down(double v) {
+    float f = static_cast<float>(v);
+    return static_cast<double>(f) > v ? std::nextafter(f, -HUGE_VALF) : f;
+}
+float up(double v) {
+    float f = static_cast<float>(v);
+    return static_cast<double>(f) < v ? std::nextafter(f, HUGE_VALF) : f;
+}
 }  // namespace
 
 MeshIndex::MeshIndex(std::vector<Triangle> triangles, double cellSize) : triangles_(std::move(triangles)) {
@@ -26,7 +36,7 @@ MeshIndex::MeshIndex(std::vector<Triangle> triangles, double cellSize) : triangl
     for (const Triangle& t : triangles_) {
         Vector3D lo = Vector3D::minimum(Vector3D::minimum(t.a, t.b), t.c);
         Vector3D hi = Vector3D::maximum(Vector3D::maximum(t.a, t.b), t.c);
-        boxes_.push_back({lo.x, lo.y, hi.x, hi.y, hi.z});
+        boxes_.push_back({down(lo.x), down(lo.y), up(hi.x), up(hi.y), up(hi.z)});
         minimum_ = Vector3D::minimum(minimum_, lo);
         maximum_ = Vector3D::maximum(maximum_, hi);
         area += (hi.x - lo.x) * (hi.y - lo.y);
@@ -66,10 +76,10 @@ MeshIndex::MeshIndex(std::vector<Triangle> triangles, double cellSize) : triangl
         }
         offsets_[c] = static_cast<uint32_t>(total);
     }
-    items_.resize(total);
+    entries_.resize(total);
     std::vector<uint32_t> fill(offsets_.begin(), offsets_.end() - 1);
     for (uint32_t t = 0; t < boxes_.size(); ++t) {
-        eachCell(boxes_[t], [&](size_t cell) { items_[fill[cell]++] = t; });
+        eachCell(boxes_[t], [&](size_t cell) { entries_[fill[cell]++] = {boxes_[t], t}; });
     }
 }
 

@@ -17,9 +17,9 @@ struct Triangle {
 
 class MeshIndex {
 public:
-    // XY box and highest Z of one triangle.
+    // XY box and highest Z of one triangle, rounded outwards to floats.
     struct Box {
-        double minX, minY, maxX, maxY, maxZ;
+        float minX, minY, maxX, maxY, maxZ;
     };
 
     // cellSize <= 0 picks one from the mean triangle size. Degenerate triangles
@@ -34,9 +34,10 @@ public:
     const Vector3D& getMaximum() const { return maximum_; }
     double getCellSize() const { return cellSize_; }
 
-    // Calls visit(index) exactly once for every triangle whose XY box meets the
-    // closed box [x0, x1] x [y0, y1]: a triangle spread over several cells is
-    // visited only from the cell holding the low corner of the overlap.
+    // Calls visit(index, box) exactly once for every triangle whose XY box meets
+    // the closed box [x0, x1] x [y0, y1]: a triangle spread over several cells is
+    // visited only from the cell holding the low corner of the overlap. The boxes
+    // are stored with the cells' entries, so that a query reads memory in order.
     template <class Visit>
     void forEachInBox(double x0, double y0, double x1, double y1, Visit&& visit) const {
         if (triangles_.empty() || x1 < minimum_.x || y1 < minimum_.y || x0 > maximum_.x || y0 > maximum_.y) {
@@ -47,8 +48,8 @@ public:
             for (int i = i0; i <= i1; ++i) {
                 size_t cell = static_cast<size_t>(j) * static_cast<size_t>(columns_) + static_cast<size_t>(i);
                 for (uint32_t k = offsets_[cell]; k < offsets_[cell + 1]; ++k) {
-                    uint32_t t = items_[k];
-                    const Box& box = boxes_[t];
+                    const Entry& entry = entries_[k];
+                    const Box& box = entry.box;
                     if (box.maxX < x0 || box.minX > x1 || box.maxY < y0 || box.minY > y1) {
                         continue;
                     }
@@ -56,7 +57,7 @@ public:
                         cellY(box.minY > y0 ? box.minY : y0) != j) {
                         continue;
                     }
-                    visit(t);
+                    visit(entry.index, box);
                 }
             }
         }
@@ -73,9 +74,13 @@ private:
     }
 
     std::vector<Triangle> triangles_;
+    struct Entry {
+        Box box;
+        uint32_t index;
+    };
     std::vector<Box> boxes_;
     std::vector<uint32_t> offsets_;
-    std::vector<uint32_t> items_;
+    std::vector<Entry> entries_;
     Vector3D minimum_;
     Vector3D maximum_;
     double cellSize_ = 1;

@@ -1,0 +1,177 @@
+// Machining units of the toolpath kernel.
+//
+// DropCutter/<triangles>/<threads>: ball cutter of radius 3 at random points over
+// a wavy 100 x 100 mm surface of 10k, 100k or 1M triangles, on one thread and on
+// every processor; "points/s" is what a 3D strategy gets. DropCutterOracle is the
+// brute-force reference (every triangle, every contact) on the same meshes.
+// MeshIndexBuild: the bucket grid of each mesh.
+// ParallelFinishing: the 100k-triangle surface at 0.01 mm tolerance, 1 mm
+// stepover, zig-zag; counters give the cutter-location points and output bytes
+// (56 per move, the size of the kernel's segment record).
+// Pocket2D: a wavy outline of 10k vertices, radius 50 mm, tool radius 3, stepover 2,
+// one level; counters give the rings' moves.
+
+#include <benchmark/benchmark.h>
+
+#include <cmath>
+#include <memory>
+#include <random>
+#include <thread>
+#include <vector>
+
+#include "platform/xqkernel/cam/DropCutter.h"
+#include "platform/xqkernel/cam/Machining2D.h"
+#include "platform/xqkernel/cam/MeshIndex.h"
+#include "platform/xqkernel/cam/Raster.h"
+
+namespace {
+
+using namespace xqk::cam;
+
+double surface(double x, double y) { return 3 * std::sin(x / 5) * std::cos(y / 7) + 0.02 * x; }
+
+// A grid of about `count` triangles over [0, 100]^2.
+const std::vector<Triangle>& wavyMesh(int count) {
+    static std::vector<std::vector<Triangle>> cache(3);
+    int slot = count <= 10000 ? 0 : count <= 100000 ? 1 : 2;
+    auto& mesh = cache[slot];
+    if (mesh.empty()) {
+        int n = static_cast<int>(std::lround(std::sqrt(count / 2.0)));
+        double step = 100.0 / n;
+        auto at = [&](int i, int j) { return Vector3D(i * step, j * step, surface(i * step, j * step)); };
+        for (int i = 0; i < n; ++i) {
+            for (int j = 0; j < n; ++j) {
+                mesh.push_back({at(i, j), at(i + 1, j), at(i + 1, j + 1)});
+                mesh.push_back({at(i, j), at(i + 1, j + 1), at(i, j + 1)});
+            }
+        }
+    }
+    return mesh;
+}
+
+const MeshIndex& wavyIndex(int count) {
+    static std::vector<std::unique_ptr<MeshIndex>> cache(3);
+    int slot = count <= 10000 ? 0 : count <= 100000 ? 1 : 2;
+    if (!cache[slot]) {
+        cache[slot] = std::make_unique<MeshIndex>(wavyMesh(count), 3.0);
+    }
+    return *cache[slot];
+}
+
+std::vector<std::pair<double, double>> randomPoints(size_t count) {
+    std::mt19937_64 random(1);
+    std::uniform_real_distribution<double> coordinate(0, 100);
+    std::vector<std::pair<double, double>> points(count);
+    for (auto& p : points) {
+        p = {coordinate(random), coordinate(random)};
+    }
+    return points;
+}
+
+void DropCutter_(benchmark::State& state) {
+    const MeshIndex& index = wavyIndex(static_cast<int>(state.range(0)));
+    unsigned threads =
+        state.range(1) ? static_cast<unsigned>(state.range(1)) : std::thread::hardware_concurrency();
+    DropCutter cutter(index, {3, 3});
+    const size_t batch = 65536;
+    auto points = randomPoints(batch);
+    for (auto _ : state) {
+        std::vector<double> sums(threads, 0);
+        auto work = [&](unsigned t) {
+            for (size_t k = t; k < batch; k += threads) {
+                sums[t] += cutter.getTipZ(points[k].first, points[k].second);
+            }
+        };
+        std::vector<std::thread> pool;
+        for (unsigned t = 1; t < threads; ++t) {
+            pool.emplace_back(work, t);
+        }
+        work(0);
+        for (auto& thread : pool) {
+            thread.join();
+        }
+        benchmark::DoNotOptimize(sums);
+    }
+    state.counters["points/s"] =
+        benchmark::Counter(static_cast<double>(batch * state.iterations()), benchmark::Counter::kIsRate);
+    state.counters["threads"] = threads;
+}
+BENCHMARK(DropCutter_)
+    ->Name("DropCutter")
+    ->ArgsProduct({{10000, 100000, 1000000}, {1, 0}})
+    ->UseRealTime()
+    ->Unit(benchmark::kMillisecond);
+
+void DropCutterOracle(benchmark::State& state) {
+    const auto& mesh = wavyMesh(static_cast<int>(state.range(0)));
+    auto points = randomPoints(64);
+    size_t k = 0;
+    for (auto _ : state) {
+        auto [x, y] = points[k++ % points.size()];
+        benchmark::DoNotOptimize(dropCutterBruteForce(mesh, {3, 3}, x, y));
+    }
+    state.counters["points/s"] =
+        benchmark::Counter(static_cast<double>(state.iterations()), benchmark::Counter::kIsRate);
+}
+BENCHMARK(DropCutterOracle)->Arg(10000)->Arg(100000)->Arg(1000000)->Unit(benchmark::kMillisecond);
+
+void MeshIndexBuild(benchmark::State& state) {
+    const auto& mesh = wavyMesh(static_cast<int>(state.range(0)));
+    for (auto _ : state) {
+        MeshIndex index(mesh, 3.0);
+        benchmark::DoNotOptimize(index.getCellSize());
+    }
+}
+BENCHMARK(MeshIndexBuild)->Arg(10000)->Arg(100000)->Arg(1000000)->Unit(benchmark::kMillisecond);
+
+void ParallelFinishing(benchmark::State& state) {
+    const MeshIndex& index = wavyIndex(100000);
+    DropCutter cutter(index, {3, 3});
+    RasterParameters p;
+    p.tolerance = 0.01;
+    p.stepover = 1;
+    p.angleDegrees = 0;
+    p.heights = {30, 20, 2, false};
+    size_t moves = 0, cutting = 0;
+    for (auto _ : state) {
+        Toolpath path = parallelFinishing(cutter, p);
+        moves = cutting = 0;
+        for (const Pass& pass : path) {
+            moves += pass.moves.size();
+            cutting += pass.kind == kCutting ? pass.moves.size() : 0;
+        }
+    }
+    state.counters["moves"] = static_cast<double>(moves);
+    state.counters["cutting points"] = static_cast<double>(cutting);
+    state.counters["output bytes"] = static_cast<double>(moves * 56);
+}
+BENCHMARK(ParallelFinishing)->UseRealTime()->Unit(benchmark::kMillisecond);
+
+void Pocket2D(benchmark::State& state) {
+    std::vector<Vector3D> outline;
+    const int vertices = 10000;
+    for (int k = 0; k <= vertices; ++k) {
+        double a = 2 * M_PI * (k % vertices) / vertices;
+        double r = 50 + 4 * std::sin(12 * a) + 0.5 * std::sin(97 * a);
+        outline.emplace_back(r * std::cos(a), r * std::sin(a), 0);
+    }
+    Parameters2D p;
+    p.toolRadius = 3;
+    p.tolerance = 0.01;
+    p.stepover = 2;
+    p.topZ = 0;
+    p.bottomZ = -1;
+    p.heights = {20, 10, 1, false};
+    size_t moves = 0;
+    for (auto _ : state) {
+        Toolpath path = pocket2D({outline}, p);
+        moves = 0;
+        for (const Pass& pass : path) {
+            moves += pass.moves.size();
+        }
+    }
+    state.counters["moves"] = static_cast<double>(moves);
+}
+BENCHMARK(Pocket2D)->Unit(benchmark::kMillisecond);
+
+}  // namespace
