@@ -220,7 +220,7 @@ size_t nearestPoint(const Ring& ring, const Vector2D& to) {
     return best;
 }
 
-bool stopRequested(const std::atomic<bool>* stop) { return stop && stop->load(std::memory_order_relaxed); }
+bool stopRequested(const StopTest& stop) { return stop && stop(); }
 
 Ring rotated(const Ring& ring, size_t start) {
     Ring out(ring.begin() + static_cast<std::ptrdiff_t>(start), ring.end());
@@ -231,7 +231,7 @@ Ring rotated(const Ring& ring, size_t start) {
 }  // namespace
 
 Toolpath pocket2D(const std::vector<std::vector<Vector3D>>& contours, const Parameters2D& p,
-                  const std::atomic<bool>* stop) {
+                  const StopTest& stop) {
     validate(p, true);
     Offsetting offsetting(p.tolerance);
     std::vector<Ring> input;
@@ -361,7 +361,7 @@ std::vector<Vector2D> offsetOpen(const std::vector<Vector2D>& path, double dista
 }  // namespace
 
 Toolpath contour2D(const std::vector<std::vector<Vector3D>>& contours, const Parameters2D& p,
-                   const std::atomic<bool>* stop) {
+                   const StopTest& stop) {
     validate(p, false);
     Offsetting offsetting(p.tolerance);
     double distance = p.toolRadius + p.stock;

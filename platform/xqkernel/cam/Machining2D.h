@@ -3,7 +3,6 @@
 // stock, pocket rings inward by the stepover, cut level by level from the top
 // depth to the bottom depth, each level entered by a ramp, helix or plunge.
 
-#include <atomic>
 #include <vector>
 
 #include "platform/xqkernel/cam/PathBuilder.h"
@@ -34,9 +33,9 @@ struct Parameters2D {
 // Closed contours in XY; a contour repeating its first point at the end is
 // taken as closed too. Throws std::invalid_argument for bad parameters.
 Toolpath pocket2D(const std::vector<std::vector<Vector3D>>& contours, const Parameters2D& parameters,
-                  const std::atomic<bool>* stop = nullptr);
+                  const StopTest& stop = {});
 // Each contour on its own, closed or open, offset to the side.
 Toolpath contour2D(const std::vector<std::vector<Vector3D>>& contours, const Parameters2D& parameters,
-                   const std::atomic<bool>* stop = nullptr);
+                   const StopTest& stop = {});
 
 }  // namespace xqk::cam

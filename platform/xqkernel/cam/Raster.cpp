@@ -33,7 +33,7 @@ struct Frame {
     double v(double x, double y) const { return -x * s + y * c; }
 };
 
-bool stopRequested(const std::atomic<bool>* stop) { return stop && stop->load(std::memory_order_relaxed); }
+bool stopRequested(const StopTest& stop) { return stop && stop(); }
 
 double deviation(const Sample& a, const Sample& b, const Sample& m) {
     double du = b.u - a.u, dz = b.z - a.z;
@@ -334,7 +334,7 @@ private:
 };
 
 // Runs work(i) for every i < count on a few threads; false when stopped.
-bool forEachLine(size_t count, const std::atomic<bool>* stop, const std::function<void(size_t)>& work) {
+bool forEachLine(size_t count, const StopTest& stop, const std::function<void(size_t)>& work) {
     std::atomic<size_t> next{0};
     auto worker = [&] {
         for (size_t i; (i = next.fetch_add(1)) < count;) {
@@ -482,8 +482,7 @@ private:
 
 }  // namespace
 
-Toolpath parallelFinishing(const DropCutter& cutter, const RasterParameters& p,
-                           const std::atomic<bool>* stop) {
+Toolpath parallelFinishing(const DropCutter& cutter, const RasterParameters& p, const StopTest& stop) {
     Layout layout(cutter, p);
     const auto& rasterLines = layout.getLines();
     std::vector<std::vector<std::vector<Vector3D>>> cuts(rasterLines.size());
@@ -522,8 +521,7 @@ Toolpath parallelFinishing(const DropCutter& cutter, const RasterParameters& p,
     return linker.finish();
 }
 
-Toolpath parallelRoughing(const DropCutter& cutter, const RasterParameters& p,
-                          const std::atomic<bool>* stop) {
+Toolpath parallelRoughing(const DropCutter& cutter, const RasterParameters& p, const StopTest& stop) {
     Layout layout(cutter, p);
     const auto& rasterLines = layout.getLines();
     // Each line's height profile once, for all levels.

@@ -3,7 +3,6 @@
 // and stepover over the part, on the drop-cutter surface (finishing) or at Z
 // levels wherever the surface lies below the level (roughing).
 
-#include <atomic>
 #include <vector>
 
 #include "platform/xqkernel/cam/PathBuilder.h"
@@ -45,11 +44,11 @@ struct RasterParameters {
     double rampAngleDegrees = 0;
 };
 
-// Throws std::invalid_argument for bad parameters. A set stop flag ends the
+// Throws std::invalid_argument for bad parameters. A stop test answering true ends the
 // computation between lines and answers an empty toolpath.
 Toolpath parallelFinishing(const DropCutter& cutter, const RasterParameters& parameters,
-                           const std::atomic<bool>* stop = nullptr);
+                           const StopTest& stop = {});
 Toolpath parallelRoughing(const DropCutter& cutter, const RasterParameters& parameters,
-                          const std::atomic<bool>* stop = nullptr);
+                          const StopTest& stop = {});
 
 }  // namespace xqk::cam

@@ -2,6 +2,7 @@
 // The toolpath the machining units compute: passes of moves in tool-plane
 // millimetres, in the segment types and pass kinds the kernel hands out.
 
+#include <functional>
 #include <vector>
 
 #include "geometry/Vector3D.h"
@@ -51,5 +52,8 @@ struct Pass {
 };
 
 using Toolpath = std::vector<Pass>;
+
+// Asked between passes and lines: true ends a computation early with no output.
+using StopTest = std::function<bool()>;
 
 }  // namespace xqk::cam

@@ -215,8 +215,7 @@ TEST(Machining2D, BadParametersAndStop) {
     p = pocketParameters();
     p.stepdown = 1e-9;
     EXPECT_THROW(pocket2D({square(0, 0, 10, 10)}, p), std::invalid_argument);
-    std::atomic<bool> stop{true};
-    EXPECT_TRUE(pocket2D({square(0, 0, 10, 10)}, pocketParameters(), &stop).empty());
+    EXPECT_TRUE(pocket2D({square(0, 0, 10, 10)}, pocketParameters(), [] { return true; }).empty());
     // A pocket narrower than the tool gives nothing to cut, and no failure.
     EXPECT_TRUE(pocket2D({square(0, 0, 5, 5)}, pocketParameters()).empty());
 }

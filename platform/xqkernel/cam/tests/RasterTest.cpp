@@ -166,8 +166,7 @@ TEST_F(HemisphereFinishing, RoughingCutsLevelsAboveTheSurface) {
 
 TEST_F(HemisphereFinishing, StopAndBadParameters) {
     DropCutter cutter(*mesh_, {kBall, kBall});
-    std::atomic<bool> stop{true};
-    EXPECT_TRUE(parallelFinishing(cutter, parameters(), &stop).empty());
+    EXPECT_TRUE(parallelFinishing(cutter, parameters(), [] { return true; }).empty());
     RasterParameters p = parameters();
     p.stepover = 0;
     EXPECT_THROW(parallelFinishing(cutter, p), std::invalid_argument);
