@@ -56,8 +56,9 @@ double vertexTip(const Profile& p, const Vector3D& v, double x, double y) {
 
 // Facet contact: the point of the corner-centre circle lowest against the
 // facet's plane carries the corner sphere that touches the plane; it counts
-// when the touch point lies inside the triangle.
-double facetTip(const Profile& p, const Triangle& t, double x, double y) {
+// when the touch point lies inside the triangle. With `wholePlane` the touch
+// counts anywhere: no contact with the triangle lies higher, so it bounds them.
+double facetTip(const Profile& p, const Triangle& t, double x, double y, bool wholePlane = false) {
     Vector3D n = (t.b - t.a).cross(t.c - t.a);
     double length = n.getLength();
     if (!(length > 0)) {
@@ -68,7 +69,8 @@ double facetTip(const Profile& p, const Triangle& t, double x, double y) {
         n = -n;
     }
     if (n.z < 1e-12) {
-        return kNoContact;  // vertical facet: its edges and vertices bound the cutter
+        // Vertical facet: its edges and vertices bound the cutter.
+        return wholePlane ? std::numeric_limits<double>::infinity() : kNoContact;
     }
     double cx = x, cy = y;
     double horizontal = std::hypot(n.x, n.y);
@@ -77,6 +79,9 @@ double facetTip(const Profile& p, const Triangle& t, double x, double y) {
         cy -= p.Rc * n.y / horizontal;
     }
     double zc = t.a.z + (p.r - n.x * (cx - t.a.x) - n.y * (cy - t.a.y)) / n.z;
+    if (wholePlane) {
+        return zc - p.r;
+    }
     double qx = cx - p.r * n.x, qy = cy - p.r * n.y;
     // Inside test in XY by signed areas, edges included.
     auto side = [&](const Vector3D& u, const Vector3D& v) {
@@ -239,7 +244,11 @@ double DropCutter::getTipZ(double x, double y) const {
     std::make_heap(candidates.begin(), candidates.end());
     while (!candidates.empty() && candidates.front().first > best) {
         std::pop_heap(candidates.begin(), candidates.end());
-        best = std::max(best, triangleTip(shape_, p, triangles[candidates.back().second], x, y));
+        const Triangle& t = triangles[candidates.back().second];
+        // The drop onto the triangle's whole plane is a cheaper, often tighter bound.
+        if (facetTip(p, t, x, y, true) > best) {
+            best = std::max(best, triangleTip(shape_, p, t, x, y));
+        }
         candidates.pop_back();
     }
     return best == kNoContact ? kNoContact : best + axialLift_;
