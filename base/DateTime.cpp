@@ -140,6 +140,19 @@ std::u16string localeForm(int64_t value, Form form) {
 
 }  // namespace
 
+DateTime DateTime::fromSecondsSince1970(int64_t seconds) {
+    constexpr int64_t kLimit = std::numeric_limits<int64_t>::max();
+    constexpr int64_t kHighest = (kLimit - kUnixEpoch) / 1000000;
+    constexpr int64_t kLowest = std::numeric_limits<int64_t>::min() / 1000000 - kUnixEpoch / 1000000 + 1;
+    if (seconds > kHighest) {
+        return DateTime(kLimit);
+    }
+    if (seconds < kLowest) {
+        return DateTime(std::numeric_limits<int64_t>::min());
+    }
+    return DateTime(seconds * 1000000 + kUnixEpoch);
+}
+
 DateTime DateTime::now() { return fromFileTime(platform::systemTimeAsFileTime()); }
 
 DateTime DateTime::fromDate(uint32_t day, uint32_t month, uint32_t year) {

@@ -21,6 +21,9 @@ public:
     // File times count 100-nanosecond units.
     static DateTime fromFileTime(int64_t fileTime) { return DateTime(fileTime / 10); }
     int64_t toFileTime() const { return value_ * 10; }
+    // A host time stamp in seconds since 1970-01-01 00:00 UTC: seconds x 1,000,000
+    // + 11,644,473,600,000,000. Counts beyond the 64-bit range saturate.
+    static DateTime fromSecondsSince1970(int64_t seconds);
 
     // Calendar fields; 0 for a value before 1601 or beyond the file-time range.
     uint32_t getYear() const;

@@ -24,8 +24,7 @@ AssertionHandler* setAssertionHandler(AssertionHandler* handler);
 // handler it does nothing and answers 0. The caller carries on with its own fallback.
 int assertionFailed(const char16_t* text, const SourceLocation& location);
 
-// The location of the line where it stands, for assertionFailed.
-#define QOR_SOURCE_LOCATION() (SourceLocation{u"" __FILE__, static_cast<uint32_t>(__LINE__), u""})
+// QOR_SOURCE_LOCATION() (base/Exception.h) gives assertionFailed its location.
 
 // Whether a throw of a null-pointer exception should break into the debugger
 // first; always false.

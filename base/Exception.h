@@ -14,6 +14,9 @@ struct SourceLocation {
     const char16_t* function = u"";
 };
 
+// The location of the line where it stands (file and line; no function name).
+#define QOR_SOURCE_LOCATION() (SourceLocation{u"" __FILE__, static_cast<uint32_t>(__LINE__), u""})
+
 class Exception {
 public:
     Exception();
@@ -69,6 +72,19 @@ template <class E>
     copy.recordClassName(typeid(E));
     throw copy;
 }
+
+// As throwException, and the thrown copy also records where it was thrown, so a
+// failure report can say "Thrown at: file:line". New code throws with QOR_THROW.
+template <class E>
+[[noreturn]] void throwException(const E& exception, const SourceLocation& location) {
+    E copy(exception);
+    copy.recordClassName(typeid(E));
+    copy.setLocation(location);
+    throw copy;
+}
+
+// Throws a copy of the exception with its class name and this line's location.
+#define QOR_THROW(exception) throwException((exception), QOR_SOURCE_LOCATION())
 
 class MemoryException : public Exception {
 public:

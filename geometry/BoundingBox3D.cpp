@@ -1,6 +1,7 @@
 #include "geometry/BoundingBox3D.h"
 
 #include "geometry/Math.h"
+#include "geometry/Matrix4x4.h"
 
 BoundingBox3D::BoundingBox3D(const Vector3D& a, const Vector3D& b)
     : minimum(Vector3D::minimum(a, b)), maximum(Vector3D::maximum(a, b)) {}
@@ -33,4 +34,15 @@ BoundingBox3D BoundingBox3D::getNiceBoundingBox() const {
     box.minimum = snapToZero(minimum);
     box.maximum = snapToZero(maximum);
     return box;
+}
+
+BoundingBox3D transformBoundingBox(const BoundingBox3D& box, const Matrix4x4& transform) {
+    BoundingBox3D result(transform.transform(box.minimum));
+    for (int corner = 1; corner < 8; ++corner) {
+        Vector3D point((corner & 1) != 0 ? box.maximum.x : box.minimum.x,
+                       (corner & 2) != 0 ? box.maximum.y : box.minimum.y,
+                       (corner & 4) != 0 ? box.maximum.z : box.minimum.z);
+        result.extend(transform.transform(point));
+    }
+    return result;
 }

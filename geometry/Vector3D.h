@@ -22,6 +22,9 @@ public:
     void setX(double value) { x = value; }
     void setY(double value) { y = value; }
     void setZ(double value) { z = value; }
+    // The coordinate of index 0, 1 or 2; any other index gives x.
+    constexpr double operator[](int index) const { return index == 1 ? y : index == 2 ? z : x; }
+    double& operator[](int index) { return index == 1 ? y : index == 2 ? z : x; }
 
     constexpr Vector3D operator+(const Vector3D& o) const { return Vector3D(x + o.x, y + o.y, z + o.z); }
     constexpr Vector3D operator-(const Vector3D& o) const { return Vector3D(x - o.x, y - o.y, z - o.z); }

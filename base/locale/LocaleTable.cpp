@@ -23,6 +23,12 @@ Locale* addLocaleLocked(LocaleState& state, std::unique_ptr<Locale> locale,
 
 }  // namespace
 
+Locale* findLocale(const std::u16string& description) {
+    LocaleState& state = localeState();
+    std::lock_guard guard(state.lock);
+    return findLocaleLocked(state, description);
+}
+
 Locale* findOrCreateLocale(const std::u16string& description) {
     LocaleState& state = localeState();
     std::lock_guard guard(state.lock);

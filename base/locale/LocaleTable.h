@@ -9,6 +9,8 @@
 
 class Locale;
 
+// The locale of exactly that description; null when there is none (nothing is created).
+Locale* findLocale(const std::u16string& description);
 // The locale of that description, created and appended when there is none.
 Locale* findOrCreateLocale(const std::u16string& description);
 // Finds or creates the locale, sizes its message table to the translations'

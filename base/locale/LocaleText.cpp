@@ -13,6 +13,10 @@ std::u16string getMessageText(uint32_t id) {
     return toWideASCII(getNativeText(id));
 }
 
+std::u16string getMessageText(const Message& message) { return getMessageText(message.getId()); }
+
+std::u16string getMessageText(const WideMessage& message) { return getMessageText(message.getId()); }
+
 const char16_t* getMessageChars(uint32_t id) {
     if (Locale* locale = getCurrentLocale()) {
         return locale->getMessage(id)->text.c_str();

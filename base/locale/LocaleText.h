@@ -7,9 +7,16 @@
 #include <string>
 #include <string_view>
 
+class Message;
+class WideMessage;
+
 // Copy of the text of an id in the current locale (any thread). Without a
 // current locale, the native text.
 std::u16string getMessageText(uint32_t id);
+// The same for a record: its text in the current locale (registering it first when
+// it is new). Callers write getMessageText(MSG) in place of getMessageText(MSG.getId()).
+std::u16string getMessageText(const Message& message);
+std::u16string getMessageText(const WideMessage& message);
 // The terminated characters of the text of an id in the current locale. They
 // belong to the locale: for the user-interface thread, which alone changes it.
 const char16_t* getMessageChars(uint32_t id);

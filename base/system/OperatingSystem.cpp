@@ -408,17 +408,27 @@ bool setScreenSaverTimeout(uint32_t seconds) {
     return true;
 }
 
-FileStamp getFileStamp(const std::u16string& path) {
-    FileStamp stamp;
+FileStamp::FileStamp(const std::u16string& path) : path(path) {
     if (path.empty()) {
-        return stamp;
+        return;
     }
-    auto [size, sizeError] = getFileSize(path);
-    stamp.size = sizeError == 0 ? size : 0;
-    auto [modified, timeError] = getModificationTime(path);
-    stamp.modified = timeError == 0 ? modified : DateTime(0);
-    return stamp;
+    auto [fileSize, sizeError] = getFileSize(path);
+    size = sizeError == 0 ? fileSize : 0;
+    auto [time, timeError] = getModificationTime(path);
+    modified = timeError == 0 ? time : DateTime(0);
 }
+
+bool FileStamp::isCurrent() const {
+    if (path.empty() || modified.getValue() == 0) {
+        return false;
+    }
+    FileStamp now(path);
+    return now.size == size && now.modified.getValue() == modified.getValue();
+}
+
+bool FileStamp::matches(const std::u16string& other) const { return path == other && isCurrent(); }
+
+FileStamp getFileStamp(const std::u16string& path) { return FileStamp(path); }
 
 bool updateFileStamp(const std::u16string& path, FileStamp& stamp) {
     FileStamp current = getFileStamp(path);

@@ -33,9 +33,22 @@ OperatingSystemRecord getOperatingSystemRecord();
 // Replaces the record (null: this system's again) and forgets the cached system language.
 void setOperatingSystemRecord(const OperatingSystemRecord* record);
 
+// A file's size and last write, and the path they were read for, so that later
+// code can tell whether the file changed since.
 struct FileStamp {
     uint64_t size = 0;
     DateTime modified;
+    std::u16string path;
+
+    FileStamp() = default;
+    // The stamp of the path as getFileStamp reads it now (0 and 0 for an empty path).
+    explicit FileStamp(const std::u16string& path);
+
+    // False for an empty path or a stored time of 0 (the file did not exist when
+    // stamped); else true exactly when the file now has the stored size and time.
+    bool isCurrent() const;
+    // The stored path equals `other` character for character, and isCurrent holds.
+    bool matches(const std::u16string& other) const;
 };
 
 std::u16string getWindowsName();

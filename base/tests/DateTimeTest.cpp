@@ -75,6 +75,14 @@ TEST(DateTime, CalendarDates) {
     EXPECT_EQ(DateTime(7).toFileTime(), 70);
 }
 
+TEST(DateTime, HostSecondsSince1970) {
+    EXPECT_EQ(DateTime::fromSecondsSince1970(0), 11644473600000000LL);
+    EXPECT_EQ(DateTime::fromSecondsSince1970(946684800), DateTime::fromDate(1, 1, 2000));
+    EXPECT_EQ(DateTime::fromSecondsSince1970(-11644473600LL), 0);
+    EXPECT_EQ(DateTime::fromSecondsSince1970(INT64_MAX), INT64_MAX);  // saturates
+    EXPECT_EQ(DateTime::fromSecondsSince1970(INT64_MIN), INT64_MIN);
+}
+
 TEST(DateTime, FixedTexts) {
     EXPECT_EQ(toDateText(DateTime::fromDate(5, 3, 2024)), u"5-3-2024");
     EXPECT_EQ(toDateText(DateTime::fromDate(1, 1, 1601)), u"1-1-1601");

@@ -6,6 +6,7 @@
 #include "base/locale/LocaleListener.h"
 #include "base/locale/LocaleText.h"
 #include "base/locale/Message.h"
+#include "base/locale/MessageFormat.h"
 #include "base/tests/LocaleFixture.h"
 
 namespace {
@@ -225,6 +226,30 @@ TEST_F(LocaleTableTest, ReadingADescriptionAgainUpdatesTheLocale) {
     EXPECT_EQ(locale->getMessageText(20), u"early twenty");
     EXPECT_EQ(locale->getMessageText(300), u"filler 300");
     EXPECT_EQ(Locale::getMessageState(locale, 300), LOCALE_MESSAGE_UNTRANSLATED);
+}
+
+TEST_F(LocaleTableTest, FindLocaleCreatesNothing) {
+    getNativeLocale(u"Built-in");
+    EXPECT_EQ(findLocale(u"Deutsch"), nullptr);
+    EXPECT_EQ(getLocaleNames().size(), 1u);
+    Locale* german = findOrCreateLocale(u"Deutsch");
+    EXPECT_EQ(findLocale(u"Deutsch"), german);
+    EXPECT_EQ(findLocale(u"deutsch"), nullptr);  // exact names only
+}
+
+TEST_F(LocaleTranslation, RecordsTranslateAndFormatDirectly) {
+    Message saved{"Saved %1 (%2)."};
+    WideMessage wideSaved{u"Saved %1 (%2)."};
+    setCurrentLocale(getNativeLocale(u"Built-in"));
+    EXPECT_EQ(getMessageText(saved), u"Saved %1 (%2).");
+    EXPECT_EQ(saved.getId(), wideSaved.getId());
+    std::vector<std::u16string> translations(256);
+    translations[saved.getId()] = u"%1 gespeichert (%2).";
+    setCurrentLocale(findOrCreateLocale(u"Deutsch", translations));
+    EXPECT_EQ(getMessageText(saved), u"%1 gespeichert (%2).");
+    EXPECT_EQ(getMessageText(wideSaved), u"%1 gespeichert (%2).");
+    EXPECT_EQ(formatMessage(saved, u"part.stl", 42), u"part.stl gespeichert (42).");
+    EXPECT_EQ(formatMessage(wideSaved, "a", 1.5), u"a gespeichert (1.5).");
 }
 
 TEST(LocaleComparison, CaseOnlyPrefixAndDigits) {

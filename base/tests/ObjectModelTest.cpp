@@ -97,6 +97,19 @@ TEST(Exception, ClassNameIsRecordedOnlyByTheThrow) {
     }
 }
 
+TEST(Exception, ThrowMacroRecordsClassAndLocation) {
+    const uint32_t line = __LINE__ + 2;
+    try {
+        QOR_THROW(RuntimeException(u"broken"));
+    } catch (const Exception& e) {
+        EXPECT_STREQ(e.getClassName(), "RuntimeException");
+        EXPECT_EQ(e.getMessage(), u"broken");
+        EXPECT_EQ(e.getLocation().line, line);
+        ASSERT_NE(e.getLocation().file, nullptr);
+        EXPECT_NE(std::u16string(e.getLocation().file).find(u"ObjectModelTest.cpp"), std::u16string::npos);
+    }
+}
+
 TEST(Exception, CopyLeavesTheCauseWithTheOriginal) {
     int deleted = 0;
     struct CountingCause : Exception {

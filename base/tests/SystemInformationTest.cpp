@@ -204,6 +204,37 @@ TEST(OperatingSystemTest, FileStamps) {
     EXPECT_EQ(getFileStamp(u"").size, 0u);
 }
 
+TEST(OperatingSystemTest, FileStampTellsWhetherTheFileChanged) {
+    qortest::TempFolder folder;
+    const std::filesystem::path file = folder / "part.stl";
+    std::ofstream(file) << "12345";
+    const std::u16string path = file.u16string();
+    const FileStamp stamp(path);
+    EXPECT_EQ(stamp.path, path);
+    EXPECT_EQ(stamp.size, 5u);
+    EXPECT_TRUE(stamp.isCurrent());
+    EXPECT_TRUE(stamp.matches(path));
+    EXPECT_FALSE(stamp.matches((folder / "other.stl").u16string()));
+    EXPECT_FALSE(stamp.matches(path + u"/"));
+
+    const auto written = std::filesystem::last_write_time(file);
+    std::filesystem::last_write_time(file, written + std::chrono::seconds(2));
+    EXPECT_FALSE(stamp.isCurrent());  // same size, another time
+    std::filesystem::last_write_time(file, written);
+    EXPECT_TRUE(stamp.isCurrent());
+    std::ofstream(file, std::ios::app) << "6";
+    std::filesystem::last_write_time(file, written);
+    EXPECT_FALSE(stamp.isCurrent());  // same time, another size
+
+    // Stamped before the file existed: never current, even once it exists.
+    const std::u16string later = (folder / "later.stl").u16string();
+    const FileStamp missing(later);
+    std::ofstream(folder / "later.stl") << "x";
+    EXPECT_FALSE(missing.isCurrent());
+    EXPECT_FALSE(FileStamp().isCurrent());
+    EXPECT_FALSE(FileStamp().matches(u""));
+}
+
 // CPUID answers of a processor that does not exist.
 struct FakeCpu {
     std::map<uint32_t, CpuidRegisters> leaves;

@@ -9,6 +9,7 @@
 #include "geometry/BoundingBox2D.h"
 #include "geometry/BoundingBox3D.h"
 #include "geometry/Math.h"
+#include "geometry/Matrix4x4.h"
 #include "geometry/Unit.h"
 #include "geometry/Vector3D.h"
 #include "testsupport/TestEnvironment.h"
@@ -243,6 +244,42 @@ TEST(BoundingBox3DTest, ExtendUniteAndNiceBox) {
     BoundingBox3D nice = rough.getNiceBoundingBox();
     expectBits(Vector3D(0, 1e-9, -1e-9), nice.minimum);
     expectBits(Vector3D(0, 2, 0), nice.maximum);
+}
+
+TEST(Vector3DTest, ElementByIndex) {
+    Vector3D v(1, 2, 3);
+    const Vector3D& fixed = v;
+    EXPECT_EQ(fixed[0], 1);
+    EXPECT_EQ(fixed[1], 2);
+    EXPECT_EQ(fixed[2], 3);
+    for (int other : {-1, 3, 1000}) {
+        EXPECT_EQ(fixed[other], 1) << other;  // any other index reads x
+    }
+    v[2] = 7;
+    v[5] = 9;
+    EXPECT_EQ(Vector3D(9, 2, 7), v);
+}
+
+TEST(BoundingBox3DTest, SizeAndTransformedBox) {
+    const BoundingBox3D box(Vector3D(1, 2, 3), Vector3D(4, 6, 8));
+    EXPECT_EQ(Vector3D(3, 4, 5), box.getSize());
+
+    // A quarter turn about z, then a shift: the box of all eight moved corners.
+    Matrix4x4 turn = Matrix4x4::translation(Vector3D(10, 0, -1));
+    turn.set(0, 0, 0);
+    turn.set(1, 0, -1);
+    turn.set(0, 1, 1);
+    turn.set(1, 1, 0);
+    BoundingBox3D moved = transformBoundingBox(box, turn);
+    EXPECT_EQ(Vector3D(4, 1, 2), moved.minimum);
+    EXPECT_EQ(Vector3D(8, 4, 7), moved.maximum);
+
+    // A tilted box grows to hold every corner, not just the two it was given.
+    Matrix4x4 tilt = Matrix4x4::scaling(1.0);
+    tilt.set(1, 0, -1);  // x' = x - y
+    moved = transformBoundingBox(BoundingBox3D(Vector3D(0, 0, 0), Vector3D(1, 1, 0)), tilt);
+    EXPECT_EQ(Vector3D(-1, 0, 0), moved.minimum);
+    EXPECT_EQ(Vector3D(1, 1, 0), moved.maximum);
 }
 
 }  // namespace
