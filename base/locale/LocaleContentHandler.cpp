@@ -47,9 +47,19 @@ int32_t LocaleContentHandler::startElement(const std::u16string& namespaceURI,
     return platform::S_OK;
 }
 
-int32_t LocaleContentHandler::endElement(const std::u16string&, const std::u16string& localName,
+int32_t LocaleContentHandler::endElement(const std::u16string& namespaceURI, const std::u16string& localName,
                                          const std::u16string&) {
+    // Elements of other namespaces end nothing, so a foreign "message" or
+    // "description" never replaces what the locale's own elements hold. Files
+    // without any namespace keep their description, country and meta.
+    const bool ours = isLocaleNamespace(namespaceURI);
+    if (!ours && !namespaceURI.empty()) {
+        return platform::S_OK;
+    }
     if (localName == u"message") {
+        if (!ours) {
+            return platform::S_OK;  // only the locale's own messages were started
+        }
         if (!currentName_.empty()) {
             if (messages.size() == messages.capacity()) {
                 // Whole steps of 256 pairs, at least doubling: fixed steps would copy

@@ -175,6 +175,33 @@ TEST_F(LocaleFile, ReadsOfOddContent) {
     }
 }
 
+TEST_F(LocaleFile, ElementsOfOtherNamespacesChangeNothing) {
+    qortest::TempFolder temp;
+    struct Case {
+        const char* name;
+        std::string body;
+    };
+    const Case cases[] = {
+        {"a foreign message after the locale's",
+         "<message name=\"Abort\">Abbrechen</message>"
+         "<x:message xmlns:x=\"urn:other\" name=\"Abort\">evil</x:message>"},
+        {"a message of no namespace",
+         "<message name=\"Abort\">Abbrechen</message><message xmlns=\"\">evil</message>"},
+        {"a foreign description",
+         "<message name=\"Abort\">Abbrechen</message>"
+         "<x:description xmlns:x=\"urn:other\">evil</x:description>"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        const auto path = temp / "foreign.xml";
+        writeFile(path, locale2008("<description>Deutsch</description>" + c.body));
+        Locale* locale = loadLocale(wide(path));
+        ASSERT_NE(locale, nullptr);
+        EXPECT_EQ(Locale::getDescription(locale), u"Deutsch");
+        EXPECT_EQ(locale->getMessageText(id("Abort")), u"Abbrechen");
+    }
+}
+
 TEST_F(LocaleFile, UnreadableFilesThrowParseExceptions) {
     qortest::TempFolder temp;
     struct Case {
@@ -343,6 +370,29 @@ TEST_F(LocaleFile, NamedPropertiesBecomeComments) {
     EXPECT_LT(name, copyright);
     EXPECT_LT(copyright, written.find("<description>"));
     EXPECT_EQ(readFile(half).find("<!--qor"), std::string::npos) << "a name without version is not written";
+}
+
+TEST_F(LocaleFile, EditorSavesAlwaysReload) {
+    qortest::TempFolder temp;
+    Locale* locale = findOrCreateLocale(u"Deutsch\u0001 -- Test-");
+    locale->setCountry(u"de");
+    locale->setMeta(u"Meta\uFFFE text");
+    locale->setMessage(id("Abort"), u"Ab\u0007brechen");
+    setProperty(kFormalNameProperty, u"qor -- beta-");
+    setProperty(kVersionProperty, u"1.2-");
+    const auto path = temp / "saved.xml";
+    const bool saved = saveLocale(locale, wide(path), 0);
+    setProperty(kFormalNameProperty, u"");
+    setProperty(kVersionProperty, u"");
+    ASSERT_TRUE(saved);
+    destroyLocales();
+    startUp();
+    Locale* reloaded = nullptr;
+    ASSERT_NO_THROW(reloaded = loadLocale(wide(path)));
+    ASSERT_NE(reloaded, nullptr);
+    EXPECT_EQ(Locale::getDescription(reloaded), u"Deutsch -- Test-");
+    EXPECT_EQ(Locale::getMeta(reloaded), u"Meta text");
+    EXPECT_EQ(reloaded->getMessageText(id("Abort")), u"Abbrechen");
 }
 
 TEST_F(LocaleFile, WriteFailuresAnswerFalse) {

@@ -64,6 +64,13 @@ const char* const kLatest =
 
 TEST(UpdateCheck, VersionDocumentsOverHttp) {
     HttpResponder server;
+    // An ordinary answer with release notes: some 1.7 KB.
+    std::string withNotes = kLatest;
+    std::string notes = "  <notes>";
+    while (notes.size() < 1600) {
+        notes += "Faster roughing &amp; finishing; fewer retracts. ";
+    }
+    withNotes.insert(withNotes.find("</answer>"), notes + "</notes>\n");
     struct Case {
         const char* name;
         std::string body;
@@ -102,6 +109,7 @@ TEST(UpdateCheck, VersionDocumentsOverHttp) {
         {"element names keep their case", "<a><Release major=\"x\"/></a>", true, {}},
         {"malformed", "<answer><release major=\"1\"", false, {}},
         {"not XML", "Service temporarily unavailable", false, {}},
+        {"with release notes", withNotes, true, {24, 0, 0, 32854, DateTime::fromDate(1, 2, 2023)}},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);

@@ -6,6 +6,8 @@
 #include <vector>
 
 #include "base/CodePage.h"
+#include "base/system/File.h"
+#include "base/tests/XmlTestSupport.h"
 #include "base/xml/DOM.h"
 #include "base/xml/SAXReader.h"
 #include "base/xml/XMLException.h"
@@ -229,6 +231,97 @@ TEST(DOM, SaveIntoAMissingFolderAnswersFalse) {
     EXPECT_FALSE(DOM::saveDocument(DOM::Node(), fromUTF8((folder / "x.xml").string())));
     EXPECT_THROW(DOM::saveDocumentFormatted(document, fromUTF8((folder / "no" / "such.xml").string())),
                  IOException);
+}
+
+TEST(DOM, EverySavedDocumentReadsBack) {
+    qortest::TempFolder folder;
+    struct Case {
+        const char* name;
+        std::u16string text;      // written as text, attribute value and comment
+        std::string readText;     // what the text and the attribute read back as
+        std::string readComment;  // what the comment is saved as
+    };
+    const Case cases[] = {
+        {"control characters", u"a\u0001b\u0008c\u000Bd\u001Fe", "abcde", "abcde"},
+        {"tab, line feed, carriage return", u"a\tb\nc\rd", "a\tb\nc\rd", "a\tb\nc\rd"},
+        {"non-characters", u"x\uFFFEy\uFFFFz", "xyz", "xyz"},
+        {"lone surrogates", std::u16string(u"p") + char16_t(0xD800) + u"q" + char16_t(0xDC00) + u"r", "pqr",
+         "pqr"},
+        {"surrogate pair", u"\U0001F600", "\xF0\x9F\x98\x80", "\xF0\x9F\x98\x80"},
+        {"double hyphen", u"a--b", "a--b", "a- -b"},
+        {"hyphen runs and a trailing hyphen", u"---", "---", "- - - "},
+        {"trailing hyphen", u"end-", "end-", "end- "},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        DOM::Node document;
+        ASSERT_TRUE(DOM::createDocument(document));
+        DOM::Node root = DOM::createElement(document, u"r", u"");
+        DOM::appendRootElement(document, root);
+        DOM::setAttribute(root, u"a", c.text);
+        DOM::appendComment(root, DOM::createComment(document, c.text));
+        DOM::appendText(root, DOM::createTextNode(document, c.text));
+        const auto path = folder / "saved.xml";
+        ASSERT_TRUE(DOM::saveDocument(document, fromUTF8(path.string())));
+        DOM::Node copy = DOM::createFreeThreadedDocument();
+        ASSERT_NO_THROW(DOM::loadDocument(copy, fromUTF8(path.string())));
+        const std::string saved = readFile(path);
+        EXPECT_NE(saved.find("<!--" + c.readComment + "-->"), std::string::npos) << saved;
+        std::vector<std::string> events = eventsOfFile(path);
+        ASSERT_EQ(events.size(), 3u);
+        EXPECT_EQ(events[0], "<{}r a=" + c.readText);
+        EXPECT_EQ(events[1], "text " + c.readText);
+    }
+}
+
+TEST(DOM, SavesOpenFilesAsTheLibraryDoes) {
+    qortest::TempFolder folder;
+    DOM::Node document = buildDocument();
+    const auto readOnly = folder / "read-only.xml";
+    std::ofstream(readOnly) << "keep";
+    std::filesystem::permissions(readOnly,
+                                 std::filesystem::perms::owner_read | std::filesystem::perms::group_read);
+    EXPECT_FALSE(DOM::saveDocument(document, fromUTF8(readOnly.string())));
+    EXPECT_EQ(readFile(readOnly), "keep");
+
+    const auto held = folder / "held.xml";
+    std::ofstream(held) << "held";
+    File holder;
+    ASSERT_EQ(holder.open(fromUTF8(held.string()), kFileAccessRead, 0), 0u);  // shares nothing
+    EXPECT_FALSE(DOM::saveDocument(document, fromUTF8(held.string())));
+    EXPECT_EQ(readFile(held), "held");
+    holder.close();
+    EXPECT_TRUE(DOM::saveDocument(document, fromUTF8(held.string())));
+}
+
+TEST(DOM, EntitiesStandingForMoreTextThanTheDocumentAreRefused) {
+    qortest::TempFolder folder;
+    struct Case {
+        const char* name;
+        std::string document;
+        bool loads;
+    };
+    const Case cases[] = {
+        {"nested entities", xmltest::nestedEntities("r", 5, "lol") + "<r>&a5;</r>", false},
+        {"nested entities in an attribute", xmltest::nestedEntities("r", 5, "lol") + "<r a='&a5;'/>", false},
+        {"one large entity used often",
+         xmltest::largeEntity("r") + "<r a='&big;'>" + xmltest::references(100) + "</r>", false},
+        {"entities within the document's size", "<!DOCTYPE r [<!ENTITY e 'inner'>]><r>a&e;b&e;</r>", true},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        const auto path = folder / "doc.xml";
+        std::ofstream(path, std::ios::binary) << c.document;
+        DOM::Node document = DOM::createFreeThreadedDocument();
+        bool loaded = true;
+        try {
+            DOM::loadDocument(document, fromUTF8(path.string()));
+        } catch (const DOM::SAXParseException& e) {
+            loaded = false;
+            EXPECT_LT(e.errorCode, 0);
+        }
+        EXPECT_EQ(loaded, c.loads);
+    }
 }
 
 TEST(DOM, WrongKindsOfNodeRaiseEPointer) {

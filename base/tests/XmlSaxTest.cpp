@@ -7,6 +7,7 @@
 #include <vector>
 
 #include "base/CodePage.h"
+#include "base/tests/XmlTestSupport.h"
 #include "base/xml/ComInitializer.h"
 #include "base/xml/DocumentInformation.h"
 #include "base/xml/SAXErrorHandlerImpl.h"
@@ -190,15 +191,114 @@ TEST(SAXReader, HandlerAnsweringFalseStopsTheRead) {
     EXPECT_EQ(recorder.events, (std::vector<std::string>{"startDocument", "start {}root root"}));
 }
 
+// A document of about `size` bytes mixing every kind of content: elements,
+// attributes, references, CDATA, comments, instructions and non-ASCII text.
+std::string generateDocument(size_t size, unsigned seed) {
+    std::string document = size < 64 ? "" : "<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n";
+    document += size < 64 ? "<r>" : "<!DOCTYPE r [<!ENTITY e 'ent'>]><r a=\"1\">";
+    const std::string tail = "</r>";
+    unsigned state = seed;
+    auto next = [&state] {
+        state = state * 1103515245u + 12345u;
+        return (state >> 16) % 8;
+    };
+    for (size_t k = 0; document.size() + tail.size() < size; ++k) {
+        switch (size < 64 ? 7 : next()) {
+            case 0:
+                document +=
+                    "<item n=\"" + std::to_string(k) + "\" v=\"x&amp;y &#x20AC;\">text &lt; \xC3\xA9</item>";
+                break;
+            case 1:
+                document += "<![CDATA[raw <data> & " + std::to_string(k) + "]]>";
+                break;
+            case 2:
+                document += "<!-- comment " + std::to_string(k) + " -->";
+                break;
+            case 3:
+                document += "<?pi data " + std::to_string(k) + "?>";
+                break;
+            case 4:
+                document += "<p:x xmlns:p=\"urn:p\" p:a=\"b\"><e/></p:x>";
+                break;
+            case 5:
+                document += "&e;&#65;\n";
+                break;
+            case 6:
+                document += "<deep><deeper>\xE2\x82\xAC\t\r\n</deeper></deep>";
+                break;
+            default:
+                document += "x";
+                break;
+        }
+    }
+    return document + tail;
+}
+
+struct ParseOutcome {
+    bool ok = false;
+    int32_t code = 0;
+    std::vector<std::string> events;
+    std::u16string text;
+};
+
+template <class Parse>
+ParseOutcome parseRecording(Parse&& parse) {
+    SAXReader reader;
+    EXPECT_TRUE(reader.create());
+    Recorder recorder;
+    reader.setContentHandler(recorder);
+    ParseOutcome outcome;
+    try {
+        outcome.ok = parse(reader);
+    } catch (const DOM::SAXParseException& e) {
+        outcome.code = e.errorCode;
+    }
+    outcome.events = std::move(recorder.events);
+    outcome.text = std::move(recorder.text);
+    return outcome;
+}
+
+TEST(SAXReader, MemoryAndFileReadEveryDocumentAlike) {
+    qortest::TempFolder folder;
+    const auto path = folder / "doc.xml";
+    for (size_t size : {size_t{10}, size_t{100}, size_t{300}, size_t{700}, size_t{1700}, size_t{4000},
+                        size_t{4100}, size_t{9000}, size_t{70000}, size_t{1} << 20}) {
+        const std::string valid = generateDocument(size, static_cast<unsigned>(size));
+        std::string mismatched = valid;
+        mismatched.replace(mismatched.size() - 4, 4, "</q>");
+        const std::string cut = valid.substr(0, valid.size() * 2 / 3);
+        const std::string* const documents[] = {&valid, &mismatched, &cut};
+        for (const std::string* document : documents) {
+            writeFile(path, *document);
+            ParseOutcome fromFile =
+                parseRecording([&](SAXReader& r) { return r.parseURL(fromUTF8(path.string())); });
+            ParseOutcome fromMemory = parseRecording(
+                [&](SAXReader& r) { return r.parseFetched(*document, u"http://host/doc.xml"); });
+            SCOPED_TRACE("size " + std::to_string(document->size()));
+            EXPECT_EQ(fromFile.ok, document == &valid);
+            EXPECT_EQ(fromMemory.ok, fromFile.ok);
+            EXPECT_EQ(fromMemory.code, fromFile.code);
+            EXPECT_TRUE(fromMemory.events == fromFile.events);
+            EXPECT_TRUE(fromMemory.text == fromFile.text);
+        }
+    }
+}
+
 TEST(SAXReader, MissingFileAndRefusedSchemes) {
     qortest::TempFolder folder;
     SAXReader reader;
     ASSERT_TRUE(reader.create());
     Recorder recorder;
     reader.setContentHandler(recorder);
+    writeFile(folder / "doc.xml", "<a>x</a>");
+    std::string network = "\\" + (folder / "doc.xml").string();  // "\\tmp\...": a share, not the local file
+    for (char& c : network) {
+        c = c == '/' ? '\\' : c;
+    }
     for (std::u16string url :
          {fromUTF8((folder / "missing.xml").string()), std::u16string(u"http://127.0.0.1:9/x.xml"),
-          std::u16string(u"file://otherhost/x.xml")}) {
+          std::u16string(u"file://otherhost/x.xml"), fromUTF8(network),
+          fromUTF8("file://" + (folder / "doc.xml").string() + "%00.txt"), std::u16string(u"C:\\doc.xml")}) {
         try {
             reader.parseURL(url);
             FAIL() << "no exception for " << narrow(url);
@@ -287,6 +387,41 @@ TEST(SAXReader, EntityExpansionBombFailsQuickly) {
     reader.setContentHandler(recorder);
     EXPECT_FALSE(reader.parse(document));
     EXPECT_LT(recorder.text.size(), 1000000u);
+}
+
+TEST(SAXReader, EntitiesNeverStandForMoreTextThanTheDocumentHolds) {
+    qortest::TempFolder folder;
+    struct Case {
+        const char* name;
+        std::string document;
+        bool valid;
+    };
+    const Case cases[] = {
+        {"nested entities", xmltest::nestedEntities("r", 5, "lol") + "<r>&a5;</r>", false},
+        {"nested entities in an attribute", xmltest::nestedEntities("r", 5, "lol") + "<r a='&a5;'/>", false},
+        {"nested empty entities", xmltest::nestedEntities("r", 6, "") + "<r>&a6;</r>", false},
+        {"one large entity used often", xmltest::largeEntity("r") + "<r>" + xmltest::references(100) + "</r>",
+         false},
+        {"entities within the document's size", "<!DOCTYPE r [<!ENTITY e 'inner'>]><r a='&e;'>a&e;b&e;</r>",
+         true},
+    };
+    const auto path = folder / "doc.xml";
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        writeFile(path, c.document);
+        ParseOutcome fromFile =
+            parseRecording([&](SAXReader& r) { return r.parseURL(fromUTF8(path.string())); });
+        ParseOutcome fromMemory =
+            parseRecording([&](SAXReader& r) { return r.parseFetched(c.document, u"http://host/doc.xml"); });
+        for (const ParseOutcome* outcome : {&fromFile, &fromMemory}) {
+            EXPECT_EQ(outcome->ok, c.valid);
+            size_t kept = outcome->text.size();
+            for (const std::string& event : outcome->events) {
+                kept += event.size();
+            }
+            EXPECT_LE(kept, 2 * c.document.size());  // no more than such a document can hold
+        }
+    }
 }
 
 TEST(SAXReader, DestroyedHandlerIsCutLooseFromItsAdaptor) {

@@ -6,6 +6,7 @@
 
 #include "base/CodePage.h"
 #include "base/OutputStream.h"
+#include "base/tests/XmlTestSupport.h"
 #include "base/xml/COMStreamToOutputStreamAdaptor.h"
 #include "base/xml/DOM.h"
 #include "base/xml/XMLException.h"
@@ -159,21 +160,76 @@ TEST(XSLTransform, DocumentFunctionReadsLocalFilesOnlyWhenAllowed) {
     }
 }
 
-TEST(XSLTransform, ImportsLocalStylesheets) {
+// The network form of a local path ("\\\\tmp\\...\\name" for "/tmp/.../name"), which
+// names a share and never the local file.
+std::string networkText(const std::filesystem::path& path) {
+    std::string text = "\\" + path.string();
+    for (char& c : text) {
+        if (c == '/') {
+            c = '\\';
+        }
+    }
+    return text;
+}
+
+TEST(XSLTransform, IncludesAndImportsReadLocalFilesWhenDocumentMay) {
     qortest::TempFolder folder;
     writeFile(folder / "common.xsl",
               std::string(kHeader) + "<xsl:template name='greet'>imported</xsl:template></xsl:stylesheet>");
-    writeFile(folder / "main.xsl",
+    struct Case {
+        const char* name;
+        std::string href;
+        bool allowed;
+        bool compiles;
+    };
+    const Case cases[] = {
+        {"include", "common.xsl", true, true},
+        {"import", "common.xsl", true, true},
+        {"include without document()", "common.xsl", false, false},
+        {"import without document()", "common.xsl", false, false},
+        {"network text", networkText(folder / "common.xsl"), true, false},
+        {"file URL with a NUL", "file://" + (folder / "common.xsl").string() + "%00.txt", true, false},
+        {"include of a large entity used often", "bomb.xsl", true, false},
+    };
+    writeFile(folder / "bomb.xsl", xmltest::largeEntity("xsl:stylesheet") + kHeader +
+                                       "<xsl:template name='greet'>" + xmltest::references(100) +
+                                       "</xsl:template></xsl:stylesheet>");
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        // An import comes before every other element of the stylesheet.
+        const std::string element = std::string(c.name).rfind("import", 0) == 0 ? "import" : "include";
+        std::string main = kHeader;
+        main.insert(main.find('>') + 1, "<xsl:" + element + " href='" + c.href + "'/>");
+        writeFile(folder / "main.xsl", main +
+                                           "<xsl:template match='/'><xsl:call-template name='greet'/>"
+                                           "</xsl:template></xsl:stylesheet>");
+        XSLTransform transform;
+        ASSERT_TRUE(transform.create());
+        EXPECT_EQ(transform.setStylesheet(loadStylesheet(folder / "main.xsl", c.allowed)), c.compiles);
+        if (c.compiles) {
+            StringOutputStream out;
+            EXPECT_TRUE(transform.transform(dataDocument(), out));
+            EXPECT_EQ(out.text, "imported");
+        }
+    }
+}
+
+TEST(XSLTransform, DocumentFunctionRefusesEntityExpansions) {
+    qortest::TempFolder folder;
+    writeFile(folder / "bomb.xml", xmltest::largeEntity("r") + "<r>" + xmltest::references(100) + "</r>");
+    writeFile(folder / "read.xsl",
               std::string(kHeader) +
-                  "<xsl:include href='common.xsl'/>"
-                  "<xsl:template match='/'><xsl:call-template name='greet'/></xsl:template>"
-                  "</xsl:stylesheet>");
+                  "<xsl:template match='/'>[<xsl:value-of select=\"document('bomb.xml')\"/>]"
+                  "</xsl:template></xsl:stylesheet>");
     XSLTransform transform;
     ASSERT_TRUE(transform.create());
-    ASSERT_TRUE(transform.setStylesheet(loadStylesheet(folder / "main.xsl", false)));
+    ASSERT_TRUE(transform.setStylesheet(loadStylesheet(folder / "read.xsl", true)));
     StringOutputStream out;
-    EXPECT_TRUE(transform.transform(dataDocument(), out));
-    EXPECT_EQ(out.text, "imported");
+    try {
+        transform.transform(dataDocument(), out);
+    } catch (const DOM::XSLTException&) {
+    }
+    EXPECT_LT(out.text.size(), 1000u);
 }
 
 TEST(XSLTransform, RefusalsAndEmptyCases) {

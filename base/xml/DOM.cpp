@@ -1,11 +1,8 @@
 #include "base/xml/DOM.h"
 
-#include <fcntl.h>
 #include <libxml/parser.h>
 #include <libxml/xmlsave.h>
-#include <unistd.h>
 
-#include <cerrno>
 #include <cstring>
 
 #include "base/CodePage.h"
@@ -105,6 +102,46 @@ void appendNode(xmlNodePtr parent, const Node& childNode) {
     }
 }
 
+bool isXMLCharacter(char16_t c) {
+    return c == 0x9 || c == 0xA || c == 0xD || (c >= 0x20 && c <= 0xD7FF) || (c >= 0xE000 && c <= 0xFFFD);
+}
+
+// The UTF-8 form of a text or attribute value without the characters XML 1.0
+// forbids (control characters, U+FFFE, U+FFFF and surrogates that are not part
+// of a pair): written as they are, the document could not be read back.
+std::string toXMLText(const std::u16string& text) {
+    std::u16string kept;
+    kept.reserve(text.size());
+    for (size_t i = 0; i < text.size(); ++i) {
+        const char16_t c = text[i];
+        if (c >= 0xD800 && c <= 0xDBFF && i + 1 < text.size() && text[i + 1] >= 0xDC00 &&
+            text[i + 1] <= 0xDFFF) {
+            kept += c;
+            kept += text[++i];
+        } else if (isXMLCharacter(c)) {
+            kept += c;
+        }
+    }
+    return toUTF8(kept);
+}
+
+// A comment may hold neither "--" nor end in "-": a blank goes between.
+std::string toCommentText(const std::u16string& text) {
+    const std::string kept = toXMLText(text);
+    std::string comment;
+    comment.reserve(kept.size());
+    for (char c : kept) {
+        if (c == '-' && !comment.empty() && comment.back() == '-') {
+            comment += ' ';
+        }
+        comment += c;
+    }
+    if (!comment.empty() && comment.back() == '-') {
+        comment += ' ';
+    }
+    return comment;
+}
+
 // Value of one pseudo-attribute of a declaration ("version='1.0' encoding='utf-8'").
 std::string pseudoAttribute(const std::string& data, const std::string& name) {
     size_t at = 0;
@@ -129,28 +166,6 @@ std::string pseudoAttribute(const std::string& data, const std::string& name) {
         at += name.size();
     }
     return {};
-}
-
-struct FileSink {
-    int descriptor = -1;
-    bool failed = false;
-};
-
-int writeToFile(void* context, const char* data, int size) {
-    auto* sink = static_cast<FileSink*>(context);
-    int done = 0;
-    while (done < size) {
-        ssize_t wrote = ::write(sink->descriptor, data + done, static_cast<size_t>(size - done));
-        if (wrote < 0) {
-            if (errno == EINTR) {
-                continue;
-            }
-            sink->failed = true;
-            return -1;
-        }
-        done += static_cast<int>(wrote);
-    }
-    return size;
 }
 
 int writeToString(void* context, const char* data, int size) {
@@ -301,19 +316,12 @@ void loadDocument(const Node& document, const std::u16string& path) {
 bool saveDocument(const Node& document, const std::u16string& path) {
     try {
         DocumentData& data = requireDocument(document);
-        std::string nativePath = toUTF8(path);
-        for (char& c : nativePath) {
-            if (c == '\\') {
-                c = '/';
-            }
-        }
-        FileSink sink;
-        sink.descriptor = ::open(nativePath.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0666);
-        if (sink.descriptor < 0) {
-            return false;
-        }
-        bool written = writeDocument(data, writeToFile, &sink, false);
-        written = ::close(sink.descriptor) == 0 && written && !sink.failed;
+        // The library's own open: the path rules, share refusals and the read-only mark hold.
+        FileOutputStream stream(path, kFileCreateOrTruncate);
+        COMStreamToOutputStreamAdaptor adaptor(&stream);
+        const bool written =
+            writeDocument(data, COMStreamToOutputStreamAdaptor::writeCallback, &adaptor, false);
+        stream.close();
         return written;
     } catch (...) {
         return false;
@@ -386,12 +394,12 @@ Node createElement(const Node& document, const std::u16string& name, const std::
 
 Node createTextNode(const Node& document, const std::u16string& text) {
     DocumentData& data = requireDocument(document);
-    return made(data, xmlNewDocText(data.getDocument(), xml(toUTF8(text))));
+    return made(data, xmlNewDocText(data.getDocument(), xml(toXMLText(text))));
 }
 
 Node createComment(const Node& document, const std::u16string& text) {
     DocumentData& data = requireDocument(document);
-    return made(data, xmlNewDocComment(data.getDocument(), xml(toUTF8(text))));
+    return made(data, xmlNewDocComment(data.getDocument(), xml(toCommentText(text))));
 }
 
 Node createProcessingInstruction(const Node& document, const std::u16string& target,
@@ -406,7 +414,7 @@ void setAttribute(const Node& element, const std::u16string& name, const std::u1
     xmlNodePtr node = requireElement(element);
     const std::string attribute = toUTF8(name);
     requireName(attribute, true);
-    if (xmlSetProp(node, xml(attribute), xml(toUTF8(value))) == nullptr) {
+    if (xmlSetProp(node, xml(attribute), xml(toXMLText(value))) == nullptr) {
         throwCOMException(platform::E_FAIL, u"The attribute '" + name + u"' cannot be set.");
     }
 }

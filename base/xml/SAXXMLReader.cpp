@@ -5,6 +5,7 @@
 
 #include <unistd.h>
 
+#include <algorithm>
 #include <cstring>
 #include <exception>
 #include <unordered_map>
@@ -43,7 +44,10 @@ struct PairHash {
 // address for the length of the parse.
 class Parse {
 public:
-    Parse(SAXContentHandlerImpl* content, SAXErrorHandlerImpl* errors) : content_(content), errors_(errors) {}
+    // `documentSize` is the document's length in bytes: the entities of a document
+    // may stand for at most that much text in all.
+    Parse(SAXContentHandlerImpl* content, SAXErrorHandlerImpl* errors, uint64_t documentSize)
+        : content_(content), errors_(errors), entityBudget_(documentSize) {}
 
     int32_t run(xmlParserCtxtPtr context);
     std::exception_ptr takeException() { return std::move(exception_); }
@@ -148,6 +152,7 @@ private:
 
     SAXContentHandlerImpl* content_;
     SAXErrorHandlerImpl* errors_;
+    uint64_t entityBudget_;
     xmlParserCtxtPtr context_ = nullptr;
     LiveLocator locator_;
     SAXAttributes attributes_{nullptr, 0};
@@ -337,7 +342,29 @@ void Parse::onInternalSubset(void* data, const xmlChar* name, const xmlChar* ext
 }
 
 xmlEntityPtr Parse::onGetEntity(void* data, const xmlChar* name) {
-    return xmlSAX2GetEntity(of(data).context_, name);
+    Parse& parse = of(data);
+    if (parse.stopped()) {
+        return nullptr;  // a stopped parse expands nothing more, however deep it is nested
+    }
+    xmlEntityPtr entity = xmlSAX2GetEntity(parse.context_, name);
+    if (entity == nullptr || entity->etype != XML_INTERNAL_GENERAL_ENTITY) {
+        return entity;
+    }
+    // Every expansion is paid for from the budget, nested ones too, so neither the
+    // text delivered nor the work done can exceed the document's own size.
+    const uint64_t cost = static_cast<uint64_t>(std::max(entity->length, 1));
+    if (cost > parse.entityBudget_) {
+        const int32_t code = xmlsupport::toResultCode(XML_ERR_ENTITY_LOOP);
+        if (parse.errors_ != nullptr) {
+            SAXPosition position(parse.locator_.getLineNumber(), parse.locator_.getColumnNumber());
+            const std::u16string reason = fromUTF8(xmlsupport::kExpansionRefused);
+            parse.guarded([&] { return parse.errors_->fatalError(&position, reason, code); });
+        }
+        parse.stop(code);
+        return nullptr;
+    }
+    parse.entityBudget_ -= cost;
+    return entity;
 }
 
 xmlEntityPtr Parse::onGetParameterEntity(void* data, const xmlChar* name) {
@@ -358,8 +385,9 @@ xmlParserCtxtPtr newContext(int options) {
     return context;
 }
 
-int32_t runParse(xmlParserCtxtPtr context, SAXContentHandlerImpl* content, SAXErrorHandlerImpl* errors) {
-    Parse parse(content, errors);
+int32_t runParse(xmlParserCtxtPtr context, SAXContentHandlerImpl* content, SAXErrorHandlerImpl* errors,
+                 uint64_t documentSize) {
+    Parse parse(content, errors, documentSize);
     int32_t result = parse.run(context);
     xmlFreeParserCtxt(context);
     if (std::exception_ptr thrown = parse.takeException()) {
@@ -388,7 +416,7 @@ int32_t SAXXMLReader::parseUTF8(const std::string& utf8) {
         xmlFreeParserCtxt(context);
         return platform::E_OUTOFMEMORY;
     }
-    return runParse(context, content.get(), errors.get());
+    return runParse(context, content.get(), errors.get(), utf8.size());
 }
 
 int32_t SAXXMLReader::parseURL(std::u16string_view pathOrURL) {
@@ -401,6 +429,7 @@ int32_t SAXXMLReader::parseURL(std::u16string_view pathOrURL) {
         }
         return source.error;
     }
+    const uint64_t size = source.size;
     xmlParserCtxtPtr context = newContext(xmlsupport::kParseOptions);
     if (context == nullptr || !xmlsupport::pushSource(context, source)) {
         if (source.descriptor >= 0) {
@@ -411,5 +440,5 @@ int32_t SAXXMLReader::parseURL(std::u16string_view pathOrURL) {
         }
         return platform::E_OUTOFMEMORY;
     }
-    return runParse(context, content.get(), errors.get());
+    return runParse(context, content.get(), errors.get(), size);
 }

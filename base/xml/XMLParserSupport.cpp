@@ -17,13 +17,17 @@
 #include <fstream>
 #include <mutex>
 #include <new>
+#include <unordered_map>
 
 #include "base/CodePage.h"
+#include "base/system/NativePath.h"
+#include "platform/os/SystemError.h"
 
 namespace xmlsupport {
 namespace {
 
 thread_local std::string* collectedMessages = nullptr;
+thread_local bool stylesheetImportsAllowed = false;
 
 void silentGenericError(void*, const char*, ...) {}
 
@@ -81,6 +85,27 @@ int readDescriptor(void* context, char* buffer, int length) {
     std::memcpy(buffer, source->data + source->begin, count);
     source->begin += count;
     return static_cast<int>(count);
+}
+
+// A document in memory is read through the same buffered input as a file, so both
+// reach the parser in the same pieces and are read alike.
+struct MemoryReader {
+    const char* next;
+    size_t left;
+};
+
+int readMemory(void* context, char* buffer, int length) {
+    auto* source = static_cast<MemoryReader*>(context);
+    const size_t count = length > 0 ? std::min(static_cast<size_t>(length), source->left) : 0;
+    std::memcpy(buffer, source->next, count);
+    source->next += count;
+    source->left -= count;
+    return static_cast<int>(count);
+}
+
+int closeMemory(void* context) {
+    delete static_cast<MemoryReader*>(context);
+    return 0;
 }
 
 int closeDescriptor(void* context) {
@@ -156,10 +181,87 @@ bool pushSourceInput(xmlParserCtxtPtr context, Source& source) {
     return true;
 }
 
+// Measures the text that the entity references of a tree stand for, fully
+// expanded, stopping once it passes a limit. Each entity is measured once, so a
+// document of nested entities costs no more than its own size to measure.
+class ExpansionMeter {
+public:
+    explicit ExpansionMeter(uint64_t limit) : limit_(limit) {}
+
+    // The expanded text of every entity reference in the list and below it.
+    uint64_t ofReferences(xmlNodePtr node) {
+        uint64_t total = 0;
+        for (; node != nullptr && total <= limit_; node = node->next) {
+            if (node->type == XML_ENTITY_REF_NODE) {
+                total += ofEntity(xmlGetDocEntity(node->doc, node->name));
+            } else if (node->type == XML_ELEMENT_NODE) {
+                for (xmlAttrPtr attribute = node->properties; attribute != nullptr;
+                     attribute = attribute->next) {
+                    total += ofReferences(attribute->children);
+                }
+                total += ofReferences(node->children);
+            }
+        }
+        return total;
+    }
+
+private:
+    // All text of the list, entity references expanded.
+    uint64_t ofText(xmlNodePtr node) {
+        uint64_t total = 0;
+        for (; node != nullptr && total <= limit_; node = node->next) {
+            switch (node->type) {
+                case XML_TEXT_NODE:
+                case XML_CDATA_SECTION_NODE:
+                    total += static_cast<uint64_t>(xmlStrlen(node->content));
+                    break;
+                case XML_ENTITY_REF_NODE:
+                    total += ofEntity(xmlGetDocEntity(node->doc, node->name));
+                    break;
+                case XML_ELEMENT_NODE:
+                    for (xmlAttrPtr attribute = node->properties; attribute != nullptr;
+                         attribute = attribute->next) {
+                        total += ofText(attribute->children);
+                    }
+                    total += ofText(node->children);
+                    break;
+                default:
+                    break;
+            }
+        }
+        return total;
+    }
+
+    uint64_t ofEntity(xmlEntityPtr entity) {
+        if (entity == nullptr) {
+            return 0;
+        }
+        auto [slot, added] = sizes_.emplace(entity, limit_ + 1);  // over the limit while it is measured
+        if (added) {
+            const uint64_t size = entity->children != nullptr
+                                      ? ofText(entity->children)
+                                      : static_cast<uint64_t>(std::max(entity->length, 0));
+            slot->second = std::min(size, limit_ + 1);
+        }
+        return slot->second;
+    }
+
+    uint64_t limit_;
+    std::unordered_map<xmlEntityPtr, uint64_t> sizes_;
+};
+
 xmlDocPtr finishTreeParse(xmlParserCtxtPtr context, ParseError& error) {
     xmlParseDocument(context);
     xmlDocPtr doc = context->myDoc;
     context->myDoc = nullptr;
+    if (!error.set && context->wellFormed && doc != nullptr && doc->intSubset != nullptr) {
+        // Text reached through entities may not exceed what the document itself holds.
+        const long consumed = xmlByteConsumed(context);
+        const uint64_t limit = consumed > 0 ? static_cast<uint64_t>(consumed) : 0;
+        if (ExpansionMeter(limit).ofReferences(doc->children) > limit) {
+            error = ParseError{true, XML_ERR_ENTITY_LOOP, 0, 0, std::string(kExpansionRefused)};
+        }
+    }
     if (error.set || !context->wellFormed || doc == nullptr) {
         if (!error.set) {
             xmlErrorPtr last = xmlCtxtGetLastError(context);
@@ -179,8 +281,12 @@ xmlDocPtr finishTreeParse(xmlParserCtxtPtr context, ParseError& error) {
 }
 
 // Documents that stylesheets import or read with document(): local files only,
-// parsed with the same safe options as every other document.
-xmlDocPtr loadStylesheetDocument(const xmlChar* uri, xmlDictPtr dict, int, void*, xsltLoadType) {
+// parsed with the same safe options as every other document. Whether document()
+// may read is the transformation's security setting; imports follow the scope.
+xmlDocPtr loadStylesheetDocument(const xmlChar* uri, xmlDictPtr dict, int, void*, xsltLoadType type) {
+    if (type == XSLT_LOAD_STYLESHEET && !stylesheetImportsAllowed) {
+        return nullptr;
+    }
     Source source = openSource(std::string(reinterpret_cast<const char*>(uri)));
     if (source.descriptor < 0) {
         return nullptr;
@@ -262,6 +368,11 @@ Source openSource(std::u16string_view pathOrURL) { return openSource(toUTF8(path
 
 Source openSource(const std::string& pathOrURL) {
     Source source;
+    auto refuse = [&](int code, const std::string& why) {
+        source.error = toResultCode(code);
+        source.reason = fromUTF8(why);
+        return source;
+    };
     std::string path = pathOrURL;
     if (startsWithIgnoreCase(path, "file:")) {
         std::string rest = path.substr(5);
@@ -271,27 +382,32 @@ Source openSource(const std::string& pathOrURL) {
                 rest.erase(0, 9);
             } else if (rest.empty() || rest[0] != '/') {
                 // A file URL naming another host is a network access.
-                source.error = toResultCode(XML_IO_NETWORK_ATTEMPT);
-                source.reason = fromUTF8("Attempt to load network entity " + pathOrURL);
-                return source;
+                return refuse(XML_IO_NETWORK_ATTEMPT, "Attempt to load network entity " + pathOrURL);
             }
+        }
+        if (rest.find("%00") != std::string::npos) {
+            return refuse(XML_ERR_INVALID_URI, "Invalid file name in " + pathOrURL);
         }
         char* decoded = xmlURIUnescapeString(rest.c_str(), 0, nullptr);
         path = decoded ? decoded : rest;
         xmlFree(decoded);
     } else if (hasScheme(path)) {
-        source.error = toResultCode(XML_IO_NETWORK_ATTEMPT);
-        source.reason = fromUTF8("Attempt to load network entity " + pathOrURL);
-        return source;
+        return refuse(XML_IO_NETWORK_ATTEMPT, "Attempt to load network entity " + pathOrURL);
     }
-    for (char& c : path) {
-        if (c == '\\') {
-            c = '/';
-        }
+    const bool network = path.size() >= 2 && path[0] == '\\' && path[1] == '\\';
+    if (network) {
+        return refuse(XML_IO_NETWORK_ATTEMPT, "Attempt to load network entity " + pathOrURL);
     }
-    source.path = path;
-    source.url = path;
-    int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC);
+    NativePath native = toNativePath(path);
+    if (!native.ok()) {
+        return refuse(native.error == platform::kErrorInvalidName ? XML_ERR_INVALID_URI : XML_IO_ENOENT,
+                      "failed to load \"" + pathOrURL + "\": " +
+                          (native.error == platform::kErrorInvalidName ? "invalid file name"
+                                                                       : "no such file or directory"));
+    }
+    source.path = native.path;
+    source.url = native.path;
+    int fd = ::open(source.path.c_str(), O_RDONLY | O_CLOEXEC);
     int openError = errno;
     if (fd >= 0) {
         struct stat info {};
@@ -299,6 +415,8 @@ Source openSource(const std::string& pathOrURL) {
             ::close(fd);
             fd = -1;
             openError = EISDIR;
+        } else {
+            source.size = static_cast<uint64_t>(info.st_size);
         }
     }
     if (fd < 0) {
@@ -313,9 +431,14 @@ Source openSource(const std::string& pathOrURL) {
 bool pushSource(xmlParserCtxtPtr context, Source& source) { return pushSourceInput(context, source); }
 
 bool pushMemory(xmlParserCtxtPtr context, const std::string& utf8) {
+    auto* reader = new (std::nothrow) MemoryReader{utf8.data(), utf8.size()};
+    if (reader == nullptr) {
+        return false;
+    }
     xmlParserInputBufferPtr buffer =
-        xmlParserInputBufferCreateStatic(utf8.data(), static_cast<int>(utf8.size()), XML_CHAR_ENCODING_UTF8);
+        xmlParserInputBufferCreateIO(readMemory, closeMemory, reader, XML_CHAR_ENCODING_NONE);
     if (buffer == nullptr) {
+        delete reader;
         return false;
     }
     xmlParserInputPtr input = xmlNewIOInputStream(context, buffer, XML_CHAR_ENCODING_UTF8);
@@ -376,6 +499,12 @@ ScopedMessageCollector::ScopedMessageCollector(std::string& text) : previous_(co
 }
 
 ScopedMessageCollector::~ScopedMessageCollector() { collectedMessages = previous_; }
+
+ScopedStylesheetImports::ScopedStylesheetImports(bool allowed) : previous_(stylesheetImportsAllowed) {
+    stylesheetImportsAllowed = allowed;
+}
+
+ScopedStylesheetImports::~ScopedStylesheetImports() { stylesheetImportsAllowed = previous_; }
 
 void appendMessage(std::string& text, const char* format, va_list arguments) {
     if (text.size() > 16384) {

@@ -20,6 +20,11 @@ inline constexpr int kParseOptions = XML_PARSE_NONET | XML_PARSE_NOERROR | XML_P
 // refusing entity loader, the stylesheet document loader, and silent error channels.
 void initialize();
 
+// Why a document is refused whose entity references stand for more text than
+// the document itself holds (the entity "billion laughs" and its kin).
+inline constexpr const char* kExpansionRefused =
+    "The document's entities expand to more text than the document holds.";
+
 // The layer's code for a libxml2 or libxslt error number.
 inline int32_t toResultCode(int libxmlCode) {
     return static_cast<int32_t>(0x80040000u | (static_cast<uint32_t>(libxmlCode) & 0xFFFFu));
@@ -29,13 +34,17 @@ inline int32_t toResultCode(int libxmlCode) {
 struct Source {
     int descriptor = -1;
     std::string path;       // native path, UTF-8
+    uint64_t size = 0;      // bytes, when opened
     std::string url;        // what libxml2 records as the document's URL
     int32_t error = 0;      // the layer's code when it could not be opened
     std::u16string reason;  // why it could not be opened
 };
 
-// Opens a local path or a "file:" URL. Any other scheme is refused as a network
-// access. On failure descriptor is -1 and error and reason say why.
+// Opens a local path or a "file:" URL by the path rules of the system: any other
+// scheme, a file URL of another host and a network text ("\\\\server\\share") are
+// refused as network accesses, a drive text is not found, and a name holding a
+// NUL (also as "%00") is refused. On failure descriptor is -1 and error and
+// reason say why.
 Source openSource(std::u16string_view pathOrURL);
 Source openSource(const std::string& pathOrURL);
 
@@ -76,6 +85,20 @@ public:
 
 private:
     std::string* previous_;
+};
+
+// While it lives, stylesheets compiled on this thread may read the local
+// stylesheets they include or import only when `allowed`: the rule that
+// document() obeys when they run. Outside any scope they may not.
+class ScopedStylesheetImports {
+public:
+    explicit ScopedStylesheetImports(bool allowed);
+    ~ScopedStylesheetImports();
+    ScopedStylesheetImports(const ScopedStylesheetImports&) = delete;
+    ScopedStylesheetImports& operator=(const ScopedStylesheetImports&) = delete;
+
+private:
+    bool previous_;
 };
 
 // Appends a printf-style libxml2/libxslt message to a text.

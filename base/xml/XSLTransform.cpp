@@ -129,6 +129,14 @@ bool declaresVersion10(xmlDocPtr document) {
     return is10;
 }
 
+// Whether the stylesheet document allows reading further local documents, with
+// document() and through its includes and imports.
+bool allowsDocumentFunction(const DOM::Node& stylesheet) {
+    auto& properties = stylesheet.getDocumentData()->properties;
+    auto allow = properties.find(u"AllowDocumentFunction");
+    return allow != properties.end() && allow->second;
+}
+
 // Compiles a copy of a stylesheet document (libxslt takes over the tree it compiles).
 xsltStylesheetPtr compile(const DOM::Node& stylesheet, std::string& messages) {
     xmlDocPtr original = stylesheet.getDocumentData()->getDocument();
@@ -141,6 +149,7 @@ xsltStylesheetPtr compile(const DOM::Node& stylesheet, std::string& messages) {
         return nullptr;
     }
     xmlsupport::ScopedMessageCollector collector(messages);
+    xmlsupport::ScopedStylesheetImports imports(allowsDocumentFunction(stylesheet));
     xsltStylesheetPtr compiled = xsltParseStylesheetDoc(copy);
     if (compiled == nullptr) {
         xmlFreeDoc(copy);
@@ -301,9 +310,7 @@ bool XSLTransform::setStylesheet(const DOM::Node& stylesheet) {
         }
         stylesheet_->reset();
         stylesheet_->compiled = compiled;
-        auto& properties = stylesheet.getDocumentData()->properties;
-        auto allow = properties.find(u"AllowDocumentFunction");
-        stylesheet_->allowDocumentFunction = allow != properties.end() && allow->second;
+        stylesheet_->allowDocumentFunction = allowsDocumentFunction(stylesheet);
         return true;
     } catch (...) {
         return false;
@@ -350,9 +357,7 @@ bool transformNode(const Node& source, const Node& stylesheet, OutputStream& str
             ~Owned() { xsltFreeStylesheet(compiled); }
             xsltStylesheetPtr compiled;
         } owned{compiled};
-        auto& properties = stylesheet.getDocumentData()->properties;
-        auto allow = properties.find(u"AllowDocumentFunction");
-        return run(compiled, allow != properties.end() && allow->second, source, {}, stream);
+        return run(compiled, allowsDocumentFunction(stylesheet), source, {}, stream);
     });
 }
 
