@@ -1,8 +1,13 @@
 #include "base/FileOpenFlags.h"
 
+#include "base/system/NativePath.h"
 #include "platform/os/FileOpen.h"
 
 uint32_t openFileHandle(const std::string& utf8Path, uint32_t access, FileOpenFlags flags, Handle& handle) {
+    NativePath path = toNativePath(utf8Path);
+    if (!path.ok()) {
+        return path.error;
+    }
     platform::FileCreation creation = (flags & kFileCreateOrTruncate) ? platform::FileCreation::CreateAlways
                                       : (flags & kFileOpenOrCreate)   ? platform::FileCreation::OpenAlways
                                                                       : platform::FileCreation::OpenExisting;
@@ -14,7 +19,7 @@ uint32_t openFileHandle(const std::string& utf8Path, uint32_t access, FileOpenFl
     uint32_t platformAccess = ((access & kFileAccessRead) ? platform::kFileRead : 0) |
                               ((access & kFileAccessWrite) ? platform::kFileWrite : 0);
     platform::NativeHandle native = nullptr;
-    uint32_t error = platform::openFile(utf8Path, platformAccess, share, creation, options, native);
+    uint32_t error = platform::openFile(path.path, platformAccess, share, creation, options, native);
     if (error == 0) {
         handle = Handle::make(native);
     }

@@ -21,7 +21,10 @@ enum FileOpenFlag : uint32_t {
 // Data access of an open: 1 read, 2 write, 3 both.
 enum FileAccessMode : uint32_t { kFileAccessRead = 1, kFileAccessWrite = 2 };
 
-// Opens `path` with an access mode and the flags; other bits are ignored.
-// Answers 0 and a new Handle, or the system error code (32 when a holder's
-// sharing refuses this open) and leaves `handle` alone.
+// Opens `path` with an access mode and the flags; other bits are ignored. The
+// path is read by the native-path rule ('\' as '/'; a drive or network text
+// answers 3 and a text holding a NUL 123, without touching the disk). A FIFO or
+// a device never makes the open wait. Answers 0 and a new Handle, or the system
+// error code (32 when a holder's sharing refuses this open) and leaves `handle`
+// alone.
 uint32_t openFileHandle(const std::string& utf8Path, uint32_t access, FileOpenFlags flags, Handle& handle);

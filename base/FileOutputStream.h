@@ -36,7 +36,7 @@ public:
     FileOutputStream(const std::u16string& path, FileOpenFlags flags);
 
     // Answers 0, or the system error code with the stream left as it was. An
-    // open stream keeps its file and answers 6 (invalid handle).
+    // open stream keeps its file and answers 170 (busy).
     uint32_t open(const std::u16string& path, FileOpenFlags flags);
     // Closes the file without flushing: written data is left to the system's cache.
     void close() override;

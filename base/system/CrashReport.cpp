@@ -57,10 +57,10 @@ bool writeMinidump(const std::u16string& fileName, const Handle&, uint32_t proce
 }
 
 bool dumpCurrentProcess(const std::u16string& fileName) {
-    ExceptionPointers requested;  // no signal: the report was asked for
+    // Asked for, not caused by a fault: no signal part.
     return writeMinidump(fileName, Handle::make(platform::kCurrentProcess),
                          platform::processId(platform::kCurrentProcess), platform::currentThreadId(),
-                         &requested);
+                         nullptr);
 }
 
 std::list<std::u16string> getLoadedModules() {

@@ -1,8 +1,10 @@
 #include "base/system/FileUrl.h"
 
 #include <new>
+#include <type_traits>
 
 #include "base/CodePage.h"
+#include "base/system/Files.h"
 #include "base/system/Path.h"
 
 namespace {
@@ -42,9 +44,12 @@ bool startsWithIgnoreCase(const std::u16string& text, const char16_t* prefix) {
 
 template <class S>
 S urlPrefix(const S& path) {
-    // "/abs" joins the URL's own third slash.
+    // "/abs" joins the URL's own third slash, unless its first name would then
+    // read back as a drive ("/c:x" is "file:////c:x", not "file:///c:x").
     using C = typename S::value_type;
-    const char* prefix = !path.empty() && path[0] == C('/') ? "file://" : "file:///";
+    bool driveLike = path.size() >= 3 && path[2] == C(':') &&
+                     ((path[1] >= C('a') && path[1] <= C('z')) || (path[1] >= C('A') && path[1] <= C('Z')));
+    const char* prefix = !path.empty() && path[0] == C('/') && !driveLike ? "file://" : "file:///";
     S result;
     for (const char* p = prefix; *p != 0; ++p) {
         result.push_back(C(*p));
@@ -78,12 +83,33 @@ bool decodeEscapes(const std::u16string& url, size_t& pos, std::u16string& out) 
     return true;
 }
 
+// A relative path names a file in the current folder; drive and network texts
+// stay as they are.
+template <class S>
+S resolveRelative(const S& path) {
+    using C = typename S::value_type;
+    bool drive = path.size() >= 2 && path[1] == C(':');
+    if (path.empty() || isAbsolutePath(path) || drive) {
+        return path;
+    }
+    std::u16string current = getCurrentFolder();
+    if (current.empty()) {
+        return path;
+    }
+    if constexpr (std::is_same_v<S, std::string>) {
+        return combinePath(toUTF8(current), path);
+    } else {
+        return combinePath(current, path);
+    }
+}
+
 }  // namespace
 
 bool isFileUrl(const std::u16string& text) { return text.size() > 5 && startsWithIgnoreCase(text, u"file:"); }
 
-std::u16string pathToFileUrl(const std::u16string& path, bool escape) {
+std::u16string pathToFileUrl(const std::u16string& given, bool escape) {
     static const char16_t digits[] = u"0123456789abcdef";
+    std::u16string path = resolveRelative(given);
     std::u16string url = urlPrefix(path);
     if (!escape) {
         for (char16_t c : path) {
@@ -105,7 +131,8 @@ std::u16string pathToFileUrl(const std::u16string& path, bool escape) {
     return url;
 }
 
-std::string pathToFileUrl(const std::string& path) {
+std::string pathToFileUrl(const std::string& given) {
+    std::string path = resolveRelative(given);
     std::string url = urlPrefix(path);
     for (char c : path) {
         url.push_back(c == '\\' ? '/' : c);

@@ -10,8 +10,9 @@
 bool isFileUrl(const std::u16string& text);
 
 // "file:///" followed by the path; separators are written as '/', and "/abs"
-// gives "file:///abs". With escape, every character outside ! # $ ' ( ) * + , - .
-// 0-9 : A-Z _ a-z and the separators is written as %xx escapes of its UTF-8 bytes.
+// gives "file:///abs" ("/c:x" gives "file:////c:x", which reads back as it was).
+// A relative path is taken from the current folder first. With escape, every character outside ! # $ ' ( ) *
+// + , - . 0-9 : A-Z _ a-z and the separators is written as %xx escapes of its UTF-8 bytes.
 std::u16string pathToFileUrl(const std::u16string& path, bool escape);
 // The narrow form never escapes.
 std::string pathToFileUrl(const std::string& path);

@@ -25,8 +25,10 @@ bool hasDrive(const S& path) {
     return path.size() >= 2 && isAsciiLetter(path[0]) && path[1] == typename S::value_type(':');
 }
 
+// `upperDrive` false keeps the letter of a leading "x:" as given: a name that
+// joins a folder is a file name, and on disk "e:" is not "E:".
 template <class S>
-S normalizeT(const S& path) {
+S normalizeT(const S& path, bool upperDrive = true) {
     using C = typename S::value_type;
     S result;
     if (path.empty()) {
@@ -48,7 +50,7 @@ S normalizeT(const S& path) {
         }
     } else if (hasDrive(path)) {
         C letter = path[0];
-        if (letter >= C('a') && letter <= C('z')) {
+        if (upperDrive && letter >= C('a') && letter <= C('z')) {
             letter = C(letter - C('a') + C('A'));
         }
         result.push_back(letter);
@@ -72,15 +74,11 @@ S normalizeT(const S& path) {
 
 template <class S>
 bool isAbsoluteT(const S& path) {
-    using C = typename S::value_type;
     if (path.empty()) {
         return false;
     }
-    if (path[0] == C('/')) {
-        return true;
-    }
-    if (path.size() >= 2 && path[0] == C('\\') && path[1] == C('\\')) {
-        return true;
+    if (isSeparator(path[0])) {
+        return true;  // '\' is read as '/', so "\a" names the same file as "/a"
     }
     return path.size() >= 3 && hasDrive(path) && isSeparator(path[2]);
 }
@@ -95,7 +93,7 @@ S combineT(const S& first, const S& second) {
         return first;
     }
     S a = normalizeT(first);
-    S b = normalizeT(second);
+    S b = normalizeT(second, false);
     // A root ("/" or "\\") already ends with a separator.
     bool aEnds = !a.empty() && isSeparator(a.back());
     bool bStarts = !b.empty() && isSeparator(b.front());
@@ -124,8 +122,7 @@ S getFolderT(const S& path) {
     size_t i = findLastSeparatorT(path);
     if (i != S::npos) {
         if (i == 0) {
-            // The root folder is the folder of "/a"; "\a" has none.
-            return path[0] == C('/') ? S(1, C('/')) : S();
+            return S(1, C('/'));  // the root folder, of "/a" and "\a" alike
         }
         if (i == 2 && hasDrive(path)) {
             return path.substr(0, 3);
@@ -218,10 +215,12 @@ std::vector<std::u16string> splitPath(const std::u16string& path) {
     } else if (isSeparator(path[0])) {
         components.push_back(u"/");
         i = 1;
-    } else if (hasDrive(path)) {
+    } else if (hasDrive(path) && (path.size() == 2 || isSeparator(path[2]))) {
         components.push_back(path.substr(0, 2));
         i = 2;
     }
+    // A drive-relative text ("P:x") keeps its first name with the drive, so
+    // joining the components gives it back unchanged.
     while (i < path.size()) {
         size_t end = i;
         while (end < path.size() && !isSeparator(path[end])) {
@@ -275,13 +274,9 @@ std::u16string makeRelativePath(const std::u16string& target, const std::u16stri
     if (tc.empty() || bc.empty() || tc[0] != bc[0]) {
         return t;
     }
+    // Folder names compare exactly: the file system tells case apart.
     size_t common = 0;
-    auto sameIgnoringCase = [](const std::u16string& x, const std::u16string& y) {
-        return x.size() == y.size() && std::equal(x.begin(), x.end(), y.begin(), [](char16_t p, char16_t q) {
-                   return lowerAscii(p) == lowerAscii(q);
-               });
-    };
-    while (common < tc.size() && common < bc.size() && sameIgnoringCase(tc[common], bc[common])) {
+    while (common < tc.size() && common < bc.size() && tc[common] == bc[common]) {
         ++common;
     }
     if (onlyBelow && common < bc.size()) {

@@ -21,6 +21,7 @@
 std::u16string normalizePath(const std::u16string& path);
 std::string normalizePath(const std::string& path);
 
+// True for a leading '/' or '\' (one is read as the other), "X:/" and "\\server".
 bool isAbsolutePath(const std::u16string& path);
 bool isAbsolutePath(const std::string& path);
 
@@ -28,11 +29,13 @@ bool isAbsolutePath(const std::string& path);
 bool isUNCPath(const std::u16string& path);
 
 // Components of a normalised path. A root ("/", "X:" or "\\server") is a
-// component of its own, so joinPath(splitPath(p)) == p.
+// component of its own, so joinPath(splitPath(p)) == p; a drive-relative
+// text's first component is the drive with its first name ("P:x").
 std::vector<std::u16string> splitPath(const std::u16string& path);
 std::u16string joinPath(const std::vector<std::u16string>& components);
 
-// second appended to first; an absolute second replaces first.
+// second appended to first; an absolute second replaces first. The second
+// keeps its case ("e:x" joins as "e:x").
 std::u16string combinePath(const std::u16string& first, const std::u16string& second);
 std::string combinePath(const std::string& first, const std::string& second);
 Validified<std::u16string> combinePath(const Validified<std::u16string>& first,
@@ -40,7 +43,7 @@ Validified<std::u16string> combinePath(const Validified<std::u16string>& first,
 
 // target relative to the folder base; target itself when they share no root
 // (or, with onlyBelow, when target is not inside base). Components compare
-// without regard to ASCII case, roots exactly.
+// exactly, as the file system does.
 std::u16string makeRelativePath(const std::u16string& target, const std::u16string& base, bool onlyBelow);
 
 std::u16string getFolder(const std::u16string& path);

@@ -1,5 +1,6 @@
 #include "base/system/Process.h"
 
+#include <algorithm>
 #include <cstdlib>
 #include <mutex>
 #include <vector>
@@ -98,8 +99,7 @@ std::u16string quoteArgument(const std::u16string& argument) {
 
 struct AffinityScopes {
     std::mutex lock;
-    int count = 0;
-    uint64_t original = 0;
+    std::vector<ProcessAffinityScope*> open;  // oldest first
 };
 
 AffinityScopes& affinityScopes() {
@@ -260,17 +260,15 @@ Process openProcess(uint32_t processId) {
 ProcessAffinityScope::ProcessAffinityScope(bool allProcessors) {
     AffinityScopes& scopes = affinityScopes();
     std::lock_guard<std::mutex> guard(scopes.lock);
+    scopes.open.push_back(this);
     Process process = Process::getCurrent();
-    uint64_t saved = process.getAffinityMask();
-    if (scopes.count++ == 0) {
-        scopes.original = saved;
-    }
+    saved_ = process.getAffinityMask();
     uint64_t mask = 0;
     if (allProcessors) {
         mask = getSystemAffinityMask();
     } else {
-        mask = saved & (~saved + 1);  // the lowest set bit
-        if (mask == saved) {
+        mask = saved_ & (~saved_ + 1);  // the lowest set bit
+        if (mask == saved_) {
             return;  // already on one processor
         }
     }
@@ -282,9 +280,14 @@ ProcessAffinityScope::ProcessAffinityScope(bool allProcessors) {
 ProcessAffinityScope::~ProcessAffinityScope() {
     AffinityScopes& scopes = affinityScopes();
     std::lock_guard<std::mutex> guard(scopes.lock);
-    if (--scopes.count == 0 && scopes.original != 0) {
-        Process::getCurrent().setAffinityMask(scopes.original);
+    auto self = std::find(scopes.open.begin(), scopes.open.end(), this);
+    if (self + 1 != scopes.open.end()) {
+        // A later scope is still open: it gives back what this one replaced.
+        (*(self + 1))->saved_ = saved_;
+    } else if (saved_ != 0) {
+        Process::getCurrent().setAffinityMask(saved_);
     }
+    scopes.open.erase(self);
 }
 
 bool exploreFolder(const std::u16string& folder) { return openOnDesktop(folder); }

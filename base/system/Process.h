@@ -74,14 +74,19 @@ Process startProcess(const std::u16string& applicationName, const std::u16string
 Process openProcess(uint32_t processId);
 
 // Narrows the process to one processor (or widens it to all) for the length of a
-// scope. Scopes are counted process-wide: the first one saves the mask and the
-// last one restores it, so overlapping scopes never leave the process narrowed.
+// scope. Each scope gives back the mask it replaced, so a narrow scope inside a
+// wide one leaves the wide mask. A scope that ends while a later one is still
+// open hands its saved mask to that one, so overlapping scopes never leave the
+// process narrowed.
 class ProcessAffinityScope {
 public:
     explicit ProcessAffinityScope(bool allProcessors);
     ~ProcessAffinityScope();
     ProcessAffinityScope(const ProcessAffinityScope&) = delete;
     ProcessAffinityScope& operator=(const ProcessAffinityScope&) = delete;
+
+private:
+    uint64_t saved_ = 0;  // the mask this scope replaced; 0 when reading it failed
 };
 
 // The desktop opens the folder or document ("xdg-open" with the path as its one

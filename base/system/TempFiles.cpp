@@ -14,19 +14,21 @@ namespace {
 
 uint64_t clockMicroseconds() { return static_cast<uint64_t>(getQPCMicroseconds()); }
 
-enum class Attempt { Created, Taken, Failed };
+enum class Attempt { Free, Taken, Failed };
 
-Attempt tryCreate(const std::u16string& candidate) {
+// Nothing is created: the caller makes the file, and the temporary folder is
+// private to the user.
+Attempt look(const std::u16string& candidate) {
     NativePath native = toNativePath(candidate);
     if (!native.ok()) {
         return Attempt::Failed;
     }
-    uint32_t error = platform::createNewFile(native.path);
+    platform::FileStatus status;
+    uint32_t error = platform::getFileStatus(native.path, false, status);
     if (error == 0) {
-        return Attempt::Created;
+        return Attempt::Taken;
     }
-    return error == platform::kErrorFileExists || error == platform::kErrorAlreadyExists ? Attempt::Taken
-                                                                                         : Attempt::Failed;
+    return error == platform::kErrorFileNotFound ? Attempt::Free : Attempt::Failed;
 }
 
 }  // namespace
@@ -58,8 +60,8 @@ std::u16string makeTemporaryName(const std::u16string& folder, const std::u16str
             name = prefix + u"-" + name;
         }
         std::u16string candidate = combinePath(folder, name);
-        switch (tryCreate(candidate)) {
-            case Attempt::Created:
+        switch (look(candidate)) {
+            case Attempt::Free:
                 return candidate;
             case Attempt::Taken:
                 break;
@@ -73,8 +75,8 @@ std::u16string makeTemporaryName(const std::u16string& folder, const std::u16str
 std::u16string makeUniqueName(const std::u16string& folder) {
     for (int attempt = 0; attempt < 256; ++attempt) {
         std::u16string candidate = combinePath(folder, toHexText(clockMicroseconds(), HEX_PAD));
-        switch (tryCreate(candidate)) {
-            case Attempt::Created:
+        switch (look(candidate)) {
+            case Attempt::Free:
                 return candidate;
             case Attempt::Taken:
                 break;

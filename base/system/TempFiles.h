@@ -8,11 +8,11 @@
 // or others is refused: the answer is then empty.
 std::u16string getTempFolder();
 
-// Creates a new empty file "prefix-xxxx.tmp" (or "xxxx.tmp") in `folder`, where
-// xxxx are four hexadecimal digits from the clock, and answers its path; empty
-// when no name was free after 1,024 attempts or the folder cannot take files.
+// A name "prefix-xxxx.tmp" (or "xxxx.tmp") in `folder` that nothing holds, where
+// xxxx are four hexadecimal digits from the clock; empty when no name was free
+// after 1,024 attempts or the folder is missing. Nothing is created.
 std::u16string makeTemporaryName(const std::u16string& folder, const std::u16string& prefix);
 
-// Creates a new empty file named by sixteen hexadecimal digits of the clock and
-// answers its path; empty after 256 names in use or a folder that cannot take files.
+// A name of sixteen hexadecimal digits of the clock in `folder` that nothing
+// holds; empty after 256 names in use or a missing folder. Nothing is created.
 std::u16string makeUniqueName(const std::u16string& folder);

@@ -1,5 +1,8 @@
 #include <gtest/gtest.h>
 
+#include <filesystem>
+
+#include "base/CodePage.h"
 #include "base/system/FileUrl.h"
 
 namespace {
@@ -19,7 +22,8 @@ TEST(FileUrlTest, PathToFileUrl) {
         {u"C:\\a b&c.txt", false, u"file:///C:/a b&c.txt"},
         {u"\\\\server\\share\\a", true, u"file://///server/share/a"},
         {u"/", true, u"file:///"},
-        {u"rel/x", true, u"file:///rel/x"},
+        {u"/c:x", true, u"file:////c:x"},
+        {u"\\C:\\x", false, u"file:////C:/x"},
         {u"/a\"%;<=>?@[]^`{|}~", true, u"file:///a%22%25%3b%3c%3d%3e%3f%40%5b%5d%5e%60%7b%7c%7d%7e"},
         {u"/!#$'()*+,-.:_09AZaz", true, u"file:///!#$'()*+,-.:_09AZaz"},
         {u"/\u00e9", true, u"file:///%c3%a9"},
@@ -32,6 +36,15 @@ TEST(FileUrlTest, PathToFileUrl) {
     }
     EXPECT_EQ(pathToFileUrl(std::string("C:\\a b")), "file:///C:/a b");
     EXPECT_EQ(pathToFileUrl(std::string("/x y")), "file:///x y");
+}
+
+TEST(FileUrlTest, ARelativePathNamesAFileInTheCurrentFolder) {
+    std::string current = std::filesystem::current_path().string();
+    std::u16string folder = pathToFileUrl(fromUTF8(current), false);
+    EXPECT_EQ(pathToFileUrl(u"rel\\x", false), folder + u"/rel/x");
+    EXPECT_EQ(pathToFileUrl(std::string("rel/x")), toUTF8(folder) + "/rel/x");
+    EXPECT_EQ(*fileUrlToPath(pathToFileUrl(u"rel/a b", true)), fromUTF8(current) + u"/rel/a b");
+    EXPECT_EQ(pathToFileUrl(u"C:x", false), u"file:///C:x");  // a drive text stays a text
 }
 
 TEST(FileUrlTest, FileUrlToPath) {
@@ -70,8 +83,12 @@ TEST(FileUrlTest, FileUrlToPath) {
 }
 
 TEST(FileUrlTest, RoundTripAndLocalPaths) {
-    for (const std::u16string path : {u"/home/a b/\u00e9\u20ac%x.stl", u"C:/Jobs/x#1.nci", u"/"}) {
+    for (const std::u16string path :
+         {u"/home/a b/\u00e9\u20ac%x.stl", u"C:/Jobs/x#1.nci", u"/", u"/c:x", u"/C:/x", u"/c:"}) {
         EXPECT_EQ(*fileUrlToPath(pathToFileUrl(path, true)), path) << show(path);
+    }
+    for (const std::u16string path : {u"/c:x", u"/C:/x", u"/c:"}) {
+        EXPECT_EQ(*fileUrlToPath(pathToFileUrl(path, false)), path) << show(path);
     }
     EXPECT_TRUE(isFileUrl(u"File:x"));
     EXPECT_FALSE(isFileUrl(u"file:"));

@@ -300,10 +300,14 @@ TEST_F(FilesTest, DeleteFolderTreeKeepsReadOnlyFilesAndNeverLeavesTheTree) {
     EXPECT_TRUE(fs::exists(tree / "keep" / "deep" / "locked.txt"));
     EXPECT_TRUE(fs::exists(root / "outside" / "precious"));
 
-    // A tree without read-only files goes entirely; a link to a folder is left alone.
+    // A tree without read-only files goes entirely; a link to a folder is left
+    // alone, also when it is given with trailing separators.
     fs::create_directory_symlink(root / "outside", root / "link");
-    deleteFolderTree(at("link"));
-    EXPECT_TRUE(fs::exists(root / "outside" / "precious"));
+    for (const char* name : {"link", "link/", "link\\", "link//"}) {
+        deleteFolderTree(at(name));
+        EXPECT_TRUE(fs::exists(root / "outside" / "precious")) << name;
+        EXPECT_TRUE(fs::is_symlink(root / "link")) << name;
+    }
     deleteFolderTree(at("outside"));
     EXPECT_FALSE(fs::exists(root / "outside"));
     deleteFolderTree(at("missing"));
@@ -377,21 +381,18 @@ TEST_F(FilesTest, TemporaryAndUniqueNames) {
     std::u16string name = makeTemporaryName(folder, u"job");
     ASSERT_FALSE(name.empty());
     EXPECT_TRUE(isScratchName(name, folder, "job-", 4, ".tmp")) << show(name);
-    struct stat info {};
-    ASSERT_EQ(::lstat(toUTF8(name).c_str(), &info), 0);
-    EXPECT_TRUE(S_ISREG(info.st_mode));
-    EXPECT_EQ(info.st_mode & 0777, 0600u);
-
     std::u16string bare = makeTemporaryName(folder, u"");
     EXPECT_TRUE(isScratchName(bare, folder, "", 4, ".tmp")) << show(bare);
-    EXPECT_NE(bare, name);
-
     std::u16string unique = makeUniqueName(folder);
     EXPECT_TRUE(isScratchName(unique, folder, "", 16, "")) << show(unique);
-    EXPECT_TRUE(isFile(unique));
-    std::u16string second = makeUniqueName(folder);
-    EXPECT_NE(second, unique);
-    EXPECT_TRUE(isFile(second));
+    // The names are free and nothing is made: the caller creates the file.
+    EXPECT_TRUE(fs::is_empty(root));
+    EXPECT_NE(getFileSystemTime(makeUniqueName(folder)).getValue(), 0);
+    EXPECT_TRUE(fs::is_empty(root));
+
+    // A name that is in use is passed over.
+    writeFile(fs::path(toUTF8(unique)), "x");
+    EXPECT_NE(makeUniqueName(folder), unique);
 
     EXPECT_TRUE(makeTemporaryName(at("missing"), u"job").empty());
     EXPECT_TRUE(makeUniqueName(at("missing")).empty());

@@ -41,7 +41,7 @@ TEST(PathTest, NormalizePath) {
 TEST(PathTest, AbsoluteAndNetworkTexts) {
     const std::pair<std::u16string, bool> absolute[] = {
         {u"C:", false},  {u"C:/", true}, {u"c:\\x", true}, {u"\\\\anything", true},
-        {u"//a", true},  {u"/", true},   {u"/a", true},    {u"\\a", false},
+        {u"//a", true},  {u"/", true},   {u"/a", true},    {u"\\a", true},  // as it is on disk
         {u"a/b", false}, {u"", false},   {u"1:/x", false},
     };
     for (const auto& [path, expected] : absolute) {
@@ -68,6 +68,8 @@ TEST(PathTest, SplitAndJoinRoundTrip) {
         {u"C:/x/y", {u"C:", u"x", u"y"}},
         {u"\\\\server/share/a", {u"\\\\server", u"share", u"a"}},
         {u"a/10:30.txt", {u"a", u"10:30.txt"}},
+        {u"P:x", {u"P:x"}},  // a drive-relative text comes back as it was
+        {u"P:x/y", {u"P:x", u"y"}},
     };
     for (const auto& c : cases) {
         EXPECT_EQ(splitPath(c.path), c.components) << show(c.path);
@@ -81,7 +83,7 @@ TEST(PathTest, CombinePath) {
     };
     const Case cases[] = {
         {u"C:\\a", u"D:\\b", u"D:\\b"},
-        {u"C:\\a", u"\\b", u"C:/a/b"},
+        {u"C:\\a", u"\\b", u"\\b"},  // a leading '\' is absolute, as on disk
         {u"C:", u"a", u"C:/a"},
         {u"", u"x/y", u"x/y"},
         {u"x\\y", u"", u"x\\y"},
@@ -91,6 +93,11 @@ TEST(PathTest, CombinePath) {
         {u"/home", u"/etc", u"/etc"},
         {u"/home", u"//etc", u"//etc"},
         {u"tmp", u"a.txt", u"tmp/a.txt"},
+        {u"/home", u"\\etc", u"\\etc"},
+        {u"/home", u"e:x", u"/home/e:x"},  // a later component keeps its case
+        {u"/home", u"e:", u"/home/e:"},
+        {u"a", u"p:x\\y", u"a/p:x/y"},
+        {u"P:x", u"y", u"P:x/y"},
     };
     for (const auto& c : cases) {
         EXPECT_EQ(combinePath(c.first, c.second), c.expected) << show(c.first) << " + " << show(c.second);
@@ -118,7 +125,10 @@ TEST(PathTest, MakeRelativePath) {
         {u"\\\\srv\\share\\a\\b", u"\\\\srv\\share\\c", false, u"../a/b"},
         {u"\\\\srv\\x", u"C:\\y", false, u"\\\\srv/x"},
         {u"\\\\SRV\\share\\a", u"\\\\srv\\share", false, u"\\\\SRV/share/a"},
-        {u"C:\\A\\B", u"c:\\a", false, u"B"},
+        {u"C:\\A\\B", u"c:\\a", false, u"../A/B"},  // folder names compare exactly
+        {u"/home/Jobs/x", u"/home/jobs", false, u"../Jobs/x"},
+        {u"/home/jobs/x", u"/home/jobs", false, u"x"},
+        {u"\\home\\a", u"/home", false, u"a"},
         {u"/home/a/b", u"/home/c", false, u"../a/b"},
         {u"/home/a/b", u"/home/c", true, u"/home/a/b"},
         {u"/home/a/b", u"/home", true, u"a/b"},
@@ -138,7 +148,7 @@ TEST(PathTest, FolderAndFileNameParts) {
     };
     const Case cases[] = {
         {u"a.txt", u".", u"a.txt"},
-        {u"\\a", u"", u"a"},
+        {u"\\a", u"/", u"a"},
         {u"C:\\a", u"C:\\", u"a"},
         {u"C:\\a\\b", u"C:\\a", u"b"},
         {u"C:", u"C:", u""},

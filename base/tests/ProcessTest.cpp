@@ -2,6 +2,7 @@
 #include <sys/stat.h>
 
 #include <fstream>
+#include <iterator>
 #include <sstream>
 #include <thread>
 
@@ -74,6 +75,23 @@ TEST(ProcessAffinityScopeTest, OverlappingScopesLeaveTheOriginalMask) {
     delete narrow;  // ends first: nothing restored yet
     EXPECT_EQ(fake.mask, 0xFu);
     delete wide;
+    EXPECT_EQ(fake.mask, 0b1100u);
+}
+
+TEST(ProcessAffinityScopeTest, ANestedScopeGivesBackTheMaskItReplaced) {
+    FakeAffinity fake;
+    ScopedAffinity use(&fake);
+    fake.mask = 0b1100;
+    {
+        ProcessAffinityScope wide(true);
+        {
+            ProcessAffinityScope narrow(false);
+            EXPECT_EQ(fake.mask, 0b0001u);
+        }
+        EXPECT_EQ(fake.mask, 0xFu);  // the wide scope goes on with all processors
+        { ProcessAffinityScope again(true); }
+        EXPECT_EQ(fake.mask, 0xFu);
+    }
     EXPECT_EQ(fake.mask, 0b1100u);
 }
 
@@ -226,6 +244,12 @@ TEST(CrashReportTest, WritesAPrivateReportWhereAsked) {
     EXPECT_FALSE(dumpCurrentProcess(std::u16string(missing.begin(), missing.end())));
     std::string requested = (folder / "requested.txt").string();
     EXPECT_TRUE(dumpCurrentProcess(std::u16string(requested.begin(), requested.end())));
+    std::ifstream report(requested);
+    std::string asked((std::istreambuf_iterator<char>(report)), {});
+    EXPECT_NE(asked.find("Backtrace:"), std::string::npos);
+    for (const char* line : {"Signal:", "Code:", "Fault address:"}) {
+        EXPECT_EQ(asked.find(line), std::string::npos) << line << " in a report asked for";
+    }
 }
 
 TEST(CrashReportTest, LoadedModulesAreInAddressOrderAndHoldLibc) {

@@ -94,7 +94,9 @@ bool needsExclusiveLock(uint32_t access, uint32_t share) {
 uint32_t openFile(const std::string& path, uint32_t access, uint32_t share, FileCreation creation,
                   uint32_t options, NativeHandle& handle) {
     handle = nullptr;
-    int flags = O_CLOEXEC | O_NOCTTY;
+    // Without O_NONBLOCK a FIFO waits for its other end and a serial line for
+    // its carrier; the flag is cleared again once the descriptor is open.
+    int flags = O_CLOEXEC | O_NOCTTY | O_NONBLOCK;
     if ((access & kFileRead) && (access & kFileWrite)) {
         flags |= O_RDWR;
     } else if (access & kFileWrite) {
@@ -115,7 +117,7 @@ uint32_t openFile(const std::string& path, uint32_t access, uint32_t share, File
         if (fd < 0) {
             return systemErrorForPath(errno, openKind, path.c_str());
         }
-        if (::fstat(fd, &info) != 0) {
+        if (::fstat(fd, &info) != 0 || ::fcntl(fd, F_SETFL, ::fcntl(fd, F_GETFL) & ~O_NONBLOCK) != 0) {
             int error = errno;
             ::close(fd);
             return systemErrorFromErrno(error, openKind);

@@ -309,7 +309,13 @@ uint32_t moveFile(const std::string& source, const std::string& target, bool rep
     return error;
 }
 
-void deleteFolderTree(const std::string& path) {
+void deleteFolderTree(const std::string& given) {
+    // "link/" would make lstat and open follow the link: the last name is
+    // looked at without its trailing separators.
+    std::string path = given;
+    while (path.size() > 1 && path.back() == '/') {
+        path.pop_back();
+    }
     struct stat info {};
     if (::lstat(path.c_str(), &info) != 0 || !S_ISDIR(info.st_mode)) {
         return;
@@ -346,15 +352,6 @@ uint32_t listFolder(const std::string& folder, std::vector<FolderEntry>& entries
         entries.push_back(std::move(item));
     }
     ::closedir(dir);
-    return 0;
-}
-
-uint32_t createNewFile(const std::string& path) {
-    int fd = ::open(path.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0600);
-    if (fd < 0) {
-        return systemErrorForPath(errno, CallKind::CreateFile, path.c_str());
-    }
-    ::close(fd);
     return 0;
 }
 

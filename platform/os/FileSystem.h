@@ -59,9 +59,6 @@ struct FolderEntry {
 // The entries of a folder in the order the file system gives them, "." and ".." included.
 uint32_t listFolder(const std::string& folder, std::vector<FolderEntry>& entries);
 
-// Creates an empty file that did not exist (O_CREAT|O_EXCL|O_NOFOLLOW), mode 0600.
-uint32_t createNewFile(const std::string& path);
-
 // Creates `path` exclusively, reads its modification time (ns since 1970) and removes it.
 uint32_t probeFileSystemTime(const std::string& path, int64_t& time);
 

@@ -161,6 +161,9 @@ uint32_t systemErrorFromErrno(int e, CallKind kind) {
             return kind == CallKind::Generic ? kErrorBusy : kErrorSharingViolation;
         case EPIPE:
             return kErrorBrokenPipe;
+        case ENXIO:
+            // A FIFO opened for writing with no reader, or a socket's path.
+            return kErrorPipeNotConnected;
         case ENOSPC:
         case EDQUOT:
             return kErrorDiskFull;

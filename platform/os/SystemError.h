@@ -43,6 +43,7 @@ inline constexpr uint32_t kErrorAlreadyExists = 183;
 inline constexpr uint32_t kErrorFilenameExcedRange = 206;
 inline constexpr uint32_t kErrorFileTooLarge = 223;
 inline constexpr uint32_t kErrorNoData = 232;
+inline constexpr uint32_t kErrorPipeNotConnected = 233;
 inline constexpr uint32_t kErrorWaitTimeout = 258;
 inline constexpr uint32_t kErrorDirectory = 267;
 inline constexpr uint32_t kErrorNotOwner = 288;
