@@ -440,6 +440,110 @@ TEST_F(RegistryTest, ADamagedHiveIsReadButNeverOverwritten) {
     EXPECT_EQ(damaged, readFile(file));
 }
 
+// A path of `levels` names of `length` characters each.
+std::u16string deepPath(size_t levels, size_t length) {
+    std::u16string path;
+    for (size_t i = 0; i < levels; ++i) {
+        std::u16string name(length, u'k');
+        name[0] = char16_t(u'a' + i % 26);
+        path += (i == 0 ? u"" : u"\\") + name;
+    }
+    return path;
+}
+
+uint32_t createUserKey(const std::u16string& path) {
+    platform::RegistryHandle key = nullptr;
+    uint32_t error = reg::createKey(platform::kHkeyCurrentUser, path, platform::kKeyAllAccess, key);
+    if (error == 0) {
+        reg::closeKey(key);
+    }
+    return error;
+}
+
+TEST_F(RegistryTest, KeyNestingIsBoundedAndADeepKeyCostsOneLine) {
+    struct Case {
+        size_t levels, length;
+        uint32_t expected;
+    };
+    const Case cases[] = {
+        {platform::kMaximumKeyDepth, 255, 0},
+        {platform::kMaximumKeyDepth + 1, 1, 87},
+        {2, 256, 87},
+    };
+    for (const Case& c : cases) {
+        EXPECT_EQ(createUserKey(deepPath(c.levels, c.length)), c.expected) << c.levels << " x " << c.length;
+    }
+    // The deepest key and all the keys on its way cost about one copy of its path.
+    std::filesystem::path file = folder_ / "home" / "user.registry";
+    EXPECT_LT(std::filesystem::file_size(file), 2 * platform::kMaximumKeyDepth * 256 + 1000);
+    // Reading the hive back (a copy is a new file) gives the same keys and times.
+    RegistryKey middle =
+        RegistryKey::open(RegistryKey::kCurrentUser, deepPath(300, 255), RegistryKey::kRead, 0);
+    int64_t time = middle.getLastWriteTime().getValue();
+    std::string text = readFile(file);
+    std::filesystem::remove(file);
+    std::ofstream(file, std::ios::binary) << text;
+    EXPECT_TRUE(RegistryKey::exists(RegistryKey::kCurrentUser, deepPath(platform::kMaximumKeyDepth, 255), 0));
+    RegistryKey reread =
+        RegistryKey::open(RegistryKey::kCurrentUser, deepPath(300, 255), RegistryKey::kRead, 0);
+    EXPECT_EQ(reread.getLastWriteTime().getValue(), time);
+    EXPECT_EQ(createUserKey(u"Software\\After"), 0u);
+}
+
+TEST_F(RegistryTest, AHiveNestedBeyondTheBoundIsReadAsDamaged) {
+    // A key line 200,000 levels deep (a separator is written as two backslashes).
+    std::string deep = "[a";
+    for (int i = 1; i < 200000; ++i) {
+        deep += "\\\\a";
+    }
+    std::filesystem::path file = folder_ / "home" / "user.registry";
+    const std::string text = "[Software\\\\A] 1\n\"good\"=\"yes\"\n" + deep + "] 1\n\"v\"=\"deep\"\n";
+    std::ofstream(file, std::ios::binary) << text;
+    RegistryKey key =
+        RegistryKey::open(RegistryKey::kCurrentUser, u"Software\\A", RegistryKey::kReadWrite, 0);
+    ASSERT_FALSE(key.isNull());
+    EXPECT_EQ(u"yes", *key.getText(u"good"));
+    EXPECT_FALSE(RegistryKey::exists(RegistryKey::kCurrentUser, u"a", 0));
+    EXPECT_EQ(platform::kErrorBadDatabase, key.setText(u"new", u"x"));
+    EXPECT_EQ(text, readFile(file));
+}
+
+TEST_F(RegistryTest, AHiveCutAtALineEndIsDamagedAndNeverOverwritten) {
+    {
+        RegistryKey key = RegistryKey::open(RegistryKey::kCurrentUser, kKey, RegistryKey::kReadWrite, 0);
+        key.setText(u"first", u"1");
+        RegistryKey other =
+            RegistryKey::open(RegistryKey::kCurrentUser, u"Software\\Zeta", RegistryKey::kReadWrite, 0);
+        other.setText(u"last", u"2");
+    }
+    std::filesystem::path file = folder_ / "home" / "user.registry";
+    const std::string whole = readFile(file);
+    for (size_t cut = whole.find('\n'); cut + 1 < whole.size(); cut = whole.find('\n', cut + 1)) {
+        const std::string part = whole.substr(0, cut + 1);
+        std::filesystem::remove(file);
+        std::ofstream(file, std::ios::binary) << part;
+        RegistryKey key =
+            RegistryKey::open(RegistryKey::kCurrentUser, u"Software", RegistryKey::kReadWrite, 0);
+        // Cut before the key, it cannot be opened: creating it is refused too.
+        uint32_t answer = key.isNull() ? createUserKey(u"Software\\New") : key.setText(u"new", u"x");
+        EXPECT_EQ(platform::kErrorBadDatabase, answer) << "cut after " << cut + 1;
+        EXPECT_EQ(part, readFile(file));
+    }
+}
+
+TEST_F(RegistryTest, AHiveWithoutTheEndLineFromBeforeIsReadAndWritten) {
+    // Hives written before the end line existed have no marks: they are read as
+    // they stand, and the next write adds the marks.
+    std::filesystem::path file = folder_ / "home" / "user.registry";
+    std::ofstream(file, std::ios::binary) << "; qor registry hive\n\n[Software\\\\Old] 5\n\"v\"=\"x\"\n";
+    RegistryKey key =
+        RegistryKey::open(RegistryKey::kCurrentUser, u"Software\\Old", RegistryKey::kReadWrite, 0);
+    EXPECT_EQ(u"x", *key.getText(u"v"));
+    EXPECT_EQ(0u, key.setText(u"w", u"y"));
+    std::string text = readFile(file);
+    EXPECT_EQ(text.rfind("; end of hive\n"), text.size() - 14) << text;
+}
+
 // Runs `body` in a child process and answers whether it exited with 0.
 template <class Body>
 pid_t spawn(Body body) {

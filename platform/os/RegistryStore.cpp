@@ -300,8 +300,17 @@ void writeValue(std::string& out, const Value& value) {
     out.push_back('\n');
 }
 
+// The reader makes a key that is only named on the way to a deeper one with
+// that deeper key's time, so a key without values whose time is its first
+// subkey's needs no line of its own: a chain of new keys costs one line, not
+// one line per level with the whole path in each.
+bool impliedBySubkey(const Key& key) {
+    return key.values.empty() && !key.subkeys.empty() &&
+           key.subkeys.begin()->second->lastWrite == key.lastWrite;
+}
+
 void writeKey(std::string& out, const Key& key, const std::u16string& path) {
-    if (!path.empty() || !key.values.empty()) {
+    if ((!path.empty() && !impliedBySubkey(key)) || !key.values.empty()) {
         out.push_back('[');
         appendEscaped(out, path, ']');
         out += "] " + std::to_string(key.lastWrite) + "\n";
@@ -435,10 +444,43 @@ bool parseValue(std::string_view line, Value& value) {
     return false;
 }
 
+// The first and the last line of a hive written by this store. A hive that
+// begins with the first line and lacks the last one was cut short; a hive
+// without the first line was written before the end line existed and is read
+// as it stands.
+constexpr std::string_view kHiveStart = "; qor registry hive, version 2";
+constexpr std::string_view kHiveEnd = "; end of hive";
+
+// Splits a key line's path into its names; false for more names or longer
+// ones than a key path may have.
+bool splitKeyLine(const std::u16string& path, std::vector<std::u16string>& names) {
+    size_t p = 0;
+    while (p < path.size()) {
+        size_t q = path.find(u'\\', p);
+        if (q == std::u16string::npos) {
+            q = path.size();
+        }
+        if (q > p) {
+            if (q - p > kMaximumKeyNameLength || names.size() == kMaximumKeyDepth) {
+                return false;
+            }
+            names.push_back(path.substr(p, q - p));
+        }
+        p = q + 1;
+    }
+    return true;
+}
+
 // Reads a hive's text into `root`; false when some line could not be read
-// (everything else is still loaded).
+// or the hive was cut short (everything else is still loaded).
 bool parseHive(std::string_view text, Key& root) {
     bool whole = true;
+    std::string_view first = text.substr(0, text.find('\n'));
+    if (!first.empty() && first.back() == '\r') {
+        first.remove_suffix(1);
+    }
+    bool marked = first == kHiveStart;
+    bool ended = false;
     Key* current = nullptr;
     size_t start = 0;
     while (start < text.size()) {
@@ -451,7 +493,12 @@ bool parseHive(std::string_view text, Key& root) {
         if (!line.empty() && line.back() == '\r') {
             line.remove_suffix(1);
         }
-        if (line.empty() || line[0] == ';') {
+        if (line.empty()) {
+            continue;
+        }
+        // Only a complete last line counts as the end mark.
+        ended = line == kHiveEnd && end < text.size();
+        if (line[0] == ';') {
             continue;
         }
         if (line[0] == '[') {
@@ -462,30 +509,29 @@ bool parseHive(std::string_view text, Key& root) {
                 whole = false;
                 continue;
             }
-            Key* key = &root;
-            size_t p = 0;
-            while (p < path.size()) {
-                size_t q = path.find(u'\\', p);
-                if (q == std::u16string::npos) {
-                    q = path.size();
-                }
-                std::u16string name = path.substr(p, q - p);
-                p = q + 1;
-                if (name.empty()) {
-                    continue;
-                }
-                auto& slot = key->subkeys[foldName(name)];
-                if (!slot) {
-                    slot = std::make_unique<Key>();
-                    slot->name = name;
-                }
-                key = slot.get();
+            std::vector<std::u16string> names;
+            if (!splitKeyLine(path, names)) {
+                whole = false;
+                continue;
             }
             while (pos < line.size() && line[pos] == ' ') {
                 ++pos;
             }
+            int64_t time =
+                pos < line.size() ? std::strtoll(std::string(line.substr(pos)).c_str(), nullptr, 10) : 0;
+            Key* key = &root;
+            for (const std::u16string& name : names) {
+                auto& slot = key->subkeys[foldName(name)];
+                if (!slot) {
+                    // Named only on the way: the time of the key this line names.
+                    slot = std::make_unique<Key>();
+                    slot->name = name;
+                    slot->lastWrite = time;
+                }
+                key = slot.get();
+            }
             if (pos < line.size()) {
-                key->lastWrite = std::strtoll(std::string(line.substr(pos)).c_str(), nullptr, 10);
+                key->lastWrite = time;
             }
             current = key;
             continue;
@@ -503,7 +549,7 @@ bool parseHive(std::string_view text, Key& root) {
             current->values.push_back(std::move(value));
         }
     }
-    return whole;
+    return whole && (ended || !marked);
 }
 
 // ---------------------------------------------------------------------------
@@ -625,8 +671,11 @@ uint32_t ensureFolder(const std::string& folder, mode_t mode) {
 }
 
 uint32_t writeHive(Hive& hive) {
-    std::string text = "; qor registry hive\n\n";
+    std::string text(kHiveStart);
+    text += "\n\n";
     writeKey(text, hive.root, u"");
+    text += kHiveEnd;
+    text += "\n";
     std::string temporary = hive.file + ".tmp" + std::to_string(::getpid());
     int fd = ::open(temporary.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, hive.machine ? 0644 : 0600);
     if (fd < 0) {
@@ -819,6 +868,9 @@ uint32_t targetPath(const Resolved& parent, std::u16string_view relative, uint32
         names.push_back(std::move(name));
     }
     redirect(*parent.hive, flags, names, folded);
+    if (names.size() > kMaximumKeyDepth) {
+        return kErrorInvalidParameter;
+    }
     return 0;
 }
 

@@ -67,6 +67,8 @@ inline constexpr uint32_t kErrorKeyDeleted = 1018;
 
 // Longest key name (one path element) and value name, in UTF-16 units.
 inline constexpr size_t kMaximumKeyNameLength = 255;
+// Deepest key below a hive's root, in levels; a deeper path is refused with 87.
+inline constexpr size_t kMaximumKeyDepth = 512;
 inline constexpr size_t kMaximumValueNameLength = 16383;
 
 namespace registry {
