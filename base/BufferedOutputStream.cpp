@@ -43,6 +43,9 @@ void BufferedOutputStream::writeThrough(const uint8_t* data, size_t size) {
 }
 
 size_t BufferedOutputStream::write(const void* data, size_t size) {
+    if (size == 0) {
+        return 0;  // `data` may be null
+    }
     const auto* in = static_cast<const uint8_t*>(data);
     size_t remaining = size;
     if (position_ != buffer_.data() || size < kBufferSize) {
@@ -104,9 +107,7 @@ void BufferedOutputStream::setLineEnd(int kind) {
     lineEnd_ = lineEndOf(kind);
 }
 
-void BufferedOutputStream::writeLine(const char* text) {
-    writeLine(text, std::strlen(text));
-}
+void BufferedOutputStream::writeLine(const char* text) { writeLine(text, std::strlen(text)); }
 
 void BufferedOutputStream::writeLine(const char* text, size_t length) {
     write(text, length);

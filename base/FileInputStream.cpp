@@ -64,11 +64,12 @@ void FileInputStream::close() {
 size_t FileInputStream::read(void* buffer, size_t size) {
     size_t done = 0;
     uint32_t error = platform::readFile(file_.get(), buffer, clampToSystemCall(size), done);
+    // A named pipe answers its end as a broken pipe: that is the end of the stream too.
+    if (done == 0 && (error == 0 || error == platform::kErrorBrokenPipe)) {
+        throwException(EndOfStreamException());
+    }
     if (error != 0) {
         throwException(IOException(error));
-    }
-    if (done == 0) {
-        throwException(EndOfStreamException());
     }
     return done;
 }

@@ -24,9 +24,7 @@ constexpr uint32_t kRoundConstants[64] = {
 constexpr uint32_t kInitialHash[8] = {0x6a09e667, 0xbb67ae85, 0x3c6ef372, 0xa54ff53a,
                                       0x510e527f, 0x9b05688c, 0x1f83d9ab, 0x5be0cd19};
 
-inline uint32_t rotr(uint32_t x, int n) {
-    return (x >> n) | (x << (32 - n));
-}
+inline uint32_t rotr(uint32_t x, int n) { return (x >> n) | (x << (32 - n)); }
 
 inline uint32_t loadBigEndian(const uint8_t* p) {
     return (uint32_t(p[0]) << 24) | (uint32_t(p[1]) << 16) | (uint32_t(p[2]) << 8) | uint32_t(p[3]);
@@ -172,13 +170,14 @@ bool compressBlocksWithProcessor(uint32_t state[8], const uint8_t* data, size_t 
 
 }  // namespace sha256
 
-SHA256OutputStream::SHA256OutputStream() {
-    std::memcpy(state_, kInitialHash, sizeof state_);
-}
+SHA256OutputStream::SHA256OutputStream() { std::memcpy(state_, kInitialHash, sizeof state_); }
 
 size_t SHA256OutputStream::write(const void* data, size_t size) {
     if (!open_) {
         throwException(IOException(u"Stream is not open."));
+    }
+    if (size == 0) {
+        return 0;  // `data` may be null
     }
     const auto* in = static_cast<const uint8_t*>(data);
     size_t remaining = size;

@@ -5,6 +5,7 @@
 #include <unicode/uloc.h>
 #include <unicode/utf16.h>
 
+#include <algorithm>
 #include <climits>
 #include <map>
 #include <mutex>
@@ -77,14 +78,25 @@ int32_t compareIgnoreCaseByLanguage(uint32_t languageIdentifier, std::u16string_
     if (collator == nullptr) {
         return 0;
     }
-    switch (ucol_strcoll(collator, a.data(), static_cast<int32_t>(a.size()), b.data(),
-                         static_cast<int32_t>(b.size()))) {
-        case UCOL_LESS:
-            return -1;
-        case UCOL_GREATER:
-            return 1;
-        default:
-            return 0;
+    // The collation ignores U+0000; it counts as a character that sorts before
+    // all others, so the texts are compared piece by piece between them.
+    for (;;) {
+        size_t endA = std::min(a.find(u'\0'), a.size());
+        size_t endB = std::min(b.find(u'\0'), b.size());
+        switch (ucol_strcoll(collator, a.data(), static_cast<int32_t>(endA), b.data(),
+                             static_cast<int32_t>(endB))) {
+            case UCOL_LESS:
+                return -1;
+            case UCOL_GREATER:
+                return 1;
+            default:
+                break;
+        }
+        if (endA == a.size() || endB == b.size()) {
+            return endA == a.size() ? (endB == b.size() ? 0 : -1) : 1;
+        }
+        a.remove_prefix(endA + 1);
+        b.remove_prefix(endB + 1);
     }
 }
 

@@ -119,7 +119,11 @@ std::ptrdiff_t findPrintfMismatch(std::u16string_view text, std::u16string_view 
         const char16_t letter = text[k];
         t = k + 1;
 
-        r = reference.find(u'%', r);
+        // "%%" in the reference is a percent sign, not a conversion.
+        while ((r = reference.find(u'%', r)) != std::u16string_view::npos && r + 1 < m &&
+               reference[r + 1] == u'%') {
+            r += 2;
+        }
         if (r == std::u16string_view::npos) {
             return static_cast<std::ptrdiff_t>(m);
         }

@@ -52,6 +52,16 @@ TEST(BufferedOutputStream, BufferingArithmetic) {
     }
 }
 
+TEST(BufferedOutputStream, NoBytesMayComeWithoutABuffer) {
+    RecordingSink sink;
+    BufferedOutputStream stream(&sink);
+    EXPECT_EQ(stream.write(nullptr, 0), 0u);
+    stream.write("x", 1);
+    EXPECT_EQ(stream.write(nullptr, 0), 0u);
+    stream.flush();
+    EXPECT_EQ(sink.bytes, "x");
+}
+
 TEST(BufferedOutputStream, FlushLoopsOverPartialWritesAndStopsOnZero) {
     RecordingSink sink;
     sink.accept = 1000;

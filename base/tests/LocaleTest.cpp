@@ -270,6 +270,11 @@ TEST(LocaleComparison, CaseOnlyPrefixAndDigits) {
         {u"a\u00e9", u"A\u00c9", 0},
         {u"ae", u"a\u00e9", -1},
         {std::u16string(u"a\0b", 3), std::u16string(u"a\0c", 3), -1},
+        // U+0000 is a character, before all others.
+        {std::u16string(u"a\0b", 3), u"ab", -1},
+        {std::u16string(u"ab\0", 3), u"ab", 1},
+        {std::u16string(u"A\0B", 3), std::u16string(u"a\0b", 3), 0},
+        {std::u16string(u"\0", 1), u"", 1},
     };
     for (const Case& c : cases) {
         EXPECT_EQ(english.compareIgnoreCase(c.a, c.b), c.order)

@@ -191,10 +191,13 @@ TEST(MessageTemplate, PrintfMismatch) {
         {u"%d and %d", u"%d only", 7},  // the reference has no second conversion
         {u"%d", u"%d and %s", 8},       // an extra conversion: the index after its "%"
         {u"%d", u"%d and %%", -1},      // "%%" is no conversion
-        {u"%d", u"%%d", 1},             // a second "%" counts as a letter
-        {u"Ends in %", u"x", 0},        // the text ends after "%"
-        {u"%5", u"%5d", 0},             // the text ends inside a conversion
-        {u"%d", u"text %05", 8},        // the reference ends inside a conversion
+        {u"%d", u"%%d", 3},             // "%%" is a percent sign: no conversion at all
+        {u"%%%d", u"%%%d", -1},         // nor is it one before a conversion
+        {u"100%% of %s", u"%s: 100%%", -1},
+        {u"%%%d", u"%%%s", 3},
+        {u"Ends in %", u"x", 0},  // the text ends after "%"
+        {u"%5", u"%5d", 0},       // the text ends inside a conversion
+        {u"%d", u"text %05", 8},  // the reference ends inside a conversion
         {u"%%", u"%", 1},
         {u"%s", u"%I64s", -1},
     };

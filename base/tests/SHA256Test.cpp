@@ -65,6 +65,17 @@ TEST(SHA256, PublishedVectors) {
     }
 }
 
+TEST(SHA256, NoBytesMayComeWithoutABuffer) {
+    EXPECT_EQ(hex(computeSHA256(nullptr, 0)),
+              "e3b0c44298fc1c149afbf4c8996fb92427ae41e4649b934ca495991b7852b855");
+    SHA256OutputStream stream;
+    stream.write("ab", 2);
+    EXPECT_EQ(stream.write(nullptr, 0), 0u);
+    stream.write("c", 1);
+    stream.close();
+    EXPECT_EQ(hex(stream.getDigest()), "ba7816bf8f01cfea414140de5dae2223b00361a396177a9cb410ff61f20015ad");
+}
+
 TEST(SHA256, RandomMessagesInRandomPiecesMatchOpenSSL) {
     std::mt19937 random(20261216);
     for (int round = 0; round < 300; ++round) {

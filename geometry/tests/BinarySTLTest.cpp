@@ -1,4 +1,5 @@
 #include <gtest/gtest.h>
+#include <unistd.h>
 
 #include <cmath>
 #include <cstring>
@@ -7,14 +8,19 @@
 #include <limits>
 #include <random>
 #include <string>
+#include <thread>
 #include <vector>
 
 #include "base/CodePage.h"
 #include "base/Exception.h"
+#include "base/FileInputStream.h"
+#include "base/Handle.h"
+#include "base/InputStream.h"
 #include "geometry/BinarySTLReader.h"
 #include "geometry/BinarySTLWriter.h"
 #include "geometry/FacetContainer.h"
 #include "geometry/tests/FacetTestSupport.h"
+#include "platform/os/HandleTable.h"
 #include "testsupport/TestEnvironment.h"
 
 using facettest::makeFacet;
@@ -436,4 +442,42 @@ TEST(BinarySTLTest, RepairMakesTheCountAgreeWithTheLength) {
     EXPECT_FALSE(hasSTLHeader(wide(folder / "missing.stl")));
     EXPECT_FALSE(repairBinarySTL(wide(folder / "missing.stl"), kRepairRecount));
     EXPECT_THROW(readBinarySTL(info, wide(folder / "missing.stl")), IOException);
+}
+
+TEST(BinarySTLTest, AMeshReadFromAPipeAnswersTrueWhenEveryFacetWasRead) {
+    std::string bytes = header("application/sla", 7);
+    for (int i = 0; i < 7; ++i) {
+        bytes += plainRecord(float(i));
+    }
+    // The pipe's end is reached through its own handle and through a named
+    // open of the same pipe.
+    for (bool named : {false, true}) {
+        int fds[2];
+        ASSERT_EQ(::pipe(fds), 0);
+        std::thread writer([&] {
+            for (size_t done = 0; done < bytes.size();) {
+                ssize_t n = ::write(fds[1], bytes.data() + done, bytes.size() - done);
+                if (n <= 0) {
+                    break;
+                }
+                done += size_t(n);
+            }
+            ::close(fds[1]);
+        });
+        RecordingSink sink;
+        STLFileInfo info;
+        info.target = &sink;
+        if (named) {
+            FileInputStream in(fromUTF8("/proc/self/fd/" + std::to_string(fds[0])), 0);
+            EXPECT_TRUE(readBinarySTL(info, in)) << "named";
+        } else {
+            HandleInputStream in;
+            in.setHandle(Handle::make(platform::registerDescriptor(::dup(fds[0]))));
+            EXPECT_TRUE(readBinarySTL(info, in)) << "handle";
+        }
+        writer.join();
+        ::close(fds[0]);
+        EXPECT_EQ(sink.facets.size(), 7u);
+        EXPECT_EQ(info.boundingBox.maximum, Vector3D(7, 1, 0));
+    }
 }

@@ -30,7 +30,9 @@ public:
         if (offset > bytes_.size() || count > bytes_.size() - offset) {
             return false;
         }
-        std::memcpy(out, bytes_.data() + offset, count);
+        if (count != 0) {  // an empty block has no buffer at all
+            std::memcpy(out, bytes_.data() + offset, count);
+        }
         return true;
     }
 

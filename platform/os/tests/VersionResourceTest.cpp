@@ -191,6 +191,9 @@ TEST(VersionBlock, FoundInElfSectionAndBareFile) {
     std::vector<uint8_t> block = platform::writeVersionBlock(twoLanguages);
     EXPECT_EQ(platform::findVersionBlock(elfWithBlock(block)), block);
     EXPECT_EQ(platform::findVersionBlock(block), block);
+    std::vector<uint8_t> empty = block;  // a root that says it is 0 bytes long
+    empty[0] = empty[1] = 0;
+    EXPECT_TRUE(platform::findVersionBlock(empty).empty());
 
     qortest::TempFolder folder;
     std::string bare = folder / "bare.bin";
