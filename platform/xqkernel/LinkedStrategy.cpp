@@ -47,9 +47,10 @@ LinkedStrategy::~LinkedStrategy() = default;
 std::vector<cam::Cut> LinkedStrategy::cutsOf(const StrategyJob& job, cam::Toolpath& passes) {
     std::vector<cam::Cut> cuts;
     bool reversible = job.parameters.millingType == kBothWays;
-    for (cam::Pass& pass : passes) {
-        if (!pass.moves.empty()) {
-            cuts.push_back({{std::move(pass)}, 0, reversible});
+    bool grouped = groups_.size() == passes.size();
+    for (size_t k = 0; k < passes.size(); ++k) {
+        if (!passes[k].moves.empty()) {
+            cuts.push_back({{std::move(passes[k])}, grouped ? groups_[k] : 0, reversible});
         }
     }
     return cuts;

@@ -5,8 +5,9 @@
 // parameters, and the holder check when its mode asks for one.
 //
 // generate answers one cut per pass by default: each pass's first move ends
-// where the cut starts. A strategy whose cuts span several passes, come in
-// groups (levels) or may be reversed overrides `cutsOf`.
+// where the cut starts, and `groups_` may give each pass its group (a level
+// machined before the next). A strategy whose cuts span several passes or
+// must keep their direction overrides `cutsOf`.
 
 #include <memory>
 #include <vector>
@@ -30,13 +31,16 @@ public:
     void link(const StrategyJob& job, StrategyRun& run, cam::Toolpath& passes) override;
 
 protected:
-    // The cuts of the generated passes: one per pass, group 0, reversible when
-    // the milling type is both ways (2).
+    // The cuts of the generated passes: one per pass, in the group `groups_`
+    // gives it (else 0), reversible when the milling type is both ways (2).
     virtual std::vector<cam::Cut> cutsOf(const StrategyJob& job, cam::Toolpath& passes);
 
     // The tool over the part and check surfaces, built once per run; null
     // without a part surface.
     const cam::DropCutter* partCutter(const StrategyJob& job);
+
+    // The group of each generated pass, or empty.
+    std::vector<int> groups_;
 
 private:
     std::unique_ptr<cam::MeshIndex> mesh_;

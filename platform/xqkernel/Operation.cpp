@@ -192,7 +192,8 @@ std::vector<std::string> Operation::verify(const StrategyJob& job, const Strateg
     std::vector<std::string> problems;
     if (!strategy)
         problems.push_back("Strategy " + std::to_string(job.strategy) + " is not supported by this kernel.");
-    requirePositive(job.parameters.cutterRadius, "The cutter radius", problems);
+    if (!strategy || strategy->usesCutter())
+        requirePositive(job.parameters.cutterRadius, "The cutter radius", problems);
     requirePositive(job.parameters.tolerance, "The tolerance", problems);
     {
         std::lock_guard lock(mutex_);
@@ -286,9 +287,15 @@ void Operation::compute(StrategyJob job) {
         run.step(XQ_PROCESSING_STATUS_ORDERING, 0.8, 0.1);
         strategy->order(job, run, passes);
         run.throwIfStopped();
-        run.step(XQ_PROCESSING_STATUS_LINKING, 0.9, 0.1);
+        bool tilting = strategy->tilts(job);
+        run.step(XQ_PROCESSING_STATUS_LINKING, 0.9, tilting ? 0.05 : 0.1);
         strategy->link(job, run, passes);
         run.throwIfStopped();
+        if (tilting) {
+            run.step(XQ_PROCESSING_STATUS_TILTING, 0.95, 0.05);
+            strategy->tilt(job, run, passes);
+            run.throwIfStopped();
+        }
 
         for (const cam::Pass& p : passes) {
             std::vector<XQSegment> segments;

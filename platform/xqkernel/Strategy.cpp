@@ -36,9 +36,15 @@ const Mesh* StrategyJob::surface(int type) const {
     return it->second.get();
 }
 
+bool Strategy::usesCutter() const { return true; }
+
 void Strategy::order(const StrategyJob&, StrategyRun&, cam::Toolpath&) {}
 
 void Strategy::link(const StrategyJob&, StrategyRun&, cam::Toolpath&) {}
+
+bool Strategy::tilts(const StrategyJob&) const { return false; }
+
+void Strategy::tilt(const StrategyJob&, StrategyRun&, cam::Toolpath&) {}
 
 bool registerStrategy(int number, StrategyFactory factory) {
     Registry& r = registry();

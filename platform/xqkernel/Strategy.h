@@ -20,8 +20,9 @@
 // triangle soups. The job is a snapshot: calls on the operation during the run
 // do not change it.
 //
-// The run goes Generating → Ordering → Linking → Done; the three steps below
-// are called in that order on the operation's thread. `generate` reports its
+// The run goes Generating → Ordering → Linking → Done, with Tilting before
+// Done for a strategy whose `tilts` answers true; the steps below are called
+// in that order on the operation's thread. `generate` reports its
 // progress (0 to 1) and must call `StrategyRun::throwIfStopped` (or test
 // `stopRequested`) at least once per pass or raster line. It may use threads
 // of its own but must have joined them before it returns or throws. A failure
@@ -109,14 +110,21 @@ public:
     virtual ~Strategy() = default;
 
     // Adds a text for each thing that stands in the way of a run. The kernel
-    // has checked the cutter radius, the tolerance and the loaded files.
+    // has checked the cutter radius (when the strategy uses a cutter), the
+    // tolerance and the loaded files.
     virtual void verify(const StrategyJob& job, std::vector<std::string>& problems) const = 0;
+    // False for a computation that needs no cutter; by default true.
+    virtual bool usesCutter() const;
     // The passes of the toolpath (state Generating).
     virtual cam::Toolpath generate(const StrategyJob& job, StrategyRun& run) = 0;
     // Puts the passes in machining order (state Ordering); by default as they come.
     virtual void order(const StrategyJob& job, StrategyRun& run, cam::Toolpath& passes);
     // Joins the passes with rapids, leads and ramps (state Linking); by default nothing.
     virtual void link(const StrategyJob& job, StrategyRun& run, cam::Toolpath& passes);
+    // True when the run passes through the Tilting state; by default false.
+    virtual bool tilts(const StrategyJob& job) const;
+    // Sets the tool axes of the linked passes (state Tilting); called only when `tilts` says so.
+    virtual void tilt(const StrategyJob& job, StrategyRun& run, cam::Toolpath& passes);
 };
 
 using StrategyFactory = std::function<std::unique_ptr<Strategy>()>;

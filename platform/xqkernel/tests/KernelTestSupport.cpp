@@ -1,6 +1,10 @@
 #include "KernelTestSupport.h"
 
+#include <gtest/gtest.h>
+
+#include <algorithm>
 #include <chrono>
+#include <cmath>
 #include <fstream>
 #include <thread>
 
@@ -68,6 +72,84 @@ int waitWhileComputing(int operation, int ms) {
         std::this_thread::sleep_for(std::chrono::microseconds(200));
     } while (std::chrono::steady_clock::now() < end);
     return state.status;
+}
+
+void writeDome(const std::filesystem::path& path) {
+    std::ofstream out(path);
+    out << "solid dome\n";
+    auto facet = [&](double a[3], double b[3], double c[3]) {
+        out << " facet normal 0 0 1\n  outer loop\n";
+        for (double* v : {a, b, c}) {
+            out << "   vertex " << v[0] << ' ' << v[1] << ' ' << v[2] << '\n';
+        }
+        out << "  endloop\n endfacet\n";
+    };
+    const int segments = 96, rings = 24;
+    out.precision(17);
+    auto dome = [&](int ring, int segment, double* v) {
+        double polar = M_PI / 2 * ring / rings, azimuth = 2 * M_PI * segment / segments;
+        v[0] = 10 * std::sin(polar) * std::cos(azimuth);
+        v[1] = 10 * std::sin(polar) * std::sin(azimuth);
+        v[2] = 10 * std::cos(polar);
+    };
+    auto plate = [&](int segment, double* v) {
+        double a = 2 * M_PI * segment / segments, c = std::cos(a), s = std::sin(a);
+        double scale = 15 / std::max(std::fabs(c), std::fabs(s));
+        v[0] = c * scale, v[1] = s * scale, v[2] = 0;
+    };
+    for (int s = 0; s < segments; ++s) {
+        double a[3], b[3], c[3], d[3];
+        for (int r = 0; r < rings; ++r) {
+            dome(r, s, a), dome(r + 1, s, b), dome(r + 1, s + 1, c), dome(r, s + 1, d);
+            facet(a, b, c), facet(a, c, d);
+        }
+        dome(rings, s, a), plate(s, b), plate(s + 1, c), dome(rings, s + 1, d);
+        facet(a, b, c), facet(a, c, d);
+    }
+    out << "endsolid dome\n";
+}
+
+int makeOperation(int strategy, std::initializer_list<std::pair<int, double>> reals,
+                  std::initializer_list<std::pair<int, int>> ints) {
+    int op = createOperation(strategy, "TEST", 4, 0, 0);
+    for (auto [n, v] : reals) {
+        setParameterDouble(op, n, v);
+    }
+    for (auto [n, v] : ints) {
+        setParameterInt(op, n, v);
+    }
+    return op;
+}
+
+void loadPart(int op, const std::filesystem::path& stl) {
+    std::u16string path = widen(stl);
+    loadSTL(op, XQ_INPUT_SURFACE_TYPE_ORIGINAL, path.data(), static_cast<int>(path.size()));
+}
+
+void addSquare(int op, double x0, double y0, double x1, double y1, bool ccw, int type) {
+    std::vector<std::pair<double, double>> corners{{x0, y0}, {x1, y0}, {x1, y1}, {x0, y1}, {x0, y0}};
+    if (!ccw) {
+        std::reverse(corners.begin(), corners.end());
+    }
+    std::vector<XQSegment> segments;
+    for (auto [x, y] : corners) {
+        segments.push_back({XQ_TYPE_LINE, 0, x, y, 0, 0, 0, 0});
+    }
+    XQContour contour{segments.data(), static_cast<uint32_t>(segments.size()), -1, 0, 0};
+    ASSERT_EQ(addInputContour(op, type, &contour, 0.01), XQ_KERNEL_STATUS_OK);
+}
+
+std::set<int> kinds(const std::vector<PassCopy>& passes) {
+    std::set<int> found;
+    for (const PassCopy& p : passes) {
+        found.insert(p.kind);
+    }
+    return found;
+}
+
+std::string verifyText(int op) {
+    char buffer[1024] = {};
+    return verifyParameters(op, buffer, sizeof buffer) == 0 ? std::string() : std::string(buffer);
 }
 
 }  // namespace xqk::test

@@ -3,6 +3,8 @@
 // every pass of an operation through the C functions.
 
 #include <filesystem>
+#include <initializer_list>
+#include <set>
 #include <string>
 #include <vector>
 
@@ -33,5 +35,20 @@ int makeDrilling(int count);
 
 // Polls until the state is not one of the computing states or `ms` passed.
 int waitWhileComputing(int operation, int ms);
+
+// A dome of radius 10 on a square plate 30 wide, as ASCII STL.
+void writeDome(const std::filesystem::path& path);
+// An operation of the strategy with the real and integer parameters written.
+int makeOperation(int strategy, std::initializer_list<std::pair<int, double>> reals,
+                  std::initializer_list<std::pair<int, int>> ints);
+// Loads the STL file as the part surface.
+void loadPart(int op, const std::filesystem::path& stl);
+// A closed square contour of lines at Z 0, of the contour type.
+void addSquare(int op, double x0, double y0, double x1, double y1, bool ccw,
+               int type = XQ_INPUT_CONTOUR_TYPE_MACHINING_BOUNDARY);
+// The pass kinds found.
+std::set<int> kinds(const std::vector<PassCopy>& passes);
+// The text verifyParameters answers, empty when the operation can run.
+std::string verifyText(int op);
 
 }  // namespace xqk::test
