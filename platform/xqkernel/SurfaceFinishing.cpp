@@ -1,0 +1,65 @@
+#include "platform/xqkernel/SurfaceFinishing.h"
+
+#include <algorithm>
+#include <cmath>
+
+#include "platform/xqkernel/Strategy.h"
+#include "platform/xqkernel/cam/DropCutter.h"
+#include "platform/xqkernel/cam/MeshIndex.h"
+
+namespace xqk {
+
+namespace {
+
+constexpr int kInnerRadius = 184;
+constexpr int kOuterRadius = 185;
+
+}  // namespace
+
+cam::DropLimits dropLimitsOf(const StrategyParameters& p) {
+    cam::DropLimits limits;
+    if (p.depthLimits) {
+        limits.top = std::max(p.startDepth, p.endDepth);
+        limits.bottom = std::min(p.startDepth, p.endDepth);
+    }
+    return limits;
+}
+
+CentredLayout centredLayoutOf(const StrategyJob& job, const cam::DropCutter& part) {
+    const cam::MeshIndex& mesh = part.getMesh();
+    const Vector3D& lo = mesh.getMinimum();
+    const Vector3D& hi = mesh.getMaximum();
+    CentredLayout layout;
+    const auto& points = job.parameters.centrePoints;
+    layout.centre = points.empty() ? Vector2D((lo.x + hi.x) / 2, (lo.y + hi.y) / 2)
+                                   : Vector2D(points.front().x, points.front().y);
+    layout.innerRadius = std::max(job.store.real(kInnerRadius, 0), 0.0);
+    layout.outerRadius = job.store.real(kOuterRadius, -1);
+    if (!(layout.outerRadius > layout.innerRadius)) {
+        double farthest = 0;
+        for (double x : {lo.x, hi.x}) {
+            for (double y : {lo.y, hi.y}) {
+                farthest = std::max(farthest, std::hypot(x - layout.centre.x, y - layout.centre.y));
+            }
+        }
+        layout.outerRadius = std::max(farthest + part.getReach(), layout.innerRadius + part.getReach());
+    }
+    return layout;
+}
+
+cam::Toolpath passesOf(const std::vector<std::vector<Vector3D>>& runs) {
+    cam::Toolpath passes;
+    for (const auto& run : runs) {
+        if (run.empty()) {
+            continue;
+        }
+        cam::Pass pass{cam::kCutting, {}};
+        for (const Vector3D& p : run) {
+            pass.moves.push_back({cam::kLine, p, {}});
+        }
+        passes.push_back(std::move(pass));
+    }
+    return passes;
+}
+
+}  // namespace xqk

@@ -1,0 +1,52 @@
+#pragma once
+// Finishing along paths laid out about a centre or given as curves: radial
+// rays, an Archimedean spiral, and curves projected onto the part. Each answers
+// its cuts as runs of tip points in machining order along the path.
+
+#include <vector>
+
+#include "geometry/Vector2D.h"
+#include "platform/xqkernel/cam/SurfacePath.h"
+
+namespace xqk::cam {
+
+class DropCutter;
+
+struct RadialParameters {
+    Vector2D centre;
+    double innerRadius = 0;
+    double outerRadius = 0;
+    // The rays sweep from the first angle counter-clockwise to the second
+    // (degrees from X); equal angles sweep the whole circle.
+    double fromDegrees = 0;
+    double toDegrees = 0;
+    // Largest distance between neighbouring rays, at the outer radius.
+    double stepover = 0;
+    bool outward = true;
+    double tolerance = 0.01;
+    DropLimits limits;
+};
+
+struct SpiralParameters {
+    Vector2D centre;
+    double innerRadius = 0;
+    double outerRadius = 0;
+    double stepover = 0;  // between neighbouring turns
+    bool outward = true;
+    bool counterClockwise = true;
+    double tolerance = 0.01;
+    DropLimits limits;
+};
+
+// Throw std::invalid_argument for bad parameters; a stop answers no cuts.
+std::vector<std::vector<Vector3D>> radialCuts(const DropCutter& cutter, const RadialParameters& parameters,
+                                              unsigned threads = 0, const StopTest& stop = {});
+std::vector<std::vector<Vector3D>> spiralCuts(const DropCutter& cutter, const SpiralParameters& parameters,
+                                              unsigned threads = 0, const StopTest& stop = {});
+// Each curve (XY points) dropped onto the part, curve by curve.
+std::vector<std::vector<Vector3D>> projectedCuts(const DropCutter& cutter,
+                                                 const std::vector<std::vector<Vector2D>>& curves,
+                                                 double tolerance, const DropLimits& limits,
+                                                 unsigned threads = 0, const StopTest& stop = {});
+
+}  // namespace xqk::cam
