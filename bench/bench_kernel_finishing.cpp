@@ -1,0 +1,145 @@
+// Finishing strategies of the toolpath kernel on a 100k-triangle part.
+//
+// The part: a rippled mound over [-50, 50]^2 (a grid of 100k triangles).
+// Radial/<threads> and Spiral/<threads>: ball cutter of radius 3, tolerance
+// 0.01, stepover 1, from the middle out to radius 70, dropped onto the part on
+// one thread and on every processor, then ordered and linked (one thread);
+// counters give the output moves and bytes (56 per move, the size of the
+// kernel's segment record). Facing: a stock box 100 x 100 x 10 over the part,
+// flat cutter of radius 10, stepover 15, zig-zag, five levels, linked.
+
+#include <benchmark/benchmark.h>
+
+#include <cmath>
+#include <thread>
+#include <vector>
+
+#include "platform/xqkernel/cam/DropCutter.h"
+#include "platform/xqkernel/cam/Facing.h"
+#include "platform/xqkernel/cam/Finishing.h"
+#include "platform/xqkernel/cam/Linking.h"
+#include "platform/xqkernel/cam/MeshIndex.h"
+
+namespace {
+
+using namespace xqk::cam;
+
+constexpr double kRecordBytes = 56;
+
+double mound(double x, double y) {
+    double r2 = x * x + y * y;
+    return 20 * std::exp(-r2 / 900) + 0.8 * std::sin(x / 3) * std::sin(y / 4);
+}
+
+const MeshIndex& part() {
+    static const MeshIndex index = [] {
+        const int n = 224;  // 2 n^2 = 100,352 triangles
+        const double step = 100.0 / n;
+        std::vector<Triangle> triangles;
+        auto at = [&](int i, int j) {
+            double x = -50 + i * step, y = -50 + j * step;
+            return Vector3D(x, y, mound(x, y));
+        };
+        for (int i = 0; i < n; ++i) {
+            for (int j = 0; j < n; ++j) {
+                triangles.push_back({at(i, j), at(i + 1, j), at(i + 1, j + 1)});
+                triangles.push_back({at(i, j), at(i + 1, j + 1), at(i, j + 1)});
+            }
+        }
+        return MeshIndex(std::move(triangles), 3.0);
+    }();
+    return index;
+}
+
+LinkParameters linking() {
+    LinkParameters p;
+    p.tolerance = 0.01;
+    p.heights.clearance = 50;
+    p.heights.retract = 30;
+    p.heights.safeDistance = 2;
+    p.maxStaydown = 5;
+    return p;
+}
+
+std::vector<Cut> cutsOf(const std::vector<std::vector<Vector3D>>& runs, bool reversible) {
+    std::vector<Cut> cuts;
+    for (const auto& run : runs) {
+        Pass pass{kCutting, {}};
+        for (const Vector3D& p : run) {
+            pass.moves.push_back({kLine, p, {}});
+        }
+        cuts.push_back({{std::move(pass)}, 0, reversible});
+    }
+    return cuts;
+}
+
+void report(benchmark::State& state, const Toolpath& path) {
+    double moves = 0;
+    for (const Pass& pass : path) {
+        moves += static_cast<double>(pass.moves.size());
+    }
+    state.counters["moves"] = moves;
+    state.counters["bytes"] = moves * kRecordBytes;
+}
+
+unsigned threadsOf(const benchmark::State& state) {
+    return state.range(0) ? static_cast<unsigned>(state.range(0)) : std::thread::hardware_concurrency();
+}
+
+void Radial(benchmark::State& state) {
+    DropCutter cutter(part(), {3, 3});
+    RadialParameters p;
+    p.outerRadius = 70;
+    p.stepover = 1;
+    Toolpath path;
+    for (auto _ : state) {
+        std::vector<Cut> cuts = cutsOf(radialCuts(cutter, p, threadsOf(state)), true);
+        orderCuts(cuts);
+        path = linkCuts(cuts, linking(), &cutter);
+        benchmark::DoNotOptimize(path.data());
+    }
+    report(state, path);
+}
+BENCHMARK(Radial)->Arg(1)->Arg(0)->UseRealTime()->Unit(benchmark::kMillisecond);
+
+void Spiral(benchmark::State& state) {
+    DropCutter cutter(part(), {3, 3});
+    SpiralParameters p;
+    p.outerRadius = 70;
+    p.stepover = 1;
+    Toolpath path;
+    for (auto _ : state) {
+        std::vector<Cut> cuts = cutsOf(spiralCuts(cutter, p, threadsOf(state)), false);
+        path = linkCuts(cuts, linking(), &cutter);
+        benchmark::DoNotOptimize(path.data());
+    }
+    report(state, path);
+}
+BENCHMARK(Spiral)->Arg(1)->Arg(0)->UseRealTime()->Unit(benchmark::kMillisecond);
+
+void Facing(benchmark::State& state) {
+    DropCutter cutter(part(), {10, 0});
+    FacingParameters f;
+    f.toolRadius = 10;
+    f.stepover = 15;
+    f.overlapAcross = 2;
+    f.overlapAlong = 2;
+    std::vector<Ring> stock{{{-50, -50}, {50, -50}, {50, 50}, {-50, 50}}};
+    Toolpath path;
+    for (auto _ : state) {
+        std::vector<Cut> cuts;
+        for (int level = 0; level < 5; ++level) {
+            for (Cut& cut : cutsOf(facingCuts(stock, f, 30 - 2 * level), false)) {
+                cut.group = level;
+                cuts.push_back(std::move(cut));
+            }
+        }
+        orderCuts(cuts);
+        path = linkCuts(cuts, linking(), &cutter);
+        benchmark::DoNotOptimize(path.data());
+    }
+    report(state, path);
+}
+BENCHMARK(Facing)->Unit(benchmark::kMillisecond);
+
+}  // namespace
