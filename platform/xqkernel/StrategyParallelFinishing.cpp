@@ -6,6 +6,7 @@
 // of radius 39 and 44 or straight ones of 42 and 47; close cuts (66) joined on
 // the surface.
 
+#include "platform/xqkernel/LinkedStrategy.h"
 #include "platform/xqkernel/MachiningInputs.h"
 #include "platform/xqkernel/Strategy.h"
 #include "platform/xqkernel/XQKernel.h"
@@ -29,6 +30,7 @@ public:
         cam::Toolpath path = cam::parallelFinishing(cutter, rasterParameters(job, p.finishingMaxStepover),
                                                     [&run] { return run.stopRequested(); });
         run.throwIfStopped();
+        checkHolder(job, run, path, mesh);
         run.progress(1);
         return path;
     }

@@ -4,6 +4,7 @@
 // above by a ramp at the ramp angle (51) along the cut, or by a plunge for the
 // ramp types plunge (16) and predrill (64).
 
+#include "platform/xqkernel/LinkedStrategy.h"
 #include "platform/xqkernel/MachiningInputs.h"
 #include "platform/xqkernel/Strategy.h"
 #include "platform/xqkernel/cam/Raster.h"
@@ -34,6 +35,7 @@ public:
         r.rampAngleDegrees = p.rampMaxAngle;
         cam::Toolpath path = cam::parallelRoughing(cutter, r, [&run] { return run.stopRequested(); });
         run.throwIfStopped();
+        checkHolder(job, run, path, mesh);
         run.progress(1);
         return path;
     }

@@ -39,6 +39,28 @@ TEST(MachiningStrategies, ParallelFinishingOfADome) {
     deleteOperation(op);
 }
 
+TEST(MachiningStrategies, ParallelFinishingWarnsWhereTheHolderTouches) {
+    qortest::TempFolder dir;
+    writeDome(dir / "dome.stl");
+    // A holder 15 in radius from 5 over the tip meets the dome beside it.
+    XQHolderSection holder[2] = {{2, 2, 2, 0, 0}, {20, 15, 15, 2, 0}};
+    for (int mode : {0, 1}) {
+        int op = makeOperation(24, {{1, 2}, {3, 3}, {5, 0.01}, {18, 2}, {63, 40}, {62, 20}},
+                               {{0, 2}, {6, 2}, {155, mode}});
+        setToolHolder(op, holder, 2);
+        loadPart(op, dir / "dome.stl");
+        ASSERT_EQ(run(op), XQ_KERNEL_STATUS_OK);
+        std::vector<std::string> warnings = readMessages(op, false);
+        if (mode == 0) {
+            EXPECT_TRUE(warnings.empty());
+        } else {
+            ASSERT_EQ(warnings.size(), 1u);
+            EXPECT_EQ(warnings[0].rfind("The tool holder touches the part in passes ", 0), 0u) << warnings[0];
+        }
+        deleteOperation(op);
+    }
+}
+
 TEST(MachiningStrategies, ParallelRoughingOfADome) {
     qortest::TempFolder dir;
     writeDome(dir / "dome.stl");
