@@ -1,0 +1,6 @@
+#include "qor/Options.h"
+
+Options& Options::options() {
+    static Options record;
+    return record;
+}

@@ -1,0 +1,29 @@
+#pragma once
+// The user's preferences, kept under the "options" key of the add-in's settings.
+// Until they are read from there, the record holds the defaults. Values are read
+// at each use, from any thread.
+
+#include <atomic>
+#include <cstdint>
+
+class Options {
+public:
+    // "arc filter": which arc filter the regeneration applies.
+    static constexpr int32_t ARC_FILTER_INTEGRATED = 0;
+    static constexpr int32_t ARC_FILTER_MASTERCAM = 1;
+    static constexpr int32_t ARC_FILTER_NONE = 2;
+
+    // The process-wide record.
+    static Options& options();
+
+    // "beta mode": offers features still under test; off by default.
+    bool getBetaMode() const { return betaMode_.load(std::memory_order_relaxed); }
+    void setBetaMode(bool on) { betaMode_.store(on, std::memory_order_relaxed); }
+    // "arc filter": 0 integrated, 1 the host's own, any other value neither; 2 by default.
+    int32_t getArcFilter() const { return arcFilter_.load(std::memory_order_relaxed); }
+    void setArcFilter(int32_t value) { arcFilter_.store(value, std::memory_order_relaxed); }
+
+private:
+    std::atomic<bool> betaMode_{false};
+    std::atomic<int32_t> arcFilter_{ARC_FILTER_NONE};
+};
