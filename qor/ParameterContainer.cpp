@@ -1,5 +1,6 @@
 #include "qor/ParameterContainer.h"
 
+#include <ostream>
 #include <stdexcept>
 
 #include "base/Diagnostics.h"
@@ -132,4 +133,23 @@ void ParameterContainer::set<unsigned int>(ParameterID id, unsigned int value) {
 template <>
 void ParameterContainer::set<std::u16string>(ParameterID id, std::u16string value) {
     entries_[id] = Parameter(std::move(value));
+}
+
+void PrintTo(ParameterID id, std::ostream* out) { *out << static_cast<int32_t>(id); }
+
+void PrintTo(const Parameter& parameter, std::ostream* out) {
+    switch (parameter.kind) {
+        case Parameter::BOOLEAN:
+            *out << (parameter.flag ? "true" : "false");
+            break;
+        case Parameter::INTEGER:
+            *out << parameter.integerValue;
+            break;
+        case Parameter::REAL:
+            *out << parameter.realValue;
+            break;
+        default:
+            *out << "text of " << parameter.text.size() << " characters";
+            break;
+    }
 }

@@ -7,6 +7,7 @@
 // looking into the container.
 
 #include <cstdint>
+#include <iosfwd>
 #include <map>
 #include <string>
 #include <type_traits>
@@ -37,6 +38,10 @@ struct Parameter {
 
     bool operator==(const Parameter&) const = default;
 };
+
+// Test output: the identifier's number; the kind and value of an entry.
+void PrintTo(ParameterID id, std::ostream* out);
+void PrintTo(const Parameter& parameter, std::ostream* out);
 
 class ParameterContainer {
 public:

@@ -1,0 +1,84 @@
+#pragma once
+// The complete parameter set of one operation: the typed parameters and the
+// operation data that lives beside them in the host's operation record (tool,
+// coolant, texts, program and sequence numbers, views, misc values). A plain
+// value used by one thread at a time; other threads get copies.
+
+#include <cstdint>
+#include <memory>
+#include <string>
+
+#include "geometry/Matrix3x3.h"
+#include "geometry/Unit.h"
+#include "geometry/Vector3D.h"
+#include "qor/ParameterContainer.h"
+#include "qor/Strategy.h"
+#include "qor/mastercam/Coolant.h"
+#include "qor/mastercam/MiscValues.h"
+#include "qor/tools/ToolSpecification.h"
+
+class Parameters : public ParameterContainer {
+public:
+    // Surface source (integer 10018) that reads the surfaces from an external STL file.
+    static constexpr int32_t STL_EXTERNAL = 2;
+    // The regeneration level from which the NCI is produced.
+    static constexpr int32_t GENERATION_NCI = 2;
+
+    // A view of the operation. A non-zero view number names a view of the host
+    // document, whose origin and matrix then come from the host; the plane is
+    // 1 top, 2 front, 3 back, 4 bottom, 5 right, 6 left, 7 isometric,
+    // 8 axonometric, 0 none.
+    struct View {
+        Vector3D origin;
+        uint32_t viewNumber = 0;
+        uint32_t planeNumber = 1;
+        Matrix3x3 matrix;
+    };
+
+    // No entries at all; a millimetre tool.
+    Parameters();
+    // A new operation's set: the set's own entries, then the built-in defaults
+    // of the strategy and unit for every identifier still absent.
+    Parameters(Strategy::Type strategy, Unit unit);
+    Parameters(const Parameters&) = default;
+    Parameters& operator=(const Parameters&) = default;
+    // Takes the entries, the tool and the three texts, leaving them empty in the
+    // source; every other field is copied.
+    Parameters(Parameters&& other) noexcept;
+    Parameters& operator=(Parameters&& other) noexcept;
+
+    std::unique_ptr<Parameters> clone() const { return std::make_unique<Parameters>(*this); }
+
+    // Writes every entry of the built-in set of the strategy and unit by its
+    // kind, skipping identifiers the set holds unless overwrite is true.
+    void addDefaults(Strategy::Type strategy, Unit unit, bool overwrite);
+
+    // Integer 10018.
+    int32_t getSurfaceSource() const;
+
+    // The default tool of a unit: a 8 mm (0.32 in) bull nose end mill with a
+    // 4 mm corner, 25 mm flutes, 40 mm shoulder and 50 mm body.
+    static ToolSpecification createTool(Unit unit);
+
+    Coolant coolant;
+    ToolSpecification tool;
+    uint32_t toolSlot = 0;  // the host's slot of the tool, 0 for none
+    std::u16string nciFileName;
+    std::u16string title;
+    std::u16string comment;
+    uint32_t programNumber = 0;
+    uint32_t sequenceStart = 0;
+    uint32_t sequenceIncrement = 0;
+    bool batch = false;
+    // A second on/off option of the host's operation record, handed back unchanged.
+    bool secondOption = true;
+    View workView;
+    View toolView;
+    View constructionView;
+    int32_t workOffset = -1;  // none
+    MiscValues miscValues;
+
+private:
+    void takeOperationFields(Parameters& other);
+    void setOperationDefaults();
+};

@@ -1,0 +1,50 @@
+#include "qor/mastercam/MasterCam.h"
+
+#include <mutex>
+#include <optional>
+
+namespace {
+
+std::mutex stateLock;
+std::optional<MasterCam::State> loaded;
+
+uint32_t clampedNumber(int32_t MasterCam::State::*field) {
+    std::lock_guard guard(stateLock);
+    if (!loaded) {
+        return 0;
+    }
+    int32_t value = (*loaded).*field;
+    return value < 0 ? 0 : static_cast<uint32_t>(value);
+}
+
+}  // namespace
+
+void MasterCam::loadState(const State& state) {
+    std::lock_guard guard(stateLock);
+    loaded = state;
+}
+
+void MasterCam::unloadState() {
+    std::lock_guard guard(stateLock);
+    loaded.reset();
+}
+
+bool MasterCam::isStateLoaded() {
+    std::lock_guard guard(stateLock);
+    return loaded.has_value();
+}
+
+uint32_t MasterCam::getProgramNumber() { return clampedNumber(&State::programNumber); }
+uint32_t MasterCam::getSequenceStart() { return clampedNumber(&State::sequenceStart); }
+uint32_t MasterCam::getSequenceIncrement() { return clampedNumber(&State::sequenceIncrement); }
+
+MiscValues MasterCam::getMiscValues() {
+    std::lock_guard guard(stateLock);
+    MiscValues values;
+    if (loaded) {
+        values.flag = true;
+        values.integers = loaded->miscIntegers;
+        values.reals = loaded->miscReals;
+    }
+    return values;
+}
