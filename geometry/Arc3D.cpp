@@ -93,6 +93,56 @@ Arc3D::Arc3D(const Vector3D& c, const Vector3D& start, const Vector3D& end, cons
         sweep = 0;
 }
 
+Arc3D::Arc3D(const Vector3D& c, const Vector3D& start, const Vector3D& end, double signedSweep,
+             const Vector3D& normal) {
+    Vector3D axis = signedSweep < 0 ? -normal : normal;
+    advance = (end - start).dot(axis);
+    advanceVector = axis * advance;
+    center = c - axis * (c - start).dot(axis);
+    Vector3D radial = start - center;
+    startRadius = radial.getLength();
+    endRadius = (end - advanceVector - center).getLength();
+    if (radial.getSquaredLength() >= Math::getSquaredEpsilon())
+        startDirection = radial * (1 / startRadius);
+    perpendicular = axis.cross(startDirection);
+    sweep = std::fabs(signedSweep);
+}
+
+Vector3D Arc3D::getStartPoint() const { return center + startDirection * startRadius; }
+
+Vector3D Arc3D::getEndPoint() const {
+    return center + (startDirection * std::cos(sweep) + perpendicular * std::sin(sweep)) * endRadius +
+           advanceVector;
+}
+
+int Arc3D::boundSegmentCount(double count) {
+    if (!(count < MAXIMUM_SEGMENT_COUNT))
+        return MAXIMUM_SEGMENT_COUNT;
+    if (count < 1)
+        return 1;
+    return static_cast<int>(count);
+}
+
+int Arc3D::getSegmentCount(double tolerance) const {
+    double radius = getMaximumRadius();
+    // Nothing to approximate: every chord is exact.
+    if (!(radius > 0) || !(sweep > 0))
+        return 1;
+    // No usable tolerance asks for the finest division rather than a division by zero.
+    if (!(tolerance > 0))
+        return MAXIMUM_SEGMENT_COUNT;
+    if (tolerance >= radius)
+        return 1;
+    return boundSegmentCount(std::floor(sweep / (2 * std::acos(1 - tolerance / radius))) + 1);
+}
+
+Vector3D Arc3D::endTangent() const {
+    Vector3D tangent = (perpendicular * std::cos(sweep) - startDirection * std::sin(sweep)) * endRadius;
+    if (sweep > Math::getEpsilon())
+        return tangent + advanceVector * (1 / sweep);
+    return advanceVector.isNonZero() ? advanceVector : tangent;
+}
+
 double Arc3D::getLength() const {
     if (sweep <= 1e-9)
         return 0;
@@ -108,7 +158,7 @@ double Arc3D::getSquaredLength() const {
 }
 
 Vector3D Arc3D::getPoint(double t) const {
-    double r = (1 - t) * startRadius + t * endRadius;
+    double r = radiusAt(t);
     double angle = t * sweep;
     return center + (startDirection * std::cos(angle) + perpendicular * std::sin(angle)) * r +
            advanceVector * t;

@@ -27,19 +27,48 @@ public:
     double advance = 0;       // the same as a signed length along the effective normal
     double startRadius = 0;
     double endRadius = 0;
-    double sweep = 0;  // radians, 0 to 2pi
+    double sweep = 0;  // radians, not negative; above 2pi only from the signed-sweep constructor
+
+    // The most chords getSegmentCount answers.
+    static constexpr int MAXIMUM_SEGMENT_COUNT = 65536;
 
     // `normal` must be a unit vector and `kind` one of 0 to 6 (another kind
     // leaves the sweep 0). A start point on the centre gives a zero sweep whose
     // point at t = 1 is still the end point.
     Arc3D(const Vector3D& center, const Vector3D& start, const Vector3D& end, const Vector3D& normal,
           int kind);
+    // The arc with an explicit sweep in radians, which may exceed a turn (a full
+    // circle is +-2pi): counter-clockwise about `normal`, about the negated normal
+    // when the sweep is negative; `sweep` keeps its magnitude. A start point on the
+    // centre gives a zero startDirection and perpendicular, so every point then
+    // lies on the axis.
+    Arc3D(const Vector3D& center, const Vector3D& start, const Vector3D& end, double signedSweep,
+          const Vector3D& normal);
 
     // The helix length for the end radius; 0 for a sweep of at most 1e-9.
     double getLength() const;
     double getSquaredLength() const;
     // The point at fraction t (0 the start, 1 the end).
     Vector3D getPoint(double t) const;
+    // The radius at fraction t, linear from startRadius to endRadius.
+    double radiusAt(double t) const { return (1 - t) * startRadius + t * endRadius; }
+    double getMaximumRadius() const { return startRadius > endRadius ? startRadius : endRadius; }
+    Vector3D getStartPoint() const;
+    Vector3D getEndPoint() const;
+    // The number of equal chords whose sagitta stays within `tolerance`:
+    // int(sweep / (2 acos(1 - tolerance / R))) + 1 for the larger radius R when
+    // tolerance < R, else 1. A tolerance of at most 0 or NaN, or a count beyond
+    // MAXIMUM_SEGMENT_COUNT, gives MAXIMUM_SEGMENT_COUNT; a zero sweep or radius gives 1.
+    int getSegmentCount(double tolerance) const;
+    // A chord count computed in double brought into [1, MAXIMUM_SEGMENT_COUNT]:
+    // NaN and values above the range give the maximum, values below it 1.
+    static int boundSegmentCount(double count);
+    // The direction of travel at the end, not normalised: the change of the point
+    // per radian, endRadius (cos sweep perpendicular - sin sweep startDirection) +
+    // advanceVector / sweep (the change of radius of a spiral is not included). For a
+    // sweep of at most 1e-9 the arc is a straight rise: advanceVector when it is not
+    // zero, else the circular term alone.
+    Vector3D endTangent() const;
     // Widens the box to contain the arc: exactly for circular arcs in their plane,
     // conservatively for helices and spirals.
     void extendBoundingBox(BoundingBox3D& box) const;

@@ -17,6 +17,7 @@ constexpr double getTwoPi() { return 6.283185307179586; }
 constexpr double getInfinity() { return std::numeric_limits<double>::infinity(); }
 
 constexpr double DEGREES_PER_RADIAN = 57.29577951308232;
+constexpr double DEGREES_TO_RADIANS = 0.017453292519943295;
 constexpr double EULER = 2.718281828459045;
 
 // The absolute value: the sign bit cleared (also for -0 and NaN).

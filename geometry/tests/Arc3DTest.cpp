@@ -2,9 +2,11 @@
 
 #include <algorithm>
 #include <cmath>
+#include <limits>
 #include <random>
 
 #include "geometry/Arc3D.h"
+#include "geometry/Math.h"
 
 namespace {
 
@@ -221,6 +223,105 @@ TEST(Arc3DTest, ChordAngle) {
     EXPECT_NEAR(0, Vector3D(2, 0, 0).getChordAngle(c, Vector3D(-1, 0, 0), Z), 1e-15);
     // A point on the centre: the direction towards the centre is (0, 0, 1).
     EXPECT_EQ(0, Vector3D(0, 0, 0).getChordAngle(c, Vector3D(1, 1, 0), Z));
+}
+
+TEST(Arc3DTest, SignedSweepConstructor) {
+    // A negative sweep about +Z is the positive sweep about -Z.
+    Vector3D start(10, 0, 0), end(0, -10, -4);
+    Arc3D negative(Vector3D(0, 0, 5), start, end, -1.25 * TWO_PI, Z);
+    Arc3D positive(Vector3D(0, 0, 5), start, end, 1.25 * TWO_PI, -Z);
+    for (const Arc3D* arc : {&negative, &positive}) {
+        EXPECT_EQ(Vector3D(0, 0, 0), arc->center);
+        EXPECT_EQ(Vector3D(1, 0, 0), arc->startDirection);
+        EXPECT_EQ(Vector3D(0, -1, 0), arc->perpendicular);
+        EXPECT_EQ(Vector3D(0, 0, -4), arc->advanceVector);
+        EXPECT_EQ(4, arc->advance);
+        EXPECT_EQ(10, arc->startRadius);
+        EXPECT_EQ(10, arc->endRadius);
+        EXPECT_EQ(1.25 * TWO_PI, arc->sweep);
+        expectNear(start, arc->getStartPoint());
+        expectNear(end, arc->getEndPoint());
+        expectNear(end, arc->getPoint(1));
+        // Five eighths of a turn clockwise seen from +Z, half of the way down.
+        expectNear(Vector3D(-5 * std::sqrt(2.0), 5 * std::sqrt(2.0), -2), arc->getPoint(0.5), 1e-9);
+    }
+
+    // A full circle with a growing radius (a spiral) ends on its end point.
+    Arc3D spiral(Vector3D(), Vector3D(2, 0, 0), Vector3D(4, 0, 0), TWO_PI, Z);
+    EXPECT_EQ(4, spiral.getMaximumRadius());
+    EXPECT_EQ(3, spiral.radiusAt(0.5));
+    expectNear(Vector3D(-3, 0, 0), spiral.getPoint(0.5));
+    expectNear(Vector3D(4, 0, 0), spiral.getEndPoint());
+
+    // A start on the axis has no direction: every point lies on the axis.
+    Arc3D onAxis(Vector3D(1, 1, 0), Vector3D(1, 1, 0), Vector3D(3, 1, 2), 1.0, Z);
+    EXPECT_EQ(Vector3D(), onAxis.startDirection);
+    EXPECT_EQ(Vector3D(), onAxis.perpendicular);
+    EXPECT_EQ(2, onAxis.endRadius);
+    for (double t : {0.0, 0.25, 1.0}) {
+        Vector3D p = onAxis.getPoint(t);
+        EXPECT_EQ(1, p.x);
+        EXPECT_EQ(1, p.y);
+        EXPECT_DOUBLE_EQ(2 * t, p.z);
+    }
+}
+
+TEST(Arc3DTest, SegmentCounts) {
+    const double nan = std::numeric_limits<double>::quiet_NaN();
+    const double inf = std::numeric_limits<double>::infinity();
+    Arc3D half(Vector3D(), Vector3D(10, 0, 0), Vector3D(-10, 0, 0), Math::getPi(), Z);
+    Arc3D none(Vector3D(), Vector3D(10, 0, 0), Vector3D(10, 0, 0), 0.0, Z);
+    Arc3D line(Vector3D(), Vector3D(), Vector3D(0, 0, 5), TWO_PI, Z);
+    Arc3D many(Vector3D(), Vector3D(10, 0, 0), Vector3D(10, 0, 0), 1000 * TWO_PI, Z);
+    struct Case {
+        const Arc3D& arc;
+        double tolerance;
+        int count;
+    } cases[] = {
+        {half, 0.01, 36},  // int(pi / (2 acos(0.999))) + 1
+        {half, 9.99, 2},
+        {half, 10, 1},  // not smaller than the radius
+        {half, 1e6, 1},
+        {half, inf, 1},
+        // No usable tolerance: the finest division, never a division by zero.
+        {half, 0, Arc3D::MAXIMUM_SEGMENT_COUNT},
+        {half, -1, Arc3D::MAXIMUM_SEGMENT_COUNT},
+        {half, nan, Arc3D::MAXIMUM_SEGMENT_COUNT},
+        {half, 1e-300, Arc3D::MAXIMUM_SEGMENT_COUNT},
+        {many, 0.01, Arc3D::MAXIMUM_SEGMENT_COUNT},
+        {none, 0.01, 1},
+        {none, 0, 1},
+        {line, 0, 1},
+        {line, nan, 1},
+    };
+    for (const Case& c : cases)
+        EXPECT_EQ(c.count, c.arc.getSegmentCount(c.tolerance)) << c.tolerance << " sweep " << c.arc.sweep;
+
+    EXPECT_EQ(Arc3D::MAXIMUM_SEGMENT_COUNT, Arc3D::boundSegmentCount(nan));
+    EXPECT_EQ(Arc3D::MAXIMUM_SEGMENT_COUNT, Arc3D::boundSegmentCount(inf));
+    EXPECT_EQ(1, Arc3D::boundSegmentCount(-inf));
+    EXPECT_EQ(1, Arc3D::boundSegmentCount(0.5));
+    EXPECT_EQ(17, Arc3D::boundSegmentCount(17.9));
+}
+
+TEST(Arc3DTest, EndTangent) {
+    Arc3D quarter(Vector3D(), Vector3D(10, 0, 0), Vector3D(0, 10, 0), Z, Arc3D::ARC_CCW);
+    expectNear(Vector3D(-10, 0, 0), quarter.endTangent());
+
+    // A helix: the tangent points along the curve (the rise per radian, not per
+    // unit of length, goes with the radius).
+    Arc3D helix(Vector3D(), Vector3D(5, 0, 0), Vector3D(0, -5, 3), -0.75 * TWO_PI, Z);
+    Vector3D chord = helix.getPoint(1) - helix.getPoint(1 - 1e-7);
+    Vector3D tangent = helix.endTangent();
+    expectNear(chord.normalized(), tangent.normalized(), 1e-6);
+
+    // Without a sweep the arc is a straight rise along its axis.
+    Arc3D straight(Vector3D(), Vector3D(5, 0, 0), Vector3D(5, 0, 3), 0.0, Z);
+    EXPECT_EQ(Vector3D(0, 0, 3), straight.endTangent());
+    Arc3D flat(Vector3D(), Vector3D(5, 0, 0), Vector3D(5, 0, 0), 0.0, Z);
+    EXPECT_EQ(Vector3D(0, 5, 0), flat.endTangent());
+    Arc3D point(Vector3D(), Vector3D(), Vector3D(), 1.0, Z);
+    EXPECT_EQ(Vector3D(), point.endTangent());
 }
 
 }  // namespace
