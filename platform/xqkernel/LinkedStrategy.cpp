@@ -68,6 +68,14 @@ const cam::DropCutter* LinkedStrategy::partCutter(const StrategyJob& job) {
     return cutter_.get();
 }
 
+const cam::DropCutter& LinkedStrategy::requirePartCutter(const StrategyJob& job) {
+    const cam::DropCutter* part = partCutter(job);
+    if (!part) {
+        throw KernelError("No readable part surface was loaded");
+    }
+    return *part;
+}
+
 void LinkedStrategy::order(const StrategyJob& job, StrategyRun&, cam::Toolpath& passes) {
     cuts_ = cutsOf(job, passes);
     cam::orderCuts(cuts_);

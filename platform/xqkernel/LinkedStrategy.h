@@ -38,6 +38,8 @@ protected:
     // The tool over the part and check surfaces, built once per run; null
     // without a part surface.
     const cam::DropCutter* partCutter(const StrategyJob& job);
+    // The same, throwing KernelError without a part surface.
+    const cam::DropCutter& requirePartCutter(const StrategyJob& job);
 
     // The group of each generated pass, or empty.
     std::vector<int> groups_;

@@ -17,6 +17,11 @@ namespace {
 
 constexpr int kMinCavityRadius = 37;
 constexpr int kOffsetInward = 1;
+constexpr std::initializer_list<int> kTiltCurves = {XQ_INPUT_CONTOUR_TYPE_TILT_CURVE};
+constexpr std::initializer_list<int> kEveryContourType = {
+    XQ_INPUT_CONTOUR_TYPE_CURVE, XQ_INPUT_CONTOUR_TYPE_MACHINING_BOUNDARY,
+    XQ_INPUT_CONTOUR_TYPE_STOCK_BOUNDARY, XQ_INPUT_CONTOUR_TYPE_CONTACT_BOUNDARY,
+    XQ_INPUT_CONTOUR_TYPE_TILT_CURVE};
 
 // One closed pass per ring at height z: a move to its first point, then round.
 cam::Toolpath ringPasses(const std::vector<cam::Ring>& rings, double z, double tolerance) {
@@ -80,9 +85,7 @@ public:
 class BoundaryOffset final : public Strategy {
 public:
     void verify(const StrategyJob& job, std::vector<std::string>& problems) const override {
-        if (std::none_of(job.contours.begin(), job.contours.end(),
-                         [](const InputContour& c) { return !c.moves.empty(); }))
-            problems.push_back("No machining contour was given");
+        requireContours(job, kEveryContourType, problems);
     }
 
     cam::Toolpath generate(const StrategyJob& job, StrategyRun& run) override {
@@ -90,7 +93,7 @@ public:
         std::vector<cam::Ring> rings;
         double z = 0;
         double turning = 0;
-        for (const auto& points : contourPoints(job, {0, 1, 2, 4, 5}, p.tolerance / 4)) {
+        for (const auto& points : contourPoints(job, kEveryContourType, p.tolerance / 4)) {
             if (points.size() < 4 || (points.front() - points.back()).getLength() > p.tolerance) {
                 throw KernelError("The boundary to offset is not closed");
             }
@@ -126,18 +129,14 @@ public:
 class Tilt final : public Strategy {
 public:
     void verify(const StrategyJob& job, std::vector<std::string>& problems) const override {
-        if (std::none_of(job.contours.begin(), job.contours.end(),
-                         [](const InputContour& c) { return !c.moves.empty(); }))
-            problems.push_back("No machining contour was given");
+        requireContours(job, kEveryContourType, problems);
     }
 
     cam::Toolpath generate(const StrategyJob& job, StrategyRun& run) override {
         bool tiltCurves = !job.contoursOf(XQ_INPUT_CONTOUR_TYPE_TILT_CURVE).empty();
-        std::initializer_list<int> types = {XQ_INPUT_CONTOUR_TYPE_TILT_CURVE};
-        std::initializer_list<int> all = {0, 1, 2, 4, 5};
         cam::Toolpath passes;
         for (const auto& points :
-             contourPoints(job, tiltCurves ? types : all, job.parameters.tolerance / 2)) {
+             contourPoints(job, tiltCurves ? kTiltCurves : kEveryContourType, job.parameters.tolerance / 2)) {
             cam::Pass pass{cam::kCutting, {}};
             for (const Vector3D& q : points) {
                 pass.moves.push_back({cam::kLine, q, {}});

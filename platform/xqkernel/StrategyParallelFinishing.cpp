@@ -9,6 +9,7 @@
 #include "platform/xqkernel/LinkedStrategy.h"
 #include "platform/xqkernel/MachiningInputs.h"
 #include "platform/xqkernel/Strategy.h"
+#include "platform/xqkernel/SurfaceFinishing.h"
 #include "platform/xqkernel/XQKernel.h"
 #include "platform/xqkernel/cam/Raster.h"
 
@@ -19,8 +20,7 @@ namespace {
 class ParallelFinishing final : public Strategy {
 public:
     void verify(const StrategyJob& job, std::vector<std::string>& problems) const override {
-        requirePartSurface(job, problems);
-        requirePositive(job.parameters.finishingMaxStepover, "The stepover", problems);
+        verifySurfaceFinishing(job, problems);
     }
 
     cam::Toolpath generate(const StrategyJob& job, StrategyRun& run) override {

@@ -32,10 +32,7 @@ public:
 
     cam::Toolpath generate(const StrategyJob& job, StrategyRun& run) override {
         const StrategyParameters& p = job.parameters;
-        const cam::DropCutter* part = partCutter(job);
-        if (!part) {
-            throw KernelError("No readable part surface was loaded");
-        }
+        const cam::DropCutter& part = requirePartCutter(job);
         std::vector<std::vector<Vector2D>> curves;
         for (const auto& points : contourPoints(job, {XQ_INPUT_CONTOUR_TYPE_CURVE}, p.tolerance / 2)) {
             std::vector<Vector2D> curve;
@@ -44,7 +41,7 @@ public:
             }
             curves.push_back(std::move(curve));
         }
-        auto runs = cam::projectedCuts(*part, curves, p.tolerance, dropLimitsOf(p), 0,
+        auto runs = cam::projectedCuts(part, curves, p.tolerance, dropLimitsOf(p), 0,
                                        [&run] { return run.stopRequested(); });
         run.throwIfStopped();
         int levels = std::clamp(p.numFinishLevels, 1, kMaxLevels);

@@ -19,28 +19,17 @@ constexpr int kAngleTo = 182;
 class Radial final : public LinkedStrategy {
 public:
     void verify(const StrategyJob& job, std::vector<std::string>& problems) const override {
-        requirePartSurface(job, problems);
-        requirePositive(job.parameters.finishingMaxStepover, "The stepover", problems);
+        verifySurfaceFinishing(job, problems);
     }
 
     cam::Toolpath generate(const StrategyJob& job, StrategyRun& run) override {
         const StrategyParameters& p = job.parameters;
-        const cam::DropCutter* part = partCutter(job);
-        if (!part) {
-            throw KernelError("No readable part surface was loaded");
-        }
-        CentredLayout layout = centredLayoutOf(job, *part);
+        const cam::DropCutter& part = requirePartCutter(job);
         cam::RadialParameters r;
-        r.centre = layout.centre;
-        r.innerRadius = layout.innerRadius;
-        r.outerRadius = layout.outerRadius;
+        setCentredLayout(r, job, part);
         r.fromDegrees = p.machiningAngle;
         r.toDegrees = job.store.real(kAngleTo, p.machiningAngle);
-        r.stepover = p.finishingMaxStepover;
-        r.outward = p.machineFromInside;
-        r.tolerance = p.tolerance;
-        r.limits = dropLimitsOf(p);
-        auto runs = cam::radialCuts(*part, r, 0, [&run] { return run.stopRequested(); });
+        auto runs = cam::radialCuts(part, r, 0, [&run] { return run.stopRequested(); });
         run.throwIfStopped();
         run.progress(1);
         return passesOf(runs);

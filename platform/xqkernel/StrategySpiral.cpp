@@ -18,27 +18,16 @@ constexpr int kConventional = 1;
 class Spiral final : public LinkedStrategy {
 public:
     void verify(const StrategyJob& job, std::vector<std::string>& problems) const override {
-        requirePartSurface(job, problems);
-        requirePositive(job.parameters.finishingMaxStepover, "The stepover", problems);
+        verifySurfaceFinishing(job, problems);
     }
 
     cam::Toolpath generate(const StrategyJob& job, StrategyRun& run) override {
         const StrategyParameters& p = job.parameters;
-        const cam::DropCutter* part = partCutter(job);
-        if (!part) {
-            throw KernelError("No readable part surface was loaded");
-        }
-        CentredLayout layout = centredLayoutOf(job, *part);
+        const cam::DropCutter& part = requirePartCutter(job);
         cam::SpiralParameters s;
-        s.centre = layout.centre;
-        s.innerRadius = layout.innerRadius;
-        s.outerRadius = layout.outerRadius;
-        s.stepover = p.finishingMaxStepover;
-        s.outward = p.machineFromInside;
+        setCentredLayout(s, job, part);
         s.counterClockwise = p.millingType != kConventional;
-        s.tolerance = p.tolerance;
-        s.limits = dropLimitsOf(p);
-        auto runs = cam::spiralCuts(*part, s, 0, [&run] { return run.stopRequested(); });
+        auto runs = cam::spiralCuts(part, s, 0, [&run] { return run.stopRequested(); });
         run.throwIfStopped();
         run.progress(1);
         return passesOf(runs);

@@ -5,6 +5,7 @@
 
 #include "platform/xqkernel/Strategy.h"
 #include "platform/xqkernel/cam/DropCutter.h"
+#include "platform/xqkernel/cam/Finishing.h"
 #include "platform/xqkernel/cam/MeshIndex.h"
 
 namespace xqk {
@@ -16,6 +17,11 @@ constexpr int kOuterRadius = 185;
 
 }  // namespace
 
+void verifySurfaceFinishing(const StrategyJob& job, std::vector<std::string>& problems) {
+    requirePartSurface(job, problems);
+    requirePositive(job.parameters.finishingMaxStepover, "The stepover", problems);
+}
+
 cam::DropLimits dropLimitsOf(const StrategyParameters& p) {
     cam::DropLimits limits;
     if (p.depthLimits) {
@@ -25,14 +31,13 @@ cam::DropLimits dropLimitsOf(const StrategyParameters& p) {
     return limits;
 }
 
-CentredLayout centredLayoutOf(const StrategyJob& job, const cam::DropCutter& part) {
+void setCentredLayout(cam::CentredParameters& layout, const StrategyJob& job, const cam::DropCutter& part) {
+    const StrategyParameters& p = job.parameters;
     const cam::MeshIndex& mesh = part.getMesh();
     const Vector3D& lo = mesh.getMinimum();
     const Vector3D& hi = mesh.getMaximum();
-    CentredLayout layout;
-    const auto& points = job.parameters.centrePoints;
-    layout.centre = points.empty() ? Vector2D((lo.x + hi.x) / 2, (lo.y + hi.y) / 2)
-                                   : Vector2D(points.front().x, points.front().y);
+    layout.centre = p.centrePoints.empty() ? Vector2D((lo.x + hi.x) / 2, (lo.y + hi.y) / 2)
+                                           : Vector2D(p.centrePoints.front().x, p.centrePoints.front().y);
     layout.innerRadius = std::max(job.store.real(kInnerRadius, 0), 0.0);
     layout.outerRadius = job.store.real(kOuterRadius, -1);
     if (!(layout.outerRadius > layout.innerRadius)) {
@@ -44,7 +49,10 @@ CentredLayout centredLayoutOf(const StrategyJob& job, const cam::DropCutter& par
         }
         layout.outerRadius = std::max(farthest + part.getReach(), layout.innerRadius + part.getReach());
     }
-    return layout;
+    layout.stepover = p.finishingMaxStepover;
+    layout.outward = p.machineFromInside;
+    layout.tolerance = p.tolerance;
+    layout.limits = dropLimitsOf(p);
 }
 
 cam::Toolpath passesOf(const std::vector<std::vector<Vector3D>>& runs) {

@@ -12,30 +12,28 @@ namespace xqk::cam {
 
 class DropCutter;
 
-struct RadialParameters {
+// Paths laid out about a centre between two radii.
+struct CentredParameters {
     Vector2D centre;
     double innerRadius = 0;
     double outerRadius = 0;
-    // The rays sweep from the first angle counter-clockwise to the second
-    // (degrees from X); equal angles sweep the whole circle.
-    double fromDegrees = 0;
-    double toDegrees = 0;
-    // Largest distance between neighbouring rays, at the outer radius.
+    // Radial: the largest distance between neighbouring rays, at the outer
+    // radius; spiral: the distance between neighbouring turns.
     double stepover = 0;
     bool outward = true;
     double tolerance = 0.01;
     DropLimits limits;
 };
 
-struct SpiralParameters {
-    Vector2D centre;
-    double innerRadius = 0;
-    double outerRadius = 0;
-    double stepover = 0;  // between neighbouring turns
-    bool outward = true;
+struct RadialParameters : CentredParameters {
+    // The rays sweep from the first angle counter-clockwise to the second
+    // (degrees from X); equal angles sweep the whole circle.
+    double fromDegrees = 0;
+    double toDegrees = 0;
+};
+
+struct SpiralParameters : CentredParameters {
     bool counterClockwise = true;
-    double tolerance = 0.01;
-    DropLimits limits;
 };
 
 // Throw std::invalid_argument for bad parameters; a stop answers no cuts.
