@@ -38,6 +38,14 @@ Matrix4x4 NCContext::getInverseTransformation() const {
            Matrix4x4::scaling(getUnitFactor(UNIT_MILLIMETERS, unit));
 }
 
+Matrix4x4 NCContext::placement() const {
+    return Matrix4x4::translation(origin) * Matrix4x4::fromMatrix3x3(plane);
+}
+
+Matrix4x4 NCContext::inversePlacement() const {
+    return Matrix4x4::fromMatrix3x3(plane.transposed()) * Matrix4x4::translation(-origin);
+}
+
 Matrix3x3 NCContext::getRelativePlane() const { return workPlane.transposed() * plane; }
 
 void NCContext::makeWorkRelative() {

@@ -55,6 +55,10 @@ public:
     Matrix4x4 getWorkTransformation() const;
     // plane^T * translation(-origin) * scaling to the unit.
     Matrix4x4 getInverseTransformation() const;
+    // The same without the unit: translation(origin) * plane, and its inverse
+    // plane^T * translation(-origin), for callers that scale lengths themselves.
+    Matrix4x4 placement() const;
+    Matrix4x4 inversePlacement() const;
     // workPlane^T * plane.
     Matrix3x3 getRelativePlane() const;
     // Re-expresses origin and plane in the work coordinate system, which becomes the world.

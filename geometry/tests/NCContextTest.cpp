@@ -67,6 +67,16 @@ TEST(NCContextTest, Transformations) {
     expectNear(Vector3D(0, -1, 0), relative.getXAxis());
 }
 
+TEST(NCContextTest, PlacementIgnoresTheUnit) {
+    NCContext c;
+    c.unit = 0;
+    c.origin = Vector3D(1, 2, 3);
+    c.plane = Matrix3x3::rotation(Vector3D(0, 0, 1), M_PI / 2);
+    Vector3D p(1, 0, 5);
+    expectNear(Vector3D(1, 3, 8), c.placement().transform(p));
+    expectNear(p, c.inversePlacement().transform(Vector3D(1, 3, 8)));
+}
+
 TEST(NCContextTest, Equality) {
     NCContext base;
     EXPECT_TRUE(base == NCContext());
