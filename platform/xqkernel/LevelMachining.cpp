@@ -1,0 +1,255 @@
+#include "platform/xqkernel/LevelMachining.h"
+
+#include <algorithm>
+#include <cmath>
+#include <numbers>
+
+#include "platform/xqkernel/Strategy.h"
+#include "platform/xqkernel/XQKernel.h"
+#include "platform/xqkernel/cam/DropCutter.h"
+#include "platform/xqkernel/cam/HeightMap.h"
+#include "platform/xqkernel/cam/MeshIndex.h"
+#include "platform/xqkernel/cam/Regions.h"
+
+namespace xqk {
+
+namespace {
+
+constexpr int kFlatTool = 1;
+constexpr int kBallTool = 2;
+constexpr int kFullRetract = 0;
+// Parameters the strategy struct does not carry.
+constexpr int kDetectFlatAreas = 29;
+
+cam::Cutter cutterFor(const StrategyParameters& p, bool withStock) {
+    double corner = p.toolType == kFlatTool ? 0 : p.toolType == kBallTool ? p.cutterRadius : p.cornerRadius;
+    cam::Cutter c{p.cutterRadius, std::clamp(corner, 0.0, std::max(p.cutterRadius, 0.0)), 0, 0};
+    if (withStock) {
+        c.radialStock = p.radialStock;
+        c.axialStock = p.axialStock;
+    }
+    return c;
+}
+
+std::vector<cam::Triangle> trianglesFrom(const Mesh* mesh, std::vector<cam::Triangle> out = {}) {
+    if (mesh) {
+        for (size_t k = 0; k + 2 < mesh->size(); k += 3) {
+            out.push_back({(*mesh)[k], (*mesh)[k + 1], (*mesh)[k + 2]});
+        }
+    }
+    return out;
+}
+
+}  // namespace
+
+std::vector<cam::Ring> ringsOf(const StrategyJob& job, int type, double tolerance) {
+    std::vector<cam::Ring> rings;
+    for (const InputContour* contour : job.contoursOf(type)) {
+        const auto& moves = contour->moves;
+        if (moves.empty()) {
+            continue;
+        }
+        cam::Ring ring{Vector2D(moves.front().end.x, moves.front().end.y)};
+        for (size_t k = 1; k < moves.size(); ++k) {
+            const cam::Move& m = moves[k];
+            Vector2D from = ring.back(), c(m.centre.x, m.centre.y), end(m.end.x, m.end.y);
+            double radius = std::hypot(from.x - c.x, from.y - c.y);
+            bool arc = m.type == cam::kArcCcw || m.type == cam::kArcCw || m.type == cam::kHelixCcw ||
+                       m.type == cam::kHelixCw;
+            if (arc && radius > tolerance) {
+                bool ccw = m.type == cam::kArcCcw || m.type == cam::kHelixCcw;
+                double a0 = std::atan2(from.y - c.y, from.x - c.x), a1 = std::atan2(end.y - c.y, end.x - c.x);
+                double sweep = ccw ? a1 - a0 : a0 - a1;
+                while (sweep <= 1e-12) {
+                    sweep += 2 * std::numbers::pi;  // ends that meet make a whole circle
+                }
+                double step = 2 * std::acos(std::max(-1.0, 1 - tolerance / radius));
+                int count = std::clamp(static_cast<int>(std::ceil(sweep / step)), 2, 100000);
+                for (int i = 1; i < count; ++i) {
+                    double a = a0 + (ccw ? 1 : -1) * sweep * i / count;
+                    ring.emplace_back(c.x + radius * std::cos(a), c.y + radius * std::sin(a));
+                }
+            }
+            ring.push_back(end);
+        }
+        if (ring.size() > 1 &&
+            std::hypot(ring.front().x - ring.back().x, ring.front().y - ring.back().y) < 1e-9) {
+            ring.pop_back();
+        }
+        if (ring.size() >= 3) {
+            rings.push_back(std::move(ring));
+        }
+    }
+    return rings;
+}
+
+cam::Heights linkingHeights(const StrategyJob& job) {
+    const StrategyParameters& p = job.parameters;
+    cam::Heights h;
+    h.clearance = p.hasClearanceHeight ? p.clearanceHeight : -HUGE_VAL;
+    h.retract = p.hasRetractHeight ? p.retractHeight : -HUGE_VAL;
+    h.safeDistance = std::max(p.safeDistance, 0.0);
+    h.fullRetract = p.retractType == kFullRetract;
+    return h;
+}
+
+cam::ClearingParameters clearingParameters(const StrategyJob& job, double stepover) {
+    const StrategyParameters& p = job.parameters;
+    cam::ClearingParameters c;
+    c.tolerance = p.tolerance;
+    c.stepover = stepover;
+    c.climb = p.millingType != 1;
+    c.fromInside = p.machineFromInside;
+    switch (p.rampType) {
+        case 1:
+        case 2:
+            c.entry = cam::Entry::kProfileRamp;
+            break;
+        case 4:
+            c.entry = cam::Entry::kHelix;
+            break;
+        case 8:
+            c.entry = cam::Entry::kZigZagRamp;
+            break;
+        default:
+            c.entry = cam::Entry::kPlunge;
+    }
+    c.rampAngleDegrees = p.rampMaxAngle;
+    c.rampMinDiameter = p.rampMinDiameter;
+    c.helixMaxDiameter = p.rampHelixMaxDiameter;
+    c.maxStaydown = p.maxStaydownDistance;
+    return c;
+}
+
+LevelMachining::LevelMachining(const StrategyJob& job, StrategyRun& run)
+    : job_(job), stop_([&run] { return run.stopRequested(); }) {
+    const StrategyParameters& p = job.parameters;
+    auto triangles = trianglesFrom(job.surface(XQ_INPUT_SURFACE_TYPE_CHECK),
+                                   trianglesFrom(job.surface(XQ_INPUT_SURFACE_TYPE_ORIGINAL)));
+    if (triangles.empty()) {
+        throw KernelError("No readable part surface was loaded");
+    }
+    mesh_ = std::make_unique<cam::MeshIndex>(std::move(triangles));
+    cutter_ = std::make_unique<cam::DropCutter>(*mesh_, cutterFor(p, true));
+    heights_ = std::make_unique<cam::HeightMap>(*cutter_, p.tolerance, stop_);
+    run.throwIfStopped();
+    if (const Mesh* stock = job.surface(XQ_INPUT_SURFACE_TYPE_STOCK)) {
+        stockMesh_ = std::make_unique<cam::MeshIndex>(trianglesFrom(stock));
+        stockCutter_ = std::make_unique<cam::DropCutter>(*stockMesh_, cutterFor(p, false));
+        stockHeights_ = std::make_unique<cam::HeightMap>(*stockCutter_, p.tolerance, stop_);
+        run.throwIfStopped();
+    }
+    std::vector<cam::Ring> boundaries = ringsOf(job, XQ_INPUT_CONTOUR_TYPE_MACHINING_BOUNDARY, p.tolerance);
+    if (!boundaries.empty()) {
+        boundary_ = cam::Offsetting(p.tolerance).offset(boundaries, p.boundaryOffset);
+        if (boundary_.empty()) {
+            throw KernelError("The machining boundaries leave nothing to machine");
+        }
+    }
+    stock_ = ringsOf(job, XQ_INPUT_CONTOUR_TYPE_STOCK_BOUNDARY, p.tolerance);
+    if (stock_.empty() && !stockHeights_) {
+        // No stock given: the part's own box holds the tool's centre.
+        const Vector3D& lo = mesh_->getMinimum();
+        const Vector3D& hi = mesh_->getMaximum();
+        stock_ = {{Vector2D(lo.x, lo.y), Vector2D(hi.x, lo.y), Vector2D(hi.x, hi.y), Vector2D(lo.x, hi.y)}};
+    }
+    // Down to the part's lowest point: the cutter may never sit that low
+    // (a flat cutter on a closed solid), but the levels go there.
+    top_ = heights_->getHighest();
+    bottom_ = std::min(top_, mesh_->getMinimum().z + p.axialStock);
+    if (p.depthLimits) {
+        top_ = std::min(top_, std::max(p.startDepth, p.endDepth));
+        bottom_ = std::max(bottom_, std::min(p.startDepth, p.endDepth));
+    }
+}
+
+LevelMachining::~LevelMachining() = default;
+
+std::vector<double> LevelMachining::flatHeights() const {
+    const StrategyParameters& p = job_.parameters;
+    std::vector<double> flats;
+    for (const cam::Triangle& t : mesh_->getTriangles()) {
+        Vector3D n = (t.b - t.a).cross(t.c - t.a);
+        double l = n.getLength();
+        if (!(l > 0) || std::fabs(n.z) < l * (1 - 1e-9)) {
+            continue;
+        }
+        // Only faces the cutter comes down on: its height over the middle is the face's.
+        Vector3D middle = (t.a + t.b + t.c) * (1.0 / 3);
+        double z = middle.z + p.axialStock;
+        if (std::fabs(heights_->heightAt(middle.x, middle.y) - z) <= p.tolerance && z <= top_ + 1e-9 &&
+            z >= bottom_ - 1e-9) {
+            flats.push_back(z);
+        }
+    }
+    std::sort(flats.begin(), flats.end(), std::greater<>());
+    std::vector<double> out;
+    for (double z : flats) {
+        if (out.empty() || out.back() - z > p.tolerance) {
+            out.push_back(z);
+        }
+    }
+    return out;
+}
+
+std::vector<double> LevelMachining::levels() const {
+    const StrategyParameters& p = job_.parameters;
+    if (!(top_ >= bottom_)) {
+        return {};
+    }
+    std::vector<double> all;
+    double band = bottom_;
+    if (p.finishStepdown > 0 && p.numFinishLevels > 0) {
+        for (int k = 0; k < p.numFinishLevels && bottom_ + k * p.finishStepdown < top_; ++k) {
+            all.push_back(bottom_ + k * p.finishStepdown);
+        }
+        band = std::min(top_, bottom_ + p.numFinishLevels * p.finishStepdown);
+    }
+    if (top_ > band) {
+        std::vector<double> main = cam::levelsBetween(top_, band, p.maxStepdown);
+        all.insert(all.end(), main.begin(), main.end());
+    } else {
+        all.push_back(bottom_);
+    }
+    for (double z : p.zLevels) {
+        if (z <= top_ && z >= bottom_) {
+            all.push_back(z);
+        }
+    }
+    if (job_.store.flag(kDetectFlatAreas)) {
+        std::vector<double> flats = flatHeights();
+        all.insert(all.end(), flats.begin(), flats.end());
+    }
+    std::sort(all.begin(), all.end(), std::greater<>());
+    std::vector<double> out;
+    for (double z : all) {
+        if (out.empty() || out.back() - z > p.tolerance / 2) {
+            out.push_back(z);
+        }
+    }
+    return out;
+}
+
+std::vector<cam::Ring> LevelMachining::raised(double z) const {
+    cam::Regions regions(job_.parameters.tolerance);
+    return regions.unite(heights_->levelLoops(z), {});
+}
+
+std::vector<cam::Ring> LevelMachining::region(double z) const {
+    const StrategyParameters& p = job_.parameters;
+    cam::Regions regions(p.tolerance);
+    std::vector<cam::Ring> out = regions.difference({heights_->getBox()}, heights_->levelLoops(z));
+    if (!stock_.empty()) {
+        out = regions.intersection(out, stock_);
+    }
+    if (!boundary_.empty()) {
+        out = regions.intersection(out, boundary_);
+    }
+    if (stockHeights_) {
+        // Rest machining: only where the stock stands above the level.
+        out = regions.intersection(out, stockHeights_->levelLoops(z + p.restOffset));
+    }
+    return out;
+}
+
+}  // namespace xqk

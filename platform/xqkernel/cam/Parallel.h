@@ -1,0 +1,22 @@
+#pragma once
+// Work spread over the processors: items handed out one at a time to a pool
+// of threads that is joined before the call returns.
+
+#include <cstddef>
+#include <functional>
+
+namespace xqk::cam {
+
+// Asked between items; true ends the work early.
+using StopTest = std::function<bool()>;
+
+// Calls work(i) once for every i below count, on up to the worker limit of
+// threads. Answers false when the stop test ended it early. An exception
+// thrown by a work item is rethrown here once every thread has stopped.
+bool parallelFor(size_t count, const std::function<void(size_t)>& work, const StopTest& stop = {});
+
+// Threads parallelFor may use: 0 (the default) means one per processor.
+void setWorkerLimit(unsigned limit);
+unsigned getWorkerCount();
+
+}  // namespace xqk::cam
