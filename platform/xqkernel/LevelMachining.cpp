@@ -4,6 +4,7 @@
 #include <cmath>
 #include <numbers>
 
+#include "platform/xqkernel/MachiningInputs.h"
 #include "platform/xqkernel/Strategy.h"
 #include "platform/xqkernel/XQKernel.h"
 #include "platform/xqkernel/cam/DropCutter.h"
@@ -15,23 +16,11 @@ namespace xqk {
 
 namespace {
 
-constexpr int kFlatTool = 1;
-constexpr int kBallTool = 2;
-constexpr int kFullRetract = 0;
 // Parameters the strategy struct does not carry.
 constexpr int kDetectFlatAreas = 29;
 
-cam::Cutter cutterFor(const StrategyParameters& p, bool withStock) {
-    double corner = p.toolType == kFlatTool ? 0 : p.toolType == kBallTool ? p.cutterRadius : p.cornerRadius;
-    cam::Cutter c{p.cutterRadius, std::clamp(corner, 0.0, std::max(p.cutterRadius, 0.0)), 0, 0};
-    if (withStock) {
-        c.radialStock = p.radialStock;
-        c.axialStock = p.axialStock;
-    }
-    return c;
-}
-
-std::vector<cam::Triangle> trianglesFrom(const Mesh* mesh, std::vector<cam::Triangle> out = {}) {
+std::vector<cam::Triangle> trianglesFrom(const Mesh* mesh) {
+    std::vector<cam::Triangle> out;
     if (mesh) {
         for (size_t k = 0; k + 2 < mesh->size(); k += 3) {
             out.push_back({(*mesh)[k], (*mesh)[k + 1], (*mesh)[k + 2]});
@@ -44,33 +33,10 @@ std::vector<cam::Triangle> trianglesFrom(const Mesh* mesh, std::vector<cam::Tria
 
 std::vector<cam::Ring> ringsOf(const StrategyJob& job, int type, double tolerance) {
     std::vector<cam::Ring> rings;
-    for (const InputContour* contour : job.contoursOf(type)) {
-        const auto& moves = contour->moves;
-        if (moves.empty()) {
-            continue;
-        }
-        cam::Ring ring{Vector2D(moves.front().end.x, moves.front().end.y)};
-        for (size_t k = 1; k < moves.size(); ++k) {
-            const cam::Move& m = moves[k];
-            Vector2D from = ring.back(), c(m.centre.x, m.centre.y), end(m.end.x, m.end.y);
-            double radius = std::hypot(from.x - c.x, from.y - c.y);
-            bool arc = m.type == cam::kArcCcw || m.type == cam::kArcCw || m.type == cam::kHelixCcw ||
-                       m.type == cam::kHelixCw;
-            if (arc && radius > tolerance) {
-                bool ccw = m.type == cam::kArcCcw || m.type == cam::kHelixCcw;
-                double a0 = std::atan2(from.y - c.y, from.x - c.x), a1 = std::atan2(end.y - c.y, end.x - c.x);
-                double sweep = ccw ? a1 - a0 : a0 - a1;
-                while (sweep <= 1e-12) {
-                    sweep += 2 * std::numbers::pi;  // ends that meet make a whole circle
-                }
-                double step = 2 * std::acos(std::max(-1.0, 1 - tolerance / radius));
-                int count = std::clamp(static_cast<int>(std::ceil(sweep / step)), 2, 100000);
-                for (int i = 1; i < count; ++i) {
-                    double a = a0 + (ccw ? 1 : -1) * sweep * i / count;
-                    ring.emplace_back(c.x + radius * std::cos(a), c.y + radius * std::sin(a));
-                }
-            }
-            ring.push_back(end);
+    for (const auto& points : contourPoints(job, {type}, tolerance)) {
+        cam::Ring ring;
+        for (const Vector3D& p : points) {
+            ring.emplace_back(p.x, p.y);
         }
         if (ring.size() > 1 &&
             std::hypot(ring.front().x - ring.back().x, ring.front().y - ring.back().y) < 1e-9) {
@@ -83,14 +49,21 @@ std::vector<cam::Ring> ringsOf(const StrategyJob& job, int type, double toleranc
     return rings;
 }
 
-cam::Heights linkingHeights(const StrategyJob& job) {
-    const StrategyParameters& p = job.parameters;
-    cam::Heights h;
-    h.clearance = p.hasClearanceHeight ? p.clearanceHeight : -HUGE_VAL;
-    h.retract = p.hasRetractHeight ? p.retractHeight : -HUGE_VAL;
-    h.safeDistance = std::max(p.safeDistance, 0.0);
-    h.fullRetract = p.retractType == kFullRetract;
-    return h;
+std::vector<cam::Cut> cutsBetweenRapids(cam::Toolpath& passes) {
+    std::vector<cam::Cut> cuts;
+    bool open = false;
+    for (cam::Pass& pass : passes) {
+        if (pass.kind == cam::kRapid || pass.moves.empty()) {
+            open = false;
+            continue;
+        }
+        if (!open) {
+            cuts.push_back({});
+            open = true;
+        }
+        cuts.back().passes.push_back(std::move(pass));
+    }
+    return cuts;
 }
 
 cam::ClearingParameters clearingParameters(const StrategyJob& job, double stepover) {
@@ -121,21 +94,39 @@ cam::ClearingParameters clearingParameters(const StrategyJob& job, double stepov
     return c;
 }
 
+void ClearingStrategy::order(const StrategyJob&, StrategyRun&, cam::Toolpath&) {}
+
+void ClearingStrategy::link(const StrategyJob& job, StrategyRun& run, cam::Toolpath& passes) {
+    std::vector<cam::Cut> cuts = cutsBetweenRapids(passes);
+    for (size_t k = 0; k < cuts.size(); ++k) {
+        cuts[k].group = static_cast<int>(k);
+    }
+    cam::LinkParameters l = linkParametersOf(job.parameters);
+    // Between the cuts lies material of the level not cut yet.
+    l.canStayDown = [](const Vector3D&, const Vector3D&) { return false; };
+    const cam::DropCutter* part = partCutter(job);
+    passes = cam::linkCuts(cuts, l, part);
+    if (part) {
+        checkHolder(job, run, passes, part->getMesh());
+    }
+}
+
 LevelMachining::LevelMachining(const StrategyJob& job, StrategyRun& run)
     : job_(job), stop_([&run] { return run.stopRequested(); }) {
     const StrategyParameters& p = job.parameters;
-    auto triangles = trianglesFrom(job.surface(XQ_INPUT_SURFACE_TYPE_CHECK),
-                                   trianglesFrom(job.surface(XQ_INPUT_SURFACE_TYPE_ORIGINAL)));
+    auto triangles = trianglesOf(job);
     if (triangles.empty()) {
         throw KernelError("No readable part surface was loaded");
     }
     mesh_ = std::make_unique<cam::MeshIndex>(std::move(triangles));
-    cutter_ = std::make_unique<cam::DropCutter>(*mesh_, cutterFor(p, true));
+    cutter_ = std::make_unique<cam::DropCutter>(*mesh_, cutterOf(p));
     heights_ = std::make_unique<cam::HeightMap>(*cutter_, p.tolerance, stop_);
     run.throwIfStopped();
     if (const Mesh* stock = job.surface(XQ_INPUT_SURFACE_TYPE_STOCK)) {
         stockMesh_ = std::make_unique<cam::MeshIndex>(trianglesFrom(stock));
-        stockCutter_ = std::make_unique<cam::DropCutter>(*stockMesh_, cutterFor(p, false));
+        cam::Cutter plain = cutterOf(p);
+        plain.radialStock = plain.axialStock = 0;  // the stock as it stands
+        stockCutter_ = std::make_unique<cam::DropCutter>(*stockMesh_, plain);
         stockHeights_ = std::make_unique<cam::HeightMap>(*stockCutter_, p.tolerance, stop_);
         run.throwIfStopped();
     }

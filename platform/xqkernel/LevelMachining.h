@@ -7,7 +7,9 @@
 #include <memory>
 #include <vector>
 
+#include "platform/xqkernel/LinkedStrategy.h"
 #include "platform/xqkernel/cam/AreaClearing.h"
+#include "platform/xqkernel/cam/Linking.h"
 #include "platform/xqkernel/cam/Parallel.h"
 #include "platform/xqkernel/cam/PathBuilder.h"
 
@@ -24,10 +26,19 @@ class MeshIndex;
 
 // Closed contours of a type as rings in XY, arcs as chords within the tolerance.
 std::vector<cam::Ring> ringsOf(const StrategyJob& job, int type, double tolerance);
-// Linking heights from the parameters; unwritten heights are raised by the linking to clear the part.
-cam::Heights linkingHeights(const StrategyJob& job);
+// The cuts of a toolpath: the runs of passes between its rapids.
+std::vector<cam::Cut> cutsBetweenRapids(cam::Toolpath& passes);
 // Clearing settings: milling type, ramp type, angle and diameters, stay-down distance.
 cam::ClearingParameters clearingParameters(const StrategyJob& job, double stepover);
+
+// A clearing strategy: its rings come linked within their regions already, so
+// its cuts (the runs between rapids) keep their order and are joined by
+// rapids, with the leads and the holder check of the shared linking.
+class ClearingStrategy : public LinkedStrategy {
+public:
+    void order(const StrategyJob& job, StrategyRun& run, cam::Toolpath& passes) override;
+    void link(const StrategyJob& job, StrategyRun& run, cam::Toolpath& passes) override;
+};
 
 class LevelMachining {
 public:

@@ -11,6 +11,7 @@
 #include <cmath>
 
 #include "platform/xqkernel/LevelMachining.h"
+#include "platform/xqkernel/MachiningInputs.h"
 #include "platform/xqkernel/Strategy.h"
 #include "platform/xqkernel/XQKernel.h"
 #include "platform/xqkernel/cam/AreaClearing.h"
@@ -22,7 +23,7 @@ namespace {
 
 constexpr int kOptimalLoad = 34;
 
-class Adaptive final : public Strategy {
+class Adaptive final : public ClearingStrategy {
 public:
     explicit Adaptive(bool planar) : planar_(planar) {}
 
@@ -57,7 +58,7 @@ private:
             [&run] { return run.stopRequested(); });
         run.throwIfStopped();
         run.progress(0.9);
-        cam::PathBuilder builder(linkingHeights(job), highest);
+        cam::PathBuilder builder(heightsOf(job.parameters), highest);
         double zFrom = top;
         for (size_t k = 0; k < levels.size(); ++k) {
             run.throwIfStopped();

@@ -15,6 +15,7 @@
 #include <cmath>
 
 #include "platform/xqkernel/LevelMachining.h"
+#include "platform/xqkernel/MachiningInputs.h"
 #include "platform/xqkernel/Strategy.h"
 #include "platform/xqkernel/cam/AreaClearing.h"
 #include "platform/xqkernel/cam/HeightMap.h"
@@ -30,7 +31,7 @@ struct Level {
     double floor;
 };
 
-class Pocket3D final : public Strategy {
+class Pocket3D final : public ClearingStrategy {
 public:
     explicit Pocket3D(bool horizontal) : horizontal_(horizontal) {}
 
@@ -63,7 +64,7 @@ public:
             machining.getStop());
         run.throwIfStopped();
         run.progress(0.9);
-        cam::PathBuilder builder(linkingHeights(job), machining.getHeights().getHighest());
+        cam::PathBuilder builder(heightsOf(job.parameters), machining.getHeights().getHighest());
         double zFrom = machining.getTop();
         for (size_t k = 0; k < levels.size(); ++k) {
             run.throwIfStopped();

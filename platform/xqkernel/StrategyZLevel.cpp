@@ -6,13 +6,14 @@
 // never plunges between levels; the last level is cut once more flat. Loops
 // are clipped to the machining boundaries; within a level the nearest loop is
 // cut next, linked at the level where the way there stays clear of the part
-// and is no longer than the stay-down distance (66) or the tool's diameter,
-// else through a retract.
+// and is no longer than the stay-down distance (66) or the tool's diameter;
+// the other links, leads and the holder check are the shared linking's.
 
 #include <algorithm>
 #include <cmath>
 
 #include "platform/xqkernel/LevelMachining.h"
+#include "platform/xqkernel/MachiningInputs.h"
 #include "platform/xqkernel/Strategy.h"
 #include "platform/xqkernel/cam/HeightMap.h"
 #include "platform/xqkernel/cam/Regions.h"
@@ -28,7 +29,7 @@ struct Piece {
 
 double distance(const Vector2D& a, const Vector2D& b) { return std::hypot(a.x - b.x, a.y - b.y); }
 
-class ZLevel final : public Strategy {
+class ZLevel final : public LinkedStrategy {
 public:
     explicit ZLevel(bool spiral) : spiral_(spiral) {}
 
@@ -42,6 +43,7 @@ public:
         LevelMachining machining(job, run);
         const cam::HeightMap& heights = machining.getHeights();
         std::vector<double> levels = machining.levels();
+        levels_ = levels;
         std::vector<std::vector<Piece>> pieces(levels.size());
         cam::Regions regions(p.tolerance);
         bool climb = p.millingType != 1;
@@ -69,7 +71,7 @@ public:
         run.throwIfStopped();
         run.progress(0.9);
 
-        cam::PathBuilder builder(linkingHeights(job), heights.getHighest());
+        cam::PathBuilder builder(heightsOf(job.parameters), heights.getHighest());
         double zAbove = machining.getTop();
         for (size_t k = 0; k < levels.size(); ++k) {
             run.throwIfStopped();
@@ -82,6 +84,27 @@ public:
         }
         run.progress(1);
         return builder.finish();
+    }
+
+protected:
+    // The runs between rapids, grouped by their level so that the shared
+    // ordering keeps the levels from the top down.
+    std::vector<cam::Cut> cutsOf(const StrategyJob&, cam::Toolpath& passes) override {
+        std::vector<cam::Cut> cuts = cutsBetweenRapids(passes);
+        for (cam::Cut& cut : cuts) {
+            double z = cut.passes.front().moves.front().end.z;
+            for (const cam::Pass& pass : cut.passes) {
+                if (pass.kind == cam::kCutting) {
+                    z = pass.moves.front().end.z;
+                    break;
+                }
+            }
+            auto nearest = std::min_element(levels_.begin(), levels_.end(), [z](double a, double b) {
+                return std::fabs(a - z) < std::fabs(b - z);
+            });
+            cut.group = nearest == levels_.end() ? 0 : static_cast<int>(nearest - levels_.begin());
+        }
+        return cuts;
     }
 
 private:
@@ -169,6 +192,7 @@ private:
     }
 
     bool spiral_;
+    std::vector<double> levels_;
 };
 
 const bool registered =

@@ -135,140 +135,6 @@ std::vector<Ring> adaptiveRings(const std::vector<Ring>& region, double stepover
 
 namespace {
 
-// Points along an open run from distance s0 to s1 (s0 > s1 walks backwards).
-std::vector<Vector2D> between(const std::vector<Vector2D>& path, double s0, double s1) {
-    std::vector<double> at(path.size(), 0);
-    for (size_t i = 1; i < path.size(); ++i) {
-        at[i] = at[i - 1] + length(path[i] - path[i - 1]);
-    }
-    auto pointAt = [&](double s) {
-        size_t i = static_cast<size_t>(std::upper_bound(at.begin(), at.end(), s) - at.begin());
-        i = std::clamp<size_t>(i, 1, path.size() - 1);
-        double span = at[i] - at[i - 1];
-        return path[i - 1] +
-               (path[i] - path[i - 1]) * (span > 0 ? std::clamp((s - at[i - 1]) / span, 0.0, 1.0) : 0);
-    };
-    std::vector<Vector2D> out{pointAt(s0)};
-    bool forward = s0 < s1;
-    for (size_t n = path.size(), k = 0; k < n; ++k) {
-        size_t i = forward ? k : n - 1 - k;
-        if (forward ? (at[i] > s0 && at[i] < s1) : (at[i] < s0 && at[i] > s1)) {
-            out.push_back(path[i]);
-        }
-    }
-    out.push_back(pointAt(s1));
-    return out;
-}
-
-// Brings the tool from above the level down onto a ring at its first point.
-class Entering {
-public:
-    Entering(const ClearingParameters& p, const std::vector<Ring>& region) : p_(p), region_(region) {
-        double angle = p.rampAngleDegrees / Math::DEGREES_PER_RADIAN;
-        slope_ = p.entry != Entry::kPlunge && angle > 0 && angle < Math::getHalfPi() ? std::tan(angle) : 0;
-    }
-
-    void enter(PathBuilder& builder, const Ring& ring, double zFrom, double z) const {
-        Vector2D start = ring.front();
-        double drop = zFrom - z;
-        if (slope_ > 0 && drop > 0 && ring.size() >= 2) {
-            double needed = drop / slope_;
-            if (p_.entry == Entry::kHelix && helix(builder, ring, zFrom, z, needed)) {
-                return;
-            }
-            std::vector<Vector2D> closed(ring.begin(), ring.end());
-            closed.push_back(start);
-            double total = 0;
-            for (size_t i = 1; i < closed.size(); ++i) {
-                total += length(closed[i] - closed[i - 1]);
-            }
-            if (total > p_.tolerance) {
-                std::vector<Vector2D> route;
-                int kind = kRamp;
-                if (p_.entry == Entry::kZigZagRamp) {
-                    double leg = std::min(needed, total / 2);
-                    int legs = static_cast<int>(std::ceil(needed / leg - 1e-9));
-                    legs += legs % 2;
-                    route.push_back(start);
-                    for (int k = 0; k < legs; ++k) {
-                        auto part = k % 2 == 0 ? between(closed, 0, leg) : between(closed, leg, 0);
-                        route.insert(route.end(), part.begin() + 1, part.end());
-                    }
-                } else {
-                    // Down the ring's last stretch onto its start, whole laps when short.
-                    kind = kProfileRamp;
-                    int laps = static_cast<int>(std::ceil(needed / total - 1e-9));
-                    if (laps <= 1) {
-                        route = between(closed, total - needed, total);
-                    } else {
-                        route.push_back(start);
-                        for (int lap = 0; lap < laps; ++lap) {
-                            route.insert(route.end(), closed.begin() + 1, closed.end());
-                        }
-                    }
-                }
-                double walked = 0, all = 0;
-                for (size_t i = 1; i < route.size(); ++i) {
-                    all += length(route[i] - route[i - 1]);
-                }
-                std::vector<Move> moves;
-                for (size_t i = 1; i < route.size(); ++i) {
-                    walked += length(route[i] - route[i - 1]);
-                    double h = all > 0 ? zFrom - drop * walked / all : z;
-                    moves.push_back({kLine, Vector3D(route[i].x, route[i].y, h), {}});
-                }
-                builder.approach(Vector3D(route.front().x, route.front().y, zFrom));
-                builder.lineTo(kLeadIn, Vector3D(route.front().x, route.front().y, zFrom));
-                builder.add(kind, moves);
-                return;
-            }
-        }
-        builder.approach(Vector3D(start.x, start.y, zFrom));
-        builder.lineTo(kLeadIn, Vector3D(start.x, start.y, z));
-    }
-
-private:
-    // Whole turns on the largest circle through the start, on the region's
-    // side, that the region holds (down to the smallest ramp diameter).
-    bool helix(PathBuilder& builder, const Ring& ring, double zFrom, double z, double needed) const {
-        Vector2D start = ring.front(), along = ring[1] - ring[0];
-        double l = length(along);
-        if (!(l > 0)) {
-            return false;
-        }
-        Vector2D left(-along.y / l, along.x / l);
-        Vector2D inward = p_.climb ? left : left * -1;
-        double smallest = std::max(p_.rampMinDiameter / 2, 2 * p_.tolerance);
-        for (double radius = p_.helixMaxDiameter / 2; radius >= smallest; radius /= 2) {
-            Vector2D centre = start + inward * radius;
-            if (!isInside(region_, centre) || distanceToRings(region_, centre) < radius - p_.tolerance) {
-                continue;
-            }
-            int turns = std::max(1, static_cast<int>(std::ceil(needed / (Math::getTwoPi() * radius))));
-            int type = p_.climb ? kHelixCcw : kHelixCw;
-            std::vector<Move> moves;
-            Vector2D opposite = centre * 2 - start;
-            double zNow = zFrom, step = (zFrom - z) / (2 * turns);
-            for (int k = 0; k < 2 * turns; ++k) {
-                Vector2D end = k % 2 == 0 ? opposite : start;
-                moves.push_back(
-                    {type, Vector3D(end.x, end.y, zNow - step), Vector3D(centre.x, centre.y, zNow)});
-                zNow -= step;
-            }
-            moves.back().end.z = z;
-            builder.approach(Vector3D(start.x, start.y, zFrom));
-            builder.lineTo(kLeadIn, Vector3D(start.x, start.y, zFrom));
-            builder.add(kHelixRamp, moves);
-            return true;
-        }
-        return false;
-    }
-
-    const ClearingParameters& p_;
-    const std::vector<Ring>& region_;
-    double slope_ = 0;
-};
-
 // Turns the ring to start at its point nearest `to`, on a vertex or within a side.
 void startNearest(Ring& ring, const Vector2D& to, double tolerance) {
     size_t best = 0;
@@ -302,7 +168,8 @@ void clearRegion(PathBuilder& builder, const ClearingParameters& p, const std::v
     if (rings.empty()) {
         return;
     }
-    Entering entering(p, region);
+    Entering entering(
+        {p.entry, p.tolerance, p.rampAngleDegrees, p.helixMaxDiameter, p.rampMinDiameter, p.climb}, region);
     // Links may graze the region's edge by the tolerance: ring starts lie on it.
     std::vector<Ring> linkable = Offsetting(p.tolerance).offset(region, p.tolerance / 2);
     double reach = std::max(p.maxStaydown, 2 * p.stepover);
@@ -325,7 +192,7 @@ void clearRegion(PathBuilder& builder, const ClearingParameters& p, const std::v
             builder.lineTo(kTransition, Vector3D(to.x, to.y, z));
         } else {
             builder.retract();
-            entering.enter(builder, ring, zFrom, z);
+            entering.enter(builder, ring, true, zFrom, z);
         }
         first = false;
         builder.add(kCutting, ringToMoves(ring, 0, z, p.tolerance));

@@ -7,7 +7,7 @@
 
 #include <vector>
 
-#include "platform/xqkernel/cam/Machining2D.h"
+#include "platform/xqkernel/cam/Entering.h"
 #include "platform/xqkernel/cam/Offsetting.h"
 
 namespace xqk::cam {

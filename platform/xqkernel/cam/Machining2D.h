@@ -5,12 +5,10 @@
 
 #include <vector>
 
+#include "platform/xqkernel/cam/Entering.h"
 #include "platform/xqkernel/cam/PathBuilder.h"
 
 namespace xqk::cam {
-
-// How the tool enters a level.
-enum class Entry { kPlunge, kProfileRamp, kZigZagRamp, kHelix };
 
 enum class Side { kLeft, kRight };
 

@@ -1,14 +1,14 @@
 #pragma once
 // Work spread over the processors: items handed out one at a time to a pool
-// of threads that is joined before the call returns.
+// of threads that is joined before the call returns. The stop test is asked
+// between items.
 
 #include <cstddef>
 #include <functional>
 
-namespace xqk::cam {
+#include "platform/xqkernel/cam/Toolpath.h"
 
-// Asked between items; true ends the work early.
-using StopTest = std::function<bool()>;
+namespace xqk::cam {
 
 // Calls work(i) once for every i below count, on up to the worker limit of
 // threads. Answers false when the stop test ended it early. An exception

@@ -5,12 +5,12 @@
 #include <cmath>
 #include <functional>
 #include <stdexcept>
-#include <thread>
 
 #include "geometry/Math.h"
 #include "platform/xqkernel/cam/DropCutter.h"
 #include "platform/xqkernel/cam/MeshIndex.h"
 #include "platform/xqkernel/cam/Offsetting.h"
+#include "platform/xqkernel/cam/Parallel.h"
 
 namespace xqk::cam {
 
@@ -333,28 +333,9 @@ private:
     std::vector<Line> lines_;
 };
 
-// Runs work(i) for every i < count on a few threads; false when stopped.
+// Runs work(i) for every i < count on the workers; false when stopped.
 bool forEachLine(size_t count, const StopTest& stop, const std::function<void(size_t)>& work) {
-    std::atomic<size_t> next{0};
-    auto worker = [&] {
-        for (size_t i; (i = next.fetch_add(1)) < count;) {
-            if (stopRequested(stop)) {
-                return;
-            }
-            work(i);
-        }
-    };
-    unsigned threads = std::clamp<unsigned>(std::thread::hardware_concurrency(), 1, 64);
-    threads = static_cast<unsigned>(std::min<size_t>(threads, count));
-    std::vector<std::thread> pool;
-    for (unsigned t = 1; t < threads; ++t) {
-        pool.emplace_back(worker);
-    }
-    worker();
-    for (auto& thread : pool) {
-        thread.join();
-    }
-    return !stopRequested(stop);
+    return parallelFor(count, work, stop);
 }
 
 std::vector<Move> lines(const std::vector<Vector3D>& points, size_t from = 0) {

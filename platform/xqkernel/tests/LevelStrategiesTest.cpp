@@ -1,5 +1,5 @@
 // Z-level contour, spiral contour, 3D pocket, horizontal, adaptive and 2D
-// adaptive clearing, run as strategies on small parts.
+// adaptive clearing, run as strategies on small parts: generated, ordered and linked.
 
 #include <gtest/gtest.h>
 
@@ -58,7 +58,10 @@ Toolpath runJob(const StrategyJob& job) {
     strategy->verify(job, problems);
     EXPECT_TRUE(problems.empty()) << (problems.empty() ? "" : problems.front());
     QuietRun run;
-    return strategy->generate(job, run);
+    Toolpath path = strategy->generate(job, run);
+    strategy->order(job, run, path);
+    strategy->link(job, run, path);
+    return path;
 }
 
 // Every point along the cutting passes (arcs followed), with its pass kind.

@@ -11,14 +11,6 @@
 namespace xqk::cam {
 namespace {
 
-double segmentDistance(const Vector2D& p, const Vector2D& a, const Vector2D& b) {
-    Vector2D ab = b - a, ap = p - a;
-    double l2 = ab.x * ab.x + ab.y * ab.y;
-    double t = l2 > 0 ? std::clamp((ap.x * ab.x + ap.y * ab.y) / l2, 0.0, 1.0) : 0.0;
-    Vector2D d = p - (a + ab * t);
-    return std::hypot(d.x, d.y);
-}
-
 const std::vector<Ring> kLShape = {
     {{0, 0}, {30, 0}, {30, 10}, {12, 10}, {12, 25}, {0, 25}},
 };
@@ -37,12 +29,7 @@ TEST(AreaClearing, PocketRingsLeaveNoSpotFartherThanHalfTheStepover) {
                 if (!isInside(kLShape, {x, y})) {
                     continue;
                 }
-                double best = 1e9;
-                for (const Ring& ring : rings) {
-                    for (size_t k = 0; k < ring.size() && best > stepover / 2; ++k) {
-                        best = std::min(best, segmentDistance({x, y}, ring[k], ring[(k + 1) % ring.size()]));
-                    }
-                }
+                double best = distanceToRings(rings, {x, y});
                 worst = std::max(worst, best);
             }
         }
