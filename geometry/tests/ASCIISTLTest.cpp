@@ -9,6 +9,8 @@
 #include "base/Exception.h"
 #include "geometry/ASCIISTLReader.h"
 #include "geometry/ASCIISTLWriter.h"
+#include "geometry/BinarySTLWriter.h"
+#include "geometry/STLFile.h"
 #include "geometry/tests/FacetTestSupport.h"
 #include "testsupport/TestEnvironment.h"
 
@@ -290,4 +292,26 @@ TEST(ASCIISTLTest, DetectorLooksForSolidInTheFirstLines) {
     EXPECT_TRUE(readASCIISTL(info, wide(folder / "plain.stl")));
     EXPECT_EQ(sink.facets.size(), 1u);
     EXPECT_THROW(readASCIISTL(info, wide(folder / "missing.stl")), IOException);
+}
+
+TEST(ASCIISTLTest, EitherFormReadsThroughOneCall) {
+    qortest::TempFolder folder;
+    const std::vector<Facet> mesh = makeMesh(3);
+    writeAll(folder / "text.stl", written(mesh));
+    MemoryOutput binary(false);
+    BinarySTLWriter writer(&binary);
+    ASSERT_TRUE(writer.begin());
+    ASSERT_TRUE(writer.addFacets(mesh.data(), mesh.size()));
+    ASSERT_TRUE(writer.end());
+    writeAll(folder / "binary.stl", binary.bytes);
+
+    for (const char* name : {"text.stl", "binary.stl"}) {
+        RecordingSink sink;
+        EXPECT_TRUE(readSTLFile(sink, wide(folder / name))) << name;
+        ASSERT_EQ(sink.facets.size(), mesh.size()) << name;
+        for (size_t i = 0; i < mesh.size(); ++i)
+            EXPECT_TRUE(facettest::samePositions(sink.facets[i], mesh[i])) << name << " " << i;
+    }
+    RecordingSink sink;
+    EXPECT_THROW(readSTLFile(sink, wide(folder / "missing.stl")), IOException);
 }

@@ -4,9 +4,8 @@
 
 #include "base/CodePage.h"
 #include "base/Exception.h"
-#include "geometry/ASCIISTLReader.h"
-#include "geometry/BinarySTLReader.h"
 #include "geometry/FacetStream.h"
+#include "geometry/STLFile.h"
 
 namespace xqk {
 
@@ -44,15 +43,7 @@ LoadedSurface readSurfaceFile(const std::u16string& path) {
     TriangleCollector collector(*mesh);
     bool read = false;
     try {
-        if (isASCIISTL(path)) {
-            ASCIISTLFileInfo info;
-            info.target = &collector;
-            read = readASCIISTL(info, path);
-        } else {
-            STLFileInfo info;
-            info.target = &collector;
-            read = readBinarySTL(info, path);
-        }
+        read = readSTLFile(collector, path);
     } catch (const Exception& e) {
         result.error = toUTF8(e.getMessage());
         if (result.error.empty())

@@ -6,10 +6,9 @@
 
 #include "base/CodePage.h"
 #include "base/Exception.h"
-#include "geometry/ASCIISTLReader.h"
-#include "geometry/BinarySTLReader.h"
 #include "geometry/FacetStream.h"
 #include "geometry/Math.h"
+#include "geometry/STLFile.h"
 #include "platform/xqsimulation/HeightMap.h"
 
 namespace xqs {
@@ -171,15 +170,7 @@ std::vector<Vector3D> readStockMesh(const std::u16string& path) {
     CornerCollector collector(corners);
     bool read = false;
     try {
-        if (isASCIISTL(path)) {
-            ASCIISTLFileInfo info;
-            info.target = &collector;
-            read = readASCIISTL(info, path);
-        } else {
-            STLFileInfo info;
-            info.target = &collector;
-            read = readBinarySTL(info, path);
-        }
+        read = readSTLFile(collector, path);
     } catch (const Exception& e) {
         std::string text = toUTF8(e.getMessage());
         throw std::runtime_error(text.empty() ? "the file could not be read" : text);
