@@ -135,6 +135,46 @@ void ParameterContainer::set<std::u16string>(ParameterID id, std::u16string valu
     entries_[id] = Parameter(std::move(value));
 }
 
+namespace {
+
+// Writes `value`'s field of `kind` under `id` with the typed write of that kind.
+void writeTyped(ParameterContainer& target, ID id, int32_t kind, const Parameter& value) {
+    switch (kind) {
+        case Parameter::BOOLEAN:
+            target.set(id, value.flag);
+            break;
+        case Parameter::INTEGER:
+            target.set(id, static_cast<int>(value.integerValue));
+            break;
+        case Parameter::REAL:
+            target.set(id, value.realValue);
+            break;
+        case Parameter::TEXT:
+            target.set(id, value.text);
+            break;
+        default:
+            break;
+    }
+}
+
+}  // namespace
+
+void ParameterContainer::update(const ParameterContainer& source, const ParameterContainer& keys) {
+    for (const auto& [id, key] : keys) {
+        if (source.contains(id)) {
+            writeTyped(*this, id, key.kind, source.lookup(id));
+        }
+    }
+}
+
+void ParameterContainer::merge(const ParameterContainer& source, bool overwrite) {
+    for (const auto& [id, parameter] : source) {
+        if (overwrite || !contains(id)) {
+            writeTyped(*this, id, parameter.kind, parameter);
+        }
+    }
+}
+
 void PrintTo(ParameterID id, std::ostream* out) { *out << static_cast<int32_t>(id); }
 
 void PrintTo(const Parameter& parameter, std::ostream* out) {

@@ -75,6 +75,21 @@ public:
 
     // Adds the entry unless the identifier already has one; true when added.
     bool insert(ParameterID id, const Parameter& parameter);
+    // Creates or replaces the entry as a whole, whatever its kind and range.
+    void replace(ParameterID id, Parameter parameter) { entries_[id] = std::move(parameter); }
+    // Removes the entry, if any.
+    void erase(ParameterID id) { entries_.erase(id); }
+    bool contains(ParameterID id) const { return entries_.contains(id); }
+
+    // The integer field of the entry, whatever the identifier's range; throws
+    // std::out_of_range when there is none.
+    int32_t getInteger(ParameterID id) const { return lookup(id).integerValue; }
+    // For each entry of keys whose identifier the source holds, writes the
+    // source's value with the typed write of the keys entry's kind.
+    void update(const ParameterContainer& source, const ParameterContainer& keys);
+    // Writes every entry of the source with the typed write of its kind; an
+    // identifier this container already holds is kept unless overwrite is true.
+    void merge(const ParameterContainer& source, bool overwrite);
 
     // The entries in ascending identifier order.
     const Entries& getEntries() const { return entries_; }
