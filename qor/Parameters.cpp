@@ -140,24 +140,18 @@ void Parameters::setOperationDefaults() {
 }
 
 void Parameters::addDefaults(Strategy::Type strategy, Unit unit, bool overwrite) {
-    const ParameterContainer defaults = getBuiltInParameters(strategy, unit);
-    for (const auto& [id, parameter] : defaults) {
-        if (!overwrite && getEntries().contains(id)) {
-            continue;
-        }
-        switch (parameter.kind) {
-            case Parameter::BOOLEAN:
-                set(id, parameter.flag);
-                break;
-            case Parameter::INTEGER:
-                set(id, static_cast<int>(parameter.integerValue));
-                break;
-            case Parameter::REAL:
-                set(id, parameter.realValue);
-                break;
-            default:
-                set(id, parameter.text);
-                break;
+    merge(getBuiltInParameters(strategy, unit), overwrite);
+}
+
+void Parameters::updateAbsoluteValues(double diameter) {
+    // Percent of the tool diameter, then the same value as a length.
+    static constexpr int PAIRS[][2] = {{20027, 20026}, {20035, 20034}, {20042, 20041}, {20044, 20043},
+                                       {20122, 20123}, {20124, 20125}, {20126, 20127}, {20128, 20129},
+                                       {20130, 20131}, {20132, 20133}, {20149, 20150}, {20151, 20152},
+                                       {20153, 20154}, {20155, 20156}};
+    for (const auto& [percent, length] : PAIRS) {
+        if (contains(ID{percent}) && contains(ID{length})) {
+            set(ID{length}, get<double>(ID{percent}) * diameter / 100);
         }
     }
 }

@@ -7,6 +7,7 @@
 #include <cstdint>
 #include <memory>
 #include <string>
+#include <vector>
 
 #include "geometry/Matrix3x3.h"
 #include "geometry/Unit.h"
@@ -53,6 +54,21 @@ public:
     // kind, skipping identifiers the set holds unless overwrite is true.
     void addDefaults(Strategy::Type strategy, Unit unit, bool overwrite);
 
+    // For each pair of a percentage of the tool diameter and its length that the
+    // set holds both of: length = percent x diameter / 100.
+    void updateAbsoluteValues(double diameter);
+
+    // Warnings about values that are legal but doubtful, judged in `unit`: the
+    // tool's first, each translated. Throws std::out_of_range when an entry a
+    // check reads is missing.
+    std::vector<std::u16string> validate(Unit unit) const;
+
+    // Copies this set into result and converts the parameters whose meaning
+    // changed since the build that wrote the set, appending a translated text to
+    // warnings for each change the user should know of. Answers true. Throws
+    // std::out_of_range when a version entry, or an entry a conversion needs, is missing.
+    bool upgrade(Parameters& result, std::vector<std::u16string>& warnings) const;
+
     // Integer 10018.
     int32_t getSurfaceSource() const;
 
@@ -82,3 +98,7 @@ private:
     void takeOperationFields(Parameters& other);
     void setOperationDefaults();
 };
+
+// A copy of the set with the conversions of its strategy for sets of version
+// 20.0.0 up to build 32598. Throws std::out_of_range without a strategy entry.
+Parameters upgradeStrategyParameters(const Parameters& parameters);

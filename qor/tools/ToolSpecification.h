@@ -4,6 +4,7 @@
 
 #include <cstdint>
 #include <string>
+#include <vector>
 
 #include "geometry/NCTool.h"
 #include "qor/mastercam/Coolant.h"
@@ -12,6 +13,11 @@ class ToolSpecification : public NCTool {
 public:
     // A bull nose end mill, every size 0.
     ToolSpecification();
+
+    // Appends translated warnings about doubtful but legal values: holder
+    // diameter against the arbor, holder diameter and length set alone, feed
+    // rates without a spindle speed, feed rates above the retraction feed rate.
+    void validate(std::vector<std::u16string>& warnings) const;
 
     double cuttingFeedrate = 0;
     double plungeFeedrate = 0;
