@@ -84,4 +84,23 @@ SAXOutcome parseFile(Handler& handler, std::string_view bytes) {
     return parseWith(handler, [&](SAXReader& r) { return r.parseURL(path); });
 }
 
+// Parses the bytes with one handler from memory and with the other from a
+// file. True when the two roads must agree (both read the bytes as UTF-8);
+// then their answers have been checked to be the same. `fileAnswer`
+// receives the file's answer.
+template <class Handler>
+bool parseBothRoads(Handler& fromMemory, Handler& fromFile, std::string_view bytes,
+                    SAXOutcome* fileAnswer = nullptr) {
+    const SAXOutcome memory = parseFetched(fromMemory, bytes);
+    const SAXOutcome file = parseFile(fromFile, bytes);
+    if (fileAnswer != nullptr) {
+        *fileAnswer = file;
+    }
+    if (!readsAsUTF8(bytes)) {
+        return false;
+    }
+    check(memory == file, "memory and file parses answer apart");
+    return true;
+}
+
 }  // namespace fuzz

@@ -10,10 +10,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     const std::string_view bytes = fuzz::text(data, size);
     DateTimeContentHandler fromMemory(u"7");
     DateTimeContentHandler fromFile(u"7");
-    const fuzz::SAXOutcome memory = fuzz::parseFetched(fromMemory, bytes);
-    const fuzz::SAXOutcome file = fuzz::parseFile(fromFile, bytes);
-    if (fuzz::readsAsUTF8(bytes)) {
-        fuzz::check(memory == file, "memory and file parses answer apart");
+    if (fuzz::parseBothRoads(fromMemory, fromFile, bytes)) {
         fuzz::check(fromMemory.getTime().getValue() == fromFile.getTime().getValue(),
                     "memory and file parses give other times");
     }

@@ -13,18 +13,20 @@
 
 namespace {
 
+// The integers end in an ASCII letter in their low 16 bits, so that "%c" of
+// one is the same character in both families.
 PrintfArgument argument(uint8_t kind) {
     static const char narrowText[] = "text";
     static const char16_t wideText[] = u"wide";
     switch (kind % 11) {
         case 0:
-            return PrintfArgument(int32_t{-5});
+            return PrintfArgument(int32_t{-65471});
         case 1:
-            return PrintfArgument(uint32_t{4000000000u});
+            return PrintfArgument(uint32_t{3999989826u});
         case 2:
-            return PrintfArgument(int64_t{-9000000000});
+            return PrintfArgument(int64_t{-8589934525});
         case 3:
-            return PrintfArgument(uint64_t{18000000000000000000u});
+            return PrintfArgument(uint64_t{18000000000000000068u});
         case 4:
             return PrintfArgument(3.25);
         case 5:
@@ -67,8 +69,8 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     const std::string narrowResult = formatPrintfArguments(narrow, arguments);
     const std::u16string wideResult = formatPrintfArguments(std::u16string_view(wide), arguments);
     fuzz::check(narrowResult.size() <= 4096 && wideResult.size() <= 4095, "a result beyond its limit");
-    // "%c" of an integer above 0x7F is a byte in one family and a code unit in
-    // the other, so only results that are UTF-8 compare.
+    // "%c" of a byte above 0x7F is a byte in one family and a code unit in the
+    // other, so only results that are UTF-8 compare.
     if (isASCII(narrow) && isValidUTF8(narrowResult) && narrowResult.size() < 4095 &&
         wideResult.size() < 4095) {
         fuzz::check(fromUTF8(narrowResult) == wideResult, "the narrow and wide families format apart");

@@ -4,10 +4,12 @@
 
 #include "base/CodePage.h"
 #include "base/Exception.h"
+#include "base/tests/StreamTestSupport.h"
 #include "fuzz/FuzzMesh.h"
 #include "fuzz/FuzzSupport.h"
 #include "geometry/ASCIISTLReader.h"
 #include "geometry/ASCIISTLWriter.h"
+#include "geometry/tests/FacetTestSupport.h"
 
 namespace {
 
@@ -16,7 +18,7 @@ struct Outcome {
     // 0 none, 1 ParseException, 2 any other
     int thrown = 0;
     int32_t line = 0;
-    fuzz::MeshSink mesh;
+    facettest::RecordingSink mesh;
 };
 
 template <class Read>
@@ -36,14 +38,14 @@ void read(Outcome& outcome, Read&& readInto) {
 Outcome readMemory(std::string_view bytes) {
     Outcome outcome;
     read(outcome, [&](ASCIISTLFileInfo& info) {
-        fuzz::MemoryInput input(bytes);
+        streamtest::MemorySource input{std::string(bytes)};
         return readASCIISTL(info, input);
     });
     return outcome;
 }
 
-std::string write(const fuzz::MeshSink& mesh) {
-    fuzz::MemoryOutput written;
+std::string write(const facettest::RecordingSink& mesh) {
+    facettest::MemoryOutput written;
     ASCIISTLWriter writer(&written);
     fuzz::check(writer.begin() && writer.addFacets(mesh.facets.data(), mesh.facets.size()) && writer.end(),
                 "a mesh read could not be written");
@@ -63,7 +65,8 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     fuzz::check(fromMemory.ok == fromFile.ok && fromMemory.thrown == fromFile.thrown &&
                     fromMemory.line == fromFile.line,
                 "memory and file reads answer apart");
-    fuzz::check(fromMemory.mesh.samePositions(fromFile.mesh), "memory and file reads give other facets");
+    fuzz::check(fuzz::samePositions(fromMemory.mesh.facets, fromFile.mesh.facets),
+                "memory and file reads give other facets");
     if (!fromMemory.ok) {
         return 0;
     }
@@ -72,6 +75,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     fuzz::check(once.ok, "a written mesh does not read back");
     fuzz::check(once.mesh.facets.size() == fromMemory.mesh.facets.size(), "a written mesh lost facets");
     Outcome twice = readMemory(write(once.mesh));
-    fuzz::check(twice.ok && twice.mesh.samePositions(once.mesh), "a mesh written twice moved its positions");
+    fuzz::check(twice.ok && fuzz::samePositions(twice.mesh.facets, once.mesh.facets),
+                "a mesh written twice moved its positions");
     return 0;
 }

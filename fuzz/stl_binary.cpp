@@ -2,17 +2,19 @@
 // mesh, and a mesh read, written and read again keeps every position.
 
 #include "base/CodePage.h"
+#include "base/tests/StreamTestSupport.h"
 #include "fuzz/FuzzMesh.h"
 #include "fuzz/FuzzSupport.h"
 #include "geometry/BinarySTLReader.h"
 #include "geometry/BinarySTLWriter.h"
+#include "geometry/tests/FacetTestSupport.h"
 
 namespace {
 
 struct Outcome {
     bool ok = false;
     bool threw = false;
-    fuzz::MeshSink mesh;
+    facettest::RecordingSink mesh;
 };
 
 template <class Read>
@@ -32,7 +34,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     const std::string_view bytes = fuzz::text(data, size);
     Outcome fromMemory;
     read(fromMemory, [&](STLFileInfo& info) {
-        fuzz::MemoryInput input(bytes);
+        streamtest::MemorySource input{std::string(bytes)};
         return readBinarySTL(info, input);
     });
     Outcome fromFile;
@@ -40,14 +42,15 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     read(fromFile, [&](STLFileInfo& info) { return readBinarySTL(info, path); });
     fuzz::check(!fromMemory.threw && !fromFile.threw, "a binary STL read threw");
     fuzz::check(fromMemory.ok == fromFile.ok, "memory and file reads answer apart");
-    fuzz::check(fromMemory.mesh.ended == fromFile.mesh.ended, "memory and file reads end apart");
-    fuzz::check(fromMemory.mesh.samePositions(fromFile.mesh), "memory and file reads give other facets");
-    fuzz::check(fromMemory.ok == fromMemory.mesh.ended, "a read answered apart from its end");
+    fuzz::check(fromMemory.mesh.ends == fromFile.mesh.ends, "memory and file reads end apart");
+    fuzz::check(fuzz::samePositions(fromMemory.mesh.facets, fromFile.mesh.facets),
+                "memory and file reads give other facets");
+    fuzz::check(fromMemory.ok == (fromMemory.mesh.ends == 1), "a read answered apart from its end");
     if (!fromMemory.ok) {
         return 0;
     }
 
-    fuzz::MemoryOutput written;
+    facettest::MemoryOutput written;
     BinarySTLWriter writer(&written);
     fuzz::check(writer.begin() &&
                     writer.addFacets(fromMemory.mesh.facets.data(), fromMemory.mesh.facets.size()) &&
@@ -55,10 +58,11 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
                 "a mesh read could not be written");
     Outcome again;
     read(again, [&](STLFileInfo& info) {
-        fuzz::MemoryInput input(written.bytes);
+        streamtest::MemorySource input{std::string(written.bytes)};
         return readBinarySTL(info, input);
     });
     fuzz::check(again.ok, "a written mesh does not read back");
-    fuzz::check(again.mesh.samePositions(fromMemory.mesh), "a written mesh reads back with other positions");
+    fuzz::check(fuzz::samePositions(again.mesh.facets, fromMemory.mesh.facets),
+                "a written mesh reads back with other positions");
     return 0;
 }

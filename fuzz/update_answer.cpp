@@ -20,10 +20,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     const std::string_view bytes = fuzz::text(data, size);
     VersionContentHandler fromMemory;
     VersionContentHandler fromFile;
-    const fuzz::SAXOutcome memory = fuzz::parseFetched(fromMemory, bytes);
-    const fuzz::SAXOutcome file = fuzz::parseFile(fromFile, bytes);
-    if (fuzz::readsAsUTF8(bytes)) {
-        fuzz::check(memory == file, "memory and file parses answer apart");
+    if (fuzz::parseBothRoads(fromMemory, fromFile, bytes)) {
         fuzz::check(sameFields(fromMemory, fromFile), "memory and file parses give other versions");
     }
     return 0;

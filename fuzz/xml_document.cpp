@@ -70,10 +70,8 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     const std::string_view bytes = fuzz::text(data, size);
     Recorder fromMemory;
     Recorder fromFile;
-    const fuzz::SAXOutcome memory = fuzz::parseFetched(fromMemory, bytes);
-    const fuzz::SAXOutcome file = fuzz::parseFile(fromFile, bytes);
-    if (fuzz::readsAsUTF8(bytes)) {
-        fuzz::check(memory == file, "memory and file parses answer apart");
+    fuzz::SAXOutcome file;
+    if (fuzz::parseBothRoads(fromMemory, fromFile, bytes, &file)) {
         fuzz::check(fromMemory.events == fromFile.events, "memory and file parses deliver other events");
         fuzz::check(fromMemory.text == fromFile.text, "memory and file parses deliver other text");
     }

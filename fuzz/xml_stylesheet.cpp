@@ -3,6 +3,7 @@
 // layer's own answers (false or its exceptions), never anything else.
 
 #include "base/CodePage.h"
+#include "base/tests/StreamTestSupport.h"
 #include "base/xml/DOM.h"
 #include "base/xml/XMLException.h"
 #include "base/xml/XSLTransform.h"
@@ -42,7 +43,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
         return 0;
     }
     transform.addParameter(u"title", u"a & b <c>", u"");
-    fuzz::MemoryOutput output;
+    streamtest::RecordingSink output;
     try {
         transform.transform(source, output);
     } catch (const DOM::XSLTException&) {
