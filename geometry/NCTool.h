@@ -191,6 +191,10 @@ public:
     double getShaftDiameter() const;
     // The largest radius of the tool up to the zone.
     double getMaximumRadius(int zone) const;
+    // The cutting diameter a milling cycle offsets by: the stated diameter of a
+    // custom-profile tool, otherwise twice the largest radius of the profile from
+    // the tip up to the shoulder length.
+    double getEffectiveDiameter() const;
     // The height of the custom profile's highest point; the body length without one.
     double getProfileHeight() const;
 

@@ -544,6 +544,10 @@ double NCTool::getMaximumRadiusBelowShoulder() const {
     return visitor.largestRadius;
 }
 
+double NCTool::getEffectiveDiameter() const {
+    return type == TOOL_CUSTOM_PROFILE ? diameter : 2 * getMaximumRadiusBelowShoulder();
+}
+
 double NCTool::getMaximumRadiusBelow(double height) const {
     MaximumRadiusVisitor visitor(height);
     ProfileWalker(*this, visitor).walk(0, ZONE_HOLDER);

@@ -232,6 +232,23 @@ TEST(ToolProfileTest, RadiusAtHeight) {
     EXPECT_EQ(5, chamfer.getRadiusAtHeight(6));
 }
 
+TEST(ToolProfileTest, EffectiveDiameter) {
+    // Up to the shoulder: a shoulder wider than the cutter counts.
+    NCTool flat;
+    flat.type = TOOL_FLAT_END_MILL;
+    flat.diameter = 6;
+    flat.fluteLength = 10;
+    flat.shoulderLength = 20;
+    EXPECT_EQ(6, flat.getEffectiveDiameter());
+    flat.shoulderDiameter = 8;
+    EXPECT_EQ(8, flat.getEffectiveDiameter());
+    // A custom profile takes its stated diameter, whatever its profile.
+    NCTool custom;
+    custom.type = TOOL_CUSTOM_PROFILE;
+    custom.diameter = 12;
+    EXPECT_EQ(12, custom.getEffectiveDiameter());
+}
+
 TEST(ToolProfileTest, CustomProfile) {
     NCTool tool;
     tool.type = TOOL_FLAT_END_MILL;
