@@ -267,8 +267,10 @@ TEST_F(CycleTest, PeckAndLevelCountsAreBounded) {
     EXPECT_TRUE(out.calls.empty());
     EXPECT_EQ((std::vector<int>{9, 9, 9, 9}), cycle.errors);
     // An absurd stock height that swallows each peck still ends.
-    EXPECT_FALSE(cycle.deepDrilling(Vector3D(), 1e300, 1e300, 1e300, 10, 100, 3, 0, 0, 0, 0));
-    EXPECT_EQ(9, cycle.errors.back());
+    NCStreamDefaultImpl sink;
+    CodeKeepingCycle quiet(&sink);
+    EXPECT_FALSE(quiet.deepDrilling(Vector3D(), 1e300, 1e300, 1e300, 10, 100, 3, 0, 0, 0, 0));
+    EXPECT_EQ((std::vector<int>{9}), quiet.errors);
 }
 
 TEST_F(CycleTest, BackBoring) {
