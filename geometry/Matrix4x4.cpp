@@ -1,8 +1,20 @@
 #include "geometry/Matrix4x4.h"
 
 #include "base/TextConversion.h"
+#include "geometry/Vector3F.h"
 
 Matrix4x4::Matrix4x4() : m{} {}
+
+void Matrix4x4::setIdentity() { *this = scaling(1); }
+
+Matrix4x4 Matrix4x4::identity() { return scaling(1); }
+
+void Matrix4x4::rotationPart(double out[9]) const {
+    for (int row = 0; row < 3; ++row) {
+        for (int column = 0; column < 3; ++column)
+            out[3 * row + column] = m[4 * row + column];
+    }
+}
 
 Matrix4x4 Matrix4x4::scaling(double s) {
     Matrix4x4 r;
@@ -103,6 +115,27 @@ Matrix4x4 Matrix4x4::inverseRigid() const {
 Vector3D Matrix4x4::transform(const Vector3D& p) const {
     return Vector3D(m[0] * p.x + m[1] * p.y + m[2] * p.z + m[3], m[4] * p.x + m[5] * p.y + m[6] * p.z + m[7],
                     m[8] * p.x + m[9] * p.y + m[10] * p.z + m[11]);
+}
+
+Vector3D Matrix4x4::inverseTransform(const Vector3D& p) const {
+    Vector3D d(p.x - m[3], p.y - m[7], p.z - m[11]);
+    return Vector3D(m[0] * d.x + m[4] * d.y + m[8] * d.z, m[1] * d.x + m[5] * d.y + m[9] * d.z,
+                    m[2] * d.x + m[6] * d.y + m[10] * d.z);
+}
+
+Vector3D Matrix4x4::rotate(const Vector3D& v) const {
+    return Vector3D(m[0] * v.x + m[1] * v.y + m[2] * v.z, m[4] * v.x + m[5] * v.y + m[6] * v.z,
+                    m[8] * v.x + m[9] * v.y + m[10] * v.z);
+}
+
+Matrix4x4F::Matrix4x4F(const Matrix4x4& matrix) : m{} {
+    for (int i = 0; i < 16; ++i)
+        m[i] = static_cast<float>(matrix.m[i]);
+}
+
+void Matrix4x4F::transformXY(const Vector3F& p, float& x, float& y) const {
+    x = m[0] * p.x + m[1] * p.y + m[2] * p.z + m[3];
+    y = m[4] * p.x + m[5] * p.y + m[6] * p.z + m[7];
 }
 
 std::u16string Matrix4x4::formatRow(double a, double b, double c, double d) {

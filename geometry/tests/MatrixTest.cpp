@@ -4,6 +4,7 @@
 
 #include "geometry/Matrix3x3.h"
 #include "geometry/Matrix4x4.h"
+#include "geometry/Vector3F.h"
 
 namespace {
 
@@ -159,6 +160,38 @@ TEST(Matrix4x4Test, ConstructionProductAndText) {
     EXPECT_EQ(Vector3D(11, 22, 33), odd.transform(Vector3D(10, 20, 30)));
     EXPECT_EQ(5, (identity * odd).get(0, 3));
     EXPECT_EQ(u"(1, -2.5, 1e+10, 0)", Matrix4x4::formatRow(1, -2.5, 1e10, 0));
+}
+
+TEST(Matrix4x4Test, RigidPartsAndSinglePrecision) {
+    Matrix4x4 m;
+    m.setIdentity();
+    for (int k = 0; k < 16; ++k)
+        EXPECT_EQ(k % 5 == 0 ? 1 : 0, m.m[k]) << k;
+    // A quarter turn about z, then a move by (1, 2, 3).
+    Matrix4x4 rigid = Matrix4x4::translation(Vector3D(1, 2, 3)) *
+                      Matrix4x4::fromMatrix3x3(Matrix3x3::rotation(Vector3D(0, 0, 1), M_PI / 2));
+    double r[9];
+    rigid.rotationPart(r);
+    for (int row = 0; row < 3; ++row) {
+        for (int column = 0; column < 3; ++column)
+            EXPECT_EQ(rigid.get(column, row), r[3 * row + column]);
+    }
+    expectNear(Vector3D(0, 1, 0), rigid.column0());
+    expectNear(Vector3D(-1, 0, 0), rigid.column1());
+    EXPECT_EQ(Vector3D(0, 0, 1), rigid.column2());
+    EXPECT_EQ(Vector3D(1, 2, 3), rigid.column3());
+    expectNear(Vector3D(-2, 1, 5), rigid.rotate(Vector3D(1, 2, 5)));
+    Vector3D p(4, -7, 0.5);
+    expectNear(p, rigid.inverseTransform(rigid.transform(p)));
+    expectNear(rigid.inverseRigid().transform(p), rigid.inverseTransform(p));
+
+    Matrix4x4F f(rigid);
+    EXPECT_EQ(2.0f, f.get(1, 3));
+    float x;
+    float y;
+    f.transformXY(Vector3F(1, 0, 9), x, y);
+    EXPECT_NEAR(1.0f, x, 1e-6f);
+    EXPECT_NEAR(3.0f, y, 1e-6f);
 }
 
 TEST(Matrix4x4Test, Inverses) {
