@@ -1,0 +1,236 @@
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <limits>
+
+#include "geometry/Math.h"
+#include "nc/NCMoveFlags.h"
+#include "nc/NCStreamToToolpathBinder.h"
+
+namespace {
+
+using Move = NCToolpath::Move;
+
+constexpr uint32_t START = NCMoveFlags::START;
+constexpr uint32_t END = NCMoveFlags::END;
+constexpr uint32_t NEW_PASS = NCMoveFlags::NEW_PASS;
+
+// A binder in millimetres with a section begun in the given context.
+struct Fixture {
+    NCStreamToToolpathBinder binder;
+
+    explicit Fixture(const NCContext& context = NCContext()) {
+        binder.unit = 1;
+        binder.chordTolerance = 0.01;
+        binder.chordToleranceSquared = 0.0001;
+        EXPECT_TRUE(binder.beginDocument());
+        EXPECT_TRUE(binder.setContext(context));
+        EXPECT_TRUE(binder.setTool(NCTool()));
+        EXPECT_TRUE(binder.beginSection());
+    }
+    const NCToolpath& finish() {
+        EXPECT_TRUE(binder.endSection());
+        EXPECT_TRUE(binder.endDocument());
+        return binder.toolpath;
+    }
+};
+
+std::vector<int> types(const NCToolpath& toolpath) {
+    std::vector<int> result;
+    for (const NCToolpath::Fragment& f : toolpath.fragments)
+        result.push_back(f.movementType);
+    return result;
+}
+
+TEST(NCStreamToToolpathBinderTest, ProgramWithOneCuttingChain) {
+    Fixture fx;
+    NCStreamToToolpathBinder& b = fx.binder;
+    EXPECT_TRUE(b.rapid(Vector3D(0, 0, 10), 0));
+    EXPECT_TRUE(b.linear(Vector3D(0, 0, 0), 100, START));
+    EXPECT_TRUE(b.linear(Vector3D(10, 0, 0), 100, 0));
+    EXPECT_TRUE(b.linear(Vector3D(10, 10, 0), 100, END));
+    const NCToolpath& t = fx.finish();
+    ASSERT_EQ(1u, t.sections.size());
+    // A rapid fragment of one move cannot be stored: its point opens the
+    // cutting fragment as a motion of its own.
+    EXPECT_EQ(std::vector<int>({2}), types(t));
+    ASSERT_EQ(4u, t.fragments.back().moves.size());
+    EXPECT_EQ(0, t.fragments.back().moves[0].flags);
+    EXPECT_EQ(-1.0f, t.fragments.back().moves[0].feed);
+    EXPECT_EQ(100.0f, t.fragments.back().moves[3].feed);
+    EXPECT_TRUE(t.hasFeedMoves);
+    EXPECT_FALSE(b.inCuttingChain);
+}
+
+TEST(NCStreamToToolpathBinderTest, FeedMovesOutsideAChainByDirection) {
+    struct Case {
+        const char* name;
+        double z;
+        int type;
+    } cases[] = {
+        {"up", 1, MovementType::TRANSITION},
+        {"level", 0, MovementType::TRANSITION},
+        {"just below level", -0.000001, MovementType::TRANSITION},
+        {"down", -0.01, MovementType::PREDRILL},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        Fixture fx;
+        fx.binder.rapid(Vector3D(0, 0, 0), 0);
+        fx.binder.rapid(Vector3D(0, 0, 0), 0);
+        fx.binder.linear(Vector3D(1, 0, c.z), 50, 0);
+        const NCToolpath& t = fx.finish();
+        EXPECT_EQ(std::vector<int>({0, c.type}), types(t));
+        EXPECT_FALSE(t.hasFeedMoves);
+    }
+    // The first feed move after a closed fragment has no start height: predrill.
+    Fixture fx;
+    fx.binder.linear(Vector3D(1, 0, 5), 50, 0);
+    EXPECT_EQ(MovementType::PREDRILL, fx.binder.fragment.movementType);
+}
+
+TEST(NCStreamToToolpathBinderTest, NewPassClosesTheFragment) {
+    Fixture fx;
+    NCStreamToToolpathBinder& b = fx.binder;
+    b.linear(Vector3D(0, 0, 0), 100, START);
+    b.linear(Vector3D(1, 0, 0), 100, 0);
+    b.linear(Vector3D(2, 0, 0), 100, NEW_PASS);
+    ASSERT_EQ(1u, b.toolpath.fragments.size());
+    EXPECT_EQ(NCToolpath::Fragment::PASS_BOUNDARY, b.toolpath.fragments.front().flags);
+    EXPECT_EQ(1u, b.fragment.moves.size());
+    b.linear(Vector3D(3, 0, 0), 100, END);
+    const NCToolpath& t = fx.finish();
+    EXPECT_EQ(2u, t.fragments.size());
+    EXPECT_EQ(4u, t.moveCount);
+}
+
+TEST(NCStreamToToolpathBinderTest, SectionPlacementAndToolUnit) {
+    NCContext inches;
+    inches.unit = 0;
+    inches.origin = Vector3D(1, 2, 3);
+    inches.sectionGroup = 7;
+    NCTool tool;
+    tool.unit = 1;
+    tool.diameter = 25.4;
+    tool.spindleSpeed = 1200;
+    NCStreamToToolpathBinder b;
+    b.beginDocument();
+    b.setContext(inches);
+    b.setTool(tool);
+    b.beginSection();
+    const NCToolpath::Section& s = b.toolpath.sections.at(0);
+    EXPECT_EQ(0u, s.firstMove);
+    EXPECT_EQ(7, s.group);
+    EXPECT_EQ(0, s.tool.unit);
+    EXPECT_NEAR(1.0, s.tool.diameter, 1e-12);
+    EXPECT_EQ(1200, s.spindleSpeed);
+    Vector3D p = s.placement.transform(Vector3D(1, 0, 0));
+    EXPECT_NEAR(50.8, p.x, 1e-12);
+    EXPECT_NEAR(50.8, p.y, 1e-12);
+    EXPECT_NEAR(76.2, p.z, 1e-12);
+
+    // Axis substitution: a uniform scale alone.
+    inches.axisSubstitution = true;
+    b.setContext(inches);
+    b.beginSection();
+    EXPECT_NEAR(25.4, b.toolpath.sections.at(1).placement.transform(Vector3D(1, 0, 0)).x, 1e-12);
+    EXPECT_EQ(0, b.toolpath.sections.at(1).placement.transform(Vector3D(1, 0, 0)).y);
+}
+
+TEST(NCStreamToToolpathBinderTest, ArcsAndCircles) {
+    {
+        // A full circle as the first move of a fragment stores only its end point.
+        Fixture fx;
+        fx.binder.circleCCW(Vector3D(), Vector3D(5, 0, 0), Vector3D(0, 0, 1), 100, START);
+        EXPECT_EQ(1u, fx.binder.fragment.moves.size());
+        EXPECT_EQ(0, fx.binder.fragment.moves[0].flags);
+    }
+    {
+        Fixture fx;
+        NCStreamToToolpathBinder& b = fx.binder;
+        b.linear(Vector3D(10, 0, 0), 100, START);
+        b.arcCCW(Vector3D(), Vector3D(0, 10, 0), Vector3D(0, 0, 1), 100, 0);
+        EXPECT_EQ(19u, b.fragment.moves.size());
+        EXPECT_GT(b.fragment.moves[9].x, 0);
+        b.arcCW(Vector3D(), Vector3D(10, 0, 0), Vector3D(0, 0, 1), 100, 0);
+        // Clockwise back through the first quadrant.
+        EXPECT_GT(b.fragment.moves[27].y, 0);
+        EXPECT_GT(b.fragment.moves[27].x, 0);
+        size_t before = b.fragment.moves.size();
+        b.circleCW(Vector3D(), Vector3D(10, 0, 0), Vector3D(0, 0, 1), 100, END);
+        size_t circle = b.fragment.moves.size() - before;
+        EXPECT_GT(circle, 60u);
+        EXPECT_LT(b.fragment.moves[before + circle / 4].y, -9.9);
+        // SEGMENT_MARK travels into the arc points' flags.
+        b.circular(Vector3D(), Vector3D(-10, 0, 0), Vector3D(0, 0, 1), M_PI, 100, NCMoveFlags::SEGMENT_MARK);
+        EXPECT_EQ(Move::ARC | 8, b.fragment.moves.back().flags);
+        EXPECT_GT(b.fragment.moves[b.fragment.moves.size() - 5].y, 0);
+    }
+}
+
+TEST(NCStreamToToolpathBinderTest, ReservedMovesAreRefusedDwellsAdded) {
+    Fixture fx;
+    NCStreamToToolpathBinder& b = fx.binder;
+    b.linear(Vector3D(0, 0, 0), 100, START);
+    b.linear(Vector3D(1, 0, 0), 100, 0);
+    Vector3D v;
+    EXPECT_FALSE(b.reserved33(v, v, v, v, 0));
+    EXPECT_FALSE(b.reserved34(v, v, v, v, 0));
+    EXPECT_TRUE(b.toolpath.fragments.empty());
+    EXPECT_FALSE(b.reserved35(v, v, v, v, 0, NEW_PASS));
+    EXPECT_EQ(1u, b.toolpath.fragments.size());
+    EXPECT_TRUE(b.dwell(1.5, 0));
+    EXPECT_TRUE(b.dwell(2, 0x8000));
+    EXPECT_EQ(3.5, b.toolpath.dwellTime);
+    EXPECT_TRUE(b.comment("text"));
+}
+
+// Axis substitution: x along the rotary axis, y unrolled, z the radius.
+NCContext wrapped() {
+    NCContext c;
+    c.axisSubstitution = true;
+    c.axisSubstitutionScale = 0.1;  // radius 10
+    return c;
+}
+
+TEST(NCStreamToToolpathBinderTest, MappedMovesAreSubdividedWithinTheChord) {
+    Fixture fx(wrapped());
+    NCStreamToToolpathBinder& b = fx.binder;
+    b.linear(Vector3D(0, 0, 10), 100, START);
+    // Machine point of the first move: origin + x·Z + z·(cos a X + sin a Y).
+    EXPECT_EQ(10.0f, b.fragment.moves[0].x);
+    // A quarter turn around the cylinder of radius 10.
+    b.linear(Vector3D(0, 10 * M_PI / 2, 10), 100, END);
+    const std::vector<Move>& moves = b.fragment.moves;
+    ASSERT_GT(moves.size(), 10u);
+    for (size_t i = 1; i + 1 < moves.size(); ++i) {
+        EXPECT_EQ(Move::INTERMEDIATE, moves[i].flags) << i;
+        EXPECT_NEAR(10, std::hypot(moves[i].x, moves[i].y), 1e-4) << i;
+    }
+    EXPECT_EQ(0, moves.back().flags);
+    EXPECT_NEAR(10, moves.back().y, 1e-5);
+
+    // A change of y above a quarter of the unrolled circle is halved however
+    // small the chord error.
+    Fixture straight(wrapped());
+    straight.binder.chordToleranceSquared = 1e10;
+    straight.binder.linear(Vector3D(0, 0, 0), 100, START);
+    straight.binder.linear(Vector3D(0, 2, 0), 100, 0);
+    EXPECT_EQ(3u, straight.binder.fragment.moves.size());
+}
+
+TEST(NCStreamToToolpathBinderTest, MappedSubdivisionEndsOnNaNAndZeroTolerance) {
+    Fixture fx(wrapped());
+    NCStreamToToolpathBinder& b = fx.binder;
+    b.chordTolerance = 0;
+    b.chordToleranceSquared = 0;
+    b.linear(Vector3D(0, 0, 10), 100, START);
+    double nan = std::numeric_limits<double>::quiet_NaN();
+    b.linear(Vector3D(0, nan, 10), 100, 0);
+    EXPECT_EQ(2u, b.fragment.moves.size());
+    // A NaN start counts as present: the next move is appended directly too.
+    b.linear(Vector3D(0, 1, 10), 100, 0);
+    EXPECT_EQ(3u, b.fragment.moves.size());
+}
+
+}  // namespace
