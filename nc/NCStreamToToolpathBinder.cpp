@@ -53,10 +53,10 @@ bool NCStreamToToolpathBinder::beginSection() {
     if (section.tool.type >= 22 && section.tool.type <= 26)
         section.tool.buildProfile(true, true);
     double s = getUnitFactor(context.unit, unit);
+    // Turned by the plane, moved by the origin, then scaled into the toolpath's unit.
     section.placement = Matrix4x4::scaling(s);
     if (!context.axisSubstitution)
-        section.placement = section.placement * Matrix4x4::translation(context.origin) *
-                            Matrix4x4::fromMatrix3x3(context.plane);
+        section.placement = section.placement * context.placement();
     section.group = context.sectionGroup;
     section.spindleSpeed = section.tool.spindleSpeed;
     section.clockwise = section.tool.clockwise;
