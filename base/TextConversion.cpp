@@ -10,9 +10,7 @@
 
 namespace {
 
-std::u16string widen(const char* begin, const char* end) {
-    return std::u16string(begin, end);
-}
+std::u16string widen(const char* begin, const char* end) { return std::u16string(begin, end); }
 
 template <class T>
 std::string narrowDecimal(T value) {
@@ -43,9 +41,7 @@ std::string formatFixed(double value, unsigned precision, size_t capacity) {
     return result.ec == std::errc() ? std::string(buffer, result.ptr) : std::string();
 }
 
-std::u16string widen(const std::string& text) {
-    return std::u16string(text.begin(), text.end());
-}
+std::u16string widen(const std::string& text) { return std::u16string(text.begin(), text.end()); }
 
 template <class T>
 std::u16string hexText(T value, uint32_t flags) {
@@ -93,66 +89,26 @@ ScannedDouble scan(const char* text, size_t size) {
 
 }  // namespace
 
-std::u16string toText(signed char value) {
-    return wideDecimal(value);
-}
-std::u16string toText(unsigned char value) {
-    return wideDecimal(value);
-}
-std::u16string toText(short value) {
-    return wideDecimal(value);
-}
-std::u16string toText(unsigned short value) {
-    return wideDecimal(value);
-}
-std::u16string toText(int value) {
-    return wideDecimal(value);
-}
-std::u16string toText(unsigned value) {
-    return wideDecimal(value);
-}
-std::u16string toText(long value) {
-    return wideDecimal(value);
-}
-std::u16string toText(unsigned long value) {
-    return wideDecimal(value);
-}
-std::u16string toText(long long value) {
-    return wideDecimal(value);
-}
-std::u16string toText(unsigned long long value) {
-    return wideDecimal(value);
-}
-std::string toNarrowText(signed char value) {
-    return narrowDecimal(value);
-}
-std::string toNarrowText(unsigned char value) {
-    return narrowDecimal(value);
-}
-std::string toNarrowText(short value) {
-    return narrowDecimal(value);
-}
-std::string toNarrowText(unsigned short value) {
-    return narrowDecimal(value);
-}
-std::string toNarrowText(int value) {
-    return narrowDecimal(value);
-}
-std::string toNarrowText(unsigned value) {
-    return narrowDecimal(value);
-}
-std::string toNarrowText(long value) {
-    return narrowDecimal(value);
-}
-std::string toNarrowText(unsigned long value) {
-    return narrowDecimal(value);
-}
-std::string toNarrowText(long long value) {
-    return narrowDecimal(value);
-}
-std::string toNarrowText(unsigned long long value) {
-    return narrowDecimal(value);
-}
+std::u16string toText(signed char value) { return wideDecimal(value); }
+std::u16string toText(unsigned char value) { return wideDecimal(value); }
+std::u16string toText(short value) { return wideDecimal(value); }
+std::u16string toText(unsigned short value) { return wideDecimal(value); }
+std::u16string toText(int value) { return wideDecimal(value); }
+std::u16string toText(unsigned value) { return wideDecimal(value); }
+std::u16string toText(long value) { return wideDecimal(value); }
+std::u16string toText(unsigned long value) { return wideDecimal(value); }
+std::u16string toText(long long value) { return wideDecimal(value); }
+std::u16string toText(unsigned long long value) { return wideDecimal(value); }
+std::string toNarrowText(signed char value) { return narrowDecimal(value); }
+std::string toNarrowText(unsigned char value) { return narrowDecimal(value); }
+std::string toNarrowText(short value) { return narrowDecimal(value); }
+std::string toNarrowText(unsigned short value) { return narrowDecimal(value); }
+std::string toNarrowText(int value) { return narrowDecimal(value); }
+std::string toNarrowText(unsigned value) { return narrowDecimal(value); }
+std::string toNarrowText(long value) { return narrowDecimal(value); }
+std::string toNarrowText(unsigned long value) { return narrowDecimal(value); }
+std::string toNarrowText(long long value) { return narrowDecimal(value); }
+std::string toNarrowText(unsigned long long value) { return narrowDecimal(value); }
 
 std::u16string toText(double value) {
     if (value > -1e-9 && value < 1e-9) {
@@ -170,24 +126,12 @@ std::u16string toText(double value) {
     return widen(text);
 }
 
-std::u16string toTextG(float value) {
-    return widen(formatG(value));
-}
-std::u16string toTextG(double value) {
-    return widen(formatG(value));
-}
-std::u16string toTextG(long double value) {
-    return widen(formatG(static_cast<double>(value)));
-}
-std::string toNarrowTextG(float value) {
-    return formatG(value);
-}
-std::string toNarrowTextG(double value) {
-    return formatG(value);
-}
-std::string toNarrowTextG(long double value) {
-    return formatG(static_cast<double>(value));
-}
+std::u16string toTextG(float value) { return widen(formatG(value)); }
+std::u16string toTextG(double value) { return widen(formatG(value)); }
+std::u16string toTextG(long double value) { return widen(formatG(static_cast<double>(value))); }
+std::string toNarrowTextG(float value) { return formatG(value); }
+std::string toNarrowTextG(double value) { return formatG(value); }
+std::string toNarrowTextG(long double value) { return formatG(static_cast<double>(value)); }
 
 std::u16string toTextFixed(float value, unsigned precision) {
     return toTextFixed(static_cast<double>(value), precision);
@@ -206,21 +150,13 @@ std::string toNarrowHexText(const void* pointer) {
     std::u16string text = toHexText(pointer);
     return std::string(text.begin(), text.end());
 }
-std::u16string toHexText(uint8_t value, uint32_t flags) {
-    return hexText(value, flags);
-}
-std::u16string toHexText(uint16_t value, uint32_t flags) {
-    return hexText(value, flags);
-}
+std::u16string toHexText(uint8_t value, uint32_t flags) { return hexText(value, flags); }
+std::u16string toHexText(uint16_t value, uint32_t flags) { return hexText(value, flags); }
 std::u16string toHexText(int32_t value, uint32_t flags) {
     return hexText(static_cast<uint32_t>(value), flags);
 }
-std::u16string toHexText(uint32_t value, uint32_t flags) {
-    return hexText(value, flags);
-}
-std::u16string toHexText(uint64_t value, uint32_t flags) {
-    return hexText(value, flags);
-}
+std::u16string toHexText(uint32_t value, uint32_t flags) { return hexText(value, flags); }
+std::u16string toHexText(uint64_t value, uint32_t flags) { return hexText(value, flags); }
 
 std::u16string toByteCountText(int64_t byteCount) {
     if (byteCount < 0) {
@@ -332,4 +268,11 @@ ScannedDouble scanDouble(std::string_view text) {
     }
     std::string copy(text);
     return scan(copy.c_str(), copy.size());
+}
+
+Validified<uint32_t> parseValidifiedInteger(const Validified<std::u16string>& text) {
+    if (!text.isValid()) {
+        return {};
+    }
+    return parseUInt32(text.getValue());
 }

@@ -76,6 +76,8 @@ std::u16string toByteCountText(int64_t byteCount);
 Validified<int32_t> parseInt32(std::u16string_view text);
 // Decimal digits to the end of the text, at most 4294967295.
 Validified<uint32_t> parseUInt32(std::u16string_view text);
+// parseUInt32 of an attribute text; an absent (invalid) text stays invalid.
+Validified<uint32_t> parseValidifiedInteger(const Validified<std::u16string>& text);
 // A real as strtod reads it (leading white space, sign, exponent, "inf" and
 // "nan" forms, '.' as the point) that takes the whole, non-empty text.
 // Overflow gives a valid infinity.

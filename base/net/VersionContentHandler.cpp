@@ -2,13 +2,6 @@
 
 #include "base/TextConversion.h"
 
-Validified<uint32_t> parseValidifiedInteger(const Validified<std::u16string>& text) {
-    if (!text.isValid()) {
-        return {};
-    }
-    return parseUInt32(text.getValue());
-}
-
 VersionContentHandler::~VersionContentHandler() = default;
 
 bool VersionContentHandler::startDocument() { return true; }

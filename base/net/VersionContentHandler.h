@@ -10,11 +10,9 @@
 #include <vector>
 
 #include "base/DateTime.h"
+#include "base/TextConversion.h"
 #include "base/Validified.h"
 #include "base/xml/SAXContentHandler.h"
-
-// Digits only, no sign or blanks, within 32 bits unsigned; an invalid text stays invalid.
-Validified<uint32_t> parseValidifiedInteger(const Validified<std::u16string>& text);
 
 class VersionContentHandler : public SAXContentHandler {
 public:

@@ -453,8 +453,9 @@ void appendText(const Node& element, const Node& text) {
     appendNode(node, text);
 }
 
-void appendComment(const Node& element, const Node& comment) {
-    xmlNodePtr node = requireElement(element);
+void appendComment(const Node& parent, const Node& comment) {
+    // A document takes the comment at its top level, after what it holds there.
+    xmlNodePtr node = parent.isDocument() ? (requireDocument(parent), parent.get()) : requireElement(parent);
     requireNode(comment, XML_COMMENT_NODE);
     appendNode(node, comment);
 }

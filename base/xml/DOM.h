@@ -82,7 +82,8 @@ void appendProcessingInstruction(const Node& document, const Node& instruction);
 void appendRootElement(const Node& document, const Node& element);
 void appendElement(const Node& parent, const Node& element);
 void appendText(const Node& element, const Node& text);
-void appendComment(const Node& element, const Node& comment);
+// The parent is an element or a document (a comment at the top level).
+void appendComment(const Node& parent, const Node& comment);
 
 }  // namespace DOM
 
