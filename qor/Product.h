@@ -2,9 +2,13 @@
 // The program's version numbers, as every parameter set and document records them.
 
 #include <cstdint>
+#include <string>
 
 class Product {
 public:
+    static std::u16string getTitle();
+    // "major.minor.micro.build".
+    static std::u16string getVersionText();
     static uint32_t getVersionMajor();
     static uint32_t getVersionMinor();
     static uint32_t getVersionMicro();

@@ -1,0 +1,79 @@
+#pragma once
+// The sections of the parameters document as tables of rows: one row per
+// attribute, in the order the writer emits them. Consecutive rows of one element
+// name form that element. The reader parses every attribute of an element first
+// and stores them only when none of them stops the read, so a rejected element
+// changes nothing.
+
+#include <cstdint>
+#include <span>
+#include <string>
+
+#include "qor/ParameterID.h"
+
+class Parameters;
+class ParametersContentHandler;
+class SAXAttributes;
+struct EnumerationTable;
+namespace DOM {
+class Node;
+}
+
+// An attribute that carries no parameter (read-only checks, write-only values).
+inline constexpr ParameterID NO_PARAMETER = ParameterID{-1};
+
+enum class ValueForm : uint8_t { REAL, YES_NO, COUNT, INTEGER, TEXT, ENUMERATION };
+
+struct SectionRow {
+    enum Written : uint8_t { ALWAYS, NEVER, WHEN_LEAD_OUT };
+    enum Absent : uint8_t {
+        FALLBACK,        // the row's fallback
+        STOPS,           // a missing attribute stops the read
+        PREVIOUS_VALUE,  // the value just read for the element's previous row
+    };
+
+    const char16_t* element;
+    const char16_t* attribute;
+    ValueForm form;
+    ParameterID writeId;
+    ParameterID readId;
+    Written written = ALWAYS;
+    double fallback = 0;
+    const EnumerationTable* enumeration = nullptr;
+    Absent absent = FALLBACK;
+    // A yes-no or word that names nothing stops the read; where false the
+    // attribute is dropped and reading goes on.
+    bool invalidStops = true;
+    // A fallback that depends on the set as it stands when the element is read.
+    int32_t (*computeFallback)(const Parameters& set) = nullptr;
+};
+
+// Appends one element per row group to `parent`, skipping rows not written.
+void writeSectionRows(const DOM::Node& document, const Parameters& set, const std::u16string& namespaceURI,
+                      const DOM::Node& parent, std::span<const SectionRow> rows);
+// Reads the element of that name by its rows; an element no row names is
+// accepted and ignored. False stops the read.
+bool readSectionRows(Parameters& set, const std::u16string& localName, const SAXAttributes& attributes,
+                     std::span<const SectionRow> rows);
+
+std::span<const SectionRow> getHolderRows();
+std::span<const SectionRow> getLinkingRows();
+
+// Section writers append their section to the root element.
+void writeMetaSection(const DOM::Node& document, const std::u16string& namespaceURI, const DOM::Node& root);
+void writeToolSection(const DOM::Node& document, const Parameters& set, const std::u16string& namespaceURI,
+                      const DOM::Node& root);
+void writeHolderSection(const DOM::Node& document, const Parameters& set, const std::u16string& namespaceURI,
+                        const DOM::Node& root);
+void writeLinkingSection(const DOM::Node& document, const Parameters& set, int32_t unit,
+                         const std::u16string& namespaceURI, const DOM::Node& root);
+
+// Checks of the section elements themselves.
+bool readMetaElement(const SAXAttributes& attributes);
+bool readToolElement(Parameters& set, const SAXAttributes& attributes);
+
+// Readers of the elements below a section.
+bool readHolderElement(ParametersContentHandler& handler, const std::u16string& localName,
+                       const SAXAttributes& attributes);
+bool readLinkingElement(ParametersContentHandler& handler, const std::u16string& localName,
+                        const SAXAttributes& attributes);

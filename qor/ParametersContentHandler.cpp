@@ -1,0 +1,187 @@
+#include "qor/ParametersContentHandler.h"
+
+#include "qor/EnumerationTexts.h"
+#include "qor/ParameterSections.h"
+#include "qor/Parameters.h"
+#include "qor/ParametersDocument.h"
+#include "qor/tools/AttributeHelpers.h"
+
+namespace {
+
+using ElementReader = bool (*)(ParametersContentHandler& handler, const std::u16string& localName,
+                               const SAXAttributes& attributes);
+
+// The sections below the root: the state each enters, the strategy a strategy
+// section gives the set at its end, and the reader of its child elements.
+struct Section {
+    const char16_t* element;
+    int32_t state;
+    Strategy::Type strategy;  // NONE for the other sections
+    bool checksUnit;
+    ElementReader reader;
+};
+
+bool acceptElement(ParametersContentHandler&, const std::u16string&, const SAXAttributes&) { return true; }
+
+using H = ParametersContentHandler;
+using S = Strategy;
+
+const Section kSections[] = {
+    {u"meta", H::META, S::NONE, false, nullptr},
+    {u"tool", H::TOOL, S::NONE, false, nullptr},
+    {u"holder", H::HOLDER, S::NONE, false, readHolderElement},
+    {u"linking", H::LINKING, S::NONE, true, readLinkingElement},
+    {u"swarf", H::SWARF, S::SWARF, true, nullptr},
+    {u"contour", H::CONTOUR, S::CONTOUR, true, nullptr},
+    {u"pocket", H::POCKET, S::POCKET, true, nullptr},
+    {u"facing", H::FACING, S::FACING, true, nullptr},
+    {u"project", H::PROJECT, S::PROJECT, true, nullptr},
+    {u"hybrid", H::HYBRID, S::HYBRID, true, nullptr},
+    {u"horizontal-clearing", H::HORIZONTAL_CLEARING, S::HORIZONTAL_CLEARING, true, nullptr},
+    {u"scallop", H::SCALLOP, S::SCALLOP, true, nullptr},
+    {u"pencil", H::PENCIL, S::PENCIL, true, nullptr},
+    {u"parallel", H::PARALLEL, S::PARALLEL, true, nullptr},
+    {u"parallel-roughing", H::PARALLEL_ROUGHING, S::PARALLEL_ROUGHING, true, nullptr},
+    {u"radial", H::RADIAL, S::RADIAL, true, nullptr},
+    {u"spiral", H::SPIRAL, S::SPIRAL, true, nullptr},
+    {u"adaptive-clearing", H::ADAPTIVE_CLEARING, S::ADAPTIVE_CLEARING, true, nullptr},
+    // Never written; their children are skipped and their end returns to the root.
+    {u"adaptive-clearing-2d", H::ADAPTIVE_CLEARING_2D, S::NONE, true, nullptr},
+    {u"pocket-2d", H::POCKET_2D, S::NONE, true, nullptr},
+    {u"contour-2d", H::CONTOUR_2D, S::NONE, true, nullptr},
+    {u"geometry", H::GEOMETRY, S::NONE, false, nullptr},
+    {u"boundaries", H::BOUNDARIES, S::NONE, false, acceptElement},
+    {u"fillet", H::FILLET, S::NONE, false, acceptElement},
+    {u"toolpath", H::TOOLPATH, S::NONE, false, nullptr},
+    {u"operation", H::OPERATION, S::NONE, false, nullptr},
+};
+
+const Section* findSection(const std::u16string& element) {
+    for (const Section& section : kSections) {
+        if (element == section.element) {
+            return &section;
+        }
+    }
+    return nullptr;
+}
+
+const Section* findSection(int32_t state) {
+    for (const Section& section : kSections) {
+        if (state == section.state) {
+            return &section;
+        }
+    }
+    return nullptr;
+}
+
+// A strategy section's rest-material state is the one after its own.
+bool isRestMaterialState(int32_t state) {
+    const Section* section = findSection(state - 1);
+    return section != nullptr && state <= H::ADAPTIVE_CLEARING + 1 && section->state >= H::CONTOUR &&
+           section->state != H::FACING && section->state != H::PROJECT;
+}
+
+}  // namespace
+
+ParametersContentHandler::ParametersContentHandler(int32_t unit, Parameters& target)
+    : unit_(unit), target_(target) {}
+
+ParametersContentHandler::~ParametersContentHandler() = default;
+
+bool ParametersContentHandler::startDocument() { return true; }
+
+bool ParametersContentHandler::endDocument() {
+    const Validified<int> policy = parseRetractionPolicy(Validified<std::u16string>(retractionPolicy_), 0);
+    if (!policy.isValid()) {
+        return false;
+    }
+    target_.set<int>(ParameterID::LINKING_RETRACTION_POLICY, *policy);
+    return true;
+}
+
+bool ParametersContentHandler::startElement(const std::u16string& namespaceURI,
+                                            const std::u16string& localName, const std::u16string&,
+                                            const SAXAttributes& attributes) {
+    if (namespaceURI != getParametersNamespace()) {
+        return false;
+    }
+    ++depth_;
+    characters_.clear();
+    if (state_ == BEFORE_ROOT) {
+        if (depth_ != 1 || localName != u"parameters") {
+            return false;
+        }
+        if (getAttribute(attributes, u"version").valueOr(u"1.0") != u"1.0") {
+            return false;
+        }
+        state_ = ROOT;
+        return true;
+    }
+    if (depth_ == 2 && state_ == ROOT) {
+        return startSection(localName, attributes);
+    }
+    if (depth_ == 3) {
+        const Section* section = findSection(state_);
+        return section == nullptr || section->reader == nullptr ||
+               section->reader(*this, localName, attributes);
+    }
+    if (depth_ == 4 && isRestMaterialState(state_)) {
+        const Section* section = findSection(state_ - 1);
+        return section->reader == nullptr || section->reader(*this, localName, attributes);
+    }
+    return true;
+}
+
+bool ParametersContentHandler::startSection(const std::u16string& localName,
+                                            const SAXAttributes& attributes) {
+    const Section* section = findSection(localName);
+    if (section == nullptr) {
+        // "parameter" and unknown sections: skipped with everything below them.
+        return true;
+    }
+    if (section->checksUnit) {
+        const Validified<int> unit = parseUnit(getAttribute(attributes, u"unit"));
+        if (!unit.isValid() || *unit != unit_) {
+            return false;
+        }
+    }
+    if ((section->state == META && !readMetaElement(attributes)) ||
+        (section->state == TOOL && !readToolElement(target_, attributes))) {
+        return false;
+    }
+    state_ = section->state;
+    return true;
+}
+
+bool ParametersContentHandler::endElement(const std::u16string& namespaceURI, const std::u16string& localName,
+                                          const std::u16string&) {
+    (void)namespaceURI;
+    if (depth_ == 1 && state_ == ROOT && localName == u"parameters") {
+        state_ = BEFORE_ROOT;
+    } else if (depth_ == 2 && state_ != ROOT) {
+        const Section* section = findSection(state_);
+        if (section != nullptr && localName == section->element) {
+            state_ = ROOT;
+            if (section->strategy != Strategy::NONE) {
+                target_.set<int>(ParameterID::STRATEGY, section->strategy);
+            }
+        }
+    } else if (depth_ == 3 && isRestMaterialState(state_) && localName == u"rest-material") {
+        --state_;
+    } else if (depth_ == 3 && state_ == OPERATION_TITLE && localName == u"title") {
+        target_.title = characters_;
+        state_ = OPERATION;
+    } else if (depth_ == 3 && state_ == OPERATION_COMMENT && localName == u"comment") {
+        target_.comment = characters_;
+        state_ = OPERATION;
+    } else if (depth_ == 3 && state_ == OPERATION_MEMO && localName == u"memo") {
+        state_ = OPERATION;
+    }
+    --depth_;
+    return true;
+}
+
+bool ParametersContentHandler::characters(const std::u16string& text) {
+    characters_ += text;
+    return true;
+}
