@@ -1,0 +1,31 @@
+// Parameters documents: any text reads or fails without harm, and a set that
+// read writes a document that reads back to the same entries.
+
+#include <string>
+
+#include "base/CodePage.h"
+#include "base/xml/DOM.h"
+#include "fuzz/FuzzSupport.h"
+#include "qor/Parameters.h"
+#include "qor/ParametersDocument.h"
+
+extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
+    const std::u16string text = fromUTF8Or1252(fuzz::text(data, size));
+    for (Unit unit : {UNIT_INCHES, UNIT_MILLIMETERS}) {
+        // One start for every set: a new set records the time it was made.
+        const Parameters start(Strategy::CONTOUR, unit);
+        Parameters set = start;
+        if (!readParametersFromText(text, unit, set)) {
+            continue;
+        }
+        const DOM::Node document = createParametersDocument(set, unit);
+        fuzz::check(!document.isEmpty(), "a set that read gives no document");
+        Parameters again = start;
+        fuzz::check(readParametersFromText(DOM::getXML(document), unit, again),
+                    "a written document does not read");
+        Parameters twice = start;
+        readParametersFromText(DOM::getXML(createParametersDocument(again, unit)), unit, twice);
+        fuzz::check(again.getEntries() == twice.getEntries(), "writing and reading is no fixpoint");
+    }
+    return 0;
+}
