@@ -423,13 +423,7 @@ void NCAnalyze::measureArc(ArcKind kind, const Vector3D& center, const Vector3D&
     if (inverseTimeFeed) {
         time = feed > 0 ? std::max(1 / feed, axisTime(chord, false)) : 0;
     } else if (!milling && constantSurfaceSpeed && feedPerRevolution) {
-        double r = arc.getMaximumRadius();
-        int segments = 1;
-        if (r > TURNING_CHORD_TOLERANCE) {
-            double count = arc.sweep / (2 * std::acos(1 - TURNING_CHORD_TOLERANCE / r)) + 1;
-            // Also a NaN count gives the most segments.
-            segments = count < TURNING_MAXIMUM_SEGMENTS ? static_cast<int>(count) : TURNING_MAXIMUM_SEGMENTS;
-        }
+        int segments = std::min(arc.getSegmentCount(TURNING_CHORD_TOLERANCE), TURNING_MAXIMUM_SEGMENTS);
         for (int i = 0; i < segments; ++i)
             time +=
                 turningTime(arc.getPoint(double(i) / segments), arc.getPoint(double(i + 1) / segments), feed);

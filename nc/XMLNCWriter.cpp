@@ -15,8 +15,6 @@
 
 namespace {
 
-// Microseconds from 1601-01-01 to 1970-01-01.
-constexpr int64_t UNIX_EPOCH_MICROSECONDS = 11644473600000000LL;
 // Reserved once per document; move lines rarely reach it.
 constexpr size_t LINE_RESERVE = 1024;
 
@@ -161,7 +159,7 @@ bool XMLNCWriter::beginDocument() {
     writeLine(std::string("<nc xmlns='") + NAMESPACE_BASE + "/xml/2004/nc' version='1.0'>");
     writeLine(std::string("<!-- VARNO - ") + MAKER_ADDRESS + " -->");
     writeLine("<meta>");
-    int64_t timestamp = DateTime::now().getValue() - UNIX_EPOCH_MICROSECONDS;
+    int64_t timestamp = DateTime::now().getValue() - DateTime::fromSecondsSince1970(0).getValue();
     writeLine(formatPrintf("  <date timestamp='%I64d'/>", timestamp));
     writeLine("</meta>");
     return true;
