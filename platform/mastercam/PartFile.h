@@ -1,0 +1,59 @@
+#pragma once
+// One section of a part file: a JSON object with typed getters that throw
+// PartFileError naming the section and key, and binary records kept as base64
+// of their bytes without the trailing zeros. Internal to the host library.
+
+#include <cstddef>
+#include <cstdint>
+#include <string>
+#include <vector>
+
+#include "picojson.h"
+
+namespace mastercam {
+
+class PartFileSection {
+public:
+    PartFileSection(std::string name, picojson::object object)
+        : name_(std::move(name)), object_(std::move(object)) {}
+
+    const std::string& name() const { return name_; }
+    const picojson::object& object() const { return object_; }
+    picojson::object& object() { return object_; }
+
+    bool has(const std::string& key) const { return object_.count(key) != 0; }
+    int64_t getInteger(const std::string& key) const;
+    double getReal(const std::string& key) const;
+    bool getBool(const std::string& key) const;
+    std::string getText(const std::string& key) const;
+    // The array under `key` (empty when absent); each element an object.
+    std::vector<PartFileSection> getObjects(const std::string& key) const;
+    // Fills `size` bytes from the base64 text under `key`, zeros after its end.
+    void getRecord(const std::string& key, void* record, size_t size) const;
+
+    void put(const std::string& key, int64_t value) { object_[key] = picojson::value(value); }
+    void putReal(const std::string& key, double value) { object_[key] = picojson::value(value); }
+    void putBool(const std::string& key, bool value) { object_[key] = picojson::value(value); }
+    void putText(const std::string& key, const std::string& text) { object_[key] = picojson::value(text); }
+    void putObjects(const std::string& key, const std::vector<PartFileSection>& items);
+    void putRecord(const std::string& key, const void* record, size_t size);
+
+    // An error naming this section and `what`.
+    [[noreturn]] void fail(const std::string& what) const;
+
+private:
+    const picojson::value& at(const std::string& key) const;
+
+    std::string name_;
+    picojson::object object_;
+};
+
+// Base64 of bytes, and back; decoding refuses anything that is not base64.
+std::string encodeBase64(const uint8_t* data, size_t size);
+bool decodeBase64(const std::string& text, std::vector<uint8_t>& bytes);
+
+// UTF-16 text in a fixed array to UTF-8 and back (for readable part files).
+std::string utf16ToUtf8(const char16_t* text, size_t capacity);
+std::u16string utf8ToUtf16(const std::string& text);
+
+}  // namespace mastercam

@@ -1,0 +1,227 @@
+#pragma once
+// The host's fixed-size records, shared by the host and the add-in. Offsets
+// are part of what both sides rely on: every field is pinned below with a
+// static_assert. Texts are UTF-16 arrays, zero-terminated when shorter than
+// the array. Integers and reals are little-endian; a bool byte is 1 for true.
+//
+// Byte ranges named `addin_<offset>` belong to the add-in: the host never reads
+// or writes them for a C-hook operation, the add-in keeps its data block there.
+// Ranges named `unused_<offset>` are free for host fields still to come; a new
+// field takes its bytes from one of them and gets its own static_assert.
+
+#include <cstddef>
+#include <cstdint>
+
+namespace mastercam {
+
+// A node of the host's entity database; opaque to the add-in, which only
+// passes it back to the host.
+struct DB_LIST_ENT;
+
+// Operation types the add-in tells apart.
+constexpr int16_t OP_TYPE_TWO = 2;
+constexpr int16_t OP_TYPE_CHOOK = 16;         // an operation owned by a C-hook library
+constexpr int16_t OP_TYPE_STOCK_MODEL = 139;  // a stock model
+
+// Entity kinds of the entity database that this header's records use.
+constexpr int32_t ENT_OPERATION = 0x20000;  // an operation's own entity, holding a copy of the record
+
+// The tool block of an operation, also the classic tool record of the host's
+// tool table (1,024 bytes).
+struct tp_tool {
+    int32_t tool_no;
+    int16_t type;          // host tool code
+    int16_t flutes;        // number of flutes
+    int16_t material;      // host material code
+    int16_t coolant;       // coolant mode: 8 per channel, 16, 32, 64 the classic coolants
+    uint8_t metric;        // 1 millimetres, 0 inches
+    uint8_t profile_kind;  // 2: the profile is taken from geometry
+    int16_t reserved_14;
+    int32_t slot;
+    int32_t dia_off;  // diameter offset number
+    int32_t len_off;  // length offset number
+    int32_t profile_ref;
+    double dia;
+    double crad;  // corner radius
+    double thread_pitch;
+    double taper_angle;  // degrees
+    double feed;
+    double plunge;
+    double retract;
+    int32_t rpm;
+    int32_t rpm_extra;  // host companion of the spindle speed, kept per operation
+    char16_t name[120];
+    char16_t holder_text[261];
+    uint8_t unused_858[166];
+};
+
+// One operation of the host's operation database (12,104 bytes).
+struct operation {
+    int32_t op_idn;  // the identifier; 0 in a record the host has not placed yet
+    int16_t opcode;  // the operation type
+    int16_t reserved_6;
+    DB_LIST_ENT* eptr;  // the operation's own entity
+    int32_t op_group;
+    int32_t tl_slot;  // the tool's slot in the host tool table; 0 none
+    int32_t nci_start;
+    int32_t nci_end;
+    int32_t link_flag;
+    int32_t program_number;
+    int32_t seq_start;
+    int32_t seq_inc;
+    int32_t holder_idn;
+    int32_t rest_source;  // stock-model operation machined for rest material
+    uint8_t dirty;
+    uint8_t selected;
+    uint8_t toolpath_written;
+    uint8_t option_flag;
+    uint8_t option_flag2;
+    uint8_t toolpath_option;
+    uint8_t linking_option;
+    uint8_t rest_kind;
+    uint8_t hook_flag_on;
+    uint8_t hook_flag_off;
+    uint8_t host_state_bytes[3];  // host bookkeeping; with toolpath_written the bytes a new record clears
+    uint8_t reserved_69[3];
+    int16_t host_state_word;
+    int16_t reserved_74[3];
+    int64_t host_state_times[2];
+    int64_t host_pair[2];
+    char16_t comment[120];
+    int16_t comment_code;  // host code that follows the comment
+    int16_t reserved_354[3];
+    char16_t name[60];
+    union {
+        char16_t hook_file[40];  // C-hook library of a C-hook operation
+        double stock_max[2];     // what a stock-model operation keeps in the same bytes
+    };
+    char16_t hook_names[8][20];  // entry points of the C-hook library, by kind
+    char16_t nci_file[260];
+    char16_t param_text[260];
+    uint8_t filter_on;
+    uint8_t reserved_1921[7];
+    double filter_values[3];
+    int16_t filter_count;
+    uint8_t filter_options[4];
+    uint8_t reserved_1958[18];
+    uint8_t addin_1976[128];
+    double start_point[3];
+    uint8_t start_point_set;
+    uint8_t reserved_2129[23];
+    uint8_t addin_2152[6];
+    uint8_t reserved_2158[2];
+    uint8_t misc_flag;
+    uint8_t reserved_2161[3];
+    int32_t misc_integers[10];
+    uint8_t reserved_2204[4];
+    double misc_reals[10];
+    int16_t coolant_values[20];
+    uint8_t coolant_on;  // 1 when any coolant value is non-zero
+    uint8_t reserved_2329[7];
+    uint8_t unused_2336[480];
+    uint8_t addin_2816[64];
+    uint8_t addin_2880[40];
+    uint8_t unused_2920[32];
+    uint8_t addin_2952[168];
+    uint8_t unused_3120[40];
+    uint8_t addin_3160[96];
+    uint8_t unused_3256[608];
+    uint8_t addin_3864[128];
+    uint8_t reserved_3992[8];
+    tp_tool tool;
+    uint8_t unused_5024[1200];
+    uint8_t addin_6224[470];
+    uint8_t unused_6694[42];
+    uint8_t addin_6736[147];
+    uint8_t unused_6883[297];
+    uint8_t addin_7180[3000];
+    uint8_t unused_10180[1924];
+};
+
+// One entity of the host's entity database (12,208 bytes): a common header and
+// the kind's data from offset 80.
+struct ent {
+    DB_LIST_ENT* eptr;  // the entity's own node
+    int32_t id;         // the kind
+    int32_t flags;      // 1 live
+    int32_t number;
+    int32_t level;
+    int32_t time_stamp;  // seconds since 1970 of the last write
+    int32_t sel;
+    int32_t color;
+    uint8_t unused_36[44];
+    union {
+        operation op;  // ENT_OPERATION
+        uint8_t data[12128];
+    };
+};
+
+// The host's version record; the add-in reads bytes 2, 3 and 6.
+struct version_header {
+    uint8_t reserved_0[2];
+    uint8_t major;
+    uint8_t minor;
+    uint8_t reserved_4[2];
+    uint8_t release;
+    uint8_t reserved_7;
+};
+
+// Nodes of the lists that list_manager hands out (kind 1 operations, kind 3 tools).
+struct op_list {
+    operation op;
+    op_list* next;
+};
+struct tool_list {
+    tp_tool tool;
+    tool_list* next;
+};
+
+static_assert(sizeof(tp_tool) == 1024);
+static_assert(offsetof(tp_tool, type) == 4 && offsetof(tp_tool, flutes) == 6);
+static_assert(offsetof(tp_tool, material) == 8 && offsetof(tp_tool, coolant) == 10);
+static_assert(offsetof(tp_tool, metric) == 12 && offsetof(tp_tool, profile_kind) == 13);
+static_assert(offsetof(tp_tool, slot) == 16 && offsetof(tp_tool, dia_off) == 20);
+static_assert(offsetof(tp_tool, len_off) == 24 && offsetof(tp_tool, profile_ref) == 28);
+static_assert(offsetof(tp_tool, dia) == 32 && offsetof(tp_tool, crad) == 40);
+static_assert(offsetof(tp_tool, thread_pitch) == 48 && offsetof(tp_tool, taper_angle) == 56);
+static_assert(offsetof(tp_tool, feed) == 64 && offsetof(tp_tool, plunge) == 72);
+static_assert(offsetof(tp_tool, retract) == 80 && offsetof(tp_tool, rpm) == 88);
+static_assert(offsetof(tp_tool, rpm_extra) == 92 && offsetof(tp_tool, name) == 96);
+static_assert(offsetof(tp_tool, holder_text) == 336 && offsetof(tp_tool, unused_858) == 858);
+
+static_assert(sizeof(operation) == 12104);
+static_assert(offsetof(operation, opcode) == 4 && offsetof(operation, eptr) == 8);
+static_assert(offsetof(operation, op_group) == 16 && offsetof(operation, tl_slot) == 20);
+static_assert(offsetof(operation, nci_start) == 24 && offsetof(operation, nci_end) == 28);
+static_assert(offsetof(operation, link_flag) == 32 && offsetof(operation, program_number) == 36);
+static_assert(offsetof(operation, seq_start) == 40 && offsetof(operation, seq_inc) == 44);
+static_assert(offsetof(operation, holder_idn) == 48 && offsetof(operation, rest_source) == 52);
+static_assert(offsetof(operation, dirty) == 56 && offsetof(operation, rest_kind) == 63);
+static_assert(offsetof(operation, hook_flag_on) == 64 && offsetof(operation, host_state_bytes) == 66);
+static_assert(offsetof(operation, host_state_word) == 72 && offsetof(operation, host_state_times) == 80);
+static_assert(offsetof(operation, host_pair) == 96 && offsetof(operation, comment) == 112);
+static_assert(offsetof(operation, comment_code) == 352 && offsetof(operation, name) == 360);
+static_assert(offsetof(operation, hook_file) == 480 && offsetof(operation, stock_max) == 480);
+static_assert(offsetof(operation, hook_names) == 560 && offsetof(operation, nci_file) == 880);
+static_assert(offsetof(operation, param_text) == 1400 && offsetof(operation, filter_on) == 1920);
+static_assert(offsetof(operation, filter_values) == 1928 && offsetof(operation, filter_count) == 1952);
+static_assert(offsetof(operation, filter_options) == 1954);
+static_assert(offsetof(operation, addin_1976) == 1976 && offsetof(operation, start_point) == 2104);
+static_assert(offsetof(operation, start_point_set) == 2128 && offsetof(operation, addin_2152) == 2152);
+static_assert(offsetof(operation, misc_flag) == 2160 && offsetof(operation, misc_integers) == 2164);
+static_assert(offsetof(operation, misc_reals) == 2208 && offsetof(operation, coolant_values) == 2288);
+static_assert(offsetof(operation, coolant_on) == 2328 && offsetof(operation, unused_2336) == 2336);
+static_assert(offsetof(operation, addin_2816) == 2816 && offsetof(operation, addin_2880) == 2880);
+static_assert(offsetof(operation, addin_2952) == 2952 && offsetof(operation, addin_3160) == 3160);
+static_assert(offsetof(operation, addin_3864) == 3864 && offsetof(operation, tool) == 4000);
+static_assert(offsetof(operation, addin_6224) == 6224 && offsetof(operation, addin_6736) == 6736);
+static_assert(offsetof(operation, addin_7180) == 7180 && offsetof(operation, unused_10180) == 10180);
+
+static_assert(sizeof(ent) == 12208);
+static_assert(offsetof(ent, id) == 8 && offsetof(ent, flags) == 12 && offsetof(ent, time_stamp) == 24);
+static_assert(offsetof(ent, op) == 80 && offsetof(ent, data) == 80);
+
+static_assert(sizeof(version_header) == 8 && offsetof(version_header, major) == 2);
+static_assert(offsetof(version_header, minor) == 3 && offsetof(version_header, release) == 6);
+
+}  // namespace mastercam

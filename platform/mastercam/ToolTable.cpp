@@ -1,0 +1,57 @@
+#include "platform/mastercam/ToolTable.h"
+
+#include "platform/mastercam/PartFile.h"
+#include "platform/mastercam/ToolControl.h"
+
+namespace mastercam {
+
+MCHOST_REGISTER_AREA(ToolTable, "tools", 15)
+
+std::vector<const tp_tool*> ToolTable::records() const {
+    std::vector<const tp_tool*> result;
+    for (const auto& [slot, tool] : tools) {
+        result.push_back(&tool);
+    }
+    return result;
+}
+
+void ToolTable::save(PartFileSection& out) const {
+    std::vector<PartFileSection> items;
+    for (const auto& [slot, tool] : tools) {
+        PartFileSection item(out.name(), {});
+        item.putRecord("record", &tool, sizeof tool);
+        items.push_back(std::move(item));
+    }
+    out.putObjects("list", items);
+}
+
+void ToolTable::load(const PartFileSection& in, Host&) {
+    for (const PartFileSection& item : in.getObjects("list")) {
+        tp_tool tool;
+        item.getRecord("record", &tool, sizeof tool);
+        if (tool.slot < 1 || tools.count(tool.slot) != 0) {
+            item.fail("the tool has no slot of its own");
+        }
+        tools[tool.slot] = tool;
+    }
+}
+
+namespace control {
+
+bool setTool(const tp_tool& tool) {
+    if (tool.slot < 1) {
+        return false;
+    }
+    HostLock host;
+    host->area<ToolTable>().tools[tool.slot] = tool;
+    return true;
+}
+
+bool removeTool(int32_t slot) {
+    HostLock host;
+    return host->area<ToolTable>().tools.erase(slot) != 0;
+}
+
+}  // namespace control
+
+}  // namespace mastercam
