@@ -1,0 +1,155 @@
+#include <gtest/gtest.h>
+
+#include <cstring>
+#include <filesystem>
+#include <fstream>
+#include <sstream>
+#include <string>
+#include <thread>
+
+#include "base/CodePage.h"
+#include "geometry/Boundary2D.h"
+#include "platform/mastercam/Globals.h"
+#include "platform/mastercam/HostControl.h"
+#include "platform/mastercam/Operations.h"
+#include "qor/TraceLog.h"
+#include "testsupport/TestEnvironment.h"
+
+namespace {
+
+std::string readFile(const std::filesystem::path& path) {
+    std::ifstream in(path, std::ios::binary);
+    std::stringstream text;
+    text << in.rdbuf();
+    return text.str();
+}
+
+void setChookPrefix(const std::string& prefix) {
+    std::u16string wide = toWide(prefix);
+    std::memset(mastercam::globals().chook_prefix, 0, sizeof mastercam::globals().chook_prefix);
+    std::memcpy(mastercam::globals().chook_prefix, wide.data(), wide.size() * sizeof(char16_t));
+}
+
+class TraceLogTest : public ::testing::Test {
+protected:
+    void SetUp() override {
+        setChookPrefix(folder.path().string() + "/");
+        mastercam::cur_op()->op_idn = 7;
+        resetTraceLog();
+    }
+    void TearDown() override { resetTraceLog(); }
+
+    std::filesystem::path traceFile(int id = 7) const {
+        return folder.path() / "LMRX" / ("lmrx-" + std::to_string(id) + ".log");
+    }
+
+    qortest::TempFolder folder;
+    mastercam::control::HostScope host;
+};
+
+}  // namespace
+
+TEST_F(TraceLogTest, BlocksIndentationAndPaddingMatchTheGoldenFile) {
+    traceLog(TRACE_KERNEL | TRACE_OPEN, "XQKernelInterface::setParameters(%d)\n", 7);
+    traceValue(TRACE_KERNEL, 25.4);
+    traceLogText("\t%s\n", "tolerance");
+    traceValue(TRACE_KERNEL, 3);
+    traceLogText("\t%s\n", "strategy");
+    traceValue(TRACE_KERNEL, 1234567.0);
+    traceLogText("\n");
+    traceLog(TRACE_KERNEL | TRACE_OPEN, "run\n");
+    dumpKernelStatus("run(OperationId)", 0);
+    dumpKernelStatus("getError", 6);  // no text for an unknown status
+    traceLog(TRACE_KERNEL | TRACE_CLOSE, "run - End\n");
+    dumpKernelStrategy("switch (Strategy)", 24);
+    dumpKernelStrategy("switch (Strategy)", 8);
+    dumpKernelUtilityState("getState", 2);
+    traceLog(TRACE_OPERATIONS | TRACE_OPEN, "switched off\n");
+    dumpBoundary2D("contour", Boundary2D());
+    traceLogWide(TRACE_KERNEL, u"wide 100%% \u00e4\n");
+    traceLog(TRACE_KERNEL | TRACE_CLOSE, "XQKernelInterface::setParameters - End\n");
+
+    EXPECT_EQ(readFile(traceFile()), readFile(std::filesystem::path(QOR_TEST_DATA) / "kernel-trace.log"));
+    EXPECT_EQ(getTraceDepth(), 0);
+}
+
+TEST_F(TraceLogTest, BlockBitsAloneWriteNothingAndAnUnmatchedCloseGoesNegative) {
+    for (uint32_t level : {0x80000000u, 0x40000000u, 0u, 0x4u, 0x40u, 0x20000000u}) {
+        traceLog(level, "nothing\n");
+        EXPECT_FALSE(isTraceEnabled(level)) << level;
+    }
+    EXPECT_EQ(getTraceDepth(), 0);
+    EXPECT_FALSE(std::filesystem::exists(traceFile()));
+    EXPECT_TRUE(isTraceEnabled(0x30000000));
+    EXPECT_TRUE(isTraceEnabled(0x50000000));
+
+    traceLog(TRACE_KERNEL | TRACE_CLOSE, "close\n");
+    EXPECT_EQ(getTraceDepth(), -1);
+    traceLog(TRACE_KERNEL, "flat\n");
+    traceLog(TRACE_KERNEL | TRACE_OPEN, "open\n");
+    traceLog(TRACE_KERNEL, "level\n");
+    EXPECT_EQ(getTraceDepth(), 0);
+    EXPECT_EQ(readFile(traceFile()), "close\n}\n\nflat\nopen\n{\nlevel\n");
+    EXPECT_EQ(makeIndent(-3), "");
+    EXPECT_EQ(makeIndent(3), "   ");
+}
+
+TEST_F(TraceLogTest, TheFileFollowsTheHostsCurrentOperation) {
+    mastercam::cur_op()->op_idn = 0;
+    traceLog(TRACE_KERNEL, "zero\n");
+    mastercam::cur_op()->op_idn = -3;
+    traceLog(TRACE_KERNEL, "negative\n");
+    EXPECT_EQ(readFile(traceFile(0)), "zero\n");
+    EXPECT_EQ(readFile(traceFile(-3)), "negative\n");
+
+    // Reset starts the current operation's file afresh.
+    resetTraceLog();
+    EXPECT_FALSE(std::filesystem::exists(traceFile(-3)));
+    EXPECT_TRUE(std::filesystem::exists(traceFile(0)));
+}
+
+TEST_F(TraceLogTest, WithoutAUsableHostFolderNothingIsWritten) {
+    setChookPrefix("");
+    traceLog(TRACE_KERNEL, "lost\n");
+    resetTraceLog();
+    EXPECT_EQ(getTraceFilePath(), u"");
+    setChookPrefix((folder.path() / "missing" / "chooks").string());
+    resetTraceLog();
+    traceLog(TRACE_KERNEL | TRACE_OPEN, "lost\n");
+    EXPECT_FALSE(std::filesystem::exists(folder.path() / "missing"));
+    EXPECT_FALSE(std::filesystem::exists(folder.path() / "LMRX" / "lmrx-7.log"));
+}
+
+TEST_F(TraceLogTest, TwoThreadsTracingAtOnceGiveWholeLines) {
+    constexpr int kLines = 2000;
+    auto trace = [](char name) {
+        for (int i = 0; i < kLines; ++i) {
+            traceLog(TRACE_KERNEL | (i % 2 == 0 ? TRACE_OPEN : TRACE_CLOSE),
+                     "thread %c line %d of the trace\n", name, i);
+        }
+    };
+    std::thread a(trace, 'a');
+    std::thread b(trace, 'b');
+    a.join();
+    b.join();
+    EXPECT_EQ(getTraceDepth(), 0);
+
+    std::istringstream lines(readFile(traceFile()));
+    std::string line;
+    int traced = 0;
+    while (std::getline(lines, line)) {
+        size_t start = line.find_first_not_of(' ');
+        if (start == std::string::npos || line.substr(start) == "{" || line.substr(start) == "}") {
+            continue;
+        }
+        std::string text = line.substr(start);
+        char name = 0;
+        int number = -1;
+        char rest[32] = {};
+        ASSERT_EQ(std::sscanf(text.c_str(), "thread %c line %d of the %31s", &name, &number, rest), 3)
+            << text;
+        EXPECT_EQ(std::string(rest), "trace") << text;
+        ++traced;
+    }
+    EXPECT_EQ(traced, 2 * kLines);
+}
