@@ -6,8 +6,16 @@
 
 #include <array>
 #include <cstdint>
+#include <vector>
 
+#include "geometry/Unit.h"
 #include "qor/mastercam/MiscValues.h"
+#include "qor/mastercam/Operation.h"
+
+namespace mastercam {
+class TpOpList;
+struct DB_LIST_ENT;
+}  // namespace mastercam
 
 class MasterCam {
 public:
@@ -31,4 +39,71 @@ public:
     // The host's current misc values with the flag set; a zeroed record when
     // nothing is loaded.
     static MiscValues getMiscValues();
+    // The misc values the host holds now (entries 1 to 10), with the flag set.
+    static MiscValues getHostMiscValues();
+
+    // Session of a hook call, on the host's main thread. beginSession records
+    // the calling thread as the host's, marks the session active (loading the
+    // host's numbers), reloads the operation table, clears the current
+    // operation and takes the document unit; initialize does the same but for
+    // the thread and the active flag. invalidateSession ends the active part.
+    static bool beginSession();
+    static void initialize();
+    static void invalidateSession();
+    static bool isSessionActive();
+    static bool isMainThread();
+    // The document unit taken at the last session start (millimetres unless
+    // the document is English).
+    static Unit getUnit();
+    // The operation this hook call works on; 0 none.
+    static uint32_t getCurrentOperationId();
+
+    static void reloadOperations();
+    // Takes the host's current operation when it is listed; else 0 and false.
+    static bool updateCurrentOperation();
+    // Copies the table's record over the host's current record and makes it current.
+    static bool setCurrentOperation(uint32_t id);
+    // A handle on the host's current record itself; empty when the host has none.
+    static mastercam::Operation getCurrentOperationRecord();
+    static void clearCurrentOperationRecord();
+
+    // Identifiers in host-list order.
+    static std::vector<uint32_t> getOperationIds();
+    static std::vector<uint32_t> getOperationIds(const mastercam::TpOpList& list);
+    static bool containsOperation(const mastercam::TpOpList& list, uint32_t id);
+    static bool operationExists(uint32_t id);
+    static std::vector<uint32_t> getSelectedOperationIds();
+    static bool hasSelectedOperation();
+    static bool hasSeveralSelectedOperations();
+    // Whether the host reads a C-hook operation (type 16) with the identifier.
+    static bool isHookOperation(uint32_t id);
+    // Whether the listed operation names its multi-threading entry point.
+    static bool isMultiThreadable(uint32_t id);
+    static mastercam::DB_LIST_ENT* getOperationEntity(uint32_t id);
+    // Whether the table's copy differs from the host's live record (false when
+    // either is missing).
+    static bool isOperationChanged(const mastercam::Operation& operation);
+    static bool isOperationChanged(uint32_t id);
+
+    // Life cycle of host operations.
+    struct Operation {
+        // A new C-hook operation; its identifier, or 0 when the host refuses.
+        static uint32_t create();
+        // A copy made by the host; the new identifier, or 0. The table is not updated.
+        static uint32_t duplicate(uint32_t id);
+        // Deletes the operation in the table and the host.
+        static bool remove(uint32_t id);
+    };
+    // Writes the handle's record into the host; on success refreshes the
+    // table's copy when it is another block.
+    static bool flush(const mastercam::Operation& operation);
+    static void setOperationDirty(uint32_t id);
+    static bool checkCurrentOperation();
+    static void updateOperation(uint32_t id);
+    static void unselectAllOperations();
+    static void updateToolOfOperations(int32_t slot);
+
+    // Host tool codes and tool types (0 to 20); anything unknown maps to 0.
+    static int32_t toToolType(int32_t hostCode);
+    static int32_t toHostToolType(int32_t type);
 };

@@ -1,0 +1,297 @@
+// The host operations seen from the add-in: session state, look-ups over the
+// host's list, and the life cycle of operations.
+
+#include <atomic>
+#include <cstring>
+#include <memory>
+#include <thread>
+
+#include "platform/mastercam/Globals.h"
+#include "platform/mastercam/Operations.h"
+#include "qor/TraceLog.h"
+#include "qor/mastercam/MasterCam.h"
+#include "qor/mastercam/OperationTable.h"
+
+using mastercam::operation;
+
+namespace {
+
+// The session belongs to the host, not to a thread: workers read it too.
+std::atomic<uint32_t> currentOperationId{0};
+std::atomic<int32_t> sessionUnit{UNIT_MILLIMETERS};
+std::atomic<bool> sessionActive{false};
+std::atomic<std::thread::id> hostThread{};
+
+std::unique_ptr<operation> zeroedRecord(uint32_t id) {
+    auto record = std::make_unique<operation>();
+    std::memset(static_cast<void*>(record.get()), 0, sizeof(operation));
+    record->op_idn = static_cast<int32_t>(id);
+    return record;
+}
+
+bool callOperationManager(operation* record, int code) {
+    bool ok = false;
+    mastercam::operation_manager(record, code, &ok);
+    return ok;
+}
+
+// Runs `visit` over a list_manager copy of every operation, then releases it.
+template <class Visit>
+void forEachListedCopy(Visit visit) {
+    void* list = nullptr;
+    mastercam::list_manager(mastercam::LIST_OPERATIONS, u"", mastercam::LIST_GET, &list);
+    for (auto* node = static_cast<mastercam::op_list*>(list); node != nullptr; node = node->next) {
+        visit(node->op);
+    }
+    mastercam::list_manager(mastercam::LIST_OPERATIONS, u"", mastercam::LIST_RELEASE, &list);
+}
+
+void startSession() {
+    MasterCam::reloadOperations();
+    currentOperationId = 0;
+    sessionUnit = mastercam::IsMetric()    ? UNIT_MILLIMETERS
+                  : mastercam::IsEnglish() ? UNIT_INCHES
+                                           : UNIT_MILLIMETERS;
+}
+
+}  // namespace
+
+MiscValues MasterCam::getHostMiscValues() {
+    const mastercam::host_globals& globals = mastercam::globals();
+    MiscValues values;
+    values.flag = true;
+    for (int i = 0; i < 10; ++i) {
+        values.integers[i] = globals.misc_integers[i + 1];
+        values.reals[i] = globals.misc_reals[i + 1];
+    }
+    return values;
+}
+
+bool MasterCam::beginSession() {
+    hostThread = std::this_thread::get_id();
+    sessionActive = true;
+    const mastercam::host_globals& globals = mastercam::globals();
+    State state;
+    state.programNumber = globals.program_number;
+    state.sequenceStart = globals.seq_num;
+    state.sequenceIncrement = globals.seq_num_inc;
+    MiscValues misc = getHostMiscValues();
+    state.miscIntegers = misc.integers;
+    state.miscReals = misc.reals;
+    loadState(state);
+    startSession();
+    return true;
+}
+
+void MasterCam::initialize() { startSession(); }
+
+void MasterCam::invalidateSession() {
+    sessionActive = false;
+    unloadState();
+}
+
+bool MasterCam::isSessionActive() { return sessionActive; }
+bool MasterCam::isMainThread() { return hostThread.load() == std::this_thread::get_id(); }
+Unit MasterCam::getUnit() { return static_cast<Unit>(sessionUnit.load()); }
+uint32_t MasterCam::getCurrentOperationId() { return currentOperationId; }
+
+void MasterCam::reloadOperations() { mastercam::OperationTable::getInstance().reload(); }
+
+bool MasterCam::updateCurrentOperation() {
+    const operation* current = mastercam::cur_op();
+    if (current != nullptr && current->op_idn != 0 &&
+        operationExists(static_cast<uint32_t>(current->op_idn))) {
+        currentOperationId = static_cast<uint32_t>(current->op_idn);
+        return true;
+    }
+    currentOperationId = 0;
+    return false;
+}
+
+bool MasterCam::setCurrentOperation(uint32_t id) {
+    mastercam::OperationTable::Entry* entry =
+        id != 0 ? mastercam::OperationTable::getInstance().find(id) : nullptr;
+    operation* current = mastercam::cur_op();
+    if (entry == nullptr || current == nullptr) {
+        return false;
+    }
+    std::memcpy(static_cast<void*>(current), entry->record.get(), sizeof(operation));
+    currentOperationId = id;
+    return true;
+}
+
+mastercam::Operation MasterCam::getCurrentOperationRecord() {
+    return mastercam::Operation(mastercam::cur_op());
+}
+
+void MasterCam::clearCurrentOperationRecord() {
+    if (operation* current = mastercam::cur_op()) {
+        std::memset(static_cast<void*>(current), 0, sizeof(operation));
+    }
+}
+
+std::vector<uint32_t> MasterCam::getOperationIds() {
+    return getOperationIds(mastercam::TpMainOpMgr.GetMainOpList());
+}
+
+std::vector<uint32_t> MasterCam::getOperationIds(const mastercam::TpOpList& list) {
+    std::vector<uint32_t> ids;
+    for (const operation* record : list.ops) {
+        ids.push_back(static_cast<uint32_t>(record->op_idn));
+    }
+    return ids;
+}
+
+bool MasterCam::containsOperation(const mastercam::TpOpList& list, uint32_t id) {
+    return list.OpByID(static_cast<int32_t>(id)) != nullptr;
+}
+
+bool MasterCam::operationExists(uint32_t id) {
+    return id != 0 && containsOperation(mastercam::TpMainOpMgr.GetMainOpList(), id);
+}
+
+std::vector<uint32_t> MasterCam::getSelectedOperationIds() {
+    std::vector<uint32_t> ids;
+    forEachListedCopy([&](const operation& record) {
+        if (record.selected == 1) {
+            ids.push_back(static_cast<uint32_t>(record.op_idn));
+        }
+    });
+    return ids;
+}
+
+bool MasterCam::hasSelectedOperation() { return !getSelectedOperationIds().empty(); }
+bool MasterCam::hasSeveralSelectedOperations() { return getSelectedOperationIds().size() > 1; }
+
+bool MasterCam::isHookOperation(uint32_t id) {
+    if (id == 0) {
+        return false;
+    }
+    std::unique_ptr<operation> record = zeroedRecord(id);
+    return callOperationManager(record.get(), mastercam::OPMGR_READ) &&
+           record->opcode == mastercam::OP_TYPE_CHOOK;
+}
+
+bool MasterCam::isMultiThreadable(uint32_t id) {
+    operation* live = mastercam::TpMainOpMgr.GetMainOpList().OpByID(static_cast<int32_t>(id));
+    return live != nullptr &&
+           !mastercam::Operation(live).getHookName(mastercam::HOOK_MULTI_THREADABLE).empty();
+}
+
+mastercam::DB_LIST_ENT* MasterCam::getOperationEntity(uint32_t id) {
+    const operation* live = mastercam::TpMainOpMgr.GetMainOpList().OpByID(static_cast<int32_t>(id));
+    return live != nullptr ? live->eptr : nullptr;
+}
+
+bool MasterCam::isOperationChanged(const mastercam::Operation& operation) {
+    return isOperationChanged(operation.getId());
+}
+
+bool MasterCam::isOperationChanged(uint32_t id) {
+    mastercam::OperationTable::Entry* entry =
+        id != 0 ? mastercam::OperationTable::getInstance().find(id) : nullptr;
+    const operation* live = mastercam::TpMainOpMgr.GetMainOpList().OpByID(static_cast<int32_t>(id));
+    return entry != nullptr && live != nullptr &&
+           std::memcmp(entry->record.get(), live, sizeof(operation)) != 0;
+}
+
+uint32_t MasterCam::Operation::create() {
+    std::unique_ptr<operation> record = zeroedRecord(0);
+    record->opcode = mastercam::OP_TYPE_CHOOK;
+    bool ok = callOperationManager(record.get(), mastercam::OPMGR_CREATE);
+    traceLog(TRACE_OPERATIONS | TRACE_OPEN, "unsigned int MasterCam::Operation::create()\n");
+    if (!ok || record->op_idn < 1) {
+        return 0;
+    }
+    auto id = static_cast<uint32_t>(record->op_idn);
+    mastercam::OperationTable::getInstance().add(id);
+    traceLog(TRACE_OPERATIONS | TRACE_CLOSE, "\n");
+    return id;
+}
+
+uint32_t MasterCam::Operation::duplicate(uint32_t id) {
+    mastercam::OperationTable::Entry* entry =
+        id != 0 ? mastercam::OperationTable::getInstance().find(id) : nullptr;
+    if (entry == nullptr) {
+        return 0;
+    }
+    auto copy = std::make_unique<operation>(*entry->record);
+    return callOperationManager(copy.get(), mastercam::OPMGR_DUPLICATE) ? static_cast<uint32_t>(copy->op_idn)
+                                                                        : 0;
+}
+
+bool MasterCam::Operation::remove(uint32_t id) {
+    if (id == 0) {
+        return false;
+    }
+    return mastercam::OperationTable::getInstance().deleteOperation(id);
+}
+
+bool MasterCam::flush(const mastercam::Operation& operation) {
+    if (operation.isEmpty() || operation.getId() == 0) {
+        return false;
+    }
+    traceLog(TRACE_OPERATIONS | TRACE_OPEN, "MasterCam::flush(mastercam::Operation operation)\n");
+    bool ok = callOperationManager(operation.getRecord(), mastercam::OPMGR_WRITE);
+    if (ok) {
+        mastercam::OperationTable::Entry* entry =
+            mastercam::OperationTable::getInstance().find(operation.getId());
+        if (entry != nullptr && entry->record.get() != operation.getRecord()) {
+            std::memcpy(static_cast<void*>(entry->record.get()), operation.getRecord(),
+                        sizeof(mastercam::operation));
+        }
+    }
+    traceLog(TRACE_OPERATIONS | TRACE_CLOSE, ok ? "return true\n" : "return false\n");
+    return ok;
+}
+
+void MasterCam::setOperationDirty(uint32_t id) { mastercam::Operation(id).setDirty(); }
+
+bool MasterCam::checkCurrentOperation() {
+    operation* current = mastercam::cur_op();
+    return current != nullptr && callOperationManager(current, mastercam::OPMGR_CHECK);
+}
+
+void MasterCam::updateOperation(uint32_t id) {
+    if (id != 0) {
+        callOperationManager(zeroedRecord(id).get(), mastercam::OPMGR_REFRESH);
+    }
+}
+
+void MasterCam::unselectAllOperations() {
+    traceLog(TRACE_OPERATIONS | TRACE_OPEN, "MasterCam::unselectAllOperations()\n");
+    forEachListedCopy([](operation& record) {
+        if (record.selected == 1) {
+            record.selected = 0;
+            callOperationManager(&record, mastercam::OPMGR_WRITE);
+        }
+    });
+    traceLog(TRACE_OPERATIONS | TRACE_CLOSE, "\n");
+}
+
+void MasterCam::updateToolOfOperations(int32_t slot) {
+    traceLog(TRACE_TOOLS, "MasterCam::updateToolOfOperations\n");
+    forEachListedCopy([slot](operation& record) {
+        if (record.tl_slot == slot) {
+            callOperationManager(&record, mastercam::OPMGR_REFRESH);
+        }
+    });
+}
+
+namespace {
+
+// Host codes 1 to 20 by tool type 0 to 20 (0 has no code).
+constexpr int32_t kHostCodes[21] = {0, 3, 1, 2, 20, 10, 11, 19, 12, 13, 14, 15, 16, 17, 18, 4, 5, 6, 7, 8, 9};
+
+}  // namespace
+
+int32_t MasterCam::toToolType(int32_t hostCode) {
+    for (int32_t type = 1; type <= 20; ++type) {
+        if (kHostCodes[type] == hostCode) {
+            return type;
+        }
+    }
+    return 0;
+}
+
+int32_t MasterCam::toHostToolType(int32_t type) { return type >= 0 && type <= 20 ? kHostCodes[type] : 0; }
