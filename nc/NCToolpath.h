@@ -138,6 +138,8 @@ public:
         // Spindle speed in revolutions per minute and its sense; negative for none.
         double spindleSpeed = -1;
         bool clockwise = true;
+        // Seconds of motion in this section, written by estimateMachiningTime.
+        double machiningTime = 0;
     };
 
     // A cursor on the toolpath. The empty position has distance -1 and no
@@ -304,7 +306,38 @@ public:
     // `referencesSorted` is set once the sort has succeeded.
     void sortFragments(const Vector3D& point);
 
+    // Between consecutive fragments of different sections that share tool
+    // number and group and have no axis substitution, inserts a rapid link
+    // fragment (type 0, flag LINK, in the first section's frame) when the tool
+    // axes agree: up along the axis to the higher end, across, down. Totals and
+    // the sections' first moves follow; an index or travel vector that was
+    // built is rebuilt, the references and positions are cleared. Answers the
+    // number of links inserted.
+    size_t insertLinkMoves();
+    // When the sections carry more than one group, reorders them so that a
+    // section continues with one of the same tool number while one is left,
+    // else with the next of its group, else with the first left. True when
+    // reordered.
+    bool orderSectionsByTool();
+    // The order orderSectionsByTool would apply: section indices, grouped by
+    // group in order of first appearance.
+    std::vector<uint32_t> sectionOrderByTool() const;
+    // Rebuilds sections and fragment list in the given order of section indices
+    // (a permutation of them, else RuntimeException) and renumbers the
+    // fragments' sections; list nodes keep their addresses. The distance index
+    // and travel vector are rebuilt, references and positions cleared.
+    void reorderSections(const std::vector<uint32_t>& order);
+    // Seconds to run the toolpath: feed moves at feed times `feedFactor`,
+    // rapids at `rapidRate` (either at most 0 makes those moves count 0),
+    // feeds per revolution at the spindle speed limited by `spindleLimit` (no
+    // limit at most 0), constant surface speed turning at the speed of the
+    // mean diameter; `toolChangeTime` per change of tool number and the dwell
+    // time are added. Each section's motion time goes to its machiningTime.
+    double estimateMachiningTime(double feedFactor, double rapidRate, double spindleLimit,
+                                 double toolChangeTime);
+
 private:
+    void rewriteFirstMoves();
     void addTotals(const Fragment& fragment);
     Position positionOfMove(const Fragment& fragment, uint32_t base, uint32_t index, double distance) const;
 };
