@@ -155,7 +155,7 @@ std::u16string valueText(const Parameters& set, const SectionRow& row) {
         case F::REAL:
             return toText(set.get<double>(row.writeId));
         case F::YES_NO:
-            return set.get<bool>(row.writeId) ? u"yes" : u"no";
+            return set.get<bool>(row.writeId) != row.negated ? u"yes" : u"no";
         case F::COUNT:
             return toText(static_cast<unsigned>(set.get<int>(row.writeId)));
         case F::INTEGER:
@@ -222,6 +222,19 @@ void writeSectionRows(const DOM::Node& document, const Parameters& set, const st
     }
 }
 
+DOM::Node appendSectionElement(const DOM::Node& document, const std::u16string& namespaceURI,
+                               const DOM::Node& parent, const std::u16string& name) {
+    return appendElement(document, namespaceURI, parent, name);
+}
+
+void writeRowAttributes(const DOM::Node& element, const Parameters& set, std::span<const SectionRow> rows) {
+    for (const SectionRow& row : rows) {
+        if (row.written == R::ALWAYS) {
+            DOM::setAttribute(element, row.attribute, valueText(set, row));
+        }
+    }
+}
+
 bool readSectionRows(Parameters& set, const std::u16string& localName, const SAXAttributes& attributes,
                      std::span<const SectionRow> rows) {
     size_t first = 0;
@@ -255,7 +268,7 @@ bool readSectionRows(Parameters& set, const std::u16string& localName, const SAX
             case F::YES_NO: {
                 const Validified<bool> flag = parseBoolean(text, fallback != 0);
                 valid = flag.isValid();
-                value.flag = flag.getValue();
+                value.flag = flag.getValue() != row.negated;
                 break;
             }
             case F::ENUMERATION: {

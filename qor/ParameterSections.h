@@ -46,11 +46,20 @@ struct SectionRow {
     bool invalidStops = true;
     // A fallback that depends on the set as it stands when the element is read.
     int32_t (*computeFallback)(const Parameters& set) = nullptr;
+    // A yes-no whose parameter holds the opposite sense: written and stored
+    // negated; the fallback is the attribute's.
+    bool negated = false;
 };
 
 // Appends one element per row group to `parent`, skipping rows not written.
 void writeSectionRows(const DOM::Node& document, const Parameters& set, const std::u16string& namespaceURI,
                       const DOM::Node& parent, std::span<const SectionRow> rows);
+// Creates an element in the document's namespace and appends it to `parent`.
+DOM::Node appendSectionElement(const DOM::Node& document, const std::u16string& namespaceURI,
+                               const DOM::Node& parent, const std::u16string& name);
+// Sets the attributes of every written row on `element` itself (the rows of a
+// section element's own attributes).
+void writeRowAttributes(const DOM::Node& element, const Parameters& set, std::span<const SectionRow> rows);
 // Reads the element of that name by its rows; an element no row names is
 // accepted and ignored. False stops the read.
 bool readSectionRows(Parameters& set, const std::u16string& localName, const SAXAttributes& attributes,

@@ -1,6 +1,8 @@
 #include "qor/ParametersContentHandler.h"
 
 #include "qor/EnumerationTexts.h"
+#include "qor/GeometrySections.h"
+#include "qor/OperationSection.h"
 #include "qor/ParameterSections.h"
 #include "qor/Parameters.h"
 #include "qor/ParametersDocument.h"
@@ -49,11 +51,11 @@ const Section kSections[] = {
     {u"adaptive-clearing-2d", H::ADAPTIVE_CLEARING_2D, S::NONE, true, nullptr},
     {u"pocket-2d", H::POCKET_2D, S::NONE, true, nullptr},
     {u"contour-2d", H::CONTOUR_2D, S::NONE, true, nullptr},
-    {u"geometry", H::GEOMETRY, S::NONE, false, nullptr},
+    {u"geometry", H::GEOMETRY, S::NONE, false, readGeometryElement},
     {u"boundaries", H::BOUNDARIES, S::NONE, false, acceptElement},
     {u"fillet", H::FILLET, S::NONE, false, acceptElement},
-    {u"toolpath", H::TOOLPATH, S::NONE, false, nullptr},
-    {u"operation", H::OPERATION, S::NONE, false, nullptr},
+    {u"toolpath", H::TOOLPATH, S::NONE, false, readToolpathElement},
+    {u"operation", H::OPERATION, S::NONE, false, readOperationElement},
 };
 
 const Section* findSection(const std::u16string& element) {
@@ -96,6 +98,7 @@ bool ParametersContentHandler::endDocument() {
         return false;
     }
     target_.set<int>(ParameterID::LINKING_RETRACTION_POLICY, *policy);
+    resolveViewNumbers(target_);
     return true;
 }
 
@@ -146,8 +149,12 @@ bool ParametersContentHandler::startSection(const std::u16string& localName,
         }
     }
     if ((section->state == META && !readMetaElement(attributes)) ||
-        (section->state == TOOL && !readToolElement(target_, attributes))) {
+        (section->state == TOOL && !readToolElement(target_, attributes)) ||
+        !readGeometrySectionElement(target_, localName, attributes)) {
         return false;
+    }
+    if (section->state == OPERATION) {
+        readOperationSectionElement(target_, attributes);
     }
     state_ = section->state;
     return true;

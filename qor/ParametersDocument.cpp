@@ -3,6 +3,8 @@
 #include "base/xml/ComInitializer.h"
 #include "base/xml/DOM.h"
 #include "base/xml/SAXReader.h"
+#include "qor/GeometrySections.h"
+#include "qor/OperationSection.h"
 #include "qor/ParameterSections.h"
 #include "qor/Parameters.h"
 #include "qor/ParametersContentHandler.h"
@@ -53,6 +55,8 @@ DOM::Node writeParametersElement(const DOM::Node& document, const Parameters& se
     writeToolSection(document, set, namespaceURI, root);
     writeHolderSection(document, set, namespaceURI, root);
     writeLinkingSection(document, set, unit, namespaceURI, root);
+    writeGeometrySections(document, set, namespaceURI, root);
+    writeOperationSection(document, set, namespaceURI, root);
     return root;
 }
 

@@ -1,12 +1,16 @@
 #include "qor/mastercam/MasterCam.h"
 
+#include <atomic>
 #include <mutex>
 #include <optional>
+
+#include "qor/mastercam/ViewHost.h"
 
 namespace {
 
 std::mutex stateLock;
 std::optional<MasterCam::State> loaded;
+std::atomic<ViewHost*> viewHost{nullptr};
 
 uint32_t clampedNumber(int32_t MasterCam::State::*field) {
     std::lock_guard guard(stateLock);
@@ -47,4 +51,21 @@ MiscValues MasterCam::getMiscValues() {
         values.reals = loaded->miscReals;
     }
     return values;
+}
+
+ViewHost* MasterCam::setViewHost(ViewHost* host) { return viewHost.exchange(host); }
+
+Vector3D MasterCam::getViewOrigin(uint32_t planeNumber) {
+    ViewHost* host = viewHost.load();
+    return host != nullptr ? host->getViewOrigin(planeNumber) : Vector3D();
+}
+
+Matrix3x3 MasterCam::getViewMatrix(uint32_t planeNumber) {
+    ViewHost* host = viewHost.load();
+    return host != nullptr ? host->getViewMatrix(planeNumber) : Matrix3x3();
+}
+
+uint32_t MasterCam::findViewNumber(const Matrix3x3& matrix, bool create) {
+    ViewHost* host = viewHost.load();
+    return host != nullptr ? host->findViewNumber(matrix, create) : 0;
 }

@@ -8,7 +8,9 @@
 #include <cstdint>
 #include <vector>
 
+#include "geometry/Matrix3x3.h"
 #include "geometry/Unit.h"
+#include "geometry/Vector3D.h"
 #include "qor/mastercam/MiscValues.h"
 #include "qor/mastercam/Operation.h"
 
@@ -16,6 +18,8 @@ namespace mastercam {
 class TpOpList;
 struct DB_LIST_ENT;
 }  // namespace mastercam
+
+class ViewHost;
 
 class MasterCam {
 public:
@@ -106,4 +110,12 @@ public:
     // Host tool codes and tool types (0 to 20); anything unknown maps to 0.
     static int32_t toToolType(int32_t hostCode);
     static int32_t toHostToolType(int32_t type);
+
+    // The host's views, through the installed view host (none: null); the
+    // caller keeps it alive while installed. Answers the previous one.
+    static ViewHost* setViewHost(ViewHost* host);
+    // Zero, the identity and 0 while no view host is installed.
+    static Vector3D getViewOrigin(uint32_t planeNumber);
+    static Matrix3x3 getViewMatrix(uint32_t planeNumber);
+    static uint32_t findViewNumber(const Matrix3x3& matrix, bool create);
 };
