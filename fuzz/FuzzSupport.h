@@ -42,6 +42,13 @@ inline const std::filesystem::path& scratchFolder() {
     return folder;
 }
 
+// Points both settings hives into the scratch folder, for targets that read or
+// write settings.
+inline void useScratchSettings() {
+    ::setenv("QOR_HOME", scratchFolder().c_str(), 1);
+    ::setenv("QOR_MACHINE_HOME", scratchFolder().c_str(), 1);
+}
+
 // Writes the bytes into the scratch folder's file `name` (replacing it by a
 // rename, so readers that keep a file's identity see a new file) and answers its path.
 inline std::string writeScratchFile(const std::string& name, std::string_view bytes) {

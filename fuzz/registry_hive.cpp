@@ -59,8 +59,7 @@ std::string readFile(const std::string& path) {
 }  // namespace
 
 extern "C" int LLVMFuzzerInitialize(int*, char***) {
-    ::setenv("QOR_HOME", fuzz::scratchFolder().c_str(), 1);
-    ::setenv("QOR_MACHINE_HOME", fuzz::scratchFolder().c_str(), 1);
+    fuzz::useScratchSettings();
     return 0;
 }
 

@@ -13,4 +13,6 @@ public:
     static uint32_t getVersionMinor();
     static uint32_t getVersionMicro();
     static uint32_t getVersionBuild();
+    // The key below a hive under which every setting of the add-in lives.
+    static std::u16string getRegistryKey();
 };

@@ -1,0 +1,92 @@
+// Stored defaults: loading one (settings text, document read, built-in
+// completion) beside building the built-in set alone, saving one, and the JSON
+// export and import of a unit's defaults of all 19 strategies.
+
+#include <benchmark/benchmark.h>
+#include <unistd.h>
+
+#include <cstdlib>
+#include <filesystem>
+#include <string>
+
+#include "base/CodePage.h"
+#include "qor/DefaultParameters.h"
+#include "qor/DefaultsExchange.h"
+#include "qor/Parameters.h"
+
+namespace {
+
+const Strategy::Type kStrategies[] = {
+    Strategy::CONTOUR,
+    Strategy::POCKET,
+    Strategy::HORIZONTAL_CLEARING,
+    Strategy::SCALLOP,
+    Strategy::PENCIL,
+    Strategy::PARALLEL,
+    Strategy::RADIAL,
+    Strategy::SPIRAL,
+    Strategy::ADAPTIVE_CLEARING,
+    Strategy::ADAPTIVE_CLEARING_2D,
+    Strategy::CONTOUR_2D,
+    Strategy::POCKET_2D,
+    Strategy::SWARF,
+    Strategy::FACING,
+    Strategy::PROJECT,
+    Strategy::HYBRID,
+    Strategy::DRILLING,
+    Strategy::PARALLEL_ROUGHING,
+    Strategy::MORPH,
+};
+
+// A settings folder of the process's own holding the millimetre defaults of every strategy.
+struct Settings {
+    std::filesystem::path folder;
+    Settings() {
+        folder =
+            std::filesystem::temp_directory_path() / ("qor-bench-defaults-" + std::to_string(::getpid()));
+        std::filesystem::create_directories(folder);
+        ::setenv("QOR_HOME", folder.c_str(), 1);
+        for (Strategy::Type strategy : kStrategies) {
+            saveDefaultParameters(Parameters(strategy, UNIT_MILLIMETERS), UNIT_MILLIMETERS);
+        }
+    }
+    ~Settings() { std::filesystem::remove_all(folder); }
+};
+
+void BM_BuiltInSet(benchmark::State& state) {
+    for (auto _ : state) {
+        Parameters set(Strategy::POCKET, UNIT_MILLIMETERS);
+        benchmark::DoNotOptimize(set);
+    }
+}
+BENCHMARK(BM_BuiltInSet)->Unit(benchmark::kMicrosecond);
+
+void BM_LoadDefaults(benchmark::State& state) {
+    static Settings settings;
+    for (auto _ : state) {
+        Parameters set = loadDefaultParameters(Strategy::POCKET, UNIT_MILLIMETERS);
+        benchmark::DoNotOptimize(set);
+    }
+}
+BENCHMARK(BM_LoadDefaults)->Unit(benchmark::kMicrosecond);
+
+void BM_SaveDefaults(benchmark::State& state) {
+    static Settings settings;
+    const Parameters set(Strategy::POCKET, UNIT_MILLIMETERS);
+    for (auto _ : state) {
+        benchmark::DoNotOptimize(saveDefaultParameters(set, UNIT_MILLIMETERS));
+    }
+}
+BENCHMARK(BM_SaveDefaults)->Unit(benchmark::kMicrosecond);
+
+void BM_ExportImportDefaults(benchmark::State& state) {
+    static Settings settings;
+    const std::u16string file = fromUTF8((settings.folder / "all.qordefaults").string());
+    for (auto _ : state) {
+        benchmark::DoNotOptimize(exportDefaultsToFile(UNIT_MILLIMETERS, file));
+        benchmark::DoNotOptimize(importDefaultsFromFile(UNIT_MILLIMETERS, file));
+    }
+}
+BENCHMARK(BM_ExportImportDefaults)->Unit(benchmark::kMillisecond);
+
+}  // namespace
