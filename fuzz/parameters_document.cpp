@@ -18,13 +18,20 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
         if (!readParametersFromText(text, unit, set)) {
             continue;
         }
+        // As the callers do, the set gets the defaults of the strategy it read.
+        const auto complete = [unit](Parameters& read) {
+            read.addDefaults(read.get<Strategy::Type>(ParameterID::STRATEGY), unit, false);
+        };
+        complete(set);
         const DOM::Node document = createParametersDocument(set, unit);
         fuzz::check(!document.isEmpty(), "a set that read gives no document");
         Parameters again = start;
         fuzz::check(readParametersFromText(DOM::getXML(document), unit, again),
                     "a written document does not read");
+        complete(again);
         Parameters twice = start;
         readParametersFromText(DOM::getXML(createParametersDocument(again, unit)), unit, twice);
+        complete(twice);
         fuzz::check(again.getEntries() == twice.getEntries(), "writing and reading is no fixpoint");
     }
     return 0;

@@ -156,14 +156,18 @@ std::u16string valueText(const Parameters& set, const SectionRow& row) {
             return toText(set.get<double>(row.writeId));
         case F::YES_NO:
             return set.get<bool>(row.writeId) != row.negated ? u"yes" : u"no";
+        case F::REAL_G:
+            return toTextG(set.get<double>(row.writeId));
         case F::COUNT:
-            return toText(static_cast<unsigned>(set.get<int>(row.writeId)));
         case F::INTEGER:
             return toText(set.get<int>(row.writeId));
         case F::TEXT:
             return set.get<std::u16string>(row.writeId);
         case F::ENUMERATION:
-            return row.enumeration->name(set.get<int>(row.writeId));
+            return row.wordOf != nullptr ? row.wordOf(set, row.writeId)
+                                         : row.enumeration->name(set.get<int>(row.writeId));
+        case F::POINT:
+            break;
     }
     return {};
 }
@@ -180,6 +184,7 @@ struct Pending {
 void store(Parameters& set, const Pending& value) {
     switch (value.form) {
         case F::REAL:
+        case F::REAL_G:
             set.set<double>(value.id, value.real);
             break;
         case F::YES_NO:
@@ -193,8 +198,23 @@ void store(Parameters& set, const Pending& value) {
             set.set<int>(value.id, value.integer);
             break;
         case F::TEXT:
+        case F::POINT:
             break;
     }
+}
+
+bool isWritten(const Parameters& set, const SectionRow& row) {
+    switch (row.written) {
+        case R::ALWAYS:
+            return true;
+        case R::NEVER:
+            return false;
+        case R::WHEN_LEAD_OUT:
+            return set.get<bool>(ParameterID::LINKING_LEAD_OUT_ENABLED);
+        case R::WHEN_FLAG:
+            return set.get<bool>(row.flag);
+    }
+    return false;
 }
 
 DOM::Node appendElement(const DOM::Node& document, const std::u16string& namespaceURI,
@@ -206,20 +226,24 @@ DOM::Node appendElement(const DOM::Node& document, const std::u16string& namespa
 
 }  // namespace
 
-void writeSectionRows(const DOM::Node& document, const Parameters& set, const std::u16string& namespaceURI,
-                      const DOM::Node& parent, std::span<const SectionRow> rows) {
+DOM::Node writeSectionRows(const DOM::Node& document, const Parameters& set,
+                           const std::u16string& namespaceURI, const DOM::Node& parent,
+                           std::span<const SectionRow> rows) {
     DOM::Node element;
-    for (size_t i = 0; i < rows.size(); ++i) {
-        const SectionRow& row = rows[i];
-        if (row.written == R::NEVER ||
-            (row.written == R::WHEN_LEAD_OUT && !set.get<bool>(ParameterID::LINKING_LEAD_OUT_ENABLED))) {
+    const SectionRow* elementRow = nullptr;
+    for (const SectionRow& row : rows) {
+        if (!isWritten(set, row)) {
             continue;
         }
-        if (element.isEmpty() || !sameElement(row, rows[i - 1])) {
+        if (elementRow == nullptr || !sameElement(row, *elementRow)) {
             element = appendElement(document, namespaceURI, parent, row.element);
+            elementRow = &row;
         }
-        DOM::setAttribute(element, row.attribute, valueText(set, row));
+        if (row.writeId != NO_PARAMETER) {
+            DOM::setAttribute(element, row.attribute, valueText(set, row));
+        }
     }
+    return element;
 }
 
 DOM::Node appendSectionElement(const DOM::Node& document, const std::u16string& namespaceURI,
@@ -250,13 +274,19 @@ bool readSectionRows(Parameters& set, const std::u16string& localName, const SAX
         if (!text.isValid() && row.absent == R::STOPS) {
             return false;
         }
+        if (row.readId == NO_PARAMETER && row.form != F::POINT) {
+            continue;
+        }
         Pending value{row.readId, row.form};
         bool valid = true;
+        const bool copiesPrevious = (row.absent == R::PREVIOUS_VALUE && !text.isValid()) ||
+                                    row.absent == R::PREVIOUS_VALUE_OR_UNPARSABLE;
         const double fallback = row.computeFallback != nullptr ? row.computeFallback(set)
-                                : row.absent == R::PREVIOUS_VALUE && !text.isValid() ? lastReal
-                                                                                     : row.fallback;
+                                : copiesPrevious               ? lastReal
+                                                               : row.fallback;
         switch (row.form) {
             case F::REAL:
+            case F::REAL_G:
                 value.real = lastReal = parseDoubleOr(text, fallback);
                 break;
             case F::COUNT:
@@ -272,11 +302,20 @@ bool readSectionRows(Parameters& set, const std::u16string& localName, const SAX
                 break;
             }
             case F::ENUMERATION: {
-                const Validified<int> choice = row.enumeration->parse(text, static_cast<int>(fallback));
+                // The writer's text for a value without a word; the parameter keeps its value.
+                if (text.isValid() && text->empty()) {
+                    continue;
+                }
+                const Validified<int> choice = row.parseWord != nullptr
+                                                   ? row.parseWord(text, static_cast<int>(fallback))
+                                                   : row.enumeration->parse(text, static_cast<int>(fallback));
                 valid = choice.isValid();
                 value.integer = choice.getValue();
                 break;
             }
+            case F::POINT:
+                valid = parsePoint(text, Vector3D()).isValid();
+                break;
             case F::TEXT:
                 break;
         }
@@ -285,6 +324,11 @@ bool readSectionRows(Parameters& set, const std::u16string& localName, const SAX
                 return false;
             }
             continue;
+        }
+        if (row.flag != NO_PARAMETER && count < pending.size()) {
+            Pending presence{row.flag, F::YES_NO};
+            presence.flag = text.isValid();
+            pending[count++] = presence;
         }
         if (row.readId != NO_PARAMETER && count < pending.size()) {
             pending[count++] = value;

@@ -9,6 +9,7 @@
 #include <span>
 #include <string>
 
+#include "base/Validified.h"
 #include "qor/ParameterID.h"
 
 class Parameters;
@@ -22,14 +23,20 @@ class Node;
 // An attribute that carries no parameter (read-only checks, write-only values).
 inline constexpr ParameterID NO_PARAMETER = ParameterID{-1};
 
-enum class ValueForm : uint8_t { REAL, YES_NO, COUNT, INTEGER, TEXT, ENUMERATION };
+// COUNT is written as a signed decimal and read as an unsigned one; REAL_G is a
+// real written with six significant digits whatever its size; POINT is a
+// "(x, y, z)" text that is only checked on reading.
+enum class ValueForm : uint8_t { REAL, YES_NO, COUNT, INTEGER, TEXT, ENUMERATION, REAL_G, POINT };
 
 struct SectionRow {
-    enum Written : uint8_t { ALWAYS, NEVER, WHEN_LEAD_OUT };
+    // WHEN_FLAG: written while the row's flag parameter is yes.
+    enum Written : uint8_t { ALWAYS, NEVER, WHEN_LEAD_OUT, WHEN_FLAG };
     enum Absent : uint8_t {
         FALLBACK,        // the row's fallback
         STOPS,           // a missing attribute stops the read
         PREVIOUS_VALUE,  // the value just read for the element's previous row
+        // The previous row's value also for a present attribute that does not parse.
+        PREVIOUS_VALUE_OR_UNPARSABLE,
     };
 
     const char16_t* element;
@@ -49,11 +56,20 @@ struct SectionRow {
     // A yes-no whose parameter holds the opposite sense: written and stored
     // negated; the fallback is the attribute's.
     bool negated = false;
+    // The yes-no parameter that says whether the attribute is there: reading
+    // sets it to the attribute's presence.
+    ParameterID flag = NO_PARAMETER;
+    // Words that no fixed table gives (directions by strategy, shallow strategies).
+    std::u16string (*wordOf)(const Parameters& set, ParameterID id) = nullptr;
+    Validified<int> (*parseWord)(const Validified<std::u16string>& text, int fallback) = nullptr;
 };
 
-// Appends one element per row group to `parent`, skipping rows not written.
-void writeSectionRows(const DOM::Node& document, const Parameters& set, const std::u16string& namespaceURI,
-                      const DOM::Node& parent, std::span<const SectionRow> rows);
+// Appends one element per row group to `parent`, skipping rows not written. A
+// row without a parameter to write gives its element without that attribute.
+// Returns the last element appended.
+DOM::Node writeSectionRows(const DOM::Node& document, const Parameters& set,
+                           const std::u16string& namespaceURI, const DOM::Node& parent,
+                           std::span<const SectionRow> rows);
 // Creates an element in the document's namespace and appends it to `parent`.
 DOM::Node appendSectionElement(const DOM::Node& document, const std::u16string& namespaceURI,
                                const DOM::Node& parent, const std::u16string& name);
@@ -61,7 +77,9 @@ DOM::Node appendSectionElement(const DOM::Node& document, const std::u16string& 
 // section element's own attributes).
 void writeRowAttributes(const DOM::Node& element, const Parameters& set, std::span<const SectionRow> rows);
 // Reads the element of that name by its rows; an element no row names is
-// accepted and ignored. False stops the read.
+// accepted and ignored, and so is an attribute of a row without a parameter to
+// read (a POINT excepted, which must parse). An empty word, which the writer
+// gives for a value without one, keeps its parameter. False stops the read.
 bool readSectionRows(Parameters& set, const std::u16string& localName, const SAXAttributes& attributes,
                      std::span<const SectionRow> rows);
 

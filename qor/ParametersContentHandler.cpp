@@ -6,6 +6,7 @@
 #include "qor/ParameterSections.h"
 #include "qor/Parameters.h"
 #include "qor/ParametersDocument.h"
+#include "qor/StrategySections.h"
 #include "qor/tools/AttributeHelpers.h"
 
 namespace {
@@ -33,20 +34,21 @@ const Section kSections[] = {
     {u"tool", H::TOOL, S::NONE, false, nullptr},
     {u"holder", H::HOLDER, S::NONE, false, readHolderElement},
     {u"linking", H::LINKING, S::NONE, true, readLinkingElement},
-    {u"swarf", H::SWARF, S::SWARF, true, nullptr},
-    {u"contour", H::CONTOUR, S::CONTOUR, true, nullptr},
-    {u"pocket", H::POCKET, S::POCKET, true, nullptr},
-    {u"facing", H::FACING, S::FACING, true, nullptr},
-    {u"project", H::PROJECT, S::PROJECT, true, nullptr},
-    {u"hybrid", H::HYBRID, S::HYBRID, true, nullptr},
-    {u"horizontal-clearing", H::HORIZONTAL_CLEARING, S::HORIZONTAL_CLEARING, true, nullptr},
-    {u"scallop", H::SCALLOP, S::SCALLOP, true, nullptr},
-    {u"pencil", H::PENCIL, S::PENCIL, true, nullptr},
-    {u"parallel", H::PARALLEL, S::PARALLEL, true, nullptr},
-    {u"parallel-roughing", H::PARALLEL_ROUGHING, S::PARALLEL_ROUGHING, true, nullptr},
-    {u"radial", H::RADIAL, S::RADIAL, true, nullptr},
-    {u"spiral", H::SPIRAL, S::SPIRAL, true, nullptr},
-    {u"adaptive-clearing", H::ADAPTIVE_CLEARING, S::ADAPTIVE_CLEARING, true, nullptr},
+    {u"swarf", H::SWARF, S::SWARF, true, readStrategySectionElement},
+    {u"contour", H::CONTOUR, S::CONTOUR, true, readStrategySectionElement},
+    {u"pocket", H::POCKET, S::POCKET, true, readStrategySectionElement},
+    {u"facing", H::FACING, S::FACING, true, readStrategySectionElement},
+    {u"project", H::PROJECT, S::PROJECT, true, readStrategySectionElement},
+    {u"hybrid", H::HYBRID, S::HYBRID, true, readStrategySectionElement},
+    {u"horizontal-clearing", H::HORIZONTAL_CLEARING, S::HORIZONTAL_CLEARING, true,
+     readStrategySectionElement},
+    {u"scallop", H::SCALLOP, S::SCALLOP, true, readStrategySectionElement},
+    {u"pencil", H::PENCIL, S::PENCIL, true, readStrategySectionElement},
+    {u"parallel", H::PARALLEL, S::PARALLEL, true, readStrategySectionElement},
+    {u"parallel-roughing", H::PARALLEL_ROUGHING, S::PARALLEL_ROUGHING, true, readStrategySectionElement},
+    {u"radial", H::RADIAL, S::RADIAL, true, readStrategySectionElement},
+    {u"spiral", H::SPIRAL, S::SPIRAL, true, readStrategySectionElement},
+    {u"adaptive-clearing", H::ADAPTIVE_CLEARING, S::ADAPTIVE_CLEARING, true, readStrategySectionElement},
     // Never written; their children are skipped and their end returns to the root.
     {u"adaptive-clearing-2d", H::ADAPTIVE_CLEARING_2D, S::NONE, true, nullptr},
     {u"pocket-2d", H::POCKET_2D, S::NONE, true, nullptr},

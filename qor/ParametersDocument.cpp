@@ -9,6 +9,7 @@
 #include "qor/Parameters.h"
 #include "qor/ParametersContentHandler.h"
 #include "qor/Product.h"
+#include "qor/StrategySections.h"
 
 const std::u16string& getParametersNamespace() {
     static const std::u16string uri = u"http://www.varno.example/xml/2003/qor-parameters/1.0";
@@ -55,6 +56,7 @@ DOM::Node writeParametersElement(const DOM::Node& document, const Parameters& se
     writeToolSection(document, set, namespaceURI, root);
     writeHolderSection(document, set, namespaceURI, root);
     writeLinkingSection(document, set, unit, namespaceURI, root);
+    writeStrategySection(document, set, unit, namespaceURI, root);
     writeGeometrySections(document, set, namespaceURI, root);
     writeOperationSection(document, set, namespaceURI, root);
     return root;

@@ -14,8 +14,9 @@ using qortest::writtenDocument;
 TEST(GeometrySectionsTest, BuiltInSetWritesTheFourSectionsInOrder) {
     const Parameters set(Strategy::CONTOUR, UNIT_MILLIMETERS);
     const std::string text = writtenDocument(set, UNIT_MILLIMETERS);
-    const size_t linking = text.find("</linking>");
-    ASSERT_NE(std::string::npos, linking);
+    // After the linking and contour sections.
+    const size_t geometry = text.find("<geometry");
+    ASSERT_NE(std::string::npos, text.find("</contour><geometry"));
     EXPECT_EQ(
         "<geometry stl-policy=\"overwrite\" tolerance-ratio=\"0.5\"/>"
         "<boundaries silhouette=\"no\" follow-containment=\"no\"/>"
@@ -25,7 +26,7 @@ TEST(GeometrySectionsTest, BuiltInSetWritesTheFourSectionsInOrder) {
         "minimum-chord-length=\"0.05\" tolerance=\"0.01\" arc-fitting-mode=\"automatic\" "
         "manual-arc-tolerance=\"no\"/><rapid-filtering policy=\"preserve\" high-feed-rate=\"0\"/>"
         "<global-filtering enabled=\"no\" tolerance=\"0.01\"/>",
-        text.substr(linking + 10, text.find("<misc-integer") - linking - 10));
+        text.substr(geometry, text.find("<misc-integer") - geometry));
     EXPECT_NE(std::string::npos, text.find("<misc-integer name=\"0\" value=\"0\"/><misc-integer name=\"1\""));
     EXPECT_NE(std::string::npos, text.find("<misc-real name=\"9\" value=\"0\"/></toolpath><operation"));
 }
