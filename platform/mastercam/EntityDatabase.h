@@ -28,6 +28,11 @@ public:
     DB_LIST_ENT* findSerial(uint32_t serial) const;
     void erase(DB_LIST_ENT* eptr);
     size_t size() const { return nodes_.size(); }
+    // Database order: the first node, and the node after one of this database's.
+    DB_LIST_ENT* first() const;
+    DB_LIST_ENT* next(const DB_LIST_ENT* eptr) const;
+    // The serial of a node of this database, 0 for null or a node it lacks.
+    uint32_t serialOf(const DB_LIST_ENT* eptr) const;
 
     void save(PartFileSection& out) const override;
     void load(const PartFileSection& in, Host& host) override;

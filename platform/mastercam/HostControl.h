@@ -10,6 +10,8 @@
 #include <vector>
 
 #include "platform/mastercam/Api.h"
+#include "platform/mastercam/ChainControl.h"
+#include "platform/mastercam/GeometryControl.h"
 #include "platform/mastercam/GlobalsControl.h"
 #include "platform/mastercam/OperationControl.h"
 #include "platform/mastercam/PartFileError.h"

@@ -23,8 +23,27 @@ constexpr int16_t OP_TYPE_TWO = 2;
 constexpr int16_t OP_TYPE_CHOOK = 16;         // an operation owned by a C-hook library
 constexpr int16_t OP_TYPE_STOCK_MODEL = 139;  // a stock model
 
-// Entity kinds of the entity database that this header's records use.
+// Entity kinds of the entity database (the kind word of an ent record).
+constexpr int32_t P_ID = 1;           // point
+constexpr int32_t L_ID = 2;           // line
+constexpr int32_t A_ID = 4;           // arc
+constexpr int32_t S_ID = 8;           // parametric spline
+constexpr int32_t NB_ID = 128;        // NURBS curve
+constexpr int32_t SURF_ID = 256;      // surface
+constexpr int32_t ASSOC_ID = 0x4000;  // association record
+constexpr int32_t SOLID_ID = 0x10000;
 constexpr int32_t ENT_OPERATION = 0x20000;  // an operation's own entity, holding a copy of the record
+
+// Flag word bits of an ent record.
+constexpr int32_t ENT_LIVE = 1;
+constexpr int32_t ENT_SKIP = 0x100;  // database walkers pass over the record
+
+// Association kinds.
+constexpr int16_t ASSOC_ENTITY = 1;       // a single entity of the operation
+constexpr int16_t ASSOC_TP_GEOMETRY = 4;  // a drive or check surface or solid
+constexpr int16_t ASSOC_CHAIN_HEADER = 6;
+constexpr int16_t ASSOC_CHAIN_MEMBER = 7;
+constexpr int16_t ASSOC_OPERATION_LINK = 21;  // the operation's link to its own entity
 
 // The tool block of an operation, also the classic tool record of the host's
 // tool table (1,024 bytes).
@@ -66,11 +85,11 @@ struct operation {
     int32_t nci_start;
     int32_t nci_end;
     int32_t link_flag;
+    int32_t chain_word;  // host chaining state; cleared when every chain is removed
     int32_t program_number;
     int32_t seq_start;
     int32_t seq_inc;
     int32_t holder_idn;
-    int32_t rest_source;  // stock-model operation machined for rest material
     uint8_t dirty;
     uint8_t selected;
     uint8_t toolpath_written;
@@ -84,7 +103,8 @@ struct operation {
     uint8_t host_state_bytes[3];  // host bookkeeping; with toolpath_written the bytes a new record clears
     uint8_t reserved_69[3];
     int16_t host_state_word;
-    int16_t reserved_74[3];
+    int16_t reserved_74;
+    int32_t rest_source;  // stock-model operation machined for rest material
     int64_t host_state_times[2];
     int64_t host_pair[2];
     char16_t comment[120];
@@ -138,6 +158,72 @@ struct operation {
     uint8_t unused_10180[1924];
 };
 
+// An association record: ties an operation to database entities. A chain is
+// one header and its members, all with the chain's number.
+struct ent_assoc {
+    int32_t op_idn;  // the owning operation
+    int16_t kind;    // ASSOC_*
+    uint8_t reserved_86;
+    char role;  // chain header: role letter of the chain (byte 87 of the record)
+    uint32_t chain_number;
+    int32_t entity_count;  // chain header: number of member entities
+    uint8_t closed;        // chain header
+    uint8_t point;         // chain header: the chain is a single point
+    uint8_t reversed;      // chain member: traversed against the entity's own direction
+    uint8_t reserved_99;
+    int16_t check;  // toolpath geometry: 2 check, 0 drive
+    int16_t reserved_102;
+    int32_t target_kind;  // kind of the entity eptr names
+    int32_t target_number;
+    DB_LIST_ENT* eptr;    // the associated entity (a chain member's geometry)
+    DB_LIST_ENT* header;  // chain member: its chain's header record
+    char16_t name[80];    // chain header: the chain's name
+    int64_t reserved_words[2];
+};
+
+// Geometry of the curve kinds. Points are world coordinates unless said.
+struct point_ent {
+    double pt[3];
+};
+struct line_ent {
+    double e1[3];
+    double e2[3];
+};
+// A circular arc in the plane of its view: centre in view coordinates, angles
+// in radians counter-clockwise in that plane; the end points are stored in
+// world coordinates.
+struct arc_ent {
+    double c[3];
+    double r;
+    double sa;  // start angle
+    double sw;  // signed sweep
+    int16_t view;
+    uint8_t reserved_50[6];
+    double ep1[3];
+    double ep2[3];
+};
+// A parametric cubic spline: `pieces` cubics splitting [t0, t1] evenly, each
+// a + b u + c u^2 + d u^3 per coordinate in the piece's u from 0 to 1.
+constexpr int32_t SPLINE_MAX_PIECES = 120;
+struct spline_ent {
+    double t0;
+    double t1;
+    double max_curvature;  // bound of the curvature along the curve
+    int32_t pieces;
+    int32_t reserved_28;
+    double coef[SPLINE_MAX_PIECES][4][3];
+};
+// A NURBS curve: control points with weights and a knot vector of
+// count + degree + 1 values; parameter range [knots[degree], knots[count]].
+constexpr int32_t NURBS_MAX_POINTS = 256;
+constexpr int32_t NURBS_MAX_DEGREE = 15;
+struct nurbs_ent {
+    int32_t degree;
+    int32_t count;
+    double points[NURBS_MAX_POINTS][4];  // x, y, z, weight
+    double knots[NURBS_MAX_POINTS + NURBS_MAX_DEGREE + 1];
+};
+
 // One entity of the host's entity database (12,208 bytes): a common header and
 // the kind's data from offset 80.
 struct ent {
@@ -152,8 +238,37 @@ struct ent {
     uint8_t unused_36[44];
     union {
         operation op;  // ENT_OPERATION
+        ent_assoc tp;  // ASSOC_ID
+        point_ent pt;
+        line_ent ln;
+        arc_ent ar;
+        spline_ent sp;
+        nurbs_ent nb;
         uint8_t data[12128];
     };
+};
+
+// The host's chain lists (chain_manager mode 10): one CHAIN per chain of the
+// operation, each with its members in order. The host owns them.
+struct CHAIN_ENT {
+    DB_LIST_ENT* e_ptr;  // the member's geometry entity
+    DB_LIST_ENT* assoc;  // the member's association record
+    int16_t dir;         // non-zero: reversed
+    CHAIN_ENT* next;
+};
+struct CHAIN {
+    uint8_t closed;
+    CHAIN* next;
+    CHAIN_ENT* start;
+};
+
+// What chain_manager is asked to do.
+struct chain_manager_info {
+    int32_t op_idn;
+    int16_t mode;         // CHAIN_MODE_*
+    int32_t first_chain;  // mode 2: chain numbers to remove; both 0 = all
+    int32_t last_chain;
+    CHAIN* chains;  // mode 10: the first chain of the operation's list, or null
 };
 
 // The host's version record; the add-in reads bytes 2, 3 and 6.
@@ -193,9 +308,10 @@ static_assert(sizeof(operation) == 12104);
 static_assert(offsetof(operation, opcode) == 4 && offsetof(operation, eptr) == 8);
 static_assert(offsetof(operation, op_group) == 16 && offsetof(operation, tl_slot) == 20);
 static_assert(offsetof(operation, nci_start) == 24 && offsetof(operation, nci_end) == 28);
-static_assert(offsetof(operation, link_flag) == 32 && offsetof(operation, program_number) == 36);
-static_assert(offsetof(operation, seq_start) == 40 && offsetof(operation, seq_inc) == 44);
-static_assert(offsetof(operation, holder_idn) == 48 && offsetof(operation, rest_source) == 52);
+static_assert(offsetof(operation, link_flag) == 32 && offsetof(operation, chain_word) == 36);
+static_assert(offsetof(operation, program_number) == 40 && offsetof(operation, seq_start) == 44);
+static_assert(offsetof(operation, seq_inc) == 48 && offsetof(operation, holder_idn) == 52);
+static_assert(offsetof(operation, rest_source) == 76);
 static_assert(offsetof(operation, dirty) == 56 && offsetof(operation, rest_kind) == 63);
 static_assert(offsetof(operation, hook_flag_on) == 64 && offsetof(operation, host_state_bytes) == 66);
 static_assert(offsetof(operation, host_state_word) == 72 && offsetof(operation, host_state_times) == 80);
@@ -220,6 +336,20 @@ static_assert(offsetof(operation, addin_7180) == 7180 && offsetof(operation, unu
 static_assert(sizeof(ent) == 12208);
 static_assert(offsetof(ent, id) == 8 && offsetof(ent, flags) == 12 && offsetof(ent, time_stamp) == 24);
 static_assert(offsetof(ent, op) == 80 && offsetof(ent, data) == 80);
+
+static_assert(offsetof(ent_assoc, kind) == 4 && offsetof(ent_assoc, role) == 7);
+static_assert(offsetof(ent, tp) + offsetof(ent_assoc, role) == 87);
+static_assert(offsetof(ent_assoc, chain_number) == 8 && offsetof(ent_assoc, entity_count) == 12);
+static_assert(offsetof(ent_assoc, closed) == 16 && offsetof(ent_assoc, point) == 17);
+static_assert(offsetof(ent_assoc, reversed) == 18 && offsetof(ent_assoc, check) == 20);
+static_assert(offsetof(ent_assoc, target_kind) == 24 && offsetof(ent_assoc, target_number) == 28);
+static_assert(offsetof(ent_assoc, eptr) == 32 && offsetof(ent_assoc, header) == 40);
+static_assert(offsetof(ent_assoc, name) == 48 && offsetof(ent_assoc, reserved_words) == 208);
+static_assert(offsetof(arc_ent, r) == 24 && offsetof(arc_ent, sw) == 40 && offsetof(arc_ent, view) == 48);
+static_assert(offsetof(arc_ent, ep1) == 56 && offsetof(arc_ent, ep2) == 80);
+static_assert(offsetof(spline_ent, pieces) == 24 && offsetof(spline_ent, coef) == 32);
+static_assert(offsetof(nurbs_ent, points) == 8 && sizeof(nurbs_ent) <= 12128);
+static_assert(sizeof(spline_ent) <= 12128);
 
 static_assert(sizeof(version_header) == 8 && offsetof(version_header, major) == 2);
 static_assert(offsetof(version_header, minor) == 3 && offsetof(version_header, release) == 6);

@@ -9,6 +9,7 @@
 #include <vector>
 
 #include "geometry/Matrix3x3.h"
+#include "geometry/ProfileElementList.h"
 #include "geometry/Unit.h"
 #include "geometry/Vector3D.h"
 #include "qor/mastercam/MiscValues.h"
@@ -106,6 +107,12 @@ public:
     static void updateOperation(uint32_t id);
     static void unselectAllOperations();
     static void updateToolOfOperations(int32_t slot);
+
+    // The outline a tool takes from the lines and arcs drawn on a level, in the
+    // (radius, height) plane: chained into one profile from its lowest corner,
+    // moved so that its box starts at (0, 0), a flat cap on the axis dropped,
+    // scaled by `scale`. Empty when the level holds no line or arc.
+    static ProfileElementList getLevelProfile(int32_t level, double scale);
 
     // Host tool codes and tool types (0 to 20); anything unknown maps to 0.
     static int32_t toToolType(int32_t hostCode);
