@@ -223,7 +223,9 @@ void PartFileSection::getRecord(const std::string& key, void* record, size_t siz
              std::to_string(size));
     }
     std::memset(record, 0, size);
-    std::memcpy(record, bytes.data(), bytes.size());
+    if (!bytes.empty()) {  // an all-zero record is stored as an empty text
+        std::memcpy(record, bytes.data(), bytes.size());
+    }
 }
 
 void PartFileSection::putObjects(const std::string& key, const std::vector<PartFileSection>& items) {
