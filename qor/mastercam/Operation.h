@@ -65,6 +65,8 @@ public:
     Operation() = default;
     // The table's copy of the operation; empty for 0 or an identifier the table lacks.
     explicit Operation(uint32_t id);
+    // The same for a signed identifier, so that Operation(0) names no record.
+    explicit Operation(int id) : Operation(static_cast<uint32_t>(id)) {}
     // A handle on a record the caller owns (the host's current record, a list copy).
     explicit Operation(operation* record) : record_(record) {}
 

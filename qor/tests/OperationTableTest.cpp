@@ -220,7 +220,7 @@ TEST_F(OperationTableTest, EverySetterLeavesTheAddInDataBlockIntact) {
 TEST_F(OperationTableTest, AnEmptyHandleAnswersDefaultsAndIgnoresSetters) {
     mastercam::globals().misc_integers[1] = 11;
     mastercam::globals().misc_reals[10] = 2.5;
-    for (const Operation& empty : {Operation(0u), Operation(77u), Operation()}) {
+    for (const Operation& empty : {Operation(0), Operation(77u), Operation()}) {
         EXPECT_TRUE(empty.isEmpty());
         EXPECT_EQ(empty.getId(), 0u);
         EXPECT_EQ(empty.getIndex(), 0u);

@@ -171,3 +171,18 @@ TEST(PartFileTest, BadFilesAreRefusedWithAReasonAndLeaveTheStateAlone) {
     EXPECT_THROW(control::loadPartFile((folder / "missing.json").string()), PartFileError);
     EXPECT_THROW(control::savePartFile((folder / "no" / "such" / "folder.json").string()), PartFileError);
 }
+
+TEST(PartFileTest, AHandWrittenFileNeedsOnlyTheSectionsItChanges) {
+    qortest::TempFolder folder;
+    std::string path = (folder / "minimal.json").string();
+    std::ofstream(path) << R"({"format": "qor host part", "version": 1,
+        "sections": {"globals": {"unit": "inch", "chook prefix": "/srv/chooks/"}}})";
+    control::HostScope host;
+    control::loadPartFile(path);
+    EXPECT_TRUE(IsEnglish());
+    EXPECT_EQ(std::u16string(globals().chook_prefix), u"/srv/chooks/");
+    EXPECT_EQ(globals().program_number, 1);
+    EXPECT_EQ(control::operationCount(), 0u);
+    ASSERT_NE(cur_op(), nullptr);
+    EXPECT_EQ(cur_op()->op_idn, 0);
+}
