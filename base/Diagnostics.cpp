@@ -1,14 +1,13 @@
 #include "base/Diagnostics.h"
 
-#include <fcntl.h>
-#include <pthread.h>
-#include <unistd.h>
-
 #include <algorithm>
 #include <atomic>
-#include <cerrno>
 #include <csignal>
 #include <string>
+
+#include "platform/os/HandleTable.h"
+#include "platform/os/Processes.h"
+#include "platform/os/Threads.h"
 
 namespace {
 
@@ -30,28 +29,6 @@ std::string cutThreadName(const std::string& name) {
     return cut;
 }
 
-// Reads a small file of /proc whole; empty on failure.
-std::string readProcFile(const char* path) {
-    std::string content;
-    int fd = ::open(path, O_RDONLY | O_CLOEXEC);
-    if (fd < 0) {
-        return content;
-    }
-    char buffer[1024];
-    for (;;) {
-        ssize_t got = ::read(fd, buffer, sizeof buffer);
-        if (got < 0 && errno == EINTR) {
-            continue;
-        }
-        if (got <= 0) {
-            break;
-        }
-        content.append(buffer, static_cast<size_t>(got));
-    }
-    ::close(fd);
-    return content;
-}
-
 }  // namespace
 
 AssertionHandler* setAssertionHandler(AssertionHandler* handler) {
@@ -65,20 +42,7 @@ int assertionFailed(const char16_t* text, const SourceLocation& location) {
 
 bool shouldBreakOnThrow() { return false; }
 
-bool isDebuggerAttached() {
-    std::string status = readProcFile("/proc/self/status");
-    static const char kField[] = "\nTracerPid:";
-    size_t at = status.find(kField);
-    if (at == std::string::npos) {
-        return false;
-    }
-    for (size_t i = at + sizeof kField - 1; i < status.size() && status[i] != '\n'; ++i) {
-        if (status[i] >= '1' && status[i] <= '9') {
-            return true;  // any non-zero process id
-        }
-    }
-    return false;
-}
+bool isDebuggerAttached() { return platform::isProcessTraced(platform::kCurrentProcess); }
 
 void debugBreak() {
     // Without a tracer SIGTRAP would end the process, so it is raised only for one.
@@ -88,18 +52,7 @@ void debugBreak() {
 }
 
 void setThreadName(uint32_t threadId, const std::string& name) {
-    std::string cut = cutThreadName(name);
-    if (threadId == kCurrentThreadId || threadId == static_cast<uint32_t>(::gettid())) {
-        ::pthread_setname_np(::pthread_self(), cut.c_str());
-        return;
-    }
-    // Another thread of this process: its name is in /proc; a thread that does
-    // not exist (or belongs to another process) has no entry there.
-    std::string path = "/proc/self/task/" + std::to_string(threadId) + "/comm";
-    int fd = ::open(path.c_str(), O_WRONLY | O_CLOEXEC);
-    if (fd >= 0) {
-        ssize_t written = ::write(fd, cut.data(), cut.size());
-        (void)written;  // a debugger aid: failures are not reported
-        ::close(fd);
-    }
+    // A debugger aid: failures are not reported.
+    platform::setThreadName(threadId == kCurrentThreadId ? platform::currentThreadId() : threadId,
+                            cutThreadName(name));
 }

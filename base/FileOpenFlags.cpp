@@ -1,6 +1,6 @@
 #include "base/FileOpenFlags.h"
 
-#include "base/system/NativePath.h"
+#include "base/NativePath.h"
 #include "platform/os/FileOpen.h"
 
 uint32_t openFileHandle(const std::string& utf8Path, uint32_t access, FileOpenFlags flags, Handle& handle) {

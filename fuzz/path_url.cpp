@@ -6,8 +6,8 @@
 #include <string>
 
 #include "base/CodePage.h"
+#include "base/NativePath.h"
 #include "base/system/FileUrl.h"
-#include "base/system/NativePath.h"
 #include "base/system/Path.h"
 #include "fuzz/FuzzSupport.h"
 

@@ -8,7 +8,7 @@
 #include <vector>
 
 #include "base/CodePage.h"
-#include "base/system/NativePath.h"
+#include "base/NativePath.h"
 #include "base/system/Registry.h"
 #include "qor/DefaultParameters.h"
 

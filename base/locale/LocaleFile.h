@@ -40,9 +40,3 @@ bool saveLocale(Locale* locale, const std::u16string& path, int32_t flags);
 // and export (the caller has set up the XML parser on its thread). Empty for a
 // null locale and for every failure.
 DOM::Node createLocaleDocument(Locale* locale, int32_t flags);
-
-// Reads the locale files of a folder: every file whose name ends exactly in
-// ".xml", in file-name order so that the result does not depend on the order in
-// which the file system lists them. A file that cannot be read is skipped.
-// Returns the locales read, in reading order.
-std::vector<Locale*> loadLocaleFolder(const std::u16string& folder);

@@ -1,14 +1,7 @@
 #include "base/net/Smtp.h"
 
-#include <arpa/inet.h>
-#include <fcntl.h>
-#include <netinet/in.h>
-#include <poll.h>
-#include <sys/socket.h>
-
 #include <fmt/format.h>
 
-#include <cerrno>
 #include <chrono>
 #include <cstring>
 
@@ -16,7 +9,7 @@
 #include "base/CodePage.h"
 #include "base/DateTime.h"
 #include "base/Exception.h"
-#include "base/net/HostNames.h"
+#include "base/HostNames.h"
 #include "base/system/File.h"
 #include "base/system/Path.h"
 
@@ -159,20 +152,11 @@ std::string Smtp::readLine() {
 }
 
 void Smtp::waitForReply() {
-    const NativeSocket descriptor = socket.getNativeSocket();
-    if (descriptor == kInvalidSocket) {
+    if (!socket.isOpen()) {
         return;  // the receive reports the missing socket
     }
-    for (;;) {
-        pollfd ready{static_cast<int>(descriptor), POLLIN, 0};
-        const int timeout = millisecondsUntil(replyDeadline_);
-        const int result = ::poll(&ready, 1, timeout);
-        if (result > 0) {
-            return;
-        }
-        if (result == 0 || errno != EINTR) {
-            throwTimedOut();
-        }
+    if (!socket.waitReadable(static_cast<uint32_t>(millisecondsUntil(replyDeadline_)))) {
+        throwTimedOut();
     }
 }
 
@@ -223,43 +207,6 @@ bool Smtp::command(const std::string& line, int code) {
     return reply.isValid() && *reply == code;
 }
 
-bool Smtp::connectSocket(uint32_t address, uint16_t port) {
-    const NativeSocket native = socket.getNativeSocket();
-    if (native == kInvalidSocket) {
-        return false;
-    }
-    const int descriptor = static_cast<int>(native);
-    sockaddr_in target{};
-    target.sin_family = AF_INET;
-    target.sin_addr.s_addr = htonl(address);
-    target.sin_port = htons(port);
-    // Connect without blocking so that an unanswered attempt ends at the time-out.
-    const int flags = ::fcntl(descriptor, F_GETFL);
-    if (flags < 0 || ::fcntl(descriptor, F_SETFL, flags | O_NONBLOCK) != 0) {
-        return false;
-    }
-    bool connectedNow = ::connect(descriptor, reinterpret_cast<sockaddr*>(&target), sizeof target) == 0;
-    if (!connectedNow && errno == EINPROGRESS) {
-        const int64_t deadline = steadyMicroseconds() + connectTimeout_;
-        for (;;) {
-            pollfd ready{descriptor, POLLOUT, 0};
-            const int result = ::poll(&ready, 1, millisecondsUntil(deadline));
-            if (result < 0 && errno == EINTR) {
-                continue;
-            }
-            if (result > 0) {
-                int error = 0;
-                socklen_t length = sizeof error;
-                connectedNow =
-                    ::getsockopt(descriptor, SOL_SOCKET, SO_ERROR, &error, &length) == 0 && error == 0;
-            }
-            break;
-        }
-    }
-    ::fcntl(descriptor, F_SETFL, flags);
-    return connectedNow;
-}
-
 bool Smtp::connect(const std::string& host, uint16_t port) {
     if (connected) {
         return false;
@@ -284,7 +231,9 @@ bool Smtp::connect(const std::string& host, uint16_t port) {
         return false;
     }
     const uint32_t address = resolveHostAddress(name);
-    if (address == 0 || !connectSocket(address, port)) {
+    const uint32_t connectMilliseconds =
+        static_cast<uint32_t>(millisecondsUntil(steadyMicroseconds() + connectTimeout_));
+    if (address == 0 || !socket.connect(SocketAddress{address, port}, connectMilliseconds)) {
         return false;
     }
     // A server that stops reading cannot hold a send for longer than a reply may take.

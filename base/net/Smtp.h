@@ -79,7 +79,6 @@ private:
     bool sendText(const std::string& text);
     // Sends a command and answers whether the reply has the code.
     bool command(const std::string& line, int code);
-    bool connectSocket(uint32_t address, uint16_t port);
     void waitForReply();
     // False only when the socket took nothing.
     bool sendAttachment(const std::u16string& path);

@@ -116,6 +116,15 @@ bool Socket::connect(const SocketAddress& address) {
     return isOpen() && platform::connectSocket(socket_.get(), address.address, address.port);
 }
 
+bool Socket::connect(const SocketAddress& address, uint32_t timeoutMilliseconds) {
+    return isOpen() &&
+           platform::connectSocketWithin(socket_.get(), address.address, address.port, timeoutMilliseconds);
+}
+
+bool Socket::waitReadable(uint32_t timeoutMilliseconds) {
+    return isOpen() && platform::waitSocketReadable(socket_.get(), timeoutMilliseconds);
+}
+
 Socket* Socket::accept() {
     if (!isOpen()) {
         return nullptr;

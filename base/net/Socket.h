@@ -51,6 +51,10 @@ public:
 
     bool listen(int backlog);
     bool connect(const SocketAddress& address);
+    // Gives up after the time-out; the socket keeps its blocking mode.
+    bool connect(const SocketAddress& address, uint32_t timeoutMilliseconds);
+    // True once a receive would not block; false on time-out or failure.
+    bool waitReadable(uint32_t timeoutMilliseconds);
     // A new Socket owned by the caller, or null.
     Socket* accept();
     // Event selection needs an event that the system signals on socket readiness,

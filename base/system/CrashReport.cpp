@@ -6,7 +6,7 @@
 #include "base/Module.h"
 #include "base/Mutex.h"
 #include "base/NamedProperties.h"
-#include "base/system/NativePath.h"
+#include "base/NativePath.h"
 #include "base/system/Path.h"
 #include "platform/os/CrashReportFile.h"
 #include "platform/os/Processes.h"

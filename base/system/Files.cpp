@@ -5,7 +5,7 @@
 #include <system_error>
 
 #include "base/CodePage.h"
-#include "base/system/NativePath.h"
+#include "base/NativePath.h"
 #include "base/system/Path.h"
 #include "platform/os/FileSystem.h"
 #include "platform/os/SystemError.h"

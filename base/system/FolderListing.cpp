@@ -1,7 +1,7 @@
 #include "base/system/FolderListing.h"
 
 #include "base/CodePage.h"
-#include "base/system/NativePath.h"
+#include "base/NativePath.h"
 #include "base/system/Path.h"
 #include "platform/os/FileSystem.h"
 

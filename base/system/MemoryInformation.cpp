@@ -1,7 +1,5 @@
 #include "base/system/MemoryInformation.h"
 
-#include <sys/mman.h>
-
 #include <cstring>
 #include <map>
 #include <mutex>
@@ -24,21 +22,12 @@ Blocks& blocks() {
     return *instance;
 }
 
-void* mapBlock(void* address, size_t size, int protection) {
-    if (size == 0) {
-        return nullptr;
+void* mapBlock(void* address, size_t size, bool accessible) {
+    void* block = platform::mapPages(address, size, accessible);
+    if (block != nullptr) {
+        std::lock_guard<std::mutex> guard(blocks().lock);
+        blocks().sizes[block] = size;
     }
-    int flags = MAP_PRIVATE | MAP_ANONYMOUS | (address != nullptr ? MAP_FIXED_NOREPLACE : 0) |
-                (protection == PROT_NONE ? MAP_NORESERVE : 0);
-    void* block = ::mmap(address, size, protection, flags, -1, 0);
-    if (block == MAP_FAILED || (address != nullptr && block != address)) {
-        if (block != MAP_FAILED) {
-            ::munmap(block, size);
-        }
-        return nullptr;
-    }
-    std::lock_guard<std::mutex> guard(blocks().lock);
-    blocks().sizes[block] = size;
     return block;
 }
 
@@ -123,7 +112,7 @@ RegionInformation getRegionInformation(const void* address) {
     return info;
 }
 
-void* allocatePages(uint32_t size) { return mapBlock(nullptr, size, PROT_READ | PROT_WRITE); }
+void* allocatePages(uint32_t size) { return mapBlock(nullptr, size, true); }
 
 bool freePages(void* address) {
     size_t size = 0;
@@ -136,10 +125,10 @@ bool freePages(void* address) {
         size = found->second;
         blocks().sizes.erase(found);
     }
-    return ::munmap(address, size) == 0;
+    return platform::unmapPages(address, size);
 }
 
-void* MemoryRange::reserve() { return mapBlock(address, size, PROT_NONE); }
+void* MemoryRange::reserve() { return mapBlock(address, size, false); }
 
 bool MemoryRange::release() { return freePages(address); }
 

@@ -7,9 +7,9 @@
 #include <system_error>
 
 #include "base/CodePage.h"
+#include "base/NativePath.h"
 #include "base/system/Files.h"
 #include "base/system/FolderListing.h"
-#include "base/system/NativePath.h"
 #include "base/system/Path.h"
 
 namespace {

@@ -6,9 +6,9 @@
 
 #include "base/CodePage.h"
 #include "base/FormatPrintf.h"
+#include "base/HostNames.h"
 #include "base/Module.h"
 #include "base/SystemLibraries.h"
-#include "base/net/HostNames.h"
 #include "base/system/Files.h"
 #include "base/system/Registry.h"
 #include "platform/os/SystemInformation.h"

@@ -316,13 +316,8 @@ bool selectInExplorer(const std::u16string& path) {
 }
 
 bool initializeCom(bool multithreaded) {
-    if (!loadComLibrary()) {
-        return false;
-    }
-    platform::HRESULT result = platform::comInitialize(
-        (multithreaded ? platform::COINIT_MULTITHREADED : platform::COINIT_APARTMENTTHREADED) |
-        platform::COINIT_SPEED_OVER_MEMORY);
-    return result == platform::S_OK || result == platform::S_FALSE || result == platform::RPC_E_CHANGED_MODE;
+    bool owesUninitialize = false;
+    return startComOnThread(multithreaded, owesUninitialize);
 }
 
 void uninitializeCom() { platform::comUninitialize(); }

@@ -4,8 +4,8 @@
 
 #include "base/CodePage.h"
 #include "base/DateTime.h"
+#include "base/NativePath.h"
 #include "base/TextConversion.h"
-#include "base/system/NativePath.h"
 #include "base/system/Path.h"
 #include "platform/os/FileSystem.h"
 #include "platform/os/SystemError.h"

@@ -2,7 +2,7 @@
 
 #include "base/CodePage.h"
 #include "base/Exception.h"
-#include "base/system/NativePath.h"
+#include "base/NativePath.h"
 #include "base/system/Path.h"
 #include "platform/os/Mounts.h"
 

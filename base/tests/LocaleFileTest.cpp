@@ -16,6 +16,7 @@
 #include "base/locale/LocaleTable.h"
 #include "base/locale/LocaleText.h"
 #include "base/locale/Message.h"
+#include "base/system/LocaleFolder.h"
 #include "base/tests/LocaleFixture.h"
 #include "base/xml/ComInitializer.h"
 #include "base/xml/XMLException.h"

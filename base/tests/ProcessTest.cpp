@@ -6,6 +6,8 @@
 #include <sstream>
 #include <thread>
 
+#include "base/CodePage.h"
+#include "base/Module.h"
 #include "base/system/CrashReport.h"
 #include "base/system/Process.h"
 #include "platform/os/ComApartment.h"
@@ -256,8 +258,13 @@ TEST(CrashReportTest, LoadedModulesAreInAddressOrderAndHoldLibc) {
     std::list<std::u16string> modules = getLoadedModules();
     ASSERT_FALSE(modules.empty());
     bool libc = false;
+    ModuleHandle previous = nullptr;
     for (const std::u16string& path : modules) {
         libc = libc || path.find(u"libc.so") != std::u16string::npos;
+        const ModuleHandle module = getModule(path);
+        ASSERT_NE(module, nullptr) << toUTF8(path);
+        EXPECT_LT(previous, module) << toUTF8(path);
+        previous = module;
     }
     EXPECT_TRUE(libc);
 }

@@ -17,7 +17,7 @@
 #include "base/CodePage.h"
 #include "base/DateTime.h"
 #include "base/Exception.h"
-#include "base/net/HostNames.h"
+#include "base/HostNames.h"
 #include "base/net/Smtp.h"
 #include "base/tests/LoopbackServer.h"
 #include "platform/os/Clock.h"

@@ -1,11 +1,12 @@
 #include <gtest/gtest.h>
 #include <unistd.h>
 
+#include <chrono>
 #include <memory>
 #include <thread>
 
 #include "base/Exception.h"
-#include "base/net/HostNames.h"
+#include "base/HostNames.h"
 #include "base/net/Socket.h"
 #include "platform/os/Sockets.h"
 #include "platform/os/SystemError.h"
@@ -178,7 +179,50 @@ TEST(SocketTest, OptionsReadBackWhatWasSet) {
     EXPECT_TRUE(socket.deselectEvents());
 }
 
-TEST(SocketTest, ReceiveTimeOutThrowsTheWouldBlockAnswerAsZero) {
+TEST(SocketTest, TimedConnectAndReadableWait) {
+    Listener listener;
+    Socket client;
+    ASSERT_TRUE(client.create(true));
+    ASSERT_TRUE(client.connect(SocketAddress{kLoopback, listener.port}, 2000));
+    std::unique_ptr<Socket> server(listener.socket.accept());
+    ASSERT_NE(server, nullptr);
+    // Nothing sent: the wait ends at its time-out, as "timed out".
+    EXPECT_FALSE(client.waitReadable(20));
+    EXPECT_EQ(platform::getLastSocketError(), platform::kWsaEtimedout);
+    ASSERT_EQ(server->send("x", 1), 1);
+    EXPECT_TRUE(client.waitReadable(2000));
+    // A peer that has gone is readable too: the receive then sees the end.
+    server->close();
+    char byte = 0;
+    ASSERT_EQ(client.receive(&byte, 1), 1);
+    EXPECT_TRUE(client.waitReadable(2000));
+    EXPECT_EQ(client.receive(&byte, 1), 0);
+    // The socket stays blocking after a timed connect.
+    client.close();
+    ASSERT_TRUE(client.create(true));
+    ASSERT_TRUE(client.connect(SocketAddress{kLoopback, listener.port}, 2000));
+    client.setReceiveTimeout(20);
+    const auto start = std::chrono::steady_clock::now();
+    EXPECT_EQ(client.receive(&byte, 1), 0);
+    EXPECT_GE(std::chrono::steady_clock::now() - start, std::chrono::milliseconds(15));
+}
+
+TEST(SocketTest, TimedConnectToAClosedPortIsRefused) {
+    uint16_t port = 0;
+    {
+        Listener gone;  // a port that was free a moment ago and has no listener now
+        port = gone.port;
+    }
+    Socket client;
+    ASSERT_TRUE(client.create(true));
+    EXPECT_FALSE(client.connect(SocketAddress{kLoopback, port}, 2000));
+    EXPECT_EQ(platform::getLastSocketError(), platform::kWsaEconnrefused);
+    Socket never;
+    EXPECT_FALSE(never.connect(SocketAddress{kLoopback, port}, 2000));
+    EXPECT_FALSE(never.waitReadable(0));
+}
+
+TEST(SocketTest, ReceiveTimeOutAnswersZeroAsWouldBlock) {
     Listener listener;
     Socket client;
     ASSERT_TRUE(client.create(true));

@@ -9,16 +9,19 @@ bool loadComLibrary() {
     return true;
 }
 
-ComInitializer::ComInitializer() {
+bool startComOnThread(bool multithreaded, bool& owesUninitialize) {
+    owesUninitialize = false;
     if (!loadComLibrary()) {
-        return;
+        return false;
     }
-    const platform::HRESULT result =
-        platform::comInitialize(platform::COINIT_APARTMENTTHREADED | platform::COINIT_SPEED_OVER_MEMORY);
-    initialized_ =
-        result == platform::S_OK || result == platform::S_FALSE || result == platform::RPC_E_CHANGED_MODE;
-    balanced_ = result == platform::S_OK || result == platform::S_FALSE;
+    const platform::HRESULT result = platform::comInitialize(
+        (multithreaded ? platform::COINIT_MULTITHREADED : platform::COINIT_APARTMENTTHREADED) |
+        platform::COINIT_SPEED_OVER_MEMORY);
+    owesUninitialize = result == platform::S_OK || result == platform::S_FALSE;
+    return owesUninitialize || result == platform::RPC_E_CHANGED_MODE;
 }
+
+ComInitializer::ComInitializer() { initialized_ = startComOnThread(false, balanced_); }
 
 ComInitializer::~ComInitializer() {
     if (balanced_) {

@@ -6,6 +6,11 @@
 // Makes COM start-up available to the process; true once it is.
 bool loadComLibrary();
 
+// Starts COM up on the calling thread (loading it first). True when the thread
+// can use COM, also when it already runs in the other mode; `owesUninitialize`
+// says whether this start-up must be ended with comUninitialize.
+bool startComOnThread(bool multithreaded, bool& owesUninitialize);
+
 class ComInitializer {
 public:
     ComInitializer();

@@ -292,7 +292,7 @@ void loadDocument(const Node& document, const std::u16string& path) {
     data.resolveExternals = false;
     xmlsupport::initialize();
     xmlsupport::Source source = xmlsupport::openSource(path);
-    if (source.descriptor < 0) {
+    if (!source.file) {
         SAXParseException failure;
         failure.setErrorCode(source.error);
         failure.setReason(trim(source.reason));

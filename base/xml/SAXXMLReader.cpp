@@ -3,8 +3,6 @@
 #include <libxml/SAX2.h>
 #include <libxml/parserInternals.h>
 
-#include <unistd.h>
-
 #include <algorithm>
 #include <cstring>
 #include <exception>
@@ -423,7 +421,7 @@ int32_t SAXXMLReader::parseURL(std::u16string_view pathOrURL) {
     Reference<SAXContentHandlerImpl> content = contentHandler_;
     Reference<SAXErrorHandlerImpl> errors = errorHandler_;
     xmlsupport::Source source = xmlsupport::openSource(pathOrURL);
-    if (source.descriptor < 0) {
+    if (!source.file) {
         if (errors) {
             errors->fatalError(nullptr, source.reason, source.error);
         }
@@ -432,9 +430,6 @@ int32_t SAXXMLReader::parseURL(std::u16string_view pathOrURL) {
     const uint64_t size = source.size;
     xmlParserCtxtPtr context = newContext(xmlsupport::kParseOptions);
     if (context == nullptr || !xmlsupport::pushSource(context, source)) {
-        if (source.descriptor >= 0) {
-            ::close(source.descriptor);
-        }
         if (context != nullptr) {
             xmlFreeParserCtxt(context);
         }

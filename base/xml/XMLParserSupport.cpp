@@ -1,17 +1,13 @@
 #include "base/xml/XMLParserSupport.h"
 
-#include <fcntl.h>
 #include <libexslt/exslt.h>
 #include <libxml/parserInternals.h>
 #include <libxml/uri.h>
 #include <libxslt/documents.h>
 #include <libxslt/xslt.h>
 #include <libxslt/xsltutils.h>
-#include <sys/stat.h>
-#include <unistd.h>
 
 #include <algorithm>
-#include <cerrno>
 #include <cstdio>
 #include <cstring>
 #include <fstream>
@@ -20,7 +16,11 @@
 #include <unordered_map>
 
 #include "base/CodePage.h"
-#include "base/system/NativePath.h"
+#include "base/NativePath.h"
+#include "platform/os/FileIO.h"
+#include "platform/os/FileInformation.h"
+#include "platform/os/FileOpen.h"
+#include "platform/os/FileSystem.h"
 #include "platform/os/SystemError.h"
 
 namespace xmlsupport {
@@ -47,36 +47,33 @@ xmlParserInputPtr refusingEntityLoader(const char*, const char*, xmlParserCtxtPt
 
 // libxml2 asks for about 4,000 bytes at a time; reading 64 KiB per system call
 // and handing it out in those pieces saves most of the calls.
-struct BufferedDescriptor {
-    explicit BufferedDescriptor(int fd) : descriptor(fd) {}
-    int descriptor;
+struct BufferedFile {
+    explicit BufferedFile(platform::NativeHandle handle) : file(handle) {}
+    platform::NativeHandle file;
     size_t begin = 0;
     size_t end = 0;
     char data[65536];
 };
 
-ssize_t readRetrying(int fd, char* buffer, size_t length) {
-    for (;;) {
-        ssize_t got = ::read(fd, buffer, length);
-        if (got >= 0 || errno != EINTR) {
-            return got;
-        }
-    }
+// The bytes read, 0 at the end, -1 on failure.
+int readSome(platform::NativeHandle file, char* buffer, size_t length) {
+    size_t done = 0;
+    return platform::readFile(file, buffer, length, done) == 0 ? static_cast<int>(done) : -1;
 }
 
-int readDescriptor(void* context, char* buffer, int length) {
-    auto* source = static_cast<BufferedDescriptor*>(context);
+int readBufferedFile(void* context, char* buffer, int length) {
+    auto* source = static_cast<BufferedFile*>(context);
     if (length <= 0) {
         return 0;
     }
     const size_t wanted = static_cast<size_t>(length);
     if (source->begin == source->end) {
         if (wanted >= sizeof source->data) {
-            return static_cast<int>(readRetrying(source->descriptor, buffer, wanted));
+            return readSome(source->file, buffer, wanted);
         }
-        ssize_t got = readRetrying(source->descriptor, source->data, sizeof source->data);
+        const int got = readSome(source->file, source->data, sizeof source->data);
         if (got <= 0) {
-            return static_cast<int>(got);
+            return got;
         }
         source->begin = 0;
         source->end = static_cast<size_t>(got);
@@ -108,9 +105,9 @@ int closeMemory(void* context) {
     return 0;
 }
 
-int closeDescriptor(void* context) {
-    auto* source = static_cast<BufferedDescriptor*>(context);
-    ::close(source->descriptor);
+int closeBufferedFile(void* context) {
+    auto* source = static_cast<BufferedFile*>(context);
+    platform::closeHandle(source->file);
     delete source;
     return 0;
 }
@@ -153,17 +150,17 @@ xmlParserCtxtPtr newTreeContext(xmlDictPtr dict, int options, ParseError* error)
 }
 
 bool pushSourceInput(xmlParserCtxtPtr context, Source& source) {
-    auto* reader = new (std::nothrow) BufferedDescriptor(source.descriptor);
+    auto* reader = new (std::nothrow) BufferedFile(source.file.get());
     if (reader == nullptr) {
         return false;
     }
     xmlParserInputBufferPtr buffer =
-        xmlParserInputBufferCreateIO(readDescriptor, closeDescriptor, reader, XML_CHAR_ENCODING_NONE);
+        xmlParserInputBufferCreateIO(readBufferedFile, closeBufferedFile, reader, XML_CHAR_ENCODING_NONE);
     if (buffer == nullptr) {
         delete reader;
         return false;
     }
-    source.descriptor = -1;  // the buffer closes it now
+    source.file.release();  // the buffer closes it now
     xmlParserInputPtr input = xmlNewIOInputStream(context, buffer, XML_CHAR_ENCODING_NONE);
     if (input == nullptr) {
         xmlFreeParserInputBuffer(buffer);
@@ -288,37 +285,37 @@ xmlDocPtr loadStylesheetDocument(const xmlChar* uri, xmlDictPtr dict, int, void*
         return nullptr;
     }
     Source source = openSource(std::string(reinterpret_cast<const char*>(uri)));
-    if (source.descriptor < 0) {
+    if (!source.file) {
         return nullptr;
     }
     ParseError error;
     xmlParserCtxtPtr context = newTreeContext(dict, kParseOptions | XML_PARSE_NOCDATA, &error);
     if (context == nullptr) {
-        ::close(source.descriptor);
         return nullptr;
     }
     if (!pushSourceInput(context, source)) {
-        if (source.descriptor >= 0) {
-            ::close(source.descriptor);
-        }
         xmlFreeParserCtxt(context);
         return nullptr;
     }
     return finishTreeParse(context, error);
 }
 
-int32_t codeOfErrno(int error) {
+// Why a file could not be opened, as the layer's code and the text of its reason.
+std::pair<int32_t, const char*> openFailure(uint32_t error, const std::string& path) {
+    platform::FileStatus status;
+    if (platform::getFileStatus(path, true, status) == 0 && status.isFolder) {
+        return {toResultCode(XML_IO_EISDIR), "Is a directory"};
+    }
     switch (error) {
-        case ENOENT:
-        case ENOTDIR:
-            return toResultCode(XML_IO_ENOENT);
-        case EACCES:
-        case EPERM:
-            return toResultCode(XML_IO_EACCES);
-        case EISDIR:
-            return toResultCode(XML_IO_EISDIR);
+        case platform::kErrorFileNotFound:
+        case platform::kErrorPathNotFound:
+            return {toResultCode(XML_IO_ENOENT), "No such file or directory"};
+        case platform::kErrorAccessDenied:
+            return {toResultCode(XML_IO_EACCES), "Permission denied"};
+        case platform::kErrorSharingViolation:
+            return {toResultCode(XML_IO_LOAD_ERROR), "The file is in use by another process"};
         default:
-            return toResultCode(XML_IO_LOAD_ERROR);
+            return {toResultCode(XML_IO_LOAD_ERROR), "The file cannot be read"};
     }
 }
 
@@ -341,6 +338,8 @@ bool hasScheme(const std::string& text) {
 }
 
 }  // namespace
+
+void FileCloser::operator()(void* file) const { platform::closeHandle(file); }
 
 void initialize() {
     static std::once_flag once;
@@ -371,7 +370,7 @@ Source openSource(const std::string& pathOrURL) {
     auto refuse = [&](int code, const std::string& why) {
         source.error = toResultCode(code);
         source.reason = fromUTF8(why);
-        return source;
+        return std::move(source);
     };
     std::string path = pathOrURL;
     if (startsWithIgnoreCase(path, "file:")) {
@@ -407,24 +406,23 @@ Source openSource(const std::string& pathOrURL) {
     }
     source.path = native.path;
     source.url = native.path;
-    int fd = ::open(source.path.c_str(), O_RDONLY | O_CLOEXEC);
-    int openError = errno;
-    if (fd >= 0) {
-        struct stat info {};
-        if (::fstat(fd, &info) == 0 && S_ISDIR(info.st_mode)) {
-            ::close(fd);
-            fd = -1;
-            openError = EISDIR;
-        } else {
-            source.size = static_cast<uint64_t>(info.st_size);
-        }
-    }
-    if (fd < 0) {
-        source.error = codeOfErrno(openError);
-        source.reason = fromUTF8("failed to load \"" + pathOrURL + "\": " + std::strerror(openError));
+    // Others may go on reading, writing or renaming the file while it is parsed.
+    platform::NativeHandle file = nullptr;
+    const uint32_t openError =
+        platform::openFile(source.path, platform::kFileRead,
+                           platform::kShareRead | platform::kShareWrite | platform::kShareDelete,
+                           platform::FileCreation::OpenExisting, platform::kSequentialScan, file);
+    if (openError != 0) {
+        const auto [code, why] = openFailure(openError, source.path);
+        source.error = code;
+        source.reason = fromUTF8("failed to load \"" + pathOrURL + "\": " + why);
         return source;
     }
-    source.descriptor = fd;
+    source.file.reset(file);
+    platform::FileInformation information;
+    if (platform::getFileInformation(file, information) == 0) {
+        source.size = information.size;
+    }
     return source;
 }
 
@@ -469,10 +467,7 @@ xmlParserCtxtPtr createSourceContext(Source& source, ParseError* error) {
 xmlDocPtr readDocument(Source& source, ParseError& error) {
     xmlParserCtxtPtr context = createSourceContext(source, &error);
     if (context == nullptr) {
-        if (source.descriptor >= 0) {
-            ::close(source.descriptor);
-            source.descriptor = -1;
-        }
+        source.file.reset();
         error = ParseError{true, XML_ERR_NO_MEMORY, 0, 0, "out of memory"};
         return nullptr;
     }

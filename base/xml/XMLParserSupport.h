@@ -8,6 +8,7 @@
 
 #include <cstdarg>
 #include <cstdint>
+#include <memory>
 #include <string>
 #include <string_view>
 
@@ -30,9 +31,15 @@ inline int32_t toResultCode(int libxmlCode) {
     return static_cast<int32_t>(0x80040000u | (static_cast<uint32_t>(libxmlCode) & 0xFFFFu));
 }
 
-// A document source opened for reading.
+// Closes the file a source holds.
+struct FileCloser {
+    void operator()(void* file) const;
+};
+
+// A document source opened for reading; its file is closed with it unless a
+// parser context took it over.
 struct Source {
-    int descriptor = -1;
+    std::unique_ptr<void, FileCloser> file;
     std::string path;       // native path, UTF-8
     uint64_t size = 0;      // bytes, when opened
     std::string url;        // what libxml2 records as the document's URL
@@ -43,7 +50,7 @@ struct Source {
 // Opens a local path or a "file:" URL by the path rules of the system: any other
 // scheme, a file URL of another host and a network text ("\\\\server\\share") are
 // refused as network accesses, a drive text is not found, and a name holding a
-// NUL (also as "%00") is refused. On failure descriptor is -1 and error and
+// NUL (also as "%00") is refused. On failure file is null and error and
 // reason say why.
 Source openSource(std::u16string_view pathOrURL);
 Source openSource(const std::string& pathOrURL);
@@ -58,7 +65,7 @@ struct ParseError {
 };
 
 // Builds a parser context reading from an open source (the context owns the
-// descriptor from then on; it is closed with the context). Errors are recorded
+// file from then on; it is closed with the context). Errors are recorded
 // into `error` (first error only) and stop the parse; nothing is printed.
 xmlParserCtxtPtr createSourceContext(Source& source, ParseError* error);
 

@@ -1,6 +1,7 @@
 #include "platform/os/Processor.h"
 
 #include <sched.h>
+#include <sys/mman.h>
 #include <sys/uio.h>
 #include <unistd.h>
 
@@ -209,6 +210,26 @@ std::vector<MemoryRegion> listMemoryRegions() {
     }
     return regions;
 }
+
+void* mapPages(void* address, size_t size, bool accessible) {
+    if (size == 0) {
+        return nullptr;
+    }
+    const int flags = MAP_PRIVATE | MAP_ANONYMOUS | (address != nullptr ? MAP_FIXED_NOREPLACE : 0) |
+                      (accessible ? 0 : MAP_NORESERVE);
+    void* block = ::mmap(address, size, accessible ? PROT_READ | PROT_WRITE : PROT_NONE, flags, -1, 0);
+    if (block == MAP_FAILED) {
+        return nullptr;
+    }
+    // Kernels before 4.17 take MAP_FIXED_NOREPLACE as a hint.
+    if (address != nullptr && block != address) {
+        ::munmap(block, size);
+        return nullptr;
+    }
+    return block;
+}
+
+bool unmapPages(void* address, size_t size) { return ::munmap(address, size) == 0; }
 
 size_t readOwnMemory(const void* address, void* buffer, size_t size) {
     iovec local{buffer, size};

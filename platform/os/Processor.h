@@ -3,6 +3,7 @@
 // and the process's address space as the kernel lists it (/proc/self/maps).
 // Tests replace the CPUID answers with a source of their own.
 
+#include <cstddef>
 #include <cstdint>
 #include <functional>
 #include <string>
@@ -63,6 +64,12 @@ struct MemoryRegion {
 // The address space from 0 to the top of the application range, mappings and the
 // free gaps between them, in address order.
 std::vector<MemoryRegion> listMemoryRegions();
+
+// Maps fresh zeroed pages: read-write (`accessible`) or reserved without access
+// or backing store. At a given address only when that range is wholly free;
+// null on failure.
+void* mapPages(void* address, size_t size, bool accessible);
+bool unmapPages(void* address, size_t size);
 
 // Reads memory of this process that may not be mapped; the bytes read (a fault
 // ends the read there).

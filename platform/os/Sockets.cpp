@@ -5,11 +5,13 @@
 #include <netdb.h>
 #include <netinet/in.h>
 #include <netinet/tcp.h>
+#include <poll.h>
 #include <sys/ioctl.h>
 #include <sys/socket.h>
 #include <unistd.h>
 
 #include <cerrno>
+#include <chrono>
 #include <cstring>
 
 #include "platform/os/SystemError.h"
@@ -57,6 +59,32 @@ uint32_t lookUpError(int code) {
         default:
             return kWsaNoRecovery;
     }
+}
+
+// Polls one descriptor for `events` until the deadline, going on after signals:
+// 1 ready, 0 timed out, -1 failed; the last socket error is set unless ready.
+int pollUntil(int fd, short events, std::chrono::steady_clock::time_point deadline) {
+    using namespace std::chrono;
+    for (;;) {
+        const auto left = ceil<milliseconds>(deadline - steady_clock::now()).count();
+        pollfd ready{fd, events, 0};
+        const int result = ::poll(&ready, 1, left <= 0 ? 0 : left > 0x7FFFFFFF ? 0x7FFFFFFF : int(left));
+        if (result > 0) {
+            return 1;
+        }
+        if (result == 0) {
+            lastSocketError = kWsaEtimedout;
+            return 0;
+        }
+        if (errno != EINTR) {
+            setErrno();
+            return -1;
+        }
+    }
+}
+
+std::chrono::steady_clock::time_point deadlineIn(uint32_t milliseconds) {
+    return std::chrono::steady_clock::now() + std::chrono::milliseconds(milliseconds);
 }
 
 struct Level {
@@ -155,6 +183,49 @@ bool connectSocket(NativeHandle socket, uint32_t address, uint16_t port) {
         return false;
     }
     return true;
+}
+
+bool connectSocketWithin(NativeHandle socket, uint32_t address, uint16_t port, uint32_t milliseconds) {
+    std::shared_ptr<KernelObject> object = lookupObject(socket);  // held for the call
+    const int fd = object ? object->descriptor() : -1;
+    if (fd < 0) {
+        lastSocketError = kWsaEnotsock;
+        return false;
+    }
+    const auto deadline = deadlineIn(milliseconds);
+    sockaddr_in target = makeAddress(address, port);
+    // Connect without blocking so that an unanswered attempt ends at the deadline.
+    const int flags = ::fcntl(fd, F_GETFL);
+    if (flags < 0 || ::fcntl(fd, F_SETFL, flags | O_NONBLOCK) != 0) {
+        setErrno();
+        return false;
+    }
+    bool connected = ::connect(fd, reinterpret_cast<sockaddr*>(&target), sizeof target) == 0;
+    if (!connected && errno != EINPROGRESS) {
+        setErrno();
+    } else if (!connected && pollUntil(fd, POLLOUT, deadline) > 0) {
+        int error = 0;
+        socklen_t length = sizeof error;
+        if (::getsockopt(fd, SOL_SOCKET, SO_ERROR, &error, &length) != 0) {
+            setErrno();
+        } else if (error != 0) {
+            lastSocketError = systemErrorFromErrno(error, CallKind::Socket);
+        } else {
+            connected = true;
+        }
+    }
+    ::fcntl(fd, F_SETFL, flags);
+    return connected;
+}
+
+bool waitSocketReadable(NativeHandle socket, uint32_t milliseconds) {
+    std::shared_ptr<KernelObject> object = lookupObject(socket);
+    const int fd = object ? object->descriptor() : -1;
+    if (fd < 0) {
+        lastSocketError = kWsaEnotsock;
+        return false;
+    }
+    return pollUntil(fd, POLLIN, deadlineIn(milliseconds)) > 0;
 }
 
 bool bindSocket(NativeHandle socket, uint32_t address, uint16_t port) {

@@ -33,6 +33,12 @@ int64_t receiveSocket(NativeHandle socket, void* buffer, int32_t capacity);
 
 // Addresses and ports in host byte order.
 bool connectSocket(NativeHandle socket, uint32_t address, uint16_t port);
+// Connects, giving up after `milliseconds` (10060, timed out); the socket's
+// blocking mode is the same afterwards.
+bool connectSocketWithin(NativeHandle socket, uint32_t address, uint16_t port, uint32_t milliseconds);
+// Waits at most `milliseconds` until a receive would not block (data, or the
+// peer's end): true then; false on time-out (10060) or failure.
+bool waitSocketReadable(NativeHandle socket, uint32_t milliseconds);
 bool bindSocket(NativeHandle socket, uint32_t address, uint16_t port);
 bool listenSocket(NativeHandle socket, int backlog);
 // The local address of a bound socket.

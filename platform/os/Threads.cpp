@@ -1,5 +1,6 @@
 #include "platform/os/Threads.h"
 
+#include <fcntl.h>
 #include <pthread.h>
 #include <sched.h>
 #include <unistd.h>
@@ -183,6 +184,22 @@ uint32_t setThreadPriority(NativeHandle handle, int32_t priority) {
 uint32_t currentThreadId() {
     thread_local uint32_t id = static_cast<uint32_t>(::gettid());
     return id;
+}
+
+bool setThreadName(uint32_t threadId, const std::string& name) {
+    if (threadId == currentThreadId()) {
+        return ::pthread_setname_np(::pthread_self(), name.c_str()) == 0;
+    }
+    // Another thread's name is in /proc; a thread that does not exist (or
+    // belongs to another process) has no entry there.
+    const std::string path = "/proc/self/task/" + std::to_string(threadId) + "/comm";
+    const int fd = ::open(path.c_str(), O_WRONLY | O_CLOEXEC);
+    if (fd < 0) {
+        return false;
+    }
+    const bool written = ::write(fd, name.data(), name.size()) == static_cast<ssize_t>(name.size());
+    ::close(fd);
+    return written;
 }
 
 void sleepMilliseconds(uint32_t milliseconds) {

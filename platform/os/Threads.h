@@ -6,6 +6,7 @@
 
 #include <cstdint>
 #include <memory>
+#include <string>
 
 #include "platform/os/HandleTable.h"
 
@@ -42,6 +43,10 @@ uint32_t setThreadPriority(NativeHandle thread, int32_t priority);
 
 // The kernel's id of the calling thread.
 uint32_t currentThreadId();
+
+// Names a thread of this process for debuggers and process lists; `name` fits
+// the kernel's 15 bytes. False when there is no such thread.
+bool setThreadName(uint32_t threadId, const std::string& name);
 
 // Gives up the processor (0) or sleeps for the given milliseconds.
 void sleepMilliseconds(uint32_t milliseconds);

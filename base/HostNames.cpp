@@ -1,4 +1,4 @@
-#include "base/net/HostNames.h"
+#include "base/HostNames.h"
 
 #include "base/FormatPrintf.h"
 #include "base/Module.h"

@@ -1,4 +1,4 @@
-#include "base/system/NativePath.h"
+#include "base/NativePath.h"
 
 #include "base/CodePage.h"
 #include "platform/os/SystemError.h"
