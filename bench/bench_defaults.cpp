@@ -10,6 +10,7 @@
 #include <string>
 
 #include "base/CodePage.h"
+#include "platform/os/Environment.h"
 #include "qor/DefaultParameters.h"
 #include "qor/DefaultsExchange.h"
 #include "qor/Parameters.h"
@@ -46,6 +47,7 @@ struct Settings {
             std::filesystem::temp_directory_path() / ("qor-bench-defaults-" + std::to_string(::getpid()));
         std::filesystem::create_directories(folder);
         ::setenv("QOR_HOME", folder.c_str(), 1);
+        platform::environmentChanged();
         for (Strategy::Type strategy : kStrategies) {
             saveDefaultParameters(Parameters(strategy, UNIT_MILLIMETERS), UNIT_MILLIMETERS);
         }

@@ -9,6 +9,7 @@
 
 #include "base/CodePage.h"
 #include "base/system/Registry.h"
+#include "platform/os/Environment.h"
 
 namespace {
 
@@ -23,6 +24,7 @@ struct Hives {
         std::filesystem::create_directories(folder / "machine");
         ::setenv("QOR_HOME", (folder / "user").c_str(), 1);
         ::setenv("QOR_MACHINE_HOME", (folder / "machine").c_str(), 1);
+        platform::environmentChanged();
         RegistryKey user = RegistryKey::open(RegistryKey::kCurrentUser, kPath, RegistryKey::kWrite, 0);
         RegistryKey machine = RegistryKey::open(RegistryKey::kLocalMachine, kPath, RegistryKey::kWrite, 2);
         for (int i = 0; i < 1000; ++i) {

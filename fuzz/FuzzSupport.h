@@ -13,6 +13,8 @@
 #include <string>
 #include <string_view>
 
+#include "platform/os/Environment.h"
+
 namespace fuzz {
 
 // Aborts with the oracle's complaint when `holds` is false.
@@ -47,6 +49,7 @@ inline const std::filesystem::path& scratchFolder() {
 inline void useScratchSettings() {
     ::setenv("QOR_HOME", scratchFolder().c_str(), 1);
     ::setenv("QOR_MACHINE_HOME", scratchFolder().c_str(), 1);
+    platform::environmentChanged();
 }
 
 // Writes the bytes into the scratch folder's file `name` (replacing it by a

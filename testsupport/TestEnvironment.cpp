@@ -5,11 +5,28 @@
 #include <random>
 #include <system_error>
 
+#include "platform/os/Environment.h"
+
+// Test programs of the host stand-in link no platform layer: there the
+// registry's readers are absent and the notice is skipped.
+namespace platform {
+[[gnu::weak]] void environmentChanged();
+}
+
 namespace qortest {
 
 namespace {
-const char* const kVariables[3] = {"QOR_HOME", "QOR_MACHINE_HOME", "XDG_CACHE_HOME"};
+
+// Tells the readers of the environment that the variables changed.
+void noteEnvironmentChanged() {
+    if (&platform::environmentChanged != nullptr) {
+        platform::environmentChanged();
+    }
 }
+
+const char* const kVariables[3] = {"QOR_HOME", "QOR_MACHINE_HOME", "XDG_CACHE_HOME"};
+
+}  // namespace
 
 TempFolder::TempFolder() {
     std::random_device random;
@@ -33,6 +50,7 @@ TempFolder::TempFolder() {
         std::filesystem::create_directory(folder);
         ::setenv(kVariables[i], folder.c_str(), 1);
     }
+    noteEnvironmentChanged();
 }
 
 TempFolder::~TempFolder() {
@@ -43,6 +61,7 @@ TempFolder::~TempFolder() {
             ::unsetenv(saved.name);
         }
     }
+    noteEnvironmentChanged();
     std::error_code error;
     // Tests may leave read-only entries behind; make them removable first.
     for (auto it = std::filesystem::recursive_directory_iterator(path_, error);

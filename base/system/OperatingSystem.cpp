@@ -11,6 +11,7 @@
 #include "base/SystemLibraries.h"
 #include "base/system/Files.h"
 #include "base/system/Registry.h"
+#include "platform/os/Environment.h"
 #include "platform/os/SystemInformation.h"
 #include "platform/os/SystemModule.h"
 
@@ -467,8 +468,8 @@ std::u16string createGuidText() {
 }
 
 Validified<std::u16string> getEnvironmentValue(const std::u16string& name) {
-    const char* value = std::getenv(toUTF8(name).c_str());
-    if (value == nullptr || *value == '\0') {
+    std::string value;
+    if (!platform::getEnvironmentVariable(toUTF8(name), value) || value.empty()) {
         return {};
     }
     return fromUTF8(value);

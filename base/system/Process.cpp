@@ -12,6 +12,7 @@
 #include "base/xml/ComInitializer.h"
 #include "platform/os/ComApartment.h"
 #include "platform/os/Desktop.h"
+#include "platform/os/Environment.h"
 #include "platform/os/Processes.h"
 
 namespace {
@@ -385,13 +386,13 @@ void beep(uint32_t kind) {
 }
 
 std::string getEnvironmentVariable(const std::string& name) {
-    const char* value = std::getenv(name.c_str());
-    if (value == nullptr || std::char_traits<char>::length(value) >= 1024) {
+    std::string value;
+    if (!platform::getEnvironmentVariable(name, value) || value.size() >= 1024) {
         return std::string();
     }
     return value;
 }
 
 bool setEnvironmentVariable(const std::string& name, const std::string& value) {
-    return !name.empty() && ::setenv(name.c_str(), value.c_str(), 1) == 0;
+    return platform::setEnvironmentVariable(name, value);
 }

@@ -286,20 +286,16 @@ uint32_t RegistryKey::deleteValue(const std::string& name) { return deleteValue(
 
 std::vector<std::u16string> RegistryKey::getValueNames() const {
     std::vector<std::u16string> names;
-    std::u16string name;
-    for (uint32_t index = 0; handle_ != nullptr && registry::enumerateValue(handle_, index, name) == 0;
-         ++index) {
-        names.push_back(name);
+    if (handle_ != nullptr) {
+        registry::listValueNames(handle_, names);
     }
     return names;
 }
 
 std::vector<std::u16string> RegistryKey::getSubKeyNames() const {
     std::vector<std::u16string> names;
-    std::u16string name;
-    for (uint32_t index = 0; handle_ != nullptr && registry::enumerateSubKey(handle_, index, name) == 0;
-         ++index) {
-        names.push_back(name);
+    if (handle_ != nullptr) {
+        registry::listSubKeys(handle_, names);
     }
     return names;
 }
@@ -314,34 +310,32 @@ bool RegistryKey::hasValue(const std::u16string& name) const {
 
 bool RegistryKey::hasValue(const std::string& name) const { return hasValue(wide(name)); }
 
-bool RegistryKey::isTextValue(const std::u16string& name) const {
-    uint32_t type = 0;
+bool RegistryKey::hasValueOfType(const std::u16string& name, uint32_t type, uint32_t otherType) const {
+    uint32_t found = 0;
     size_t size = 0;
-    return queryInfo(name, type, size) == 0 && (type == platform::kRegSz || type == platform::kRegExpandSz);
+    return queryInfo(name, found, size) == 0 && (found == type || found == otherType);
+}
+
+bool RegistryKey::isTextValue(const std::u16string& name) const {
+    return hasValueOfType(name, platform::kRegSz, platform::kRegExpandSz);
 }
 
 bool RegistryKey::isTextValue(const std::string& name) const { return isTextValue(wide(name)); }
 
 bool RegistryKey::isIntegerValue(const std::u16string& name) const {
-    uint32_t type = 0;
-    size_t size = 0;
-    return queryInfo(name, type, size) == 0 && type == platform::kRegDword;
+    return hasValueOfType(name, platform::kRegDword, platform::kRegDword);
 }
 
 bool RegistryKey::isIntegerValue(const std::string& name) const { return isIntegerValue(wide(name)); }
 
 bool RegistryKey::isBinaryValue(const std::u16string& name) const {
-    uint32_t type = 0;
-    size_t size = 0;
-    return queryInfo(name, type, size) == 0 && type == platform::kRegBinary;
+    return hasValueOfType(name, platform::kRegBinary, platform::kRegBinary);
 }
 
 bool RegistryKey::isBinaryValue(const std::string& name) const { return isBinaryValue(wide(name)); }
 
 bool RegistryKey::isTextListValue(const std::u16string& name) const {
-    uint32_t type = 0;
-    size_t size = 0;
-    return queryInfo(name, type, size) == 0 && type == platform::kRegMultiSz;
+    return hasValueOfType(name, platform::kRegMultiSz, platform::kRegMultiSz);
 }
 
 bool RegistryKey::isTextListValue(const std::string& name) const { return isTextListValue(wide(name)); }

@@ -114,6 +114,7 @@ public:
 
 private:
     uint32_t queryInfo(const std::u16string& name, uint32_t& type, size_t& size) const;
+    bool hasValueOfType(const std::u16string& name, uint32_t type, uint32_t otherType) const;
 
     platform::RegistryHandle handle_ = nullptr;
 };

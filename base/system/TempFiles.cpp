@@ -7,6 +7,7 @@
 #include "base/NativePath.h"
 #include "base/TextConversion.h"
 #include "base/system/Path.h"
+#include "platform/os/Environment.h"
 #include "platform/os/FileSystem.h"
 #include "platform/os/SystemError.h"
 
@@ -35,15 +36,12 @@ Attempt look(const std::u16string& candidate) {
 
 std::u16string getTempFolder() {
     std::string base;
-    const char* cache = std::getenv("XDG_CACHE_HOME");
-    if (cache != nullptr && cache[0] == '/') {
-        base = cache;
-    } else {
-        const char* home = std::getenv("HOME");
-        if (home == nullptr || home[0] != '/') {
+    if (!platform::getEnvironmentVariable("XDG_CACHE_HOME", base) || base.empty() || base[0] != '/') {
+        std::string home;
+        if (!platform::getEnvironmentVariable("HOME", home) || home.empty() || home[0] != '/') {
             return {};
         }
-        base = std::string(home) + "/.cache";
+        base = home + "/.cache";
     }
     std::string folder = toUTF8(normalizePath(fromUTF8(base + "/qor/tmp")));
     if (platform::preparePrivateFolder(folder) != 0) {

@@ -9,9 +9,11 @@
 #include "base/CodePage.h"
 #include "base/Module.h"
 #include "base/system/CrashReport.h"
+#include "base/system/OperatingSystem.h"
 #include "base/system/Process.h"
 #include "platform/os/ComApartment.h"
 #include "platform/os/Desktop.h"
+#include "platform/os/Environment.h"
 #include "platform/os/Processes.h"
 #include "testsupport/TestEnvironment.h"
 
@@ -156,6 +158,29 @@ TEST(ProcessTest, StartProcessSplitsTheCommandLineAsWindowsDoes) {
     std::stringstream text;
     text << in.rdbuf();
     EXPECT_EQ(text.str(), "two words|a\\\"b|c\\d|");
+}
+
+TEST(ProcessTest, VariablesSetHereReachReadsAndChildrenButNotTheCLibrary) {
+    qortest::TempFolder folder;
+    EXPECT_FALSE(setEnvironmentVariable("", "x"));
+    EXPECT_FALSE(setEnvironmentVariable("A=B", "x"));
+    const uint64_t before = platform::environmentGeneration();
+    ASSERT_TRUE(setEnvironmentVariable("QOR_PROCESS_TEST", "set here"));
+    EXPECT_NE(platform::environmentGeneration(), before);
+    EXPECT_EQ(getEnvironmentVariable("QOR_PROCESS_TEST"), "set here");
+    EXPECT_EQ(*getEnvironmentValue(u"QOR_PROCESS_TEST"), u"set here");
+    EXPECT_EQ(std::getenv("QOR_PROCESS_TEST"), nullptr);
+    // A child gets the variable beside the process's own ones.
+    const std::string out = (folder / "environment.txt").string();
+    Process child = startProcess(
+        u"", fromUTF8("sh -c \"printf '%s|%s' \\\"$QOR_PROCESS_TEST\\\" \\\"$QOR_HOME\\\" > " + out + "\""),
+        u"");
+    ASSERT_TRUE(child.getHandle().isOpen());
+    ASSERT_TRUE(child.wait(10000000));
+    std::ifstream in(out);
+    std::stringstream text;
+    text << in.rdbuf();
+    EXPECT_EQ(text.str(), "set here|" + (folder / "home").string());
 }
 
 TEST(ShellTest, OpeningGoesToTheLauncherWithThePathAsOneArgument) {

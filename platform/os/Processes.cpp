@@ -19,9 +19,8 @@
 #include <sstream>
 
 #include "platform/os/Clock.h"
+#include "platform/os/Environment.h"
 #include "platform/os/SystemError.h"
-
-extern char** environ;
 
 namespace platform {
 
@@ -136,8 +135,15 @@ int spawnChild(const std::vector<std::string>& arguments, const std::string& fol
     if (!folder.empty()) {
         posix_spawn_file_actions_addchdir_np(&actions, folder.c_str());
     }
+    // The environment with the variables set in this process (Environment.h).
+    const std::vector<std::string> environment = childEnvironment();
+    std::vector<char*> envp;
+    for (const std::string& entry : environment) {
+        envp.push_back(const_cast<char*>(entry.c_str()));
+    }
+    envp.push_back(nullptr);
     pid_t child = 0;
-    int result = ::posix_spawnp(&child, argv[0], &actions, nullptr, argv.data(), environ);
+    int result = ::posix_spawnp(&child, argv[0], &actions, nullptr, argv.data(), envp.data());
     posix_spawn_file_actions_destroy(&actions);
     pid = result == 0 ? child : 0;
     return result;

@@ -1,5 +1,6 @@
 #include "platform/os/RegistryStore.h"
 
+#include "platform/os/Environment.h"
 #include "platform/os/SystemError.h"
 
 #include <fcntl.h>
@@ -108,95 +109,110 @@ void appendEscaped(std::string& out, std::u16string_view text, char extra) {
     }
 }
 
+// The value of a hexadecimal digit, either case; 16 for any other character.
+uint32_t hexDigit(char h) {
+    return h >= '0' && h <= '9'   ? uint32_t(h - '0')
+           : h >= 'a' && h <= 'f' ? uint32_t(h - 'a' + 10)
+           : h >= 'A' && h <= 'F' ? uint32_t(h - 'A' + 10)
+                                  : 16;
+}
+
+// One escape at `pos` (its backslash): \n, \r, \t, \uXXXX (one UTF-16 unit) or
+// the escaped character itself.
+bool readEscape(std::string_view line, size_t& pos, std::u16string& text) {
+    if (pos + 1 >= line.size()) {
+        return false;
+    }
+    const char escaped = line[pos + 1];
+    pos += 2;
+    switch (escaped) {
+        case 'n':
+            text.push_back(u'\n');
+            return true;
+        case 'r':
+            text.push_back(u'\r');
+            return true;
+        case 't':
+            text.push_back(u'\t');
+            return true;
+        case 'u': {
+            if (pos + 4 > line.size()) {
+                return false;
+            }
+            uint32_t unit = 0;
+            for (size_t k = 0; k < 4; ++k) {
+                const uint32_t digit = hexDigit(line[pos + k]);
+                if (digit == 16) {
+                    return false;
+                }
+                unit = unit * 16 + digit;
+            }
+            pos += 4;
+            text.push_back(char16_t(unit));
+            return true;
+        }
+        default:
+            text.push_back(char16_t(static_cast<unsigned char>(escaped)));
+            return true;
+    }
+}
+
+// One UTF-8 character at `pos`, as one or two UTF-16 units; false for bad UTF-8.
+bool readUtf8Character(std::string_view line, size_t& pos, std::u16string& text) {
+    const unsigned char lead = static_cast<unsigned char>(line[pos]);
+    uint32_t code;
+    size_t extraBytes;
+    if (lead < 0x80) {
+        code = lead;
+        extraBytes = 0;
+    } else if ((lead & 0xE0) == 0xC0) {
+        code = lead & 0x1F;
+        extraBytes = 1;
+    } else if ((lead & 0xF0) == 0xE0) {
+        code = lead & 0x0F;
+        extraBytes = 2;
+    } else if ((lead & 0xF8) == 0xF0) {
+        code = lead & 0x07;
+        extraBytes = 3;
+    } else {
+        return false;
+    }
+    if (pos + extraBytes >= line.size()) {
+        return false;
+    }
+    for (size_t k = 1; k <= extraBytes; ++k) {
+        const unsigned char next = static_cast<unsigned char>(line[pos + k]);
+        if ((next & 0xC0) != 0x80) {
+            return false;
+        }
+        code = (code << 6) | (next & 0x3F);
+    }
+    pos += 1 + extraBytes;
+    if (code < 0x10000) {
+        text.push_back(char16_t(code));
+        return true;
+    }
+    if (code > 0x10FFFF) {
+        return false;
+    }
+    code -= 0x10000;
+    text.push_back(char16_t(0xD800 + (code >> 10)));
+    text.push_back(char16_t(0xDC00 + (code & 0x3FF)));
+    return true;
+}
+
 // Reads an escaped text up to the unescaped `end` character; false on a bad
 // escape, bad UTF-8 or a missing end.
 bool readEscaped(std::string_view line, size_t& pos, char end, std::u16string& text) {
     text.clear();
     while (pos < line.size()) {
-        unsigned char c = static_cast<unsigned char>(line[pos]);
-        if (c == static_cast<unsigned char>(end)) {
+        const char c = line[pos];
+        if (c == end) {
             ++pos;
             return true;
         }
-        if (c == '\\') {
-            if (pos + 1 >= line.size()) {
-                return false;
-            }
-            char e = line[pos + 1];
-            pos += 2;
-            switch (e) {
-                case 'n':
-                    text.push_back(u'\n');
-                    break;
-                case 'r':
-                    text.push_back(u'\r');
-                    break;
-                case 't':
-                    text.push_back(u'\t');
-                    break;
-                case 'u': {
-                    if (pos + 4 > line.size()) {
-                        return false;
-                    }
-                    uint32_t unit = 0;
-                    for (int k = 0; k < 4; ++k) {
-                        char h = line[pos + k];
-                        uint32_t v = h >= '0' && h <= '9'   ? uint32_t(h - '0')
-                                     : h >= 'a' && h <= 'f' ? uint32_t(h - 'a' + 10)
-                                     : h >= 'A' && h <= 'F' ? uint32_t(h - 'A' + 10)
-                                                            : 16;
-                        if (v == 16) {
-                            return false;
-                        }
-                        unit = unit * 16 + v;
-                    }
-                    pos += 4;
-                    text.push_back(char16_t(unit));
-                    break;
-                }
-                default:
-                    text.push_back(char16_t(static_cast<unsigned char>(e)));
-                    break;
-            }
-            continue;
-        }
-        uint32_t code;
-        int extraBytes;
-        if (c < 0x80) {
-            code = c;
-            extraBytes = 0;
-        } else if ((c & 0xE0) == 0xC0) {
-            code = c & 0x1F;
-            extraBytes = 1;
-        } else if ((c & 0xF0) == 0xE0) {
-            code = c & 0x0F;
-            extraBytes = 2;
-        } else if ((c & 0xF8) == 0xF0) {
-            code = c & 0x07;
-            extraBytes = 3;
-        } else {
+        if (!(c == '\\' ? readEscape(line, pos, text) : readUtf8Character(line, pos, text))) {
             return false;
-        }
-        if (pos + extraBytes >= line.size()) {
-            return false;
-        }
-        for (int k = 1; k <= extraBytes; ++k) {
-            unsigned char next = static_cast<unsigned char>(line[pos + k]);
-            if ((next & 0xC0) != 0x80) {
-                return false;
-            }
-            code = (code << 6) | (next & 0x3F);
-        }
-        pos += 1 + extraBytes;
-        if (code >= 0x10000) {
-            if (code > 0x10FFFF) {
-                return false;
-            }
-            code -= 0x10000;
-            text.push_back(char16_t(0xD800 + (code >> 10)));
-            text.push_back(char16_t(0xDC00 + (code & 0x3FF)));
-        } else {
-            text.push_back(char16_t(code));
         }
     }
     return false;
@@ -354,29 +370,88 @@ bool parseHexBytes(std::string_view text, Bytes& data) {
     return true;
 }
 
-bool parseValue(std::string_view line, Value& value) {
+// A quoted text that is all of `text`.
+bool readQuoted(std::string_view text, std::u16string& out) {
+    size_t pos = 1;
+    return !text.empty() && text[0] == '"' && readEscaped(text, pos, '"', out) && pos == text.size();
+}
+
+// dword:XXXXXXXX, the number's bytes least significant first.
+bool parseDwordData(std::string_view digits, Value& value) {
+    if (digits.size() != 8) {
+        return false;
+    }
+    std::string spaced;
+    for (int i = 6; i >= 0; i -= 2) {
+        spaced += std::string(digits.substr(size_t(i), 2)) + (i != 0 ? "," : "");
+    }
+    value.type = kRegDword;
+    return parseHexBytes(spaced, value.data);
+}
+
+// multi:"a","b": each text with its NUL, then one more NUL.
+bool parseTextListData(std::string_view rest, Value& value) {
+    value.type = kRegMultiSz;
+    std::u16string text;
     size_t pos = 0;
-    if (line[0] == '@') {
-        value.name.clear();
-        pos = 1;
-    } else {
-        pos = 1;
-        if (!readEscaped(line, pos, '"', value.name) || value.name.empty()) {
+    while (pos < rest.size()) {
+        if (rest[pos] != '"') {
             return false;
         }
+        ++pos;
+        if (!readEscaped(rest, pos, '"', text) || text.empty()) {
+            return false;
+        }
+        for (char16_t c : text) {
+            value.data.push_back(uint8_t(c & 0xFF));
+            value.data.push_back(uint8_t(c >> 8));
+        }
+        value.data.push_back(0);
+        value.data.push_back(0);
+        if (pos < rest.size()) {
+            if (rest[pos] != ',') {
+                return false;
+            }
+            ++pos;
+        }
+    }
+    value.data.push_back(0);
+    value.data.push_back(0);
+    return true;
+}
+
+// hex(type):xx,xx,...: any type with its raw bytes.
+bool parseTypedHexData(std::string_view data, Value& value) {
+    const size_t close = data.find("):");
+    if (close == std::string_view::npos || close == 4) {
+        return false;
+    }
+    char* end = nullptr;
+    const std::string number(data.substr(4, close - 4));
+    const unsigned long type = std::strtoul(number.c_str(), &end, 10);
+    if (*end != 0 || type > 0xFFFFFFFFul) {
+        return false;
+    }
+    value.type = uint32_t(type);
+    return parseHexBytes(data.substr(close + 2), value.data);
+}
+
+// A value line: @ or a quoted name, '=', and the data in one of the forms writeValue writes.
+bool parseValue(std::string_view line, Value& value) {
+    size_t pos = 1;
+    if (line[0] == '@') {
+        value.name.clear();
+    } else if (!readEscaped(line, pos, '"', value.name) || value.name.empty()) {
+        return false;
     }
     if (pos >= line.size() || line[pos] != '=') {
         return false;
     }
-    std::string_view data = line.substr(pos + 1);
+    const std::string_view data = line.substr(pos + 1);
     value.data.clear();
-    auto readQuoted = [](std::string_view text, std::u16string& out) {
-        size_t p = 1;
-        return !text.empty() && text[0] == '"' && readEscaped(text, p, '"', out) && p == text.size();
-    };
-    std::u16string text;
     if (data.rfind("expand:", 0) == 0 || (!data.empty() && data[0] == '"')) {
         value.type = data[0] == '"' ? kRegSz : kRegExpandSz;
+        std::u16string text;
         if (!readQuoted(data[0] == '"' ? data : data.substr(7), text)) {
             return false;
         }
@@ -384,62 +459,13 @@ bool parseValue(std::string_view line, Value& value) {
         return true;
     }
     if (data.rfind("dword:", 0) == 0) {
-        std::string_view digits = data.substr(6);
-        if (digits.size() != 8) {
-            return false;
-        }
-        std::string spaced;
-        for (int i = 6; i >= 0; i -= 2) {
-            spaced += std::string(digits.substr(size_t(i), 2)) + (i != 0 ? "," : "");
-        }
-        if (!parseHexBytes(spaced, value.data)) {
-            return false;
-        }
-        value.type = kRegDword;
-        return true;
+        return parseDwordData(data.substr(6), value);
     }
     if (data.rfind("multi:", 0) == 0) {
-        value.type = kRegMultiSz;
-        std::string_view rest = data.substr(6);
-        size_t p = 0;
-        while (p < rest.size()) {
-            if (rest[p] != '"') {
-                return false;
-            }
-            ++p;
-            if (!readEscaped(rest, p, '"', text) || text.empty()) {
-                return false;
-            }
-            for (char16_t c : text) {
-                value.data.push_back(uint8_t(c & 0xFF));
-                value.data.push_back(uint8_t(c >> 8));
-            }
-            value.data.push_back(0);
-            value.data.push_back(0);
-            if (p < rest.size()) {
-                if (rest[p] != ',') {
-                    return false;
-                }
-                ++p;
-            }
-        }
-        value.data.push_back(0);
-        value.data.push_back(0);
-        return true;
+        return parseTextListData(data.substr(6), value);
     }
     if (data.rfind("hex(", 0) == 0) {
-        size_t close = data.find("):");
-        if (close == std::string_view::npos || close == 4) {
-            return false;
-        }
-        char* end = nullptr;
-        std::string number(data.substr(4, close - 4));
-        unsigned long type = std::strtoul(number.c_str(), &end, 10);
-        if (*end != 0 || type > 0xFFFFFFFFul) {
-            return false;
-        }
-        value.type = uint32_t(type);
-        return parseHexBytes(data.substr(close + 2), value.data);
+        return parseTypedHexData(data, value);
     }
     return false;
 }
@@ -471,82 +497,94 @@ bool splitKeyLine(const std::u16string& path, std::vector<std::u16string>& names
     return true;
 }
 
+// A key line, "[path] time": the key it names, made with every level on the
+// way; null when the line cannot be read.
+Key* readKeyLine(std::string_view line, Key& root) {
+    size_t pos = 1;
+    std::u16string path;
+    std::vector<std::u16string> names;
+    if (!readEscaped(line, pos, ']', path) || !splitKeyLine(path, names)) {
+        return nullptr;
+    }
+    while (pos < line.size() && line[pos] == ' ') {
+        ++pos;
+    }
+    const bool timed = pos < line.size();
+    const int64_t time = timed ? std::strtoll(std::string(line.substr(pos)).c_str(), nullptr, 10) : 0;
+    Key* key = &root;
+    for (const std::u16string& name : names) {
+        auto& slot = key->subkeys[foldName(name)];
+        if (!slot) {
+            // Named only on the way: the time of the key this line names.
+            slot = std::make_unique<Key>();
+            slot->name = name;
+            slot->lastWrite = time;
+        }
+        key = slot.get();
+    }
+    if (timed) {
+        key->lastWrite = time;
+    }
+    return key;
+}
+
+// A value line of `key`; a later line of the same name replaces an earlier one.
+bool readValueLine(std::string_view line, Key& key) {
+    Value value;
+    if ((line[0] != '"' && line[0] != '@') || !parseValue(line, value)) {
+        return false;
+    }
+    std::u16string folded = foldName(value.name);
+    if (Value* existing = key.findValue(folded)) {
+        *existing = std::move(value);
+    } else {
+        key.valueIndex.emplace(std::move(folded), key.values.size());
+        key.values.push_back(std::move(value));
+    }
+    return true;
+}
+
+// The line at `start` without its line end; `start` moves past it. `complete`
+// tells whether a line end closed it.
+std::string_view nextLine(std::string_view text, size_t& start, bool& complete) {
+    size_t end = text.find('\n', start);
+    complete = end != std::string_view::npos;
+    if (!complete) {
+        end = text.size();
+    }
+    std::string_view line = text.substr(start, end - start);
+    start = end + 1;
+    if (!line.empty() && line.back() == '\r') {
+        line.remove_suffix(1);
+    }
+    return line;
+}
+
 // Reads a hive's text into `root`; false when some line could not be read
 // or the hive was cut short (everything else is still loaded).
 bool parseHive(std::string_view text, Key& root) {
     bool whole = true;
-    std::string_view first = text.substr(0, text.find('\n'));
-    if (!first.empty() && first.back() == '\r') {
-        first.remove_suffix(1);
-    }
-    bool marked = first == kHiveStart;
+    size_t start = 0;
+    bool complete = false;
+    const bool marked = nextLine(text, start, complete) == kHiveStart;
     bool ended = false;
     Key* current = nullptr;
-    size_t start = 0;
+    start = 0;
     while (start < text.size()) {
-        size_t end = text.find('\n', start);
-        if (end == std::string_view::npos) {
-            end = text.size();
-        }
-        std::string_view line = text.substr(start, end - start);
-        start = end + 1;
-        if (!line.empty() && line.back() == '\r') {
-            line.remove_suffix(1);
-        }
+        const std::string_view line = nextLine(text, start, complete);
         if (line.empty()) {
             continue;
         }
         // Only a complete last line counts as the end mark.
-        ended = line == kHiveEnd && end < text.size();
+        ended = line == kHiveEnd && complete;
         if (line[0] == ';') {
             continue;
         }
         if (line[0] == '[') {
-            size_t pos = 1;
-            std::u16string path;
-            current = nullptr;
-            if (!readEscaped(line, pos, ']', path)) {
-                whole = false;
-                continue;
-            }
-            std::vector<std::u16string> names;
-            if (!splitKeyLine(path, names)) {
-                whole = false;
-                continue;
-            }
-            while (pos < line.size() && line[pos] == ' ') {
-                ++pos;
-            }
-            int64_t time =
-                pos < line.size() ? std::strtoll(std::string(line.substr(pos)).c_str(), nullptr, 10) : 0;
-            Key* key = &root;
-            for (const std::u16string& name : names) {
-                auto& slot = key->subkeys[foldName(name)];
-                if (!slot) {
-                    // Named only on the way: the time of the key this line names.
-                    slot = std::make_unique<Key>();
-                    slot->name = name;
-                    slot->lastWrite = time;
-                }
-                key = slot.get();
-            }
-            if (pos < line.size()) {
-                key->lastWrite = time;
-            }
-            current = key;
-            continue;
-        }
-        Value value;
-        if (current == nullptr || (line[0] != '"' && line[0] != '@') || !parseValue(line, value)) {
+            current = readKeyLine(line, root);
+            whole = whole && current != nullptr;
+        } else if (current == nullptr || !readValueLine(line, *current)) {
             whole = false;
-            continue;
-        }
-        std::u16string folded = foldName(value.name);
-        if (Value* existing = current->findValue(folded)) {
-            *existing = std::move(value);
-        } else {
-            current->valueIndex.emplace(std::move(folded), current->values.size());
-            current->values.push_back(std::move(value));
         }
     }
     return whole && (ended || !marked);
@@ -579,6 +617,7 @@ FileIdentity identify(const std::string& path) {
 
 struct Hive {
     bool machine = false;
+    uint64_t environment = 0;  // the environment's generation the folder was taken from
     std::string folder;
     std::string file;
     bool loaded = false;
@@ -601,31 +640,41 @@ Store& store() {
     return *instance;
 }
 
+// A variable's value; empty when it is not set.
+std::string variable(const char* name) {
+    std::string value;
+    getEnvironmentVariable(name, value);
+    return value;
+}
+
 std::string hiveFolder(bool machine) {
     if (machine) {
-        const char* home = std::getenv("QOR_MACHINE_HOME");
-        return home != nullptr && *home != 0 ? home : "/var/lib/qor";
+        const std::string home = variable("QOR_MACHINE_HOME");
+        return !home.empty() ? home : "/var/lib/qor";
     }
-    const char* home = std::getenv("QOR_HOME");
-    if (home != nullptr && *home != 0) {
+    const std::string home = variable("QOR_HOME");
+    if (!home.empty()) {
         return home;
     }
-    const char* config = std::getenv("XDG_CONFIG_HOME");
-    if (config != nullptr && *config != 0) {
-        return std::string(config) + "/qor";
+    const std::string config = variable("XDG_CONFIG_HOME");
+    if (!config.empty()) {
+        return config + "/qor";
     }
-    const char* user = std::getenv("HOME");
-    return std::string(user != nullptr ? user : "") + "/.config/qor";
+    return variable("HOME") + "/.config/qor";
 }
 
 // Brings the hive up to date with its file (and with the folder the
-// environment names now).
+// environment names, once the environment changed).
 void refresh(Hive& hive) {
-    std::string folder = hiveFolder(hive.machine);
-    if (folder != hive.folder) {
-        hive.folder = folder;
-        hive.file = folder + (hive.machine ? "/machine.registry" : "/user.registry");
-        hive.loaded = false;
+    const uint64_t environment = environmentGeneration();
+    if (environment != hive.environment) {
+        hive.environment = environment;
+        std::string folder = hiveFolder(hive.machine);
+        if (folder != hive.folder) {
+            hive.folder = folder;
+            hive.file = folder + (hive.machine ? "/machine.registry" : "/user.registry");
+            hive.loaded = false;
+        }
     }
     FileIdentity identity = identify(hive.file);
     if (hive.loaded && identity == hive.identity) {
@@ -813,6 +862,29 @@ uint32_t findKey(RegistryHandle handle, uint32_t right, Resolved& resolved, Key*
     return key == nullptr ? kErrorKeyDeleted : 0;
 }
 
+// Runs `use(resolved, key)` on the key a handle names, under the store's lock,
+// once the handle has the right.
+template <class Use>
+uint32_t withKey(RegistryHandle handle, uint32_t right, Use use) {
+    std::lock_guard<std::mutex> guard(store().lock);
+    Resolved resolved;
+    Key* key = nullptr;
+    const uint32_t error = findKey(handle, right, resolved, key);
+    return error != 0 ? error : use(resolved, *key);
+}
+
+// Changes the key a handle names (which needs the right to set values) under the
+// cross-process lock, as the hive's file holds it then.
+template <class Change>
+uint32_t modifyKey(RegistryHandle handle, Change change) {
+    return withKey(handle, kKeySetValue, [&](const Resolved& resolved, Key&) -> uint32_t {
+        return modify(*resolved.hive, [&](Key& root, bool& changed) -> uint32_t {
+            Key* target = walk(root, resolved.path);
+            return target == nullptr ? kErrorKeyDeleted : change(*target, changed);
+        });
+    });
+}
+
 // Splits a relative path into names; 87 for a name that is too long.
 uint32_t splitPath(std::u16string_view path, std::vector<std::u16string>& names) {
     size_t p = 0;
@@ -874,6 +946,22 @@ uint32_t targetPath(const Resolved& parent, std::u16string_view relative, uint32
     return 0;
 }
 
+// Runs `use(parent)` on what a handle names, under the store's lock.
+template <class Use>
+uint32_t withParent(RegistryHandle handle, Use use) {
+    std::lock_guard<std::mutex> guard(store().lock);
+    Resolved parent;
+    const uint32_t error = resolveHandle(handle, parent);
+    return error != 0 ? error : use(parent);
+}
+
+// The path of `relative` below the parent in its up-to-date hive.
+uint32_t findTarget(const Resolved& parent, std::u16string_view relative, uint32_t flags,
+                    std::vector<std::u16string>& names, std::vector<std::u16string>& folded) {
+    refresh(*parent.hive);
+    return targetPath(parent, relative, flags, names, folded);
+}
+
 RegistryHandle makeHandle(Hive* hive, std::vector<std::u16string> folded, uint32_t access) {
     auto object = std::make_shared<KeyObject>();
     object->hive = hive;
@@ -911,82 +999,70 @@ uint32_t createKey(RegistryHandle parent, std::u16string_view path, uint32_t acc
     if (created != nullptr) {
         *created = false;
     }
-    Store& s = store();
-    std::lock_guard<std::mutex> guard(s.lock);
-    Resolved resolved;
-    uint32_t error = resolveHandle(parent, resolved);
-    if (error != 0) {
-        return error;
-    }
-    Hive& hive = *resolved.hive;
-    refresh(hive);
-    std::vector<std::u16string> names;
-    std::vector<std::u16string> folded;
-    error = targetPath(resolved, path, access, names, folded);
-    if (error != 0) {
-        return error;
-    }
-    bool mayWrite = !hive.machine || s.machineWritable;
-    if (!mayWrite && (access & (kKeySetValue | kKeyCreateSubKey | kKeyDelete)) != 0) {
-        return kErrorAccessDenied;
-    }
-    if (walk(hive.root, folded) == nullptr) {
-        if (!mayWrite || (resolved.access & kKeyCreateSubKey) == 0) {
-            return kErrorAccessDenied;
-        }
-        error = modify(hive, [&](Key& root, bool& changed) -> uint32_t {
-            Key* current = &root;
-            int64_t time = now();
-            for (size_t i = 0; i < folded.size(); ++i) {
-                auto& slot = current->subkeys[folded[i]];
-                if (!slot) {
-                    slot = std::make_unique<Key>();
-                    slot->name = names[i];
-                    slot->lastWrite = time;
-                    current->lastWrite = time;
-                    changed = true;
-                }
-                current = slot.get();
-            }
-            return 0;
-        });
+    return withParent(parent, [&](const Resolved& resolved) -> uint32_t {
+        std::vector<std::u16string> names;
+        std::vector<std::u16string> folded;
+        uint32_t error = findTarget(resolved, path, access, names, folded);
         if (error != 0) {
             return error;
         }
-        if (created != nullptr) {
-            *created = true;
+        Hive& hive = *resolved.hive;
+        const bool mayWrite = !hive.machine || store().machineWritable;
+        if (!mayWrite && (access & (kKeySetValue | kKeyCreateSubKey | kKeyDelete)) != 0) {
+            return kErrorAccessDenied;
         }
-    }
-    key = makeHandle(&hive, std::move(folded), access);
-    return 0;
+        if (walk(hive.root, folded) == nullptr) {
+            if (!mayWrite || (resolved.access & kKeyCreateSubKey) == 0) {
+                return kErrorAccessDenied;
+            }
+            error = modify(hive, [&](Key& root, bool& changed) -> uint32_t {
+                Key* current = &root;
+                int64_t time = now();
+                for (size_t i = 0; i < folded.size(); ++i) {
+                    auto& slot = current->subkeys[folded[i]];
+                    if (!slot) {
+                        slot = std::make_unique<Key>();
+                        slot->name = names[i];
+                        slot->lastWrite = time;
+                        current->lastWrite = time;
+                        changed = true;
+                    }
+                    current = slot.get();
+                }
+                return 0;
+            });
+            if (error != 0) {
+                return error;
+            }
+            if (created != nullptr) {
+                *created = true;
+            }
+        }
+        key = makeHandle(&hive, std::move(folded), access);
+        return 0;
+    });
 }
 
 uint32_t openKey(RegistryHandle parent, std::u16string_view path, uint32_t access, RegistryHandle& key) {
     key = nullptr;
-    Store& s = store();
-    std::lock_guard<std::mutex> guard(s.lock);
-    Resolved resolved;
-    uint32_t error = resolveHandle(parent, resolved);
-    if (error != 0) {
-        return error;
-    }
-    Hive& hive = *resolved.hive;
-    refresh(hive);
-    std::vector<std::u16string> names;
-    std::vector<std::u16string> folded;
-    error = targetPath(resolved, path, access, names, folded);
-    if (error != 0) {
-        return error;
-    }
-    if (hive.machine && !s.machineWritable &&
-        (access & (kKeySetValue | kKeyCreateSubKey | kKeyDelete)) != 0) {
-        return kErrorAccessDenied;
-    }
-    if (walk(hive.root, folded) == nullptr) {
-        return kErrorFileNotFound;
-    }
-    key = makeHandle(&hive, std::move(folded), access);
-    return 0;
+    return withParent(parent, [&](const Resolved& resolved) -> uint32_t {
+        std::vector<std::u16string> names;
+        std::vector<std::u16string> folded;
+        const uint32_t error = findTarget(resolved, path, access, names, folded);
+        if (error != 0) {
+            return error;
+        }
+        Hive& hive = *resolved.hive;
+        if (hive.machine && !store().machineWritable &&
+            (access & (kKeySetValue | kKeyCreateSubKey | kKeyDelete)) != 0) {
+            return kErrorAccessDenied;
+        }
+        if (walk(hive.root, folded) == nullptr) {
+            return kErrorFileNotFound;
+        }
+        key = makeHandle(&hive, std::move(folded), access);
+        return 0;
+    });
 }
 
 uint32_t closeKey(RegistryHandle key) {
@@ -1002,39 +1078,27 @@ uint32_t closeKey(RegistryHandle key) {
 
 uint32_t queryValue(RegistryHandle handle, std::u16string_view name, uint32_t& type,
                     std::vector<uint8_t>& data) {
-    Store& s = store();
-    std::lock_guard<std::mutex> guard(s.lock);
-    Resolved resolved;
-    Key* key = nullptr;
-    uint32_t error = findKey(handle, kKeyQueryValue, resolved, key);
-    if (error != 0) {
-        return error;
-    }
-    const Value* value = key->findValue(foldName(name));
-    if (value == nullptr) {
-        return kErrorFileNotFound;
-    }
-    type = value->type;
-    data = value->data;
-    return 0;
+    return withKey(handle, kKeyQueryValue, [&](const Resolved&, Key& key) -> uint32_t {
+        const Value* value = key.findValue(foldName(name));
+        if (value == nullptr) {
+            return kErrorFileNotFound;
+        }
+        type = value->type;
+        data = value->data;
+        return 0;
+    });
 }
 
 uint32_t queryValueInfo(RegistryHandle handle, std::u16string_view name, uint32_t& type, size_t& size) {
-    Store& s = store();
-    std::lock_guard<std::mutex> guard(s.lock);
-    Resolved resolved;
-    Key* key = nullptr;
-    uint32_t error = findKey(handle, kKeyQueryValue, resolved, key);
-    if (error != 0) {
-        return error;
-    }
-    const Value* value = key->findValue(foldName(name));
-    if (value == nullptr) {
-        return kErrorFileNotFound;
-    }
-    type = value->type;
-    size = value->data.size();
-    return 0;
+    return withKey(handle, kKeyQueryValue, [&](const Resolved&, Key& key) -> uint32_t {
+        const Value* value = key.findValue(foldName(name));
+        if (value == nullptr) {
+            return kErrorFileNotFound;
+        }
+        type = value->type;
+        size = value->data.size();
+        return 0;
+    });
 }
 
 uint32_t setValue(RegistryHandle handle, std::u16string_view name, uint32_t type, const void* data,
@@ -1043,187 +1107,149 @@ uint32_t setValue(RegistryHandle handle, std::u16string_view name, uint32_t type
         (data == nullptr && size != 0)) {
         return kErrorInvalidParameter;
     }
-    Store& s = store();
-    std::lock_guard<std::mutex> guard(s.lock);
-    Resolved resolved;
-    Key* key = nullptr;
-    uint32_t error = findKey(handle, kKeySetValue, resolved, key);
-    if (error != 0) {
-        return error;
-    }
-    std::u16string folded = foldName(name);
+    const std::u16string folded = foldName(name);
     const auto* bytes = static_cast<const uint8_t*>(data);
-    return modify(*resolved.hive, [&](Key& root, bool& changed) -> uint32_t {
-        Key* target = walk(root, resolved.path);
-        if (target == nullptr) {
-            return kErrorKeyDeleted;
-        }
-        Value* value = target->findValue(folded);
+    return modifyKey(handle, [&](Key& target, bool& changed) -> uint32_t {
+        Value* value = target.findValue(folded);
         if (value == nullptr) {
-            target->valueIndex.emplace(folded, target->values.size());
-            target->values.push_back(Value{std::u16string(name), type, {}});
-            value = &target->values.back();
+            target.valueIndex.emplace(folded, target.values.size());
+            target.values.push_back(Value{std::u16string(name), type, {}});
+            value = &target.values.back();
         }
         value->type = type;
         value->data.assign(bytes, bytes + size);
-        target->lastWrite = now();
+        target.lastWrite = now();
         changed = true;
         return 0;
     });
 }
 
 uint32_t deleteValue(RegistryHandle handle, std::u16string_view name) {
-    Store& s = store();
-    std::lock_guard<std::mutex> guard(s.lock);
-    Resolved resolved;
-    Key* key = nullptr;
-    uint32_t error = findKey(handle, kKeySetValue, resolved, key);
-    if (error != 0) {
-        return error;
-    }
-    std::u16string folded = foldName(name);
-    return modify(*resolved.hive, [&](Key& root, bool& changed) -> uint32_t {
-        Key* target = walk(root, resolved.path);
-        if (target == nullptr) {
-            return kErrorKeyDeleted;
-        }
-        auto found = target->valueIndex.find(folded);
-        if (found == target->valueIndex.end()) {
+    const std::u16string folded = foldName(name);
+    return modifyKey(handle, [&](Key& target, bool& changed) -> uint32_t {
+        auto found = target.valueIndex.find(folded);
+        if (found == target.valueIndex.end()) {
             return kErrorFileNotFound;
         }
-        target->values.erase(target->values.begin() + ptrdiff_t(found->second));
-        target->rebuildIndex();
-        target->lastWrite = now();
+        target.values.erase(target.values.begin() + ptrdiff_t(found->second));
+        target.rebuildIndex();
+        target.lastWrite = now();
         changed = true;
         return 0;
     });
 }
 
 uint32_t enumerateValue(RegistryHandle handle, uint32_t index, std::u16string& name) {
-    Store& s = store();
-    std::lock_guard<std::mutex> guard(s.lock);
-    Resolved resolved;
-    Key* key = nullptr;
-    uint32_t error = findKey(handle, kKeyQueryValue, resolved, key);
-    if (error != 0) {
-        return error;
-    }
-    if (index >= key->values.size()) {
-        return kErrorNoMoreItems;
-    }
-    name = key->values[index].name;
-    return 0;
+    return withKey(handle, kKeyQueryValue, [&](const Resolved&, Key& key) -> uint32_t {
+        if (index >= key.values.size()) {
+            return kErrorNoMoreItems;
+        }
+        name = key.values[index].name;
+        return 0;
+    });
 }
 
 uint32_t enumerateSubKey(RegistryHandle handle, uint32_t index, std::u16string& name) {
-    Store& s = store();
-    std::lock_guard<std::mutex> guard(s.lock);
-    Resolved resolved;
-    Key* key = nullptr;
-    uint32_t error = findKey(handle, kKeyEnumerateSubKeys, resolved, key);
-    if (error != 0) {
-        return error;
-    }
-    if (index >= key->subkeys.size()) {
-        return kErrorNoMoreItems;
-    }
-    auto it = key->subkeys.begin();
-    std::advance(it, index);
-    name = it->second->name;
-    return 0;
+    return withKey(handle, kKeyEnumerateSubKeys, [&](const Resolved&, Key& key) -> uint32_t {
+        if (index >= key.subkeys.size()) {
+            return kErrorNoMoreItems;
+        }
+        name = std::next(key.subkeys.begin(), index)->second->name;
+        return 0;
+    });
+}
+
+uint32_t listValueNames(RegistryHandle handle, std::vector<std::u16string>& names) {
+    names.clear();
+    return withKey(handle, kKeyQueryValue, [&](const Resolved&, Key& key) -> uint32_t {
+        names.reserve(key.values.size());
+        for (const Value& value : key.values) {
+            names.push_back(value.name);
+        }
+        return 0;
+    });
+}
+
+uint32_t listSubKeys(RegistryHandle handle, std::vector<std::u16string>& names) {
+    names.clear();
+    return withKey(handle, kKeyEnumerateSubKeys, [&](const Resolved&, Key& key) -> uint32_t {
+        names.reserve(key.subkeys.size());
+        for (const auto& [folded, sub] : key.subkeys) {
+            names.push_back(sub->name);
+        }
+        return 0;
+    });
 }
 
 uint32_t deleteKey(RegistryHandle parent, std::u16string_view path, uint32_t viewFlags) {
-    Store& s = store();
-    std::lock_guard<std::mutex> guard(s.lock);
-    Resolved resolved;
-    uint32_t error = resolveHandle(parent, resolved);
-    if (error != 0) {
-        return error;
-    }
-    Hive& hive = *resolved.hive;
-    if (hive.machine && !s.machineWritable) {
-        return kErrorAccessDenied;
-    }
-    refresh(hive);
-    std::vector<std::u16string> names;
-    std::vector<std::u16string> folded;
-    error = targetPath(resolved, path, viewFlags, names, folded);
-    if (error != 0) {
-        return error;
-    }
-    if (folded.size() <= resolved.path.size()) {
-        return kErrorAccessDenied;
-    }
-    return modify(hive, [&](Key& root, bool& changed) -> uint32_t {
-        std::vector<std::u16string> parentPath(folded.begin(), folded.end() - 1);
-        Key* owner = walk(root, parentPath);
-        if (owner == nullptr) {
-            return kErrorFileNotFound;
-        }
-        auto found = owner->subkeys.find(folded.back());
-        if (found == owner->subkeys.end()) {
-            return kErrorFileNotFound;
-        }
-        if (!found->second->subkeys.empty()) {
+    return withParent(parent, [&](const Resolved& resolved) -> uint32_t {
+        if (resolved.hive->machine && !store().machineWritable) {
             return kErrorAccessDenied;
         }
-        owner->subkeys.erase(found);
-        owner->lastWrite = now();
-        changed = true;
-        return 0;
+        std::vector<std::u16string> names;
+        std::vector<std::u16string> folded;
+        const uint32_t error = findTarget(resolved, path, viewFlags, names, folded);
+        if (error != 0) {
+            return error;
+        }
+        if (folded.size() <= resolved.path.size()) {
+            return kErrorAccessDenied;
+        }
+        return modify(*resolved.hive, [&](Key& root, bool& changed) -> uint32_t {
+            std::vector<std::u16string> parentPath(folded.begin(), folded.end() - 1);
+            Key* owner = walk(root, parentPath);
+            if (owner == nullptr) {
+                return kErrorFileNotFound;
+            }
+            auto found = owner->subkeys.find(folded.back());
+            if (found == owner->subkeys.end()) {
+                return kErrorFileNotFound;
+            }
+            if (!found->second->subkeys.empty()) {
+                return kErrorAccessDenied;
+            }
+            owner->subkeys.erase(found);
+            owner->lastWrite = now();
+            changed = true;
+            return 0;
+        });
     });
 }
 
 uint32_t deleteTree(RegistryHandle handle, std::u16string_view path) {
-    Store& s = store();
-    std::lock_guard<std::mutex> guard(s.lock);
-    Resolved resolved;
-    uint32_t error = resolveHandle(handle, resolved);
-    if (error != 0) {
-        return error;
-    }
-    if ((resolved.access & (kKeyDelete | kKeySetValue)) != (kKeyDelete | kKeySetValue)) {
-        return kErrorAccessDenied;
-    }
-    Hive& hive = *resolved.hive;
-    if (hive.machine && !s.machineWritable) {
-        return kErrorAccessDenied;
-    }
-    refresh(hive);
-    std::vector<std::u16string> names;
-    std::vector<std::u16string> folded;
-    error = targetPath(resolved, path, 0, names, folded);
-    if (error != 0) {
-        return error;
-    }
-    return modify(hive, [&](Key& root, bool& changed) -> uint32_t {
-        Key* target = walk(root, folded);
-        if (target == nullptr) {
-            return folded.size() == resolved.path.size() ? kErrorKeyDeleted : kErrorFileNotFound;
+    return withParent(handle, [&](const Resolved& resolved) -> uint32_t {
+        if ((resolved.access & (kKeyDelete | kKeySetValue)) != (kKeyDelete | kKeySetValue) ||
+            (resolved.hive->machine && !store().machineWritable)) {
+            return kErrorAccessDenied;
         }
-        if (!target->subkeys.empty() || !target->values.empty()) {
-            target->subkeys.clear();
-            target->values.clear();
-            target->valueIndex.clear();
-            target->lastWrite = now();
-            changed = true;
+        std::vector<std::u16string> names;
+        std::vector<std::u16string> folded;
+        const uint32_t error = findTarget(resolved, path, 0, names, folded);
+        if (error != 0) {
+            return error;
         }
-        return 0;
+        return modify(*resolved.hive, [&](Key& root, bool& changed) -> uint32_t {
+            Key* target = walk(root, folded);
+            if (target == nullptr) {
+                return folded.size() == resolved.path.size() ? kErrorKeyDeleted : kErrorFileNotFound;
+            }
+            if (!target->subkeys.empty() || !target->values.empty()) {
+                target->subkeys.clear();
+                target->values.clear();
+                target->valueIndex.clear();
+                target->lastWrite = now();
+                changed = true;
+            }
+            return 0;
+        });
     });
 }
 
 uint32_t queryLastWriteTime(RegistryHandle handle, int64_t& microseconds) {
-    Store& s = store();
-    std::lock_guard<std::mutex> guard(s.lock);
-    Resolved resolved;
-    Key* key = nullptr;
-    uint32_t error = findKey(handle, kKeyQueryValue, resolved, key);
-    if (error != 0) {
-        return error;
-    }
-    microseconds = key->lastWrite;
-    return 0;
+    return withKey(handle, kKeyQueryValue, [&](const Resolved&, Key& key) -> uint32_t {
+        microseconds = key.lastWrite;
+        return 0;
+    });
 }
 
 bool setMachineHiveWritable(bool writable) {

@@ -3,7 +3,7 @@
 // files. HKEY_CURRENT_USER lives in "$QOR_HOME/user.registry" (QOR_HOME defaults
 // to $XDG_CONFIG_HOME/qor), HKEY_LOCAL_MACHINE in
 // "$QOR_MACHINE_HOME/machine.registry" (default /var/lib/qor); the folders are
-// looked up at each call, so a change of the variables takes effect at once.
+// looked up again after each change of the environment (Environment.h).
 // HKEY_CLASSES_ROOT is HKEY_LOCAL_MACHINE\Software\Classes.
 //
 // Key and value names compare without case (simple case folding) and keep the
@@ -96,6 +96,9 @@ uint32_t deleteValue(RegistryHandle key, std::u16string_view name);
 // The name at an index; kErrorNoMoreItems past the last one.
 uint32_t enumerateValue(RegistryHandle key, uint32_t index, std::u16string& name);
 uint32_t enumerateSubKey(RegistryHandle key, uint32_t index, std::u16string& name);
+// Every name at once, in enumeration order.
+uint32_t listValueNames(RegistryHandle key, std::vector<std::u16string>& names);
+uint32_t listSubKeys(RegistryHandle key, std::vector<std::u16string>& names);
 
 // Deletes the key at `path` below `parent`, which must have no subkeys (5
 // otherwise); `viewFlags` chooses the view as in an access mask.

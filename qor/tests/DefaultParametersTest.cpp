@@ -7,6 +7,7 @@
 #include "base/CodePage.h"
 #include "base/system/Registry.h"
 #include "base/xml/DOM.h"
+#include "platform/os/Environment.h"
 #include "qor/DefaultParameters.h"
 #include "qor/Parameters.h"
 #include "qor/ParametersDocument.h"
@@ -124,6 +125,7 @@ TEST(DefaultParametersTest, SaveAnswersFalseWhenNothingWasStored) {
     std::ofstream(folder / "blocked") << "a file where the folder should be";
     const std::string home = (folder / "blocked").string();
     ::setenv("QOR_HOME", home.c_str(), 1);
+    platform::environmentChanged();
     EXPECT_FALSE(saveDefaultParameters(Parameters(Strategy::CONTOUR, UNIT_INCHES), UNIT_INCHES));
     // Loading still gives the built-ins.
     EXPECT_EQ(u"QOR", loadDefaultParameters(Strategy::CONTOUR, UNIT_INCHES).comment);
