@@ -33,6 +33,17 @@ int descriptorOrError(NativeHandle socket) {
     return fd;
 }
 
+// The descriptor of a socket handle whose object `held` keeps open for the
+// call; sets "not a socket" when there is none.
+int heldDescriptor(NativeHandle socket, std::shared_ptr<KernelObject>& held) {
+    held = lookupObject(socket);
+    const int fd = held ? held->descriptor() : -1;
+    if (fd < 0) {
+        lastSocketError = kWsaEnotsock;
+    }
+    return fd;
+}
+
 sockaddr_in makeAddress(uint32_t address, uint16_t port) {
     sockaddr_in result{};
     result.sin_family = AF_INET;
@@ -143,10 +154,9 @@ int socketDescriptor(NativeHandle socket) {
 }
 
 int64_t sendSocket(NativeHandle socket, const void* data, int32_t length) {
-    std::shared_ptr<KernelObject> object = lookupObject(socket);  // held for the call
-    int fd = object ? object->descriptor() : -1;
+    std::shared_ptr<KernelObject> held;
+    const int fd = heldDescriptor(socket, held);
     if (fd < 0) {
-        lastSocketError = kWsaEnotsock;
         return -1;
     }
     ssize_t count = ::send(fd, data, static_cast<size_t>(length < 0 ? 0 : length), MSG_NOSIGNAL);
@@ -158,10 +168,9 @@ int64_t sendSocket(NativeHandle socket, const void* data, int32_t length) {
 }
 
 int64_t receiveSocket(NativeHandle socket, void* buffer, int32_t capacity) {
-    std::shared_ptr<KernelObject> object = lookupObject(socket);
-    int fd = object ? object->descriptor() : -1;
+    std::shared_ptr<KernelObject> held;
+    const int fd = heldDescriptor(socket, held);
     if (fd < 0) {
-        lastSocketError = kWsaEnotsock;
         return -1;
     }
     ssize_t count = ::recv(fd, buffer, static_cast<size_t>(capacity < 0 ? 0 : capacity), 0);
@@ -186,10 +195,9 @@ bool connectSocket(NativeHandle socket, uint32_t address, uint16_t port) {
 }
 
 bool connectSocketWithin(NativeHandle socket, uint32_t address, uint16_t port, uint32_t milliseconds) {
-    std::shared_ptr<KernelObject> object = lookupObject(socket);  // held for the call
-    const int fd = object ? object->descriptor() : -1;
+    std::shared_ptr<KernelObject> held;
+    const int fd = heldDescriptor(socket, held);
     if (fd < 0) {
-        lastSocketError = kWsaEnotsock;
         return false;
     }
     const auto deadline = deadlineIn(milliseconds);
@@ -219,13 +227,9 @@ bool connectSocketWithin(NativeHandle socket, uint32_t address, uint16_t port, u
 }
 
 bool waitSocketReadable(NativeHandle socket, uint32_t milliseconds) {
-    std::shared_ptr<KernelObject> object = lookupObject(socket);
-    const int fd = object ? object->descriptor() : -1;
-    if (fd < 0) {
-        lastSocketError = kWsaEnotsock;
-        return false;
-    }
-    return pollUntil(fd, POLLIN, deadlineIn(milliseconds)) > 0;
+    std::shared_ptr<KernelObject> held;
+    const int fd = heldDescriptor(socket, held);
+    return fd >= 0 && pollUntil(fd, POLLIN, deadlineIn(milliseconds)) > 0;
 }
 
 bool bindSocket(NativeHandle socket, uint32_t address, uint16_t port) {
