@@ -269,6 +269,21 @@ std::u16string wideByIconv(std::string_view text, uint32_t codePage) {
     char* in = const_cast<char*>(text.data());
     size_t inLeft = text.size();
     size_t used = 0;  // in code units
+    // The decoders that compose a letter with a following mark (Vietnamese,
+    // Hebrew) hold the last letter back until the next byte or a flush comes.
+    auto flush = [&] {
+        for (;;) {
+            char* o = reinterpret_cast<char*>(out.data() + used);
+            size_t outLeft = (out.size() - used) * sizeof(char16_t);
+            size_t result = iconv(cd, nullptr, nullptr, &o, &outLeft);
+            used = (o - reinterpret_cast<char*>(out.data())) / sizeof(char16_t);
+            if (result == static_cast<size_t>(-1) && errno == E2BIG) {
+                out.resize(out.size() * 2 + 8);
+                continue;
+            }
+            break;
+        }
+    };
     while (inLeft > 0) {
         char* o = reinterpret_cast<char*>(out.data() + used);
         size_t outLeft = (out.size() - used) * sizeof(char16_t);
@@ -281,6 +296,7 @@ std::u16string wideByIconv(std::string_view text, uint32_t codePage) {
             out.resize(out.size() * 2 + 8);
             continue;
         }
+        flush();  // a held letter comes before the replacement
         if (used == out.size()) {
             out.resize(out.size() * 2 + 8);
         }
@@ -291,6 +307,7 @@ std::u16string wideByIconv(std::string_view text, uint32_t codePage) {
         ++in;
         --inLeft;
     }
+    flush();
     out.resize(used);
     return out;
 }

@@ -121,6 +121,14 @@ TEST(CodePage, MultiByteCodePagesConvertWholeTexts) {
     EXPECT_EQ(toWide("\xc6", 1251), u"\u0416");
 }
 
+TEST(CodePage, ComposingCodePagesKeepTheirLastLetter) {
+    // These decoders hold a letter back in case a combining mark follows.
+    EXPECT_EQ(toWide("ab\xff", 1258), u"ab\u00ff");
+    EXPECT_EQ(toWide("a\xec", 1258), u"\u00e1");
+    EXPECT_EQ(toWide("\xe0", 1255), u"\u05d0");
+    EXPECT_EQ(toWide("\xe0\xff", 1255), u"\u05d0\ufffd");
+}
+
 TEST(CodePage, UnknownCodePageGivesEmptyText) {
     EXPECT_EQ(toNarrow(u"abc", 4711), "");
     EXPECT_EQ(toWide("abc", 4711), u"");
