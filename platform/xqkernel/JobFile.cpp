@@ -4,6 +4,7 @@
 #include <fstream>
 #include <limits>
 #include <sstream>
+#include <stdexcept>
 
 #include <picojson.h>
 
@@ -238,7 +239,13 @@ bool saveJobFile(const JobInputs& job, const std::u16string& path) {
 
 JobInputs readJobText(const std::string& text, const std::filesystem::path& folder) {
     picojson::value root;
-    std::string error = picojson::parse(root, text);
+    std::string error;
+    try {
+        error = picojson::parse(root, text);
+    } catch (const std::overflow_error&) {
+        // The parser refuses a number literal beyond the range of a double this way.
+        fail("job", "not JSON: a number is out of range");
+    }
     if (!error.empty())
         fail("job", "not JSON: " + error);
     const Object& o = toObject(root, "job");

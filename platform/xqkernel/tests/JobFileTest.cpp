@@ -110,6 +110,8 @@ TEST(JobFile, FailedRunAndBadJobsAreReported) {
         const char* message;
     } cases[] = {
         {"[1", "job: not JSON"},
+        {"{\"kernelJob\": 1, \"strategy\": 35, \"zLevels\": [1e999]}",
+         "job: not JSON: a number is out of range"},
         {"{\"strategy\": 35}", "job: \"kernelJob\" is missing"},
         {"{\"kernelJob\": 2, \"strategy\": 35}", "kernelJob: unknown format"},
         {"{\"kernelJob\": 1, \"strategy\": 3.5}", "strategy: an integer was expected"},
