@@ -46,9 +46,11 @@ void BM_ChainTraversal(benchmark::State& state) {
 }
 BENCHMARK(BM_ChainTraversal)->Unit(benchmark::kMillisecond);
 
-// The floor: zeroing a buffer and copying each member's record into it twice.
+// The floor: zeroing a buffer and copying each member's record into it twice,
+// from as many distinct records as the chain has members (1.2 GB, out of cache
+// as the host's records are).
 void BM_RecordCopyReference(benchmark::State& state) {
-    std::vector<mastercam::ent> records(1024);
+    std::vector<mastercam::ent> records(kMembers);
     std::memset(static_cast<void*>(records.data()), 1, records.size() * sizeof(mastercam::ent));
     mastercam::ent buffer;
     for (auto _ : state) {

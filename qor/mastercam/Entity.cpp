@@ -77,27 +77,18 @@ Vector3D Entity::getCenter() const {
     return toVector(world);
 }
 
-double Entity::getStartParameter() const {
-    switch (getKind()) {
-        case S_ID:
-            return record_->sp.t0;
-        case NB_ID:
-            return record_->nb.degree >= 0 && record_->nb.degree <= NURBS_MAX_DEGREE
-                       ? record_->nb.knots[record_->nb.degree]
-                       : 0;
-        default:
-            return 0;
-    }
-}
+double Entity::getStartParameter() const { return getParameterBound(false); }
+double Entity::getEndParameter() const { return getParameterBound(true); }
 
-double Entity::getEndParameter() const {
+double Entity::getParameterBound(bool end) const {
     switch (getKind()) {
         case S_ID:
-            return record_->sp.t1;
-        case NB_ID:
-            return record_->nb.count >= 0 && record_->nb.count <= NURBS_MAX_POINTS
-                       ? record_->nb.knots[record_->nb.count]
-                       : 0;
+            return end ? record_->sp.t1 : record_->sp.t0;
+        case NB_ID: {
+            // The knot at the degree starts the range, the knot at the count ends it.
+            int32_t index = end ? record_->nb.count : record_->nb.degree;
+            return index >= 0 && index <= NURBS_MAX_POINTS + NURBS_MAX_DEGREE ? record_->nb.knots[index] : 0;
+        }
         default:
             return 0;
     }

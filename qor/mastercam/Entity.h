@@ -64,6 +64,8 @@ public:
     Vector3D getPosition(double t) const;
 
 private:
+    double getParameterBound(bool end) const;
+
     ent* record_ = nullptr;
     std::unique_ptr<ent> owned_;
 };
