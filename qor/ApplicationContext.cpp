@@ -1,0 +1,51 @@
+#include "qor/ApplicationContext.h"
+
+#include <memory>
+
+#include "base/CodePage.h"
+
+#ifndef QOR_KERNEL_FOLDER
+#define QOR_KERNEL_FOLDER ""
+#endif
+
+namespace {
+
+std::mutex instanceMutex;
+std::unique_ptr<ApplicationContext> instance;
+
+}  // namespace
+
+ApplicationContext::ApplicationContext() {
+    std::string folder = QOR_KERNEL_FOLDER;
+    if (!folder.empty()) {
+        kernelFolders_.push_back(fromUTF8(folder));
+    }
+}
+
+ApplicationContext* ApplicationContext::getInstance() {
+    std::lock_guard lock(instanceMutex);
+    return instance.get();
+}
+
+ApplicationContext& ApplicationContext::create() {
+    std::lock_guard lock(instanceMutex);
+    if (!instance) {
+        instance.reset(new ApplicationContext());
+    }
+    return *instance;
+}
+
+void ApplicationContext::destroy() {
+    std::lock_guard lock(instanceMutex);
+    instance.reset();
+}
+
+std::vector<std::u16string> ApplicationContext::getKernelFolders() const {
+    std::lock_guard lock(mutex_);
+    return kernelFolders_;
+}
+
+void ApplicationContext::setKernelFolders(std::vector<std::u16string> folders) {
+    std::lock_guard lock(mutex_);
+    kernelFolders_ = std::move(folders);
+}

@@ -1,0 +1,29 @@
+#pragma once
+// The add-in's process-wide context, as far as the kernel interface needs it:
+// it exists from the add-in's first gated entry on, and names the folders the
+// toolpath kernel is loaded from.
+
+#include <mutex>
+#include <string>
+#include <vector>
+
+class ApplicationContext {
+public:
+    // The context, or null before it was created.
+    static ApplicationContext* getInstance();
+    // Creates the context when there is none; answers it.
+    static ApplicationContext& create();
+    // Removes the context (process exit, tests).
+    static void destroy();
+
+    // The folders searched for the kernel library, in order. By default the
+    // folder the build put libXQKernel.so in.
+    std::vector<std::u16string> getKernelFolders() const;
+    void setKernelFolders(std::vector<std::u16string> folders);
+
+private:
+    ApplicationContext();
+
+    mutable std::mutex mutex_;
+    std::vector<std::u16string> kernelFolders_;
+};

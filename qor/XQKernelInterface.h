@@ -1,0 +1,90 @@
+#pragma once
+// A kernel computation over the kernel library, loaded for this object alone
+// from the kernel folders by absolute path and released with it. Without a
+// loaded library every call fails cleanly: false, empty or nothing.
+
+#include <cstdint>
+#include <memory>
+
+#include "geometry/NCTool.h"
+#include "qor/KernelClass.h"
+#include "qor/Strategy.h"
+
+struct XQSegment;
+
+// The kernel strategy that computes a strategy, without the refinements that
+// depend on the parameters; 0 for a strategy the kernel does not know.
+int32_t getKernelStrategy(Strategy::Type strategy);
+// The kernel's tool type of a tool kind; 0 for kinds it does not know.
+int32_t GetToolType(ToolType type);
+
+// Points of the arc from `start` about `centre` to `end` (at most a half turn)
+// whose chords stay within `tolerance` of it, both ends included. Only the two
+// ends when the tolerance, the radius or the sweep give no finite step.
+std::vector<Vector3D> linearizeArc(const Vector3D& start, const Vector3D& centre, const Vector3D& end,
+                                   double tolerance);
+
+class XQKernelInterface : public KernelClass {
+public:
+    // Throws NullPointerException when the application context does not exist.
+    XQKernelInterface();
+    ~XQKernelInterface() override;
+    XQKernelInterface(const XQKernelInterface&) = delete;
+    XQKernelInterface& operator=(const XQKernelInterface&) = delete;
+
+    bool CreateOperation(const Parameters& parameters, int32_t jobNumber) override;
+    bool SetParameters(const Parameters& parameters, double restOffset, const BoundingBox3D& box,
+                       int32_t unitIndex) override;
+    bool LoadStl(unsigned surfaceType, const std::u16string& path) override;
+    bool AddToolpath(const std::vector<KernelUtility::ToolpathSegment>& toolpath, double tolerance) override;
+    bool AddMachiningBoundary(const std::vector<Polyline3D>& curves, double tolerance) override;
+    bool AddTiltCurves(const std::vector<Polyline3D>& curves, double tolerance) override;
+    bool AddMachiningBoundary(const std::list<Boundary2D>& boundaries, bool contact, double tolerance,
+                              int32_t& invalidCount) override;
+    bool AddStockBoundary(const std::list<Boundary2D>& boundaries, double tolerance) override;
+    bool AddPredrillPositions(const std::vector<Vector3D>& positions, int32_t kind,
+                              int32_t& invalidCount) override;
+    bool SetFixedZlevels(const std::vector<double>& levels) override;
+    bool VerifyParameters(std::string& message) override;
+    bool GenerateToolpath() override;
+    void GetState(int32_t& state) override;
+    bool GetToolpath(std::vector<KernelUtility::ToolpathSegment>& segments) override;
+    double GetProgress() override;
+    void Control() override;
+    std::vector<std::string> GetErrors() override;
+    std::vector<std::string> GetWarnings() override;
+
+    // Runs the computation on the calling thread; true when it ended Done.
+    bool Run();
+
+    bool isLoaded() const { return loaded_; }
+    int32_t getOperationId() const { return operationId_; }
+    int32_t getJobNumber() const { return jobNumber_; }
+    int32_t getKernelStrategy() const { return kernelStrategy_; }
+    bool areDrillPositionsGiven() const { return drillPositionsGiven_; }
+
+private:
+    struct Functions;
+
+    // True when the library is loaded and the operation exists.
+    bool ready() const;
+    bool runWith(int (*call)(int), const char* caption);
+    std::vector<std::string> readMessages(int (*call)(int, char*, int), const char* caption);
+    int32_t addContour(int32_t type, const std::vector<XQSegment>& segments, double tolerance);
+    bool addBoundaries(const std::list<Boundary2D>& boundaries, int32_t contourType, bool stock,
+                       double tolerance, int32_t* invalidCount);
+    bool addCurves(const std::vector<Polyline3D>& curves, int32_t contourType, double tolerance);
+
+    int32_t reserved_ = 0;
+    void* library_ = nullptr;
+    std::unique_ptr<Functions> functions_;
+    bool loaded_ = false;
+    bool drillPositionsGiven_ = false;
+    int32_t operationId_ = -1;
+    int32_t jobNumber_ = 0;
+    int32_t kernelStrategy_ = 0;
+    double plungeFeed_ = 0;
+    double cuttingFeed_ = 0;
+    double retractionFeed_ = 0;
+    double arcTolerance_ = 0.01;
+};

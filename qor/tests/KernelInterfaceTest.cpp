@@ -1,0 +1,200 @@
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <list>
+
+#include "base/CodePage.h"
+#include "base/Exception.h"
+#include "geometry/Boundary2D.h"
+#include "geometry/BoundingBox3D.h"
+#include "geometry/Polyline3D.h"
+#include "geometry/Vector3D.h"
+#include "qor/ApplicationContext.h"
+#include "qor/KernelUtility.h"
+#include "qor/Parameters.h"
+#include "qor/XQKernelInterface.h"
+#include "testsupport/TestEnvironment.h"
+
+namespace {
+
+// A fresh application context for each test, with its default kernel folders.
+class KernelInterfaceTest : public ::testing::Test {
+protected:
+    void SetUp() override { ApplicationContext::create(); }
+    void TearDown() override { ApplicationContext::destroy(); }
+
+    static Parameters withStrategy(Strategy::Type strategy) {
+        Parameters parameters;
+        parameters.set(ParameterID::STRATEGY, strategy);
+        return parameters;
+    }
+};
+
+TEST_F(KernelInterfaceTest, NoLibraryInAnyKernelFolderFailsEveryCallCleanly) {
+    qortest::TempFolder empty;
+    // A relative folder is never searched, even when it would hold the library.
+    ApplicationContext::getInstance()->setKernelFolders({fromUTF8(empty.path().string()), u"."});
+
+    KernelUtility::Kernel kernel;
+    auto* direct = dynamic_cast<XQKernelInterface*>(kernel.kernel.get());
+    ASSERT_NE(direct, nullptr);
+    EXPECT_FALSE(direct->isLoaded());
+
+    Parameters parameters = withStrategy(Strategy::PARALLEL);
+    std::list<Boundary2D> boundaries(1);
+    std::vector<Polyline3D> curves(1);
+    std::vector<Vector3D> positions{Vector3D(1, 2, 3)};
+    std::vector<KernelUtility::ToolpathSegment> toolpath(2);
+    int32_t invalid = 0;
+    std::string message;
+
+    EXPECT_FALSE(KernelUtility::createOperation(kernel, parameters, 7));
+    EXPECT_FALSE(KernelUtility::loadStl(kernel, 0, u"/nowhere.stl"));
+    EXPECT_FALSE(KernelUtility::addMachiningBoundary(kernel, curves, 0.01));
+    EXPECT_FALSE(KernelUtility::addTiltCurves(kernel, curves, 0.01));
+    EXPECT_FALSE(KernelUtility::addMachiningBoundary(kernel, boundaries, false, 0.01, invalid));
+    EXPECT_FALSE(KernelUtility::addStockBoundary(kernel, boundaries, 0.01));
+    EXPECT_FALSE(KernelUtility::addPredrillPositions(kernel, positions, 1, invalid));
+    EXPECT_FALSE(KernelUtility::setFixedZlevels(kernel, {1.0}));
+    EXPECT_FALSE(KernelUtility::addToolpath(kernel, toolpath, 0.01));
+    EXPECT_FALSE(KernelUtility::setParameters(kernel, parameters, 0, BoundingBox3D(), 1));
+    EXPECT_FALSE(KernelUtility::verifyParameters(kernel, message));
+    EXPECT_FALSE(KernelUtility::generateToolpath(kernel));
+    int32_t state = -1;
+    KernelUtility::getState(kernel, state);
+    EXPECT_EQ(state, KernelUtility::KernelStopped);
+    std::vector<KernelUtility::ToolpathSegment> output;
+    EXPECT_FALSE(KernelUtility::getToolpath(kernel, output));
+    EXPECT_TRUE(output.empty());
+    EXPECT_EQ(invalid, 0);
+    EXPECT_TRUE(message.empty());
+
+    // The ungated calls, and every call straight on the interface, answer
+    // nothing rather than reaching for a library that is not there.
+    EXPECT_EQ(KernelUtility::getProgress(kernel), 0.0);
+    KernelUtility::control(kernel);
+    EXPECT_TRUE(KernelUtility::getErrors(kernel).empty());
+    EXPECT_TRUE(KernelUtility::getWarnings(kernel).empty());
+    EXPECT_FALSE(direct->CreateOperation(parameters, 7));
+    EXPECT_FALSE(direct->LoadStl(0, u"/nowhere.stl"));
+    EXPECT_FALSE(direct->AddMachiningBoundary(boundaries, true, 0.01, invalid));
+    EXPECT_FALSE(direct->AddStockBoundary(boundaries, 0.01));
+    EXPECT_FALSE(direct->AddPredrillPositions(positions, 1, invalid));
+    EXPECT_FALSE(direct->SetFixedZlevels({1.0}));
+    EXPECT_FALSE(direct->AddToolpath(toolpath, 0.01));
+    EXPECT_FALSE(direct->VerifyParameters(message));
+    EXPECT_FALSE(direct->GenerateToolpath());
+    EXPECT_FALSE(direct->Run());
+    state = -1;
+    direct->GetState(state);
+    EXPECT_EQ(state, -1);
+    EXPECT_FALSE(direct->GetToolpath(output));
+    EXPECT_TRUE(direct->GetErrors().empty());
+}
+
+TEST_F(KernelInterfaceTest, NeedsTheApplicationContext) {
+    ApplicationContext::destroy();
+    EXPECT_THROW(XQKernelInterface(), NullPointerException);
+}
+
+TEST_F(KernelInterfaceTest, CreateOperationPicksTheKernelStrategy) {
+    struct Case {
+        const char* name;
+        Parameters parameters;
+        int32_t jobNumber;
+        bool created;
+        int32_t kernelStrategy;
+    };
+    Parameters spiral = withStrategy(Strategy::CONTOUR);
+    spiral.set(ParameterID::SPIRAL, true);
+    Parameters noSpiral = withStrategy(Strategy::CONTOUR);
+    noSpiral.set(ParameterID::SPIRAL, false);
+    Parameters pencil = withStrategy(Strategy::PENCIL);
+    pencil.set(ParameterID::STEEP_AREAS_SLOPE_CUTTING_MODE, 2);
+    Parameters fiveAxisDrilling = withStrategy(Strategy::DRILLING);
+    fiveAxisDrilling.set(ParameterID::FIVE_AXIS, true);
+    const Case cases[] = {
+        {"job number 0", withStrategy(Strategy::PARALLEL), 0, false, 0},
+        {"no strategy", Parameters(), 3, false, 0},
+        {"contour", withStrategy(Strategy::CONTOUR), 3, true, 4},
+        {"contour, spiral false", noSpiral, 3, true, 4},
+        {"contour, spiral", spiral, 3, true, 26},
+        {"pencil, steep mode 2", pencil, 3, true, 29},
+        {"drilling", withStrategy(Strategy::DRILLING), 3, true, 35},
+        {"drilling, five axis", fiveAxisDrilling, 3, true, 39},
+        {"parallel", withStrategy(Strategy::PARALLEL), 3, true, 24},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        XQKernelInterface kernel;
+        ASSERT_TRUE(kernel.isLoaded());
+        EXPECT_EQ(kernel.CreateOperation(c.parameters, c.jobNumber), c.created);
+        EXPECT_EQ(kernel.getOperationId() >= 0, c.created);
+        if (c.created) {
+            EXPECT_EQ(kernel.getKernelStrategy(), c.kernelStrategy);
+            EXPECT_EQ(kernel.getJobNumber(), c.jobNumber);
+        }
+    }
+}
+
+TEST_F(KernelInterfaceTest, StrategyAndToolTables) {
+    const std::pair<int32_t, int32_t> strategies[] = {
+        {0, 4},   {1, 3},   {2, 7},   {3, 34},  {4, 20},  {5, 24},  {6, 30},  {7, 31},  {8, 6},
+        {9, 5},   {10, 1},  {11, 2},  {12, 14}, {13, 8},  {14, 28}, {15, 18}, {16, 32}, {17, 0},
+        {18, 22}, {19, 27}, {20, 36}, {21, 35}, {22, 37}, {23, 40}, {24, 0},  {-1, 0}};
+    for (auto [strategy, kernel] : strategies) {
+        EXPECT_EQ(getKernelStrategy(static_cast<Strategy::Type>(strategy)), kernel) << strategy;
+    }
+    const std::pair<int32_t, int32_t> tools[] = {
+        {5, 1},  {9, 1},   {6, 2},   {11, 2},  {7, 3},   {1, 4},   {20, 4},  {22, 5}, {24, 8}, {8, 9},
+        {17, 9}, {15, 10}, {16, 10}, {14, 11}, {13, 12}, {10, 13}, {12, 14}, {0, 0},  {18, 0}, {33, 0}};
+    for (auto [tool, kernel] : tools) {
+        EXPECT_EQ(GetToolType(static_cast<ToolType>(tool)), kernel) << tool;
+    }
+}
+
+TEST_F(KernelInterfaceTest, UtilityGatesWithTheLibraryLoaded) {
+    KernelUtility::Kernel kernel;
+    std::string message;
+    // Nothing reaches the kernel before its operation exists.
+    EXPECT_FALSE(KernelUtility::verifyParameters(kernel, message));
+    ASSERT_TRUE(KernelUtility::createOperation(kernel, withStrategy(Strategy::DRILLING), 5));
+    EXPECT_TRUE(kernel.created);
+    EXPECT_TRUE(KernelUtility::loadStl(kernel, 0, u"/nowhere/part.stl"));
+
+    // Without positions or a tool the kernel refuses the job; no run starts.
+    EXPECT_FALSE(KernelUtility::verifyParameters(kernel, message));
+    EXPECT_FALSE(message.empty());
+    EXPECT_FALSE(KernelUtility::generateToolpath(kernel));
+    int32_t state = -1;
+    KernelUtility::getState(kernel, state);
+    EXPECT_EQ(state, KernelUtility::KernelStopped);
+    std::vector<KernelUtility::ToolpathSegment> output(1);
+    EXPECT_FALSE(KernelUtility::getToolpath(kernel, output));
+    EXPECT_EQ(output.size(), 1u);
+}
+
+TEST(LinearizeArc, PointsWithinTheChordTolerance) {
+    const Vector3D centre(1, 2, 3);
+    const Vector3D start = centre + Vector3D(10, 0, 0);
+    const Vector3D end = centre + Vector3D(0, 0, 10);
+    std::vector<Vector3D> points = linearizeArc(start, centre, end, 0.01);
+    ASSERT_EQ(points.size(), 19u);  // 17 inner points
+    EXPECT_EQ(points.front(), start);
+    EXPECT_EQ(points.back(), end);
+    for (const Vector3D& point : points) {
+        EXPECT_NEAR((point - centre).getLength(), 10.0, 1e-9);
+        EXPECT_NEAR(point.y, centre.y, 1e-9);
+    }
+    for (size_t i = 1; i < points.size(); ++i) {
+        Vector3D middle = (points[i - 1] + points[i]) * 0.5;
+        EXPECT_LE(10.0 - (middle - centre).getLength(), 0.01 + 1e-12);
+    }
+    // No finite step: only the ends.
+    for (double tolerance : {0.0, 25.0}) {
+        EXPECT_EQ(linearizeArc(start, centre, end, tolerance).size(), 2u) << tolerance;
+    }
+    EXPECT_EQ(linearizeArc(centre, centre, centre, 0.01).size(), 2u);
+}
+
+}  // namespace
