@@ -2,14 +2,15 @@
 //
 // OrientByNesting: n contours of 200 lines each (n/2 wavy outer contours on a grid,
 // each with a wavy island), in mixed directions; every iteration orients a fresh copy.
-// The pair loop makes n(n-1) containment tests; "contains" counts them per second
-// (most are ruled out by the contours' boxes). OrientByNestingConcentric is the worst
+// The pair loop weighs n(n-1) pairs; "pairs" counts them per second (most are ruled
+// out by the contours' boxes before any containment test runs). OrientByNestingConcentric is the worst
 // case, where every test runs in full.
 //
-// Point-in-contour: the same 200-vertex wavy contour asked for 1024 points scattered
-// over its box, through Boundary2D::contains (winding angles, arcs aware), the even-odd
-// isInside of the polygon operations and, when Boost's header is found,
-// Boost.Geometry's `within` on the same polygon.
+// Point-in-contour: a wavy contour of 200 or 10,000 vertices asked for 1024 points
+// scattered over its box, through Boundary2D::contains (winding number, arcs aware),
+// the even-odd isInside of the polygon operations, Clipper's PointInPolygon on the same
+// polygon in integer units of 1e-9 and, when Boost's header is found, Boost.Geometry's
+// `within`.
 
 #include <benchmark/benchmark.h>
 
@@ -20,6 +21,8 @@
 #include "geometry/Boundary2D.h"
 #include "geometry/ContourNesting.h"
 #include "geometry/Polygon.h"
+
+#include <polyclipping/clipper.hpp>
 
 #ifdef QOR_HAVE_BOOST_GEOMETRY
 #include <boost/geometry.hpp>
@@ -32,10 +35,10 @@ namespace {
 constexpr int ENTITIES = 200;
 constexpr int QUERIES = 1024;
 
-std::vector<Vector2D> wavyPoints(const Vector2D& center, double radius, bool ccw) {
+std::vector<Vector2D> wavyPoints(const Vector2D& center, double radius, bool ccw, int count = ENTITIES) {
     std::vector<Vector2D> points;
-    for (int i = 0; i < ENTITIES; ++i) {
-        double a = 2 * M_PI * i / ENTITIES;
+    for (int i = 0; i < count; ++i) {
+        double a = 2 * M_PI * i / count;
         if (!ccw)
             a = -a;
         double r = radius * (1 + 0.2 * std::sin(7 * a));
@@ -82,7 +85,7 @@ void BM_OrientByNesting(benchmark::State& state) {
         orientByNesting(contours, false);
         benchmark::DoNotOptimize(contours.data());
     }
-    state.counters["contains"] =
+    state.counters["pairs"] =
         benchmark::Counter(double(n) * (n - 1) * state.iterations(), benchmark::Counter::kIsRate);
 }
 BENCHMARK(BM_OrientByNesting)->Arg(100)->Arg(500)->Arg(1000)->Unit(benchmark::kMillisecond);
@@ -101,13 +104,13 @@ void BM_OrientByNestingConcentric(benchmark::State& state) {
         orientByNesting(contours, false);
         benchmark::DoNotOptimize(contours.data());
     }
-    state.counters["contains"] =
+    state.counters["pairs"] =
         benchmark::Counter(double(n) * (n - 1) * state.iterations(), benchmark::Counter::kIsRate);
 }
 BENCHMARK(BM_OrientByNestingConcentric)->Arg(100)->Arg(500)->Unit(benchmark::kMillisecond);
 
 void BM_ContainsPoint(benchmark::State& state) {
-    Boundary2D contour = toContour(wavyPoints(Vector2D(0, 0), 4, true));
+    Boundary2D contour = toContour(wavyPoints(Vector2D(0, 0), 4, true, static_cast<int>(state.range(0))));
     std::vector<Boundary2D> probes;
     for (const Vector2D& p : queryPoints()) {
         Boundary2D probe;
@@ -123,28 +126,51 @@ void BM_ContainsPoint(benchmark::State& state) {
     state.SetItemsProcessed(state.iterations() * QUERIES);
     state.counters["insideShare"] = double(inside) / (double(state.iterations()) * QUERIES);
 }
-BENCHMARK(BM_ContainsPoint);
+BENCHMARK(BM_ContainsPoint)->Arg(ENTITIES)->Arg(10000);
 
 void BM_IsInsidePolygon(benchmark::State& state) {
-    std::vector<Vector2D> polygon = wavyPoints(Vector2D(0, 0), 4, true);
+    std::vector<Vector2D> polygon = wavyPoints(Vector2D(0, 0), 4, true, static_cast<int>(state.range(0)));
     std::vector<Vector2D> points = queryPoints();
     int inside = 0;
     for (auto _ : state) {
         for (const Vector2D& p : points)
-            inside += isInside(p, polygon.data(), ENTITIES);
+            inside += isInside(p, polygon.data(), static_cast<int>(polygon.size()));
     }
     benchmark::DoNotOptimize(inside);
     state.SetItemsProcessed(state.iterations() * QUERIES);
     state.counters["insideShare"] = double(inside) / (double(state.iterations()) * QUERIES);
 }
-BENCHMARK(BM_IsInsidePolygon);
+BENCHMARK(BM_IsInsidePolygon)->Arg(ENTITIES)->Arg(10000);
+
+void BM_ClipperPointInPolygon(benchmark::State& state) {
+    constexpr double UNITS = 1e9;
+    auto toInt = [](const Vector2D& p) {
+        return ClipperLib::IntPoint(std::llround(p.x * UNITS), std::llround(p.y * UNITS));
+    };
+    ClipperLib::Path polygon;
+    for (const Vector2D& p : wavyPoints(Vector2D(0, 0), 4, true, static_cast<int>(state.range(0))))
+        polygon.push_back(toInt(p));
+    std::vector<ClipperLib::IntPoint> points;
+    for (const Vector2D& p : queryPoints())
+        points.push_back(toInt(p));
+    int inside = 0;
+    for (auto _ : state) {
+        for (const ClipperLib::IntPoint& p : points)
+            inside += ClipperLib::PointInPolygon(p, polygon) != 0;
+    }
+    benchmark::DoNotOptimize(inside);
+    state.SetItemsProcessed(state.iterations() * QUERIES);
+    state.counters["insideShare"] = double(inside) / (double(state.iterations()) * QUERIES);
+}
+BENCHMARK(BM_ClipperPointInPolygon)->Arg(ENTITIES)->Arg(10000);
 
 #ifdef QOR_HAVE_BOOST_GEOMETRY
 void BM_BoostWithin(benchmark::State& state) {
     namespace bg = boost::geometry;
     using Point = bg::model::d2::point_xy<double>;
     bg::model::polygon<Point> polygon;
-    for (const Vector2D& p : wavyPoints(Vector2D(0, 0), 4, false))  // Boost's default order is clockwise
+    // Boost's default order is clockwise.
+    for (const Vector2D& p : wavyPoints(Vector2D(0, 0), 4, false, static_cast<int>(state.range(0))))
         bg::append(polygon.outer(), Point(p.x, p.y));
     bg::correct(polygon);
     std::vector<Point> points;
@@ -159,7 +185,7 @@ void BM_BoostWithin(benchmark::State& state) {
     state.SetItemsProcessed(state.iterations() * QUERIES);
     state.counters["insideShare"] = double(inside) / (double(state.iterations()) * QUERIES);
 }
-BENCHMARK(BM_BoostWithin);
+BENCHMARK(BM_BoostWithin)->Arg(ENTITIES)->Arg(10000);
 #endif
 
 }  // namespace

@@ -102,7 +102,7 @@ public:
     // arcs that pass around the point count the long way, a single arc whose start is
     // its end is a full circle). A point on the outline gets the same answer whichever
     // way the contour runs. An empty contour contains nothing and an empty other contour is
-    // contained by nothing.
+    // contained by nothing; nor is a point when it or a start point is not finite.
     bool contains(const Boundary2D& other) const;
     // The turn at the lowest start point (lowest y, then lowest x, then the last of equal
     // points); false for fewer than 2 entities and for a zero turn.

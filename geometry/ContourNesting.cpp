@@ -2,49 +2,174 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstdint>
+#include <limits>
 
 #include "geometry/Math.h"
+
+namespace {
+
+// A start point whose squared distance from the tested point is below this counts as
+// the point itself: its direction is (0, 0).
+constexpr double COINCIDENT = 1e-9;
+// Below this share of its terms a cross product's sign may differ between the raw and
+// the normalized vectors; such edges take the sign from the normalized ones.
+constexpr double CROSS_ROUNDING = 1e-14;
+
+// Start points closer than this to P's height are classified one by one; above it a
+// start point can be neither coincident with P nor on the ray from it.
+constexpr double NEAR_HEIGHT = 1e-4;
+
+bool isCoincident(const Vector2D& v) { return v.squaredLength() < COINCIDENT; }
+
+// Whether a direction lies in the upper half turn [0, pi): the ray along +x belongs to
+// it, the ray along -x does not. A coincident start point stands for the +x direction.
+bool isUpper(const Vector2D& v) { return v.y > 0 || (v.y == 0 && v.x > 0); }
+
+// |P - center| < |start - center|, computed as the sum of angles computes it; the
+// square roots are taken only when the squares do not decide it already.
+bool holdsInCircle(const Boundary2D::Entity& arc, const Vector2D& p) {
+    double d2 = (p - arc.center).squaredLength();
+    double r2 = (arc.start - arc.center).squaredLength();
+    return d2 < r2 && std::sqrt(d2) < std::sqrt(r2);
+}
+
+// The sum of edge angles about the tested point, kept as whole turns (the crossings of
+// the ray from the point along +x, upwards minus downwards) and what the edges that do
+// not turn by their true angle add besides. The edge angles themselves are summed
+// as directions: only an edge that passes through the point or about which an arc
+// winds needs its angle.
+struct WindingSum {
+    int64_t turns = 0;
+    double residue = 0;
+    double throughPoint = 0;
+    bool onChord = false;
+
+    void addCrossing(bool fromUpper, bool toUpper, double turn) {
+        if (!fromUpper && toUpper && turn > 0)
+            ++turns;
+        else if (fromUpper && !toUpper && turn < 0)
+            --turns;
+    }
+
+    // An edge that may change the sum: it crosses the line y = P.y, touches P, or is
+    // an arc whose circle holds P. `a` and `b` run from P to its start points.
+    void addEdge(const Vector2D& a, const Vector2D& b, bool aCoincident, bool bCoincident,
+                 const Boundary2D::Entity& from, const Vector2D& p) {
+        bool aUpper = aCoincident || isUpper(a);
+        bool bUpper = bCoincident || isUpper(b);
+        bool aroundArc = from.isArc() && holdsInCircle(from, p);
+        if (aCoincident || bCoincident) {
+            // A coincident end stands for the +x direction: the crossing test counts the
+            // edge by that, and the residue makes up for the difference.
+            double turn = aCoincident ? (bCoincident ? 0 : b.y) : -a.y;
+            addCrossing(aUpper, bUpper, turn);
+            double counted =
+                aCoincident ? (bCoincident ? 0 : std::atan2(b.y + 0.0, b.x)) : -std::atan2(a.y + 0.0, a.x);
+            // A zero vector gives the angle acos(0) = pi/2, without a sign unless an arc
+            // winds about P.
+            if (!aroundArc) {
+                throughPoint += Math::getHalfPi();
+                residue -= counted;
+                return;
+            }
+            residue += arcAngle(from, Math::getHalfPi()) - counted;
+            return;
+        }
+        double cross = a.cross(b);
+        bool exact =
+            aroundArc || std::fabs(cross) <= CROSS_ROUNDING * (std::fabs(a.x * b.y) + std::fabs(a.y * b.x));
+        if (!exact) {
+            addCrossing(aUpper, bUpper, cross);
+            return;
+        }
+        Vector2D ua = a.normalizedForContour();
+        Vector2D ub = b.normalizedForContour();
+        double unitCross = ua.cross(ub);
+        double dot = std::clamp(ua.dot(ub), -1.0, 1.0);
+        if (unitCross == 0 && !aroundArc) {
+            // The line of the edge runs through P: the edge adds its angle without a
+            // sign, nearly nothing beyond P, half a turn when P lies on it.
+            if (dot < 0)
+                onChord = true;
+            return;
+        }
+        // A zero cross product keeps the angle positive.
+        bool negative = unitCross < 0;
+        addCrossing(aUpper, bUpper, negative ? -1.0 : 1.0);
+        if (!aroundArc)
+            return;
+        if (from.start == from.end) {
+            // A full circle replaces the edge angle by a whole turn its way.
+            double counted = negative ? -std::acos(dot) : std::acos(dot);
+            residue += (from.clockwise ? -Math::getTwoPi() : Math::getTwoPi()) - counted;
+        } else if (dot < 1) {
+            // The arc passes around P the long way when the angle turns against it.
+            if (!from.clockwise && negative)
+                ++turns;
+            else if (from.clockwise && !negative)
+                --turns;
+        }
+    }
+
+    // The angle of an arc's edge whose circle holds P, from its chord angle.
+    static double arcAngle(const Boundary2D::Entity& arc, double angle) {
+        if (arc.start == arc.end)
+            return arc.clockwise ? -Math::getTwoPi() : Math::getTwoPi();
+        if (!arc.clockwise && angle < 0)
+            return angle + Math::getTwoPi();
+        if (arc.clockwise && angle > 0)
+            return angle - Math::getTwoPi();
+        return angle;
+    }
+};
+
+}  // namespace
 
 bool Boundary2D::contains(const Boundary2D& other) const {
     if (entities.empty() || other.entities.empty())
         return false;
     const Vector2D p = other.entities.front().start;
+    if (!std::isfinite(p.x) || !std::isfinite(p.y))
+        return false;
     size_t m = entities.size();
-    // Sum of the angles that the edges between consecutive start points subtend at p.
-    // An edge whose line runs through p (p on it or on one of its ends) has no sign of
-    // its own; it counts apart, with the sign of the rest, so that a point on the outline
-    // gets the same answer whichever way the contour runs.
-    Vector2D a = (entities[m - 1].start - p).normalizedForContour();
-    double turning = 0;
-    double throughPoint = 0;
+    // The winding test of the edges between consecutive start points (an arc's edge
+    // counting the long way round when its circle holds p), summed as crossings of the
+    // ray from p along +x. An edge whose line runs through p has no sign of its own; it
+    // counts apart, with the sign of the rest, so that a point on the outline gets the
+    // same answer whichever way the contour runs.
+    //
+    // The scan looks at y alone: an edge of lines that stays clear above or below p
+    // changes nothing. Edges near p's height, edges that cross it and arcs are weighed
+    // in full.
+    WindingSum sum;
+    const Entity* e = entities.data();
+    double aY = e[m - 1].start.y - p.y;
+    bool aArc = e[m - 1].isArc();
     for (size_t k = 0; k < m; ++k) {
-        const Entity& from = entities[k == 0 ? m - 1 : k - 1];
-        Vector2D b = (entities[k].start - p).normalizedForContour();
-        double angle = std::acos(std::clamp(a.dot(b), -1.0, 1.0));
-        bool signedAngle = a.cross(b) != 0;
-        if (a.cross(b) < 0)
-            angle = -angle;
-        if (from.isArc()) {
-            // An arc whose circle holds p passes around it the long way when the chord
-            // angle turns against the arc's direction; a full circle passes all the way.
-            double r = (from.start - from.center).length();
-            if ((p - from.center).length() < r) {
-                signedAngle = true;
-                if (from.start == from.end)
-                    angle = from.clockwise ? -Math::getTwoPi() : Math::getTwoPi();
-                else if (!from.clockwise && angle < 0)
-                    angle += Math::getTwoPi();
-                else if (from.clockwise && angle > 0)
-                    angle -= Math::getTwoPi();
-            }
+        double bY = e[k].start.y - p.y;
+        bool clear = (aY >= NEAR_HEIGHT && bY >= NEAR_HEIGHT) || (aY <= -NEAR_HEIGHT && bY <= -NEAR_HEIGHT);
+        if (!clear || aArc) {
+            const Entity& from = e[k == 0 ? m - 1 : k - 1];
+            Vector2D a = from.start - p;
+            Vector2D b = e[k].start - p;
+            sum.addEdge(a, b, isCoincident(a), isCoincident(b), from, p);
         }
-        if (signedAngle)
-            turning += angle;
-        else
-            throughPoint += angle;
-        a = b;
+        aY = bY;
+        aArc = e[k].isArc();
     }
-    return std::fabs(turning) + throughPoint > Math::getPi();
+    bool inside;
+    if (sum.onChord) {
+        inside = true;
+    } else {
+        double turning = Math::getTwoPi() * static_cast<double>(sum.turns) + sum.residue;
+        inside = std::fabs(turning) + sum.throughPoint > Math::getPi();
+    }
+    // Anything not finite makes the sum of angles undefined, which contains nothing.
+    return inside && std::all_of(entities.begin(), entities.end(), [&](const Entity& entity) {
+               Vector2D d = entity.start - p;
+               return std::isfinite(d.x) && std::isfinite(d.y);
+           });
 }
 
 bool Boundary2D::isCCWAtLowestVertex() const {
