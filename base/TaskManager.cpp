@@ -2,7 +2,7 @@
 
 #include <memory>
 
-#include "base/MultiHandleWait.h"
+#include "base/KernelHandle.h"
 #include "platform/os/SyncObjects.h"
 #include "platform/os/Wait.h"
 
@@ -40,7 +40,8 @@ bool TaskManager::start() {
     if (taskSemaphore.isOpen()) {
         return false;
     }
-    taskSemaphore = Handle::make(platform::createSemaphore(0, kMaximumQueuedTasks));
+    // Kept with its object, so that the task paths need no handle look-up.
+    taskSemaphore = KernelHandleImpl::make(platform::createSemaphore(0, kMaximumQueuedTasks));
     if (!taskSemaphore.isOpen()) {
         return false;
     }
@@ -91,7 +92,7 @@ void TaskManager::addTask(Task* task) {
     MutexLock lock(mutex);
     queue.push_back(task);
     ++pendingTasks;
-    platform::releaseSemaphore(taskSemaphore.get(), 1);
+    platform::releaseSemaphore(KernelHandleImpl::objectOf(taskSemaphore), 1);
     idleEvent.reset();
 }
 
@@ -131,12 +132,12 @@ uint64_t TaskManager::workerEntry(void* raw) {
 
 void TaskManager::workerLoop(Thread& worker) {
     onWorkerStart(worker);
-    MultiHandleWait wait;
     bool leaving = false;
     while (!leaving) {
         // The stop event comes first, so it wins when both are signalled.
-        const platform::NativeHandle handles[2] = {stopEvent.getHandle().get(), taskSemaphore.get()};
-        if (wait.wait(handles, 2) != 2) {
+        platform::KernelObject* const objects[2] = {KernelHandleImpl::objectOf(stopEvent.getHandle()),
+                                                    KernelHandleImpl::objectOf(taskSemaphore)};
+        if (platform::waitForObjects(objects, 2, false, platform::kInfinite) != platform::kWaitObject0 + 1) {
             break;
         }
         Task* task = nullptr;
@@ -197,7 +198,7 @@ uint32_t TaskManager::cancelQueue() {
         queue.pop_front();
         // Never blocks: when a worker holds this task's count it is waiting
         // for the mutex, and will find the queue without the task.
-        platform::waitForObject(taskSemaphore.get(), 0);
+        platform::waitForObject(KernelHandleImpl::objectOf(taskSemaphore), 0);
         endTask(task, kTaskCancelled);
         taskFinished();
         ++cancelled;

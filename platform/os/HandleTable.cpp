@@ -5,6 +5,7 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <atomic>
 #include <mutex>
 #include <unordered_map>
 
@@ -17,10 +18,20 @@ struct Entry {
     bool inheritable = false;
 };
 
-struct Table {
+// Handles are spread over shards by value, each with its own lock, so that
+// look-ups of different handles on different threads do not meet.
+constexpr size_t kShards = 64;
+
+struct alignas(64) Shard {
     std::mutex lock;
     std::unordered_map<uintptr_t, Entry> objects;
-    uintptr_t next = 0x100;
+};
+
+struct Table {
+    std::atomic<uintptr_t> next{0x100};
+    Shard shards[kShards];
+
+    Shard& shardOf(uintptr_t value) { return shards[(value >> 2) % kShards]; }
 };
 
 Table& table() {
@@ -59,10 +70,10 @@ FileType DescriptorObject::fileType() const {
 
 NativeHandle registerObject(std::shared_ptr<KernelObject> object, bool inheritable) {
     Table& t = table();
-    std::lock_guard<std::mutex> guard(t.lock);
-    uintptr_t value = t.next;
-    t.next += 4;
-    t.objects.emplace(value, Entry{std::move(object), inheritable});
+    uintptr_t value = t.next.fetch_add(4, std::memory_order_relaxed);
+    Shard& shard = t.shardOf(value);
+    std::lock_guard<std::mutex> guard(shard.lock);
+    shard.objects.emplace(value, Entry{std::move(object), inheritable});
     return reinterpret_cast<NativeHandle>(value);
 }
 
@@ -72,23 +83,23 @@ std::shared_ptr<KernelObject> lookupObject(NativeHandle handle) {
     if (handle == nullptr) {
         return nullptr;
     }
-    Table& t = table();
-    std::lock_guard<std::mutex> guard(t.lock);
-    auto found = t.objects.find(reinterpret_cast<uintptr_t>(handle));
-    return found == t.objects.end() ? nullptr : found->second.object;
+    Shard& shard = table().shardOf(reinterpret_cast<uintptr_t>(handle));
+    std::lock_guard<std::mutex> guard(shard.lock);
+    auto found = shard.objects.find(reinterpret_cast<uintptr_t>(handle));
+    return found == shard.objects.end() ? nullptr : found->second.object;
 }
 
 uint32_t closeHandle(NativeHandle handle) {
     std::shared_ptr<KernelObject> removed;
     {
-        Table& t = table();
-        std::lock_guard<std::mutex> guard(t.lock);
-        auto found = t.objects.find(reinterpret_cast<uintptr_t>(handle));
-        if (found == t.objects.end()) {
+        Shard& shard = table().shardOf(reinterpret_cast<uintptr_t>(handle));
+        std::lock_guard<std::mutex> guard(shard.lock);
+        auto found = shard.objects.find(reinterpret_cast<uintptr_t>(handle));
+        if (found == shard.objects.end()) {
             return kErrorInvalidHandle;
         }
         removed = std::move(found->second.object);
-        t.objects.erase(found);
+        shard.objects.erase(found);
     }
     // The object is released outside the lock: its destructor may close a descriptor.
     return 0;
@@ -108,10 +119,10 @@ bool isInheritableHandle(NativeHandle handle) {
     if (handle == nullptr) {
         return false;
     }
-    Table& t = table();
-    std::lock_guard<std::mutex> guard(t.lock);
-    auto found = t.objects.find(reinterpret_cast<uintptr_t>(handle));
-    return found != t.objects.end() && found->second.inheritable;
+    Shard& shard = table().shardOf(reinterpret_cast<uintptr_t>(handle));
+    std::lock_guard<std::mutex> guard(shard.lock);
+    auto found = shard.objects.find(reinterpret_cast<uintptr_t>(handle));
+    return found != shard.objects.end() && found->second.inheritable;
 }
 
 FileType getFileType(NativeHandle handle) {

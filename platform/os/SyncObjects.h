@@ -33,6 +33,7 @@ NativeHandle createSemaphore(int32_t initialCount, int32_t maximumCount);
 // given; 298 when it would pass the maximum (nothing changes); 87 for a count
 // below 1; 6 for a handle that names no semaphore.
 uint32_t releaseSemaphore(NativeHandle semaphore, int32_t count, int32_t* previous = nullptr);
+uint32_t releaseSemaphore(KernelObject* semaphore, int32_t count, int32_t* previous = nullptr);
 
 // Called when a thread ends: every mutex it still owns becomes abandoned.
 void abandonOwnedMutexes();

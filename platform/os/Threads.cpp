@@ -6,7 +6,9 @@
 #include <unistd.h>
 
 #include <cerrno>
+#include <condition_variable>
 #include <ctime>
+#include <mutex>
 
 #include "platform/os/SyncObjects.h"
 #include "platform/os/SystemError.h"
@@ -24,7 +26,7 @@ public:
     bool isSignaledFor(uint64_t) const override { return ended_; }
     bool acquire(uint64_t) override { return false; }
 
-    // Under the wait lock.
+    // Under the object's lock.
     void end(uint32_t exitCode) {
         if (!ended_) {
             ended_ = true;
@@ -65,7 +67,7 @@ struct CurrentThread {
     void finish(uint32_t exitCode) {
         abandonOwnedMutexes();
         if (object) {
-            WaitLockGuard guard;
+            StateLock lock(*object);
             object->end(exitCode);
         }
     }
@@ -159,7 +161,7 @@ bool getThreadExitCode(NativeHandle handle, uint32_t& exitCode) {
     if (!thread) {
         return false;
     }
-    WaitLockGuard guard;
+    StateLock lock(*thread);
     exitCode = thread->exitCode();
     return true;
 }

@@ -1,7 +1,12 @@
 #include "platform/os/Wait.h"
 
+#include <linux/futex.h>
+#include <sys/syscall.h>
+#include <unistd.h>
+
 #include <algorithm>
-#include <atomic>
+#include <cerrno>
+#include <ctime>
 #include <new>
 
 #include "platform/os/SystemError.h"
@@ -11,51 +16,86 @@ namespace platform {
 
 uint64_t currentThreadKey() {
     static std::atomic<uint64_t> next{1};
-    thread_local uint64_t key = next.fetch_add(1, std::memory_order_relaxed);
+    // Constant-initialised, so reading it needs no guard.
+    thread_local uint64_t key = 0;
+    if (key == 0) {
+        key = next.fetch_add(1, std::memory_order_relaxed);
+    }
     return key;
 }
 
-std::mutex& waitLock() {
-    // Never destroyed: threads may still signal objects while the process ends.
-    static std::mutex* lock = new std::mutex();
-    return *lock;
-}
-
-void WaitableObject::removeWaiter(Waiter* waiter) {
-    // A wait for any may name one object twice; it registered once per name.
-    waiters_.erase(std::remove(waiters_.begin(), waiters_.end(), waiter), waiters_.end());
-}
+// A waiter's word: armed while it looks, notified once something changed,
+// sleeping while it is blocked in the kernel on the word.
+struct Waiter {
+    static constexpr uint32_t kArmed = 0;
+    static constexpr uint32_t kNotified = 1;
+    static constexpr uint32_t kSleeping = 2;
+    std::atomic<uint32_t> state{kArmed};
+};
 
 namespace {
 
-// The guard the calling thread holds, if any. A plain pointer, so that it can
-// be used while the thread's other thread-local data is torn down.
-thread_local WaitLockGuard* activeGuard = nullptr;
+// Trivially destructible, so that it stays usable while the thread's other
+// thread-local data is torn down.
+thread_local Waiter currentWaiter;
 
-}  // namespace
+long futex(std::atomic<uint32_t>* word, int operation, uint32_t value, const timespec* timeout) {
+    return ::syscall(SYS_futex, reinterpret_cast<uint32_t*>(word), operation | FUTEX_PRIVATE_FLAG, value,
+                     timeout, nullptr, FUTEX_BITSET_MATCH_ANY);
+}
 
-void WaitableObject::notifyWaiters() {
-    for (Waiter* waiter : waiters_) {
-        if (activeGuard == nullptr) {
-            waiter->wake.notify_one();
-            continue;
-        }
-        waiter->references.fetch_add(1, std::memory_order_relaxed);
-        activeGuard->toWake_.push_back(waiter);
+void wake(Waiter* waiter) {
+    if (waiter->state.exchange(Waiter::kNotified, std::memory_order_acq_rel) == Waiter::kSleeping) {
+        futex(&waiter->state, FUTEX_WAKE, 1, nullptr);
     }
 }
 
-WaitLockGuard::WaitLockGuard() {
-    waitLock().lock();
-    activeGuard = this;
+// Blocks until the waiter is notified, the deadline (on the monotonic clock)
+// passes, or the kernel lets it go for nothing; the caller looks again.
+void sleepUntilNotified(Waiter& waiter, const timespec* deadline) {
+    uint32_t expected = Waiter::kArmed;
+    if (!waiter.state.compare_exchange_strong(expected, Waiter::kSleeping, std::memory_order_acq_rel)) {
+        return;  // notified already
+    }
+    futex(&waiter.state, FUTEX_WAIT_BITSET, Waiter::kSleeping, deadline);
 }
 
-WaitLockGuard::~WaitLockGuard() {
-    activeGuard = nullptr;
-    waitLock().unlock();
-    for (WaitableObject::Waiter* waiter : toWake_) {
-        waiter->wake.notify_one();
-        waiter->release();
+timespec now() {
+    timespec t{};
+    ::clock_gettime(CLOCK_MONOTONIC, &t);
+    return t;
+}
+
+bool passed(const timespec& deadline) {
+    timespec t = now();
+    return t.tv_sec > deadline.tv_sec || (t.tv_sec == deadline.tv_sec && t.tv_nsec >= deadline.tv_nsec);
+}
+
+}  // namespace
+
+void WaitableObject::addWaiter(Waiter* waiter) {
+    waiters_.push_back(waiter);
+    if (waiters_.size() == 1) {
+        waitersChanged(true);
+    }
+}
+
+void WaitableObject::removeWaiter(Waiter* waiter) {
+    auto found = std::find(waiters_.begin(), waiters_.end(), waiter);
+    if (found == waiters_.end()) {
+        return;
+    }
+    waiters_.erase(found);
+    if (waiters_.empty()) {
+        waitersChanged(false);
+    }
+}
+
+void WaitableObject::notifyWaiters() {
+    // Woken under the lock: a waiter only leaves after taking it, so it is
+    // still there to be woken.
+    for (Waiter* waiter : waiters_) {
+        wake(waiter);
     }
 }
 
@@ -77,8 +117,8 @@ uint32_t fail(uint32_t* error, uint32_t code) {
     return kWaitFailed;
 }
 
-// Under the wait lock: takes what the wait asks for when it can, and answers
-// the wait result, or kWaitTimeout when it must wait on.
+// Under the objects' locks: takes what the wait asks for when it can, and
+// answers the wait result, or kWaitTimeout when it must wait on.
 uint32_t tryAcquire(WaitableObject* const* objects, uint32_t count, bool waitAll, uint64_t thread) {
     if (!waitAll) {
         for (uint32_t i = 0; i < count; ++i) {
@@ -104,37 +144,83 @@ uint32_t tryAcquire(WaitableObject* const* objects, uint32_t count, bool waitAll
     return result;
 }
 
+// The distinct objects of a wait in address order: their locks are always
+// taken in that order, so two waits never hold one each of two locks they
+// both need.
+class LockSet {
+public:
+    LockSet(WaitableObject* const* objects, uint32_t count) : count_(count) {
+        std::copy(objects, objects + count, objects_);
+        if (count_ > 1) {
+            std::sort(objects_, objects_ + count_);
+            count_ = static_cast<uint32_t>(std::unique(objects_, objects_ + count_) - objects_);
+        }
+    }
+    void lock() {
+        for (uint32_t i = 0; i < count_; ++i) {
+            objects_[i]->lockState();
+        }
+    }
+    void unlock() {
+        for (uint32_t i = count_; i-- > 0;) {
+            objects_[i]->unlockState();
+        }
+    }
+    void addWaiter(Waiter* waiter) {
+        for (uint32_t i = 0; i < count_; ++i) {
+            objects_[i]->addWaiter(waiter);
+        }
+    }
+    void removeWaiter(Waiter* waiter) {
+        for (uint32_t i = 0; i < count_; ++i) {
+            objects_[i]->removeWaiter(waiter);
+        }
+    }
+
+private:
+    WaitableObject* objects_[kMaximumWaitObjects];
+    uint32_t count_;
+};
+
 // Waits on objects the caller keeps alive.
 uint32_t waitOn(WaitableObject* const* objects, uint32_t count, bool waitAll, uint32_t milliseconds) {
     uint64_t thread = currentThreadKey();
-    std::unique_lock<std::mutex> guard(waitLock());
+    if (count == 1 && objects[0]->tryAcquireUnlocked(thread)) {
+        return kWaitObject0;
+    }
+    LockSet locks(objects, count);
+    locks.lock();
     uint32_t result = tryAcquire(objects, count, waitAll, thread);
     if (result != kWaitTimeout || milliseconds == 0) {
+        locks.unlock();
         return result;
     }
 
-    auto* waiter = new WaitableObject::Waiter();
-    for (uint32_t i = 0; i < count; ++i) {
-        objects[i]->addWaiter(waiter);
+    timespec deadline{};
+    if (milliseconds != kInfinite) {
+        deadline = now();
+        deadline.tv_sec += milliseconds / 1000;
+        deadline.tv_nsec += static_cast<long>(milliseconds % 1000) * 1000000L;
+        if (deadline.tv_nsec >= 1000000000L) {
+            deadline.tv_sec += 1;
+            deadline.tv_nsec -= 1000000000L;
+        }
     }
-    auto deadline = std::chrono::steady_clock::now() + std::chrono::milliseconds(milliseconds);
+    Waiter& waiter = currentWaiter;
+    locks.addWaiter(&waiter);
     for (;;) {
-        if (milliseconds == kInfinite) {
-            waiter->wake.wait(guard);
-        } else if (waiter->wake.wait_until(guard, deadline) == std::cv_status::timeout) {
-            result = tryAcquire(objects, count, waitAll, thread);
-            break;
-        }
+        // Armed under the locks: a change after this look notifies the waiter.
+        waiter.state.store(Waiter::kArmed, std::memory_order_relaxed);
+        locks.unlock();
+        sleepUntilNotified(waiter, milliseconds == kInfinite ? nullptr : &deadline);
+        locks.lock();
         result = tryAcquire(objects, count, waitAll, thread);
-        if (result != kWaitTimeout) {
+        if (result != kWaitTimeout || (milliseconds != kInfinite && passed(deadline))) {
             break;
         }
     }
-    for (uint32_t i = 0; i < count; ++i) {
-        objects[i]->removeWaiter(waiter);
-    }
-    guard.unlock();
-    waiter->release();
+    locks.removeWaiter(&waiter);
+    locks.unlock();
     return result;
 }
 
@@ -168,19 +254,37 @@ uint32_t waitForObjects(const NativeHandle* handles, uint32_t count, bool waitAl
         return fail(error, kErrorInvalidParameter);
     }
     Holders holders;
-    WaitableObject* objects[kMaximumWaitObjects];
+    KernelObject* objects[kMaximumWaitObjects];
     for (uint32_t i = 0; i < count; ++i) {
         std::shared_ptr<KernelObject> object = lookupWaitable(handles[i]);
         if (!object) {
             return fail(error, kErrorInvalidHandle);
         }
-        objects[i] = object->asWaitable();
+        objects[i] = object.get();
         holders.add(std::move(object));
         if (waitAll && std::find(objects, objects + i, objects[i]) != objects + i) {
             return fail(error, kErrorInvalidParameter);
         }
     }
-    return waitOn(objects, count, waitAll, milliseconds);
+    return waitForObjects(objects, count, waitAll, milliseconds, error);
+}
+
+uint32_t waitForObjects(KernelObject* const* objects, uint32_t count, bool waitAll, uint32_t milliseconds,
+                        uint32_t* error) {
+    if (objects == nullptr || count == 0 || count > kMaximumWaitObjects) {
+        return fail(error, kErrorInvalidParameter);
+    }
+    WaitableObject* waitables[kMaximumWaitObjects];
+    for (uint32_t i = 0; i < count; ++i) {
+        waitables[i] = objects[i] != nullptr ? objects[i]->asWaitable() : nullptr;
+        if (waitables[i] == nullptr) {
+            return fail(error, kErrorInvalidHandle);
+        }
+        if (waitAll && std::find(waitables, waitables + i, waitables[i]) != waitables + i) {
+            return fail(error, kErrorInvalidParameter);
+        }
+    }
+    return waitOn(waitables, count, waitAll, milliseconds);
 }
 
 uint32_t waitForObject(NativeHandle handle, uint32_t milliseconds) {

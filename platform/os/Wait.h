@@ -1,12 +1,11 @@
 #pragma once
-// Waiting on kernel objects: events, mutexes, semaphores and threads. Every
-// state change and every acquisition happens under one process-wide wait lock,
-// so a wait on several objects sees them all at one instant and a wait for all
-// of them takes them together or not at all.
+// Waiting on kernel objects: events, mutexes, semaphores and threads. Each
+// object guards its state with a lock of its own; a wait on several objects
+// holds the locks of all of them while it looks, so it sees them at one
+// instant and a wait for all of them takes them together or not at all. A
+// mutex is taken and released without its lock while nobody else wants it.
 
 #include <atomic>
-#include <chrono>
-#include <condition_variable>
 #include <cstdint>
 #include <mutex>
 #include <vector>
@@ -27,14 +26,16 @@ inline constexpr uint32_t kInfinite = 0xFFFFFFFF;
 // Most objects one wait accepts.
 inline constexpr uint32_t kMaximumWaitObjects = 64;
 
-// A 64-bit number naming the calling thread for ownership; never reused.
+// A number naming the calling thread for ownership; never reused, never 0,
+// below 2^48.
 uint64_t currentThreadKey();
 
-// The lock under which every waitable object's state is read and changed.
-std::mutex& waitLock();
+// A thread blocked in a wait: one per thread, woken through its state word.
+struct Waiter;
 
-// Something a thread can wait on. The state is read and changed only under
-// waitLock(); a change that may satisfy a waiter calls notifyWaiters().
+// Something a thread can wait on. The state is read and changed only while the
+// object's lock is held (lockState); a change that may satisfy a waiter calls
+// notifyWaiters() before the lock is let go.
 class WaitableObject : public KernelObject {
 public:
     enum class Kind { Event, Mutex, Semaphore, Thread };
@@ -43,47 +44,53 @@ public:
     WaitableObject* asWaitable() override { return this; }
     Kind kind() const { return kind_; }
 
-    // Whether a wait by `thread` would be satisfied now.
-    virtual bool isSignaledFor(uint64_t thread) const = 0;
-    // Takes the object for `thread` (resets an auto-reset event, counts a
-    // semaphore down, gives a mutex an owner); true when a mutex was abandoned.
-    virtual bool acquire(uint64_t thread) = 0;
+    void lockState() {
+        lock_.lock();
+        stateLocked(true);
+    }
+    void unlockState() {
+        stateLocked(false);
+        lock_.unlock();
+    }
 
-    // A blocked thread. Counted, so that a wake-up promised under the lock can
-    // be delivered after it, even when the waiter has gone on in between.
-    struct Waiter {
-        std::condition_variable wake;
-        std::atomic<uint32_t> references{1};
-        void release() {
-            if (references.fetch_sub(1, std::memory_order_acq_rel) == 1) {
-                delete this;
-            }
-        }
-    };
-    void addWaiter(Waiter* waiter) { waiters_.push_back(waiter); }
+    // Under the lock: whether a wait by `thread` would be satisfied now.
+    virtual bool isSignaledFor(uint64_t thread) const = 0;
+    // Under the lock: takes the object for `thread` (resets an auto-reset event,
+    // counts a semaphore down, gives a mutex an owner); true when a mutex was
+    // abandoned.
+    virtual bool acquire(uint64_t thread) = 0;
+    // Without the lock: takes the object at once when that needs no waiting and
+    // nobody else is involved; false sends the caller down the locked path.
+    virtual bool tryAcquireUnlocked(uint64_t /*thread*/) { return false; }
+
+    // Under the lock.
+    void addWaiter(Waiter* waiter);
     void removeWaiter(Waiter* waiter);
 
 protected:
+    // Under the lock: wakes every registered waiter to look again.
     void notifyWaiters();
+    // Called right after the lock is taken and right before it is let go.
+    virtual void stateLocked(bool /*locked*/) {}
+    // Under the lock, when the first waiter registers and when the last one leaves.
+    virtual void waitersChanged(bool /*any*/) {}
 
 private:
+    std::mutex lock_;
     Kind kind_;
     std::vector<Waiter*> waiters_;
 };
 
-// Holds the wait lock for a change of state. The waiters that the change may
-// satisfy are woken once the lock is released, so they do not wake only to
-// block on it.
-class WaitLockGuard {
+// Holds an object's lock for a scope.
+class StateLock {
 public:
-    WaitLockGuard();
-    ~WaitLockGuard();
-    WaitLockGuard(const WaitLockGuard&) = delete;
-    WaitLockGuard& operator=(const WaitLockGuard&) = delete;
+    explicit StateLock(WaitableObject& object) : object_(object) { object_.lockState(); }
+    ~StateLock() { object_.unlockState(); }
+    StateLock(const StateLock&) = delete;
+    StateLock& operator=(const StateLock&) = delete;
 
 private:
-    friend class WaitableObject;
-    std::vector<WaitableObject::Waiter*> toWake_;
+    WaitableObject& object_;
 };
 
 // The object as a waitable object of the given kind, or null.
@@ -108,6 +115,9 @@ uint32_t waitForObject(KernelObject* object, uint32_t milliseconds);
 // bad count or the same object twice in a wait for all, 6 for a handle that
 // names nothing to wait on.
 uint32_t waitForObjects(const NativeHandle* handles, uint32_t count, bool waitAll, uint32_t milliseconds,
+                        uint32_t* error = nullptr);
+// The same on objects the caller holds; 6 for an object that is not waitable.
+uint32_t waitForObjects(KernelObject* const* objects, uint32_t count, bool waitAll, uint32_t milliseconds,
                         uint32_t* error = nullptr);
 
 }  // namespace platform
