@@ -1,13 +1,16 @@
 // Mesh throughput: binary STL write and read of 1 M facets (50 MB) beside raw
-// writes and reads of the same bytes and beside libadmesh (when installed),
-// facets per second through the stream stages into a counting sink, and the
-// facet container beside memcpy.
+// writes and reads of the same bytes (the read folding every word it reads)
+// and beside libadmesh (when installed); ASCII STL read of 200,000 facets beside
+// a read of the same file that takes every number with from_chars; facets per
+// second through the stream stages into a counting sink, and the facet
+// container beside memcpy into a buffer made once.
 
 #include <benchmark/benchmark.h>
 #include <fcntl.h>
 #include <stdlib.h>
 #include <unistd.h>
 
+#include <charconv>
 #include <cstdio>
 #include <cstring>
 #include <filesystem>
@@ -15,6 +18,9 @@
 #include <vector>
 
 #include "base/CodePage.h"
+#include "base/FileOutputStream.h"
+#include "geometry/ASCIISTLReader.h"
+#include "geometry/ASCIISTLWriter.h"
 #include "geometry/BinarySTLReader.h"
 #include "geometry/BinarySTLWriter.h"
 #include "geometry/BufferedFacetStream.h"
@@ -140,21 +146,109 @@ void BM_BinarySTLRead(benchmark::State& state) {
     reportFile(state, kFacets);
 }
 
+// The same file in reads of the reader's block size, each block folded word by
+// word so that every byte read is touched once.
 void BM_RawRead(benchmark::State& state) {
     std::string path = meshFile().string();
     constexpr size_t kBlock = BinarySTLWriter::kBlockRecords * kBinarySTLRecordSize;
     std::vector<char> buffer(kBlock);
     for (auto _ : state) {
         int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC);
-        size_t total = 0;
+        uint64_t fold = 0;
         ssize_t n;
         while ((n = ::read(fd, buffer.data(), buffer.size())) > 0) {
-            total += size_t(n);
+            for (ssize_t at = 0; at + 8 <= n; at += 8) {
+                uint64_t word;
+                std::memcpy(&word, buffer.data() + at, 8);
+                fold += word;
+            }
         }
         ::close(fd);
-        benchmark::DoNotOptimize(total);
+        benchmark::DoNotOptimize(fold);
     }
     reportFile(state, kFacets);
+}
+
+constexpr size_t kASCIIFacets = 200000;
+
+// The first facets of the mesh as ASCII STL.
+const fs::path& asciiMeshFile() {
+    static const fs::path path = [] {
+        fs::path file = scratchFolder() / "mesh-ascii.stl";
+        FileOutputStream output(fromUTF8(file.string()), kFileCreateOrTruncate);
+        ASCIISTLWriter writer(&output);
+        if (!writer.begin() || !writer.addFacets(mesh().data(), kASCIIFacets) || !writer.end()) {
+            std::abort();
+        }
+        output.close();
+        return file;
+    }();
+    return path;
+}
+
+void reportASCIIFile(benchmark::State& state) {
+    state.SetBytesProcessed(int64_t(state.iterations()) * int64_t(fs::file_size(asciiMeshFile())));
+    state.counters["facets/s"] =
+        benchmark::Counter(double(state.iterations()) * double(kASCIIFacets), benchmark::Counter::kIsRate);
+}
+
+void BM_ASCIISTLRead(benchmark::State& state) {
+    std::u16string path = fromUTF8(asciiMeshFile().string());
+    for (auto _ : state) {
+        CountingSink sink;
+        ASCIISTLFileInfo info;
+        info.target = &sink;
+        if (!readASCIISTL(info, path) || sink.count != kASCIIFacets) {
+            state.SkipWithError("read failed");
+            return;
+        }
+    }
+    reportASCIIFile(state);
+}
+
+// The least an ASCII reader does: read the file in blocks and take every
+// number in it with from_chars (keywords skipped, no syntax checked).
+void BM_ASCIIReadFromChars(benchmark::State& state) {
+    std::string path = asciiMeshFile().string();
+    constexpr size_t kBlock = 65536;
+    std::vector<char> buffer(kBlock + 64);
+    for (auto _ : state) {
+        int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC);
+        size_t kept = 0;
+        double sum = 0;
+        size_t numbers = 0;
+        ssize_t n;
+        while ((n = ::read(fd, buffer.data() + kept, kBlock - kept)) > 0) {
+            const char* at = buffer.data();
+            const char* end = at + kept + size_t(n);
+            // Up to the last line end; the rest goes to the front for the next block.
+            const char* last = end;
+            while (last != at && last[-1] != '\n') {
+                --last;
+            }
+            while (at < last) {
+                char c = *at;
+                if ((c >= '0' && c <= '9') || c == '-' || c == '.') {
+                    double value = 0;
+                    auto result = std::from_chars(at, last, value);
+                    sum += value;
+                    ++numbers;
+                    at = result.ptr == at ? at + 1 : result.ptr;
+                } else {
+                    ++at;
+                }
+            }
+            kept = size_t(end - last);
+            std::memmove(buffer.data(), last, kept);
+        }
+        ::close(fd);
+        benchmark::DoNotOptimize(sum);
+        if (numbers != kASCIIFacets * 12) {
+            state.SkipWithError("wrong number count");
+            return;
+        }
+    }
+    reportASCIIFile(state);
 }
 
 #if defined(QOR_HAVE_ADMESH)
@@ -251,8 +345,8 @@ void BM_ContainerAddExport(benchmark::State& state) {
 
 void BM_MemcpyFacets(benchmark::State& state) {
     const std::vector<Facet>& facets = mesh();
+    std::vector<Facet> copy(kFacets);
     for (auto _ : state) {
-        std::vector<Facet> copy(kFacets);
         std::memcpy(copy.data(), facets.data(), kFacets * sizeof(Facet));
         benchmark::DoNotOptimize(copy.data());
     }
@@ -268,6 +362,8 @@ BENCHMARK(BM_AdmeshWrite)->Unit(benchmark::kMillisecond);
 #endif
 BENCHMARK(BM_BinarySTLRead)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_RawRead)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_ASCIISTLRead)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_ASCIIReadFromChars)->Unit(benchmark::kMillisecond);
 #if defined(QOR_HAVE_ADMESH)
 BENCHMARK(BM_AdmeshRead)->Unit(benchmark::kMillisecond);
 #endif

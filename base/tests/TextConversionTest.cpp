@@ -1,9 +1,16 @@
 #include <gtest/gtest.h>
 
+#include <locale.h>
+#include <stdlib.h>
+
+#include <cerrno>
 #include <climits>
 #include <cmath>
 #include <cstdint>
+#include <cstring>
 #include <limits>
+#include <random>
+#include <string>
 
 #include "base/TextConversion.h"
 #include "testsupport/TestEnvironment.h"
@@ -196,6 +203,93 @@ TEST(TextConversion, ScanDoubleReportsLengthAndRange) {
     EXPECT_TRUE(scanDouble("1e-400").outOfRange);
     EXPECT_FALSE(scanDouble("1e-300").outOfRange);
     EXPECT_EQ(scanDouble(std::string_view("12345", 2)).length, 2u);  // stops at the view's end
+}
+
+// scanDouble reads decimal numbers in place; strtod in the "C" locale over a
+// terminated copy is what it must agree with, on numbers and on anything else.
+TEST(TextConversion, ScanDoubleAgreesWithStrtod) {
+    locale_t c = newlocale(LC_ALL_MASK, "C", nullptr);
+    ASSERT_NE(c, nullptr);
+    auto check = [&](const std::string& text) {
+        char* end = nullptr;
+        errno = 0;
+        double expected = strtod_l(text.c_str(), &end, c);
+        bool range = errno == ERANGE;
+        ScannedDouble scanned = scanDouble(text);
+        ASSERT_EQ(scanned.length, static_cast<size_t>(end - text.c_str())) << text;
+        ASSERT_EQ(scanned.outOfRange, range) << text;
+        if (std::isnan(expected)) {
+            ASSERT_TRUE(std::isnan(scanned.value)) << text;
+            ASSERT_EQ(std::signbit(scanned.value), std::signbit(expected)) << text;
+        } else {
+            ASSERT_EQ(std::memcmp(&scanned.value, &expected, sizeof expected), 0) << text;
+        }
+    };
+    for (const char* text : {"0",
+                             "-0",
+                             "+0.0",
+                             "+-1",
+                             "-+1",
+                             "--1",
+                             ".5",
+                             "-.5",
+                             ".",
+                             "-.",
+                             "+.e1",
+                             "1.",
+                             "1e",
+                             "1e+",
+                             "1e-5x",
+                             "0x1p3",
+                             "-0X1.8p1",
+                             "0x",
+                             "00x5",
+                             "inf",
+                             "-Infinity",
+                             "nan",
+                             "nan(123)",
+                             "1e400",
+                             "-1e400",
+                             "1e-400",
+                             "4e-320",
+                             "2.2250738585072014e-308",
+                             "2.2250738585072011e-308",
+                             "2.225073858507201e-308",
+                             " \t\n1.5",
+                             "1,5",
+                             "1.7976931348623157e308",
+                             "1.7976931348623159e308",
+                             "123456789012345678901234567890",
+                             "0.000000000000000000000000000001e-290"}) {
+        check(text);
+    }
+    // Random decimal numbers of every size, and random strings of number characters.
+    std::mt19937 random(25);
+    std::uniform_int_distribution<int> digit(0, 9);
+    std::uniform_int_distribution<int> small(0, 25);
+    std::uniform_int_distribution<int> exponent(-340, 340);
+    for (int i = 0; i < 20000; ++i) {
+        std::string text = i % 3 == 0 ? "-" : "";
+        for (int n = small(random); n-- > 0;)
+            text += char('0' + digit(random));
+        if (i % 2 == 0) {
+            text += '.';
+            for (int n = small(random); n-- > 0;)
+                text += char('0' + digit(random));
+        }
+        if (i % 4 != 0)
+            text += "e" + std::to_string(exponent(random));
+        check(text);
+    }
+    const std::string alphabet = "0123456789.eE+-xXpPinfaINFANy( \t";
+    std::uniform_int_distribution<size_t> letter(0, alphabet.size() - 1);
+    for (int i = 0; i < 20000; ++i) {
+        std::string text;
+        for (int n = small(random) % 8; n-- > 0;)
+            text += alphabet[letter(random)];
+        check(text);
+    }
+    freelocale(c);
 }
 
 TEST(TextConversion, CharacterClassTable) {
