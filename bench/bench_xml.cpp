@@ -1,11 +1,13 @@
 // XML layer: SAX reading through the layer beside raw libxml2 SAX2 on a 50 MB
-// document, and a report-sized transformation beside xsltproc when installed.
+// document, and a report-sized transformation beside the same work done with
+// libxslt directly in this process.
 
 #include <benchmark/benchmark.h>
 #include <libxml/parser.h>
 #include <libxml/parserInternals.h>
-#include <spawn.h>
-#include <sys/wait.h>
+#include <libxslt/transform.h>
+#include <libxslt/xsltInternals.h>
+#include <libxslt/xsltutils.h>
 #include <unistd.h>
 
 #include <cstdio>
@@ -13,7 +15,6 @@
 #include <filesystem>
 #include <fstream>
 #include <string>
-#include <vector>
 
 #include "base/CodePage.h"
 #include "base/OutputStream.h"
@@ -97,6 +98,10 @@ void BM_RawLibxml2SAX2(benchmark::State& state) {
     for (auto _ : state) {
         RawCounts counts;
         xmlParserCtxtPtr context = xmlCreateFileParserCtxt(path.c_str());
+        if (context == nullptr) {
+            state.SkipWithError("libxml2 cannot open the document");
+            return;
+        }
         std::memcpy(context->sax, &handler, sizeof handler);
         context->userData = &counts;
         xmlCtxtUseOptions(context, XML_PARSE_NONET);
@@ -207,33 +212,31 @@ void BM_LayerXSLTReport(benchmark::State& state) {
 }
 BENCHMARK(BM_LayerXSLTReport)->Unit(benchmark::kMillisecond)->UseRealTime();
 
-// The same report through the xsltproc program, start-up included; skipped
-// when xsltproc is not installed.
-void BM_XsltprocReport(benchmark::State& state) {
-    const char* program = "/usr/bin/xsltproc";
-    if (access(program, X_OK) != 0) {
-        state.SkipWithError("xsltproc is not installed");
-        return;
-    }
-    const std::string output = (benchFolder() / "report.html").string();
-    std::string title = "Toolpath statistics";
+// The same report with libxslt called directly: both documents loaded and the
+// stylesheet compiled each time, as the layer does.
+void BM_LibxsltReport(benchmark::State& state) {
+    const std::string data = reportData();
+    const std::string stylesheetPath = reportStylesheet();
+    const char* parameters[] = {"title", "'Toolpath statistics'", nullptr};
     for (auto _ : state) {
-        std::vector<std::string> arguments = {program, "--stringparam",    "title",     title, "-o",
-                                              output,  reportStylesheet(), reportData()};
-        std::vector<char*> argv;
-        for (std::string& argument : arguments) {
-            argv.push_back(argument.data());
-        }
-        argv.push_back(nullptr);
-        pid_t child = 0;
-        if (posix_spawn(&child, program, nullptr, nullptr, argv.data(), environ) != 0) {
-            state.SkipWithError("xsltproc cannot be started");
+        xsltStylesheetPtr stylesheet =
+            xsltParseStylesheetFile(reinterpret_cast<const xmlChar*>(stylesheetPath.c_str()));
+        xmlDocPtr document = xmlReadFile(data.c_str(), nullptr, XML_PARSE_NONET);
+        if (stylesheet == nullptr || document == nullptr) {
+            state.SkipWithError("libxslt cannot load the report");
             return;
         }
-        int status = 0;
-        waitpid(child, &status, 0);
+        xmlDocPtr result = xsltApplyStylesheet(stylesheet, document, parameters);
+        xmlChar* text = nullptr;
+        int length = 0;
+        xsltSaveResultToString(&text, &length, result, stylesheet);
+        benchmark::DoNotOptimize(length);
+        xmlFree(text);
+        xmlFreeDoc(result);
+        xmlFreeDoc(document);
+        xsltFreeStylesheet(stylesheet);
     }
 }
-BENCHMARK(BM_XsltprocReport)->Unit(benchmark::kMillisecond)->UseRealTime();
+BENCHMARK(BM_LibxsltReport)->Unit(benchmark::kMillisecond)->UseRealTime();
 
 }  // namespace

@@ -1,4 +1,6 @@
 #include <gtest/gtest.h>
+#include <libxml/parser.h>
+#include <libxml/parserInternals.h>
 
 #include <fstream>
 #include <iterator>
@@ -11,6 +13,7 @@
 #include "base/xml/DOM.h"
 #include "base/xml/SAXReader.h"
 #include "base/xml/XMLException.h"
+#include "base/xml/XMLParserSupport.h"
 #include "platform/os/ComApartment.h"
 #include "testsupport/TestEnvironment.h"
 
@@ -222,6 +225,30 @@ TEST(DOM, ExternalEntitiesAreNotLoaded) {
     } catch (const DOM::SAXException&) {
     }
     EXPECT_EQ(toUTF8(DOM::getXML(document)).find("SECRET"), std::string::npos);
+}
+
+// The layer's loader refuses only for the layer's own parsers: another
+// libxml2 user in the process still reads files through the loader it had.
+TEST(DOM, OtherLibxml2UsersKeepTheirEntityLoader) {
+    qortest::TempFolder folder;
+    const std::string path = (folder / "plain.xml").string();
+    std::ofstream(path) << "<r>text</r>";
+    DOM::Node document = DOM::createFreeThreadedDocument();
+    DOM::loadDocument(document, fromUTF8(path));  // sets the layer up
+
+    xmlDocPtr raw = xmlReadFile(path.c_str(), nullptr, XML_PARSE_NONET);
+    ASSERT_NE(raw, nullptr);
+    xmlFreeDoc(raw);
+
+    xmlParserCtxtPtr other = xmlNewParserCtxt();
+    xmlParserInputPtr input = xmlLoadExternalEntity(path.c_str(), nullptr, other);
+    EXPECT_NE(input, nullptr);
+    if (input != nullptr) {
+        xmlFreeInputStream(input);
+    }
+    xmlsupport::markLayerContext(other);
+    EXPECT_EQ(xmlLoadExternalEntity(path.c_str(), nullptr, other), nullptr);
+    xmlsupport::freeLayerContext(other);
 }
 
 TEST(DOM, SaveIntoAMissingFolderAnswersFalse) {

@@ -379,6 +379,7 @@ xmlParserCtxtPtr newContext(int options) {
     xmlParserCtxtPtr context = xmlNewParserCtxt();
     if (context != nullptr) {
         xmlCtxtUseOptions(context, options);
+        xmlsupport::markLayerContext(context);
     }
     return context;
 }
@@ -387,7 +388,7 @@ int32_t runParse(xmlParserCtxtPtr context, SAXContentHandlerImpl* content, SAXEr
                  uint64_t documentSize) {
     Parse parse(content, errors, documentSize);
     int32_t result = parse.run(context);
-    xmlFreeParserCtxt(context);
+    xmlsupport::freeLayerContext(context);
     if (std::exception_ptr thrown = parse.takeException()) {
         std::rethrow_exception(thrown);
     }
@@ -411,7 +412,7 @@ int32_t SAXXMLReader::parseUTF8(const std::string& utf8) {
         return platform::E_OUTOFMEMORY;
     }
     if (!xmlsupport::pushMemory(context, utf8)) {
-        xmlFreeParserCtxt(context);
+        xmlsupport::freeLayerContext(context);
         return platform::E_OUTOFMEMORY;
     }
     return runParse(context, content.get(), errors.get(), utf8.size());
@@ -431,7 +432,7 @@ int32_t SAXXMLReader::parseURL(std::u16string_view pathOrURL) {
     xmlParserCtxtPtr context = newContext(xmlsupport::kParseOptions);
     if (context == nullptr || !xmlsupport::pushSource(context, source)) {
         if (context != nullptr) {
-            xmlFreeParserCtxt(context);
+            xmlsupport::freeLayerContext(context);
         }
         return platform::E_OUTOFMEMORY;
     }

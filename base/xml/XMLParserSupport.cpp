@@ -14,6 +14,7 @@
 #include <mutex>
 #include <new>
 #include <unordered_map>
+#include <unordered_set>
 
 #include "base/CodePage.h"
 #include "base/NativePath.h"
@@ -41,9 +42,19 @@ void collectingGenericError(void*, const char* format, ...) {
 }
 void silentStructuredError(void*, xmlErrorPtr) {}
 
-// No document reaches libxml2 through its own loader: the layer opens the
-// top-level documents itself, so every DTD, entity or URL asked for here is refused.
-xmlParserInputPtr refusingEntityLoader(const char*, const char*, xmlParserCtxtPtr) { return nullptr; }
+// The loader that was installed before the layer's, for everybody else's parsers.
+xmlExternalEntityLoader previousEntityLoader = nullptr;
+
+// No document reaches libxml2 through its own loader from the layer's parsers:
+// the layer opens the top-level documents itself, so every DTD, entity or URL
+// they ask for is refused. Other libxml2 users in the process keep the loader
+// they had.
+xmlParserInputPtr layerEntityLoader(const char* url, const char* id, xmlParserCtxtPtr context) {
+    if (isLayerContext(context)) {
+        return nullptr;
+    }
+    return previousEntityLoader != nullptr ? previousEntityLoader(url, id, context) : nullptr;
+}
 
 // libxml2 asks for about 4,000 bytes at a time; reading 64 KiB per system call
 // and handing it out in those pieces saves most of the calls.
@@ -146,6 +157,7 @@ xmlParserCtxtPtr newTreeContext(xmlDictPtr dict, int options, ParseError* error)
     context->sax->resolveEntity = nullptr;
     context->sax->externalSubset = nullptr;
     context->_private = error;
+    markLayerContext(context);
     return context;
 }
 
@@ -273,7 +285,7 @@ xmlDocPtr finishTreeParse(xmlParserCtxtPtr context, ParseError& error) {
         }
         doc = nullptr;
     }
-    xmlFreeParserCtxt(context);
+    freeLayerContext(context);
     return doc;
 }
 
@@ -294,7 +306,7 @@ xmlDocPtr loadStylesheetDocument(const xmlChar* uri, xmlDictPtr dict, int, void*
         return nullptr;
     }
     if (!pushSourceInput(context, source)) {
-        xmlFreeParserCtxt(context);
+        freeLayerContext(context);
         return nullptr;
     }
     return finishTreeParse(context, error);
@@ -341,11 +353,57 @@ bool hasScheme(const std::string& text) {
 
 void FileCloser::operator()(void* file) const { platform::closeHandle(file); }
 
+namespace {
+
+// The parser contexts the layer made and has not freed yet.
+struct LayerContexts {
+    std::mutex lock;
+    std::unordered_set<const void*> live;
+};
+
+LayerContexts& layerContexts() {
+    // Never destroyed: parsers may still end while the process does.
+    static LayerContexts* contexts = new LayerContexts();
+    return *contexts;
+}
+
+}  // namespace
+
+void markLayerContext(xmlParserCtxtPtr context) {
+    if (context != nullptr) {
+        LayerContexts& contexts = layerContexts();
+        std::lock_guard<std::mutex> guard(contexts.lock);
+        contexts.live.insert(context);
+    }
+}
+
+void freeLayerContext(xmlParserCtxtPtr context) {
+    if (context == nullptr) {
+        return;
+    }
+    {
+        LayerContexts& contexts = layerContexts();
+        std::lock_guard<std::mutex> guard(contexts.lock);
+        contexts.live.erase(context);
+    }
+    xmlFreeParserCtxt(context);
+}
+
+bool isLayerContext(xmlParserCtxtPtr context) {
+    if (context == nullptr) {
+        return false;
+    }
+    LayerContexts& contexts = layerContexts();
+    std::lock_guard<std::mutex> guard(contexts.lock);
+    return contexts.live.count(context) != 0;
+}
+
 void initialize() {
     static std::once_flag once;
     std::call_once(once, [] {
         xmlInitParser();
-        xmlSetExternalEntityLoader(refusingEntityLoader);
+        previousEntityLoader = xmlGetExternalEntityLoader();
+        xmlSetExternalEntityLoader(layerEntityLoader);
         xmlThrDefSetGenericErrorFunc(nullptr, silentGenericError);
         xmlThrDefSetStructuredErrorFunc(nullptr, silentStructuredError);
         xsltInit();
@@ -458,7 +516,7 @@ xmlParserCtxtPtr createSourceContext(Source& source, ParseError* error) {
         return nullptr;
     }
     if (!pushSourceInput(context, source)) {
-        xmlFreeParserCtxt(context);
+        freeLayerContext(context);
         return nullptr;
     }
     return context;
@@ -482,7 +540,7 @@ xmlDocPtr readDocumentFromMemory(const std::string& utf8, ParseError& error) {
         return nullptr;
     }
     if (!pushMemory(context, utf8)) {
-        xmlFreeParserCtxt(context);
+        freeLayerContext(context);
         error = ParseError{true, XML_ERR_NO_MEMORY, 0, 0, "out of memory"};
         return nullptr;
     }

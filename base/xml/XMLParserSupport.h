@@ -18,8 +18,16 @@ namespace xmlsupport {
 inline constexpr int kParseOptions = XML_PARSE_NONET | XML_PARSE_NOERROR | XML_PARSE_NOWARNING;
 
 // Sets up libxml2 and libxslt for the process (once) and the calling thread: the
-// refusing entity loader, the stylesheet document loader, and silent error channels.
+// entity loader that refuses for the layer's parsers, the stylesheet document
+// loader, and silent error channels.
 void initialize();
+
+// Records a parser context as the layer's: the entity loader refuses everything
+// such a context asks for and hands every other request to the loader that was
+// installed before it. The layer frees its contexts with freeLayerContext.
+void markLayerContext(xmlParserCtxtPtr context);
+void freeLayerContext(xmlParserCtxtPtr context);
+bool isLayerContext(xmlParserCtxtPtr context);
 
 // Why a document is refused whose entity references stand for more text than
 // the document itself holds (the entity "billion laughs" and its kin).
