@@ -10,6 +10,7 @@
 #include "base/Memory.h"
 #include "base/TextConversion.h"
 #include "base/TextInputStream.h"
+#include "geometry/TriangleNormal.h"
 
 namespace {
 
@@ -229,23 +230,12 @@ private:
         }
         double n[3];
         if (info_.recomputeNormals) {
-            const auto& p = positions_;
-            double e1[3] = {p[1][0] - p[0][0], p[1][1] - p[0][1], p[1][2] - p[0][2]};
-            double e2[3] = {p[2][0] - p[0][0], p[2][1] - p[0][1], p[2][2] - p[0][2]};
-            n[0] = e1[1] * e2[2] - e1[2] * e2[1];
-            n[1] = e1[2] * e2[0] - e1[0] * e2[2];
-            n[2] = e1[0] * e2[1] - e1[1] * e2[0];
+            triangleCross(positions_[0], positions_[1], positions_[2], n);
         } else {
             std::memcpy(n, normal_, sizeof n);
         }
-        double squared = n[0] * n[0] + n[1] * n[1] + n[2] * n[2];
-        float normal[3] = {0, 0, 1};
-        if (squared >= 1e-18 && std::isfinite(squared)) {
-            double inverse = 1.0 / std::sqrt(squared);
-            for (int c = 0; c < 3; ++c) {
-                normal[c] = float(n[c] * inverse);
-            }
-        }
+        toUnitNormal(n);
+        const float normal[3] = {float(n[0]), float(n[1]), float(n[2])};
         float stored[3][3];
         for (int v = 0; v < 3; ++v) {
             for (int c = 0; c < 3; ++c) {

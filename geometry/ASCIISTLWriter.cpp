@@ -3,6 +3,7 @@
 #include <cmath>
 
 #include "geometry/MeshText.h"
+#include "geometry/TriangleNormal.h"
 
 namespace {
 
@@ -37,20 +38,9 @@ bool ASCIISTLWriter::addFacets(const Facet* facets, size_t count) {
                 p[v][c] = facets[f].vertices[v].position[c];
             }
         }
-        double e1[3] = {p[1][0] - p[0][0], p[1][1] - p[0][1], p[1][2] - p[0][2]};
-        double e2[3] = {p[2][0] - p[0][0], p[2][1] - p[0][1], p[2][2] - p[0][2]};
-        double n[3] = {e1[1] * e2[2] - e1[2] * e2[1], e1[2] * e2[0] - e1[0] * e2[2],
-                       e1[0] * e2[1] - e1[1] * e2[0]};
-        double w = n[0] * n[0] + n[1] * n[1] + n[2] * n[2];
-        if (w >= 1e-18) {
-            double inverse = 1.0 / std::sqrt(w);
-            n[0] *= inverse;
-            n[1] *= inverse;
-            n[2] *= inverse;
-        } else {
-            n[0] = n[1] = 0;
-            n[2] = 1;
-        }
+        double n[3];
+        triangleCross(p[0], p[1], p[2], n);
+        toUnitNormal(n);
         writeNumbersLine(buffer_, "facet normal", 12, n);
         buffer_.writeLine("  outer loop", 12);
         for (int v = 0; v < 3; ++v) {

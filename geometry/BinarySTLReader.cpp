@@ -11,6 +11,7 @@
 #include "base/IntervalTimer.h"
 #include "base/Memory.h"
 #include "base/system/File.h"
+#include "geometry/TriangleNormal.h"
 
 namespace {
 
@@ -55,19 +56,10 @@ void readHeaderOptions(const uint8_t* header, STLFileInfo& info) {
     }
 }
 
-template <bool Swap>
-float readFloat(const uint8_t* bytes) {
-    uint32_t word;
-    std::memcpy(&word, bytes, 4);
-    if (Swap) {
-        word = __builtin_bswap32(word);
-    }
-    float value;
-    std::memcpy(&value, &word, 4);
-    return value;
-}
-
-// Turns records into facets and keeps the box they span.
+// Turns records into facets and keeps the box they span. Records go through in
+// batches: first their bytes become scaled doubles, with one finite check for
+// the batch; then the box; then the normals and the facets. No step branches per
+// coordinate, so the compiler can run each over several records at once.
 class RecordConverter {
 public:
     RecordConverter(const STLFileInfo& info, double factor) : info_(info), factor_(factor) {}
@@ -97,53 +89,27 @@ public:
     }
 
 private:
+    static constexpr size_t kBatch = 256;
+
+    // The records of one batch: the twelve floats of each, and the nine
+    // positions scaled.
+    struct Batch {
+        float words[kBatch][12];
+        double positions[kBatch][9];
+    };
+
     template <bool Swap, bool Recompute>
     bool convert(const uint8_t* records, size_t count, Facet* facets) {
-        const double factor = factor_;
+        // The box changes only when the whole call succeeds.
         double minimum[3] = {minimum_[0], minimum_[1], minimum_[2]};
         double maximum[3] = {maximum_[0], maximum_[1], maximum_[2]};
-        bool finite = true;
-        for (size_t r = 0; r < count; ++r) {
-            const uint8_t* record = records + r * kBinarySTLRecordSize;
-            double position[3][3];
-            float stored[3][3];
-            for (int v = 0; v < 3; ++v) {
-                for (int c = 0; c < 3; ++c) {
-                    double value = double(readFloat<Swap>(record + 12 + 12 * v + 4 * c)) * factor;
-                    finite &= std::fabs(value) <= FLT_MAX;
-                    position[v][c] = value;
-                    stored[v][c] = finite ? float(value) : 0.0f;
-                    minimum[c] = value < minimum[c] ? value : minimum[c];
-                    maximum[c] = value > maximum[c] ? value : maximum[c];
-                }
-            }
-            if (!finite) {
+        for (size_t first = 0; first < count; first += kBatch) {
+            size_t n = std::min(kBatch, count - first);
+            if (!scale<Swap>(records + first * kBinarySTLRecordSize, n)) {
                 return false;
             }
-            double n[3];
-            if (Recompute) {
-                double e1[3], e2[3];
-                for (int c = 0; c < 3; ++c) {
-                    e1[c] = position[1][c] - position[0][c];
-                    e2[c] = position[2][c] - position[0][c];
-                }
-                n[0] = e1[1] * e2[2] - e1[2] * e2[1];
-                n[1] = e1[2] * e2[0] - e1[0] * e2[2];
-                n[2] = e1[0] * e2[1] - e1[1] * e2[0];
-            } else {
-                for (int c = 0; c < 3; ++c) {
-                    n[c] = readFloat<Swap>(record + 4 * c);
-                }
-            }
-            double squared = n[0] * n[0] + n[1] * n[1] + n[2] * n[2];
-            float normal[3] = {0, 0, 1};
-            if (squared >= 1e-18 && squared <= DBL_MAX) {
-                double inverse = 1.0 / std::sqrt(squared);
-                normal[0] = float(n[0] * inverse);
-                normal[1] = float(n[1] * inverse);
-                normal[2] = float(n[2] * inverse);
-            }
-            facets[r].set(normal, stored[0], stored[1], stored[2]);
+            extendBox(n, minimum, maximum);
+            makeFacets<Recompute>(n, facets + first);
         }
         if (count > 0) {
             started_ = true;
@@ -153,12 +119,154 @@ private:
         return true;
     }
 
+    template <bool Swap>
+    bool scale(const uint8_t* records, size_t n) {
+        for (size_t r = 0; r < n; ++r) {
+            std::memcpy(batch_.words[r], records + r * kBinarySTLRecordSize, sizeof batch_.words[r]);
+        }
+        if (Swap) {
+            for (size_t r = 0; r < n; ++r) {
+                for (float& word : batch_.words[r]) {
+                    uint32_t bits;
+                    std::memcpy(&bits, &word, 4);
+                    bits = __builtin_bswap32(bits);
+                    std::memcpy(&word, &bits, 4);
+                }
+            }
+        }
+        const double factor = factor_;
+        bool finite = true;
+        for (size_t r = 0; r < n; ++r) {
+            for (int k = 0; k < 9; ++k) {
+                double value = double(batch_.words[r][3 + k]) * factor;
+                batch_.positions[r][k] = value;
+                finite &= std::fabs(value) <= FLT_MAX;
+            }
+        }
+        return finite;
+    }
+
+    // In record order, so that of equal values (0 and -0) the first one stays.
+    void extendBox(size_t n, double minimum[3], double maximum[3]) const {
+        for (size_t r = 0; r < n; ++r) {
+            for (int k = 0; k < 9; ++k) {
+                double value = batch_.positions[r][k];
+                int c = k % 3;
+                minimum[c] = value < minimum[c] ? value : minimum[c];
+                maximum[c] = value > maximum[c] ? value : maximum[c];
+            }
+        }
+    }
+
+    template <bool Recompute>
+    void makeFacets(size_t n, Facet* facets) const {
+        for (size_t r = 0; r < n; ++r) {
+            const double* p = batch_.positions[r];
+            double normal[3];
+            if (Recompute) {
+                triangleCross(p, p + 3, p + 6, normal);
+            } else {
+                for (int c = 0; c < 3; ++c) {
+                    normal[c] = batch_.words[r][c];
+                }
+            }
+            toUnitNormal(normal);
+            const float unit[3] = {float(normal[0]), float(normal[1]), float(normal[2])};
+            float stored[9];
+            for (int k = 0; k < 9; ++k) {
+                stored[k] = float(p[k]);
+            }
+            facets[r].set(unit, stored, stored + 3, stored + 6);
+        }
+    }
+
     const STLFileInfo& info_;
     double factor_;
     bool started_ = false;
     // Empty until the first position.
     double minimum_[3] = {HUGE_VAL, HUGE_VAL, HUGE_VAL};
     double maximum_[3] = {-HUGE_VAL, -HUGE_VAL, -HUGE_VAL};
+    Batch batch_;
+};
+
+// The number of records a stream of `size` bytes holds (kUnknownCount when
+// the size is unknown or beyond what a 32-bit count can name).
+uint64_t recordCountOf(uint64_t size) {
+    if (size == 0) {
+        return kUnknownCount;
+    }
+    uint64_t body = size - kBinarySTLHeaderSize;
+    return body < kBinarySTLRecordSize * (uint64_t(1) << 32) ? body / kBinarySTLRecordSize : kUnknownCount;
+}
+
+// Reads records in blocks, converts them and hands the facets to the target,
+// reporting progress about once a second. True when the stream ended after
+// the last whole record.
+class RecordPump {
+public:
+    RecordPump(InputStream& stream, FacetStream& target, RecordConverter& converter, uint64_t size)
+        : stream_(stream), target_(target), converter_(converter), size_(size) {
+        readBuffer_.resize(kCapacity);
+        facetBuffer_.resize(kRecords * sizeof(Facet));
+        timer_.interval = 1000000;
+    }
+
+    bool run(uint64_t expected) {
+        uint64_t remaining = expected;
+        while (remaining > 0) {
+            size_t n;
+            try {
+                n = stream_.read(readBuffer_.data() + filled_, kCapacity - filled_);
+            } catch (const EndOfStreamException&) {
+                break;
+            }
+            if (n == 0) {
+                break;
+            }
+            filled_ += n;
+            bytesRead_ += n;
+            size_t records = std::min<uint64_t>(filled_ / kBinarySTLRecordSize, remaining);
+            if (!pass(records)) {
+                return false;
+            }
+            remaining -= records;
+            size_t used = records * kBinarySTLRecordSize;
+            filled_ -= used;
+            std::memmove(readBuffer_.data(), readBuffer_.data() + used, filled_);
+        }
+        // Bytes past the last whole record: left in the buffer, or not read at all.
+        return filled_ == 0 && (size_ == 0 || bytesRead_ >= size_);
+    }
+
+private:
+    static constexpr size_t kRecords = BinarySTLWriter::kBlockRecords;
+    static constexpr size_t kCapacity = kRecords * kBinarySTLRecordSize;
+
+    // Converts and sends the first `records` records of the buffer.
+    bool pass(size_t records) {
+        Facet* facets = reinterpret_cast<Facet*>(facetBuffer_.data());
+        if (!converter_.convert(readBuffer_.data(), records, facets) || !converter_.isWithinLimits()) {
+            return false;
+        }
+        if (records > 0 && !target_.addFacets(facets, records)) {
+            return false;
+        }
+        if (timer_.isDue()) {
+            double fraction = size_ == 0 ? 0.0 : std::clamp(double(bytesRead_) / double(size_), 0.0, 1.0);
+            return target_.progress(fraction);
+        }
+        return true;
+    }
+
+    InputStream& stream_;
+    FacetStream& target_;
+    RecordConverter& converter_;
+    uint64_t size_;
+    MemoryBlock readBuffer_;
+    MemoryBlock facetBuffer_;
+    IntervalTimer timer_;
+    uint64_t bytesRead_ = kBinarySTLHeaderSize;
+    size_t filled_ = 0;
 };
 
 }  // namespace
@@ -174,13 +282,7 @@ bool readBinarySTL(STLFileInfo& info, InputStream& stream) {
     }
     FacetStream& target = *info.target;
     uint64_t size = stream.getSize();
-    uint64_t expected = kUnknownCount;
-    if (size != 0) {
-        uint64_t body = size - kBinarySTLHeaderSize;
-        if (body < kBinarySTLRecordSize * (uint64_t(1) << 32)) {
-            expected = body / kBinarySTLRecordSize;
-        }
-    }
+    uint64_t expected = recordCountOf(size);
     if (!target.begin()) {
         return false;
     }
@@ -198,59 +300,13 @@ bool readBinarySTL(STLFileInfo& info, InputStream& stream) {
     if (!target.progress(0.0)) {
         return false;
     }
-
-    constexpr size_t kRecords = BinarySTLWriter::kBlockRecords;
-    constexpr size_t kCapacity = kRecords * kBinarySTLRecordSize;
-    MemoryBlock readBuffer;
-    readBuffer.resize(kCapacity);
-    MemoryBlock facetBuffer;
-    facetBuffer.resize(kRecords * sizeof(Facet));
-    Facet* facets = reinterpret_cast<Facet*>(facetBuffer.data());
     RecordConverter converter(info, factor);
-    IntervalTimer timer;
-    timer.interval = 1000000;
-    uint64_t bytesRead = kBinarySTLHeaderSize;
-    uint64_t remaining = expected;
-    size_t filled = 0;
     try {
-        while (remaining > 0) {
-            size_t n;
-            try {
-                n = stream.read(readBuffer.data() + filled, kCapacity - filled);
-            } catch (const EndOfStreamException&) {
-                break;
-            }
-            if (n == 0) {
-                break;
-            }
-            filled += n;
-            bytesRead += n;
-            size_t records = std::min<uint64_t>(filled / kBinarySTLRecordSize, remaining);
-            if (!converter.convert(readBuffer.data(), records, facets)) {
-                return false;
-            }
-            if (!converter.isWithinLimits()) {
-                return false;
-            }
-            if (records > 0 && !target.addFacets(facets, records)) {
-                return false;
-            }
-            if (timer.isDue()) {
-                double fraction = size == 0 ? 0.0 : std::clamp(double(bytesRead) / double(size), 0.0, 1.0);
-                if (!target.progress(fraction)) {
-                    return false;
-                }
-            }
-            remaining -= records;
-            size_t used = records * kBinarySTLRecordSize;
-            filled -= used;
-            std::memmove(readBuffer.data(), readBuffer.data() + used, filled);
+        RecordPump pump(stream, target, converter, size);
+        if (!pump.run(expected)) {
+            return false;
         }
     } catch (...) {
-        return false;
-    }
-    // Bytes past the last whole record: left in the buffer, or not read at all.
-    if (filled != 0 || (size != 0 && bytesRead < size)) {
         return false;
     }
     info.boundingBox = converter.getBox();

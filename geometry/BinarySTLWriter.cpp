@@ -7,6 +7,7 @@
 
 #include "base/Exception.h"
 #include "base/FileOutputStream.h"
+#include "geometry/TriangleNormal.h"
 
 static_assert(std::endian::native == std::endian::little, "records are copied as little-endian memory");
 
@@ -21,17 +22,16 @@ void fillRecord(uint8_t* record, const Facet& facet, uint16_t attribute) {
     const float* p0 = facet.vertices[0].position;
     const float* p1 = facet.vertices[1].position;
     const float* p2 = facet.vertices[2].position;
-    double e1x = double(p1[0]) - p0[0], e1y = double(p1[1]) - p0[1], e1z = double(p1[2]) - p0[2];
-    double e2x = double(p2[0]) - p0[0], e2y = double(p2[1]) - p0[1], e2z = double(p2[2]) - p0[2];
-    double nx = e1y * e2z - e1z * e2y, ny = e1z * e2x - e1x * e2z, nz = e1x * e2y - e1y * e2x;
-    double w = nx * nx + ny * ny + nz * nz;
-    float normal[3] = {0, 0, 1};
-    if (w >= 1e-18) {
-        double inverse = 1.0 / std::sqrt(w);
-        normal[0] = float(nx * inverse);
-        normal[1] = float(ny * inverse);
-        normal[2] = float(nz * inverse);
+    double p[3][3];
+    for (int v = 0; v < 3; ++v) {
+        for (int c = 0; c < 3; ++c) {
+            p[v][c] = facet.vertices[v].position[c];
+        }
     }
+    double n[3];
+    triangleCross(p[0], p[1], p[2], n);
+    toUnitNormal(n);
+    const float normal[3] = {float(n[0]), float(n[1]), float(n[2])};
     std::memcpy(record, normal, 12);
     std::memcpy(record + 12, p0, 12);
     std::memcpy(record + 24, p1, 12);

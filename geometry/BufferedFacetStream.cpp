@@ -4,13 +4,14 @@
 #include <cmath>
 #include <cstring>
 
+#include "geometry/TriangleNormal.h"
+
 Vector3D triangleNormal(const Vector3D& a, const Vector3D& b, const Vector3D& c) {
-    Vector3D n = (b - a).cross(c - a);
-    double squared = n.dot(n);
-    if (squared >= 1e-18) {
-        return n * (1.0 / std::sqrt(squared));
-    }
-    return Vector3D(0, 0, 1);
+    const double p[3][3] = {{a.x, a.y, a.z}, {b.x, b.y, b.z}, {c.x, c.y, c.z}};
+    double n[3];
+    triangleCross(p[0], p[1], p[2], n);
+    toUnitNormal(n);
+    return Vector3D(n[0], n[1], n[2]);
 }
 
 BufferedFacetStream::BufferedFacetStream(FacetStream* target, size_t capacity)
