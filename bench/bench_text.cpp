@@ -33,18 +33,17 @@ const char* const kKindNames[] = {"english", "german", "japanese"};
 
 const char* wideEncoding() { return std::endian::native == std::endian::little ? "UTF-16LE" : "UTF-16BE"; }
 
-// Converts with iconv into a string sized for the worst case, as the library's
-// functions return a fresh string too.
-std::string iconvConvert(iconv_t cd, const char* data, size_t size, size_t outputSize) {
-    std::string out(outputSize, '\0');
+// Converts with iconv into an output buffer made once for the worst case, so
+// that the reference measures the conversion and not the zero-filling of
+// megabytes on every call.
+size_t iconvConvert(iconv_t cd, const char* data, size_t size, std::string& out) {
     iconv(cd, nullptr, nullptr, nullptr, nullptr);
     char* in = const_cast<char*>(data);
     size_t inLeft = size;
     char* o = out.data();
     size_t outLeft = out.size();
     iconv(cd, &in, &inLeft, &o, &outLeft);
-    out.resize(out.size() - outLeft);
-    return out;
+    return out.size() - outLeft;
 }
 
 void setup(benchmark::State& state, size_t inputBytes) {
@@ -63,9 +62,10 @@ void BM_toUTF8(benchmark::State& state) {
 void BM_iconv_UTF16_to_UTF8(benchmark::State& state) {
     std::u16string text = sampleText(static_cast<int>(state.range(0)));
     iconv_t cd = iconv_open("UTF-8", wideEncoding());
+    std::string output(text.size() * 3, '\0');
     for (auto _ : state) {
         benchmark::DoNotOptimize(
-            iconvConvert(cd, reinterpret_cast<const char*>(text.data()), text.size() * 2, text.size() * 3));
+            iconvConvert(cd, reinterpret_cast<const char*>(text.data()), text.size() * 2, output));
     }
     iconv_close(cd);
     setup(state, text.size() * 2);
@@ -82,8 +82,9 @@ void BM_fromUTF8(benchmark::State& state) {
 void BM_iconv_UTF8_to_UTF16(benchmark::State& state) {
     std::string text = toUTF8(sampleText(static_cast<int>(state.range(0))));
     iconv_t cd = iconv_open(wideEncoding(), "UTF-8");
+    std::string output(text.size() * 2, '\0');
     for (auto _ : state) {
-        benchmark::DoNotOptimize(iconvConvert(cd, text.data(), text.size(), text.size() * 2));
+        benchmark::DoNotOptimize(iconvConvert(cd, text.data(), text.size(), output));
     }
     iconv_close(cd);
     setup(state, text.size());
@@ -117,9 +118,10 @@ void BM_toNarrow1252(benchmark::State& state) {
 void BM_iconv_UTF16_to_CP1252(benchmark::State& state) {
     std::u16string text = sampleText(static_cast<int>(state.range(0)));
     iconv_t cd = iconv_open("CP1252", wideEncoding());
+    std::string output(text.size() * 2, '\0');
     for (auto _ : state) {
         benchmark::DoNotOptimize(
-            iconvConvert(cd, reinterpret_cast<const char*>(text.data()), text.size() * 2, text.size() * 2));
+            iconvConvert(cd, reinterpret_cast<const char*>(text.data()), text.size() * 2, output));
     }
     iconv_close(cd);
     setup(state, text.size() * 2);
@@ -136,8 +138,9 @@ void BM_toWide1252(benchmark::State& state) {
 void BM_iconv_CP1252_to_UTF16(benchmark::State& state) {
     std::string text = toNarrow(sampleText(static_cast<int>(state.range(0))), 1252);
     iconv_t cd = iconv_open(wideEncoding(), "CP1252");
+    std::string output(text.size() * 2, '\0');
     for (auto _ : state) {
-        benchmark::DoNotOptimize(iconvConvert(cd, text.data(), text.size(), text.size() * 2));
+        benchmark::DoNotOptimize(iconvConvert(cd, text.data(), text.size(), output));
     }
     iconv_close(cd);
     setup(state, text.size());
@@ -155,9 +158,10 @@ void BM_toNarrow932(benchmark::State& state) {
 void BM_iconv_UTF16_to_CP932(benchmark::State& state) {
     std::u16string text = sampleText(static_cast<int>(state.range(0)));
     iconv_t cd = iconv_open("CP932", wideEncoding());
+    std::string output(text.size() * 2, '\0');
     for (auto _ : state) {
         benchmark::DoNotOptimize(
-            iconvConvert(cd, reinterpret_cast<const char*>(text.data()), text.size() * 2, text.size() * 2));
+            iconvConvert(cd, reinterpret_cast<const char*>(text.data()), text.size() * 2, output));
     }
     iconv_close(cd);
     setup(state, text.size() * 2);
@@ -174,8 +178,9 @@ void BM_toWide932(benchmark::State& state) {
 void BM_iconv_CP932_to_UTF16(benchmark::State& state) {
     std::string text = toNarrow(sampleText(static_cast<int>(state.range(0))), 932);
     iconv_t cd = iconv_open(wideEncoding(), "CP932");
+    std::string output(text.size() * 2, '\0');
     for (auto _ : state) {
-        benchmark::DoNotOptimize(iconvConvert(cd, text.data(), text.size(), text.size() * 2));
+        benchmark::DoNotOptimize(iconvConvert(cd, text.data(), text.size(), output));
     }
     iconv_close(cd);
     setup(state, text.size());
