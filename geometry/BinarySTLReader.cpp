@@ -135,7 +135,7 @@ private:
             }
         }
         const double factor = factor_;
-        bool finite = true;
+        int finite = 1;
         for (size_t r = 0; r < n; ++r) {
             for (int k = 0; k < 9; ++k) {
                 double value = double(batch_.words[r][3 + k]) * factor;
@@ -143,19 +143,30 @@ private:
                 finite &= std::fabs(value) <= FLT_MAX;
             }
         }
-        return finite;
+        return finite != 0;
     }
 
     // In record order, so that of equal values (0 and -0) the first one stays.
     void extendBox(size_t n, double minimum[3], double maximum[3]) const {
+        double x0 = minimum[0], y0 = minimum[1], z0 = minimum[2];
+        double x1 = maximum[0], y1 = maximum[1], z1 = maximum[2];
         for (size_t r = 0; r < n; ++r) {
-            for (int k = 0; k < 9; ++k) {
-                double value = batch_.positions[r][k];
-                int c = k % 3;
-                minimum[c] = value < minimum[c] ? value : minimum[c];
-                maximum[c] = value > maximum[c] ? value : maximum[c];
+            const double* p = batch_.positions[r];
+            for (int v = 0; v < 9; v += 3) {
+                x0 = p[v] < x0 ? p[v] : x0;
+                y0 = p[v + 1] < y0 ? p[v + 1] : y0;
+                z0 = p[v + 2] < z0 ? p[v + 2] : z0;
+                x1 = p[v] > x1 ? p[v] : x1;
+                y1 = p[v + 1] > y1 ? p[v + 1] : y1;
+                z1 = p[v + 2] > z1 ? p[v + 2] : z1;
             }
         }
+        minimum[0] = x0;
+        minimum[1] = y0;
+        minimum[2] = z0;
+        maximum[0] = x1;
+        maximum[1] = y1;
+        maximum[2] = z1;
     }
 
     template <bool Recompute>
