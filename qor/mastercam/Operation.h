@@ -10,6 +10,7 @@
 // zero of the field; text setters clear the field and store at most its width
 // less one character, never splitting a character.
 
+#include <cstddef>
 #include <cstdint>
 #include <string>
 
@@ -197,6 +198,13 @@ public:
     // coolant is not written).
     ToolSpecification getTool() const;
     void setTool(int32_t slot, const ToolSpecification& tool);
+
+    // The add-in's data block (see AddinDataBlock.h): read `size` bytes placed
+    // with `layout` (0 to 3; other numbers read layout 0), write with layout 0
+    // (false, nothing changed, beyond 3,895 bytes), clear the legacy-only piece.
+    bool readMetaInformation(void* buffer, size_t size, int layout) const;
+    bool writeMetaInformation(const void* data, size_t size);
+    void clearLegacyArea();
 
     // Writes the 12,104 raw bytes into a new file; file errors are ignored.
     void exportTo(const std::u16string& path) const;
