@@ -194,8 +194,8 @@ public:
     std::pair<int64_t, int64_t> getHostPair() const;
     void setHostPair(int64_t first, int64_t second);
 
-    // The tool block as a tool specification, and back (slot, tool block; the
-    // coolant is not written).
+    // The tool block read as a tool, and a tool written back into the block with
+    // its slot (the coolant is not written).
     ToolSpecification getTool() const;
     void setTool(int32_t slot, const ToolSpecification& tool);
 
