@@ -6,6 +6,7 @@
 
 #include <array>
 #include <cstdint>
+#include <string>
 #include <vector>
 
 #include "geometry/Matrix3x3.h"
@@ -46,6 +47,17 @@ public:
     static MiscValues getMiscValues();
     // The misc values the host holds now (entries 1 to 10), with the flag set.
     static MiscValues getHostMiscValues();
+
+    // The folder of the C-hook libraries as the host holds it (up to its first
+    // zero, at most 520 characters).
+    static std::u16string getChookPrefix();
+    // Stores the normalised path with a final separator when it fits the
+    // host's 175 characters; an empty or longer path leaves the prefix alone.
+    static void setChookPrefix(const std::u16string& path);
+    // The host's display switches of the tool and the toolpath.
+    static bool isToolDisplayed();
+    static void setToolDisplayed(bool displayed);
+    static void setToolpathDisplayed(bool displayed);
 
     // Session of a hook call, on the host's main thread. beginSession records
     // the calling thread as the host's, marks the session active (loading the
