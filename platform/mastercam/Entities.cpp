@@ -160,18 +160,20 @@ const ent* db_record(DB_LIST_ENT* eptr) {
     return node == nullptr ? nullptr : &node->record;
 }
 
-int get_ent_assoc(DB_LIST_ENT** cur, DB_LIST_ENT** prev, ent* out, int mode, bool* found) {
+namespace {
+
+// From `*cur` on (inclusive), the first record `match` accepts: copied into
+// `out`, `*prev` its node, `*cur` the node after it.
+template <class Match>
+int findRecord(DB_LIST_ENT** cur, DB_LIST_ENT** prev, ent* out, bool* found, Match match) {
     if (cur == nullptr || prev == nullptr || out == nullptr || found == nullptr) {
         return -1;
     }
     *found = false;
-    if (mode != 2) {
-        return -1;
-    }
     HostLock host;
     auto& entities = host->area<EntityDatabase>();
     for (DB_LIST_ENT* node = entities.find(*cur); node != nullptr; node = entities.next(node)) {
-        if (node->record.id == ASSOC_ID && (node->record.flags & ENT_LIVE) != 0) {
+        if (match(node->record)) {
             std::memcpy(out, &node->record, sizeof(ent));
             *prev = node;
             *cur = entities.next(node);
@@ -181,6 +183,41 @@ int get_ent_assoc(DB_LIST_ENT** cur, DB_LIST_ENT** prev, ent* out, int mode, boo
     }
     *cur = nullptr;
     return 0;
+}
+
+}  // namespace
+
+int get_ent(DB_LIST_ENT** cur, DB_LIST_ENT** prev, ent* out, int32_t flagMask, int32_t kindMask,
+            bool* found) {
+    return findRecord(cur, prev, out, found, [flagMask, kindMask](const ent& record) {
+        return (record.flags & flagMask) == flagMask && (record.id & kindMask) != 0;
+    });
+}
+
+int store_ent(ent* record, DB_LIST_ENT** eptr) {
+    HostLock host;
+    if (record == nullptr || record->id == ASSOC_ID || record->id == ENT_OPERATION ||
+        host->shouldFail("store_ent")) {
+        return -1;
+    }
+    DB_LIST_ENT* node = host->area<EntityDatabase>().store(*record, host->now());
+    record->eptr = node;
+    if (eptr != nullptr) {
+        *eptr = node;
+    }
+    return 0;
+}
+
+int get_ent_assoc(DB_LIST_ENT** cur, DB_LIST_ENT** prev, ent* out, int mode, bool* found) {
+    if (mode != 2) {
+        if (found != nullptr) {
+            *found = false;
+        }
+        return -1;
+    }
+    return findRecord(cur, prev, out, found, [](const ent& record) {
+        return record.id == ASSOC_ID && (record.flags & ENT_LIVE) != 0;
+    });
 }
 
 namespace {

@@ -21,6 +21,19 @@ MCHOST_API DB_LIST_ENT* db_next(DB_LIST_ENT* eptr);
 // The record a node holds, read in place; null for an unknown node.
 MCHOST_API const ent* db_record(DB_LIST_ENT* eptr);
 
+// Looks for the next record from `*cur` on (inclusive) whose flag word holds
+// every bit of `flagMask` and whose kind shares a bit with `kindMask`: on
+// success copies it into `out`, sets `*prev` to its node, `*cur` to the node
+// after it and `*found` to true; at the end of the list `*found` is false.
+// Answers 0, or -1 for null arguments.
+MCHOST_API int get_ent(DB_LIST_ENT** cur, DB_LIST_ENT** prev, ent* out, int32_t flagMask, int32_t kindMask,
+                       bool* found);
+// Stores `record` as a new live entity at the end of the database, stamping
+// the time; `*eptr` (when given) and the record's own eptr receive its node.
+// Associations and operation entities have their own stores: 0 when stored,
+// -1 for those kinds, a null record or a store a test made fail.
+MCHOST_API int store_ent(ent* record, DB_LIST_ENT** eptr);
+
 // Looks for the next live association record from `*cur` on (inclusive): on
 // success copies it into `out`, sets `*prev` to its node, `*cur` to the node
 // after it and `*found` to true; at the end of the list `*found` is false.

@@ -33,6 +33,7 @@ constexpr int32_t SURF_ID = 256;      // surface
 constexpr int32_t ASSOC_ID = 0x4000;  // association record
 constexpr int32_t SOLID_ID = 0x10000;
 constexpr int32_t ENT_OPERATION = 0x20000;  // an operation's own entity, holding a copy of the record
+constexpr int32_t TEXT_ID = 0x40000;        // a text that an add-in keeps for one of its operations
 
 // Flag word bits of an ent record.
 constexpr int32_t ENT_LIVE = 1;
@@ -181,6 +182,14 @@ struct ent_assoc {
     int64_t reserved_words[2];
 };
 
+// A text entity (TEXT_ID): the text an add-in keeps for its operation `op_idn`.
+struct text_ent {
+    int32_t op_idn;
+    uint8_t reserved_84[20];
+    int16_t field;       // 0 for an operation's text
+    char16_t text[520];  // zero-terminated when shorter
+};
+
 // Geometry of the curve kinds. Points are world coordinates unless said.
 struct point_ent {
     double pt[3];
@@ -244,6 +253,7 @@ struct ent {
         arc_ent ar;
         spline_ent sp;
         nurbs_ent nb;
+        text_ent tx;  // TEXT_ID
         uint8_t data[12128];
     };
 };
@@ -344,6 +354,9 @@ static_assert(offsetof(ent_assoc, closed) == 16 && offsetof(ent_assoc, point) ==
 static_assert(offsetof(ent_assoc, reversed) == 18 && offsetof(ent_assoc, check) == 20);
 static_assert(offsetof(ent_assoc, target_kind) == 24 && offsetof(ent_assoc, target_number) == 28);
 static_assert(offsetof(ent_assoc, eptr) == 32 && offsetof(ent_assoc, header) == 40);
+static_assert(offsetof(ent, tx) + offsetof(text_ent, op_idn) == 80);
+static_assert(offsetof(ent, tx) + offsetof(text_ent, field) == 104);
+static_assert(offsetof(ent, tx) + offsetof(text_ent, text) == 106);
 static_assert(offsetof(ent_assoc, name) == 48 && offsetof(ent_assoc, reserved_words) == 208);
 static_assert(offsetof(arc_ent, r) == 24 && offsetof(arc_ent, sw) == 40 && offsetof(arc_ent, view) == 48);
 static_assert(offsetof(arc_ent, ep1) == 56 && offsetof(arc_ent, ep2) == 80);

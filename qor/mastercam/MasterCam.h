@@ -120,6 +120,13 @@ public:
     static void unselectAllOperations();
     static void updateToolOfOperations(int32_t slot);
 
+    // The text kept for an operation in the host's text entity: at most 520
+    // characters, up to the first zero; empty for identifier 0 or no entity.
+    static std::u16string readOperationText(uint32_t id);
+    // Rewrites the operation's text entity, or stores a new one, with the text
+    // cut to 520 characters; false for identifier 0 or when the host refuses.
+    static bool writeOperationText(uint32_t id, const std::u16string& text);
+
     // The outline a tool takes from the lines and arcs drawn on a level, in the
     // (radius, height) plane: chained into one profile from its lowest corner,
     // moved so that its box starts at (0, 0), a flat cap on the axis dropped,
