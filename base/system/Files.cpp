@@ -238,6 +238,14 @@ std::string getFullPath(const std::string& path) { return toUTF8(getFullPath(fro
 std::u16string getLongPath(const std::u16string& path) { return path; }
 std::string getLongPath(const std::string& path) { return path; }
 
+std::u16string getRealPath(const std::u16string& path) {
+    NativePath native = toNativePath(path);
+    std::string real;
+    return native.ok() && !native.path.empty() && platform::getRealPath(native.path, real) == 0
+               ? fromUTF8(real)
+               : path;
+}
+
 bool isSameFile(const std::u16string& first, const std::u16string& second) {
     platform::FileStatus a;
     platform::FileStatus b;

@@ -62,6 +62,9 @@ DateTime getFileSystemTime(const std::u16string& path);
 // Paths have no short forms here: the path itself.
 std::u16string getLongPath(const std::u16string& path);
 std::string getLongPath(const std::string& path);
+// The path of an existing file with links, "." and ".." resolved; a path that
+// names nothing answers unchanged.
+std::u16string getRealPath(const std::u16string& path);
 
 // True when both paths name the same file (a link and its target included).
 bool isSameFile(const std::u16string& first, const std::u16string& second);

@@ -352,6 +352,13 @@ TEST_F(FilesTest, IdentityAndFullPaths) {
     EXPECT_FALSE(isSameFile(at("f"), at("copy")));
     EXPECT_FALSE(isSameFile(at("f"), at("missing")));
     EXPECT_TRUE(isSameFile(wide(root), at(".")));
+    // The real path resolves links and dots; a path naming nothing stays as given.
+    const std::u16string real = wide(fs::canonical(root / "f"));
+    EXPECT_EQ(getRealPath(at("link")), real);
+    EXPECT_EQ(getRealPath(at("./sub/../f")), at("./sub/../f"));
+    EXPECT_EQ(getRealPath(wide(root) + u"/../work/./f"), real);
+    EXPECT_EQ(getRealPath(at("missing")), at("missing"));
+    EXPECT_EQ(getRealPath(u""), u"");
 
     std::u16string current = getCurrentFolder();
     EXPECT_EQ(current, wide(fs::current_path()));

@@ -8,6 +8,8 @@
 
 #include <cerrno>
 #include <cstdio>
+#include <cstdlib>
+#include <memory>
 
 #include "platform/os/FileOpen.h"
 #include "platform/os/HandleTable.h"
@@ -170,6 +172,15 @@ uint32_t getFileStatus(const std::string& path, bool followLinks, FileStatus& st
     status.inode = info.stx_ino;
     status.creationTime = toNanoseconds((info.stx_mask & STATX_BTIME) ? info.stx_btime : info.stx_ctime);
     status.modificationTime = toNanoseconds(info.stx_mtime);
+    return 0;
+}
+
+uint32_t getRealPath(const std::string& path, std::string& real) {
+    std::unique_ptr<char, void (*)(void*)> resolved(::realpath(path.c_str(), nullptr), &std::free);
+    if (resolved == nullptr) {
+        return systemErrorForPath(errno, CallKind::OpenFile, path.c_str());
+    }
+    real = resolved.get();
     return 0;
 }
 

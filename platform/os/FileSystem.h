@@ -28,6 +28,10 @@ struct FileStatus {
 // 0 and the status, or the error of the failed stat.
 uint32_t getFileStatus(const std::string& path, bool followLinks, FileStatus& status);
 
+// The absolute path of an existing file or folder with every link, "." and
+// ".." resolved; 0 and the path, or the error of the failed look-up.
+uint32_t getRealPath(const std::string& path, std::string& real);
+
 // Sets (readOnly) or clears the write bits: clearing takes every write bit,
 // setting gives the owner's back.
 uint32_t setReadOnlyBit(const std::string& path, bool readOnly);
