@@ -85,79 +85,67 @@ private:
         return true;
     }
 
-    bool conversion(std::string_view format, size_t& i) {
-        const size_t n = format.size();
+    // Flags, width and precision of one conversion.
+    struct Spec {
         std::string flags;
-        while (i < n && std::strchr("-+ 0#", format[i]) != nullptr && format[i] != '\0') {
-            flags.push_back(format[i++]);
-        }
-        bool leftAlign = flags.find('-') != std::string::npos;
+        bool leftAlign = false;
+        bool hasWidth = false;
+        bool hasPrecision = false;
+        int64_t width = 0;
+        int64_t precision = 0;
+    };
 
-        // Width and precision; '*' values are taken from the arguments in order.
-        bool hasWidth = false, hasPrecision = false;
-        int64_t width = 0, precision = 0;
+    // Reads flags, width and precision; '*' values are taken from the arguments
+    // in order. False when a '*' finds no integer argument.
+    bool readSpec(std::string_view format, size_t& i, Spec& spec) {
+        const size_t n = format.size();
+        while (i < n && std::strchr("-+ 0#", format[i]) != nullptr && format[i] != '\0') {
+            spec.flags.push_back(format[i++]);
+        }
+        spec.leftAlign = spec.flags.find('-') != std::string::npos;
         if (i < n && format[i] == '*') {
             ++i;
-            if (!starArgument(width)) {
+            if (!starArgument(spec.width)) {
                 return false;
             }
-            hasWidth = true;
-            if (width < 0) {  // a negative width means left alignment
-                leftAlign = true;
-                width = -width;
+            spec.hasWidth = true;
+            if (spec.width < 0) {  // a negative width means left alignment
+                spec.leftAlign = true;
+                spec.width = -spec.width;
             }
         } else if (i < n && format[i] >= '0' && format[i] <= '9') {
-            hasWidth = true;
-            width = static_cast<int64_t>(digits(format, i));
+            spec.hasWidth = true;
+            spec.width = static_cast<int64_t>(digits(format, i));
         }
         if (i < n && format[i] == '.') {
             ++i;
-            hasPrecision = true;
+            spec.hasPrecision = true;
             if (i < n && format[i] == '*') {
                 ++i;
-                if (!starArgument(precision)) {
+                if (!starArgument(spec.precision)) {
                     return false;
                 }
-                if (precision < 0) {  // a negative precision counts as none
-                    hasPrecision = false;
+                if (spec.precision < 0) {  // a negative precision counts as none
+                    spec.hasPrecision = false;
                 }
             } else {
-                precision = static_cast<int64_t>(digits(format, i));
+                spec.precision = static_cast<int64_t>(digits(format, i));
             }
         }
-        skipSizePrefix(format, i);
-        if (i >= n) {
-            return false;
-        }
-        char conversion = format[i++];
-        const PrintfArgument* argument = next();
-        if (argument == nullptr) {
-            return false;
-        }
-        Kind kind = argument->kind();
+        return true;
+    }
+
+    // Whether a number conversion takes an argument of this kind; false for
+    // unknown conversions and "%n".
+    static bool takesNumber(char conversion, Kind kind) {
         switch (conversion) {
-            case 's':
-            case 'S':
-                if (kind != Kind::Text && kind != Kind::WideText) {
-                    return false;
-                }
-                return text(*argument, leftAlign, hasWidth ? width : 0, hasPrecision ? precision : -1);
-            case 'c':
-            case 'C':
-                if (!isInteger(kind)) {
-                    return false;
-                }
-                return character(*argument, leftAlign, hasWidth ? width : 0);
             case 'd':
             case 'i':
             case 'u':
             case 'o':
             case 'x':
             case 'X':
-                if (!isInteger(kind)) {
-                    return false;
-                }
-                break;
+                return isInteger(kind);
             case 'e':
             case 'E':
             case 'f':
@@ -166,36 +154,64 @@ private:
             case 'G':
             case 'a':
             case 'A':
-                if (kind != Kind::Double) {
-                    return false;
-                }
-                break;
+                return kind == Kind::Double;
             case 'p':
-                if (kind != Kind::Pointer) {
-                    return false;
-                }
-                break;
-            default:  // unknown conversions and "%n"
+                return kind == Kind::Pointer;
+            default:
                 return false;
         }
+    }
 
-        // A number: the conversion, without its size prefix and with '*' values written out, goes to
-        // {fmt} with its argument.
+    bool conversion(std::string_view format, size_t& i) {
+        Spec spec;
+        if (!readSpec(format, i, spec)) {
+            return false;
+        }
+        skipSizePrefix(format, i);
+        if (i >= format.size()) {
+            return false;
+        }
+        char conversion = format[i++];
+        const PrintfArgument* argument = next();
+        if (argument == nullptr) {
+            return false;
+        }
+        Kind kind = argument->kind();
+        int64_t width = spec.hasWidth ? spec.width : 0;
+        switch (conversion) {
+            case 's':
+            case 'S':
+                return (kind == Kind::Text || kind == Kind::WideText) &&
+                       text(*argument, spec.leftAlign, width, spec.hasPrecision ? spec.precision : -1);
+            case 'c':
+            case 'C':
+                return isInteger(kind) && character(*argument, spec.leftAlign, width);
+            default:
+                if (!takesNumber(conversion, kind)) {
+                    return false;
+                }
+                number(spec, conversion, *argument);
+                return true;
+        }
+    }
+
+    // A number: the conversion, without its size prefix and with '*' values
+    // written out, goes to {fmt} with its argument.
+    void number(const Spec& spec, char conversion, const PrintfArgument& argument) {
         plain_.push_back('%');
-        plain_ += flags;
-        if (leftAlign && flags.find('-') == std::string::npos) {
+        plain_ += spec.flags;
+        if (spec.leftAlign && spec.flags.find('-') == std::string::npos) {
             plain_.push_back('-');
         }
-        if (hasWidth) {
-            plain_ += std::to_string(width);
+        if (spec.hasWidth) {
+            plain_ += std::to_string(spec.width);
         }
-        if (hasPrecision) {
+        if (spec.hasPrecision) {
             plain_.push_back('.');
-            plain_ += std::to_string(precision);
+            plain_ += std::to_string(spec.precision);
         }
         plain_.push_back(conversion);
-        pushNumber(*argument);
-        return true;
+        pushNumber(argument);
     }
 
     static void skipSizePrefix(std::string_view format, size_t& i) {
