@@ -113,8 +113,3 @@ void BufferedOutputStream::writeLine(const char* text, size_t length) {
     write(text, length);
     write(lineEnd_.text, lineEnd_.length);
 }
-
-void TextOutputStream::setLineEnd(int style) {
-    lineEndStyle_ = style;
-    lineEnd_ = lineEndOf(style);
-}

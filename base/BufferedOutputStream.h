@@ -20,7 +20,7 @@ struct LineEnd {
 LineEnd lineEndOf(int kind);
 
 class BufferedOutputStream : public FilterOutputStream {
-  public:
+public:
     static constexpr size_t kBufferSize = 65536;
 
     BufferedOutputStream();
@@ -47,33 +47,12 @@ class BufferedOutputStream : public FilterOutputStream {
     void writeLine(const char* text);
     void writeLine(const char* text, size_t length);
 
-  private:
+private:
     // Hands `size` bytes to the target, in as many writes as it takes.
     void writeThrough(const uint8_t* data, size_t size);
 
     MemoryBlock buffer_;
     uint8_t* position_ = nullptr;
     int lineEndKind_ = kLineEndCRLF;
-    LineEnd lineEnd_ = lineEndOf(kLineEndCRLF);
-};
-
-// A buffered stream with its own line-end record, for writers that end each
-// line by writing the line-end text into the embedded stream.
-class TextOutputStream {
-  public:
-    TextOutputStream() = default;
-    explicit TextOutputStream(OutputStream* target) : stream_(target) {}
-
-    BufferedOutputStream& getStream() { return stream_; }
-    void setTarget(OutputStream* target) { stream_.setTarget(target); }
-
-    void setLineEnd(int style);
-    int getLineEndStyle() const { return lineEndStyle_; }
-    const char* getLineEnd() const { return lineEnd_.text; }
-    uint32_t getLineEndLength() const { return lineEnd_.length; }
-
-  private:
-    BufferedOutputStream stream_;
-    int lineEndStyle_ = kLineEndCRLF;
     LineEnd lineEnd_ = lineEndOf(kLineEndCRLF);
 };

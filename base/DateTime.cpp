@@ -18,8 +18,7 @@
 namespace {
 
 constexpr int64_t kMicrosecondsPerDay = 86400LL * 1000000;
-// Microseconds from 1601-01-01 to 1970-01-01.
-constexpr int64_t kUnixEpoch = platform::kFileTimeUnixEpoch / 10;
+constexpr int64_t kUnixEpoch = DateTime::kUnixEpoch;
 // Days from 1601-01-01 to 1970-01-01.
 constexpr int64_t kUnixEpochDays = kUnixEpoch / kMicrosecondsPerDay;
 // The largest value whose file time still fits in 63 bits.
@@ -172,6 +171,9 @@ DateTime DateTime::fromDate(uint32_t day, uint32_t month, uint32_t year) {
 uint32_t DateTime::getYear() const { return fieldsOf(value_).year; }
 uint32_t DateTime::getMonth() const { return fieldsOf(value_).month; }
 uint32_t DateTime::getDay() const { return fieldsOf(value_).day; }
+uint32_t DateTime::getHour() const { return fieldsOf(value_).hour; }
+uint32_t DateTime::getMinute() const { return fieldsOf(value_).minute; }
+uint32_t DateTime::getSecond() const { return fieldsOf(value_).second; }
 
 DateTime DateTime::toLocal() const { return DateTime(toLocalMicroseconds(value_)); }
 

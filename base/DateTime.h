@@ -7,8 +7,13 @@
 #include <cstdint>
 #include <string>
 
+#include "platform/os/Clock.h"
+
 class DateTime {
 public:
+    // Microseconds from 1601-01-01 to 1970-01-01.
+    static constexpr int64_t kUnixEpoch = platform::kFileTimeUnixEpoch / 10;
+
     constexpr DateTime(int64_t microseconds = 0) : value_(microseconds) {}
     constexpr operator int64_t() const { return value_; }
     constexpr int64_t getValue() const { return value_; }
@@ -24,11 +29,19 @@ public:
     // A host time stamp in seconds since 1970-01-01 00:00 UTC: seconds x 1,000,000
     // + 11,644,473,600,000,000. Counts beyond the 64-bit range saturate.
     static DateTime fromSecondsSince1970(int64_t seconds);
+    // A system time stamp in nanoseconds since 1970-01-01 00:00 UTC, cut
+    // towards zero to whole microseconds.
+    static DateTime fromNanosecondsSince1970(int64_t nanoseconds) {
+        return DateTime(nanoseconds / 1000 + kUnixEpoch);
+    }
 
     // Calendar fields; 0 for a value before 1601 or beyond the file-time range.
     uint32_t getYear() const;
     uint32_t getMonth() const;
     uint32_t getDay() const;
+    uint32_t getHour() const;
+    uint32_t getMinute() const;
+    uint32_t getSecond() const;
 
     // Universal to local time, by the time-zone rules in force at that instant.
     DateTime toLocal() const;

@@ -74,17 +74,7 @@ size_t FileInputStream::read(void* buffer, size_t size) {
     return done;
 }
 
-int64_t FileInputStream::seek(int64_t offset, int origin) {
-    if (origin < kSeekBegin || origin > kSeekEnd) {
-        return 0;
-    }
-    uint64_t position = 0;
-    uint32_t error = platform::seekFile(file_.get(), offset, origin, position);
-    if (error != 0) {
-        throwException(IOException(error));
-    }
-    return int64_t(position);
-}
+int64_t FileInputStream::seek(int64_t offset, int origin) { return seekFileHandle(file_, offset, origin); }
 
 uint64_t FileInputStream::getSize() {
     uint64_t size = 0;

@@ -1,6 +1,9 @@
 #include "base/FileOpenFlags.h"
 
+#include "base/Exception.h"
 #include "base/NativePath.h"
+#include "base/OutputStream.h"
+#include "platform/os/FileIO.h"
 #include "platform/os/FileOpen.h"
 
 uint32_t openFileHandle(const std::string& utf8Path, uint32_t access, FileOpenFlags flags, Handle& handle) {
@@ -24,4 +27,16 @@ uint32_t openFileHandle(const std::string& utf8Path, uint32_t access, FileOpenFl
         handle = Handle::make(native);
     }
     return error;
+}
+
+int64_t seekFileHandle(const Handle& file, int64_t offset, int origin) {
+    if (origin < kSeekBegin || origin > kSeekEnd) {
+        return 0;
+    }
+    uint64_t position = 0;
+    uint32_t error = platform::seekFile(file.get(), offset, origin, position);
+    if (error != 0) {
+        throwException(IOException(error));
+    }
+    return int64_t(position);
 }

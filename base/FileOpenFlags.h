@@ -1,5 +1,6 @@
 #pragma once
-// The bit set with which the file streams and the raw file open files.
+// The bit set with which the file streams and the raw file open files, and the
+// seek the file streams share.
 
 #include <cstdint>
 #include <string>
@@ -28,3 +29,8 @@ enum FileAccessMode : uint32_t { kFileAccessRead = 1, kFileAccessWrite = 2 };
 // error code (32 when a holder's sharing refuses this open) and leaves `handle`
 // alone.
 uint32_t openFileHandle(const std::string& utf8Path, uint32_t access, FileOpenFlags flags, Handle& handle);
+
+// Moves the file pointer of an open file from origin 0 (begin), 1 (current) or
+// 2 (end) and answers the new position; any other origin answers 0 and moves
+// nothing. A failure throws IOException with the system error code.
+int64_t seekFileHandle(const Handle& file, int64_t offset, int origin);

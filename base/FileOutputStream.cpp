@@ -71,14 +71,4 @@ void FileOutputStream::close() {
     file_.close();
 }
 
-int64_t FileOutputStream::seek(int64_t offset, int origin) {
-    if (origin < kSeekBegin || origin > kSeekEnd) {
-        return 0;
-    }
-    uint64_t position = 0;
-    uint32_t error = platform::seekFile(file_.get(), offset, origin, position);
-    if (error != 0) {
-        throwException(IOException(error));
-    }
-    return int64_t(position);
-}
+int64_t FileOutputStream::seek(int64_t offset, int origin) { return seekFileHandle(file_, offset, origin); }

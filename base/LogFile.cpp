@@ -10,25 +10,10 @@
 
 namespace {
 
-constexpr int64_t kMicrosecondsPerDay = 86400LL * 1000000LL;
-
-struct Stamp {
-    uint32_t day, month, year, hour, minute, second;
-};
-
-Stamp currentStamp() {
-    DateTime now = DateTime::now();
-    int64_t ofDay = now.getValue() % kMicrosecondsPerDay;
-    if (ofDay < 0) {
-        ofDay += kMicrosecondsPerDay;
-    }
-    uint32_t seconds = static_cast<uint32_t>(ofDay / 1000000);
-    return {now.getDay(), now.getMonth(), now.getYear(), seconds / 3600, seconds / 60 % 60, seconds % 60};
-}
-
 std::u16string stampText() {
-    Stamp s = currentStamp();
-    return formatPrintf(u"%u-%u-%04u %u:%02u:%02u", s.day, s.month, s.year, s.hour, s.minute, s.second);
+    DateTime now = DateTime::now();
+    return formatPrintf(u"%u-%u-%04u %u:%02u:%02u", now.getDay(), now.getMonth(), now.getYear(),
+                        now.getHour(), now.getMinute(), now.getSecond());
 }
 
 }  // namespace
@@ -70,8 +55,9 @@ void LogFile::warning(std::string_view text) {
     if (!handle_.isOpen()) {
         return;
     }
-    Stamp s = currentStamp();
-    std::string line = formatPrintf("%02u:%02u:%02u warning: %s\r\n", s.hour, s.minute, s.second, text);
+    DateTime now = DateTime::now();
+    std::string line =
+        formatPrintf("%02u:%02u:%02u warning: %s\r\n", now.getHour(), now.getMinute(), now.getSecond(), text);
     if (!line.empty()) {
         writeBytes(line);
     }

@@ -13,9 +13,6 @@ void moduleMarker() {}
 
 std::atomic<ModuleHandle> thisModule{nullptr};
 
-// Microseconds from 1601-01-01 to 1970-01-01.
-constexpr int64_t kUnixEpochMicroseconds = 11644473600000000LL;
-
 uint64_t read(std::span<const uint8_t> image, uint64_t offset, unsigned bytes) {
     uint64_t value = 0;
     for (unsigned i = 0; i < bytes; ++i) {
@@ -120,7 +117,7 @@ DateTime getModuleTimestamp(std::span<const uint8_t> image) {
         return DateTime(0);
     }
     int64_t seconds = int64_t(read(image, fileHeader + 4, 4));
-    return DateTime(seconds * 1000000 + kUnixEpochMicroseconds);
+    return DateTime::fromSecondsSince1970(seconds);
 }
 
 uint64_t getPreferredImageBase(ModuleHandle module) {

@@ -4,8 +4,10 @@
 // no native form; nor has a text holding a NUL, which every system call would
 // cut short.
 
+#include <cstddef>
 #include <cstdint>
 #include <string>
+#include <string_view>
 
 struct NativePath {
     std::string path;
@@ -15,3 +17,7 @@ struct NativePath {
 
 NativePath toNativePath(const std::u16string& path);
 NativePath toNativePath(const std::string& path);
+
+// True when the text holds a drive, an ASCII letter and ':', at `pos`.
+bool hasDrive(std::u16string_view text, size_t pos = 0);
+bool hasDrive(std::string_view text, size_t pos = 0);

@@ -1,10 +1,10 @@
 #include "base/TextEditing.h"
 
+#include <algorithm>
+
 namespace {
 
-bool isNarrowSpace(char c) {
-    return c == ' ' || (c >= '\t' && c <= '\r');
-}
+bool isNarrowSpace(char c) { return c == ' ' || (c >= '\t' && c <= '\r'); }
 
 // The Unicode White_Space property (all of it lies in the Basic Multilingual Plane).
 bool isWideSpace(char16_t c) {
@@ -57,33 +57,43 @@ std::u16string escape(std::u16string_view text, bool escapeAboveASCII) {
     return out;
 }
 
+template <class Char>
+Char lowerASCII(Char c) {
+    return c >= Char('A') && c <= Char('Z') ? static_cast<Char>(c + (Char('a') - Char('A'))) : c;
+}
+
+template <class Char>
+bool startsWithIgnoringCase(std::basic_string_view<Char> text, std::basic_string_view<Char> prefix) {
+    return text.size() >= prefix.size() &&
+           std::equal(prefix.begin(), prefix.end(), text.begin(),
+                      [](Char a, Char b) { return lowerASCII(a) == lowerASCII(b); });
+}
+
 }  // namespace
 
 std::u16string toLowerASCII(std::u16string_view text) {
     std::u16string out(text);
     for (char16_t& c : out) {
-        if (c >= u'A' && c <= u'Z') {
-            c = static_cast<char16_t>(c + (u'a' - u'A'));
-        }
+        c = lowerASCII(c);
     }
     return out;
 }
 
-std::string trim(std::string_view text) {
-    return trimmed(text, isNarrowSpace);
+bool startsWithIgnoreCase(std::u16string_view text, std::u16string_view prefix) {
+    return startsWithIgnoringCase(text, prefix);
 }
 
-std::u16string trim(std::u16string_view text) {
-    return trimmed(text, isWideSpace);
+bool startsWithIgnoreCase(std::string_view text, std::string_view prefix) {
+    return startsWithIgnoringCase(text, prefix);
 }
 
-std::u16string escapeControlCharacters(std::u16string_view text) {
-    return escape(text, false);
-}
+std::string trim(std::string_view text) { return trimmed(text, isNarrowSpace); }
 
-std::u16string escapeNonASCII(std::u16string_view text) {
-    return escape(text, true);
-}
+std::u16string trim(std::u16string_view text) { return trimmed(text, isWideSpace); }
+
+std::u16string escapeControlCharacters(std::u16string_view text) { return escape(text, false); }
+
+std::u16string escapeNonASCII(std::u16string_view text) { return escape(text, true); }
 
 std::u16string removeCarriageReturns(std::u16string_view text) {
     std::u16string out;

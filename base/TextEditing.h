@@ -9,6 +9,10 @@
 // 'A' to 'Z' lowered; every other code unit unchanged.
 std::u16string toLowerASCII(std::u16string_view text);
 
+// True when the text starts with the prefix, 'A' to 'Z' matching 'a' to 'z'.
+bool startsWithIgnoreCase(std::u16string_view text, std::u16string_view prefix);
+bool startsWithIgnoreCase(std::string_view text, std::string_view prefix);
+
 // Without leading and trailing white space: for narrow text the bytes 9 to 13
 // and 32, for wide text the Unicode white space characters.
 std::string trim(std::string_view text);

@@ -159,7 +159,7 @@ bool XMLNCWriter::beginDocument() {
     writeLine(std::string("<nc xmlns='") + NAMESPACE_BASE + "/xml/2004/nc' version='1.0'>");
     writeLine(std::string("<!-- VARNO - ") + MAKER_ADDRESS + " -->");
     writeLine("<meta>");
-    int64_t timestamp = DateTime::now().getValue() - DateTime::fromSecondsSince1970(0).getValue();
+    int64_t timestamp = DateTime::now().getValue() - DateTime::kUnixEpoch;
     writeLine(formatPrintf("  <date timestamp='%I64d'/>", timestamp));
     writeLine("</meta>");
     return true;

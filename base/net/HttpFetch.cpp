@@ -6,24 +6,9 @@
 #include <mutex>
 
 #include "base/CodePage.h"
+#include "base/TextEditing.h"
 
 namespace {
-
-bool startsWithIgnoreCase(std::u16string_view text, std::u16string_view prefix) {
-    if (text.size() < prefix.size()) {
-        return false;
-    }
-    for (size_t i = 0; i < prefix.size(); ++i) {
-        char16_t c = text[i];
-        if (c >= u'A' && c <= u'Z') {
-            c = static_cast<char16_t>(c - u'A' + u'a');
-        }
-        if (c != prefix[i]) {
-            return false;
-        }
-    }
-    return true;
-}
 
 bool initializeCurl() {
     static std::once_flag once;

@@ -15,7 +15,6 @@
 
 namespace {
 
-constexpr int64_t kMicrosecondsPerDay = 86400LL * 1000000;
 // Continuation lines one reply may have before it counts as malformed.
 constexpr int kMaximumReplyLines = 1000;
 constexpr size_t kBase64LineLength = 76;
@@ -260,13 +259,10 @@ std::string Smtp::buildHeader() {
     static const char* const kMonths[] = {"Jan", "Feb", "Mar", "Apr", "May", "Jun",
                                           "Jul", "Aug", "Sep", "Oct", "Nov", "Dec"};
     const DateTime now = DateTime::now();
-    const int64_t ofDay =
-        ((now.getValue() % kMicrosecondsPerDay) + kMicrosecondsPerDay) % kMicrosecondsPerDay;
-    const int64_t seconds = ofDay / 1000000;
     const uint32_t month = now.getMonth();
     std::string header = fmt::format("DATE: {:2} {} {:4} {:02}:{:02}:{:02} UT\r\n", now.getDay(),
                                      month >= 1 && month <= 12 ? kMonths[month - 1] : "Jan", now.getYear(),
-                                     seconds / 3600, seconds / 60 % 60, seconds % 60);
+                                     now.getHour(), now.getMinute(), now.getSecond());
     if (!from.empty()) {
         header += "From: " + oneLine(from) + "\r\n";
     }

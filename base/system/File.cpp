@@ -4,15 +4,6 @@
 #include "platform/os/FileIO.h"
 #include "platform/os/FileInformation.h"
 
-namespace {
-
-// Microseconds from 1601-01-01 to 1970-01-01.
-constexpr int64_t kUnixEpoch = 11644473600LL * 1000000;
-
-DateTime fromUnixNanoseconds(int64_t nanoseconds) { return DateTime(nanoseconds / 1000 + kUnixEpoch); }
-
-}  // namespace
-
 File::File(const std::u16string& path, uint32_t access, FileOpenFlags flags) { open(path, access, flags); }
 
 File::File(const std::string& path, uint32_t access, FileOpenFlags flags) { open(path, access, flags); }
@@ -86,7 +77,7 @@ DateTime File::getCreationTime() {
     if (platform::getFileInformation(handle_.get(), information) != 0) {
         return DateTime(0);
     }
-    return fromUnixNanoseconds(information.creationTime);
+    return DateTime::fromNanosecondsSince1970(information.creationTime);
 }
 
 DateTime File::getModificationTime() {
@@ -94,7 +85,7 @@ DateTime File::getModificationTime() {
     if (platform::getFileInformation(handle_.get(), information) != 0) {
         return DateTime(0);
     }
-    return fromUnixNanoseconds(information.modificationTime);
+    return DateTime::fromNanosecondsSince1970(information.modificationTime);
 }
 
 uint32_t File::getLinkCount() {

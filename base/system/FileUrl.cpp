@@ -4,6 +4,8 @@
 #include <type_traits>
 
 #include "base/CodePage.h"
+#include "base/NativePath.h"
+#include "base/TextEditing.h"
 #include "base/system/Files.h"
 #include "base/system/Path.h"
 
@@ -28,28 +30,12 @@ int hexValue(char16_t c) {
     return -1;
 }
 
-bool startsWithIgnoreCase(const std::u16string& text, const char16_t* prefix) {
-    size_t i = 0;
-    for (; prefix[i] != 0; ++i) {
-        char16_t c = i < text.size() ? text[i] : 0;
-        if (c >= u'A' && c <= u'Z') {
-            c = static_cast<char16_t>(c - u'A' + u'a');
-        }
-        if (c != prefix[i]) {
-            return false;
-        }
-    }
-    return true;
-}
-
 template <class S>
 S urlPrefix(const S& path) {
     // "/abs" joins the URL's own third slash, unless its first name would then
     // read back as a drive ("/c:x" is "file:////c:x", not "file:///c:x").
     using C = typename S::value_type;
-    bool driveLike = path.size() >= 3 && path[2] == C(':') &&
-                     ((path[1] >= C('a') && path[1] <= C('z')) || (path[1] >= C('A') && path[1] <= C('Z')));
-    const char* prefix = !path.empty() && path[0] == C('/') && !driveLike ? "file://" : "file:///";
+    const char* prefix = !path.empty() && path[0] == C('/') && !hasDrive(path, 1) ? "file://" : "file:///";
     S result;
     for (const char* p = prefix; *p != 0; ++p) {
         result.push_back(C(*p));
@@ -158,9 +144,7 @@ Validified<std::u16string> fileUrlToPath(const std::u16string& url) {
             path = u"\\\\";
             skipSlashes();
         } else if (fileScheme) {
-            bool drive = pos + 1 < url.size() && url[pos + 1] == u':' &&
-                         ((url[pos] >= u'a' && url[pos] <= u'z') || (url[pos] >= u'A' && url[pos] <= u'Z'));
-            if (!drive) {
+            if (!hasDrive(url, pos)) {
                 // The URL's third slash is the root of the path.
                 path = u"/";
                 skipSlashes();

@@ -18,11 +18,6 @@ bool getStatus(const S& path, platform::FileStatus& status) {
     return native.ok() && platform::getFileStatus(native.path, true, status) == 0;
 }
 
-// Nanoseconds since 1970 as a file time (100 ns since 1601), divided by 10.
-DateTime fromUnixNanoseconds(int64_t nanoseconds) {
-    return DateTime::fromFileTime(nanoseconds / 100 + 116444736000000000);
-}
-
 template <class S>
 std::pair<DateTime, uint32_t> fileTime(const S& path, bool creation) {
     NativePath native = toNativePath(path);
@@ -34,7 +29,7 @@ std::pair<DateTime, uint32_t> fileTime(const S& path, bool creation) {
     if (error != 0) {
         return {DateTime(0), error};
     }
-    return {fromUnixNanoseconds(creation ? status.creationTime : status.modificationTime), 0};
+    return {DateTime::fromNanosecondsSince1970(creation ? status.creationTime : status.modificationTime), 0};
 }
 
 template <class S>
@@ -143,7 +138,7 @@ DateTime getFileSystemTime(const std::u16string& path) {
     if (!native.ok() || platform::probeFileSystemTime(native.path, time) != 0) {
         return DateTime(0);
     }
-    return fromUnixNanoseconds(time);
+    return DateTime::fromNanosecondsSince1970(time);
 }
 
 std::pair<uint64_t, uint32_t> getFileSize(const std::u16string& path) { return fileSize(path); }

@@ -4,6 +4,7 @@
 #include <cstring>
 #include <mutex>
 
+#include "base/NativePath.h"
 #include "base/SHA256.h"
 #include "base/system/Files.h"
 #include "platform/os/HardwareProbes.h"
@@ -111,8 +112,7 @@ std::u16string encodeBase32(const uint8_t* bytes, size_t count, uint32_t groupLe
 }
 
 Validified<std::u16string> getVolumeDevicePath(const std::u16string& path) {
-    if (path.size() > 2 && ((path[0] >= u'A' && path[0] <= u'Z') || (path[0] >= u'a' && path[0] <= u'z')) &&
-        path[1] == u':' && path[2] == u'\\') {
+    if (hasDrive(path) && path.size() > 2 && path[2] == u'\\') {
         return std::u16string(u"\\\\.\\") + path[0] + u":";
     }
     std::string narrow = toUtf8Path(path);

@@ -8,28 +8,28 @@
 
 #include "base/CodePage.h"
 #include "base/NativePath.h"
+#include "base/TextConversion.h"
 #include "base/system/Files.h"
 #include "base/system/FolderListing.h"
 #include "base/system/Path.h"
+#include "platform/os/SmallFile.h"
 
 namespace {
 
 constexpr uint32_t kStringsPerBlock = 16;
 constexpr size_t kStringBufferSize = 4096;
 
-std::u16string decimal(uint32_t value) { return fromUTF8(std::to_string(value)); }
-
 bool readWholeFile(const std::u16string& path, std::vector<uint8_t>& bytes) {
     NativePath native = toNativePath(path);
     if (!native.ok()) {
         return false;
     }
-    std::ifstream in(native.path, std::ios::binary);
-    if (!in) {
+    std::string content;
+    if (!platform::readSmallFile(native.path, content)) {
         return false;
     }
-    bytes.assign(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
-    return !in.bad();
+    bytes.assign(content.begin(), content.end());
+    return true;
 }
 
 }  // namespace
@@ -95,7 +95,7 @@ std::u16string ResourceFolder::find(const ResourceName& name, const ResourceName
             found = true;
         }
     }
-    return found ? combinePath(base, decimal(static_cast<uint32_t>(lowest))) : std::u16string();
+    return found ? combinePath(base, toText(static_cast<uint32_t>(lowest))) : std::u16string();
 }
 
 bool ResourceFolder::has(const ResourceName& name, const ResourceName& type) const {

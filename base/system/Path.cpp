@@ -2,6 +2,8 @@
 
 #include <algorithm>
 
+#include "base/NativePath.h"
+
 namespace {
 
 template <class C>
@@ -10,19 +12,8 @@ bool isSeparator(C c) {
 }
 
 template <class C>
-bool isAsciiLetter(C c) {
-    return (c >= C('a') && c <= C('z')) || (c >= C('A') && c <= C('Z'));
-}
-
-template <class C>
 C lowerAscii(C c) {
     return (c >= C('A') && c <= C('Z')) ? C(c - C('A') + C('a')) : c;
-}
-
-// "X:" at the very start.
-template <class S>
-bool hasDrive(const S& path) {
-    return path.size() >= 2 && isAsciiLetter(path[0]) && path[1] == typename S::value_type(':');
 }
 
 // `upperDrive` false keeps the letter of a leading "x:" as given: a name that

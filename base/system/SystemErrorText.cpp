@@ -2,6 +2,7 @@
 
 #include <cerrno>
 
+#include "base/TextConversion.h"
 #include "platform/os/SystemError.h"
 
 namespace {
@@ -118,20 +119,6 @@ const ErrorEntry* findError(uint32_t code) {
     return low < sizeof(kErrors) / sizeof(kErrors[0]) && kErrors[low].code == code ? &kErrors[low] : nullptr;
 }
 
-std::u16string decimal(uint32_t value) {
-    char16_t digits[10];
-    size_t n = 0;
-    do {
-        digits[n++] = static_cast<char16_t>(u'0' + value % 10);
-        value /= 10;
-    } while (value != 0);
-    std::u16string text;
-    while (n > 0) {
-        text.push_back(digits[--n]);
-    }
-    return text;
-}
-
 }  // namespace
 
 Validified<std::u16string> getErrorName(uint32_t code) {
@@ -152,7 +139,7 @@ Validified<std::u16string> getSystemErrorText(uint32_t code) {
 
 std::u16string describeSystemError(uint32_t code) {
     Validified<std::u16string> name = getErrorName(code);
-    std::u16string text = u"system error " + decimal(code);
+    std::u16string text = u"system error " + toText(code);
     return name.isValid() ? *name + u" - " + text : text;
 }
 

@@ -157,21 +157,6 @@ TEST(BufferedOutputStream, WriteLineEndsLinesWithTheChosenLineEnd) {
     EXPECT_EQ(sink.bytes, std::string("a\0b\r\n", 5));
 }
 
-TEST(TextOutputStream, StartsWithCarriageReturnLineFeedAndWritesThroughItsStream) {
-    RecordingSink sink;
-    {
-        TextOutputStream text;
-        EXPECT_EQ(text.getLineEndStyle(), 2);
-        EXPECT_EQ(std::string(text.getLineEnd(), text.getLineEndLength()), "\r\n");
-        text.setTarget(&sink);
-        text.getStream().write("x", 1);
-        text.getStream().write(text.getLineEnd(), text.getLineEndLength());
-        text.setLineEnd(0);
-        text.getStream().write(text.getLineEnd(), text.getLineEndLength());
-    }
-    EXPECT_EQ(sink.bytes, "x\r\n\n");
-}
-
 TEST(OutputStream, BaseOperationsRefuseWithFixedTexts) {
     OutputStream stream;
     EXPECT_FALSE(stream.isOpen());

@@ -70,6 +70,16 @@ TEST(DateTime, CalendarDates) {
         EXPECT_EQ(DateTime::fromDate(d, m, y), 0) << d << "-" << m << "-" << y;
     }
     EXPECT_EQ(DateTime(-1).getYear(), 0u);
+    EXPECT_EQ(DateTime(-1).getSecond(), 0u);
+
+    DateTime afternoon = tuesdayAfternoon();
+    EXPECT_EQ(afternoon.getHour(), 13u);
+    EXPECT_EQ(afternoon.getMinute(), 7u);
+    EXPECT_EQ(afternoon.getSecond(), 9u);
+    DateTime lastMicrosecond(DateTime::fromDate(6, 3, 2024) - 1);
+    EXPECT_EQ(lastMicrosecond.getHour(), 23u);
+    EXPECT_EQ(lastMicrosecond.getMinute(), 59u);
+    EXPECT_EQ(lastMicrosecond.getSecond(), 59u);
 
     EXPECT_EQ(DateTime::fromFileTime(-15), -1);  // a signed division
     EXPECT_EQ(DateTime(7).toFileTime(), 70);
@@ -81,6 +91,9 @@ TEST(DateTime, HostSecondsSince1970) {
     EXPECT_EQ(DateTime::fromSecondsSince1970(-11644473600LL), 0);
     EXPECT_EQ(DateTime::fromSecondsSince1970(INT64_MAX), INT64_MAX);  // saturates
     EXPECT_EQ(DateTime::fromSecondsSince1970(INT64_MIN), INT64_MIN);
+    // Nanoseconds are cut towards zero, also before 1970.
+    EXPECT_EQ(DateTime::fromNanosecondsSince1970(1999), DateTime::kUnixEpoch + 1);
+    EXPECT_EQ(DateTime::fromNanosecondsSince1970(-1999), DateTime::kUnixEpoch - 1);
 }
 
 TEST(DateTime, FixedTexts) {

@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include "base/NativePath.h"
 #include "base/system/Path.h"
 
 namespace {
@@ -52,6 +53,18 @@ TEST(PathTest, AbsoluteAndNetworkTexts) {
     EXPECT_FALSE(isUNCPath(u"\\\\"));
     EXPECT_FALSE(isUNCPath(u"\\\\\\x"));
     EXPECT_FALSE(isUNCPath(u"//srv"));
+}
+
+TEST(PathTest, DriveAtAPosition) {
+    const std::tuple<std::u16string, size_t, bool> cases[] = {
+        {u"C:", 0, true},  {u"z:x", 0, true}, {u"/c:x", 1, true}, {u"1:", 0, false},
+        {u"@:", 0, false}, {u"C", 0, false},  {u"/c:", 3, false}, {u"c:", 9, false},
+    };
+    for (const auto& [text, pos, expected] : cases) {
+        EXPECT_EQ(hasDrive(text, pos), expected) << show(text) << " at " << pos;
+        EXPECT_EQ(hasDrive(std::string(text.begin(), text.end()), pos), expected)
+            << show(text) << " at " << pos;
+    }
 }
 
 TEST(PathTest, SplitAndJoinRoundTrip) {

@@ -8,6 +8,17 @@ namespace {
 
 TEST(TextEditing, LowerASCIIOnly) { EXPECT_EQ(toLowerASCII(u"AbZ@[\u00c9\u0130"), u"abz@[\u00c9\u0130"); }
 
+TEST(TextEditing, PrefixIgnoringASCIICase) {
+    EXPECT_TRUE(startsWithIgnoreCase(u"FILE:///x", u"file:"));
+    EXPECT_TRUE(startsWithIgnoreCase(u"http:", u"HTTP:"));
+    EXPECT_TRUE(startsWithIgnoreCase(u"", u""));
+    EXPECT_FALSE(startsWithIgnoreCase(u"fil", u"file"));
+    EXPECT_FALSE(startsWithIgnoreCase(u"\u00c9x", u"\u00e9"));  // only ASCII letters fold
+    EXPECT_FALSE(startsWithIgnoreCase(u"[x", u"{"));            // '[' is not a letter
+    EXPECT_TRUE(startsWithIgnoreCase("LocalHost/x", "localhost/"));
+    EXPECT_FALSE(startsWithIgnoreCase("local", "localhost/"));
+}
+
 TEST(TextEditing, Trim) {
     EXPECT_EQ(trim(u"  a b  "), u"a b");
     EXPECT_EQ(trim(u"   "), u"");

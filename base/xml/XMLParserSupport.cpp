@@ -18,6 +18,7 @@
 
 #include "base/CodePage.h"
 #include "base/NativePath.h"
+#include "base/TextEditing.h"
 #include "platform/os/FileIO.h"
 #include "platform/os/FileInformation.h"
 #include "platform/os/FileOpen.h"
@@ -329,11 +330,6 @@ std::pair<int32_t, const char*> openFailure(uint32_t error, const std::string& p
         default:
             return {toResultCode(XML_IO_LOAD_ERROR), "The file cannot be read"};
     }
-}
-
-bool startsWithIgnoreCase(const std::string& text, const char* prefix) {
-    const size_t length = std::strlen(prefix);
-    return text.size() >= length && strncasecmp(text.c_str(), prefix, length) == 0;
 }
 
 bool hasScheme(const std::string& text) {

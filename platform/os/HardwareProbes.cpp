@@ -8,10 +8,9 @@
 #include <atomic>
 #include <cctype>
 #include <filesystem>
-#include <fstream>
-#include <sstream>
 
 #include "platform/os/Mounts.h"
+#include "platform/os/SmallFile.h"
 
 namespace platform {
 
@@ -20,13 +19,9 @@ namespace {
 std::atomic<HardwareProbes*> installed{nullptr};
 
 bool readText(const std::string& path, std::string& text) {
-    std::ifstream in(path);
-    if (!in) {
+    if (!readSmallFile(path, text)) {
         return false;
     }
-    std::ostringstream content;
-    content << in.rdbuf();
-    text = content.str();
     while (!text.empty() && (text.back() == '\n' || text.back() == ' ' || text.back() == '\r')) {
         text.pop_back();
     }

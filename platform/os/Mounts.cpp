@@ -6,9 +6,9 @@
 #include <cerrno>
 #include <climits>
 #include <cstdlib>
-#include <fstream>
 #include <sstream>
 
+#include "platform/os/SmallFile.h"
 #include "platform/os/SystemError.h"
 
 namespace platform {
@@ -39,11 +39,10 @@ bool isUnder(const std::string& path, const std::string& mountPoint) {
            (path.size() == mountPoint.size() || path[mountPoint.size()] == '/');
 }
 
-std::string readSmallFile(const std::string& path) {
-    std::ifstream in(path);
-    std::string text;
-    std::getline(in, text);
-    return text;
+// The first line of a small file; empty when it cannot be read.
+std::string readFirstLine(const std::string& path) {
+    std::string text = readSmallFile(path);
+    return text.substr(0, text.find('\n'));
 }
 
 // The real path of `path`, or of its nearest existing folder above it.
@@ -104,12 +103,9 @@ bool findMount(const std::string& path, MountInfo& mount) {
     if (real.empty()) {
         return false;
     }
-    std::ifstream in("/proc/self/mountinfo");
-    std::stringstream text;
-    text << in.rdbuf();
     bool found = false;
     size_t best = 0;
-    for (auto& candidate : parseMountInfo(text.str())) {
+    for (auto& candidate : parseMountInfo(readSmallFile("/proc/self/mountinfo"))) {
         // The longest mount point wins; of equal ones the later mount.
         if (isUnder(real, candidate.mountPoint) && (!found || candidate.mountPoint.size() >= best)) {
             best = candidate.mountPoint.size();
@@ -150,9 +146,9 @@ DriveKind classifyMount(const MountInfo& mount) {
         std::string device =
             "/sys/dev/block/" + std::to_string(mount.major) + ":" + std::to_string(mount.minor);
         // A partition keeps the flag on its disk.
-        std::string removable = readSmallFile(device + "/removable");
+        std::string removable = readFirstLine(device + "/removable");
         if (removable.empty()) {
-            removable = readSmallFile(device + "/../removable");
+            removable = readFirstLine(device + "/../removable");
         }
         if (removable == "1") {
             return DriveKind::Removable;

@@ -14,12 +14,12 @@
 #include <algorithm>
 #include <atomic>
 #include <cerrno>
-#include <fstream>
 #include <mutex>
 #include <sstream>
 
 #include "platform/os/Clock.h"
 #include "platform/os/Environment.h"
+#include "platform/os/SmallFile.h"
 #include "platform/os/SystemError.h"
 
 namespace platform {
@@ -81,16 +81,9 @@ pid_t pidOf(NativeHandle handle) {
     return object ? object->pid() : 0;
 }
 
-std::string readFile(const std::string& path) {
-    std::ifstream in(path);
-    std::ostringstream text;
-    text << in.rdbuf();
-    return text.str();
-}
-
 // A field "Name:\t<number> kB" of /proc/<pid>/status; -1 when missing.
 int64_t statusField(pid_t pid, const std::string& name) {
-    std::istringstream lines(readFile("/proc/" + std::to_string(pid) + "/status"));
+    std::istringstream lines(readSmallFile("/proc/" + std::to_string(pid) + "/status"));
     std::string line;
     while (std::getline(lines, line)) {
         if (line.compare(0, name.size() + 1, name + ":") == 0) {
@@ -102,7 +95,7 @@ int64_t statusField(pid_t pid, const std::string& name) {
 
 // The fields of /proc/<pid>/stat after the command name (field 3 first).
 std::vector<std::string> statFields(pid_t pid) {
-    std::string text = readFile("/proc/" + std::to_string(pid) + "/stat");
+    std::string text = readSmallFile("/proc/" + std::to_string(pid) + "/stat");
     std::vector<std::string> fields;
     size_t close = text.rfind(')');
     if (close == std::string::npos) {
@@ -222,7 +215,7 @@ bool getProcessTimes(NativeHandle process, ProcessTimes& times) {
     times.kernel = std::stoull(fields[12]) * 1000000 / ticks;  // field 15
     // Field 22: start time in ticks after boot.
     uint64_t start = std::stoull(fields[19]);
-    double uptime = std::strtod(readFile("/proc/uptime").c_str(), nullptr);
+    double uptime = std::strtod(readSmallFile("/proc/uptime").c_str(), nullptr);
     int64_t now = systemTimeAsFileTime() / 10;
     times.creation = static_cast<uint64_t>(now - static_cast<int64_t>(uptime * 1e6) +
                                            static_cast<int64_t>(start * 1000000 / ticks));
@@ -277,7 +270,7 @@ uint32_t getProcessSessionId(NativeHandle process) {
 }
 
 std::vector<std::string> getCommandArguments() {
-    std::string text = readFile("/proc/self/cmdline");
+    std::string text = readSmallFile("/proc/self/cmdline");
     std::vector<std::string> arguments;
     size_t start = 0;
     while (start < text.size()) {
@@ -340,7 +333,7 @@ bool AffinityProvider::setProcessMask(uint64_t mask) {
 
 uint64_t AffinityProvider::getSystemMask() {
     // "0-3,5" lists the online processors.
-    std::string text = readFile("/sys/devices/system/cpu/online");
+    std::string text = readSmallFile("/sys/devices/system/cpu/online");
     uint64_t mask = 0;
     std::istringstream ranges(text);
     std::string range;

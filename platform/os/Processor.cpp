@@ -6,7 +6,6 @@
 #include <unistd.h>
 
 #include <algorithm>
-#include <fstream>
 #include <mutex>
 #include <set>
 #include <sstream>
@@ -15,6 +14,8 @@
 #include <cpuid.h>
 #include <x86intrin.h>
 #endif
+
+#include "platform/os/SmallFile.h"
 
 namespace platform {
 
@@ -52,13 +53,6 @@ uint64_t meminfoBytes(const std::string& text, const std::string& key) {
         return 0;
     }
     return std::strtoull(text.c_str() + at + key.size() + 2, nullptr, 10) * 1024;
-}
-
-std::string readFile(const char* path) {
-    std::ifstream in(path);
-    std::ostringstream text;
-    text << in.rdbuf();
-    return text.str();
 }
 
 }  // namespace
@@ -128,7 +122,7 @@ SystemFigures getSystemFigures() {
     long page = ::sysconf(_SC_PAGESIZE);
     figures.pageSize = page > 0 ? static_cast<uint32_t>(page) : 4096;
     figures.allocationGranularity = figures.pageSize;
-    uint64_t minimum = std::strtoull(readFile("/proc/sys/vm/mmap_min_addr").c_str(), nullptr, 10);
+    uint64_t minimum = std::strtoull(readSmallFile("/proc/sys/vm/mmap_min_addr").c_str(), nullptr, 10);
     figures.minimumApplicationAddress = minimum != 0 ? minimum : figures.pageSize;
     figures.maximumApplicationAddress = sizeof(void*) == 8 ? 0x00007FFFFFFFFFFFull : 0xBFFFFFFFull;
     long count = ::sysconf(_SC_NPROCESSORS_ONLN);
@@ -141,7 +135,7 @@ SystemFigures getSystemFigures() {
 }
 
 bool getCommitFigures(CommitFigures& figures) {
-    std::string text = "\n" + readFile("/proc/meminfo");
+    std::string text = "\n" + readSmallFile("/proc/meminfo");
     uint64_t limit = meminfoBytes(text, "CommitLimit");
     uint64_t committed = meminfoBytes(text, "Committed_AS");
     if (limit == 0) {
@@ -155,7 +149,7 @@ bool getCommitFigures(CommitFigures& figures) {
 std::vector<MemoryRegion> listMemoryRegions() {
     const uint64_t top = getSystemFigures().maximumApplicationAddress + 1;
     std::vector<MemoryRegion> regions;
-    std::istringstream lines(readFile("/proc/self/maps"));
+    std::istringstream lines(readSmallFile("/proc/self/maps"));
     std::string line;
     std::set<std::string> programFiles;  // files mapped executable: programs and libraries
     struct Mapping {
@@ -239,7 +233,7 @@ size_t readOwnMemory(const void* address, void* buffer, size_t size) {
 }
 
 uint32_t getReportedProcessorMegahertz() {
-    std::string text = readFile("/proc/cpuinfo");
+    std::string text = readSmallFile("/proc/cpuinfo");
     size_t at = text.find("cpu MHz");
     if (at == std::string::npos) {
         return 0;

@@ -1,5 +1,6 @@
 #include "platform/os/RegistryStore.h"
 
+#include "platform/os/Clock.h"
 #include "platform/os/Environment.h"
 #include "platform/os/SystemError.h"
 
@@ -55,7 +56,7 @@ struct Key {
 int64_t now() {
     using namespace std::chrono;
     auto sinceEpoch = duration_cast<microseconds>(system_clock::now().time_since_epoch()).count();
-    return sinceEpoch + int64_t{11644473600} * 1000000;
+    return sinceEpoch + kFileTimeUnixEpoch / 10;
 }
 
 // ---------------------------------------------------------------------------
