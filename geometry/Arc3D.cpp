@@ -8,7 +8,6 @@
 #include "geometry/Matrix3x3.h"
 
 namespace {
-constexpr double TWO_PI = 6.283185307179586;
 
 double coordinate(const Vector3D& v, int k) { return k == 0 ? v.x : k == 1 ? v.y : v.z; }
 }  // namespace
@@ -30,10 +29,10 @@ Arc3D::Arc3D(const Vector3D& c, const Vector3D& start, const Vector3D& end, cons
     endRadius = e.getLength();
     // A start point on the centre has no direction: the arc degenerates to a zero
     // sweep, directed at the end point so that its point at t = 1 is the end point.
-    bool degenerate = radial.getSquaredLength() < 1e-18;
+    bool degenerate = radial.getSquaredLength() < Math::getSquaredEpsilon();
     if (!degenerate) {
         startDirection = radial * (1 / startRadius);
-    } else if (e.getSquaredLength() >= 1e-18) {
+    } else if (e.getSquaredLength() >= Math::getSquaredEpsilon()) {
         startDirection = e * (1 / endRadius);
     } else {
         startDirection = Matrix3x3::fromNormal(normal).getXAxis();
@@ -45,25 +44,25 @@ Arc3D::Arc3D(const Vector3D& c, const Vector3D& start, const Vector3D& end, cons
         double p = phi();
         sweep = p;
         if (p < 0)
-            sweep = p < -1e-9 ? p + TWO_PI : 0.0;
+            sweep = p < -Math::getEpsilon() ? p + Math::getTwoPi() : 0.0;
     };
     auto arcOrCircleSweep = [&] {
         double p = phi();
-        if (p >= 1e-9) {
+        if (p >= Math::getEpsilon()) {
             sweep = p;
         } else if (p > 0) {
-            sweep = TWO_PI;
+            sweep = Math::getTwoPi();
         } else {
-            sweep = p + TWO_PI;
+            sweep = p + Math::getTwoPi();
         }
     };
     switch (kind) {
         case CIRCLE_CCW:
-            sweep = TWO_PI;
+            sweep = Math::getTwoPi();
             break;
         case CIRCLE_CW:
             flip();
-            sweep = TWO_PI;
+            sweep = Math::getTwoPi();
             break;
         case ARC_CCW:
             arcSweep();
@@ -128,12 +127,7 @@ int Arc3D::getSegmentCount(double tolerance) const {
     // Nothing to approximate: every chord is exact.
     if (!(radius > 0) || !(sweep > 0))
         return 1;
-    // No usable tolerance asks for the finest division rather than a division by zero.
-    if (!(tolerance > 0))
-        return MAXIMUM_SEGMENT_COUNT;
-    if (tolerance >= radius)
-        return 1;
-    return boundSegmentCount(std::floor(sweep / (2 * std::acos(1 - tolerance / radius))) + 1);
+    return static_cast<int>(Math::getChordCount(radius, sweep, tolerance));
 }
 
 Vector3D Arc3D::endTangent() const {
@@ -144,14 +138,14 @@ Vector3D Arc3D::endTangent() const {
 }
 
 double Arc3D::getLength() const {
-    if (sweep <= 1e-9)
+    if (sweep <= Math::getEpsilon())
         return 0;
     double rise = advance / sweep;
     return std::sqrt(rise * rise + endRadius * endRadius) * sweep;
 }
 
 double Arc3D::getSquaredLength() const {
-    if (sweep <= 1e-9)
+    if (sweep <= Math::getEpsilon())
         return 0;
     double rise = advance / sweep;
     return (rise * rise + endRadius * endRadius) * sweep * sweep;
@@ -184,7 +178,7 @@ void Arc3D::extendBoundingBox(BoundingBox3D& box) const {
     };
     takeDirection(0);
     takeDirection(sweep);
-    bool full = sweep >= TWO_PI - 1e-9;
+    bool full = sweep >= Math::getTwoPi() - Math::getEpsilon();
     for (int k = 0; k < 3; ++k) {
         double first = std::atan2(coordinate(perpendicular, k), coordinate(startDirection, k));
         for (double angle : {normalizeAngle(first), normalizeAngle(first + Math::getPi())}) {

@@ -6,6 +6,7 @@
 // with r(t) = (1 - t) startRadius + t endRadius.
 
 #include "geometry/BoundingBox3D.h"
+#include "geometry/Math.h"
 #include "geometry/Vector3D.h"
 
 class Arc3D {
@@ -30,7 +31,7 @@ public:
     double sweep = 0;  // radians, not negative; above 2pi only from the signed-sweep constructor
 
     // The most chords getSegmentCount answers.
-    static constexpr int MAXIMUM_SEGMENT_COUNT = 65536;
+    static constexpr int MAXIMUM_SEGMENT_COUNT = static_cast<int>(Math::MAXIMUM_CHORD_COUNT);
 
     // `normal` must be a unit vector and `kind` one of 0 to 6 (another kind
     // leaves the sweep 0). A start point on the centre gives a zero sweep whose

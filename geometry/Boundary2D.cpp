@@ -51,19 +51,6 @@ std::pair<double, double> getProjectedRange(const std::vector<Boundary2D::Entity
     return {low, high};
 }
 
-// The sweep from u to v in the arc's direction, in [0, 2pi): values in [-1e-9, 0)
-// count as 0, lower ones gain a full turn.
-double getDirectedSweep(const Vector2D& u, const Vector2D& v, bool clockwise) {
-    double sweep = std::atan2(u.cross(v), u.dot(v));
-    if (clockwise)
-        sweep = -sweep;
-    if (sweep < -1e-9)
-        sweep += Math::getTwoPi();
-    else if (sweep < 0)
-        sweep = 0;
-    return sweep;
-}
-
 }  // namespace
 
 void Boundary2D::Entity::reverse() {
@@ -140,7 +127,7 @@ Vector2D Boundary2D::getPoint(unsigned index, double t) const {
     const Entity& entity = entities[index];
     if (entity.isLine()) {
         Vector2D start = entity.start;
-        if (index == 0 && isClosed(1e-9))
+        if (index == 0 && isClosed(Math::getEpsilon()))
             start = entities.back().end;
         return start * (1 - t) + entity.end * t;
     }
@@ -151,7 +138,7 @@ Vector2D Boundary2D::getPoint(unsigned index, double t) const {
         return entity.end;
     Vector2D u = (entity.start - entity.center) / r;
     double d = entity.clockwise ? -1 : 1;
-    double angle = t * getDirectedSweep(u, entity.end - entity.center, entity.clockwise);
+    double angle = t * getDirectedAngle(u, entity.end - entity.center, !entity.clockwise);
     return entity.center + (u * std::cos(angle) + u.perpendicularLeft() * (d * std::sin(angle))) * r;
 }
 
@@ -161,7 +148,7 @@ Vector2D Boundary2D::getTangent(unsigned index, double t) const {
     const Entity& entity = entities[index];
     if (entity.isLine()) {
         Vector2D start = entity.start;
-        if (index == 0 && isClosed(1e-9))
+        if (index == 0 && isClosed(Math::getEpsilon()))
             start = entities.back().end;
         return (entity.end - start).normalize();
     }
@@ -172,7 +159,7 @@ Vector2D Boundary2D::getTangent(unsigned index, double t) const {
         return Vector2D();
     Vector2D u = (entity.start - entity.center) / r;
     double d = entity.clockwise ? -1 : 1;
-    double angle = t * getDirectedSweep(u, entity.end - entity.center, entity.clockwise);
+    double angle = t * getDirectedAngle(u, entity.end - entity.center, !entity.clockwise);
     // The derivative of the point by the turned angle: unit length.
     return u * -std::sin(angle) + u.perpendicularLeft() * (d * std::cos(angle));
 }

@@ -11,9 +11,6 @@
 
 namespace {
 
-// The most chords one arc is replaced by; also the count for a tolerance of 0 or less.
-constexpr double MAXIMUM_CHORDS = 65536;
-
 // Applies f to every start, end and arc centre; an exactly closed contour is closed
 // exactly again afterwards.
 template <class F>
@@ -34,18 +31,6 @@ void toggleArcDirections(std::vector<Boundary2D::Entity>& entities) {
         if (entity.isArc())
             entity.clockwise = !entity.clockwise;
     }
-}
-
-// The number of chords whose height stays within the tolerance on an arc of radius r
-// and sweep phi: at least 1, at most MAXIMUM_CHORDS.
-unsigned getChordCount(double phi, double r, double tolerance) {
-    if (!(tolerance < r))
-        return 1;
-    double step = 2 * std::acos(1 - tolerance / r);
-    double count = step > 0 ? std::floor(phi / step) + 1 : (phi > 0 ? MAXIMUM_CHORDS : 1);
-    if (!(count >= 1))
-        return 1;
-    return static_cast<unsigned>(std::min(count, MAXIMUM_CHORDS));
 }
 
 }  // namespace
@@ -162,7 +147,7 @@ bool Boundary2D::splitAtXAxis() {
         // Crossings at the arc's own ends are no splits: drop at most one per end.
         for (const Vector2D& endPoint : {entity.end, entity.start}) {
             for (int k = 0; k < count; ++k) {
-                if ((points[k] - endPoint).squaredLength() <= 1e-18) {
+                if ((points[k] - endPoint).squaredLength() <= Math::getSquaredEpsilon()) {
                     points[k] = points[count - 1];
                     --count;
                     break;
@@ -227,14 +212,10 @@ void Boundary2D::linearize(double tolerance) {
         Vector2D radial = entity.start - entity.center;
         double r = (entity.end - entity.center).length();
         Vector2D u = radial / r;
-        double phi = std::atan2(u.cross(entity.end - entity.center), u.dot(entity.end - entity.center));
+        double phi = getDirectedAngle(u, entity.end - entity.center, !entity.clockwise);
         double d = entity.clockwise ? -1 : 1;
-        phi *= d;
-        if (phi < -1e-9)
-            phi += Math::getTwoPi();
-        else if (phi < 0)
-            phi = 0;
-        unsigned n = getChordCount(phi, r, tolerance);
+        // A tolerance not below the radius, or not a number, keeps the arc one chord.
+        unsigned n = tolerance < r ? Math::getChordCount(r, phi, tolerance) : 1;
         // Each chord starts where the entity written before it ends.
         Vector2D from = result.empty() ? entity.start : result.back().end;
         for (unsigned i = 1; i < n; ++i) {

@@ -55,7 +55,7 @@ Circle2D circleTangentAtStart(const Vector2D& p1, const Vector2D& p2, const Vect
 
 Vector2D bisector(const Vector2D& v, const Vector2D& w) {
     double ww = w.squaredLength();
-    if (ww < 1e-9)
+    if (ww < Math::getEpsilon())
         return Vector2D();
     if (Math::isNonZero(w.cross(v)))
         return v + w * std::sqrt(v.squaredLength() / ww);
@@ -78,7 +78,7 @@ CircleIntersection intersectCircleLine(const Circle2D& circle, const Line2D& lin
     CircleIntersection result;
     const Vector2D& d = line.direction;
     double dd = d.squaredLength();
-    if (dd < 1e-18)
+    if (dd < Math::getSquaredEpsilon())
         return result;
     Vector2D pc = line.origin - circle.getCenter();
     double b = 2 * pc.dot(d);

@@ -6,7 +6,7 @@
 
 double Line2D::getParameter(const Vector2D& p) const {
     double squared = direction.squaredLength();
-    if (squared > 1e-18)
+    if (squared > Math::getSquaredEpsilon())
         return (p - origin).dot(direction) / squared;
     return 0;
 }
@@ -20,14 +20,14 @@ double Line2D::getYAt(double x) const {
 
 double Line2D::getDistance(const Vector2D& p) const {
     double squared = direction.squaredLength();
-    if (squared < 1e-18)
+    if (squared < Math::getSquaredEpsilon())
         return (p - origin).length();
     return std::fabs(direction.cross(origin - p)) / std::sqrt(squared);
 }
 
 double Line2D::getSquaredDistance(const Vector2D& p) const {
     double squared = direction.squaredLength();
-    if (squared < 1e-18)
+    if (squared < Math::getSquaredEpsilon())
         return (p - origin).squaredLength();
     double c = direction.cross(origin - p);
     return c * c / squared;
@@ -35,7 +35,7 @@ double Line2D::getSquaredDistance(const Vector2D& p) const {
 
 double Line2D::getSquaredSegmentDistance(const Vector2D& p) const {
     double t = 0;
-    if (direction.squaredLength() > 1e-18) {
+    if (direction.squaredLength() > Math::getSquaredEpsilon()) {
         t = getParameter(p);
         if (t < 0)
             t = 0;
@@ -73,7 +73,7 @@ bool Line2D::crossesSegment(const Line2D& segment) const {
     LineIntersection crossing = intersect(segment);
     if (!crossing.valid)
         return false;
-    if (segment.direction.squaredLength() <= 1e-18)
+    if (segment.direction.squaredLength() <= Math::getSquaredEpsilon())
         return true;
     return Math::isInRange(0, 1, segment.getParameter(crossing.point));
 }
@@ -82,9 +82,10 @@ bool Line2D::segmentsIntersect(const Line2D& other) const {
     LineIntersection crossing = intersect(other);
     if (!crossing.valid)
         return false;
-    if (direction.squaredLength() > 1e-18 && !Math::isInRange(0, 1, getParameter(crossing.point)))
+    if (direction.squaredLength() > Math::getSquaredEpsilon() &&
+        !Math::isInRange(0, 1, getParameter(crossing.point)))
         return false;
-    if (other.direction.squaredLength() > 1e-18 &&
+    if (other.direction.squaredLength() > Math::getSquaredEpsilon() &&
         !Math::isInRange(0, 1, other.getParameter(crossing.point))) {
         return false;
     }
@@ -102,11 +103,11 @@ double getLineCoordinates(const Vector2D& a, const Vector2D& b, const Vector2D& 
         case 0:
         case 1:
             if (angle < 0)
-                angle = angle < -1e-9 ? angle + Math::getTwoPi() : 0.0;
+                angle = angle < -Math::getEpsilon() ? angle + Math::getTwoPi() : 0.0;
             return angle;
         case 2:
         case 3:
-            if (angle < 1e-9)
+            if (angle < Math::getEpsilon())
                 angle = angle <= 0 ? angle + Math::getTwoPi() : Math::getTwoPi();
             return angle;
         case 4:

@@ -10,7 +10,7 @@ namespace Math {
 
 constexpr double getEpsilon() { return 1e-9; }
 constexpr double getSquaredEpsilon() { return 1e-18; }
-constexpr bool isPositiveProper(double x) { return x >= 1e-9; }
+constexpr bool isPositiveProper(double x) { return x >= getEpsilon(); }
 constexpr double getPi() { return 3.141592653589793; }
 constexpr double getHalfPi() { return 1.5707963267948966; }
 constexpr double getTwoPi() { return 6.283185307179586; }
@@ -37,11 +37,20 @@ double getSquaredDistance(const double* a, const double* b, unsigned n);
 // True when the squared distance is at least 1e-9 (not 1e-18).
 bool isDifferent(const double* a, const double* b, unsigned n);
 
+// The most chords getChordCount answers.
+constexpr unsigned MAXIMUM_CHORD_COUNT = 65536;
+// The number of equal chords whose height stays within the tolerance on an arc
+// of this radius and sweep: floor(sweep / (2 acos(1 - tolerance / radius))) + 1,
+// from 1 to MAXIMUM_CHORD_COUNT. One chord for a sweep not above 0 (or not a
+// number) and for a tolerance not below the radius; the most for a tolerance of
+// 0 or below, or one that is not a number.
+unsigned getChordCount(double radius, double sweep, double tolerance);
+
 // Greatest common divisor by Euclid's algorithm; gcd(a, 0) is a.
 uint32_t gcd(uint32_t a, uint32_t b);
 
 // Scalar tests of the planar code: zero means strictly inside (-1e-9, 1e-9).
-constexpr bool isZero(double v) { return v > -1e-9 && v < 1e-9; }
+constexpr bool isZero(double v) { return v > -getEpsilon() && v < getEpsilon(); }
 constexpr bool isNonZero(double v) { return !isZero(v); }
 constexpr double square(double v) { return v * v; }
 double maximum(double a, double b, double c);

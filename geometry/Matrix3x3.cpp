@@ -4,6 +4,7 @@
 #include <cmath>
 
 #include "base/TextConversion.h"
+#include "geometry/Math.h"
 
 Matrix3x3::Matrix3x3() : m{1, 0, 0, 0, 1, 0, 0, 0, 1} {}
 
@@ -142,11 +143,11 @@ Matrix3x3 Matrix3x3::snapToAxes(double tolerance) const {
 
 Matrix3x3 Matrix3x3::fromNormal(const Vector3D& normal) {
     Vector3D n = normal.normalized();
-    if (n.x > -1e-9 && n.x < 1e-9)
+    if (n.x > -Math::getEpsilon() && n.x < Math::getEpsilon())
         n.x = 0;
-    if (n.y > -1e-9 && n.y < 1e-9)
+    if (n.y > -Math::getEpsilon() && n.y < Math::getEpsilon())
         n.y = 0;
-    if (n.z > -1e-9 && n.z < 1e-9)
+    if (n.z > -Math::getEpsilon() && n.z < Math::getEpsilon())
         n.z = 0;
     Vector3D u =
         std::fabs(n.z) < 0.5 ? Vector3D(n.y, -n.x, 0).normalized() : Vector3D(n.z, 0, -n.x).normalized();

@@ -3,8 +3,10 @@
 #include <charconv>
 #include <cstring>
 
+#include "geometry/Math.h"
+
 char* appendMeshNumber(char* at, double value) {
-    if (value > -1e-9 && value < 1e-9) {
+    if (value > -Math::getEpsilon() && value < Math::getEpsilon()) {
         value = 0;
     }
     return std::to_chars(at, at + kMeshNumberRoom, value, std::chars_format::general, 6).ptr;

@@ -8,14 +8,16 @@
 bool NCContext::operator==(const NCContext& o) const {
     return reservedByte1 == o.reservedByte1 && unit == o.unit && reservedWord1 == o.reservedWord1 &&
            compensation == o.compensation && toolRotation == o.toolRotation &&
-           (origin - o.origin).getSquaredLength() < 1e-18 && plane.getSquaredDistance(o.plane) < 1e-18 &&
-           (workOrigin - o.workOrigin).getSquaredLength() < 1e-18 &&
-           workPlane.getSquaredDistance(o.workPlane) < 1e-18 && axisSubstitution == o.axisSubstitution &&
-           axisSubstitutionScale == o.axisSubstitutionScale && workOffset == o.workOffset &&
-           sectionStartFlag == o.sectionStartFlag && reservedByte2 == o.reservedByte2 &&
-           reservedWord3 == o.reservedWord3 && feedUnit == o.feedUnit && sectionGroup == o.sectionGroup &&
-           reservedWord4 == o.reservedWord4 && reservedByte3 == o.reservedByte3 &&
-           reservedWord5 == o.reservedWord5 && reservedByte4 == o.reservedByte4;
+           (origin - o.origin).getSquaredLength() < Math::getSquaredEpsilon() &&
+           plane.getSquaredDistance(o.plane) < Math::getSquaredEpsilon() &&
+           (workOrigin - o.workOrigin).getSquaredLength() < Math::getSquaredEpsilon() &&
+           workPlane.getSquaredDistance(o.workPlane) < Math::getSquaredEpsilon() &&
+           axisSubstitution == o.axisSubstitution && axisSubstitutionScale == o.axisSubstitutionScale &&
+           workOffset == o.workOffset && sectionStartFlag == o.sectionStartFlag &&
+           reservedByte2 == o.reservedByte2 && reservedWord3 == o.reservedWord3 && feedUnit == o.feedUnit &&
+           sectionGroup == o.sectionGroup && reservedWord4 == o.reservedWord4 &&
+           reservedByte3 == o.reservedByte3 && reservedWord5 == o.reservedWord5 &&
+           reservedByte4 == o.reservedByte4;
 }
 
 Matrix4x4 NCContext::makeTransformation(int32_t unit, const Vector3D& origin, const Matrix3x3& plane) {

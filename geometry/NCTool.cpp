@@ -7,8 +7,6 @@
 
 namespace {
 
-const double EPSILON = Math::getEpsilon();
-const double DEGREES = Math::getPi() / 180;
 const double POINT_ANGLE_LIMIT = 179.999999999;
 const double SIDE_ANGLE_LIMIT = 89.999999999;
 
@@ -45,7 +43,7 @@ const char* const TOOL_TYPE_WORDS[21] = {
 
 // Below 1e-9 gives 0, above `limit` gives the rounded limit.
 double clampAngle(double angle, double limit, double rounded) {
-    if (!(angle >= EPSILON))
+    if (!(angle >= Math::getEpsilon()))
         return 0;
     return angle > limit ? rounded : angle;
 }
@@ -57,9 +55,9 @@ double normalizeSections(std::vector<ToolGeometry::Section>& sections) {
     kept.reserve(sections.size());
     for (ToolGeometry::Section s : sections) {
         largest = std::max(largest, s.diameter);
-        if (!(s.diameter >= EPSILON))
+        if (!(s.diameter >= Math::getEpsilon()))
             s.diameter = 0;
-        if (!(s.length >= EPSILON))
+        if (!(s.length >= Math::getEpsilon()))
             s.length = 0;
         if (!kept.empty() && s.length == 0 && s.diameter == kept.back().diameter)
             continue;
@@ -141,9 +139,9 @@ void NCTool::normalizeGeometry() {
     // A centre drill keeps its tip diameter: the profile walk reads it as the
     // pilot's diameter.
     if (hasTipDiameter(type) || type == TOOL_CENTER_DRILL) {
-        if (!(tipDiameter >= EPSILON))
+        if (!(tipDiameter >= Math::getEpsilon()))
             tipDiameter = 0;
-        else if (tipDiameter > diameter - EPSILON)
+        else if (tipDiameter > diameter - Math::getEpsilon())
             tipDiameter = diameter;
     } else {
         tipDiameter = 0;
@@ -162,25 +160,27 @@ void NCTool::normalizeGeometry() {
     else if (inSet(SIDE_ANGLE_KINDS, type))
         taperAngle = clampAngle(taperAngle, SIDE_ANGLE_LIMIT, 90);
     else if (type == TOOL_CHAMFER_MILL || type == TOOL_FACE_MILL)
-        taperAngle = tipDiameter > diameter - EPSILON ? 0 : clampAngle(taperAngle, SIDE_ANGLE_LIMIT, 90);
+        taperAngle =
+            tipDiameter > diameter - Math::getEpsilon() ? 0 : clampAngle(taperAngle, SIDE_ANGLE_LIMIT, 90);
     else
         taperAngle = 0;
 
     cornerRadius = getCuttingRadius();
 
-    double cornerHeight =
-        hasTaperAngle(type) ? cornerRadius * (1 - std::sin(taperAngle * DEGREES)) : cornerRadius;
+    double cornerHeight = hasTaperAngle(type)
+                              ? cornerRadius * (1 - std::sin(taperAngle * Math::DEGREES_TO_RADIANS))
+                              : cornerRadius;
     fluteLength = std::max(fluteLength, cornerHeight);
     shoulderLength = std::max(shoulderLength, fluteLength);
     bodyLength = std::max(bodyLength, shoulderLength);
 
-    if (!(shaftDiameter >= EPSILON))
+    if (!(shaftDiameter >= Math::getEpsilon()))
         shaftDiameter = 0;
     if (!shaftSections.empty()) {
         double largest = normalizeSections(shaftSections);
         // A shaft that is nowhere wide gets no negative diameter.
         if (!::isUndercutTool(type))
-            shaftDiameter = largest >= EPSILON ? largest : 0;
+            shaftDiameter = largest >= Math::getEpsilon() ? largest : 0;
     }
     normalizeSections(holderSections);
 }
@@ -238,14 +238,14 @@ double NCTool::getCuttingRadius() const {
 
 double NCTool::getProfileRadius() const {
     double R = diameter / 2;
-    double theta = taperAngle < EPSILON ? 0 : taperAngle;
-    double r = theta * DEGREES;
+    double theta = taperAngle < Math::getEpsilon() ? 0 : taperAngle;
+    double r = theta * Math::DEGREES_TO_RADIANS;
     // The chamfer rule with the tip radius t and the side room s.
     auto chamfer = [&](double t, double s) {
         if (theta > SIDE_ANGLE_LIMIT)
             return UNLIMITED_RADIUS;
         double tipRadius = t * (1 + std::sin(r)) / std::cos(r);
-        if (r < EPSILON)
+        if (r < Math::getEpsilon())
             return tipRadius;
         return std::min(tipRadius, s * (1 + std::sin(r)) / (std::sin(r) * std::cos(r)));
     };
@@ -283,7 +283,7 @@ double NCTool::getProfileRadius() const {
             if (R <= 0)
                 return 0;
             double point = theta > POINT_ANGLE_LIMIT ? 180 : theta;
-            double c = std::cos(point / 2 * DEGREES);
+            double c = std::cos(point / 2 * Math::DEGREES_TO_RADIANS);
             if (c <= 0)
                 return 0;
             return std::min(R / c, UNLIMITED_RADIUS);
@@ -320,10 +320,10 @@ double NCTool::getMaximumRadius(int zone) const {
     if (type == TOOL_CUSTOM_PROFILE && hasCustomProfile()) {
         // A custom tool is as wide as its profile.
         fluteRadius = shoulderRadius = getProfileBoundingBox(customProfile).maximum.x;
-    } else if (hasTaperAngle(type) && taperAngle >= EPSILON && !inSet(NON_WIDENING_KINDS, type)) {
+    } else if (hasTaperAngle(type) && taperAngle >= Math::getEpsilon() && !inSet(NON_WIDENING_KINDS, type)) {
         double theta = std::min(taperAngle, 90.0);
         if (theta < 90) {
-            double t = std::tan(theta * DEGREES);
+            double t = std::tan(theta * Math::DEGREES_TO_RADIANS);
             fluteRadius = R + fluteLength * t;
             shoulderRadius = R + shoulderLength * t;
         }
@@ -351,9 +351,9 @@ bool NCTool::isGeometryEqual(const NCTool& o, double tolerance) const {
            same(pilotLength, o.pilotLength) && same(countersinkAngle, o.countersinkAngle) &&
            same(fluteLength, o.fluteLength) && same(shoulderLength, o.shoulderLength) &&
            same(shaftDiameter, o.shaftDiameter) && same(bodyLength, o.bodyLength) &&
-           insert.shape == o.insert.shape && near(insert.size, o.insert.size, EPSILON) &&
-           near(insert.cornerRadius, o.insert.cornerRadius, EPSILON) &&
-           near(insert.thickness, o.insert.thickness, EPSILON) &&
+           insert.shape == o.insert.shape && near(insert.size, o.insert.size, Math::getEpsilon()) &&
+           near(insert.cornerRadius, o.insert.cornerRadius, Math::getEpsilon()) &&
+           near(insert.thickness, o.insert.thickness, Math::getEpsilon()) &&
            insert.holderStyle == o.insert.holderStyle && equalPoints2D(shaftSections, o.shaftSections) &&
            equalPoints2D(holderSections, o.holderSections);
 }
@@ -413,7 +413,7 @@ bool NCTool::offsetBy(double radial, double axial) {
     }
     bool valid = grown.diameter >= 0 && grown.tipDiameter >= 0 && grown.fluteLength >= 0 &&
                  grown.shoulderLength >= 0 && grown.bodyLength >= 0 &&
-                 (!endMill || 2 * grown.cornerRadius <= grown.diameter + EPSILON);
+                 (!endMill || 2 * grown.cornerRadius <= grown.diameter + Math::getEpsilon());
     if (!valid)
         return false;
     *this = std::move(grown);
@@ -428,22 +428,22 @@ bool NCTool::hasFullCornerRadius() const {
             return true;
         case TOOL_BULL_NOSE_END_MILL:
         case TOOL_TAPERED_MILL:
-            return cornerRadius >= getProfileRadius() - EPSILON;
+            return cornerRadius >= getProfileRadius() - Math::getEpsilon();
         case TOOL_SLOT_MILL:
-            return cornerRadius >= diameter - EPSILON;
+            return cornerRadius >= diameter - Math::getEpsilon();
         case TOOL_DOVETAIL_MILL:
-            return diameter < EPSILON;
+            return diameter < Math::getEpsilon();
         default:
             return false;
     }
 }
 
 int32_t NCTool::classifyEndMill(double diameter, double cornerRadius, double taperAngle) {
-    if (taperAngle >= EPSILON)
+    if (taperAngle >= Math::getEpsilon())
         return TOOL_TAPERED_MILL;
-    if (2 * cornerRadius - diameter >= EPSILON)
+    if (2 * cornerRadius - diameter >= Math::getEpsilon())
         return TOOL_BALL_END_MILL;
-    if (cornerRadius >= EPSILON)
+    if (cornerRadius >= Math::getEpsilon())
         return TOOL_BULL_NOSE_END_MILL;
     return TOOL_FLAT_END_MILL;
 }

@@ -138,7 +138,7 @@ void simplifyClosedPolyline(std::vector<Vector2D>& points, double tolerance) {
     if (n >= 3) {
         Vector2D first = (kept[1] - kept[0]).normalize();
         Vector2D lastEdge = (kept[n - 1] - kept[n - 2]).normalize();
-        if ((first - lastEdge).squaredLength() < 1e-18) {
+        if ((first - lastEdge).squaredLength() < Math::getSquaredEpsilon()) {
             // The seam lies on a straight run: start the polygon at the run's beginning.
             kept[0] = kept[n - 2];
             kept.pop_back();

@@ -2,6 +2,8 @@
 
 #include <algorithm>
 
+#include "geometry/Math.h"
+
 bool Polyline3D::isClosed(double tolerance) const {
     if (points_.size() < 2)
         return false;
@@ -21,7 +23,7 @@ Vector3D Polyline3D::getPoint(unsigned index, double t) const {
         return Vector3D();
     if (index >= 1)
         return points_[index - 1] * (1 - t) + points_[index] * t;
-    if (isClosed(1e-9))
+    if (isClosed(Math::getEpsilon()))
         return points_.back() * (1 - t) + points_.front() * t;
     return points_.front();
 }
@@ -31,7 +33,7 @@ Vector3D Polyline3D::getDirection(unsigned index) const {
         return Vector3D();
     if (index >= 1)
         return (points_[index] - points_[index - 1]).normalized();
-    if (isClosed(1e-9))
+    if (isClosed(Math::getEpsilon()))
         return (points_.front() - points_.back()).normalized();
     if (points_.size() < 2)
         return Vector3D();
@@ -63,7 +65,7 @@ Vector3D Polyline3D::getClosestPoint(const Vector3D& q) const {
 
 unsigned Polyline3D::getLongestStepIndex() const {
     size_t n = points_.size();
-    if (n < 2 || (points_.front() - points_.back()).getSquaredLength() > 1e-18)
+    if (n < 2 || (points_.front() - points_.back()).getSquaredLength() > Math::getSquaredEpsilon())
         return 0;
     size_t stride = n < 100 ? 1 : n / 100;
     size_t best = 0;

@@ -10,7 +10,6 @@ namespace {
 
 // Squared cosine above which two directions count as one line when points merge.
 const double MERGE_SQUARED_COSINE = 0.9999999980000001;
-const unsigned MAXIMUM_CHORDS = 65536;
 
 ProfileElement rotated(const ProfileElement& e, double c, double s) {
     ProfileElement r = e;
@@ -22,17 +21,6 @@ ProfileElement rotated(const ProfileElement& e, double c, double s) {
 }
 
 }  // namespace
-
-double getDirectedAngle(const Vector2D& from, const Vector2D& to, bool ccw) {
-    double a = std::atan2(from.cross(to), from.dot(to));
-    if (!ccw)
-        a = -a;
-    if (a < -Math::getEpsilon())
-        a += Math::getTwoPi();
-    else if (a < 0)
-        a = 0;
-    return a;
-}
 
 bool isDirectionOnArc(const Vector2D& start, const Vector2D& end, const Vector2D& center, bool ccw,
                       const Vector2D& point) {
@@ -289,20 +277,6 @@ void filletCorners(ProfileElementList& list, double radius) {
     list.swap(result);
 }
 
-unsigned getChordCount(double radius, double sweep, double tolerance) {
-    if (!(sweep > 0))
-        return 1;
-    if (tolerance >= radius)
-        return 1;
-    double step = 2 * std::acos(1 - tolerance / radius);
-    double count = std::floor(sweep / step) + 1;
-    // A tolerance of zero or below, or one that is not a number, asks for no
-    // limit; keep the count finite.
-    if (std::isnan(count) || !(step > 0) || count > MAXIMUM_CHORDS)
-        return MAXIMUM_CHORDS;
-    return count < 1 ? 1 : static_cast<unsigned>(count);
-}
-
 ProfileElementList tessellate(const ProfileElementList& list, double tolerance) {
     ProfileElementList result;
     for (size_t i = 0; i < list.size(); ++i) {
@@ -313,7 +287,7 @@ ProfileElementList tessellate(const ProfileElementList& list, double tolerance) 
             Vector2D from = start - center;
             double radius = from.length();
             double sweep = getDirectedAngle(from, e.getPoint() - center, e.ccw);
-            unsigned chords = getChordCount(radius, sweep, tolerance);
+            unsigned chords = Math::getChordCount(radius, sweep, tolerance);
             double a0 = from.angle();
             double direction = e.ccw ? 1.0 : -1.0;
             for (unsigned k = 1; k < chords; ++k)

@@ -69,11 +69,8 @@ void closeByRotation(ProfileElementList& list, int n);
 // sharp point.
 void filletCorners(ProfileElementList& list, double radius);
 // A copy in which every arc is replaced by chords that stay within the tolerance
-// of it; points are added with appendPoint.
+// of it (Math::getChordCount of them); points are added with appendPoint.
 ProfileElementList tessellate(const ProfileElementList& list, double tolerance);
-// The number of chords tessellate uses for an arc of this radius and sweep,
-// from 1 to 65536.
-unsigned getChordCount(double radius, double sweep, double tolerance);
 
 struct ArcRadiusRange {
     double minimum = 0;
@@ -104,9 +101,7 @@ double lookupRadius(const ProfileElementList& list, double height);
 
 // Arc helpers shared with the profile walk and outline.
 //
-// The angle from direction `from` to direction `to`, turning counter-clockwise
-// (or clockwise), in [0, 2pi); a value just below 0 counts as 0.
-double getDirectedAngle(const Vector2D& from, const Vector2D& to, bool ccw);
+// The directed angle is getDirectedAngle of Vector2D.h.
 // Whether the point's direction from the centre lies on the arc from `start` to
 // `end`; an arc whose start equals its end is a full circle.
 bool isDirectionOnArc(const Vector2D& start, const Vector2D& end, const Vector2D& center, bool ccw,

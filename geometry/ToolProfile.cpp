@@ -7,11 +7,8 @@
 
 namespace {
 
-const double EPSILON = Math::getEpsilon();
-const double PI = Math::getPi();
-const double HALF_PI = Math::getHalfPi();
-const double TWO_PI = Math::getTwoPi();
-const double DEGREES = PI / 180;
+// The start angle of an arc that begins at the lowest point of its circle.
+const double DOWN = 3 * Math::getHalfPi();
 
 double clampValue(double v, double low, double high) { return v < low ? low : (v > high ? high : v); }
 
@@ -36,14 +33,14 @@ struct ArcStep {
     // How far along the arc (as an angle from its start) the direction `angle`
     // lies, in [0, 2pi).
     double travel(double angle) const {
-        double u = std::fmod(direction * (angle - start), TWO_PI);
+        double u = std::fmod(direction * (angle - start), Math::getTwoPi());
         if (u < 0)
-            u += TWO_PI;
-        if (u > TWO_PI - EPSILON)
+            u += Math::getTwoPi();
+        if (u > Math::getTwoPi() - Math::getEpsilon())
             u = 0;
         return u;
     }
-    bool covers(double angle) const { return travel(angle) <= sweep + EPSILON; }
+    bool covers(double angle) const { return travel(angle) <= sweep + Math::getEpsilon(); }
 
     // The angles at which the circle reaches height y that the arc passes.
     int crossings(double y, double out[2]) const {
@@ -52,7 +49,7 @@ struct ArcStep {
             return 0;
         double a = std::asin(k);
         int n = 0;
-        for (double angle : {a, PI - a}) {
+        for (double angle : {a, Math::getPi() - a}) {
             if (covers(angle))
                 out[n++] = angle;
         }
@@ -237,7 +234,7 @@ bool ProfileWalker::lineBy(double x, double d) {
 }
 
 bool ProfileWalker::arc(double radius, double sweep, double start, bool ccw) {
-    if (radius < EPSILON || sweep < EPSILON)
+    if (radius < Math::getEpsilon() || sweep < Math::getEpsilon())
         return true;
     if (!visitor.arc(radius, sweep, start, ccw))
         return false;
@@ -284,127 +281,48 @@ bool ProfileWalker::walkCuttingPart() {
     double R = t.diameter / 2;
     double tip = t.tipDiameter / 2;
     double c = t.cornerRadius;
-    double theta = t.taperAngle;
-    double profileCorner = c < 0 ? 0 : std::min(c, t.getProfileRadius());
-    const double bottom = 3 * HALF_PI;
 
     switch (t.type) {
         case TOOL_DRILL:
         case TOOL_SPOT_DRILL:
-        case TOOL_CENTER_DRILL: {
-            double half = clampValue(theta * DEGREES, 0, PI) / 2;
-            if (t.type == TOOL_CENTER_DRILL && t.pilotLength > 0) {
-                if (!lineBy(tip, half < EPSILON ? 0 : tip / std::tan(half)) || !riseTo(t.pilotLength))
-                    return false;
-                double sink = clampValue(t.countersinkAngle * DEGREES, 0, PI) / 2;
-                return lineBy(R, sink < EPSILON ? 0 : (R - tip) / std::tan(sink));
-            }
-            return lineBy(R, half < EPSILON ? 0 : R / std::tan(half)) && riseTo(t.fluteLength);
-        }
+        case TOOL_CENTER_DRILL:
+            return walkDrillPoint();
         case TOOL_BLOCK_DRILL:
         case TOOL_COUNTER_BORE:
         case TOOL_FLAT_END_MILL:
-            if (std::fabs(theta) >= EPSILON) {
-                if (!jumpTo(tip) || !lineBy(R, R - tip))
-                    return false;
-            } else if (!jumpTo(R)) {
-                return false;
-            }
-            return riseTo(t.fluteLength);
+            return walkFlatEnd();
         case TOOL_BALL_END_MILL:
-            return arc(R, HALF_PI, bottom, true) && riseTo(t.fluteLength);
+            return arc(R, Math::getHalfPi(), DOWN, true) && riseTo(t.fluteLength);
         case TOOL_BULL_NOSE_END_MILL: {
             double b = clampValue(R - c, 0, R);
-            if (b >= EPSILON && !jumpTo(b))
+            if (b >= Math::getEpsilon() && !jumpTo(b))
                 return false;
-            return arc(c, HALF_PI, bottom, true) && riseTo(t.fluteLength);
+            return arc(c, Math::getHalfPi(), DOWN, true) && riseTo(t.fluteLength);
         }
         case TOOL_CHAMFER_MILL:
         case TOOL_FACE_MILL:
-        case TOOL_COUNTER_SINK: {
-            double d = t.type == TOOL_FACE_MILL ? R : tip;
-            // The counter sink's angle is an included angle: its side leans by half of it.
-            double side = t.type == TOOL_COUNTER_SINK ? theta / 2 : theta;
-            double alpha = clampValue((90 - side) * DEGREES, 0, HALF_PI);
-            double beta = side * DEGREES;
-            double cr = profileCorner;
-            double m = std::max(d + (cr - cr * std::cos(alpha)) * std::tan(beta) - cr * std::sin(alpha), 0.0);
-            if (m >= EPSILON && !jumpTo(m))
-                return false;
-            if (cr >= EPSILON && !arc(cr, alpha, bottom, true))
-                return false;
-            if (HALF_PI - alpha >= EPSILON && !lineBy(R, std::tan(alpha) * std::max(R - r, 0.0)))
-                return false;
-            return riseTo(t.fluteLength);
-        }
+        case TOOL_COUNTER_SINK:
+            return walkChamferedEnd();
         case TOOL_SLOT_MILL:
-            if (t.tipDiameter >= EPSILON) {
-                double q = tip < 0 ? 0 : std::min(tip, R);
-                if (!jumpTo(q) || !lineBy(R, R - tip))
-                    return false;
-                double rest = t.fluteLength - 2 * (R - tip);
-                if (rest >= EPSILON && !riseBy(rest))
-                    return false;
-                if (!lineBy(q, R - tip))
-                    return false;
-            } else {
-                double b = clampValue(R - c, 0, R);
-                if (b >= EPSILON && !jumpTo(b))
-                    return false;
-                if (!arc(c, HALF_PI, bottom, true))
-                    return false;
-                double rest = t.fluteLength - 2 * c;
-                if (rest >= EPSILON && !riseBy(rest))
-                    return false;
-                if (!arc(c, HALF_PI, 0, true))
-                    return false;
-            }
-            return jumpTo(std::max(t.shaftDiameter / 2, 0.0));
+            return walkSlotMill();
         case TOOL_RADIUS_MILL:
-            return jumpTo(R) && arc(c, HALF_PI, PI, false) && riseTo(t.fluteLength);
+            return jumpTo(R) && arc(c, Math::getHalfPi(), Math::getPi(), false) && riseTo(t.fluteLength);
         case TOOL_DOVETAIL_MILL:
-        case TOOL_BORING_BAR: {
-            // Without a corner there is no corner offset (and no 0/0 at a 90-degree side).
-            double offset = c >= EPSILON ? c / std::tan((90 - theta) * PI / 360) : 0;
-            if (!jumpTo(R - offset) || !arc(c, theta * DEGREES + HALF_PI, bottom, true))
-                return false;
-            double slope = std::tan(theta * DEGREES);
-            double room = slope > 0 ? r / slope : Math::getInfinity();
-            double o = clampValue(t.fluteLength - h, 0, room);
-            return lineBy(std::max(r - o * slope, 0.0), o);
-        }
-        case TOOL_TAPERED_MILL: {
-            double alpha = clampValue((90 - theta) * DEGREES, 0, HALF_PI);
-            double slope = std::tan(theta * DEGREES);
-            double cr = profileCorner;
-            double m = std::max(R + (cr - cr * std::cos(alpha)) * slope - cr * std::sin(alpha), 0.0);
-            if (m >= EPSILON && !jumpTo(m))
-                return false;
-            if (!arc(cr, alpha, bottom, true))
-                return false;
-            double w = t.fluteLength - h;
-            if (w >= EPSILON && !lineBy(r + w * slope, w))
-                return false;
-            return true;
-        }
+        case TOOL_BORING_BAR:
+            return walkUndercut();
+        case TOOL_TAPERED_MILL:
+            return walkTaperedMill();
         case TOOL_LOLLIPOP_MILL: {
             double s = t.shaftDiameter;
-            double sweep = HALF_PI;
+            double sweep = Math::getHalfPi();
             if (t.diameter >= s)
-                sweep = R >= EPSILON ? PI - std::asin(clampValue(s / t.diameter, -1, 1)) : 0;
-            return arc(c, sweep, bottom, true) && riseTo(t.fluteLength);
+                sweep = R >= Math::getEpsilon() ? Math::getPi() - std::asin(clampValue(s / t.diameter, -1, 1))
+                                                : 0;
+            return arc(c, sweep, DOWN, true) && riseTo(t.fluteLength);
         }
         case TOOL_TAP_RIGHT_HAND:
-        case TOOL_TAP_LEFT_HAND: {
-            double alpha =
-                theta <= 0 || theta >= 180 ? 0 : clampValue((90 - theta / 2) * DEGREES, 0, HALF_PI);
-            if (c > 0 && alpha > 0 && !arc(c, alpha, bottom, true))
-                return false;
-            if (HALF_PI - alpha >= EPSILON &&
-                !lineBy(R, std::tan(alpha) * std::max(R - c * std::sin(alpha), 0.0)))
-                return false;
-            return riseTo(t.fluteLength);
-        }
+        case TOOL_TAP_LEFT_HAND:
+            return walkTapEnd();
         case TOOL_REAMER:
             return jumpTo(tip) && lineBy(R, R - tip) && riseTo(t.fluteLength);
         case TOOL_CUSTOM_PROFILE:
@@ -416,6 +334,134 @@ bool ProfileWalker::walkCuttingPart() {
     }
 }
 
+double ProfileWalker::getProfileCorner() const {
+    double c = tool.cornerRadius;
+    return c < 0 ? 0 : std::min(c, tool.getProfileRadius());
+}
+
+bool ProfileWalker::walkDrillPoint() {
+    const NCTool& t = tool;
+    double R = t.diameter / 2;
+    double tip = t.tipDiameter / 2;
+    double half = clampValue(t.taperAngle * Math::DEGREES_TO_RADIANS, 0, Math::getPi()) / 2;
+    if (t.type == TOOL_CENTER_DRILL && t.pilotLength > 0) {
+        if (!lineBy(tip, half < Math::getEpsilon() ? 0 : tip / std::tan(half)) || !riseTo(t.pilotLength))
+            return false;
+        double sink = clampValue(t.countersinkAngle * Math::DEGREES_TO_RADIANS, 0, Math::getPi()) / 2;
+        return lineBy(R, sink < Math::getEpsilon() ? 0 : (R - tip) / std::tan(sink));
+    }
+    return lineBy(R, half < Math::getEpsilon() ? 0 : R / std::tan(half)) && riseTo(t.fluteLength);
+}
+
+bool ProfileWalker::walkFlatEnd() {
+    const NCTool& t = tool;
+    double R = t.diameter / 2;
+    double tip = t.tipDiameter / 2;
+    if (std::fabs(t.taperAngle) >= Math::getEpsilon()) {
+        if (!jumpTo(tip) || !lineBy(R, R - tip))
+            return false;
+    } else if (!jumpTo(R)) {
+        return false;
+    }
+    return riseTo(t.fluteLength);
+}
+
+bool ProfileWalker::walkChamferedEnd() {
+    const NCTool& t = tool;
+    double R = t.diameter / 2;
+    double d = t.type == TOOL_FACE_MILL ? R : t.tipDiameter / 2;
+    // The counter sink's angle is an included angle: its side leans by half of it.
+    double side = t.type == TOOL_COUNTER_SINK ? t.taperAngle / 2 : t.taperAngle;
+    double alpha = clampValue((90 - side) * Math::DEGREES_TO_RADIANS, 0, Math::getHalfPi());
+    double beta = side * Math::DEGREES_TO_RADIANS;
+    double cr = getProfileCorner();
+    double m = std::max(d + (cr - cr * std::cos(alpha)) * std::tan(beta) - cr * std::sin(alpha), 0.0);
+    if (m >= Math::getEpsilon() && !jumpTo(m))
+        return false;
+    if (cr >= Math::getEpsilon() && !arc(cr, alpha, DOWN, true))
+        return false;
+    if (Math::getHalfPi() - alpha >= Math::getEpsilon() && !lineBy(R, std::tan(alpha) * std::max(R - r, 0.0)))
+        return false;
+    return riseTo(t.fluteLength);
+}
+
+bool ProfileWalker::walkSlotMill() {
+    const NCTool& t = tool;
+    double R = t.diameter / 2;
+    double tip = t.tipDiameter / 2;
+    double c = t.cornerRadius;
+    if (t.tipDiameter >= Math::getEpsilon()) {
+        double q = tip < 0 ? 0 : std::min(tip, R);
+        if (!jumpTo(q) || !lineBy(R, R - tip))
+            return false;
+        double rest = t.fluteLength - 2 * (R - tip);
+        if (rest >= Math::getEpsilon() && !riseBy(rest))
+            return false;
+        if (!lineBy(q, R - tip))
+            return false;
+    } else {
+        double b = clampValue(R - c, 0, R);
+        if (b >= Math::getEpsilon() && !jumpTo(b))
+            return false;
+        if (!arc(c, Math::getHalfPi(), DOWN, true))
+            return false;
+        double rest = t.fluteLength - 2 * c;
+        if (rest >= Math::getEpsilon() && !riseBy(rest))
+            return false;
+        if (!arc(c, Math::getHalfPi(), 0, true))
+            return false;
+    }
+    return jumpTo(std::max(t.shaftDiameter / 2, 0.0));
+}
+
+bool ProfileWalker::walkUndercut() {
+    const NCTool& t = tool;
+    double c = t.cornerRadius;
+    double theta = t.taperAngle;
+    // Without a corner there is no corner offset (and no 0/0 at a 90-degree side).
+    double offset = c >= Math::getEpsilon() ? c / std::tan((90 - theta) * Math::getPi() / 360) : 0;
+    if (!jumpTo(t.diameter / 2 - offset) ||
+        !arc(c, theta * Math::DEGREES_TO_RADIANS + Math::getHalfPi(), DOWN, true))
+        return false;
+    double slope = std::tan(theta * Math::DEGREES_TO_RADIANS);
+    double room = slope > 0 ? r / slope : Math::getInfinity();
+    double o = clampValue(t.fluteLength - h, 0, room);
+    return lineBy(std::max(r - o * slope, 0.0), o);
+}
+
+bool ProfileWalker::walkTaperedMill() {
+    const NCTool& t = tool;
+    double theta = t.taperAngle;
+    double alpha = clampValue((90 - theta) * Math::DEGREES_TO_RADIANS, 0, Math::getHalfPi());
+    double slope = std::tan(theta * Math::DEGREES_TO_RADIANS);
+    double cr = getProfileCorner();
+    double m = std::max(t.diameter / 2 + (cr - cr * std::cos(alpha)) * slope - cr * std::sin(alpha), 0.0);
+    if (m >= Math::getEpsilon() && !jumpTo(m))
+        return false;
+    if (!arc(cr, alpha, DOWN, true))
+        return false;
+    double w = t.fluteLength - h;
+    if (w >= Math::getEpsilon() && !lineBy(r + w * slope, w))
+        return false;
+    return true;
+}
+
+bool ProfileWalker::walkTapEnd() {
+    const NCTool& t = tool;
+    double R = t.diameter / 2;
+    double c = t.cornerRadius;
+    double theta = t.taperAngle;
+    double alpha = theta <= 0 || theta >= 180
+                       ? 0
+                       : clampValue((90 - theta / 2) * Math::DEGREES_TO_RADIANS, 0, Math::getHalfPi());
+    if (c > 0 && alpha > 0 && !arc(c, alpha, DOWN, true))
+        return false;
+    if (Math::getHalfPi() - alpha >= Math::getEpsilon() &&
+        !lineBy(R, std::tan(alpha) * std::max(R - c * std::sin(alpha), 0.0)))
+        return false;
+    return riseTo(t.fluteLength);
+}
+
 bool ProfileWalker::walkShoulder() {
     const NCTool& t = tool;
     double rest = t.shoulderLength - h;
@@ -423,18 +469,19 @@ bool ProfileWalker::walkShoulder() {
         case TOOL_SLOT_MILL:
         case TOOL_DOVETAIL_MILL:
         case TOOL_BORING_BAR:
-            return rest < EPSILON || riseTo(t.shoulderLength);
+            return rest < Math::getEpsilon() || riseTo(t.shoulderLength);
         case TOOL_TAPERED_MILL:
-            return rest < EPSILON || lineBy(r + rest * std::tan(t.taperAngle * DEGREES), rest);
+            return rest < Math::getEpsilon() ||
+                   lineBy(r + rest * std::tan(t.taperAngle * Math::DEGREES_TO_RADIANS), rest);
         default:
             break;
     }
-    if (t.shoulderLength - t.fluteLength < EPSILON)
+    if (t.shoulderLength - t.fluteLength < Math::getEpsilon())
         return true;
     bool neck =
         t.type == TOOL_FLAT_END_MILL || t.type == TOOL_BALL_END_MILL || t.type == TOOL_BULL_NOSE_END_MILL;
     double neckRadius = t.getShoulderDiameter() / 2;
-    if (neck && std::fabs(neckRadius - r) >= EPSILON) {
+    if (neck && std::fabs(neckRadius - r) >= Math::getEpsilon()) {
         double previous = r;
         return jumpTo(neckRadius) && riseTo(t.shoulderLength) && jumpTo(previous);
     }
@@ -446,11 +493,11 @@ bool ProfileWalker::walkShaft(double holderFace) {
     double length = std::max(holderFace - bottom, 0.0);
     if (tool.shaftSections.empty()) {
         double shaft = tool.getShaftDiameter();
-        if (length >= EPSILON || shaft >= EPSILON)
+        if (length >= Math::getEpsilon() || shaft >= Math::getEpsilon())
             return jumpTo(shaft / 2) && riseBy(length);
         return true;
     }
-    if (length < EPSILON)
+    if (length < Math::getEpsilon())
         return true;
     return walkSections(tool.shaftSections, bottom, holderFace, true);
 }
@@ -460,7 +507,7 @@ bool ProfileWalker::walkSections(const std::vector<ToolGeometry::Section>& secti
     if (sections.empty())
         return true;
     double previous = sections[0].diameter / 2;
-    if (sections[0].length < EPSILON && !jumpTo(previous))
+    if (sections[0].length < Math::getEpsilon() && !jumpTo(previous))
         return false;
     for (const ToolGeometry::Section& s : sections) {
         double q = s.diameter / 2;
@@ -500,8 +547,8 @@ bool ProfileWalker::walkCustomProfile(int partLimit, double holderFace) {
             // Arcs are walked the short way, in the direction that reaches their end.
             bool ccw = e.ccw;
             double sweep = getDirectedAngle(from, to, ccw);
-            if (sweep > PI) {
-                sweep = TWO_PI - sweep;
+            if (sweep > Math::getPi()) {
+                sweep = Math::getTwoPi() - sweep;
                 ccw = !ccw;
             }
             if (!arc(from.length(), sweep, from.angle(), ccw))
@@ -555,11 +602,11 @@ double NCTool::getMaximumRadiusBelow(double height) const {
 }
 
 double NCTool::getRadiusAtHeight(double height) const {
-    if (height <= EPSILON) {
+    if (height <= Math::getEpsilon()) {
         if (type == TOOL_FLAT_END_MILL)
             return diameter / 2;
         if (type == TOOL_BALL_END_MILL || type == TOOL_LOLLIPOP_MILL ||
-            cornerRadius >= getProfileRadius() - EPSILON)
+            cornerRadius >= getProfileRadius() - Math::getEpsilon())
             return 0;
     }
     RadiusAtHeightVisitor visitor(height);
@@ -655,14 +702,14 @@ private:
         double radius = from.length();
         double sweep = getDirectedAngle(from, end - center, e.ccw);
         double widest = getDirectedAngle(from, Vector2D(1, 0), e.ccw);
-        if (widest <= sweep + EPSILON && start != end) {
+        if (widest <= sweep + Math::getEpsilon() && start != end) {
             // The arc turns inward after its widest point.
-            if (widest > EPSILON)
+            if (widest > Math::getEpsilon())
                 appendArc(center + Vector2D(radius, 0), e);
             following = false;
             return;
         }
-        if (sweep > PI) {
+        if (sweep > Math::getPi()) {
             Vector2D o = last();
             Vector2D mirror(o.x, 2 * center.y - o.y);
             if (!isDirectionOnArc(start, end, center, e.ccw, mirror)) {
@@ -685,7 +732,7 @@ private:
         double dx = o.x - center.x;
         if (!(std::fabs(dx) <= radius))
             return;
-        bool longWay = getDirectedAngle(from, end - center, e.ccw) > PI;
+        bool longWay = getDirectedAngle(from, end - center, e.ccw) > Math::getPi();
         double dy = std::sqrt(std::max(radius * radius - dx * dx, 0.0));
         Vector2D entry(o.x, center.y + (longWay ? dy : -dy));
         if (!isDirectionOnArc(start, end, center, e.ccw, entry))

@@ -97,6 +97,17 @@ private:
     bool arc(double radius, double sweep, double start, bool ccw);
 
     bool walkCuttingPart();
+    // The cutting part of the families that need more than a line or two.
+    bool walkDrillPoint();
+    bool walkFlatEnd();
+    bool walkChamferedEnd();
+    bool walkSlotMill();
+    bool walkUndercut();
+    bool walkTaperedMill();
+    bool walkTapEnd();
+    // The corner radius as the chamfered and tapered ends use it: not below 0, at
+    // most the profile radius.
+    double getProfileCorner() const;
     bool walkShoulder();
     bool walkShaft(double holderFace);
     bool walkSections(const std::vector<ToolGeometry::Section>& sections, double bottom, double top,

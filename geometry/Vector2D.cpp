@@ -3,6 +3,18 @@
 #include <cmath>
 
 #include "base/TextConversion.h"
+#include "geometry/Math.h"
+
+double getDirectedAngle(const Vector2D& from, const Vector2D& to, bool ccw) {
+    double a = std::atan2(from.cross(to), from.dot(to));
+    if (!ccw)
+        a = -a;
+    if (a < -Math::getEpsilon())
+        a += Math::getTwoPi();
+    else if (a < 0)
+        a = 0;
+    return a;
+}
 
 Vector2D Vector2D::fromAngle(double a) { return Vector2D(std::cos(a), std::sin(a)); }
 
@@ -10,7 +22,7 @@ Vector2D Vector2D::fromPolar(double r, double a) { return Vector2D(r * std::cos(
 
 Vector2D Vector2D::normalizedForContour() const {
     double squared = squaredLength();
-    if (squared >= 1e-9) {
+    if (squared >= Math::getEpsilon()) {
         double l = std::sqrt(squared);
         return Vector2D(x / l, y / l);
     }

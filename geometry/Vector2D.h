@@ -4,6 +4,8 @@
 #include <cmath>
 #include <string>
 
+#include "geometry/Math.h"
+
 class Vector2D {
 public:
     double x = 0;
@@ -50,12 +52,12 @@ public:
     double length() const { return std::sqrt(squaredLength()); }
     constexpr double squaredLength() const { return x * x + y * y; }
     // Squared length below 1e-18.
-    constexpr bool isZero() const { return squaredLength() < 1e-18; }
+    constexpr bool isZero() const { return squaredLength() < Math::getSquaredEpsilon(); }
 
     // v / length when the length is at least 1e-9, else (0, 0).
     Vector2D normalize() const {
         double l = length();
-        if (l >= 1e-9 || l <= -1e-9)
+        if (l >= Math::getEpsilon() || l <= -Math::getEpsilon())
             return Vector2D(x / l, y / l);
         return Vector2D();
     }
@@ -75,6 +77,10 @@ public:
 };
 
 constexpr Vector2D operator*(double s, const Vector2D& v) { return v * s; }
+
+// The angle from direction `from` to direction `to`, turning counter-clockwise
+// (or clockwise), in [0, 2pi); a value in [-1e-9, 0) counts as 0.
+double getDirectedAngle(const Vector2D& from, const Vector2D& to, bool ccw);
 
 // Index of the point with the greatest y; the first of equal ones (0 for an empty array).
 unsigned getTopmostPoint(const Vector2D* points, unsigned count);

@@ -3,12 +3,14 @@
 #include <cmath>
 
 #include "base/TextConversion.h"
+#include "geometry/Math.h"
 
 double Vector3D::getChordAngle(const Vector3D& center, const Vector3D& target, const Vector3D& normal) const {
     Vector3D p = *this - normal * (*this - center).dot(normal);
     Vector3D q = target - normal * (target - center).dot(normal);
     Vector3D toCenter = center - p;
-    Vector3D u = toCenter.getSquaredLength() < 1e-18 ? Vector3D(0, 0, 1) : toCenter.normalized();
+    Vector3D u =
+        toCenter.getSquaredLength() < Math::getSquaredEpsilon() ? Vector3D(0, 0, 1) : toCenter.normalized();
     Vector3D w = q - p;
     return std::atan2(normal.cross(u).dot(w), u.dot(w));
 }

@@ -6,6 +6,8 @@
 #include <cmath>
 #include <string>
 
+#include "geometry/Math.h"
+
 class Vector3D {
 public:
     double x = 0;
@@ -61,12 +63,12 @@ public:
     double getLength() const { return std::sqrt(getSquaredLength()); }
 
     // Squared length at least 1e-18 (inclusive).
-    constexpr bool isNonZero() const { return getSquaredLength() >= 1e-18; }
+    constexpr bool isNonZero() const { return getSquaredLength() >= Math::getSquaredEpsilon(); }
 
     // Multiplied by 1 / length; a vector shorter than the tolerance gives (0, 0, 1).
     Vector3D normalized() const {
         double squared = getSquaredLength();
-        if (squared >= 1e-18) {
+        if (squared >= Math::getSquaredEpsilon()) {
             double inverse = 1.0 / std::sqrt(squared);
             return Vector3D(x * inverse, y * inverse, z * inverse);
         }

@@ -2,6 +2,7 @@
 
 #include <algorithm>
 
+#include "geometry/Math.h"
 #include "nc/NCStream.h"
 #include "nc/StreamTarget.h"
 
@@ -102,7 +103,7 @@ NCStream& NCCycle::out() const { return requireNextStream(stream); }
 
 bool NCCycle::code(uint32_t machineCode) { return out().reserved4(machineCode); }
 
-bool NCCycle::dwellFor(double time) { return time < 1e-9 || out().dwell(time, 0); }
+bool NCCycle::dwellFor(double time) { return time < Math::getEpsilon() || out().dwell(time, 0); }
 
 bool NCCycle::linearDirect(const Vector3D& q, double feed, uint32_t flags) {
     if (!out().linear(q, feed, flags))

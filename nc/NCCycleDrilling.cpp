@@ -4,6 +4,7 @@
 #include <algorithm>
 #include <cmath>
 
+#include "geometry/Math.h"
 #include "nc/NCCycle.h"
 #include "nc/NCMoveFlags.h"
 #include "nc/NCStream.h"
@@ -172,11 +173,11 @@ bool NCCycle::expandPecking(const char* group, const Vector3D& p, double clearan
                             double stock, double depth, double feed, double q, double reduction,
                             double minimum, double accumulatedDepth, double chipBreakDistance, double dwell,
                             double topDwell, uint32_t flags, uint32_t options) {
-    if (q < 1e-9)
+    if (q < Math::getEpsilon())
         return true;
-    if (reduction < 1e-9)
+    if (reduction < Math::getEpsilon())
         reduction = 0;
-    if (minimum < 1e-9)
+    if (minimum < Math::getEpsilon())
         minimum = q * 0.01;
     if (!turning && tooManySteps(depth, std::min(q, minimum))) {
         onError(NCCycleError::TOO_MANY_STEPS);
@@ -228,10 +229,11 @@ bool NCCycle::expandPecking(const char* group, const Vector3D& p, double clearan
         if ((leftHand && !code(NCMachineCode::SPINDLE_COUNTER_CLOCKWISE)) ||
             (rightHand && !code(NCMachineCode::SPINDLE_CLOCKWISE)))
             return false;
-        if (!first && c >= 1e-9 && !moveOut(withHeight(p, previous + c), NCMoveFlags::PECK_REAPPROACH))
+        if (!first && c >= Math::getEpsilon() &&
+            !moveOut(withHeight(p, previous + c), NCMoveFlags::PECK_REAPPROACH))
             return false;
         first = false;
-        bool atBottom = level < bottom + 1e-9;
+        bool atBottom = level < bottom + Math::getEpsilon();
         if (atBottom)
             level = bottom;
         if (!linearDirect(withHeight(p, level), feed, CHAIN) || !dwellFor(dwell))

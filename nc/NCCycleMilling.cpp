@@ -5,6 +5,7 @@
 #include <cmath>
 
 #include "geometry/Arc3D.h"
+#include "geometry/Math.h"
 #include "nc/NCCycle.h"
 #include "nc/NCMoveFlags.h"
 #include "nc/NCStream.h"
@@ -12,7 +13,6 @@
 namespace {
 
 constexpr uint32_t CHAIN = NCMoveFlags::START | NCMoveFlags::END;
-constexpr double TWO_PI = 6.283185307179586;
 // Up to 355 degrees a helix is one arc; beyond, segments of at most 270 degrees.
 constexpr double SINGLE_ARC_SWEEP = 6.19591884457987;
 constexpr double SEGMENT_SWEEP = 4.71238898038469;
@@ -48,7 +48,8 @@ bool NCCycle::helix(const Vector3D& center, const Vector3D& end, const Vector3D&
     const double r0 = (start - origin).getLength();
     const Vector3D endOffset = end - rise - origin;
     const double r1 = endOffset.getLength();
-    const Vector3D u = endOffset.getSquaredLength() < 1e-18 ? Vector3D(0, 0, 1) : endOffset * (1 / r1);
+    const Vector3D u =
+        endOffset.getSquaredLength() < Math::getSquaredEpsilon() ? Vector3D(0, 0, 1) : endOffset * (1 / r1);
     const Vector3D v = n.cross(u) * (sweep >= 0 ? 1.0 : -1.0);
     const double magnitude = std::fabs(sweep);
     const int count = magnitude <= SINGLE_ARC_SWEEP
@@ -148,8 +149,8 @@ bool NCCycle::threadMillingPass(const Vector3D& p, double clearance, double retr
     if (!setUpMillingPass(pitch, compensation, direction, bits, toolDiameter, computer))
         return false;
     const double rho = std::max(diameter - toolDiameter, 0.0) / 2;
-    const double turns = depth / pitch * TWO_PI;
-    if (!(turns <= maximumTurns * TWO_PI)) {
+    const double turns = depth / pitch * Math::getTwoPi();
+    if (!(turns <= maximumTurns * Math::getTwoPi())) {
         onError(NCCycleError::TOO_MANY_TURNS);
         return false;
     }
@@ -166,7 +167,7 @@ bool NCCycle::threadMillingPass(const Vector3D& p, double clearance, double retr
     const double startHeight = heightOf(position);
     if (!approach(a, clearance, retract, stock, feed))
         return false;
-    if (rho <= 1e-9)
+    if (rho <= Math::getEpsilon())
         return false;
     if (!topDown) {
         if (c != position && !linearDirect(c, feed, 0))
@@ -222,8 +223,8 @@ bool NCCycle::boreMillingPass(const Vector3D& p, double clearance, double retrac
     const Vector3D c = withHeight(p, bottom);
     const Vector3D n = millingNormal(direction);
     const Vector3D helixEnd = withHeight(onCircle(c, rho, 0), bottom);
-    const double turns = depth / pitch * TWO_PI;
-    if (!(turns <= maximumTurns * TWO_PI)) {
+    const double turns = depth / pitch * Math::getTwoPi();
+    if (!(turns <= maximumTurns * Math::getTwoPi())) {
         onError(NCCycleError::TOO_MANY_TURNS);
         return false;
     }
@@ -233,7 +234,7 @@ bool NCCycle::boreMillingPass(const Vector3D& p, double clearance, double retrac
     const double startHeight = heightOf(position);
     if (!approach(a, clearance, retract, stock, feed))
         return false;
-    if (rho > 1e-9) {
+    if (rho > Math::getEpsilon()) {
         const bool repeat = (options & REPEAT_PASS) != 0;
         if (!computer && !feedTo(withHeight(helixStart, stock), feed, bits))
             return false;
@@ -291,7 +292,7 @@ bool NCCycle::circularPocketMilling(const Vector3D& p, double clearance, double 
         return false;
     }
     const double rho = std::max(diameter - tool.getEffectiveDiameter(), 0.0) / 2;
-    if (rho <= 1e-9)
+    if (rho <= Math::getEpsilon())
         return drilling(p, clearance, retract, stock, depth, plungeFeed, 0);
     if (tooManySteps(depth, incrementalDepth) || tooManySteps(2 * rho, stepover)) {
         onError(NCCycleError::TOO_MANY_STEPS);
@@ -308,7 +309,7 @@ bool NCCycle::circularPocketMilling(const Vector3D& p, double clearance, double 
             return false;
         }
         level -= incrementalDepth;
-        const bool last = level < bottom + 1e-9;
+        const bool last = level < bottom + Math::getEpsilon();
         if (last)
             level = bottom;
         const Vector3D center = withHeight(p, level);
@@ -343,10 +344,11 @@ bool NCCycle::pocketLevel(const Vector3D& levelCenter, double stepover, double d
     const Vector3D c = withHeight(levelCenter, heightOf(position));
     const Vector3D offset = position - c;
     const double w = offset.getLength();
-    const Vector3D e = offset.getSquaredLength() < 1e-18 ? Vector3D(1, 0, 0) : offset.normalized();
+    const Vector3D e =
+        offset.getSquaredLength() < Math::getSquaredEpsilon() ? Vector3D(1, 0, 0) : offset.normalized();
     const bool repeat = (options & REPEAT_PASS) != 0;
     if (w < rho) {
-        bool circled = 2 * w > 1e-9;
+        bool circled = 2 * w > Math::getEpsilon();
         if (circled && !out().circleCCW(c, position, n, feed, NCMoveFlags::START))
             return false;
         // Half circles outward, alternating sides, up to the pocket radius.

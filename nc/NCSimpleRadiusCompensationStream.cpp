@@ -29,14 +29,14 @@ int requestedSideOf(uint32_t flags) {
 struct Direction2D {
     double x = 0;
     double y = 0;
-    bool isMissing() const { return x * x + y * y < 1e-18; }
+    bool isMissing() const { return x * x + y * y < Math::getSquaredEpsilon(); }
 };
 
 Direction2D unitXY(const Vector3D& from, const Vector3D& to) {
     double dx = to.x - from.x;
     double dy = to.y - from.y;
     double length = std::sqrt(dx * dx + dy * dy);
-    if (length < 1e-9)
+    if (length < Math::getEpsilon())
         return {};
     return {dx / length, dy / length};
 }
@@ -347,7 +347,7 @@ bool NCSimpleRadiusCompensationStream::arc(ArcOperation operation, const Vector3
         lastOutput = opening.end;
         flags &= NCMoveFlags::START;
     }
-    if (active && std::fabs(normal.x) < 1e-9 && std::fabs(normal.y) < 1e-9) {
+    if (active && std::fabs(normal.x) < Math::getEpsilon() && std::fabs(normal.y) < Math::getEpsilon()) {
         CompensationEntity e;
         e.lineNumber = pendingLineNumber;
         e.kind = ARC;
@@ -518,9 +518,10 @@ bool NCSimpleRadiusCompensationStream::addEntity(CompensationEntity e) {
                     // inside corners keep theirs unsent.
                     bool skip;
                     if (side == 1)
-                        skip = e.kind == ARC && e.counterClockwise ? sine >= 1e-9 : sine > -1e-9;
+                        skip = e.kind == ARC && e.counterClockwise ? sine >= Math::getEpsilon()
+                                                                   : sine > -Math::getEpsilon();
                     else
-                        skip = e.kind == LINE ? sine < 1e-9 : sine <= -1e-9;
+                        skip = e.kind == LINE ? sine < Math::getEpsilon() : sine <= -Math::getEpsilon();
                     if (!insertConnector(e, offset, side != 1, skip))
                         return false;
                     e.flags &= ~NCMoveFlags::START;
@@ -549,7 +550,7 @@ bool NCSimpleRadiusCompensationStream::addEntity(CompensationEntity e) {
 bool NCSimpleRadiusCompensationStream::insertConnector(const CompensationEntity& e, const Vector3D& offset,
                                                        bool counterClockwise, bool skip) {
     Vector3D end(e.start.x + offset.x, e.start.y + offset.y, e.start.z);
-    if (offset.getSquaredLength() < 1e-18 || squaredDistance(end, lastOutput) < 1e-16)
+    if (offset.getSquaredLength() < Math::getSquaredEpsilon() || squaredDistance(end, lastOutput) < 1e-16)
         return true;
     if (!makeRoom())
         return false;

@@ -4,6 +4,7 @@
 #include <algorithm>
 #include <cmath>
 
+#include "geometry/Math.h"
 #include "geometry/Matrix4x4.h"
 #include "nc/NCToolpath.h"
 
@@ -434,7 +435,7 @@ Position NCToolpath::locateByTravel(double t) const {
     size_t k = static_cast<size_t>(std::upper_bound(travel.begin(), travel.end(), t) - travel.begin()) - 1;
     Position p = positionAtMotion(static_cast<uint32_t>(k));
     double f = (t - travel[k]) / (travel[k + 1] - travel[k]);
-    if (f <= 1e-9)
+    if (f <= Math::getEpsilon())
         return p;
     Position next = p;
     nextMotion(next);

@@ -3,6 +3,7 @@
 #include <cmath>
 #include <limits>
 
+#include "geometry/Math.h"
 #include "geometry/NCTool.h"
 #include "geometry/ProfileElementList.h"
 
@@ -199,14 +200,14 @@ TEST(ProfileElementListTest, Tessellate) {
     // Chord counts stay finite and at least one for any tolerance.
     const double nan = std::numeric_limits<double>::quiet_NaN();
     const double inf = std::numeric_limits<double>::infinity();
-    EXPECT_EQ(1u, getChordCount(10, M_PI, 10));
-    EXPECT_EQ(1u, getChordCount(10, 0, 0.01));
-    EXPECT_EQ(65536u, getChordCount(10, M_PI, 0));
-    EXPECT_EQ(65536u, getChordCount(10, M_PI, -1));
-    EXPECT_EQ(65536u, getChordCount(10, M_PI, nan));
-    EXPECT_EQ(65536u, getChordCount(10, M_PI, 1e-300));
-    EXPECT_EQ(1u, getChordCount(10, nan, 0.01));
-    EXPECT_EQ(1u, getChordCount(10, M_PI, inf));
+    EXPECT_EQ(1u, Math::getChordCount(10, M_PI, 10));
+    EXPECT_EQ(1u, Math::getChordCount(10, 0, 0.01));
+    EXPECT_EQ(65536u, Math::getChordCount(10, M_PI, 0));
+    EXPECT_EQ(65536u, Math::getChordCount(10, M_PI, -1));
+    EXPECT_EQ(65536u, Math::getChordCount(10, M_PI, nan));
+    EXPECT_EQ(65536u, Math::getChordCount(10, M_PI, 1e-300));
+    EXPECT_EQ(1u, Math::getChordCount(10, nan, 0.01));
+    EXPECT_EQ(1u, Math::getChordCount(10, M_PI, inf));
     ProfileElementList fine = tessellate(arc, 0);
     EXPECT_GE(fine.size(), 2u);
     EXPECT_EQ(Vector2D(0, 10), fine.back().getPoint());
