@@ -12,6 +12,7 @@
 #include <vector>
 
 #include "geometry/Arc3D.h"
+#include "geometry/Math.h"
 #include "geometry/Vector3D.h"
 #include "nc/ToolpathStream.h"
 
@@ -79,7 +80,7 @@ inline double distanceToSegment(const Vector3D& p, const PathSegment& s) {
         double v = radial.dot(arc.perpendicular);
         double angle = std::atan2(v, u);
         if (angle < 0)
-            angle += 2 * 3.141592653589793;
+            angle += Math::getTwoPi();
         if (angle <= arc.sweep)
             return (p - arc.getPoint(angle / arc.sweep)).getLength();
         return std::min((p - s.start).getLength(), (p - s.end).getLength());
@@ -149,7 +150,7 @@ inline QualityScore scoreToolpath(const std::vector<Vector3D>& input,
             score.largestGap = std::max(score.largestGap, std::fabs(arc.startRadius - arc.endRadius));
         }
         if (i > 0 && (s.isArc || output[i - 1].isArc) &&
-            endTangent(output[i - 1]).dot(startTangent(s)) < std::cos(3.141592653589793 / 180))
+            endTangent(output[i - 1]).dot(startTangent(s)) < std::cos(Math::DEGREES_TO_RADIANS))
             ++score.tangentBreaks;
         const int samples = 8;
         for (int k = 0; k <= samples; ++k) {

@@ -9,6 +9,7 @@
 #include <vector>
 
 #include "bench/ToolpathQuality.h"
+#include "geometry/Math.h"
 #include "nc/ToolpathStreamOptimizationFilter.h"
 
 #if QOR_HAVE_BOOST_GEOMETRY
@@ -18,7 +19,6 @@
 namespace {
 
 constexpr double TOLERANCE = 0.01;
-constexpr double PI = 3.141592653589793;
 
 enum Shape { RASTER, SPIRAL, ZIGZAG, SCALLOP };
 
@@ -33,15 +33,15 @@ std::vector<Vector3D> makeToolpath(Shape shape) {
                 for (int i = 0; i <= 400; ++i)
                     path.emplace_back(dir > 0 ? i * 0.1 : 40 - i * 0.1, y, -1);
                 for (int k = 1; k < 90; ++k) {
-                    double a = -PI / 2 + k * PI / 90;
+                    double a = -Math::getPi() / 2 + k * Math::getPi() / 90;
                     path.emplace_back(dir > 0 ? 40 + std::cos(a) : -std::cos(a), y + 1 + std::sin(a), -1);
                 }
             }
             break;
         case SPIRAL:  // Archimedean spiral, one degree per point
             for (int i = 0; i < 20000; ++i) {
-                double a = i * PI / 180;
-                double r = 1 + 0.5 * a / (2 * PI);
+                double a = i * Math::getPi() / 180;
+                double r = 1 + 0.5 * a / (2 * Math::getPi());
                 path.emplace_back(r * std::cos(a), r * std::sin(a), -2);
             }
             break;

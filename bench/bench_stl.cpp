@@ -19,6 +19,7 @@
 
 #include "base/CodePage.h"
 #include "base/FileOutputStream.h"
+#include "bench/BenchSupport.h"
 #include "geometry/ASCIISTLReader.h"
 #include "geometry/ASCIISTLWriter.h"
 #include "geometry/BinarySTLReader.h"
@@ -34,21 +35,10 @@ namespace fs = std::filesystem;
 
 namespace {
 
+using qorbench::scratchFolder;
+
 constexpr size_t kFacets = 1000000;
 constexpr size_t kFileBytes = kBinarySTLHeaderSize + kBinarySTLRecordSize * kFacets;
-
-// A private folder for the benchmark's files, removed at exit.
-const fs::path& scratchFolder() {
-    static const fs::path folder = [] {
-        std::string pattern = (fs::temp_directory_path() / "qorbench-XXXXXX").string();
-        if (::mkdtemp(pattern.data()) == nullptr) {
-            std::abort();
-        }
-        std::atexit([] { fs::remove_all(scratchFolder()); });
-        return fs::path(pattern);
-    }();
-    return folder;
-}
 
 const std::vector<Facet>& mesh() {
     static const std::vector<Facet> facets = [] {

@@ -19,6 +19,7 @@
 #include "base/FileOutputStream.h"
 #include "base/SHA256.h"
 #include "base/TextInputStream.h"
+#include "bench/BenchSupport.h"
 
 #if defined(QOR_HAVE_OPENSSL)
 #include <openssl/evp.h>
@@ -28,18 +29,7 @@ namespace fs = std::filesystem;
 
 namespace {
 
-// A private folder for the benchmark's files, removed at exit.
-const fs::path& scratchFolder() {
-    static const fs::path folder = [] {
-        std::string pattern = (fs::temp_directory_path() / "qorbench-XXXXXX").string();
-        if (::mkdtemp(pattern.data()) == nullptr) {
-            std::abort();
-        }
-        std::atexit([] { fs::remove_all(scratchFolder()); });
-        return fs::path(pattern);
-    }();
-    return folder;
-}
+using qorbench::scratchFolder;
 
 constexpr size_t kWrittenBytes = size_t(64) << 20;
 

@@ -10,15 +10,13 @@
 #include "base/CriticalSection.h"
 #include "base/Event.h"
 #include "base/Mutex.h"
+#include "bench/BenchSupport.h"
 
 namespace {
 
-// Two threads hand a turn back and forth through two auto-reset events.
-void BM_EventPingPong(benchmark::State& state) {
-    Event ping;
-    Event pong;
-    ping.create(false);
-    pong.create(false);
+// Two threads hand a turn back and forth through two auto-reset signals.
+template <class Signal>
+void pingPong(benchmark::State& state, Signal& ping, Signal& pong) {
     bool stop = false;
     std::thread partner([&] {
         for (;;) {
@@ -38,49 +36,23 @@ void BM_EventPingPong(benchmark::State& state) {
     partner.join();
     state.SetItemsProcessed(state.iterations());
 }
+
+// Through two auto-reset events of the kernel-object layer.
+void BM_EventPingPong(benchmark::State& state) {
+    Event ping;
+    Event pong;
+    ping.create(false);
+    pong.create(false);
+    pingPong(state, ping, pong);
+}
 BENCHMARK(BM_EventPingPong)->UseRealTime();
 
 // The same hand-over with a flag per direction under std::mutex and
 // std::condition_variable.
-struct StdEvent {
-    std::mutex lock;
-    std::condition_variable changed;
-    bool signaled = false;
-    void set() {
-        {
-            std::lock_guard<std::mutex> guard(lock);
-            signaled = true;
-        }
-        changed.notify_one();
-    }
-    void wait() {
-        std::unique_lock<std::mutex> guard(lock);
-        changed.wait(guard, [this] { return signaled; });
-        signaled = false;
-    }
-};
-
 void BM_StdPingPong(benchmark::State& state) {
-    StdEvent ping;
-    StdEvent pong;
-    bool stop = false;
-    std::thread partner([&] {
-        for (;;) {
-            ping.wait();
-            if (stop) {
-                break;
-            }
-            pong.set();
-        }
-    });
-    for (auto _ : state) {
-        ping.set();
-        pong.wait();
-    }
-    stop = true;
-    ping.set();
-    partner.join();
-    state.SetItemsProcessed(state.iterations());
+    qorbench::StdSignal ping;
+    qorbench::StdSignal pong;
+    pingPong(state, ping, pong);
 }
 BENCHMARK(BM_StdPingPong)->UseRealTime();
 

@@ -12,28 +12,13 @@
 #include <vector>
 
 #include "base/TaskManager.h"
+#include "bench/BenchSupport.h"
 
 namespace {
 
 // The caller's completion signal, the same on both sides, so that only the
 // dispatch differs.
-struct Done {
-    std::mutex lock;
-    std::condition_variable changed;
-    bool signaled = false;
-    void set() {
-        {
-            std::lock_guard<std::mutex> guard(lock);
-            signaled = true;
-        }
-        changed.notify_one();
-    }
-    void wait() {
-        std::unique_lock<std::mutex> guard(lock);
-        changed.wait(guard, [this] { return signaled; });
-        signaled = false;
-    }
-};
+using Done = qorbench::StdSignal;
 
 struct SignalTask : TaskManager::Task {
     Done* done = nullptr;

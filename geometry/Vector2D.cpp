@@ -1,6 +1,7 @@
 #include "geometry/Vector2D.h"
 
 #include <cmath>
+#include <ostream>
 
 #include "base/TextConversion.h"
 #include "geometry/Math.h"
@@ -14,6 +15,12 @@ double getDirectedAngle(const Vector2D& from, const Vector2D& to, bool ccw) {
     else if (a < 0)
         a = 0;
     return a;
+}
+
+void PrintTo(const Vector2D& v, std::ostream* out) {
+    std::streamsize precision = out->precision(17);
+    *out << '(' << v.x << ", " << v.y << ')';
+    out->precision(precision);
 }
 
 Vector2D Vector2D::fromAngle(double a) { return Vector2D(std::cos(a), std::sin(a)); }

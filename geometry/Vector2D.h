@@ -2,6 +2,7 @@
 // A point or direction in the plane.
 
 #include <cmath>
+#include <iosfwd>
 #include <string>
 
 #include "geometry/Math.h"
@@ -77,6 +78,9 @@ public:
 };
 
 constexpr Vector2D operator*(double s, const Vector2D& v) { return v * s; }
+
+// "(x, y)" with every digit the coordinates hold, for test failure messages.
+void PrintTo(const Vector2D& v, std::ostream* out);
 
 // The angle from direction `from` to direction `to`, turning counter-clockwise
 // (or clockwise), in [0, 2pi); a value in [-1e-9, 0) counts as 0.

@@ -4,6 +4,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <iosfwd>
 #include <string>
 
 #include "geometry/Math.h"
@@ -93,5 +94,8 @@ public:
 };
 
 constexpr Vector3D operator*(double s, const Vector3D& v) { return Vector3D(s * v.x, s * v.y, s * v.z); }
+
+// "(x, y, z)" with every digit the coordinates hold, for test failure messages.
+void PrintTo(const Vector3D& v, std::ostream* out);
 
 static_assert(sizeof(Vector3D) == 3 * sizeof(double), "Vector3D is three doubles");

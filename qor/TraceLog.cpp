@@ -11,6 +11,7 @@
 #include "base/CodePage.h"
 #include "base/system/Path.h"
 #include "geometry/Boundary2D.h"
+#include "geometry/Math.h"
 #include "platform/mastercam/Globals.h"
 #include "platform/mastercam/Operations.h"
 
@@ -195,7 +196,7 @@ namespace {
 void dumpBoundaryBody(const Boundary2D& boundary) {
     traceLogText("Boundary2D ->\n");
     traceLogText("Boundary2D -> isCCW    : %d\n", boundary.getSignedArea() >= 0 ? 1 : 0);
-    traceLogText("Boundary2D -> isClosed : %d\n", boundary.isClosed(1e-9) ? 1 : 0);
+    traceLogText("Boundary2D -> isClosed : %d\n", boundary.isClosed(Math::getEpsilon()) ? 1 : 0);
     traceLogText("\n");
     for (const Boundary2D::Entity& entity : boundary.entities) {
         traceLogText("Boundary2D::Entity ->\n");

@@ -7,17 +7,14 @@
 
 #include "geometry/Arc3D.h"
 #include "geometry/Math.h"
+#include "geometry/tests/GeometryTestSupport.h"
 
 namespace {
 
+using geometrytest::expectNear;
+
 const double TWO_PI = 6.283185307179586;
 const Vector3D Z(0, 0, 1);
-
-void expectNear(const Vector3D& expected, const Vector3D& actual, double tolerance = 1e-12) {
-    EXPECT_NEAR(expected.x, actual.x, tolerance);
-    EXPECT_NEAR(expected.y, actual.y, tolerance);
-    EXPECT_NEAR(expected.z, actual.z, tolerance);
-}
 
 // The box of the arc holds every sampled point of it; returns the sampled points' box.
 BoundingBox3D expectBoxHoldsArc(const Arc3D& arc, double slack) {

@@ -7,6 +7,7 @@
 #include "geometry/Boundary2D.h"
 #include "geometry/Polygon.h"
 #include "geometry/tests/ContourTestSupport.h"
+#include "geometry/tests/GeometryTestSupport.h"
 
 using contourtest::circle;
 using contourtest::polygon;
@@ -15,17 +16,14 @@ using contourtest::square;
 
 namespace {
 
+using geometrytest::expectNear;
+
 const double PI = 3.141592653589793;
 
 uint32_t typeWord(const Boundary2D::Entity& entity) {
     uint32_t word;
     std::memcpy(&word, &entity, sizeof word);
     return word;
-}
-
-void expectNear(const Vector2D& expected, const Vector2D& actual, double tolerance = 1e-12) {
-    EXPECT_NEAR(expected.x, actual.x, tolerance);
-    EXPECT_NEAR(expected.y, actual.y, tolerance);
 }
 
 TEST(Boundary2DTest, EntityTypeWord) {

@@ -5,8 +5,11 @@
 #include "geometry/Matrix3x3.h"
 #include "geometry/Matrix4x4.h"
 #include "geometry/Vector3F.h"
+#include "geometry/tests/GeometryTestSupport.h"
 
 namespace {
+
+using geometrytest::expectNear;
 
 Matrix3x3 rows(double a, double b, double c, double d, double e, double f, double g, double h, double i) {
     Matrix3x3 r;
@@ -24,12 +27,6 @@ void expectMatrix(const Matrix3x3& expected, const Matrix3x3& actual, double tol
             EXPECT_NEAR(expected.m[k], actual.m[k], tolerance) << "element " << k;
         }
     }
-}
-
-void expectNear(const Vector3D& expected, const Vector3D& actual, double tolerance = 1e-12) {
-    EXPECT_NEAR(expected.x, actual.x, tolerance);
-    EXPECT_NEAR(expected.y, actual.y, tolerance);
-    EXPECT_NEAR(expected.z, actual.z, tolerance);
 }
 
 TEST(Matrix3x3Test, StorageAndAccess) {

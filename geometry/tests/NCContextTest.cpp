@@ -4,14 +4,11 @@
 #include <functional>
 
 #include "geometry/NCContext.h"
+#include "geometry/tests/GeometryTestSupport.h"
 
 namespace {
 
-void expectNear(const Vector3D& expected, const Vector3D& actual, double tolerance = 1e-12) {
-    EXPECT_NEAR(expected.x, actual.x, tolerance);
-    EXPECT_NEAR(expected.y, actual.y, tolerance);
-    EXPECT_NEAR(expected.z, actual.z, tolerance);
-}
+using geometrytest::expectNear;
 
 void expectMatrix(const Matrix4x4& expected, const Matrix4x4& actual) {
     for (int k = 0; k < 16; ++k)

@@ -5,15 +5,13 @@
 #include "geometry/Circle2D.h"
 #include "geometry/Line2D.h"
 #include "geometry/Vector2D.h"
+#include "geometry/tests/GeometryTestSupport.h"
 
 namespace {
 
-const double TWO_PI = 6.283185307179586;
+using geometrytest::expectNear;
 
-void expectNear(const Vector2D& expected, const Vector2D& actual, double tolerance = 1e-12) {
-    EXPECT_NEAR(expected.x, actual.x, tolerance);
-    EXPECT_NEAR(expected.y, actual.y, tolerance);
-}
+const double TWO_PI = 6.283185307179586;
 
 TEST(Vector2DTest, Operations) {
     Vector2D a(3, 4);

@@ -6,17 +6,15 @@
 #include <vector>
 
 #include "geometry/Math.h"
+#include "geometry/tests/GeometryTestSupport.h"
 #include "nc/NCMoveFlags.h"
 
 namespace {
 
+using geometrytest::expectNear;
+
 const Vector3D up(0, 0, 1);
 const double pi = Math::getPi();
-
-void expectNear(const Vector3D& expected, const Vector3D& actual) {
-    for (int k = 0; k < 3; ++k)
-        EXPECT_NEAR(expected[k], actual[k], 1e-9) << "axis " << k;
-}
 
 // A document of one section in the given context with the given tool; the
 // section's moves come from `moves`.
@@ -233,8 +231,8 @@ TEST(NCAnalyze, SectionsMergeInTheDocumentFrame) {
     EXPECT_DOUBLE_EQ(100, s.minimumFeedrate);
     // Each feed box starts where its chain started; the second section starts
     // where the first ended, mapped into its frame and back.
-    expectNear(Vector3D(0, 0, 0), s.feedBox.minimum);
-    expectNear(Vector3D(125.4, 0, 10), s.feedBox.maximum);
+    expectNear(Vector3D(0, 0, 0), s.feedBox.minimum, 1e-9);
+    expectNear(Vector3D(125.4, 0, 10), s.feedBox.maximum, 1e-9);
     EXPECT_EQ(Vector3D(0, 0, 10), s.rapidBox.minimum);
     EXPECT_EQ(Vector3D(10, 0, 10), s.rapidBox.maximum);
     EXPECT_TRUE(s.millingSeen);

@@ -6,10 +6,13 @@
 
 #include "base/Exception.h"
 #include "bench/ToolpathQuality.h"
+#include "geometry/tests/GeometryTestSupport.h"
 #include "nc/ToolpathStreamOptimizationFilter.h"
 #include "nc/tests/RecordingStreams.h"
 
 namespace {
+
+using geometrytest::expectNear;
 
 constexpr double T = 0.025;
 
@@ -49,12 +52,6 @@ struct FilterRun {
         return list;
     }
 };
-
-void expectNear(const Vector3D& a, const Vector3D& b, double tolerance) {
-    EXPECT_NEAR(a.x, b.x, tolerance);
-    EXPECT_NEAR(a.y, b.y, tolerance);
-    EXPECT_NEAR(a.z, b.z, tolerance);
-}
 
 // A line along +x tangent to the circle of radius 10 about the origin, then a
 // quarter circle in one-degree points from -90 to 0 degrees.

@@ -8,6 +8,7 @@
 #include "base/DateTime.h"
 #include "base/Exception.h"
 #include "base/FileOutputStream.h"
+#include "geometry/Math.h"
 #include "platform/mastercam/Entities.h"
 #include "platform/mastercam/Globals.h"
 #include "platform/mastercam/Operations.h"
@@ -42,7 +43,7 @@ void writeText(char16_t (&field)[N], const std::string& text) {
 }
 
 double clampTaperAngle(double angle, int32_t type) {
-    if (!hasTaperAngle(type) || angle < 1e-9) {
+    if (!hasTaperAngle(type) || angle < Math::getEpsilon()) {
         return 0.0;
     }
     return angle > 89.999999999 ? 90.0 : angle;
