@@ -7,6 +7,8 @@
 #include <cfloat>
 #include <cmath>
 
+#include "geometry/Math.h"
+
 // (p1 - p0) x (p2 - p0).
 inline void triangleCross(const double p0[3], const double p1[3], const double p2[3], double n[3]) {
     double e1[3] = {p1[0] - p0[0], p1[1] - p0[1], p1[2] - p0[2]};
@@ -19,7 +21,7 @@ inline void triangleCross(const double p0[3], const double p1[3], const double p
 // Scales n to unit length; false, with n made (0, 0, 1), when it has none.
 inline bool toUnitNormal(double n[3]) {
     double squared = n[0] * n[0] + n[1] * n[1] + n[2] * n[2];
-    if (squared >= 1e-18 && squared <= DBL_MAX) {
+    if (squared >= Math::getSquaredEpsilon() && squared <= DBL_MAX) {
         double inverse = 1.0 / std::sqrt(squared);
         n[0] *= inverse;
         n[1] *= inverse;
