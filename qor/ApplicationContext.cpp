@@ -3,6 +3,10 @@
 #include <memory>
 
 #include "base/CodePage.h"
+#include "base/system/Files.h"
+#include "base/system/Path.h"
+#include "base/system/TempFiles.h"
+#include "qor/Options.h"
 
 #ifndef QOR_KERNEL_FOLDER
 #define QOR_KERNEL_FOLDER ""
@@ -48,4 +52,16 @@ std::vector<std::u16string> ApplicationContext::getKernelFolders() const {
 void ApplicationContext::setKernelFolders(std::vector<std::u16string> folders) {
     std::lock_guard lock(mutex_);
     kernelFolders_ = std::move(folders);
+}
+
+std::u16string ApplicationContext::getTemporaryFolder() const {
+    std::u16string option = Options::options().getIntermediateFolder();
+    std::u16string system = getTempFolder();
+    if (system.empty()) {
+        // Never fall back on the current folder.
+        return isAbsolutePath(option) ? option : std::u16string();
+    }
+    std::u16string product = combinePath(system, u"Lumaro");
+    createFolders(product);
+    return combinePath(product, option);
 }

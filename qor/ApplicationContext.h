@@ -1,7 +1,7 @@
 #pragma once
 // The add-in's process-wide context, as far as the kernel interface needs it:
-// it exists from the add-in's first gated entry on, and names the folders the
-// toolpath kernel is loaded from.
+// it exists from the add-in's first gated entry on, names the folders the
+// toolpath kernel is loaded from and the folder its job files go to.
 
 #include <mutex>
 #include <string>
@@ -20,6 +20,13 @@ public:
     // folder the build put libXQKernel.so in.
     std::vector<std::u16string> getKernelFolders() const;
     void setKernelFolders(std::vector<std::u16string> folders);
+
+    // The intermediate folder option inside the product folder "Lumaro" of the
+    // private temporary folder; the product folder is created when missing, the
+    // intermediate one is left to the regeneration. An absolute option stands
+    // for the whole path. Empty when there is no safe temporary folder and the
+    // option is relative.
+    std::u16string getTemporaryFolder() const;
 
 private:
     ApplicationContext();

@@ -5,6 +5,8 @@
 
 #include <atomic>
 #include <cstdint>
+#include <mutex>
+#include <string>
 
 class Options {
 public:
@@ -22,8 +24,14 @@ public:
     // "arc filter": 0 integrated, 1 the host's own, any other value neither; 2 by default.
     int32_t getArcFilter() const { return arcFilter_.load(std::memory_order_relaxed); }
     void setArcFilter(int32_t value) { arcFilter_.store(value, std::memory_order_relaxed); }
+    // "intermediate folder": the folder for job files, taken inside the
+    // product's temporary folder unless it is absolute; "qor" by default.
+    std::u16string getIntermediateFolder() const;
+    void setIntermediateFolder(std::u16string folder);
 
 private:
+    mutable std::mutex mutex_;  // intermediateFolder_
+    std::u16string intermediateFolder_ = u"qor";
     std::atomic<bool> betaMode_{false};
     std::atomic<int32_t> arcFilter_{ARC_FILTER_NONE};
 };

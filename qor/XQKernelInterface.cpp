@@ -2,12 +2,14 @@
 
 #include <dlfcn.h>
 
+#include <atomic>
 #include <cmath>
 #include <cstring>
 #include <numbers>
 
 #include "base/CodePage.h"
 #include "base/Exception.h"
+#include "base/system/Path.h"
 #include "geometry/Boundary2D.h"
 #include "geometry/Polyline3D.h"
 #include "geometry/Vector3D.h"
@@ -75,6 +77,10 @@ constexpr const char* LIBRARY_NAME = "libXQKernel.so";
 constexpr int MESSAGE_SIZE = 1024;
 constexpr double POINT_TOLERANCE = 1e-5;
 
+// Numbers the job files of the auxiliary computations (negative job numbers)
+// of the whole process, so no two of them share a name.
+std::atomic<uint32_t> auxiliaryJobCounter{0};
+
 bool differs(const XQSegment& a, const XQSegment& b) {
     return std::fabs(a.x - b.x) > POINT_TOLERANCE || std::fabs(a.y - b.y) > POINT_TOLERANCE ||
            std::fabs(a.z - b.z) > POINT_TOLERANCE;
@@ -135,8 +141,6 @@ std::vector<Vector3D> linearizeArc(const Vector3D& start, const Vector3D& centre
     points.push_back(end);
     return points;
 }
-
-namespace {}  // namespace
 
 int32_t getKernelStrategy(Strategy::Type strategy) {
     switch (static_cast<int32_t>(strategy)) {
@@ -544,10 +548,49 @@ bool XQKernelInterface::VerifyParameters(std::string& message) {
     return false;
 }
 
+void XQKernelInterface::saveJob() {
+    ApplicationContext* context = ApplicationContext::getInstance();
+    if (context == nullptr) {
+        throwException(NullPointerException());
+    }
+    std::u16string folder = context->getTemporaryFolder();
+    std::u16string name;
+    if (jobNumber_ >= 0) {
+        name = u"job" + fromUTF8(std::to_string(jobNumber_));
+    } else {
+        // Every negative job number takes a number, also those without a file.
+        std::u16string number = fromUTF8(std::to_string(++auxiliaryJobCounter));
+        switch (jobNumber_) {
+            case -1:
+                name = u"fillets" + number;
+                break;
+            case -2:
+                name = u"offset" + number;
+                break;
+            case -3:
+                name = u"silhoutte" + number;
+                break;
+            default:
+                return;
+        }
+    }
+    if (folder.empty() || functions_->saveJob == nullptr) {
+        traceLog(TRACE_KERNEL, "No folder for the job file\n");
+        return;
+    }
+    std::u16string path = combinePath(folder, name + u".json");
+    int status = functions_->saveJob(operationId_, path.c_str(), static_cast<int>(path.size()));
+    dumpKernelStatus("saveJob(OperationId, path, wcslen(path))", status);
+    if (status == XQ_KERNEL_STATUS_OK) {
+        traceLog(TRACE_KERNEL, "Job saved to %s\n", toUTF8(path));
+    }
+}
+
 bool XQKernelInterface::runWith(int (*call)(int), const char* caption) {
     traceLog(TRACE_KERNEL | TRACE_OPEN, "Run()\n");
     bool started = false;
     if (ready() && call != nullptr) {
+        saveJob();
         int status = call(operationId_);
         dumpKernelStatus(caption, status);
         started = status == XQ_KERNEL_STATUS_OK;

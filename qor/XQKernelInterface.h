@@ -68,6 +68,10 @@ private:
 
     // True when the library is loaded and the operation exists.
     bool ready() const;
+    // Asks the library to write the whole job into the temporary folder under
+    // the name of the job number; throws NullPointerException without the
+    // application context.
+    void saveJob();
     bool runWith(int (*call)(int), const char* caption);
     std::vector<std::string> readMessages(int (*call)(int, char*, int), const char* caption);
     int32_t addContour(int32_t type, const std::vector<XQSegment>& segments, double tolerance);

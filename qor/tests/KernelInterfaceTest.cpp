@@ -1,16 +1,22 @@
 #include <gtest/gtest.h>
+#include <picojson.h>
 
+#include <algorithm>
 #include <cmath>
+#include <filesystem>
+#include <fstream>
 #include <list>
 
 #include "base/CodePage.h"
 #include "base/Exception.h"
+#include "base/system/TempFiles.h"
 #include "geometry/Boundary2D.h"
 #include "geometry/BoundingBox3D.h"
 #include "geometry/Polyline3D.h"
 #include "geometry/Vector3D.h"
 #include "qor/ApplicationContext.h"
 #include "qor/KernelUtility.h"
+#include "qor/Options.h"
 #include "qor/Parameters.h"
 #include "qor/XQKernelInterface.h"
 #include "testsupport/TestEnvironment.h"
@@ -172,6 +178,75 @@ TEST_F(KernelInterfaceTest, UtilityGatesWithTheLibraryLoaded) {
     std::vector<KernelUtility::ToolpathSegment> output(1);
     EXPECT_FALSE(KernelUtility::getToolpath(kernel, output));
     EXPECT_EQ(output.size(), 1u);
+}
+
+// The job file a run wrote; null when there is none.
+picojson::value readJob(const std::filesystem::path& path) {
+    std::ifstream in(path);
+    picojson::value job;
+    if (in) {
+        std::string error = picojson::parse(job, in);
+        EXPECT_EQ(error, "") << path;
+    }
+    return job;
+}
+
+TEST_F(KernelInterfaceTest, TemporaryFolderIsTheIntermediateFolderInTheProductFolder) {
+    qortest::TempFolder home;  // the private temporary folder lies in it
+    const std::filesystem::path product = std::filesystem::path(toUTF8(getTempFolder())) / "Lumaro";
+    ApplicationContext* context = ApplicationContext::getInstance();
+    EXPECT_EQ(context->getTemporaryFolder(), fromUTF8((product / "qor").string()));
+    // Only the product folder is made; the intermediate one is the regeneration's.
+    EXPECT_TRUE(std::filesystem::is_directory(product));
+    EXPECT_FALSE(std::filesystem::exists(product / "qor"));
+
+    Options::options().setIntermediateFolder(u"other");
+    EXPECT_EQ(context->getTemporaryFolder(), fromUTF8((product / "other").string()));
+    Options::options().setIntermediateFolder(fromUTF8(home.path().string()));
+    EXPECT_EQ(context->getTemporaryFolder(), fromUTF8(home.path().string()));
+    Options::options().setIntermediateFolder(u"qor");
+}
+
+// Runs the auxiliary computations of a fresh process: each ctest case is a
+// process of its own, so the job counter starts at 0 here.
+TEST_F(KernelInterfaceTest, JobFilesAreNamedByJobNumberOrTheCounter) {
+    qortest::TempFolder home;
+    const std::filesystem::path folder =
+        std::filesystem::path(toUTF8(ApplicationContext::getInstance()->getTemporaryFolder()));
+    std::filesystem::create_directories(folder);
+
+    auto runJob = [](int32_t strategy, int32_t jobNumber) {
+        XQKernelInterface kernel;
+        ASSERT_TRUE(kernel.CreateOperation(withStrategy(static_cast<Strategy::Type>(strategy)), jobNumber));
+        kernel.Run();  // refused for want of inputs, but the job is saved first
+    };
+    runJob(20, -3);
+    runJob(20, -3);
+    runJob(14, -1);
+    runJob(20, -3);
+    runJob(20, -7);  // takes number 5 without a file
+    runJob(13, -2);
+    std::vector<std::string> names;
+    for (const auto& entry : std::filesystem::directory_iterator(folder)) {
+        names.push_back(entry.path().filename().string());
+    }
+    std::sort(names.begin(), names.end());
+    EXPECT_EQ(names, (std::vector<std::string>{"fillets3.json", "offset6.json", "silhoutte1.json",
+                                               "silhoutte2.json", "silhoutte4.json"}));
+    EXPECT_EQ(readJob(folder / "fillets3.json").get("strategy").get<double>(), 28);
+
+    // A regeneration's job is named by its operation and written again by
+    // every run, the inputs of the last run in it.
+    XQKernelInterface kernel;
+    ASSERT_TRUE(kernel.CreateOperation(withStrategy(Strategy::PARALLEL), 17));
+    kernel.GenerateToolpath();
+    EXPECT_TRUE(readJob(folder / "job17.json").get("zLevels").get<picojson::array>().empty());
+    ASSERT_TRUE(kernel.SetFixedZlevels({12.5}));
+    kernel.GenerateToolpath();
+    picojson::value job = readJob(folder / "job17.json");
+    const picojson::array& levels = job.get("zLevels").get<picojson::array>();
+    ASSERT_EQ(levels.size(), 1u);
+    EXPECT_EQ(levels[0].get<double>(), 12.5);
 }
 
 TEST(LinearizeArc, PointsWithinTheChordTolerance) {
