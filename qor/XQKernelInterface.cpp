@@ -662,6 +662,14 @@ std::vector<std::string> XQKernelInterface::GetWarnings() {
 
 namespace {
 
+void setArc(ToolpathSegment& record, const Vector3D& centre, bool clockwise) {
+    record.type = 2;
+    record.direction = clockwise ? 2 : 3;
+    record.cx = centre.x;
+    record.cy = centre.y;
+    record.cz = centre.z;
+}
+
 // Lines through the points of the arc, the start left out (it is the end of
 // the move before).
 void appendArcLines(const Vector3D& start, const Vector3D& centre, const Vector3D& end, double tolerance,
@@ -692,13 +700,9 @@ void appendHalfCircle(const Vector3D& start, const Vector3D& centre, const Vecto
     Vector3D middle = centre + Vector3D(0, 0, above ? radius : -radius);
     Vector3D normal = (start - centre).cross(middle - centre).normalized();
     if (nearZero(normal.x) != nearZero(normal.y)) {
-        record.type = 2;
-        record.plane = nearZero(normal.x) ? 2 : 1;
         double component = nearZero(normal.x) ? normal.y : normal.x;
-        record.direction = component > 0 ? 3 : 2;
-        record.cx = centre.x;
-        record.cy = centre.y;
-        record.cz = centre.z;
+        setArc(record, centre, !(component > 0));
+        record.plane = nearZero(normal.x) ? 2 : 1;
         out.push_back(record);
         return;
     }
@@ -706,97 +710,220 @@ void appendHalfCircle(const Vector3D& start, const Vector3D& centre, const Vecto
     appendArcLines(middle, centre, end, tolerance, record, out);
 }
 
+enum class Move { None, Line, Line5Axis, Arc, VerticalArc };
+
+// What a kernel segment is; `clockwise` for arcs, `above` for vertical arcs.
+struct SegmentKind {
+    Move move = Move::None;
+    bool clockwise = false;
+    bool above = false;
+};
+
+// By the type bits: the first of the arc groups that has a bit set, else a
+// 5-axis line, else a line.
+SegmentKind kindByBits(int32_t type) {
+    if ((type & XQ_TYPE_HARC) != 0) {
+        return {Move::Arc, (type & XQ_TYPE_HARC_CW) != 0};
+    }
+    if ((type & XQ_TYPE_HELICAL_ARC) != 0) {
+        return {Move::Arc, (type & XQ_TYPE_HELICAL_ARC_CW) != 0};
+    }
+    if ((type & XQ_TYPE_VARC) != 0) {
+        return {Move::VerticalArc, false, (type & XQ_TYPE_VARC_ABOVE) != 0};
+    }
+    if ((type & XQ_TYPE_LINE_5D_AXIS) != 0) {
+        return {Move::Line5Axis};
+    }
+    return {(type & XQ_TYPE_LINE) != 0 ? Move::Line : Move::None};
+}
+
+// By the exact value, as the passes of the auxiliary computations are read.
+SegmentKind kindByValue(int32_t type) {
+    switch (type) {
+        case XQ_TYPE_LINE:
+            return {Move::Line};
+        case XQ_TYPE_HARC_CCW:
+        case XQ_TYPE_HELICAL_ARC_CCW:
+            return {Move::Arc, false};
+        case XQ_TYPE_HARC_CW:
+        case XQ_TYPE_HELICAL_ARC_CW:
+            return {Move::Arc, true};
+        case XQ_TYPE_VARC_BELOW:
+        case XQ_TYPE_VARC_ABOVE:
+            return {Move::VerticalArc, false, type == XQ_TYPE_VARC_ABOVE};
+        case XQ_TYPE_LINE_5D_AXIS:
+            return {Move::Line5Axis};
+        default:
+            return {};
+    }
+}
+
+// How output segments are read: the whole toolpath tests type bits and takes
+// normal components within 1e-9 of zero as zero; the passes of the auxiliary
+// computations test exact values and exact zeros.
+struct OutputReading {
+    bool exact;
+    double arcTolerance;
+};
+
+// A vertical arc from `start`: one arc record in a main plane, else lines.
+void appendVerticalArc(const Vector3D& start, const Vector3D& centre, const Vector3D& end, bool above,
+                       const OutputReading& reading, ToolpathSegment record,
+                       std::vector<ToolpathSegment>& out) {
+    Vector3D normal = (start - centre).cross(end - centre);
+    bool vanishes = reading.exact ? normal.x == 0 && normal.y == 0 && normal.z == 0 : !normal.isNonZero();
+    if (vanishes) {
+        // A half circle fixes no plane by its ends alone.
+        appendHalfCircle(start, centre, end, above, reading.arcTolerance, record, out);
+        return;
+    }
+    if (!reading.exact) {
+        normal = normal.normalized();
+    }
+    auto zero = [&reading](double value) { return reading.exact ? value == 0 : nearZero(value); };
+    bool zx = zero(normal.x);
+    bool zy = zero(normal.y);
+    bool zz = zero(normal.z);
+    if (zx && zy && !zz) {
+        traceLog(TRACE_KERNEL, "G17 - Should not end here in a vertical arc\n");
+        setArc(record, centre, normal.z < 0);
+        record.plane = 0;
+    } else if (zx && zz && !zy) {
+        setArc(record, centre, !(normal.y > 0));
+        record.plane = 2;
+    } else if (zy && zz && !zx) {
+        setArc(record, centre, !(normal.x > 0));
+        record.plane = 1;
+    } else {
+        // The move before ends at the arc's start, which the linearisation
+        // repeats as its first point.
+        ToolpathSegment first = record;
+        first.x = start.x;
+        first.y = start.y;
+        first.z = start.z;
+        out.push_back(first);
+        appendArcLines(start, centre, end, reading.arcTolerance, record, out);
+        return;
+    }
+    out.push_back(record);
+}
+
+// The records of one kernel segment; `record` carries the pass's move kind
+// and feed, `previous` is the end of the move before and becomes this one's.
+void appendSegment(const XQSegment& segment, int32_t passKind, const OutputReading& reading,
+                   ToolpathSegment record, Vector3D& previous, std::vector<ToolpathSegment>& out) {
+    Vector3D end(segment.x, segment.y, segment.z);
+    Vector3D centre(segment.xd, segment.yd, segment.zd);
+    record.x = end.x;
+    record.y = end.y;
+    record.z = end.z;
+    SegmentKind kind = reading.exact ? kindByValue(segment.type) : kindByBits(segment.type);
+    switch (kind.move) {
+        case Move::None:
+            traceLog(TRACE_KERNEL, "Move not added %d : X%g Y%g Z%g Xd%g Yd%g Zd%g\n", segment.type, end.x,
+                     end.y, end.z, centre.x, centre.y, centre.z);
+            return;
+        case Move::Line:
+            record.type = passKind == XQ_PASS_RAPID ? 0 : 1;
+            break;
+        case Move::Line5Axis:
+            record.type = passKind == XQ_PASS_RAPID ? 3 : 4;
+            record.cx = centre.x;
+            record.cy = centre.y;
+            record.cz = centre.z;
+            break;
+        case Move::Arc:
+            setArc(record, centre, kind.clockwise);
+            break;
+        case Move::VerticalArc:
+            appendVerticalArc(previous, centre, end, kind.above, reading, record, out);
+            previous = end;
+            return;
+    }
+    out.push_back(record);
+    previous = end;
+}
+
 }  // namespace
 
-bool XQKernelInterface::GetToolpath(std::vector<ToolpathSegment>& segments) {
+ToolpathSegment XQKernelInterface::passRecord(int32_t passKind) const {
+    ToolpathSegment record;
+    record.moveKind = moveKindOf(passKind);
+    record.feed = takesPlungeFeed(passKind) ? plungeFeed_ : cuttingFeed_;
+    return record;
+}
+
+unsigned XQKernelInterface::countOutputPasses() {
     if (!ready() || functions_->getNumberOfOutputPasses == nullptr || functions_->getOutputPass == nullptr) {
-        return false;
+        return 0;
     }
     unsigned passes = functions_->getNumberOfOutputPasses(operationId_);
     traceLog(TRACE_KERNEL, "OutputPasses %d\n", static_cast<int>(passes));
+    return passes;
+}
+
+bool XQKernelInterface::GetToolpath(std::vector<ToolpathSegment>& segments) {
+    unsigned passes = countOutputPasses();
     if (passes == 0) {
         return false;
     }
+    const OutputReading reading{false, arcTolerance_};
     Vector3D previous;
     for (unsigned index = 0; index < passes; ++index) {
         XQPass pass{};
         if (functions_->getOutputPass(operationId_, index, &pass) != XQ_KERNEL_STATUS_OK) {
             continue;
         }
+        ToolpathSegment record = passRecord(pass.kind);
         for (uint32_t i = 0; i < pass.count; ++i) {
-            const XQSegment& kernelSegment = pass.segments[i];
-            ToolpathSegment record;
-            record.moveKind = moveKindOf(pass.kind);
-            record.feed = takesPlungeFeed(pass.kind) ? plungeFeed_ : cuttingFeed_;
-            record.x = kernelSegment.x;
-            record.y = kernelSegment.y;
-            record.z = kernelSegment.z;
-            Vector3D end(kernelSegment.x, kernelSegment.y, kernelSegment.z);
-            Vector3D centre(kernelSegment.xd, kernelSegment.yd, kernelSegment.zd);
-            int32_t type = kernelSegment.type;
-            auto asArc = [&](bool clockwise) {
-                record.type = 2;
-                record.direction = clockwise ? 2 : 3;
-                record.cx = centre.x;
-                record.cy = centre.y;
-                record.cz = centre.z;
-            };
-            if ((type & XQ_TYPE_HARC) != 0) {
-                asArc((type & XQ_TYPE_HARC_CW) != 0);
-            } else if ((type & XQ_TYPE_HELICAL_ARC) != 0) {
-                asArc((type & XQ_TYPE_HELICAL_ARC_CW) != 0);
-            } else if ((type & XQ_TYPE_VARC) != 0) {
-                Vector3D normal = (previous - centre).cross(end - centre);
-                bool halfCircle = !normal.isNonZero();
-                normal = normal.normalized();
-                if (halfCircle) {
-                    // A half circle fixes no plane by its ends alone.
-                    appendHalfCircle(previous, centre, end, (type & XQ_TYPE_VARC_ABOVE) != 0, arcTolerance_,
-                                     record, segments);
-                    previous = end;
-                    continue;
-                }
-                bool zx = nearZero(normal.x);
-                bool zy = nearZero(normal.y);
-                bool zz = nearZero(normal.z);
-                if (zx && zy && !zz) {
-                    traceLog(TRACE_KERNEL, "G17 - Should not end here in a vertical arc\n");
-                    asArc(normal.z < 0);
-                    record.plane = 0;
-                } else if (zx && zz && !zy) {
-                    asArc(!(normal.y > 0));
-                    record.plane = 2;
-                } else if (zy && zz && !zx) {
-                    asArc(!(normal.x > 0));
-                    record.plane = 1;
-                } else {
-                    // The move before ends at the arc's start, which the
-                    // linearisation repeats as its first point.
-                    ToolpathSegment first = record;
-                    first.x = previous.x;
-                    first.y = previous.y;
-                    first.z = previous.z;
-                    segments.push_back(first);
-                    appendArcLines(previous, centre, end, arcTolerance_, record, segments);
-                    previous = end;
-                    continue;
-                }
-            } else {
-                record.type = pass.kind == XQ_PASS_RAPID ? 0 : 1;
-                if ((type & XQ_TYPE_LINE_5D_AXIS) != 0) {
-                    record.cx = centre.x;
-                    record.cy = centre.y;
-                    record.cz = centre.z;
-                    record.type += 3;
-                } else if ((type & XQ_TYPE_LINE) == 0) {
-                    traceLog(TRACE_KERNEL, "Move not added %d : X%g Y%g Z%g Xd%g Yd%g Zd%g\n", type, end.x,
-                             end.y, end.z, centre.x, centre.y, centre.z);
-                    continue;
-                }
-            }
-            segments.push_back(record);
-            previous = end;
+            appendSegment(pass.segments[i], pass.kind, reading, record, previous, segments);
         }
     }
     return true;
+}
+
+bool XQKernelInterface::GetToolpath(std::vector<std::vector<ToolpathSegment>>& passes) {
+    unsigned count = countOutputPasses();
+    if (count == 0) {
+        return false;
+    }
+    const OutputReading reading{true, 0.01};
+    Vector3D previous;
+    for (unsigned index = 0; index < count; ++index) {
+        XQPass pass{};
+        if (functions_->getOutputPass(operationId_, index, &pass) != XQ_KERNEL_STATUS_OK) {
+            continue;
+        }
+        std::vector<ToolpathSegment>& segments = passes.emplace_back();
+        ToolpathSegment record = passRecord(pass.kind);
+        for (uint32_t i = 0; i < pass.count; ++i) {
+            const XQSegment& segment = pass.segments[i];
+            if (i == 0 && segment.type != XQ_TYPE_LINE_5D_AXIS) {
+                // Each pass starts with a rapid move to its first point.
+                ToolpathSegment rapid = passRecord(XQ_PASS_RAPID);
+                rapid.type = 0;
+                rapid.x = segment.x;
+                rapid.y = segment.y;
+                rapid.z = segment.z;
+                segments.push_back(rapid);
+            }
+            appendSegment(segment, pass.kind, reading, record, previous, segments);
+        }
+    }
+    return true;
+}
+
+std::vector<std::array<double, 9>> XQKernelInterface::GetOutputTriangles() {
+    std::vector<std::array<double, 9>> triangles;
+    if (!ready() || functions_->getOutputTriangles == nullptr) {
+        return triangles;
+    }
+    XQTriangles record{};
+    int status = functions_->getOutputTriangles(operationId_, &record);
+    dumpKernelStatus("getError", status);
+    if (status == XQ_KERNEL_STATUS_OK && record.triangles != nullptr) {
+        triangles.resize(record.count);
+        std::memcpy(triangles.data(), record.triangles, triangles.size() * sizeof(triangles.front()));
+    }
+    return triangles;
 }

@@ -3,6 +3,7 @@
 // from the kernel folders by absolute path and released with it. Without a
 // loaded library every call fails cleanly: false, empty or nothing.
 
+#include <array>
 #include <cstdint>
 #include <memory>
 
@@ -56,6 +57,11 @@ public:
 
     // Runs the computation on the calling thread; true when it ended Done.
     bool Run();
+    // The output with one vector of records per pass that could be read, each
+    // opened by a rapid move to its first point (unless that is a 5-axis move).
+    bool GetToolpath(std::vector<std::vector<KernelUtility::ToolpathSegment>>& passes);
+    // The output triangles, nine coordinates each (three corners).
+    std::vector<std::array<double, 9>> GetOutputTriangles();
 
     bool isLoaded() const { return loaded_; }
     int32_t getOperationId() const { return operationId_; }
@@ -73,6 +79,10 @@ private:
     // application context.
     void saveJob();
     bool runWith(int (*call)(int), const char* caption);
+    // The output passes, 0 without output or without a library.
+    unsigned countOutputPasses();
+    // An output record of the pass kind: its move kind and feed.
+    KernelUtility::ToolpathSegment passRecord(int32_t passKind) const;
     std::vector<std::string> readMessages(int (*call)(int, char*, int), const char* caption);
     int32_t addContour(int32_t type, const std::vector<XQSegment>& segments, double tolerance);
     bool addBoundaries(const std::list<Boundary2D>& boundaries, int32_t contourType, bool stock,

@@ -1,11 +1,16 @@
+#include <dlfcn.h>
 #include <gtest/gtest.h>
 #include <picojson.h>
 
 #include <algorithm>
+#include <array>
+#include <chrono>
 #include <cmath>
 #include <filesystem>
 #include <fstream>
 #include <list>
+#include <numbers>
+#include <thread>
 
 #include "base/CodePage.h"
 #include "base/Exception.h"
@@ -35,6 +40,99 @@ protected:
         return parameters;
     }
 };
+
+// The kernel library's own parameter functions, for writing the few kernel
+// parameters a run needs straight onto an operation.
+class KernelParameters {
+public:
+    KernelParameters() {
+        std::string folder = toUTF8(ApplicationContext::getInstance()->getKernelFolders().at(0));
+        library_ = ::dlopen((folder + "/libXQKernel.so").c_str(), RTLD_NOW | RTLD_LOCAL);
+        EXPECT_NE(library_, nullptr) << ::dlerror();
+        if (library_ != nullptr) {
+            setInt_ = reinterpret_cast<decltype(setInt_)>(::dlsym(library_, "setParameterInt"));
+            setDouble_ = reinterpret_cast<decltype(setDouble_)>(::dlsym(library_, "setParameterDouble"));
+        }
+    }
+    ~KernelParameters() {
+        if (library_ != nullptr) {
+            ::dlclose(library_);
+        }
+    }
+    KernelParameters(const KernelParameters&) = delete;
+    KernelParameters& operator=(const KernelParameters&) = delete;
+
+    // Parallel finishing with a ball cutter of `radius`, zig-zag at `stepover`,
+    // clearance 40 and retract 20.
+    void parallelFinishing(int operation, double radius, double stepover, double tolerance) const {
+        ASSERT_TRUE(setInt_ != nullptr && setDouble_ != nullptr);
+        setInt_(operation, 0, 2);  // tool type: ball
+        setDouble_(operation, 1, radius);
+        setDouble_(operation, 5, tolerance);
+        setInt_(operation, 6, 2);  // milling type: zig-zag
+        setDouble_(operation, 18, stepover);
+        setDouble_(operation, 62, 20);
+        setDouble_(operation, 63, 40);
+    }
+
+private:
+    void* library_ = nullptr;
+    void (*setInt_)(int, int, int) = nullptr;
+    void (*setDouble_)(int, int, double) = nullptr;
+};
+
+// A hemisphere of `radius` about the origin on a square plate of side
+// 3 x radius at Z 0, as ASCII STL; facets 3.75 degrees around, 1.875 up.
+void writeHemisphere(const std::filesystem::path& path, double radius) {
+    std::ofstream out(path);
+    out.precision(17);
+    out << "solid hemisphere\n";
+    auto facet = [&out](const Vector3D& a, const Vector3D& b, const Vector3D& c) {
+        out << " facet normal 0 0 1\n  outer loop\n";
+        for (const Vector3D* v : {&a, &b, &c}) {
+            out << "   vertex " << v->x << ' ' << v->y << ' ' << v->z << '\n';
+        }
+        out << "  endloop\n endfacet\n";
+    };
+    const int around = 96;
+    const int up = 48;
+    auto sphere = [radius](int ring, int step) {
+        double polar = std::numbers::pi / 2 * ring / up;
+        double azimuth = 2 * std::numbers::pi * step / around;
+        return Vector3D(radius * std::sin(polar) * std::cos(azimuth),
+                        radius * std::sin(polar) * std::sin(azimuth), radius * std::cos(polar));
+    };
+    auto plate = [radius](int step) {
+        double azimuth = 2 * std::numbers::pi * step / around;
+        double c = std::cos(azimuth);
+        double s = std::sin(azimuth);
+        double scale = 1.5 * radius / std::max(std::fabs(c), std::fabs(s));
+        return Vector3D(c * scale, s * scale, 0);
+    };
+    for (int step = 0; step < around; ++step) {
+        for (int ring = 0; ring < up; ++ring) {
+            facet(sphere(ring, step), sphere(ring + 1, step), sphere(ring + 1, step + 1));
+            facet(sphere(ring, step), sphere(ring + 1, step + 1), sphere(ring, step + 1));
+        }
+        facet(sphere(up, step), plate(step), plate(step + 1));
+        facet(sphere(up, step), plate(step + 1), sphere(up, step + 1));
+    }
+    out << "endsolid hemisphere\n";
+}
+
+// Polls the state while the kernel computes, for at most a minute.
+int32_t waitWhileComputing(KernelUtility::Kernel& kernel) {
+    int32_t state = KernelUtility::KernelGeneratingToolpath;
+    auto end = std::chrono::steady_clock::now() + std::chrono::minutes(1);
+    while (std::chrono::steady_clock::now() < end) {
+        KernelUtility::getState(kernel, state);
+        if (state < KernelUtility::KernelGeneratingToolpath) {
+            break;
+        }
+        std::this_thread::sleep_for(std::chrono::milliseconds(1));
+    }
+    return state;
+}
 
 TEST_F(KernelInterfaceTest, NoLibraryInAnyKernelFolderFailsEveryCallCleanly) {
     qortest::TempFolder empty;
@@ -178,6 +276,27 @@ TEST_F(KernelInterfaceTest, UtilityGatesWithTheLibraryLoaded) {
     std::vector<KernelUtility::ToolpathSegment> output(1);
     EXPECT_FALSE(KernelUtility::getToolpath(kernel, output));
     EXPECT_EQ(output.size(), 1u);
+}
+
+TEST_F(KernelInterfaceTest, StopReturnsTheKernelToReady) {
+    qortest::TempFolder home;
+    writeHemisphere(home / "part.stl", 10);
+    KernelUtility::Kernel kernel;
+    ASSERT_TRUE(KernelUtility::createOperation(kernel, withStrategy(Strategy::PARALLEL), 9));
+    auto* direct = dynamic_cast<XQKernelInterface*>(kernel.kernel.get());
+    KernelParameters parameters;
+    // Fine enough that the run is still going when the stop comes.
+    parameters.parallelFinishing(direct->getOperationId(), 2, 0.002, 0.001);
+    ASSERT_TRUE(KernelUtility::loadStl(kernel, 0, fromUTF8((home / "part.stl").string())));
+    std::string message;
+    ASSERT_TRUE(KernelUtility::verifyParameters(kernel, message)) << message;
+    ASSERT_TRUE(KernelUtility::generateToolpath(kernel));
+    KernelUtility::control(kernel);
+    EXPECT_EQ(waitWhileComputing(kernel), KernelUtility::KernelReady);
+    EXPECT_FALSE(kernel.done);
+    std::vector<KernelUtility::ToolpathSegment> output;
+    EXPECT_FALSE(KernelUtility::getToolpath(kernel, output));
+    EXPECT_TRUE(KernelUtility::getErrors(kernel).empty());
 }
 
 // The job file a run wrote; null when there is none.
