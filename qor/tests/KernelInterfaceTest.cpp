@@ -368,6 +368,79 @@ TEST_F(KernelInterfaceTest, JobFilesAreNamedByJobNumberOrTheCounter) {
     EXPECT_EQ(levels[0].get<double>(), 12.5);
 }
 
+TEST_F(KernelInterfaceTest, BoundariesReachTheKernelAsContours) {
+    qortest::TempFolder home;
+    const std::filesystem::path folder =
+        std::filesystem::path(toUTF8(ApplicationContext::getInstance()->getTemporaryFolder()));
+    std::filesystem::create_directories(folder);
+    auto boundary = [](std::vector<Boundary2D::Entity> entities) {
+        Boundary2D result(-2);
+        result.entities = std::move(entities);
+        return result;
+    };
+    auto line = [](double x0, double y0, double x1, double y1) {
+        return Boundary2D::getLine(Vector2D(x0, y0), Vector2D(x1, y1));
+    };
+    // Its last end within 1e-5 of its start: no closing copy.
+    Boundary2D square =
+        boundary({line(0, 0, 10, 0), line(10, 0, 10, 10), line(10, 10, 0, 10), line(0, 10, 5e-6, 0)});
+    Boundary2D open = boundary({line(0, 0, 10, 0), line(10, 0, 10, 10)});
+    // An end 1e-6 from the one before is dropped; arcs are kept whatever their ends.
+    Boundary2D near =
+        boundary({line(0, 0, 10, 0), line(10, 0, 10 + 1e-6, 0), line(10, 0, 10, 10), line(10, 10, 0, 0)});
+    Boundary2D arcs = boundary({Boundary2D::getArc(Vector2D(0, 0), Vector2D(10, 0), Vector2D(5, 0), false),
+                                Boundary2D::getArc(Vector2D(10, 0), Vector2D(10, 0), Vector2D(15, 0), true)});
+
+    XQKernelInterface kernel;
+    ASSERT_TRUE(kernel.CreateOperation(withStrategy(Strategy::PARALLEL), 31));
+    int32_t invalid = 0;
+    EXPECT_TRUE(
+        kernel.AddMachiningBoundary(std::list<Boundary2D>{square, open, near, arcs}, false, 0.01, invalid));
+    EXPECT_EQ(invalid, 0);
+    EXPECT_TRUE(kernel.AddStockBoundary(std::list<Boundary2D>{square}, 0.01));
+    kernel.GenerateToolpath();
+
+    picojson::value job = readJob(folder / "job31.json");
+    const picojson::array& contours = job.get("contours").get<picojson::array>();
+    struct Expected {
+        int type;
+        std::vector<std::array<double, 3>> points;
+    };
+    const Expected expected[] = {
+        {1, {{0, 0, 1}, {10, 0, 1}, {10, 10, 1}, {0, 10, 1}, {5e-6, 0, 1}}},
+        {1, {{0, 0, 1}, {10, 0, 1}, {10, 10, 1}, {0, 0, 1}}},
+        {1, {{0, 0, 1}, {10, 0, 1}, {10, 10, 1}, {0, 0, 1}}},
+        {1, {{0, 0, 1}, {10, 0, 2}, {10, 0, 4}, {0, 0, 1}}},
+        {2, {{0, 0, 1}, {10, 0, 1}, {10, 10, 1}, {0, 10, 1}, {5e-6, 0, 1}}},
+    };
+    ASSERT_EQ(contours.size(), std::size(expected));
+    for (size_t i = 0; i < contours.size(); ++i) {
+        SCOPED_TRACE(i);
+        EXPECT_EQ(contours[i].get("type").get<double>(), expected[i].type);
+        const picojson::array& segments = contours[i].get("segments").get<picojson::array>();
+        ASSERT_EQ(segments.size(), expected[i].points.size());
+        for (size_t j = 0; j < segments.size(); ++j) {
+            // [type, x, y, z, ...]: x, y and the type; z is the depth.
+            const picojson::array& values = segments[j].get<picojson::array>();
+            const std::array<double, 3>& point = expected[i].points[j];
+            EXPECT_EQ(values.at(1).get<double>(), point[0]) << j;
+            EXPECT_EQ(values.at(2).get<double>(), point[1]) << j;
+            EXPECT_EQ(values.at(0).get<double>(), point[2]) << j;
+            EXPECT_EQ(values.at(3).get<double>(), -2) << j;
+        }
+    }
+
+    // A contour the kernel refuses counts as invalid; the answer is the last one's.
+    Boundary2D crooked =
+        boundary({Boundary2D::getArc(Vector2D(0, 0), Vector2D(10, 0), Vector2D(0, 5), false)});
+    invalid = 0;
+    EXPECT_TRUE(
+        kernel.AddMachiningBoundary(std::list<Boundary2D>{crooked, open, square}, false, 0.01, invalid));
+    EXPECT_EQ(invalid, 1);
+    EXPECT_FALSE(kernel.AddMachiningBoundary(std::list<Boundary2D>{square, crooked}, false, 0.01, invalid));
+    EXPECT_EQ(invalid, 2);
+}
+
 TEST(LinearizeArc, PointsWithinTheChordTolerance) {
     const Vector3D centre(1, 2, 3);
     const Vector3D start = centre + Vector3D(10, 0, 0);

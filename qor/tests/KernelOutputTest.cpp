@@ -114,6 +114,112 @@ TEST_F(KernelOutputTest, ByPassesMatchesTypesByValueAndOpensEachPassWithARapid) 
                               {2, 1, {0, 0, 0}, {0, 0, 10}, 2, 3}});
 }
 
+TEST_F(KernelOutputTest, ToolpathReadsTheTypeBits) {
+    addPass(XQ_PASS_CUTTING, {segment(1, 1, 0, 0), segment(2, 0, 1, 0, 0, 0, 0), segment(4, 1, 0, 0, 0, 0, 0),
+                              segment(32, 0, 1, 1, 0, 0, 0), segment(64, 1, 0, 2, 0, 0, 0),
+                              segment(128, 2, 0, 0, 0, 0, 1), segment(129, 3, 0, 0, 1, 0, 0),
+                              segment(3, 0, 1, 0, 0, 0, 0), segment(256, 9, 9, 9), segment(0, 9, 9, 9)});
+    addPass(XQ_PASS_RAPID, {segment(1, 0, 0, 50), segment(128, 0, 0, 60, 0, 1, 0)});
+    std::vector<ToolpathSegment> records;
+    ASSERT_TRUE(kernel_->GetToolpath(records));
+    expectRecords(records, {{1, 1, {1, 0, 0}, {0, 0, 0}, 0, 2},
+                            {2, 1, {0, 1, 0}, {0, 0, 0}, 0, 3},
+                            {2, 1, {1, 0, 0}, {0, 0, 0}, 0, 2},
+                            {2, 1, {0, 1, 1}, {0, 0, 0}, 0, 3},
+                            {2, 1, {1, 0, 2}, {0, 0, 0}, 0, 2},
+                            {4, 1, {2, 0, 0}, {0, 0, 1}, 0, 2},
+                            {4, 1, {3, 0, 0}, {1, 0, 0}, 0, 2},
+                            {2, 1, {0, 1, 0}, {0, 0, 0}, 0, 3},
+                            {0, 3, {0, 0, 50}, {0, 0, 0}, 0, 2},
+                            {3, 3, {0, 0, 60}, {0, 1, 0}, 0, 2}});
+}
+
+TEST_F(KernelOutputTest, MoveKindByPassKind) {
+    const std::pair<int, int32_t> kinds[] = {{0, 1},   {1, 2},   {2, 3},  {3, 4},  {4, 5},   {5, 6},
+                                             {6, 7},   {7, 8},   {8, 9},  {9, 10}, {10, 11}, {11, 12},
+                                             {12, 13}, {13, 13}, {14, 0}, {-1, 0}};
+    for (auto [kind, moveKind] : kinds) {
+        addPass(kind, {segment(1, kind, 0, 0)});
+    }
+    std::vector<ToolpathSegment> records;
+    ASSERT_TRUE(kernel_->GetToolpath(records));
+    ASSERT_EQ(records.size(), std::size(kinds));
+    for (size_t i = 0; i < records.size(); ++i) {
+        EXPECT_EQ(records[i].moveKind, kinds[i].second) << kinds[i].first;
+        EXPECT_EQ(records[i].type, kinds[i].first == XQ_PASS_RAPID ? 0 : 1) << kinds[i].first;
+    }
+}
+
+TEST_F(KernelOutputTest, VerticalArcsByPlane) {
+    // Quarter circles of radius 10 from the end of a line.
+    const double tilt = 10 * std::numbers::pi / 180;
+    addPass(XQ_PASS_CUTTING, {
+                                 segment(1, 10, 0, 0),
+                                 segment(8, 0, 0, 10),  // XZ
+                                 segment(1, 0, 10, 0),
+                                 segment(16, 0, 0, 10),  // YZ
+                                 segment(1, 10, 0, 0),
+                                 segment(8, 0, 10, 0),  // XY
+                                 segment(1, 10, 0, 0),
+                                 segment(8, 0, 1e-12, 10),  // XZ within 1e-9
+                                 segment(1, 10, 0, 0),      // tilted 10 degrees about x
+                                 segment(16, 0, -10 * std::sin(tilt), 10 * std::cos(tilt)),
+                             });
+    std::vector<ToolpathSegment> records;
+    ASSERT_TRUE(kernel_->GetToolpath(records));
+    ASSERT_EQ(records.size(), 9u + 19u);
+    const std::pair<int32_t, int32_t> planes[] = {{2, 2}, {1, 3}, {0, 3}, {2, 2}};
+    for (size_t i = 0; i < std::size(planes); ++i) {
+        SCOPED_TRACE(i);
+        const ToolpathSegment& arc = records[2 * i + 1];
+        EXPECT_EQ(arc.type, 2);
+        EXPECT_EQ(arc.plane, planes[i].first);
+        EXPECT_EQ(arc.direction, planes[i].second);
+        EXPECT_EQ((std::array<double, 3>{arc.cx, arc.cy, arc.cz}), (std::array<double, 3>{0, 0, 0}));
+    }
+    // The tilted arc becomes lines from its start, 17 points between its ends.
+    for (size_t i = 9; i < records.size(); ++i) {
+        const ToolpathSegment& line = records[i];
+        EXPECT_EQ(line.type, 1);
+        EXPECT_EQ(line.moveKind, 1);
+        EXPECT_NEAR(std::hypot(line.x, line.y, line.z), 10, 1e-9);
+    }
+    EXPECT_EQ(records[9].x, 10);
+    EXPECT_NEAR(records.back().z, 10 * std::cos(tilt), 1e-12);
+}
+
+TEST_F(KernelOutputTest, HalfCirclesTakeTheirSideFromTheKernel) {
+    addPass(XQ_PASS_CUTTING, {
+                                 segment(1, 10, 0, 5), segment(16, -10, 0, 5, 0, 0, 5),  // over the top in XZ
+                                 segment(8, 10, 0, 5, 0, 0, 5),                          // back under it
+                                 segment(1, 0, 10, 0), segment(16, 0, -10, 0),           // over the top in YZ
+                                 segment(1, 7, 7, 0), segment(16, -7, -7, 0),            // a diagonal plane
+                                 segment(1, 0, 0, 10), segment(8, 0, 0, -10),  // a vertical diameter
+                             });
+    std::vector<ToolpathSegment> records;
+    ASSERT_TRUE(kernel_->GetToolpath(records));
+    expectRecords(std::vector<ToolpathSegment>(records.begin(), records.begin() + 5),
+                  {{1, 1, {10, 0, 5}, {0, 0, 0}, 0, 2},
+                   {2, 1, {-10, 0, 5}, {0, 0, 5}, 2, 2},
+                   {2, 1, {10, 0, 5}, {0, 0, 5}, 2, 2},
+                   {1, 1, {0, 10, 0}, {0, 0, 0}, 0, 2},
+                   {2, 1, {0, -10, 0}, {0, 0, 0}, 1, 3}});
+    // The diagonal half circle: lines over the top point, on the circle.
+    ASSERT_GT(records.size(), 9u);
+    bool top = false;
+    for (size_t i = 6; i + 2 < records.size(); ++i) {
+        const ToolpathSegment& line = records[i];
+        EXPECT_EQ(line.type, 1);
+        EXPECT_NEAR(std::hypot(line.x, line.y, line.z), std::hypot(7, 7), 1e-9);
+        top = top || (line.x == 0 && line.y == 0);
+    }
+    EXPECT_TRUE(top);
+    EXPECT_EQ(records[records.size() - 3].x, -7);
+    // A vertical diameter fixes no plane: one straight move.
+    expectRecords(std::vector<ToolpathSegment>(records.end() - 2, records.end()),
+                  {{1, 1, {0, 0, 10}, {0, 0, 0}, 0, 2}, {1, 1, {0, 0, -10}, {0, 0, 0}, 0, 2}});
+}
+
 TEST_F(KernelOutputTest, NoPassesNoOutput) {
     std::vector<std::vector<ToolpathSegment>> passes;
     std::vector<ToolpathSegment> segments;
