@@ -299,6 +299,54 @@ TEST_F(KernelInterfaceTest, StopReturnsTheKernelToReady) {
     EXPECT_TRUE(KernelUtility::getErrors(kernel).empty());
 }
 
+// The regeneration's road: a parallel finishing job through KernelUtility on
+// the kernel library. The kernel parameters are written straight onto the
+// operation, as the parameter writer would.
+TEST_F(KernelInterfaceTest, ParallelFinishingOfAHemisphereLiesOnTheOffsetSurface) {
+    qortest::TempFolder home;
+    const double radius = 10;
+    const double cutter = 2;
+    const double tolerance = 0.01;
+    writeHemisphere(home / "part.stl", radius);
+    Parameters parameters = withStrategy(Strategy::PARALLEL);
+    KernelUtility::Kernel kernel;
+    ASSERT_TRUE(KernelUtility::createOperation(kernel, parameters, 12));
+    ASSERT_TRUE(KernelUtility::loadStl(kernel, 0, fromUTF8((home / "part.stl").string())));
+    ASSERT_TRUE(KernelUtility::setParameters(kernel, parameters, 0, BoundingBox3D(), 1));
+    KernelParameters().parallelFinishing(dynamic_cast<XQKernelInterface&>(*kernel.kernel).getOperationId(),
+                                         cutter, 1, tolerance);
+    std::string message;
+    ASSERT_TRUE(KernelUtility::verifyParameters(kernel, message)) << message;
+    ASSERT_TRUE(KernelUtility::generateToolpath(kernel));
+    ASSERT_EQ(waitWhileComputing(kernel), KernelUtility::KernelDone)
+        << ::testing::PrintToString(KernelUtility::getErrors(kernel));
+    std::vector<KernelUtility::ToolpathSegment> segments;
+    ASSERT_TRUE(KernelUtility::getToolpath(kernel, segments));
+
+    // Over the dome the ball's centre keeps the cutter radius from the sphere
+    // (the facets lie up to 0.007 inside it); over the plate the tip is on it.
+    const double overDome = std::sqrt((radius + cutter) * (radius + cutter) - cutter * cutter) - 0.1;
+    size_t onDome = 0;
+    size_t onPlate = 0;
+    for (const KernelUtility::ToolpathSegment& segment : segments) {
+        if (segment.moveKind != 1 || segment.type != 1) {
+            continue;
+        }
+        double across = std::hypot(segment.x, segment.y);
+        if (across < overDome) {
+            double offset = std::hypot(segment.x, segment.y, segment.z + cutter) - (radius + cutter);
+            EXPECT_TRUE(offset > -(tolerance + 0.01) && offset < tolerance)
+                << segment.x << ' ' << segment.y << ' ' << segment.z;
+            ++onDome;
+        } else if (across > radius + cutter + 0.1) {
+            EXPECT_NEAR(segment.z, 0, tolerance) << segment.x << ' ' << segment.y;
+            ++onPlate;
+        }
+    }
+    EXPECT_GT(onDome, 100u);
+    EXPECT_GT(onPlate, 10u);
+}
+
 // The job file a run wrote; null when there is none.
 picojson::value readJob(const std::filesystem::path& path) {
     std::ifstream in(path);
