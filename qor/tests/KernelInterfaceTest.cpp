@@ -489,6 +489,35 @@ TEST_F(KernelInterfaceTest, BoundariesReachTheKernelAsContours) {
     EXPECT_EQ(invalid, 2);
 }
 
+TEST_F(KernelInterfaceTest, PredrillPositionsAreGivenUntilOtherPositionsFollow) {
+    qortest::TempFolder home;
+    const std::filesystem::path folder =
+        std::filesystem::path(toUTF8(ApplicationContext::getInstance()->getTemporaryFolder()));
+    std::filesystem::create_directories(folder);
+    XQKernelInterface kernel;
+    ASSERT_TRUE(kernel.CreateOperation(withStrategy(Strategy::ADAPTIVE_CLEARING), 8));
+    int32_t invalid = 0;
+    const std::vector<Vector3D> predrill{Vector3D(1, 2, 3), Vector3D(4, 5, 6)};
+    ASSERT_TRUE(kernel.AddPredrillPositions(predrill, 1, invalid));
+    EXPECT_TRUE(kernel.areDrillPositionsGiven());
+    ASSERT_TRUE(kernel.AddPredrillPositions({Vector3D(7, 8, 9)}, 0, invalid));
+    EXPECT_FALSE(kernel.areDrillPositionsGiven());
+    EXPECT_TRUE(kernel.AddPredrillPositions({}, 1, invalid));
+    EXPECT_FALSE(kernel.areDrillPositionsGiven());
+
+    // Every position reaches the kernel.
+    kernel.GenerateToolpath();
+    picojson::value job = readJob(folder / "job8.json");
+    const picojson::array& points = job.get("points").get<picojson::array>();
+    std::vector<std::pair<double, size_t>> counts;
+    for (const picojson::value& entry : points) {
+        counts.emplace_back(entry.get("number").get<double>(),
+                            entry.get("values").get<picojson::array>().size());
+    }
+    std::sort(counts.begin(), counts.end());
+    EXPECT_EQ(counts, (std::vector<std::pair<double, size_t>>{{0, 1}, {1, 2}}));
+}
+
 TEST(LinearizeArc, PointsWithinTheChordTolerance) {
     const Vector3D centre(1, 2, 3);
     const Vector3D start = centre + Vector3D(10, 0, 0);
