@@ -6,6 +6,7 @@
 #include <cstdint>
 
 #include "platform/mastercam/Api.h"
+#include "platform/mastercam/Modules.h"
 #include "platform/mastercam/Records.h"
 
 namespace mastercam {
@@ -30,10 +31,5 @@ struct chain_settings {
     int16_t chain_mode_default;
 };
 MCHOST_API chain_settings& chain_switches();
-
-// Looks a variable or function of a host module up by its decorated name (the
-// decoration differs between host builds); null when the module or the name is
-// missing.
-MCHOST_API void* findSymbol(const char16_t* module, const char* name);
 
 }  // namespace mastercam

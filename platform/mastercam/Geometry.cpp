@@ -184,6 +184,35 @@ int get_view_matrix(int view, double m[9]) {
     return 1;
 }
 
+void find_view_m(const double m[9], int* view, bool allowCreate, bool* found) {
+    HostLock host;
+    host->logCall("find_view_m " + std::to_string(allowCreate ? 1 : 0));
+    if (m == nullptr || view == nullptr || found == nullptr) {
+        return;
+    }
+    auto& views = host->area<ViewTable>().views;
+    for (const auto& [number, defined] : views) {
+        bool same = true;
+        for (size_t i = 0; i < 9 && same; ++i) {
+            same = std::fabs(defined.m[i] - m[i]) <= 1e-6;
+        }
+        if (same) {
+            *view = number;
+            *found = true;
+            return;
+        }
+    }
+    *view = 0;
+    *found = false;
+    int next = views.empty() ? 1 : views.rbegin()->first + 1;
+    if (allowCreate && next <= INT16_MAX) {
+        View& created = views[next];
+        std::copy(m, m + 9, created.m.begin());
+        *view = next;
+        *found = true;
+    }
+}
+
 void view_to_world(const double in[3], ViewNo view, double out[3]) {
     HostLock host;
     const auto& views = host->area<ViewTable>().views;

@@ -19,6 +19,13 @@ struct ViewNo {
 // 0 otherwise, `m` untouched. Views 1 to 8 are built in.
 MCHOST_API int get_view_matrix(int view, double m[9]);
 
+// Looks for a defined view whose matrix equals `m` (rows in order) within
+// 1e-6 per entry, lowest number first: sets `*view` to it and `*found` to
+// true. When none does and `allowCreate` is set, defines a new view one above
+// the highest number with the matrix and answers that; otherwise `*found` is
+// false and `*view` 0. Null arguments find nothing.
+MCHOST_API void find_view_m(const double m[9], int* view, bool allowCreate, bool* found);
+
 // A point in the coordinates of a view turned into world coordinates
 // (transposed matrix times the point, plus the view's origin); a view the host
 // lacks leaves the point as it is. `in` and `out` may be the same array.

@@ -11,10 +11,13 @@
 
 #include "platform/mastercam/Api.h"
 #include "platform/mastercam/ChainControl.h"
+#include "platform/mastercam/DialogControl.h"
 #include "platform/mastercam/GeometryControl.h"
 #include "platform/mastercam/GlobalsControl.h"
+#include "platform/mastercam/MachineControl.h"
 #include "platform/mastercam/OperationControl.h"
 #include "platform/mastercam/PartFileError.h"
+#include "platform/mastercam/PlanesControl.h"
 #include "platform/mastercam/ToolControl.h"
 
 namespace mastercam {

@@ -75,6 +75,28 @@ struct tp_tool {
     uint8_t unused_858[166];
 };
 
+// A plane block of an operation record (tool plane, construction plane, WCS).
+struct op_plane {
+    uint8_t set;  // 1 when the block holds a plane
+    uint8_t reserved_1[7];
+    double m[9];           // orientation, rows in order
+    double origin[3];      // world coordinates
+    int16_t plane_number;  // a named plane's number; 0 for a standard view
+    int16_t work_offset;   // -1 none; kept in the tool plane block only
+    uint8_t reserved_108[4];
+};
+
+// A plane of the part as the host converts it for callers.
+struct view_ent {
+    int16_t plane_number;  // the key of a named plane; 0 or less for a standard view
+    uint8_t reserved_2[6];
+    double m[9];  // rows in order
+    double origin[3];
+    int16_t display_number;  // the view number the plane is shown as
+    char16_t name[80];
+    uint8_t reserved_266[6];
+};
+
 // One operation of the host's operation database (12,104 bytes).
 struct operation {
     int32_t op_idn;  // the identifier; 0 in a record the host has not placed yet
@@ -139,7 +161,10 @@ struct operation {
     int16_t coolant_values[20];
     uint8_t coolant_on;  // 1 when any coolant value is non-zero
     uint8_t reserved_2329[7];
-    uint8_t unused_2336[480];
+    op_plane tool_plane;
+    op_plane construction_plane;
+    op_plane wcs;
+    uint8_t unused_2672[144];
     uint8_t addin_2816[64];
     uint8_t addin_2880[40];
     uint8_t unused_2920[32];
@@ -281,6 +306,50 @@ struct chain_manager_info {
     CHAIN* chains;  // mode 10: the first chain of the operation's list, or null
 };
 
+// A machine group: the machine, the tool numbering switches and the stock.
+constexpr int32_t STOCK_BOX = 0;
+constexpr int32_t STOCK_CYLINDER = 1;
+constexpr int32_t STOCK_SOLID = 2;
+constexpr int32_t STOCK_FILE = 3;
+struct op_group {
+    int32_t machine_id;       // for OMgetOpMachine
+    int32_t next_free_tool;   // non-zero: a library tool gets the next free tool number
+    int32_t feeds_from_tool;  // non-zero: a new tool's feeds and speeds go into the parameters
+    int32_t group_id;
+    double stock_size[3];     // box: X, Y, Z; cylinder: diameter, length
+    double cylinder_base[3];  // base point of a cylinder stock
+    int32_t stock_kind;       // STOCK_*
+    int32_t stock_solid;      // entity number of a solid stock; 0 or less none
+    int32_t cylinder_axis;
+    char16_t stock_file[260];  // STL file of a file stock
+    uint8_t reserved_596[4];
+    double outline[24][3];  // the stock's outline points
+    uint8_t machine_kind;
+    uint8_t reserved_1177[7];
+};
+
+// A machine definition (9,088 bytes); its control is named by a reference.
+struct cnc_machine_type {
+    int32_t machine_id;
+    int32_t control_ref;
+    char16_t name[80];
+    uint8_t reserved_168[8920];
+};
+
+// The NC path settings of a control definition.
+struct nc_path_ctrl {
+    int16_t offsets_from_tool;    // 0: offset numbers are derived from the tool number
+    int16_t length_offset_add;    // added to the tool number for the length offset
+    int16_t diameter_offset_add;  // added to the tool number for the diameter offset
+    int16_t reserved_6;
+};
+
+// A control definition's kind.
+struct control_type {
+    int16_t kind;
+    int16_t reserved_2;
+};
+
 // The host's version record; the add-in reads bytes 2, 3 and 6.
 struct version_header {
     uint8_t reserved_0[2];
@@ -336,7 +405,9 @@ static_assert(offsetof(operation, addin_1976) == 1976 && offsetof(operation, sta
 static_assert(offsetof(operation, start_point_set) == 2128 && offsetof(operation, addin_2152) == 2152);
 static_assert(offsetof(operation, misc_flag) == 2160 && offsetof(operation, misc_integers) == 2164);
 static_assert(offsetof(operation, misc_reals) == 2208 && offsetof(operation, coolant_values) == 2288);
-static_assert(offsetof(operation, coolant_on) == 2328 && offsetof(operation, unused_2336) == 2336);
+static_assert(offsetof(operation, coolant_on) == 2328 && offsetof(operation, tool_plane) == 2336);
+static_assert(offsetof(operation, construction_plane) == 2448 && offsetof(operation, wcs) == 2560);
+static_assert(offsetof(operation, unused_2672) == 2672);
 static_assert(offsetof(operation, addin_2816) == 2816 && offsetof(operation, addin_2880) == 2880);
 static_assert(offsetof(operation, addin_2952) == 2952 && offsetof(operation, addin_3160) == 3160);
 static_assert(offsetof(operation, addin_3864) == 3864 && offsetof(operation, tool) == 4000);
@@ -363,6 +434,20 @@ static_assert(offsetof(arc_ent, ep1) == 56 && offsetof(arc_ent, ep2) == 80);
 static_assert(offsetof(spline_ent, pieces) == 24 && offsetof(spline_ent, coef) == 32);
 static_assert(offsetof(nurbs_ent, points) == 8 && sizeof(nurbs_ent) <= 12128);
 static_assert(sizeof(spline_ent) <= 12128);
+
+static_assert(sizeof(op_plane) == 112 && offsetof(op_plane, m) == 8 && offsetof(op_plane, origin) == 80);
+static_assert(offsetof(op_plane, plane_number) == 104 && offsetof(op_plane, work_offset) == 106);
+static_assert(sizeof(view_ent) == 272 && offsetof(view_ent, m) == 8 && offsetof(view_ent, origin) == 80);
+static_assert(offsetof(view_ent, display_number) == 104 && offsetof(view_ent, name) == 106);
+
+static_assert(offsetof(op_group, feeds_from_tool) == 8 && offsetof(op_group, stock_size) == 16);
+static_assert(offsetof(op_group, cylinder_base) == 40 && offsetof(op_group, stock_kind) == 64);
+static_assert(offsetof(op_group, stock_solid) == 68 && offsetof(op_group, cylinder_axis) == 72);
+static_assert(offsetof(op_group, stock_file) == 76 && offsetof(op_group, outline) == 600);
+static_assert(offsetof(op_group, machine_kind) == 1176 && sizeof(op_group) == 1184);
+static_assert(sizeof(cnc_machine_type) == 9088 && offsetof(cnc_machine_type, control_ref) == 4);
+static_assert(sizeof(nc_path_ctrl) == 8 && offsetof(nc_path_ctrl, diameter_offset_add) == 4);
+static_assert(sizeof(control_type) == 4);
 
 static_assert(sizeof(version_header) == 8 && offsetof(version_header, major) == 2);
 static_assert(offsetof(version_header, minor) == 3 && offsetof(version_header, release) == 6);

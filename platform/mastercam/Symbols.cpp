@@ -6,7 +6,7 @@
 #include <utility>
 
 #include "platform/mastercam/ChainControl.h"
-#include "platform/mastercam/Chains.h"
+#include "platform/mastercam/Modules.h"
 
 namespace mastercam {
 

@@ -1,8 +1,6 @@
 #include "qor/mastercam/Boundary.h"
 
 #include <atomic>
-#include <cstring>
-#include <memory>
 
 #include "base/Diagnostics.h"
 #include "base/Exception.h"
@@ -10,6 +8,7 @@
 #include "platform/mastercam/Entities.h"
 #include "platform/mastercam/Operations.h"
 #include "qor/mastercam/AssociationIterator.h"
+#include "qor/mastercam/CurrentOperationScope.h"
 #include "qor/mastercam/MasterCam.h"
 #include "qor/mastercam/Operation.h"
 #include "qor/mastercam/OperationTable.h"
@@ -28,33 +27,6 @@ bool onHostThread(std::atomic<bool>& reported, const char16_t* name, const Sourc
     }
     return false;
 }
-
-// Lends an operation record to the host as its current operation for the
-// scope; the host's changes are copied back into the record at the end.
-class CurrentOperationScope {
-public:
-    explicit CurrentOperationScope(operation* record) : record_(record) {
-        operation* current = cur_op();
-        if (current != nullptr) {
-            saved_ = std::make_unique<operation>();
-            std::memcpy(static_cast<void*>(saved_.get()), current, sizeof(operation));
-            std::memcpy(static_cast<void*>(current), record_, sizeof(operation));
-        }
-    }
-    ~CurrentOperationScope() {
-        operation* current = cur_op();
-        if (current != nullptr && saved_) {
-            std::memcpy(static_cast<void*>(record_), current, sizeof(operation));
-            std::memcpy(static_cast<void*>(current), saved_.get(), sizeof(operation));
-        }
-    }
-    CurrentOperationScope(const CurrentOperationScope&) = delete;
-    CurrentOperationScope& operator=(const CurrentOperationScope&) = delete;
-
-private:
-    operation* record_;
-    std::unique_ptr<operation> saved_;
-};
 
 bool runChainManager(uint32_t operationId, int16_t mode, uint32_t first = 0, uint32_t last = 0,
                      CHAIN** chains = nullptr) {

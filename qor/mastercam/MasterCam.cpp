@@ -55,17 +55,19 @@ MiscValues MasterCam::getMiscValues() {
 
 ViewHost* MasterCam::setViewHost(ViewHost* host) { return viewHost.exchange(host); }
 
-Vector3D MasterCam::getViewOrigin(uint32_t planeNumber) {
+namespace {
+
+ViewHost& views() {
     ViewHost* host = viewHost.load();
-    return host != nullptr ? host->getViewOrigin(planeNumber) : Vector3D();
+    return host != nullptr ? *host : getHostViewHost();
 }
 
-Matrix3x3 MasterCam::getViewMatrix(uint32_t planeNumber) {
-    ViewHost* host = viewHost.load();
-    return host != nullptr ? host->getViewMatrix(planeNumber) : Matrix3x3();
-}
+}  // namespace
+
+Vector3D MasterCam::getViewOrigin(uint32_t planeNumber) { return views().getViewOrigin(planeNumber); }
+
+Matrix3x3 MasterCam::getViewMatrix(uint32_t planeNumber) { return views().getViewMatrix(planeNumber); }
 
 uint32_t MasterCam::findViewNumber(const Matrix3x3& matrix, bool create) {
-    ViewHost* host = viewHost.load();
-    return host != nullptr ? host->findViewNumber(matrix, create) : 0;
+    return views().findViewNumber(matrix, create);
 }

@@ -17,9 +17,16 @@
 #include "qor/mastercam/Operation.h"
 
 namespace mastercam {
+class CWnd;
 class TpOpList;
 struct DB_LIST_ENT;
+struct op_group;
+struct view_ent;
 }  // namespace mastercam
+
+class BoundingBox3D;
+struct OperationPlanes;
+struct StockCylinder;
 
 class ViewHost;
 
@@ -137,11 +144,81 @@ public:
     static int32_t toToolType(int32_t hostCode);
     static int32_t toHostToolType(int32_t type);
 
-    // The host's views, through the installed view host (none: null); the
-    // caller keeps it alive while installed. Answers the previous one.
+    // The host's views, through the installed view host; with none installed
+    // (null) the host's own planes and view table answer. The caller keeps an
+    // installed one alive while installed. Answers the previous one.
     static ViewHost* setViewHost(ViewHost* host);
-    // Zero, the identity and 0 while no view host is installed.
+    // A named plane's origin and matrix (zero and the identity when the host
+    // does not list the number), and the view of a matrix.
     static Vector3D getViewOrigin(uint32_t planeNumber);
     static Matrix3x3 getViewMatrix(uint32_t planeNumber);
     static uint32_t findViewNumber(const Matrix3x3& matrix, bool create);
+
+    // Standard views: 1 to 6 from the add-in's own table, 0 the identity, any
+    // other number the host's matrix (the identity when the host lacks it).
+    static Matrix3x3 getSystemViewMatrix(int32_t view);
+    // "top #1" ... "axonometric #8", else "System view #<number>"; translated.
+    static std::u16string getSystemViewName(int32_t view);
+    // The first named plane of the host's list with the number, copied into `out`.
+    static bool findView(int32_t planeNumber, mastercam::view_ent& out);
+    // The same, after asking the host for its active machine group.
+    static bool findViewInGroup(int32_t planeNumber, mastercam::view_ent& out);
+    // "<name> #<display number>" of a named plane, else "Named view #<number>".
+    static std::u16string getViewName(int32_t planeNumber);
+    static bool isNamedPlane(int32_t planeNumber);
+    static bool isViewDefined(int32_t view);
+
+    // The host's active planes, for new operations.
+    static int32_t getActiveConstructionPlaneNumber();
+    static int32_t getActiveToolPlaneNumber();
+    static Vector3D getActiveConstructionPlaneOrigin();
+    static Vector3D getActiveToolPlaneOrigin();
+    static int32_t getActiveConstructionViewNumber();
+    static int32_t getActiveToolViewNumber();
+    static bool isWcsNamedPlane();
+    static int32_t getActiveWcsNumber();
+    static Vector3D getActiveWcsOrigin();
+    static int32_t getActiveWcsViewNumber();
+
+    // Lets the user edit the planes in the host's tool-plane dialog, lent the
+    // host's current-operation record (restored afterwards in every case).
+    // Answers the edited settings, or `planes` when the dialog is missing or
+    // cancelled.
+    static OperationPlanes editOperationPlanes(mastercam::CWnd* parent, const OperationPlanes& planes);
+
+    // The host's active machine group; null when there is none.
+    static mastercam::op_group* getActiveMachineGroup();
+    static bool hasActiveMachineGroup();
+    // Whether add-in operations may be made in the group: by the control's
+    // kind when the machine and its control exist, else by the machine kind.
+    static bool isMillingGroupA();
+    static bool isMillingGroupB();
+    static bool isMillingGroupKind();
+    // Offset numbers from tool numbers, by the control; false and 0 without
+    // a group, machine or control.
+    static bool useToolNumberForOffsets();
+    static int32_t getLengthOffsetAdd();
+    static int32_t getDiameterOffsetAdd();
+    static bool isFeedCalculationFromTool();
+    static bool useNextFreeToolNumber();
+
+    // The stock of the active group. The box of a box, cylinder or solid
+    // stock is its outline's; a file stock, a box with a size of 1e-9 or less
+    // and no group give the zero box.
+    static BoundingBox3D getBoundingBoxOfStock();
+    // All zero with axis 2 without a group.
+    static StockCylinder getStockCylinder();
+    static bool isStockCylinder();
+    static bool isStockSolid();
+    static bool isStockFile();
+    // -1 without a group.
+    static int32_t getStockSolid();
+    static std::u16string getStockFileName();
+    // The box of `size` around `center`, each axis ordered.
+    static BoundingBox3D makeBox(const Vector3D& center, const Vector3D& size);
+
+    // The post processor file of the active group.
+    static std::string getPostProcessorFileName();
+    // Runs the post processor with the two arguments; whether it ran.
+    static bool runPost(const std::u16string& first, const std::u16string& second);
 };

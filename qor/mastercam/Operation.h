@@ -18,7 +18,9 @@
 #include "qor/mastercam/MiscValues.h"
 
 class DateTime;
+class Matrix3x3;
 class ToolSpecification;
+class Vector3D;
 
 namespace mastercam {
 
@@ -193,6 +195,46 @@ public:
     void resetHostState();
     std::pair<int64_t, int64_t> getHostPair() const;
     void setHostPair(int64_t first, int64_t second);
+
+    // The three plane blocks. A block whose set byte is not 1 is unset: its
+    // origin reads zero and its matrix the identity. Plane numbers of an
+    // empty handle: 1 for the tool plane and the WCS, 0 for the construction
+    // plane. View numbers are the host's view of a set block.
+    bool isToolPlaneSet() const;
+    int32_t getToolPlaneNumber() const;
+    int32_t getToolPlaneViewNumber() const;  // 1 when unset
+    Vector3D getToolPlaneOrigin() const;
+    Matrix3x3 getToolPlaneMatrix() const;
+    bool isConstructionPlaneSet() const;
+    int32_t getConstructionPlaneNumber() const;
+    int32_t getConstructionPlaneViewNumber() const;  // 1 unless set and above 0; 0 when empty
+    Vector3D getConstructionPlaneOrigin() const;
+    Matrix3x3 getConstructionPlaneMatrix() const;
+    bool isWcsSet() const;
+    int32_t getWcsNumber() const;
+    int32_t getWcsViewNumber() const;  // 1 unless set and above 0
+    Vector3D getWcsOrigin() const;
+    // The tool plane's work offset when it is set, else -1; only -1 to 32,767 is stored.
+    int32_t getWorkOffset() const;
+    void setWorkOffset(int32_t offset);
+    // Unset, or the host sees the top view; false when empty.
+    bool isToolPlaneTop() const;
+    // By a named plane: set with its number, origin and matrix when the host
+    // lists it; otherwise unset with number 0 and a zero origin (the matrix
+    // stays). By a view: number 0, set unless the view is 0, the host's matrix
+    // of the view (the origin stays).
+    void setToolPlaneByNumber(int32_t planeNumber);
+    void setToolPlaneBySystemView(int32_t view);
+    void setToolPlaneOrigin(const Vector3D& origin);
+    void setToolPlaneSet(bool set);
+    void setConstructionPlaneByNumber(int32_t planeNumber);
+    void setConstructionPlaneBySystemView(int32_t view);
+    void setConstructionPlaneOrigin(const Vector3D& origin);
+    void setConstructionPlaneSet(bool set);
+    void setWcsByNumber(int32_t planeNumber);
+    void setWcsBySystemView(int32_t view);
+    void setWcsOrigin(const Vector3D& origin);
+    void setWcsSet(bool set);
 
     // The tool block read as a tool, and a tool written back into the block with
     // its slot (the coolant is not written).

@@ -22,3 +22,6 @@ public:
     // the host finds or creates for it; otherwise 0.
     virtual uint32_t findViewNumber(const Matrix3x3& matrix, bool create) = 0;
 };
+
+// The views as the host's own planes and view table answer them.
+ViewHost& getHostViewHost();

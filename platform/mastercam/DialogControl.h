@@ -1,0 +1,21 @@
+#pragma once
+// Test control of the host's dialogs: what the user does in the next run of a
+// dialog, as a script that edits the current-operation record.
+
+#include <functional>
+#include <string>
+
+#include "platform/mastercam/Api.h"
+#include "platform/mastercam/Records.h"
+
+namespace mastercam::control {
+
+// The next run of `dialog` ("ToolPlaneDlg", "run_coolant_dialog",
+// "OnMiscvalPb", "point_manager") calls `script` with the current-operation
+// record; its answer is the dialog's (1 accepted, 0 cancelled) and whatever it
+// throws leaves the dialog. A dialog without a queued script is cancelled.
+using DialogScript = std::function<int(operation& current)>;
+MCHOST_API void queueDialog(const std::string& dialog, DialogScript script);
+MCHOST_API size_t pendingDialogs(const std::string& dialog);
+
+}  // namespace mastercam::control

@@ -1,0 +1,195 @@
+// The host's machine group seen from the add-in: milling kinds, tool offset
+// numbering, feeds, stock and post processor.
+
+#include <initializer_list>
+#include <memory>
+#include <string>
+
+#include "base/CodePage.h"
+#include "geometry/BoundingBox3D.h"
+#include "platform/mastercam/MachineGroups.h"
+#include "platform/mastercam/Modules.h"
+#include "qor/mastercam/MasterCam.h"
+#include "qor/mastercam/StockCylinder.h"
+
+using mastercam::op_group;
+
+namespace {
+
+// The machine's control of the active group, when the group, the machine
+// (looked up by name in the host) and its control all exist.
+struct Control {
+    bool found = false;
+    mastercam::nc_path_ctrl path{};
+    mastercam::control_type type{};
+};
+
+Control activeControl() {
+    Control control;
+    op_group* group = MasterCam::getActiveMachineGroup();
+    void* symbol =
+        mastercam::findSymbol(mastercam::HOST_EXECUTABLE, "?OMgetOpMachine@@YAPAVCCNCMachine@@J@Z");
+    if (group == nullptr || symbol == nullptr) {
+        return control;
+    }
+    auto getOpMachine = reinterpret_cast<mastercam::OMgetOpMachineFunction>(symbol);
+    mastercam::CCNCMachine* machine = getOpMachine(group->machine_id);
+    if (machine == nullptr) {
+        return control;
+    }
+    auto params = std::make_unique<mastercam::cnc_machine_type>();
+    machine->GetParams(params.get());
+    control.found = mastercam::CControlInterface::GetControlNcPath(*params, &control.path) &&
+                    mastercam::CControlInterface::GetControl(*params, &control.type);
+    return control;
+}
+
+bool machineKindIs(std::initializer_list<int> kinds) {
+    op_group* group = MasterCam::getActiveMachineGroup();
+    if (group == nullptr) {
+        return false;
+    }
+    for (int kind : kinds) {
+        if (group->machine_kind == kind) {
+            return true;
+        }
+    }
+    return false;
+}
+
+size_t textLength(const char16_t* text, size_t capacity) {
+    size_t length = 0;
+    while (length < capacity && text[length] != 0) {
+        ++length;
+    }
+    return length;
+}
+
+}  // namespace
+
+op_group* MasterCam::getActiveMachineGroup() { return mastercam::GroupsMachineGroup(nullptr); }
+
+bool MasterCam::hasActiveMachineGroup() { return getActiveMachineGroup() != nullptr; }
+
+// Without a machine or a control, and for another control kind, the machine
+// kind of the group decides.
+bool MasterCam::isMillingGroupA() {
+    Control control = activeControl();
+    return (control.found && (control.type.kind == 0 || control.type.kind == 4)) || machineKindIs({0});
+}
+
+bool MasterCam::isMillingGroupB() {
+    Control control = activeControl();
+    return (control.found && control.type.kind == 1) || machineKindIs({5});
+}
+
+bool MasterCam::isMillingGroupKind() { return machineKindIs({0, 1, 5}); }
+
+bool MasterCam::useToolNumberForOffsets() {
+    Control control = activeControl();
+    return control.found && control.path.offsets_from_tool == 0;
+}
+
+int32_t MasterCam::getLengthOffsetAdd() {
+    Control control = activeControl();
+    return control.found ? control.path.length_offset_add : 0;
+}
+
+int32_t MasterCam::getDiameterOffsetAdd() {
+    Control control = activeControl();
+    return control.found ? control.path.diameter_offset_add : 0;
+}
+
+bool MasterCam::isFeedCalculationFromTool() {
+    op_group* group = getActiveMachineGroup();
+    return group != nullptr && group->feeds_from_tool != 0;
+}
+
+bool MasterCam::useNextFreeToolNumber() {
+    op_group* group = getActiveMachineGroup();
+    return group != nullptr && group->next_free_tool != 0;
+}
+
+BoundingBox3D MasterCam::getBoundingBoxOfStock() {
+    const BoundingBox3D zero = makeBox(Vector3D(), Vector3D());
+    op_group* group = getActiveMachineGroup();
+    if (group == nullptr) {
+        return zero;
+    }
+    switch (group->stock_kind) {
+        case mastercam::STOCK_BOX:
+            for (double size : group->stock_size) {
+                if (!(size > 1e-9)) {
+                    return zero;
+                }
+            }
+            break;
+        case mastercam::STOCK_CYLINDER:
+        case mastercam::STOCK_SOLID:
+            break;
+        default:
+            return zero;
+    }
+    auto point = [group](int i) {
+        return Vector3D(group->outline[i][0], group->outline[i][1], group->outline[i][2]);
+    };
+    BoundingBox3D box(point(0));
+    for (int i = 1; i < 24; ++i) {
+        box.extend(point(i));
+    }
+    return box;
+}
+
+StockCylinder MasterCam::getStockCylinder() {
+    StockCylinder cylinder;
+    op_group* group = getActiveMachineGroup();
+    if (group != nullptr) {
+        cylinder.base = Vector3D(group->cylinder_base[0], group->cylinder_base[1], group->cylinder_base[2]);
+        cylinder.radius = group->stock_size[0] * 0.5;
+        cylinder.length = group->stock_size[1];
+        cylinder.axis = group->cylinder_axis;
+    }
+    return cylinder;
+}
+
+bool MasterCam::isStockCylinder() {
+    op_group* group = getActiveMachineGroup();
+    return group != nullptr && group->stock_kind == mastercam::STOCK_CYLINDER;
+}
+
+bool MasterCam::isStockSolid() {
+    op_group* group = getActiveMachineGroup();
+    return group != nullptr && group->stock_kind == mastercam::STOCK_SOLID && group->stock_solid > 0;
+}
+
+bool MasterCam::isStockFile() {
+    op_group* group = getActiveMachineGroup();
+    return group != nullptr && group->stock_kind == mastercam::STOCK_FILE && group->stock_file[0] != 0;
+}
+
+int32_t MasterCam::getStockSolid() {
+    op_group* group = getActiveMachineGroup();
+    return group != nullptr ? group->stock_solid : -1;
+}
+
+std::u16string MasterCam::getStockFileName() {
+    op_group* group = getActiveMachineGroup();
+    if (group == nullptr) {
+        return std::u16string();
+    }
+    return std::u16string(group->stock_file, textLength(group->stock_file, std::size(group->stock_file)));
+}
+
+BoundingBox3D MasterCam::makeBox(const Vector3D& center, const Vector3D& size) {
+    return BoundingBox3D(center - size * 0.5, center + size * 0.5);
+}
+
+std::string MasterCam::getPostProcessorFileName() {
+    const char16_t* path = mastercam::PostProcFile(nullptr, nullptr, nullptr, nullptr);
+    return path != nullptr ? toNarrow(std::u16string_view(path)) : std::string();
+}
+
+bool MasterCam::runPost(const std::u16string& first, const std::u16string& second) {
+    getActiveMachineGroup();
+    return mastercam::run_post_exe_dll(u"", first.c_str(), u"", second.c_str()) != 0;
+}
