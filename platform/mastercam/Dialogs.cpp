@@ -54,6 +54,45 @@ const bool toolPlaneDialogRegistered =
 
 CWnd::~CWnd() = default;
 
+CToolProp::CToolProp(bool) {}
+
+CToolProp::~CToolProp() = default;
+
+void CToolProp::OnRefresh() {}
+
+void CToolProp::DisablePage() { EnableWindow(false); }
+
+void CToolProp::EnablePage() { EnableWindow(true); }
+
+bool CToolProp::CreatePage(unsigned templateId, CWnd* parent) { return Create(templateId, parent); }
+
+bool CToolProp::Create(unsigned templateId, CWnd* parent) {
+    if (templateId == 0) {
+        return false;
+    }
+    templateId_ = templateId;
+    parent_ = parent;
+    return true;
+}
+
+void CToolProp::OnMiscvalPb() { runDialog("OnMiscvalPb", this); }
+
+int run_coolant_dialog(CToolProp* page, operation* current, int16_t* mode, int16_t values[20], CCNCMachine*) {
+    if (current == nullptr || mode == nullptr || values == nullptr) {
+        return 0;
+    }
+    return runDialog("run_coolant_dialog", page);
+}
+
+void point_manager(int32_t id, int, int, bool* ok) {
+    operation* current = cur_op();
+    bool accepted =
+        current != nullptr && current->op_idn == id && id != 0 && runDialog("point_manager", nullptr) == 1;
+    if (ok != nullptr) {
+        *ok = accepted;
+    }
+}
+
 int runDialog(const std::string& dialog, CWnd* parent) {
     HostLock host;
     auto& queue = host->area<DialogArea>().scripts[dialog];

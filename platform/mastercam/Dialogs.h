@@ -3,7 +3,10 @@
 // window objects they take as parents. Each dialog is scripted by tests
 // (DialogControl.h); without a script the user cancels it.
 
+#include <cstdint>
+
 #include "platform/mastercam/Api.h"
+#include "platform/mastercam/Records.h"
 
 namespace mastercam {
 
@@ -26,5 +29,44 @@ private:
 // decorated names in "MCMill.dll": edits the plane blocks of cur_op; 1 when
 // the user accepts. The parent is disabled while the dialog runs.
 using ToolPlaneDlgFunction = int (*)(CWnd* parent, char flag);
+
+// The host's tool property page, the parent its coolant and misc values
+// dialogs expect. Built with the flag true.
+class MCHOST_API CToolProp : public CWnd {
+public:
+    explicit CToolProp(bool flag);
+    ~CToolProp() override;
+
+    virtual void OnRefresh();
+    virtual void DisablePage();
+    virtual void EnablePage();
+    // Creates the page modeless from a dialog template; false without a template.
+    virtual bool CreatePage(unsigned templateId, CWnd* parent);
+
+    // The host's misc values dialog on cur_op's misc values block.
+    void OnMiscvalPb();
+
+    unsigned GetTemplateId() const { return templateId_; }
+    CWnd* GetParentWindow() const { return parent_; }
+
+protected:
+    // Makes the page modeless from the template and parent.
+    bool Create(unsigned templateId, CWnd* parent);
+
+private:
+    unsigned templateId_ = 0;
+    CWnd* parent_ = nullptr;
+};
+
+class CCNCMachine;
+
+// The host's coolant dialog on cur_op: `mode` and `values` are cur_op's own
+// coolant mode and 20 channel values. 1 when the user accepts.
+MCHOST_API int run_coolant_dialog(CToolProp* page, operation* current, int16_t* mode, int16_t values[20],
+                                  CCNCMachine* machine);
+
+// The host's point manager on cur_op, which must be the operation `id`;
+// `*ok` is whether the user accepted. The two switches are not used.
+MCHOST_API void point_manager(int32_t id, int a, int b, bool* ok);
 
 }  // namespace mastercam

@@ -15,9 +15,11 @@
 #include "platform/mastercam/GeometryControl.h"
 #include "platform/mastercam/GlobalsControl.h"
 #include "platform/mastercam/MachineControl.h"
+#include "platform/mastercam/NciControl.h"
 #include "platform/mastercam/OperationControl.h"
 #include "platform/mastercam/PartFileError.h"
 #include "platform/mastercam/PlanesControl.h"
+#include "platform/mastercam/SessionControl.h"
 #include "platform/mastercam/ToolControl.h"
 
 namespace mastercam {

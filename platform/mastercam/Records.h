@@ -267,9 +267,10 @@ struct ent {
     int32_t number;
     int32_t level;
     int32_t time_stamp;  // seconds since 1970 of the last write
-    int32_t sel;
+    int32_t sel;         // selection bits
     int32_t color;
-    uint8_t unused_36[44];
+    int32_t sel_b;  // the second set of selection bits
+    uint8_t unused_40[40];
     union {
         operation op;  // ENT_OPERATION
         ent_assoc tp;  // ASSOC_ID
@@ -282,6 +283,11 @@ struct ent {
         uint8_t data[12128];
     };
 };
+
+// Where a surface keeps its bounding box in the kind data: the minimum corner
+// (three reals), then the maximum corner. A solid keeps its box 24 bytes earlier.
+constexpr size_t SURF_BOX_OFFSET = 48;
+constexpr size_t SOLID_BOX_OFFSET = SURF_BOX_OFFSET - 24;
 
 // The host's chain lists (chain_manager mode 10): one CHAIN per chain of the
 // operation, each with its members in order. The host owns them.
@@ -304,6 +310,30 @@ struct chain_manager_info {
     int32_t first_chain;  // mode 2: chain numbers to remove; both 0 = all
     int32_t last_chain;
     CHAIN* chains;  // mode 10: the first chain of the operation's list, or null
+};
+
+// One record of the host's binary NCI file (6,368 bytes): a header and the
+// fields of its code.
+constexpr int16_t NCI_CLEAR = -2;      // start or clear an operation's section
+constexpr int16_t NCI_COMMENT = 1008;  // a comment text
+constexpr int16_t NCI_PARAMETER = 10000;
+struct nci_parameter {
+    int16_t number;  // the parameter number less 10000
+    int16_t reserved_2;
+    char text[80];  // narrow, zero-terminated
+};
+struct nci_bin {
+    int16_t code;
+    int16_t reserved_2;
+    int32_t op_idn;
+    int64_t position;  // where the host read the record; -1 ends a section
+    uint8_t section;   // 0 milling
+    uint8_t reserved_17[7];
+    union {
+        char16_t comment[3172];   // NCI_COMMENT, zero-terminated
+        nci_parameter parameter;  // NCI_PARAMETER
+        uint8_t data[6344];
+    };
 };
 
 // A machine group: the machine, the tool numbering switches and the stock.
@@ -417,6 +447,7 @@ static_assert(offsetof(operation, addin_7180) == 7180 && offsetof(operation, unu
 static_assert(sizeof(ent) == 12208);
 static_assert(offsetof(ent, id) == 8 && offsetof(ent, flags) == 12 && offsetof(ent, time_stamp) == 24);
 static_assert(offsetof(ent, op) == 80 && offsetof(ent, data) == 80);
+static_assert(offsetof(ent, sel) == 28 && offsetof(ent, sel_b) == 36);
 
 static_assert(offsetof(ent_assoc, kind) == 4 && offsetof(ent_assoc, role) == 7);
 static_assert(offsetof(ent, tp) + offsetof(ent_assoc, role) == 87);
@@ -448,6 +479,10 @@ static_assert(offsetof(op_group, machine_kind) == 1176 && sizeof(op_group) == 11
 static_assert(sizeof(cnc_machine_type) == 9088 && offsetof(cnc_machine_type, control_ref) == 4);
 static_assert(sizeof(nc_path_ctrl) == 8 && offsetof(nc_path_ctrl, diameter_offset_add) == 4);
 static_assert(sizeof(control_type) == 4);
+
+static_assert(sizeof(nci_bin) == 6368 && offsetof(nci_bin, op_idn) == 4 && offsetof(nci_bin, position) == 8);
+static_assert(offsetof(nci_bin, section) == 16 && offsetof(nci_bin, data) == 24);
+static_assert(offsetof(nci_parameter, text) == 4);
 
 static_assert(sizeof(version_header) == 8 && offsetof(version_header, major) == 2);
 static_assert(offsetof(version_header, minor) == 3 && offsetof(version_header, release) == 6);

@@ -2,34 +2,20 @@
 
 #include <atomic>
 
-#include "base/Diagnostics.h"
 #include "base/Exception.h"
 #include "platform/mastercam/Chains.h"
 #include "platform/mastercam/Entities.h"
 #include "platform/mastercam/Operations.h"
 #include "qor/mastercam/AssociationIterator.h"
 #include "qor/mastercam/CurrentOperationScope.h"
+#include "qor/mastercam/HostThread.h"
 #include "qor/mastercam/MasterCam.h"
 #include "qor/mastercam/Operation.h"
 #include "qor/mastercam/OperationTable.h"
 
 namespace mastercam {
 
-namespace {
-
-// Off the host's thread: reports the call once per process and answers false.
-bool onHostThread(std::atomic<bool>& reported, const char16_t* name, const SourceLocation& location) {
-    if (MasterCam::isMainThread()) {
-        return true;
-    }
-    if (!reported.exchange(true)) {
-        assertionFailed(name, location);
-    }
-    return false;
-}
-
-bool runChainManager(uint32_t operationId, int16_t mode, uint32_t first = 0, uint32_t last = 0,
-                     CHAIN** chains = nullptr) {
+bool runChainManager(uint32_t operationId, int16_t mode, uint32_t first, uint32_t last, CHAIN** chains) {
     chain_manager_info info{};
     info.op_idn = static_cast<int32_t>(operationId);
     info.mode = mode;
@@ -43,6 +29,18 @@ bool runChainManager(uint32_t operationId, int16_t mode, uint32_t first = 0, uin
     return ok;
 }
 
+void allowSolidChains() {
+    void* variable = findSymbol(u"MCGeomSld.dll", "?allow_solid_chains@@3DA");
+    if (variable == nullptr) {
+        variable = findSymbol(u"MCGeomSld.dll", "?allow_solid_chains@@3_NA");
+    }
+    if (variable != nullptr) {
+        *static_cast<bool*>(variable) = true;
+    }
+}
+
+namespace {
+
 // Deletes the operation's chain header and member records (of chain `number`,
 // or of every chain when `all`).
 void deleteChainRecords(uint32_t operationId, bool all, uint32_t number) {
@@ -53,18 +51,6 @@ void deleteChainRecords(uint32_t operationId, bool all, uint32_t number) {
             bool deleted = false;
             delete_ent_assoc(record, &deleted, true, false);
         }
-    }
-}
-
-// Lets the host chain solids; the switch lives in the solids library under
-// one of two decorated names, and is left alone when neither is found.
-void allowSolidChains() {
-    void* variable = findSymbol(u"MCGeomSld.dll", "?allow_solid_chains@@3DA");
-    if (variable == nullptr) {
-        variable = findSymbol(u"MCGeomSld.dll", "?allow_solid_chains@@3_NA");
-    }
-    if (variable != nullptr) {
-        *static_cast<bool*>(variable) = true;
     }
 }
 

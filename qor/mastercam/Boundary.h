@@ -10,6 +10,7 @@
 namespace mastercam {
 
 class Operation;
+struct CHAIN;
 
 class Boundary {
 public:
@@ -26,5 +27,15 @@ public:
 
 // Removes every chain, then chains anew; 2 at once for an empty handle.
 int rechain(const Operation& operation);
+
+// Runs the host's chain manager in `mode` on the operation (chains first to
+// last for a removal); a load puts the first chain into `*chains`. Whether
+// the host reported success.
+bool runChainManager(uint32_t operationId, int16_t mode, uint32_t first = 0, uint32_t last = 0,
+                     CHAIN** chains = nullptr);
+
+// Lets the host chain solids: its switch lives in the solids library under
+// one of two decorated names, and is left alone when neither is found.
+void allowSolidChains();
 
 }  // namespace mastercam

@@ -7,17 +7,22 @@
 #include <array>
 #include <cstdint>
 #include <string>
+#include <utility>
 #include <vector>
 
+#include "geometry/BoundingBox3D.h"
 #include "geometry/Matrix3x3.h"
 #include "geometry/ProfileElementList.h"
 #include "geometry/Unit.h"
 #include "geometry/Vector3D.h"
+#include "qor/mastercam/Coolant.h"
 #include "qor/mastercam/MiscValues.h"
 #include "qor/mastercam/Operation.h"
 
 namespace mastercam {
+class CCNCMachine;
 class CWnd;
+class TlMgr;
 class TpOpList;
 struct DB_LIST_ENT;
 struct op_group;
@@ -117,6 +122,8 @@ public:
         static uint32_t duplicate(uint32_t id);
         // Deletes the operation in the table and the host.
         static bool remove(uint32_t id);
+        // Whether the host's NCI file holds records of the operation; false for 0.
+        static bool hasNCI(uint32_t id);
     };
     // Writes the handle's record into the host; on success refreshes the
     // table's copy when it is another block.
@@ -188,6 +195,8 @@ public:
 
     // The host's active machine group; null when there is none.
     static mastercam::op_group* getActiveMachineGroup();
+    // Its machine; null without a group, a machine or the host's look-up of it.
+    static mastercam::CCNCMachine* getActiveMachine();
     static bool hasActiveMachineGroup();
     // Whether add-in operations may be made in the group: by the control's
     // kind when the machine and its control exist, else by the machine kind.
@@ -221,4 +230,95 @@ public:
     static std::string getPostProcessorFileName();
     // Runs the post processor with the two arguments; whether it ran.
     static bool runPost(const std::u16string& first, const std::u16string& second);
+
+    // The host's status bar and prompt area.
+    static void setStatusBar(const std::u16string& text);
+    static void clearStatusBar();
+    static void setPrompt(const std::u16string& text);
+    static void clearPrompt();
+    static void setPrompt2(const std::u16string& first, const std::u16string& second);
+    // Waits for one input event with the prompt shown; the event is not passed on.
+    static void getEvent(const std::u16string& prompt);
+
+    // Entity kind bits (0 point, 1 line, 2 arc, 3 spline, 4 NURBS, 5 surface,
+    // 6 solid) and selection states (bits 0 to 3) in the host's layout; other
+    // bits are dropped.
+    static int32_t toHostKindMask(int32_t mask);
+    static int32_t toHostSelectionState(int32_t state);
+    struct PickedPoint {
+        Vector3D point;
+        bool valid = false;
+    };
+    // The point the user picks; zero and invalid when the user escapes.
+    static PickedPoint pickPoint();
+    struct MeasuredDistance {
+        double distance = 0;
+        bool valid = false;
+    };
+    static MeasuredDistance measureDistance();
+    // 0 when the user selected entities of the kinds, else 2; an empty prompt shows "*".
+    static int selectEntities(int32_t kindMask, const std::u16string& prompt);
+    // The first entity the user selects; null when none.
+    static mastercam::DB_LIST_ENT* selectEntity(int32_t kindMask);
+    static void setSelectionBits(int32_t setA, int32_t clearA, int32_t setB, int32_t clearB,
+                                 int32_t kindMask);
+    static void clearSelectionBits();
+    struct SelectionBox {
+        BoundingBox3D box;
+        bool valid = false;
+    };
+    // The box of the surfaces and solids whose selection bits hold the state;
+    // the zero box when none does. Invalid when the walk meets another kind.
+    static SelectionBox getBoundingBoxOfSelection(int32_t state);
+    static void repaintGraphics();
+    // One screen pixel in part units, both positive.
+    static std::pair<double, double> getScreenUnitSize();
+    static void drawArc(const Vector3D& start, const Vector3D& middle, const Vector3D& end,
+                        const std::array<double, 3>& values, int32_t colour);
+    static void drawLine(const Vector3D& start, const Vector3D& end, int32_t colour);
+    static void drawPlane(const Vector3D& first, const Vector3D& second);
+    static void drawPoint(const Vector3D& point, int32_t colour);
+
+    // The host's main window, null when it has none; its part file and version.
+    static mastercam::CWnd* getMainWindow();
+    static std::u16string getGeometryFileName();
+    static int getMajorVersion();
+    static int getMinorVersion();
+    // "<major>.<minor> release <release>", translated.
+    static std::u16string getVersionString();
+    // The host version the library is built for.
+    static int getTargetVersion();
+    static bool isPostMode();
+    static bool isStopRequested();
+    static void* getThisModule();
+
+    // The host's NCI file: its position (0 without the file object), moved to
+    // an absolute position or to an operation's first record.
+    static int64_t getNciFilePosition();
+    static void seekNci(int64_t position);
+    static void seekToOperationNci(uint32_t id);
+    // Clears the operation's toolpath in the NCI file; nothing for 0.
+    static void clearToolpath(uint32_t id);
+    // NCI records of the operation (nothing for an empty handle); throw
+    // mastercam::NCIException when the host refuses them. The comment keeps
+    // at most 3,167 characters, the parameter text 79 bytes.
+    static void writeNciComment(const mastercam::Operation& operation, const std::u16string& text);
+    static void writeNciParameter(const mastercam::Operation& operation, int32_t number,
+                                  const std::string& text);
+    // An NCI manager action (2, 10, 11, 12 or 17) with a zeroed record; false for 0.
+    static bool sendNciAction(uint32_t id, int16_t action);
+
+    // The smallest slot from 1 up that neither holds a host tool nor is in
+    // `usedSlots`; 0 when none is left.
+    static int32_t findFreeToolSlot(const mastercam::TlMgr& tools, std::vector<int32_t> usedSlots);
+
+    // The host's own dialogs on an operation, each lent the host's current
+    // record, which is restored afterwards also when the dialog throws. The
+    // chain and point managers edit the operation's record and run on the
+    // host's thread only: elsewhere they answer false and report once.
+    static bool openChainManager(const mastercam::Operation& operation);
+    static bool openPointManager(const mastercam::Operation& operation);
+    // The settings as the dialog leaves them, accepted or cancelled.
+    static Coolant editCoolant(const Coolant& coolant);
+    static MiscValues editMiscValues(const MiscValues& values);
 };

@@ -16,7 +16,7 @@ using mastercam::op_group;
 
 namespace {
 
-// The machine's control of the active group, when the group, the machine
+// The control of the active group's machine, when the group, the machine
 // (looked up by name in the host) and its control all exist.
 struct Control {
     bool found = false;
@@ -26,14 +26,7 @@ struct Control {
 
 Control activeControl() {
     Control control;
-    op_group* group = MasterCam::getActiveMachineGroup();
-    void* symbol =
-        mastercam::findSymbol(mastercam::HOST_EXECUTABLE, "?OMgetOpMachine@@YAPAVCCNCMachine@@J@Z");
-    if (group == nullptr || symbol == nullptr) {
-        return control;
-    }
-    auto getOpMachine = reinterpret_cast<mastercam::OMgetOpMachineFunction>(symbol);
-    mastercam::CCNCMachine* machine = getOpMachine(group->machine_id);
+    mastercam::CCNCMachine* machine = MasterCam::getActiveMachine();
     if (machine == nullptr) {
         return control;
     }
@@ -70,6 +63,16 @@ size_t textLength(const char16_t* text, size_t capacity) {
 op_group* MasterCam::getActiveMachineGroup() { return mastercam::GroupsMachineGroup(nullptr); }
 
 bool MasterCam::hasActiveMachineGroup() { return getActiveMachineGroup() != nullptr; }
+
+mastercam::CCNCMachine* MasterCam::getActiveMachine() {
+    op_group* group = getActiveMachineGroup();
+    void* symbol =
+        mastercam::findSymbol(mastercam::HOST_EXECUTABLE, "?OMgetOpMachine@@YAPAVCCNCMachine@@J@Z");
+    if (group == nullptr || symbol == nullptr) {
+        return nullptr;
+    }
+    return reinterpret_cast<mastercam::OMgetOpMachineFunction>(symbol)(group->machine_id);
+}
 
 // Without a machine or a control, and for another control kind, the machine
 // kind of the group decides.
