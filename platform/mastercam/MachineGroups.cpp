@@ -123,10 +123,17 @@ const bool machineLookupRegistered =
     registerHostSymbol(HOST_EXECUTABLE, "?OMgetOpMachine@@YAPAVCCNCMachine@@J@Z",
                        [](Host&) { return reinterpret_cast<void*>(&OMgetOpMachine); });
 
-const Control* controlOf(Host& host, const cnc_machine_type& machine) {
-    auto& controls = host.area<MachineArea>().controls;
+// Copies one record of the control the machine names; false when the host lacks it.
+template <class Record>
+bool copyFromControl(const cnc_machine_type& machine, Record Control::*field, Record* out) {
+    HostLock host;
+    auto& controls = host->area<MachineArea>().controls;
     auto found = controls.find(machine.control_ref);
-    return found == controls.end() ? nullptr : &found->second;
+    if (found == controls.end() || out == nullptr) {
+        return false;
+    }
+    *out = found->second.*field;
+    return true;
 }
 
 }  // namespace
@@ -155,23 +162,11 @@ bool CCNCMachine::GetParams(cnc_machine_type* out) const {
 }
 
 bool CControlInterface::GetControlNcPath(const cnc_machine_type& machine, nc_path_ctrl* out) {
-    HostLock host;
-    const Control* control = controlOf(*host, machine);
-    if (control == nullptr || out == nullptr) {
-        return false;
-    }
-    *out = control->path;
-    return true;
+    return copyFromControl(machine, &Control::path, out);
 }
 
 bool CControlInterface::GetControl(const cnc_machine_type& machine, control_type* out) {
-    HostLock host;
-    const Control* control = controlOf(*host, machine);
-    if (control == nullptr || out == nullptr) {
-        return false;
-    }
-    *out = control->type;
-    return true;
+    return copyFromControl(machine, &Control::type, out);
 }
 
 const char16_t* PostProcFile(void*, void*, void*, void*) {

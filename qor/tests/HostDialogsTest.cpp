@@ -14,7 +14,7 @@
 #include "qor/mastercam/MasterCam.h"
 #include "qor/mastercam/MyToolProp.h"
 #include "qor/mastercam/Operation.h"
-#include "qor/mastercam/OperationTable.h"
+#include "qor/tests/HostOperationFixture.h"
 
 using mastercam::Operation;
 namespace control = mastercam::control;
@@ -40,30 +40,19 @@ private:
     AssertionHandler* previous_;
 };
 
-class HostDialogsTest : public ::testing::Test {
+class HostDialogsTest : public HostOperationTest {
 protected:
     void SetUp() override {
-        mastercam::operation record;
-        std::memset(static_cast<void*>(&record), 0, sizeof record);
-        record.opcode = mastercam::OP_TYPE_CHOOK;
-        opId = control::addOperation(record);
-        MasterCam::beginSession();
+        HostOperationTest::SetUp();
         current = mastercam::cur_op();
         current->op_idn = 77;
         current->misc_integers[0] = -3;
         before.assign(reinterpret_cast<uint8_t*>(current),
                       reinterpret_cast<uint8_t*>(current) + sizeof(mastercam::operation));
     }
-    void TearDown() override {
-        MasterCam::invalidateSession();
-        mastercam::OperationTable::getInstance().reload();
-    }
 
-    Operation operation() { return Operation(static_cast<uint32_t>(opId)); }
     bool currentUnchanged() const { return std::memcmp(before.data(), current, before.size()) == 0; }
 
-    control::HostScope host;
-    int32_t opId = 0;
     mastercam::operation* current = nullptr;
     std::vector<uint8_t> before;
 };

@@ -15,7 +15,7 @@
 #include "qor/mastercam/MasterCam.h"
 #include "qor/mastercam/NCIException.h"
 #include "qor/mastercam/Operation.h"
-#include "qor/mastercam/OperationTable.h"
+#include "qor/tests/HostOperationFixture.h"
 
 using mastercam::Operation;
 namespace control = mastercam::control;
@@ -44,26 +44,12 @@ mastercam::DB_LIST_ENT* addBoxEntity(int32_t kind, const Vector3D& low, const Ve
     return control::addEntity(*record);
 }
 
-class HostSessionTest : public ::testing::Test {
+class HostSessionTest : public HostOperationTest {
 protected:
     void SetUp() override {
         getNativeLocale(u"Built-in");
-        mastercam::operation record;
-        std::memset(static_cast<void*>(&record), 0, sizeof record);
-        record.opcode = mastercam::OP_TYPE_CHOOK;
-        record.nci_start = 1000;
-        opId = control::addOperation(record);
-        MasterCam::beginSession();
+        startWith([](mastercam::operation& record) { record.nci_start = 1000; });
     }
-    void TearDown() override {
-        MasterCam::invalidateSession();
-        mastercam::OperationTable::getInstance().reload();
-    }
-
-    Operation operation() { return Operation(static_cast<uint32_t>(opId)); }
-
-    control::HostScope host;
-    int32_t opId = 0;
 };
 
 }  // namespace

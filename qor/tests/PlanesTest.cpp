@@ -19,7 +19,7 @@
 #include "qor/mastercam/MasterCam.h"
 #include "qor/mastercam/Operation.h"
 #include "qor/mastercam/OperationPlanes.h"
-#include "qor/mastercam/OperationTable.h"
+#include "qor/tests/HostOperationFixture.h"
 
 using mastercam::Operation;
 namespace control = mastercam::control;
@@ -41,26 +41,13 @@ bool calledFindView() {
                        [](const std::string& call) { return call.rfind("find_view_m", 0) == 0; });
 }
 
-class PlanesTest : public ::testing::Test {
+class PlanesTest : public HostOperationTest {
 protected:
     void SetUp() override {
         getNativeLocale(u"Built-in");
-        mastercam::operation record;
-        std::memset(static_cast<void*>(&record), 0, sizeof record);
-        record.opcode = mastercam::OP_TYPE_CHOOK;
-        opId = control::addOperation(record);
         control::addPlane(3, kSlanted, {10, 20, 30}, 9, u"Slanted");
-        MasterCam::beginSession();
+        HostOperationTest::SetUp();
     }
-    void TearDown() override {
-        MasterCam::invalidateSession();
-        mastercam::OperationTable::getInstance().reload();
-    }
-
-    Operation operation() { return Operation(static_cast<uint32_t>(opId)); }
-
-    control::HostScope host;
-    int32_t opId = 0;
 };
 
 }  // namespace
