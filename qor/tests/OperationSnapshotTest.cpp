@@ -109,3 +109,15 @@ TEST_F(OperationSnapshotTest, StockModelKeepsTheLargerStockValue) {
     EXPECT_EQ(snapshot.maximumStock, 1.5);
     EXPECT_EQ(snapshot.toolUnit, 0);
 }
+
+TEST_F(OperationSnapshotTest, ToolPlaneOfTheRecordIsCopied) {
+    const uint32_t id = static_cast<uint32_t>(addOperation(mastercam::OP_TYPE_CHOOK, 1));
+    mastercam::Operation operation(id);
+    operation.setToolPlaneBySystemView(2);
+    operation.setToolPlaneOrigin({1, 2, 3});
+    const OperationSnapshot snapshot(operation);
+    EXPECT_EQ(snapshot.toolPlaneViewNumber, 2);
+    EXPECT_EQ(snapshot.toolPlaneNumber, 0);
+    EXPECT_EQ(snapshot.toolPlaneOrigin, Vector3D(1, 2, 3));
+    EXPECT_EQ(snapshot.toolPlaneMatrix.getSquaredDistance(MasterCam::getSystemViewMatrix(2)), 0);
+}
