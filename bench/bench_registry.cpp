@@ -1,11 +1,16 @@
 // Settings reads over hives of 1,000 values: the user's key lacks the value,
-// the machine's key has it, so every read opens both keys.
+// the machine's key has it, so every read looks at both hives. Beside it: the
+// same read through opened keys (open, read, close for each root, as settings
+// were read before) and the floor, one stat per hive plus a hash look-up.
 
 #include <benchmark/benchmark.h>
+
+#include <sys/stat.h>
 
 #include <cstdlib>
 #include <filesystem>
 #include <string>
+#include <unordered_map>
 
 #include "base/CodePage.h"
 #include "base/system/Registry.h"
@@ -37,8 +42,14 @@ struct Hives {
     ~Hives() { std::filesystem::remove_all(folder); }
 };
 
+// Made once for every benchmark of the program.
+const Hives& hives() {
+    static Hives made;
+    return made;
+}
+
 void BM_GetSettingUserMissMachineHit(benchmark::State& state) {
-    static Hives hives;
+    hives();
     const Validified<std::u16string> fallback(u"fallback");
     for (auto _ : state) {
         Validified<std::u16string> value = getSetting(kPath, u"installation folder", fallback, 2);
@@ -47,8 +58,50 @@ void BM_GetSettingUserMissMachineHit(benchmark::State& state) {
 }
 BENCHMARK(BM_GetSettingUserMissMachineHit);
 
+// The same answer through keys opened and closed on each root.
+void BM_GetSettingThroughKeys(benchmark::State& state) {
+    hives();
+    const Validified<std::u16string> fallback(u"fallback");
+    for (auto _ : state) {
+        Validified<std::u16string> value;
+        {
+            RegistryKey user = RegistryKey::open(RegistryKey::kCurrentUser, kPath, RegistryKey::kRead, 0);
+            value = user.getText(u"installation folder");
+        }
+        if (!value.isValid()) {
+            RegistryKey machine = RegistryKey::open(RegistryKey::kLocalMachine, kPath, RegistryKey::kRead, 2);
+            value = machine.getText(u"installation folder");
+        }
+        if (!value.isValid()) {
+            value = fallback;
+        }
+        benchmark::DoNotOptimize(value);
+    }
+}
+BENCHMARK(BM_GetSettingThroughKeys);
+
+// Floor: a stat of each hive's file and a hash look-up that copies the text.
+void BM_StatPerHivePlusHash(benchmark::State& state) {
+    const std::string userFile = (hives().folder / "user" / "user.registry").string();
+    const std::string machineFile = (hives().folder / "machine" / "machine.registry").string();
+    std::unordered_map<std::u16string, std::u16string> values;
+    for (int i = 0; i < 1000; ++i) {
+        values.emplace(u"machine value " + toWideASCII(std::to_string(i)), u"some text of a setting");
+    }
+    values.emplace(u"installation folder", u"/opt/qor");
+    for (auto _ : state) {
+        struct stat info {};
+        benchmark::DoNotOptimize(::stat(userFile.c_str(), &info));
+        benchmark::DoNotOptimize(::stat(machineFile.c_str(), &info));
+        auto found = values.find(u"installation folder");
+        Validified<std::u16string> value(found->second);
+        benchmark::DoNotOptimize(value);
+    }
+}
+BENCHMARK(BM_StatPerHivePlusHash);
+
 void BM_SetTextWriteThrough(benchmark::State& state) {
-    static Hives hives;
+    hives();
     RegistryKey user = RegistryKey::open(RegistryKey::kCurrentUser, kPath, RegistryKey::kWrite, 0);
     for (auto _ : state) {
         user.setText(u"user value 1", u"changed text");

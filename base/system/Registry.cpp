@@ -92,6 +92,54 @@ Validified<std::u16string> textOf(uint32_t type, const std::vector<uint8_t>& dat
     return text;
 }
 
+// The value's number by the reading rule of getInteger.
+Validified<uint32_t> integerOf(uint32_t type, const std::vector<uint8_t>& data) {
+    // A number value is read into a 4-byte buffer; one of another size does not fit.
+    if (type != platform::kRegDword || data.size() > 4) {
+        return {};
+    }
+    uint32_t value = 0;
+    std::memcpy(&value, data.data(), data.size());
+    return value;
+}
+
+// Not 0 is true.
+Validified<bool> booleanOf(const Validified<uint32_t>& number) {
+    if (!number.isValid()) {
+        return {};
+    }
+    return *number != 0;
+}
+
+// A setting's value under one root: what opening the key for reading, reading
+// the value and closing the key would give, in one look at the hive (false
+// when the key or the value cannot be had).
+bool readSetting(RegistryKey::Root root, const std::u16string& path, const std::u16string& name,
+                 RegistryKey::View view, uint32_t& type, std::vector<uint8_t>& data) {
+    uint32_t mask = 0;
+    return maskFor(platform::kKeyRead, view, mask) &&
+           registry::queryValueAt(RegistryKey::getRootHandle(root), path, mask, name, type, data) == 0;
+}
+
+// The first root of user (default view) and machine (given view) whose value
+// `read` accepts, else the default.
+template <class T, class Read>
+Validified<T> settingOf(const std::u16string& path, const std::u16string& name,
+                        const Validified<T>& defaultValue, RegistryKey::View view, Read read) {
+    uint32_t type = 0;
+    std::vector<uint8_t> data;
+    for (auto [root, rootView] : {std::pair{RegistryKey::kCurrentUser, RegistryKey::kDefaultView},
+                                  std::pair{RegistryKey::kLocalMachine, view}}) {
+        if (readSetting(root, path, name, rootView, type, data)) {
+            Validified<T> value = read(type, data);
+            if (value.isValid()) {
+                return value;
+            }
+        }
+    }
+    return defaultValue;
+}
+
 std::vector<uint8_t> bytesOf(const std::u16string& text) {
     std::vector<uint8_t> data;
     data.reserve((text.size() + 1) * 2);
@@ -169,27 +217,16 @@ uint32_t RegistryKey::queryInfo(const std::u16string& name, uint32_t& type, size
 Validified<uint32_t> RegistryKey::getInteger(const std::u16string& name) const {
     uint32_t type = 0;
     std::vector<uint8_t> data;
-    if (handle_ == nullptr || registry::queryValue(handle_, name, type, data) != 0 ||
-        type != platform::kRegDword) {
+    if (handle_ == nullptr || registry::queryValue(handle_, name, type, data) != 0) {
         return {};
     }
-    // A number value is read into a 4-byte buffer; one of another size does not fit.
-    if (data.size() > 4) {
-        return {};
-    }
-    uint32_t value = 0;
-    std::memcpy(&value, data.data(), data.size());
-    return value;
+    return integerOf(type, data);
 }
 
 Validified<uint32_t> RegistryKey::getInteger(const std::string& name) const { return getInteger(wide(name)); }
 
 Validified<bool> RegistryKey::getBoolean(const std::u16string& name) const {
-    Validified<uint32_t> number = getInteger(name);
-    if (!number.isValid()) {
-        return {};
-    }
-    return *number != 0;
+    return booleanOf(getInteger(name));
 }
 
 uint32_t RegistryKey::setInteger(const std::u16string& name, uint32_t value) {
@@ -430,20 +467,7 @@ bool isCompatibilityModeActive() { return getReportedWindowsVersion() < getWindo
 Validified<std::u16string> getSetting(const std::u16string& path, const std::u16string& name,
                                       const Validified<std::u16string>& defaultValue,
                                       RegistryKey::View view) {
-    {
-        RegistryKey user =
-            RegistryKey::open(RegistryKey::kCurrentUser, path, RegistryKey::kRead, RegistryKey::kDefaultView);
-        Validified<std::u16string> text = user.getText(name);
-        if (text.isValid()) {
-            return text;
-        }
-    }
-    RegistryKey machine = RegistryKey::open(RegistryKey::kLocalMachine, path, RegistryKey::kRead, view);
-    Validified<std::u16string> text = machine.getText(name);
-    if (text.isValid()) {
-        return text;
-    }
-    return defaultValue;
+    return settingOf(path, name, defaultValue, view, textOf);
 }
 
 Validified<std::string> getSetting(const std::string& path, const std::string& name,
@@ -457,18 +481,7 @@ Validified<std::string> getSetting(const std::string& path, const std::string& n
 
 Validified<bool> getSetting(const std::u16string& path, const std::u16string& name,
                             const Validified<bool>& defaultValue, RegistryKey::View view) {
-    {
-        RegistryKey user =
-            RegistryKey::open(RegistryKey::kCurrentUser, path, RegistryKey::kRead, RegistryKey::kDefaultView);
-        Validified<bool> value = user.getBoolean(name);
-        if (value.isValid()) {
-            return value;
-        }
-    }
-    RegistryKey machine = RegistryKey::open(RegistryKey::kLocalMachine, path, RegistryKey::kRead, view);
-    Validified<bool> value = machine.getBoolean(name);
-    if (value.isValid()) {
-        return value;
-    }
-    return defaultValue;
+    return settingOf(path, name, defaultValue, view, [](uint32_t type, const std::vector<uint8_t>& data) {
+        return booleanOf(integerOf(type, data));
+    });
 }

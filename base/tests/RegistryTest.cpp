@@ -5,7 +5,9 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <chrono>
 #include <fstream>
+#include <functional>
 #include <sstream>
 #include <string>
 #include <vector>
@@ -369,6 +371,174 @@ TEST_F(RegistryTest, SettingsFallFromUserToMachineToDefault) {
     user.setInteger(u"flag", 0);
     EXPECT_FALSE(*getSetting(path, u"flag", Validified<bool>(true), 2));
     EXPECT_TRUE(*getSetting(path, u"other flag", Validified<bool>(true), 2));
+}
+
+// A setting read the long way: each root's key opened for reading, read and
+// closed in turn.
+template <class T, class Read>
+Validified<T> settingThroughKeys(const std::u16string& path, const std::u16string& name,
+                                 const Validified<T>& defaultValue, RegistryKey::View view, Read read) {
+    for (auto [root, rootView] : {std::pair{RegistryKey::kCurrentUser, RegistryKey::kDefaultView},
+                                  std::pair{RegistryKey::kLocalMachine, view}}) {
+        RegistryKey key = RegistryKey::open(root, path, RegistryKey::kRead, rootView);
+        Validified<T> value = read(key, name);
+        if (value.isValid()) {
+            return value;
+        }
+    }
+    return defaultValue;
+}
+
+// Both hive files with the key times left out (a key made by a read is stamped
+// with the time it was made).
+std::string hivesWithoutTimes(const qortest::TempFolder& folder) {
+    std::string text;
+    for (const char* file : {"home/user.registry", "machine/machine.registry"}) {
+        std::string hive = readFile(folder / file);
+        for (size_t at = hive.find("] "); at != std::string::npos; at = hive.find("] ", at + 1)) {
+            const size_t end = hive.find('\n', at);
+            hive.erase(at + 1, end - at - 1);
+        }
+        text += hive + "|";
+    }
+    return text;
+}
+
+TEST_F(RegistryTest, SettingsReadAsOpenedKeysWould) {
+    const std::u16string path = u"Software\\VARNO Integration\\Lumaro for Mastercam";
+    auto put = [](RegistryKey::Root root, const std::u16string& at, RegistryKey::View view,
+                  const std::u16string& name, uint32_t type, const std::vector<uint8_t>& data) {
+        RegistryKey key = RegistryKey::open(root, at, RegistryKey::kWrite, view);
+        ASSERT_EQ(0u, reg::setValue(key.getHandle(), name, type, data.data(), data.size()));
+    };
+    const std::vector<uint8_t> text = units(std::u16string(u"/opt/x\0", 7));
+    const std::vector<uint8_t> two = {2, 0, 0, 0};
+    const RegistryKey::Root user = RegistryKey::kCurrentUser;
+    const RegistryKey::Root machine = RegistryKey::kLocalMachine;
+    struct Case {
+        const char* what;
+        std::function<void()> setUp;
+        std::u16string path;
+        std::u16string name;
+        RegistryKey::View view;
+        bool machineWritable;
+        int32_t generation;
+    };
+    const Case cases[] = {
+        {"nothing stored: both keys are made", [] {}, path, u"v", 2, true, 0},
+        {"nothing stored, machine hive read-only", [] {}, path, u"v", 2, false, 0},
+        {"user text", [&] { put(user, path, 0, u"V", platform::kRegSz, text); }, path, u"v", 2, true, 0},
+        {"user expandable text over machine text",
+         [&] {
+             put(user, path, 0, u"v", platform::kRegExpandSz, units(u"%HOME%"));
+             put(machine, path, 2, u"v", platform::kRegSz, text);
+         },
+         path, u"v", 2, true, 0},
+        {"user number falls to machine text",
+         [&] {
+             put(user, path, 0, u"v", platform::kRegDword, two);
+             put(machine, path, 2, u"v", platform::kRegSz, text);
+         },
+         path, u"v", 2, true, 0},
+        {"user text without its NUL, empty text, binary",
+         [&] {
+             put(user, path, 0, u"v", platform::kRegSz, units(u"ab"));
+             put(user, path, 0, u"e", platform::kRegSz, {});
+             put(user, path, 0, u"b", platform::kRegBinary, {1, 2});
+         },
+         path, u"v", 2, true, 0},
+        {"machine number 2 and a long number",
+         [&] {
+             put(machine, path, 2, u"v", platform::kRegDword, two);
+             put(machine, path, 2, u"q", platform::kRegQword, {1, 0, 0, 0, 0, 0, 0, 0});
+         },
+         path, u"q", 2, true, 0},
+        {"machine number read as a flag", [&] { put(machine, path, 2, u"v", platform::kRegDword, two); },
+         path, u"v", 2, true, 0},
+        {"32-bit view sees WOW6432Node", [&] { put(machine, path, 1, u"v", platform::kRegSz, text); }, path,
+         u"v", 1, true, 0},
+        {"64-bit view does not", [&] { put(machine, path, 1, u"v", platform::kRegSz, text); }, path, u"v", 2,
+         true, 0},
+        {"no 32-bit view on an old system", [&] { put(machine, path, 1, u"v", platform::kRegSz, text); },
+         path, u"v", 1, true, 3},
+        {"machine key missing and read-only", [&] { put(user, path, 0, u"other", platform::kRegSz, text); },
+         path, u"v", 2, false, 0},
+        {"machine key present and read-only", [&] { put(machine, path, 2, u"v", platform::kRegSz, text); },
+         path, u"v", 2, false, 0},
+        {"names differ in case, empty path elements",
+         [&] { put(machine, path, 2, u"Installation Folder", platform::kRegSz, text); },
+         u"\\SOFTWARE\\\\varno integration\\Lumaro for Mastercam\\", u"installation folder", 2, true, 0},
+        {"default value", [&] { put(user, path, 0, u"", platform::kRegSz, text); }, path, u"", 2, true, 0},
+        {"a name too long for a key", [] {}, u"Software\\" + std::u16string(256, u'k'), u"v", 2, true, 0},
+        {"a damaged user hive",
+         [&] {
+             std::ofstream(folder_ / "home" / "user.registry", std::ios::binary)
+                 << "[Software\\\\A]\n\"v\"=\"yes\"\n\"bad\"=what\n";
+         },
+         u"Software\\A", u"v", 2, true, 0},
+        {"a damaged user hive without the key",
+         [&] {
+             std::ofstream(folder_ / "home" / "user.registry", std::ios::binary)
+                 << "[Software\\\\A]\n\"b\"=x\n";
+             put(machine, u"Software\\B", 2, u"v", platform::kRegSz, text);
+         },
+         u"Software\\B", u"v", 2, true, 0},
+    };
+    auto readText = [](const RegistryKey& key, const std::u16string& name) { return key.getText(name); };
+    auto readFlag = [](const RegistryKey& key, const std::u16string& name) { return key.getBoolean(name); };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        // The same stored state before each form.
+        auto fresh = [&] {
+            reg::setMachineHiveWritable(true);
+            setRegistryWindowsVersion(0);
+            std::filesystem::remove(folder_ / "home" / "user.registry");
+            std::filesystem::remove(folder_ / "machine" / "machine.registry");
+            c.setUp();
+            reg::setMachineHiveWritable(c.machineWritable);
+            setRegistryWindowsVersion(c.generation);
+        };
+        for (const Validified<std::u16string>& fallback :
+             {Validified<std::u16string>(u"fallback"), Validified<std::u16string>()}) {
+            fresh();
+            const Validified<std::u16string> expected =
+                settingThroughKeys(c.path, c.name, fallback, c.view, readText);
+            const std::string expectedHives = hivesWithoutTimes(folder_);
+            fresh();
+            const Validified<std::u16string> actual = getSetting(c.path, c.name, fallback, c.view);
+            EXPECT_EQ(expected.isValid(), actual.isValid());
+            EXPECT_EQ(expected.valueOr(u"invalid"), actual.valueOr(u"invalid"));
+            EXPECT_EQ(expectedHives, hivesWithoutTimes(folder_));
+        }
+        for (const Validified<bool>& fallback : {Validified<bool>(true), Validified<bool>()}) {
+            fresh();
+            const Validified<bool> expected = settingThroughKeys(c.path, c.name, fallback, c.view, readFlag);
+            fresh();
+            const Validified<bool> actual = getSetting(c.path, c.name, fallback, c.view);
+            EXPECT_EQ(expected.isValid(), actual.isValid());
+            EXPECT_EQ(expected.valueOr(false), actual.valueOr(false));
+        }
+    }
+}
+
+TEST_F(RegistryTest, ASettingChangedInTheFileIsReadFromTheFile) {
+    const std::filesystem::path file = folder_ / "home" / "user.registry";
+    RegistryKey::open(RegistryKey::kCurrentUser, kKey, RegistryKey::kWrite, 0).setText(u"v", u"first");
+    ASSERT_EQ(u"first", *getSetting(kKey, u"v", Validified<std::u16string>(), 2));
+    // Another program rewrites the file in place: a text of the same length a
+    // second later, then a longer one, then the value removed.
+    std::string hive = readFile(file);
+    const auto written = std::filesystem::last_write_time(file);
+    hive.replace(hive.find("first"), 5, "other");
+    std::ofstream(file, std::ios::binary | std::ios::in) << hive;
+    std::filesystem::last_write_time(file, written + std::chrono::seconds(1));
+    EXPECT_EQ(u"other", *getSetting(kKey, u"v", Validified<std::u16string>(), 2));
+    hive.replace(hive.find("other"), 5, "longer");
+    std::ofstream(file, std::ios::binary | std::ios::in) << hive;
+    EXPECT_EQ(u"longer", *getSetting(kKey, u"v", Validified<std::u16string>(), 2));
+    hive.erase(hive.find("\"v\"="), std::string("\"v\"=\"longer\"\n").size());
+    std::ofstream(file, std::ios::binary | std::ios::trunc) << hive;
+    EXPECT_FALSE(getSetting(kKey, u"v", Validified<std::u16string>(), 2).isValid());
 }
 
 TEST_F(RegistryTest, DeletingKeysAndTrees) {

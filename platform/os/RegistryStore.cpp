@@ -10,6 +10,7 @@
 #include <unicode/uchar.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <chrono>
 #include <cstdio>
 #include <cstdlib>
@@ -26,22 +27,50 @@ namespace {
 
 using Bytes = std::vector<uint8_t>;
 
+// Folds `name` into `folded` (simple case folding), replacing what it held, so
+// a look-up can reuse one buffer.
+void foldInto(std::u16string_view name, std::u16string& folded) {
+    folded.assign(name);
+    for (char16_t& c : folded) {
+        if (c < 0x80) {
+            if (c >= u'A' && c <= u'Z') {
+                c = char16_t(c + 32);
+            }
+        } else if (c < 0xD800 || c >= 0xE000) {
+            UChar32 f = u_foldCase(c, U_FOLD_CASE_DEFAULT);
+            if (f < 0x10000) {
+                c = char16_t(f);
+            }
+        }
+    }
+}
+
 struct Value {
     std::u16string name;
     uint32_t type = 0;
     Bytes data;
 };
 
+// Hashes a folded name as a string or a view of one, so look-ups need no copy.
+struct NameHash {
+    using is_transparent = void;
+    size_t operator()(std::u16string_view name) const { return std::hash<std::u16string_view>{}(name); }
+};
+
 struct Key {
     std::u16string name;
     std::vector<Value> values;
     // Folded value name → index into values.
-    std::unordered_map<std::u16string, size_t> valueIndex;
+    std::unordered_map<std::u16string, size_t, NameHash, std::equal_to<>> valueIndex;
     // Folded subkey name → subkey; the map's order is the enumeration order.
-    std::map<std::u16string, std::unique_ptr<Key>> subkeys;
+    std::map<std::u16string, std::unique_ptr<Key>, std::less<>> subkeys;
     int64_t lastWrite = 0;
 
-    Value* findValue(const std::u16string& folded) {
+    Key* findSubkey(std::u16string_view folded) const {
+        auto found = subkeys.find(folded);
+        return found == subkeys.end() ? nullptr : found->second.get();
+    }
+    Value* findValue(std::u16string_view folded) {
         auto found = valueIndex.find(folded);
         return found == valueIndex.end() ? nullptr : &values[found->second];
     }
@@ -886,27 +915,8 @@ uint32_t modifyKey(RegistryHandle handle, Change change) {
     });
 }
 
-// Splits a relative path into names; 87 for a name that is too long.
-uint32_t splitPath(std::u16string_view path, std::vector<std::u16string>& names) {
-    size_t p = 0;
-    while (p <= path.size()) {
-        size_t q = path.find(u'\\', p);
-        if (q == std::u16string_view::npos) {
-            q = path.size();
-        }
-        if (q > p) {
-            if (q - p > kMaximumKeyNameLength) {
-                return kErrorInvalidParameter;
-            }
-            names.emplace_back(path.substr(p, q - p));
-        }
-        p = q + 1;
-    }
-    return 0;
-}
-
 // Under the 32-bit view, HKEY_LOCAL_MACHINE\Software\X is Software\WOW6432Node\X.
-void redirect(const Hive& hive, uint32_t flags, std::vector<std::u16string>& names,
+void redirect(const Hive& hive, uint32_t flags, std::vector<std::u16string>* names,
               std::vector<std::u16string>& folded) {
     if (!hive.machine || (flags & kKeyWow64_32Key) == 0 || folded.empty() || folded[0] != u"software") {
         return;
@@ -914,13 +924,19 @@ void redirect(const Hive& hive, uint32_t flags, std::vector<std::u16string>& nam
     if (folded.size() > 1 && folded[1] == u"wow6432node") {
         return;
     }
-    names.insert(names.begin() + 1, u"WOW6432Node");
+    if (names != nullptr) {
+        names->insert(names->begin() + 1, u"WOW6432Node");
+    }
     folded.insert(folded.begin() + 1, u"wow6432node");
 }
 
-// The full path of `relative` below the parent, as names and folded names.
+// The full path of `relative` below the parent as folded names, and as the
+// names themselves when asked for (only making keys needs them). 87 for a name
+// or a depth beyond the bounds.
 uint32_t targetPath(const Resolved& parent, std::u16string_view relative, uint32_t flags,
-                    std::vector<std::u16string>& names, std::vector<std::u16string>& folded) {
+                    std::vector<std::u16string>* names, std::vector<std::u16string>& folded) {
+    const size_t separators = size_t(std::count(relative.begin(), relative.end(), u'\\'));
+    folded.reserve(parent.path.size() + separators + 2);
     Key* key = &parent.hive->root;
     for (const auto& f : parent.path) {
         auto found = key->subkeys.find(f);
@@ -928,20 +944,31 @@ uint32_t targetPath(const Resolved& parent, std::u16string_view relative, uint32
             return kErrorKeyDeleted;
         }
         key = found->second.get();
-        names.push_back(key->name);
+        if (names != nullptr) {
+            names->push_back(key->name);
+        }
         folded.push_back(f);
     }
-    std::vector<std::u16string> added;
-    uint32_t error = splitPath(relative, added);
-    if (error != 0) {
-        return error;
-    }
-    for (auto& name : added) {
-        folded.push_back(foldName(name));
-        names.push_back(std::move(name));
+    // Empty elements are skipped.
+    for (size_t p = 0; p <= relative.size();) {
+        size_t q = relative.find(u'\\', p);
+        if (q == std::u16string_view::npos) {
+            q = relative.size();
+        }
+        if (q > p) {
+            const std::u16string_view name = relative.substr(p, q - p);
+            if (name.size() > kMaximumKeyNameLength) {
+                return kErrorInvalidParameter;
+            }
+            folded.push_back(foldName(name));
+            if (names != nullptr) {
+                names->emplace_back(name);
+            }
+        }
+        p = q + 1;
     }
     redirect(*parent.hive, flags, names, folded);
-    if (names.size() > kMaximumKeyDepth) {
+    if (folded.size() > kMaximumKeyDepth) {
         return kErrorInvalidParameter;
     }
     return 0;
@@ -958,9 +985,9 @@ uint32_t withParent(RegistryHandle handle, Use use) {
 
 // The path of `relative` below the parent in its up-to-date hive.
 uint32_t findTarget(const Resolved& parent, std::u16string_view relative, uint32_t flags,
-                    std::vector<std::u16string>& names, std::vector<std::u16string>& folded) {
+                    std::vector<std::u16string>& folded) {
     refresh(*parent.hive);
-    return targetPath(parent, relative, flags, names, folded);
+    return targetPath(parent, relative, flags, nullptr, folded);
 }
 
 RegistryHandle makeHandle(Hive* hive, std::vector<std::u16string> folded, uint32_t access) {
@@ -971,22 +998,103 @@ RegistryHandle makeHandle(Hive* hive, std::vector<std::u16string> folded, uint32
     return registerObject(std::move(object));
 }
 
+// The key at `relative` below the parent in its hive (brought up to date by the
+// caller), made with every missing level when the rights allow it: its folded path from the hive's root.
+// `created` tells whether the key itself was new.
+uint32_t openOrCreate(const Resolved& parent, std::u16string_view relative, uint32_t access,
+                      std::vector<std::u16string>& folded, bool* created) {
+    uint32_t error = targetPath(parent, relative, access, nullptr, folded);
+    if (error != 0) {
+        return error;
+    }
+    Hive& hive = *parent.hive;
+    const bool mayWrite = !hive.machine || store().machineWritable;
+    if (!mayWrite && (access & (kKeySetValue | kKeyCreateSubKey | kKeyDelete)) != 0) {
+        return kErrorAccessDenied;
+    }
+    if (walk(hive.root, folded) != nullptr) {
+        return 0;
+    }
+    if (!mayWrite || (parent.access & kKeyCreateSubKey) == 0) {
+        return kErrorAccessDenied;
+    }
+    std::vector<std::u16string> names;
+    folded.clear();
+    targetPath(parent, relative, access, &names, folded);
+    error = modify(hive, [&](Key& root, bool& changed) -> uint32_t {
+        Key* current = &root;
+        int64_t time = now();
+        for (size_t i = 0; i < folded.size(); ++i) {
+            auto& slot = current->subkeys[folded[i]];
+            if (!slot) {
+                slot = std::make_unique<Key>();
+                slot->name = names[i];
+                slot->lastWrite = time;
+                current->lastWrite = time;
+                changed = true;
+            }
+            current = slot.get();
+        }
+        return 0;
+    });
+    if (error == 0 && created != nullptr) {
+        *created = true;
+    }
+    return error;
+}
+
+// The existing key at `relative` below a hive's root by the rules of targetPath,
+// each name folded into `scratch` and looked up as it is: no path is built. Null
+// when some level is missing or the path is beyond the bounds (targetPath then
+// tells which).
+Key* findBelowRoot(Hive& hive, std::u16string_view relative, uint32_t flags, std::u16string& scratch) {
+    const bool view32 = hive.machine && (flags & kKeyWow64_32Key) != 0;
+    Key* key = &hive.root;
+    size_t depth = 0;
+    bool redirecting = false;  // the first name was "software" under the 32-bit view
+    for (size_t p = 0; p <= relative.size() && key != nullptr;) {
+        size_t q = relative.find(u'\\', p);
+        if (q == std::u16string_view::npos) {
+            q = relative.size();
+        }
+        if (q > p) {
+            if (q - p > kMaximumKeyNameLength) {
+                return nullptr;
+            }
+            foldInto(relative.substr(p, q - p), scratch);
+            if (redirecting && scratch != u"wow6432node") {
+                key = key->findSubkey(u"wow6432node");
+                ++depth;
+            }
+            redirecting = view32 && depth == 0 && scratch == u"software";
+            key = key == nullptr ? nullptr : key->findSubkey(scratch);
+            ++depth;
+        }
+        p = q + 1;
+    }
+    if (redirecting && key != nullptr) {
+        key = key->findSubkey(u"wow6432node");
+        ++depth;
+    }
+    return depth > kMaximumKeyDepth ? nullptr : key;
+}
+
+// The type and bytes of the value of `key` with the folded name.
+uint32_t copyValue(Key& key, std::u16string_view folded, uint32_t& type, std::vector<uint8_t>& data) {
+    const Value* value = key.findValue(folded);
+    if (value == nullptr) {
+        return kErrorFileNotFound;
+    }
+    type = value->type;
+    data = value->data;
+    return 0;
+}
+
 }  // namespace
 
 std::u16string foldName(std::u16string_view name) {
-    std::u16string folded(name);
-    for (char16_t& c : folded) {
-        if (c < 0x80) {
-            if (c >= u'A' && c <= u'Z') {
-                c = char16_t(c + 32);
-            }
-        } else if (c < 0xD800 || c >= 0xE000) {
-            UChar32 f = u_foldCase(c, U_FOLD_CASE_DEFAULT);
-            if (f < 0x10000) {
-                c = char16_t(f);
-            }
-        }
-    }
+    std::u16string folded;
+    foldInto(name, folded);
     return folded;
 }
 
@@ -1001,55 +1109,51 @@ uint32_t createKey(RegistryHandle parent, std::u16string_view path, uint32_t acc
         *created = false;
     }
     return withParent(parent, [&](const Resolved& resolved) -> uint32_t {
-        std::vector<std::u16string> names;
+        refresh(*resolved.hive);
         std::vector<std::u16string> folded;
-        uint32_t error = findTarget(resolved, path, access, names, folded);
-        if (error != 0) {
-            return error;
+        const uint32_t error = openOrCreate(resolved, path, access, folded, created);
+        if (error == 0) {
+            key = makeHandle(resolved.hive, std::move(folded), access);
         }
-        Hive& hive = *resolved.hive;
-        const bool mayWrite = !hive.machine || store().machineWritable;
-        if (!mayWrite && (access & (kKeySetValue | kKeyCreateSubKey | kKeyDelete)) != 0) {
-            return kErrorAccessDenied;
+        return error;
+    });
+}
+
+uint32_t queryValueAt(RegistryHandle parent, std::u16string_view path, uint32_t access,
+                      std::u16string_view name, uint32_t& type, std::vector<uint8_t>& data) {
+    return withParent(parent, [&](const Resolved& resolved) -> uint32_t {
+        // A key that exists below a root, opened for reading only, is read where
+        // it stands; any other goes the way createKey goes.
+        refresh(*resolved.hive);
+        Key* key = nullptr;
+        std::u16string scratch;
+        if (resolved.path.empty() && (access & (kKeySetValue | kKeyCreateSubKey | kKeyDelete)) == 0) {
+            key = findBelowRoot(*resolved.hive, path, access, scratch);
         }
-        if (walk(hive.root, folded) == nullptr) {
-            if (!mayWrite || (resolved.access & kKeyCreateSubKey) == 0) {
-                return kErrorAccessDenied;
-            }
-            error = modify(hive, [&](Key& root, bool& changed) -> uint32_t {
-                Key* current = &root;
-                int64_t time = now();
-                for (size_t i = 0; i < folded.size(); ++i) {
-                    auto& slot = current->subkeys[folded[i]];
-                    if (!slot) {
-                        slot = std::make_unique<Key>();
-                        slot->name = names[i];
-                        slot->lastWrite = time;
-                        current->lastWrite = time;
-                        changed = true;
-                    }
-                    current = slot.get();
-                }
-                return 0;
-            });
+        if (key == nullptr) {
+            std::vector<std::u16string> folded;
+            const uint32_t error = openOrCreate(resolved, path, access, folded, nullptr);
             if (error != 0) {
                 return error;
             }
-            if (created != nullptr) {
-                *created = true;
+            key = walk(resolved.hive->root, folded);
+            if (key == nullptr) {
+                return kErrorKeyDeleted;
             }
         }
-        key = makeHandle(&hive, std::move(folded), access);
-        return 0;
+        if ((access & kKeyQueryValue) == 0) {
+            return kErrorAccessDenied;
+        }
+        foldInto(name, scratch);
+        return copyValue(*key, scratch, type, data);
     });
 }
 
 uint32_t openKey(RegistryHandle parent, std::u16string_view path, uint32_t access, RegistryHandle& key) {
     key = nullptr;
     return withParent(parent, [&](const Resolved& resolved) -> uint32_t {
-        std::vector<std::u16string> names;
         std::vector<std::u16string> folded;
-        const uint32_t error = findTarget(resolved, path, access, names, folded);
+        const uint32_t error = findTarget(resolved, path, access, folded);
         if (error != 0) {
             return error;
         }
@@ -1080,13 +1184,7 @@ uint32_t closeKey(RegistryHandle key) {
 uint32_t queryValue(RegistryHandle handle, std::u16string_view name, uint32_t& type,
                     std::vector<uint8_t>& data) {
     return withKey(handle, kKeyQueryValue, [&](const Resolved&, Key& key) -> uint32_t {
-        const Value* value = key.findValue(foldName(name));
-        if (value == nullptr) {
-            return kErrorFileNotFound;
-        }
-        type = value->type;
-        data = value->data;
-        return 0;
+        return copyValue(key, foldName(name), type, data);
     });
 }
 
@@ -1187,9 +1285,8 @@ uint32_t deleteKey(RegistryHandle parent, std::u16string_view path, uint32_t vie
         if (resolved.hive->machine && !store().machineWritable) {
             return kErrorAccessDenied;
         }
-        std::vector<std::u16string> names;
         std::vector<std::u16string> folded;
-        const uint32_t error = findTarget(resolved, path, viewFlags, names, folded);
+        const uint32_t error = findTarget(resolved, path, viewFlags, folded);
         if (error != 0) {
             return error;
         }
@@ -1223,9 +1320,8 @@ uint32_t deleteTree(RegistryHandle handle, std::u16string_view path) {
             (resolved.hive->machine && !store().machineWritable)) {
             return kErrorAccessDenied;
         }
-        std::vector<std::u16string> names;
         std::vector<std::u16string> folded;
-        const uint32_t error = findTarget(resolved, path, 0, names, folded);
+        const uint32_t error = findTarget(resolved, path, 0, folded);
         if (error != 0) {
             return error;
         }

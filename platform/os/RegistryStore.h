@@ -88,6 +88,11 @@ uint32_t closeKey(RegistryHandle key);
 
 // The type and bytes of a value (the empty name is the key's default value).
 uint32_t queryValue(RegistryHandle key, std::u16string_view name, uint32_t& type, std::vector<uint8_t>& data);
+// What createKey, queryValue and closeKey answer in turn for the value `name` of
+// the key at `path` below `parent` (the key is made when missing, as createKey
+// makes it), in one look at the hive and without a handle.
+uint32_t queryValueAt(RegistryHandle parent, std::u16string_view path, uint32_t access,
+                      std::u16string_view name, uint32_t& type, std::vector<uint8_t>& data);
 // The type and byte count only.
 uint32_t queryValueInfo(RegistryHandle key, std::u16string_view name, uint32_t& type, size_t& size);
 uint32_t setValue(RegistryHandle key, std::u16string_view name, uint32_t type, const void* data, size_t size);
