@@ -14,19 +14,11 @@ namespace {
 constexpr char16_t kReplacement = 0xFFFD;
 constexpr char kDefaultChar = '_';
 
-bool isHighSurrogate(char32_t c) {
-    return c >= 0xD800 && c <= 0xDBFF;
-}
-bool isLowSurrogate(char32_t c) {
-    return c >= 0xDC00 && c <= 0xDFFF;
-}
-bool isContinuation(unsigned char b) {
-    return (b & 0xC0) == 0x80;
-}
+bool isHighSurrogate(char32_t c) { return c >= 0xD800 && c <= 0xDBFF; }
+bool isLowSurrogate(char32_t c) { return c >= 0xDC00 && c <= 0xDFFF; }
+bool isContinuation(unsigned char b) { return (b & 0xC0) == 0x80; }
 
-uint32_t resolve(uint32_t codePage) {
-    return codePage == CP_ACP ? getCodePage() : codePage;
-}
+uint32_t resolve(uint32_t codePage) { return codePage == CP_ACP ? getCodePage() : codePage; }
 
 // ---------------------------------------------------------------- UTF-8
 
@@ -132,9 +124,7 @@ std::string narrowTo1252(std::u16string_view text) {
 
 // ---------------------------------------------------------------- iconv
 
-const char* wideEncoding() {
-    return std::endian::native == std::endian::little ? "UTF-16LE" : "UTF-16BE";
-}
+const char* wideEncoding() { return std::endian::native == std::endian::little ? "UTF-16LE" : "UTF-16BE"; }
 
 // iconv's name of a code page number.
 std::string iconvName(uint32_t codePage) {
@@ -168,7 +158,7 @@ std::string iconvName(uint32_t codePage) {
 
 // One converter per code page and direction for each thread (iconv_t is not thread-safe).
 class IconvCache {
-  public:
+public:
     ~IconvCache() {
         for (auto& entry : entries_) {
             if (entry.cd != invalid()) {
@@ -196,7 +186,7 @@ class IconvCache {
 
     static iconv_t invalid() { return reinterpret_cast<iconv_t>(-1); }
 
-  private:
+private:
     struct Entry {
         uint32_t codePage;
         bool toWide;
@@ -341,9 +331,7 @@ size_t boundaryByIconv(std::string_view text, size_t limit, uint32_t codePage) {
 
 }  // namespace
 
-uint32_t getCodePage() {
-    return CP_UTF8;
-}
+uint32_t getCodePage() { return CP_UTF8; }
 
 std::string toUTF8(std::u16string_view text) {
     std::string out;
@@ -398,10 +386,16 @@ std::string toUTF8(std::u16string_view text) {
 
 std::u16string fromUTF8(std::string_view text) {
     std::u16string out;
-    if (text.empty()) {
-        return out;
-    }
+    fromUTF8(text, out);
+    return out;
+}
+
+void fromUTF8(std::string_view text, std::u16string& out) {
+    // Never more units than bytes; the string keeps its storage for the next text.
     out.resize(text.size());
+    if (text.empty()) {
+        return;
+    }
     char16_t* o = out.data();
     const unsigned char* s = reinterpret_cast<const unsigned char*>(text.data());
     size_t n = text.size();
@@ -443,7 +437,6 @@ std::u16string fromUTF8(std::string_view text) {
         i += length;
     }
     out.resize(o - out.data());
-    return out;
 }
 
 bool isValidUTF8(std::string_view text) {

@@ -31,6 +31,8 @@ std::string toUTF8(std::u16string_view text);
 
 // UTF-8 to UTF-16; each maximal invalid subsequence becomes U+FFFD.
 std::u16string fromUTF8(std::string_view text);
+// The same into `out`, replacing what it held (its storage is reused).
+void fromUTF8(std::string_view text, std::u16string& out);
 
 // True when `text` is well-formed UTF-8 (no overlong forms, surrogates or values above U+10FFFF).
 bool isValidUTF8(std::string_view text);

@@ -1,17 +1,29 @@
 #include "base/locale/LocaleContentHandler.h"
 
 #include <algorithm>
+#include <cstring>
+#include <string_view>
 
 #include "base/locale/LocaleFile.h"
 #include "base/xml/SAXAttributes.h"
 #include "platform/os/ComApartment.h"
 
+using namespace std::string_view_literals;
+
 namespace {
 
 constexpr std::size_t kMessageStep = 256;
 
-bool isLocaleNamespace(const std::u16string& uri) {
-    return uri == kLocaleNamespace || uri == kLocaleNamespace2003;
+// Whole-text equality by length, then bytes: the parser calls for every element.
+bool same(std::u16string_view text, std::u16string_view wanted) {
+    return text.size() == wanted.size() && std::memcmp(text.data(), wanted.data(), text.size() * 2) == 0;
+}
+
+constexpr std::u16string_view kNamespace2008 = kLocaleNamespace;
+constexpr std::u16string_view kNamespace2003 = kLocaleNamespace2003;
+
+bool isLocaleNamespace(std::u16string_view uri) {
+    return same(uri, kNamespace2008) || same(uri, kNamespace2003);
 }
 
 }  // namespace
@@ -26,23 +38,22 @@ int32_t LocaleContentHandler::startElement(const std::u16string& namespaceURI,
                                            const std::u16string& localName, const std::u16string&,
                                            const SAXAttributes& attributes) {
     text_.clear();
-    if (!isLocaleNamespace(namespaceURI) || localName != u"message" || attributes.getLength() == 0) {
+    if (!isLocaleNamespace(namespaceURI) || !same(localName, u"message"sv) || attributes.getLength() == 0) {
         return platform::S_OK;
     }
-    std::u16string name;
-    const int32_t found = attributes.getValueFromName(u"", u"name", name);
-    if (platform::failed(found)) {
-        return found;  // a message with attributes but no name ends the read
+    const int index = attributes.getIndexFromName(u"", u"name");
+    if (index < 0) {
+        return platform::E_INVALIDARG;  // a message with attributes but no name ends the read
     }
     // Names are English program texts: 7-bit only. Any other name is dropped.
-    currentName_.clear();
-    currentName_.reserve(name.size());
-    for (char16_t c : name) {
-        if (c >= 128) {
+    const std::u16string_view name = attributes.getValue(index);
+    currentName_.resize(name.size());
+    for (size_t i = 0; i < name.size(); ++i) {
+        if (name[i] >= 128) {
             currentName_.clear();
             break;
         }
-        currentName_.push_back(static_cast<char>(c));
+        currentName_[i] = static_cast<char>(name[i]);
     }
     return platform::S_OK;
 }
@@ -56,7 +67,7 @@ int32_t LocaleContentHandler::endElement(const std::u16string& namespaceURI, con
     if (!ours && !namespaceURI.empty()) {
         return platform::S_OK;
     }
-    if (localName == u"message") {
+    if (same(localName, u"message"sv)) {
         if (!ours) {
             return platform::S_OK;  // only the locale's own messages were started
         }
@@ -69,11 +80,11 @@ int32_t LocaleContentHandler::endElement(const std::u16string& namespaceURI, con
             }
             messages.emplace_back(currentName_, text_);
         }
-    } else if (localName == u"description") {
+    } else if (same(localName, u"description"sv)) {
         description = text_;
-    } else if (localName == u"country") {
+    } else if (same(localName, u"country"sv)) {
         country = text_;
-    } else if (localName == u"meta") {
+    } else if (same(localName, u"meta"sv)) {
         meta = text_;
     }
     return platform::S_OK;

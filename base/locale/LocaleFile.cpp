@@ -35,11 +35,14 @@ constexpr std::size_t kTranslationStep = 256;
 }
 
 // The translations of the collected pairs, indexed by message id; a later pair
-// for a name replaces an earlier one. The size stays a multiple of 256.
+// for a name replaces an earlier one. The size stays a multiple of 256. Every
+// name is registered as registerFileMessage would, under one hold of the lock.
 std::vector<std::u16string> translationsById(std::vector<std::pair<std::string, std::u16string>>& messages) {
     std::vector<std::u16string> translations;
+    LocaleState& state = localeState();
+    std::lock_guard guard(state.lock);
     for (auto& [name, text] : messages) {
-        const uint32_t id = registerFileMessage(name);
+        const uint32_t id = findOrRegisterText(state, name, MESSAGE_FROM_FILE, false);
         if (id >= translations.size()) {
             translations.resize((id + kTranslationStep) / kTranslationStep * kTranslationStep);
         }

@@ -16,6 +16,8 @@
 #include <mutex>
 #include <set>
 #include <string>
+#include <string_view>
+#include <unordered_map>
 #include <vector>
 
 class Locale;
@@ -25,6 +27,12 @@ struct NativeMessage {
     std::string text;
     int32_t usageFlags = 0;
     int32_t formatKind = 0;
+};
+
+// Hashes a message text held or only viewed, so a look-up makes no copy.
+struct MessageTextHash {
+    using is_transparent = void;
+    std::size_t operator()(std::string_view text) const { return std::hash<std::string_view>{}(text); }
 };
 
 struct LocaleState {
@@ -37,7 +45,7 @@ struct LocaleState {
     // Written under the lock; read without it only as a bound.
     std::atomic<uint32_t> nextId{0};
     std::vector<NativeMessage> nativeTable;  // index = message id
-    std::map<std::string, uint32_t, std::less<>> textIndex;
+    std::unordered_map<std::string, uint32_t, MessageTextHash, std::equal_to<>> textIndex;
     std::list<Locale*> locales;  // owned, in creation order
     std::map<std::u16string, Locale*, std::less<>> localesByName;
     std::atomic<Locale*> current{nullptr};

@@ -4,6 +4,7 @@
 #include <fstream>
 #include <string>
 #include <thread>
+#include <utility>
 #include <vector>
 
 #include "base/CodePage.h"
@@ -115,6 +116,52 @@ TEST(SAXReader, AttributeLookupByLocalName) {
     EXPECT_EQ(probe.prefixed, Validified<std::u16string>(u"3"));
     EXPECT_FALSE(probe.hasEmpty);
     EXPECT_TRUE(probe.hasA);
+}
+
+TEST(SAXReader, AttributeIndexByNamespaceAndNameAsTheConvertedTextsCompare) {
+    struct Probe : SAXContentHandler {
+        bool startElement(const std::u16string&, const std::u16string&, const std::u16string&,
+                          const SAXAttributes& attributes) override {
+            const std::pair<std::u16string_view, std::u16string_view> queries[] = {
+                {u"", u"a"},
+                {u"", u"A"},
+                {u"urn:q", u"c"},
+                {u"", u"c"},
+                {u"urn:Q", u"c"},
+                {u"", u"\u00fc"},
+                {u"", u"\u00dc"},
+                {u"urn:q", u"\u00fc"},
+                {u"urn:q", u"\u00e9t\u00e9"},
+                {u"", u""},
+                {u"", u"ab"},
+                {u"urn:", u"c"},
+                {u"\u00fcrn:q", u"c"},
+            };
+            for (const auto& [uri, name] : queries) {
+                int expected = -1;
+                for (int i = 0; i < attributes.getLength() && expected < 0; ++i) {
+                    if (attributes.getLocalName(i) == name && attributes.getURI(i) == uri) {
+                        expected = i;
+                    }
+                }
+                found.push_back({expected, attributes.getIndexFromName(uri, name)});
+            }
+            return true;
+        }
+        std::vector<std::pair<int, int>> found;
+    } probe;
+    SAXReader reader;
+    ASSERT_TRUE(reader.create());
+    reader.setContentHandler(probe);
+    ASSERT_TRUE(
+        reader.parse(u"<e xmlns:q='urn:q' a='1' q:c='2' \u00fc='3' q:\u00fc='4' q:\u00e9t\u00e9='5'/>"));
+    ASSERT_EQ(13u, probe.found.size());
+    int hits = 0;
+    for (const auto& [expected, actual] : probe.found) {
+        EXPECT_EQ(expected, actual);
+        hits += expected >= 0 ? 1 : 0;
+    }
+    EXPECT_EQ(5, hits);
 }
 
 TEST(SAXReader, ParseOfTextNeverThrows) {

@@ -30,6 +30,26 @@ void decodeAmpersands(std::u16string& value) {
     value = std::move(out);
 }
 
+// Whether the UTF-8 text at `raw` (null for none) reads as `wanted`, without
+// converting it when `wanted` is ASCII.
+bool sameText(const unsigned char* raw, std::u16string_view wanted) {
+    const std::string_view bytes(text(raw), raw != nullptr ? std::strlen(text(raw)) : 0);
+    for (char16_t c : wanted) {
+        if (c >= 0x80) {
+            return fromUTF8(bytes) == wanted;
+        }
+    }
+    if (bytes.size() != wanted.size()) {
+        return false;
+    }
+    for (size_t i = 0; i < bytes.size(); ++i) {
+        if (static_cast<unsigned char>(bytes[i]) != wanted[i]) {
+            return false;
+        }
+    }
+    return true;
+}
+
 }  // namespace
 
 void SAXAttributes::reset(const unsigned char** attributes, int count) {
@@ -60,7 +80,7 @@ std::u16string_view SAXAttributes::getLocalName(int index) const {
     Converted& c = converted(index);
     if (!c.localName) {
         const unsigned char* name = attributes_[index * 5];
-        c.localNameText = fromUTF8(std::string_view(text(name), name ? std::strlen(text(name)) : 0));
+        fromUTF8(std::string_view(text(name), name ? std::strlen(text(name)) : 0), c.localNameText);
         c.localName = true;
     }
     return c.localNameText;
@@ -73,7 +93,7 @@ std::u16string_view SAXAttributes::getURI(int index) const {
     Converted& c = converted(index);
     if (!c.uri) {
         const unsigned char* uri = attributes_[index * 5 + 2];
-        c.uriText = fromUTF8(std::string_view(text(uri), uri ? std::strlen(text(uri)) : 0));
+        fromUTF8(std::string_view(text(uri), uri ? std::strlen(text(uri)) : 0), c.uriText);
         c.uri = true;
     }
     return c.uriText;
@@ -92,7 +112,7 @@ std::u16string_view SAXAttributes::getQName(int index) const {
             name += ':';
         }
         name += text(attributes_[index * 5]);
-        c.qNameText = fromUTF8(std::string_view(name.data(), name.size()));
+        fromUTF8(std::string_view(name.data(), name.size()), c.qNameText);
         c.qName = true;
     }
     return c.qNameText;
@@ -106,8 +126,11 @@ std::u16string_view SAXAttributes::getValue(int index) const {
     if (!c.value) {
         const unsigned char* begin = attributes_[index * 5 + 3];
         const unsigned char* end = attributes_[index * 5 + 4];
-        c.valueText = fromUTF8(std::string_view(text(begin), static_cast<size_t>(end - begin)));
-        decodeAmpersands(c.valueText);
+        const std::string_view bytes(text(begin), static_cast<size_t>(end - begin));
+        fromUTF8(bytes, c.valueText);
+        if (bytes.find("&#38;") != std::string_view::npos) {
+            decodeAmpersands(c.valueText);
+        }
         c.value = true;
     }
     return c.valueText;
@@ -115,7 +138,7 @@ std::u16string_view SAXAttributes::getValue(int index) const {
 
 int SAXAttributes::getIndexFromName(std::u16string_view uri, std::u16string_view localName) const {
     for (int i = 0; i < count_; ++i) {
-        if (getLocalName(i) == localName && getURI(i) == uri) {
+        if (sameText(attributes_[i * 5], localName) && sameText(attributes_[i * 5 + 2], uri)) {
             return i;
         }
     }
