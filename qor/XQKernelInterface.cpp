@@ -15,6 +15,7 @@
 #include "geometry/Vector3D.h"
 #include "platform/xqkernel/XQKernel.h"
 #include "qor/ApplicationContext.h"
+#include "qor/KernelParameterWriter.h"
 #include "qor/Parameters.h"
 #include "qor/TraceLog.h"
 
@@ -308,9 +309,23 @@ bool XQKernelInterface::CreateOperation(const Parameters& parameters, int32_t jo
     return operationId_ >= 0;
 }
 
-bool XQKernelInterface::SetParameters(const Parameters&, double, const BoundingBox3D&, int32_t) {
-    // The parameter tables are written by the kernel parameter writer, which is
-    // not part of this interface yet.
+bool XQKernelInterface::SetParameters(const Parameters& parameters, double restOffset,
+                                      const BoundingBox3D& box, int32_t unitIndex) {
+    if (!ready()) {
+        return false;
+    }
+    KernelParameterWriter::Calls calls;
+    calls.setParameterInt = functions_->setParameterInt;
+    calls.setParameterDouble = functions_->setParameterDouble;
+    calls.setParameterPoint3D = functions_->setParameterPoint3D;
+    calls.setToolHolder = functions_->setToolHolder;
+    KernelParameterWriter::Output output{plungeFeed_, cuttingFeed_, retractionFeed_, arcTolerance_};
+    KernelParameterWriter(calls, operationId_, kernelStrategy_)
+        .writeParameters(parameters, restOffset, box, unitIndex, drillPositionsGiven_, output);
+    plungeFeed_ = output.plungeFeed;
+    cuttingFeed_ = output.cuttingFeed;
+    retractionFeed_ = output.retractionFeed;
+    arcTolerance_ = output.arcTolerance;
     return true;
 }
 

@@ -300,21 +300,28 @@ TEST_F(KernelInterfaceTest, StopReturnsTheKernelToReady) {
 }
 
 // The regeneration's road: a parallel finishing job through KernelUtility on
-// the kernel library. The kernel parameters are written straight onto the
-// operation, as the parameter writer would.
+// the kernel library, its parameters written by the parameter writer.
 TEST_F(KernelInterfaceTest, ParallelFinishingOfAHemisphereLiesOnTheOffsetSurface) {
     qortest::TempFolder home;
     const double radius = 10;
     const double cutter = 2;
     const double tolerance = 0.01;
     writeHemisphere(home / "part.stl", radius);
-    Parameters parameters = withStrategy(Strategy::PARALLEL);
+    Parameters parameters(Strategy::PARALLEL, UNIT_MILLIMETERS);
+    parameters.tool.type = TOOL_BALL_END_MILL;
+    parameters.tool.diameter = 2 * cutter;
+    parameters.tool.cornerRadius = cutter;
+    parameters.set<double>(ParameterID::TOLERANCE, tolerance);
+    parameters.set<double>(ParameterID::STEPOVER, 1.0);
+    parameters.set(ParameterID::DIRECTION, 2);  // zig-zag
+    parameters.set<double>(ParameterID::LINKING_RETRACT_HEIGHT, 20.0);
+    parameters.set<double>(ParameterID::LINKING_CLEARANCE_HEIGHT, 40.0);
+    parameters.set(ParameterID::LINKING_RETRACT_HEIGHT_ABSOLUTE, true);
+    parameters.set(ParameterID::LINKING_CLEARANCE_HEIGHT_ABSOLUTE, true);
     KernelUtility::Kernel kernel;
     ASSERT_TRUE(KernelUtility::createOperation(kernel, parameters, 12));
     ASSERT_TRUE(KernelUtility::loadStl(kernel, 0, fromUTF8((home / "part.stl").string())));
     ASSERT_TRUE(KernelUtility::setParameters(kernel, parameters, 0, BoundingBox3D(), 1));
-    KernelParameters().parallelFinishing(dynamic_cast<XQKernelInterface&>(*kernel.kernel).getOperationId(),
-                                         cutter, 1, tolerance);
     std::string message;
     ASSERT_TRUE(KernelUtility::verifyParameters(kernel, message)) << message;
     ASSERT_TRUE(KernelUtility::generateToolpath(kernel));

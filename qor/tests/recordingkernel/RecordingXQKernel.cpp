@@ -1,0 +1,71 @@
+// A kernel library that computes nothing and records every call that writes
+// into an operation, one line per call with its arguments, for the tests of
+// the parameter writing. The recording is read and cleared through the two
+// functions at the end, found by name.
+
+#include <cstdio>
+#include <mutex>
+#include <string>
+
+#include "platform/xqkernel/XQKernel.h"
+
+namespace {
+
+std::mutex lock;
+std::string recording;
+int nextOperation = 0;
+
+void record(const char* format, auto... arguments) {
+    char line[256];
+    std::snprintf(line, sizeof line, format, arguments...);
+    std::lock_guard guard(lock);
+    recording += line;
+}
+
+}  // namespace
+
+extern "C" {
+
+XQK_API int createOperation(int strategy, const char*, int, int, int) {
+    record("createOperation %d\n", strategy);
+    std::lock_guard guard(lock);
+    return nextOperation++;
+}
+
+XQK_API void deleteOperation(int) {}
+
+XQK_API void setParameterInt(int operation, int number, int value) {
+    record("int %d %d %d\n", operation, number, value);
+}
+
+XQK_API void setParameterDouble(int operation, int number, double value) {
+    record("real %d %d %.15g\n", operation, number, value);
+}
+
+XQK_API int setParameterPoint3D(int operation, int number, double x, double y, double z) {
+    record("point %d %d %.15g %.15g %.15g\n", operation, number, x, y, z);
+    return 0;
+}
+
+XQK_API int setParameterZLevels(int operation, const double*, int count) {
+    record("zlevels %d %d\n", operation, count);
+    return 0;
+}
+
+XQK_API void setToolHolder(int operation, const XQHolderSection* sections, int count) {
+    record("holder %d %d\n", operation, count);
+    for (int i = 0; i < count; ++i) {
+        record("  section %.15g %.15g %.15g %d\n", sections[i].height, sections[i].endRadius,
+               sections[i].startRadius, sections[i].kind);
+    }
+}
+
+// The calls recorded since the last clear, one line each.
+XQK_API const char* recordingLog() { return recording.c_str(); }
+
+XQK_API void recordingClear() {
+    std::lock_guard guard(lock);
+    recording.clear();
+}
+
+}  // extern "C"
