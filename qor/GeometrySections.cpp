@@ -15,44 +15,30 @@ namespace {
 
 using enum ParameterID;
 using R = SectionRow;
-using F = ValueForm;
 
-constexpr SectionRow real(const char16_t* element, const char16_t* attribute, ParameterID id,
-                          double fallback) {
-    return SectionRow{element, attribute, F::REAL, id, id, R::ALWAYS, fallback};
-}
-constexpr SectionRow yesNo(const char16_t* element, const char16_t* attribute, ParameterID id,
-                           bool fallback) {
-    return SectionRow{element, attribute, F::YES_NO, id, id, R::ALWAYS, fallback ? 1.0 : 0.0};
-}
 // The attribute says whether arcs are created; the parameter whether they are not.
 constexpr SectionRow createArcs(const char16_t* attribute, ParameterID id, bool fallback) {
-    SectionRow row = yesNo(u"arc-filtering", attribute, id, fallback);
+    SectionRow row = yesNoRow(u"arc-filtering", attribute, id, fallback);
     row.negated = true;
     return row;
 }
-SectionRow word(const char16_t* element, const char16_t* attribute, ParameterID id,
-                const EnumerationTable& texts, int32_t fallback, SectionRow::Absent absent = R::FALLBACK) {
-    return SectionRow{element, attribute, F::ENUMERATION, id, id, R::ALWAYS, static_cast<double>(fallback),
-                      &texts,  absent};
-}
 
 const SectionRow kGeometryRows[] = {
-    word(u"geometry", u"stl-policy", GEOMETRY_STL_POLICY, kStlPolicyTexts, STL_POLICY_OVERWRITE),
-    real(u"geometry", u"tolerance-ratio", GEOMETRY_TOLERANCE_RATIO, 0.5),
+    wordRow(u"geometry", u"stl-policy", GEOMETRY_STL_POLICY, kStlPolicyTexts, STL_POLICY_OVERWRITE),
+    realRow(u"geometry", u"tolerance-ratio", GEOMETRY_TOLERANCE_RATIO, 0.5),
 };
 
 const SectionRow kBoundariesRows[] = {
-    yesNo(u"boundaries", u"silhouette", BOUNDARIES_SILHOUETTE, false),
-    yesNo(u"boundaries", u"follow-containment", BOUNDARIES_FOLLOW_CONTAINMENT, false),
+    yesNoRow(u"boundaries", u"silhouette", BOUNDARIES_SILHOUETTE, false),
+    yesNoRow(u"boundaries", u"follow-containment", BOUNDARIES_FOLLOW_CONTAINMENT, false),
 };
 
 const SectionRow kFilletRows[] = {
-    yesNo(u"fillet", u"apply", FILLET_APPLY, true),
-    real(u"fillet", u"diameter", FILLET_DIAMETER, 10),
-    real(u"fillet", u"corner-radius", FILLET_CORNER_RADIUS, 5),
-    real(u"fillet", u"taper-angle", FILLET_TAPER_ANGLE, 0),
-    real(u"fillet", u"flute-length", FILLET_FLUTE_LENGTH, 10),
+    yesNoRow(u"fillet", u"apply", FILLET_APPLY, true),
+    realRow(u"fillet", u"diameter", FILLET_DIAMETER, 10),
+    realRow(u"fillet", u"corner-radius", FILLET_CORNER_RADIUS, 5),
+    realRow(u"fillet", u"taper-angle", FILLET_TAPER_ANGLE, 0),
+    realRow(u"fillet", u"flute-length", FILLET_FLUTE_LENGTH, 10),
 };
 
 const SectionRow kToolpathRows[] = {
@@ -60,18 +46,18 @@ const SectionRow kToolpathRows[] = {
     createArcs(u"create-xz", TOOLPATH_ARC_FILTERING_DISABLE_XZ, true),
     createArcs(u"create-yz", TOOLPATH_ARC_FILTERING_DISABLE_YZ, true),
     createArcs(u"create-helical", TOOLPATH_ARC_FILTERING_DISABLE_HELICAL, false),
-    real(u"arc-filtering", u"minimum-radius", TOOLPATH_ARC_FILTERING_MINIMUM_RADIUS, 0.05),
-    real(u"arc-filtering", u"maximum-radius", TOOLPATH_ARC_FILTERING_MAXIMUM_RADIUS, 100000),
-    real(u"arc-filtering", u"minimum-chord-length", TOOLPATH_ARC_FILTERING_MINIMUM_CHORD_LENGTH, 0.05),
-    real(u"arc-filtering", u"tolerance", TOOLPATH_ARC_FILTERING_TOLERANCE, 0.01),
-    word(u"arc-filtering", u"arc-fitting-mode", TOOLPATH_ARC_FILTERING_ARC_FITTING_MODE, kArcFittingModeTexts,
-         ARC_FITTING_AUTOMATIC),
-    yesNo(u"arc-filtering", u"manual-arc-tolerance", TOOLPATH_ARC_FILTERING_MANUAL_ARC_TOLERANCE, false),
-    word(u"rapid-filtering", u"policy", TOOLPATH_RAPID_FILTERING_POLICY, kRapidFilteringPolicyTexts,
-         RAPID_PRESERVE, R::STOPS),
-    real(u"rapid-filtering", u"high-feed-rate", TOOLPATH_RAPID_FILTERING_HIGH_FEED_RATE, 0),
-    yesNo(u"global-filtering", u"enabled", TOOLPATH_GLOBAL_FILTERING_ENABLED, false),
-    real(u"global-filtering", u"tolerance", TOOLPATH_GLOBAL_FILTERING_TOLERANCE, 0.01),
+    realRow(u"arc-filtering", u"minimum-radius", TOOLPATH_ARC_FILTERING_MINIMUM_RADIUS, 0.05),
+    realRow(u"arc-filtering", u"maximum-radius", TOOLPATH_ARC_FILTERING_MAXIMUM_RADIUS, 100000),
+    realRow(u"arc-filtering", u"minimum-chord-length", TOOLPATH_ARC_FILTERING_MINIMUM_CHORD_LENGTH, 0.05),
+    realRow(u"arc-filtering", u"tolerance", TOOLPATH_ARC_FILTERING_TOLERANCE, 0.01),
+    wordRow(u"arc-filtering", u"arc-fitting-mode", TOOLPATH_ARC_FILTERING_ARC_FITTING_MODE,
+            kArcFittingModeTexts, ARC_FITTING_AUTOMATIC),
+    yesNoRow(u"arc-filtering", u"manual-arc-tolerance", TOOLPATH_ARC_FILTERING_MANUAL_ARC_TOLERANCE, false),
+    wordRow(u"rapid-filtering", u"policy", TOOLPATH_RAPID_FILTERING_POLICY, kRapidFilteringPolicyTexts,
+            RAPID_PRESERVE, R::STOPS),
+    realRow(u"rapid-filtering", u"high-feed-rate", TOOLPATH_RAPID_FILTERING_HIGH_FEED_RATE, 0),
+    yesNoRow(u"global-filtering", u"enabled", TOOLPATH_GLOBAL_FILTERING_ENABLED, false),
+    realRow(u"global-filtering", u"tolerance", TOOLPATH_GLOBAL_FILTERING_TOLERANCE, 0.01),
 };
 
 constexpr size_t kMiscCount = 10;

@@ -18,34 +18,22 @@ using enum ParameterID;
 using R = SectionRow;
 using F = ValueForm;
 
-constexpr SectionRow real(const char16_t* element, const char16_t* attribute, ParameterID id,
-                          double fallback) {
-    return SectionRow{element, attribute, F::REAL, id, id, R::ALWAYS, fallback};
-}
-constexpr SectionRow yesNo(const char16_t* element, const char16_t* attribute, ParameterID id) {
-    return SectionRow{element, attribute, F::YES_NO, id, id, R::ALWAYS, 0};
-}
-SectionRow word(const char16_t* element, const char16_t* attribute, ParameterID id,
-                const EnumerationTable& texts, int32_t fallback) {
-    return SectionRow{element, attribute, F::ENUMERATION, id, id, R::ALWAYS, static_cast<double>(fallback),
-                      &texts};
-}
-
 const SectionRow kHolderRows[] = {
-    word(u"collision-holder-mode", u"value", HOLDER_COLLISION_HOLDER_MODE, kHolderCollisionModeTexts, 0),
-    real(u"collision-holder-clearance", u"value", HOLDER_COLLISION_HOLDER_CLEARANCE, 0.5),
-    real(u"collision-shaft-clearance", u"value", HOLDER_COLLISION_SHAFT_CLEARANCE, 0.25),
-    real(u"collision-init-tilt-angle", u"value", HOLDER_COLLISION_INIT_TILT_ANGLE, 0),
-    real(u"collision-max-tilt-angle", u"value", HOLDER_COLLISION_MAX_TILT_ANGLE, 60),
-    real(u"collision-fan-distance", u"value", HOLDER_COLLISION_FAN_DISTANCE, 20),
-    real(u"collision-max-path-segment-length", u"value", HOLDER_COLLISION_MAX_PATH_SEGMENT_LENGTH, 1),
-    real(u"collision-max-axis-change", u"value", HOLDER_COLLISION_MAX_AXIS_CHANGE, 3),
-    yesNo(u"collision-tilt-4-axis", u"enabled", HOLDER_COLLISION_TILT_4_AXIS_ENABLED),
-    yesNo(u"collision-try-to-maintain-tilt-angle", u"enabled",
-          HOLDER_COLLISION_TRY_TO_MAINTAIN_TILT_ANGLE_ENABLED),
-    yesNo(u"collision-ignore-trimmed-paths", u"enabled", HOLDER_COLLISION_IGNORE_TRIMMED_PATHS_ENABLED),
-    yesNo(u"collision-apply-tilt-to-all-passes", u"enabled",
-          HOLDER_COLLISION_APPLY_TILT_TO_ALL_PASSES_ENABLED),
+    wordRow(u"collision-holder-mode", u"value", HOLDER_COLLISION_HOLDER_MODE, kHolderCollisionModeTexts, 0),
+    realRow(u"collision-holder-clearance", u"value", HOLDER_COLLISION_HOLDER_CLEARANCE, 0.5),
+    realRow(u"collision-shaft-clearance", u"value", HOLDER_COLLISION_SHAFT_CLEARANCE, 0.25),
+    realRow(u"collision-init-tilt-angle", u"value", HOLDER_COLLISION_INIT_TILT_ANGLE, 0),
+    realRow(u"collision-max-tilt-angle", u"value", HOLDER_COLLISION_MAX_TILT_ANGLE, 60),
+    realRow(u"collision-fan-distance", u"value", HOLDER_COLLISION_FAN_DISTANCE, 20),
+    realRow(u"collision-max-path-segment-length", u"value", HOLDER_COLLISION_MAX_PATH_SEGMENT_LENGTH, 1),
+    realRow(u"collision-max-axis-change", u"value", HOLDER_COLLISION_MAX_AXIS_CHANGE, 3),
+    yesNoRow(u"collision-tilt-4-axis", u"enabled", HOLDER_COLLISION_TILT_4_AXIS_ENABLED, false),
+    yesNoRow(u"collision-try-to-maintain-tilt-angle", u"enabled",
+             HOLDER_COLLISION_TRY_TO_MAINTAIN_TILT_ANGLE_ENABLED, false),
+    yesNoRow(u"collision-ignore-trimmed-paths", u"enabled", HOLDER_COLLISION_IGNORE_TRIMMED_PATHS_ENABLED,
+             false),
+    yesNoRow(u"collision-apply-tilt-to-all-passes", u"enabled",
+             HOLDER_COLLISION_APPLY_TILT_TO_ALL_PASSES_ENABLED, false),
 };
 
 // Contour and swarf loop their contact ramps; the others curve them.
@@ -60,7 +48,7 @@ int32_t contactRampFallback(const Parameters& set) {
 
 SectionRow contactRampPolicyRow() {
     SectionRow row =
-        word(u"contact-ramp-policy", u"value", LINKING_CONTACT_RAMP_POLICY, kContactRampPolicyTexts, 0);
+        wordRow(u"contact-ramp-policy", u"value", LINKING_CONTACT_RAMP_POLICY, kContactRampPolicyTexts, 0);
     row.computeFallback = contactRampFallback;
     return row;
 }
@@ -68,7 +56,7 @@ SectionRow contactRampPolicyRow() {
 SectionRow retractionPolicyRow() {
     // Held by the handler and stored when the document ends.
     SectionRow row =
-        word(u"retraction-policy", u"policy", LINKING_RETRACTION_POLICY, kRetractionPolicyTexts, 0);
+        wordRow(u"retraction-policy", u"policy", LINKING_RETRACTION_POLICY, kRetractionPolicyTexts, 0);
     row.readId = NO_PARAMETER;
     row.absent = R::STOPS;
     return row;
@@ -76,72 +64,75 @@ SectionRow retractionPolicyRow() {
 
 SectionRow verticalLeadsRow(const char16_t* attribute) {
     if (attribute == std::u16string_view(u"trim-passes")) {
-        SectionRow row = yesNo(u"vertical-leads", attribute, LINKING_VERTICAL_LEADS_TRIM_PASSES);
+        SectionRow row = yesNoRow(u"vertical-leads", attribute, LINKING_VERTICAL_LEADS_TRIM_PASSES, false);
         row.fallback = 1;
         row.invalidStops = false;
         return row;
     }
-    SectionRow row = real(u"vertical-leads", attribute, LINKING_VERTICAL_LEAD_OUT_RADIUS, 2);
+    SectionRow row = realRow(u"vertical-leads", attribute, LINKING_VERTICAL_LEAD_OUT_RADIUS, 2);
     row.written = R::WHEN_LEAD_OUT;
     row.absent = R::PREVIOUS_VALUE;
     return row;
 }
 
 const SectionRow kLinkingRows[] = {
-    yesNo(u"clearance-height", u"absolute", LINKING_CLEARANCE_HEIGHT_ABSOLUTE),
-    real(u"clearance-height", u"value", LINKING_CLEARANCE_HEIGHT, 10),
-    yesNo(u"retract-height", u"absolute", LINKING_RETRACT_HEIGHT_ABSOLUTE),
-    real(u"retract-height", u"value", LINKING_RETRACT_HEIGHT, 5),
-    real(u"safe-distance", u"value", LINKING_SAFE_DISTANCE, 2),
+    yesNoRow(u"clearance-height", u"absolute", LINKING_CLEARANCE_HEIGHT_ABSOLUTE, false),
+    realRow(u"clearance-height", u"value", LINKING_CLEARANCE_HEIGHT, 10),
+    yesNoRow(u"retract-height", u"absolute", LINKING_RETRACT_HEIGHT_ABSOLUTE, false),
+    realRow(u"retract-height", u"value", LINKING_RETRACT_HEIGHT, 5),
+    realRow(u"safe-distance", u"value", LINKING_SAFE_DISTANCE, 2),
     retractionPolicyRow(),
-    yesNo(u"perpendicular-lead-in", u"enabled", LINKING_PERPENDICULAR_LEAD_IN_ENABLED),
-    yesNo(u"perpendicular-lead-out", u"enabled", LINKING_PERPENDICULAR_LEAD_OUT_ENABLED),
-    real(u"horizontal-lead-sweep", u"value", LINKING_HORIZONTAL_LEAD_SWEEP, 90),
-    real(u"horizontal-lead-out-sweep", u"value", LINKING_HORIZONTAL_LEAD_OUT_SWEEP, 90),
-    real(u"linear-lead-distance", u"value", LINKING_LINEAR_LEAD_DISTANCE, 2),
-    real(u"linear-lead-distance-percent", u"value", LINKING_LINEAR_LEAD_DISTANCE_PERCENT, 0),
-    real(u"linear-lead-out-distance", u"value", LINKING_LINEAR_LEAD_OUT_DISTANCE, 2),
-    real(u"linear-lead-out-distance-percent", u"value", LINKING_LINEAR_LEAD_OUT_DISTANCE_PERCENT, 0),
-    real(u"horizontal-lead-radius", u"value", LINKING_HORIZONTAL_LEAD_RADIUS, 2),
-    real(u"horizontal-lead-radius-percent", u"value", LINKING_HORIZONTAL_LEAD_RADIUS_PERCENT, 25),
-    real(u"vertical-lead-radius", u"value", LINKING_VERTICAL_LEAD_RADIUS, 2),
-    real(u"vertical-lead-radius-percent", u"value", LINKING_VERTICAL_LEAD_RADIUS_PERCENT, 25),
-    real(u"horizontal-lead-out-radius", u"value", LINKING_HORIZONTAL_LEAD_OUT_RADIUS, 2),
-    real(u"horizontal-lead-out-radius-percent", u"value", LINKING_HORIZONTAL_LEAD_OUT_RADIUS_PERCENT, 25),
-    real(u"vertical-lead-out-radius", u"value", LINKING_VERTICAL_LEAD_OUT_RADIUS, 2),
-    real(u"vertical-lead-out-radius-percent", u"value", LINKING_VERTICAL_LEAD_OUT_RADIUS_PERCENT, 25),
-    yesNo(u"lead-out", u"enabled", LINKING_LEAD_OUT_ENABLED),
-    real(u"vertical-leads", u"radius", LINKING_VERTICAL_LEAD_RADIUS, 2),
+    yesNoRow(u"perpendicular-lead-in", u"enabled", LINKING_PERPENDICULAR_LEAD_IN_ENABLED, false),
+    yesNoRow(u"perpendicular-lead-out", u"enabled", LINKING_PERPENDICULAR_LEAD_OUT_ENABLED, false),
+    realRow(u"horizontal-lead-sweep", u"value", LINKING_HORIZONTAL_LEAD_SWEEP, 90),
+    realRow(u"horizontal-lead-out-sweep", u"value", LINKING_HORIZONTAL_LEAD_OUT_SWEEP, 90),
+    realRow(u"linear-lead-distance", u"value", LINKING_LINEAR_LEAD_DISTANCE, 2),
+    realRow(u"linear-lead-distance-percent", u"value", LINKING_LINEAR_LEAD_DISTANCE_PERCENT, 0),
+    realRow(u"linear-lead-out-distance", u"value", LINKING_LINEAR_LEAD_OUT_DISTANCE, 2),
+    realRow(u"linear-lead-out-distance-percent", u"value", LINKING_LINEAR_LEAD_OUT_DISTANCE_PERCENT, 0),
+    realRow(u"horizontal-lead-radius", u"value", LINKING_HORIZONTAL_LEAD_RADIUS, 2),
+    realRow(u"horizontal-lead-radius-percent", u"value", LINKING_HORIZONTAL_LEAD_RADIUS_PERCENT, 25),
+    realRow(u"vertical-lead-radius", u"value", LINKING_VERTICAL_LEAD_RADIUS, 2),
+    realRow(u"vertical-lead-radius-percent", u"value", LINKING_VERTICAL_LEAD_RADIUS_PERCENT, 25),
+    realRow(u"horizontal-lead-out-radius", u"value", LINKING_HORIZONTAL_LEAD_OUT_RADIUS, 2),
+    realRow(u"horizontal-lead-out-radius-percent", u"value", LINKING_HORIZONTAL_LEAD_OUT_RADIUS_PERCENT, 25),
+    realRow(u"vertical-lead-out-radius", u"value", LINKING_VERTICAL_LEAD_OUT_RADIUS, 2),
+    realRow(u"vertical-lead-out-radius-percent", u"value", LINKING_VERTICAL_LEAD_OUT_RADIUS_PERCENT, 25),
+    yesNoRow(u"lead-out", u"enabled", LINKING_LEAD_OUT_ENABLED, false),
+    realRow(u"vertical-leads", u"radius", LINKING_VERTICAL_LEAD_RADIUS, 2),
     verticalLeadsRow(u"trim-passes"),
     verticalLeadsRow(u"lead-out-radius"),
-    yesNo(u"allow-rapid-retract", u"enabled", LINKING_ALLOW_RAPID_RETRACT_ENABLED),
-    yesNo(u"transition-on-surface", u"enabled", LINKING_TRANSITION_ON_SURFACE_ENABLED),
-    yesNo(u"allow-3d-leads", u"enabled", LINKING_ALLOW_3D_LEADS_ENABLED),
-    yesNo(u"minimum-profile-diameter", u"enabled", LINKING_MINIMUM_PROFILE_DIAMETER_ENABLED),
-    real(u"minimum-profile-diameter", u"value", LINKING_MINIMUM_PROFILE_DIAMETER, 0),
-    yesNo(u"keep-contact-within-distance", u"enabled", LINKING_KEEP_CONTACT_WITHIN_DISTANCE_ENABLED),
-    real(u"keep-contact-within-distance", u"value", LINKING_KEEP_CONTACT_WITHIN_DISTANCE, 0),
-    real(u"lift-height", u"value", LINKING_LIFT_HEIGHT, 0),
-    real(u"back-feedrate", u"value", LINKING_BACK_FEEDRATE, 1000),
-    word(u"containment", u"mode", LINKING_CONTAINMENT_MODE, kContainmentModeTexts, CONTAINMENT_CENTER),
-    real(u"containment", u"offset", LINKING_CONTAINMENT_OFFSET, 0),
-    real(u"keep-tool-down", u"value", LINKING_KEEP_TOOL_DOWN, 10),
-    real(u"maximum-ramp-stepdown", u"value", LINKING_MAXIMUM_RAMP_STEPDOWN, 2),
-    real(u"ramp-taper-angle", u"value", LINKING_RAMP_TAPER_ANGLE, 0),
-    real(u"contact-ramp-angle", u"value", LINKING_CONTACT_RAMP_ANGLE, 3),
+    yesNoRow(u"allow-rapid-retract", u"enabled", LINKING_ALLOW_RAPID_RETRACT_ENABLED, false),
+    yesNoRow(u"transition-on-surface", u"enabled", LINKING_TRANSITION_ON_SURFACE_ENABLED, false),
+    yesNoRow(u"allow-3d-leads", u"enabled", LINKING_ALLOW_3D_LEADS_ENABLED, false),
+    yesNoRow(u"minimum-profile-diameter", u"enabled", LINKING_MINIMUM_PROFILE_DIAMETER_ENABLED, false),
+    realRow(u"minimum-profile-diameter", u"value", LINKING_MINIMUM_PROFILE_DIAMETER, 0),
+    yesNoRow(u"keep-contact-within-distance", u"enabled", LINKING_KEEP_CONTACT_WITHIN_DISTANCE_ENABLED,
+             false),
+    realRow(u"keep-contact-within-distance", u"value", LINKING_KEEP_CONTACT_WITHIN_DISTANCE, 0),
+    realRow(u"lift-height", u"value", LINKING_LIFT_HEIGHT, 0),
+    realRow(u"back-feedrate", u"value", LINKING_BACK_FEEDRATE, 1000),
+    wordRow(u"containment", u"mode", LINKING_CONTAINMENT_MODE, kContainmentModeTexts, CONTAINMENT_CENTER),
+    realRow(u"containment", u"offset", LINKING_CONTAINMENT_OFFSET, 0),
+    realRow(u"keep-tool-down", u"value", LINKING_KEEP_TOOL_DOWN, 10),
+    realRow(u"maximum-ramp-stepdown", u"value", LINKING_MAXIMUM_RAMP_STEPDOWN, 2),
+    realRow(u"ramp-taper-angle", u"value", LINKING_RAMP_TAPER_ANGLE, 0),
+    realRow(u"contact-ramp-angle", u"value", LINKING_CONTACT_RAMP_ANGLE, 3),
     contactRampPolicyRow(),
-    word(u"ramping", u"style", LINKING_RAMPING_STYLE, kRampStyleTexts, RAMP_HELIX),
-    real(u"ramping", u"angle", LINKING_RAMPING_ANGLE, 3),
-    real(u"ramping", u"z-clearance", LINKING_RAMPING_Z_CLEARANCE, 3),
-    real(u"ramping", u"maximum-helix-diameter", LINKING_RAMPING_MAXIMUM_HELIX_DIAMETER, 10),
-    real(u"ramping", u"maximum-helix-diameter-percent", LINKING_RAMPING_MAXIMUM_HELIX_DIAMETER_PERCENT, 100),
-    real(u"ramping", u"minimum-profile-diameter", LINKING_RAMPING_MINIMUM_PROFILE_DIAMETER, 0),
-    real(u"ramping", u"minimum-profile-diameter-percent", LINKING_RAMPING_MINIMUM_PROFILE_DIAMETER_PERCENT,
-         50),
-    real(u"ramping", u"maximum-zig-zag-length", LINKING_RAMPING_MAXIMUM_ZIG_ZAG_LENGTH, 20),
-    real(u"ramping", u"maximum-zig-zag-length-percent", LINKING_RAMPING_MAXIMUM_ZIG_ZAG_LENGTH_PERCENT, 200),
-    real(u"ramping", u"maximum-zig-zag-width", LINKING_RAMPING_MAXIMUM_ZIG_ZAG_WIDTH, 5),
-    real(u"ramping", u"maximum-zig-zag-width-percent", LINKING_RAMPING_MAXIMUM_ZIG_ZAG_WIDTH_PERCENT, 50),
+    wordRow(u"ramping", u"style", LINKING_RAMPING_STYLE, kRampStyleTexts, RAMP_HELIX),
+    realRow(u"ramping", u"angle", LINKING_RAMPING_ANGLE, 3),
+    realRow(u"ramping", u"z-clearance", LINKING_RAMPING_Z_CLEARANCE, 3),
+    realRow(u"ramping", u"maximum-helix-diameter", LINKING_RAMPING_MAXIMUM_HELIX_DIAMETER, 10),
+    realRow(u"ramping", u"maximum-helix-diameter-percent", LINKING_RAMPING_MAXIMUM_HELIX_DIAMETER_PERCENT,
+            100),
+    realRow(u"ramping", u"minimum-profile-diameter", LINKING_RAMPING_MINIMUM_PROFILE_DIAMETER, 0),
+    realRow(u"ramping", u"minimum-profile-diameter-percent", LINKING_RAMPING_MINIMUM_PROFILE_DIAMETER_PERCENT,
+            50),
+    realRow(u"ramping", u"maximum-zig-zag-length", LINKING_RAMPING_MAXIMUM_ZIG_ZAG_LENGTH, 20),
+    realRow(u"ramping", u"maximum-zig-zag-length-percent", LINKING_RAMPING_MAXIMUM_ZIG_ZAG_LENGTH_PERCENT,
+            200),
+    realRow(u"ramping", u"maximum-zig-zag-width", LINKING_RAMPING_MAXIMUM_ZIG_ZAG_WIDTH, 5),
+    realRow(u"ramping", u"maximum-zig-zag-width-percent", LINKING_RAMPING_MAXIMUM_ZIG_ZAG_WIDTH_PERCENT, 50),
     // Read only: older documents carry it; any text is accepted.
     SectionRow{u"direction", u"value", F::TEXT, NO_PARAMETER, NO_PARAMETER, R::NEVER, 0, nullptr, R::STOPS},
 };

@@ -64,6 +64,37 @@ struct SectionRow {
     Validified<int> (*parseWord)(const Validified<std::u16string>& text, int fallback) = nullptr;
 };
 
+// One-row builders: the row writes and reads one parameter and is always written.
+constexpr SectionRow realRow(const char16_t* element, const char16_t* attribute, ParameterID id,
+                             double fallback) {
+    SectionRow row{element, attribute, ValueForm::REAL, id, id};
+    row.fallback = fallback;
+    return row;
+}
+constexpr SectionRow yesNoRow(const char16_t* element, const char16_t* attribute, ParameterID id,
+                              bool fallback) {
+    SectionRow row{element, attribute, ValueForm::YES_NO, id, id};
+    row.fallback = fallback ? 1 : 0;
+    return row;
+}
+// Written as a signed decimal, read as an unsigned one.
+constexpr SectionRow countRow(const char16_t* element, const char16_t* attribute, ParameterID id,
+                              uint32_t fallback) {
+    SectionRow row{element, attribute, ValueForm::COUNT, id, id};
+    row.fallback = fallback;
+    return row;
+}
+// A word of the table; a text the table lacks stops the read.
+constexpr SectionRow wordRow(const char16_t* element, const char16_t* attribute, ParameterID id,
+                             const EnumerationTable& texts, int32_t fallback,
+                             SectionRow::Absent absent = SectionRow::FALLBACK) {
+    SectionRow row{element, attribute, ValueForm::ENUMERATION, id, id};
+    row.fallback = fallback;
+    row.enumeration = &texts;
+    row.absent = absent;
+    return row;
+}
+
 // Appends one element per row group to `parent`, skipping rows not written. A
 // row without a parameter to write gives its element without that attribute.
 // Returns the last element appended.

@@ -101,24 +101,6 @@ SectionRows readOnlyRows(SectionRows rows) {
     return rows;
 }
 
-SectionRow realRow(const char16_t* element, const char16_t* attribute, ParameterID id, double fallback) {
-    return SectionRow{element, attribute, ValueForm::REAL, id, id, R::ALWAYS, fallback};
-}
-
-SectionRow yesNoRow(const char16_t* element, const char16_t* attribute, ParameterID id, bool fallback) {
-    return SectionRow{element, attribute, ValueForm::YES_NO, id, id, R::ALWAYS, fallback ? 1.0 : 0.0};
-}
-
-SectionRow countRow(const char16_t* element, const char16_t* attribute, ParameterID id, uint32_t fallback) {
-    return SectionRow{element, attribute, ValueForm::COUNT, id, id, R::ALWAYS, static_cast<double>(fallback)};
-}
-
-SectionRow wordRow(const char16_t* element, const char16_t* attribute, ParameterID id,
-                   const EnumerationTable& texts, int32_t fallback) {
-    return SectionRow{element, attribute, ValueForm::ENUMERATION,        id,
-                      id,      R::ALWAYS, static_cast<double>(fallback), &texts};
-}
-
 SectionRow directionRow(Strategy::Type strategy, ParameterID id, const char16_t* element) {
     switch (strategy) {
         case Strategy::CONTOUR:

@@ -33,13 +33,6 @@ SectionRows joinRows(std::initializer_list<SectionRows> groups);
 // The rows as the reader knows them, never written.
 SectionRows readOnlyRows(SectionRows rows);
 
-SectionRow realRow(const char16_t* element, const char16_t* attribute, ParameterID id, double fallback);
-SectionRow yesNoRow(const char16_t* element, const char16_t* attribute, ParameterID id, bool fallback);
-// Written as a signed decimal, read as an unsigned one.
-SectionRow countRow(const char16_t* element, const char16_t* attribute, ParameterID id, uint32_t fallback);
-// A word of the table; a text the table lacks stops the read.
-SectionRow wordRow(const char16_t* element, const char16_t* attribute, ParameterID id,
-                   const EnumerationTable& texts, int32_t fallback);
 // A word of `strategy`'s direction table; absent or not in the table stops the read.
 SectionRow directionRow(Strategy::Type strategy, ParameterID id = ParameterID::DIRECTION,
                         const char16_t* element = u"direction");
