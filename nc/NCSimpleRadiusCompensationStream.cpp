@@ -4,7 +4,8 @@
 #include <cmath>
 #include <cstring>
 
-#include "base/Diagnostics.h"
+#include "base/Exception.h"
+#include "base/ReportOnce.h"
 #include "geometry/Arc3D.h"
 #include "geometry/Math.h"
 #include "geometry/Unit.h"
@@ -44,12 +45,6 @@ Direction2D unitXY(const Vector3D& from, const Vector3D& to) {
 double squaredDistance(const Vector3D& a, const Vector3D& b) { return (a - b).getSquaredLength(); }
 
 bool hasFlag(uint32_t flags, uint32_t flag) { return (flags & flag) != 0; }
-
-// Reports a failed internal check once per process and site.
-void reportOnce(std::atomic<bool>& reported, const char16_t* text, const SourceLocation& location) {
-    if (!reported.exchange(true))
-        assertionFailed(text, location);
-}
 
 std::atomic<bool> invalidModeReported{false};
 std::atomic<bool> invalidKindReported{false};

@@ -4,8 +4,8 @@
 #include <atomic>
 #include <string_view>
 
-#include "base/Diagnostics.h"
 #include "base/Exception.h"
+#include "base/ReportOnce.h"
 #include "base/TextConversion.h"
 
 namespace {
@@ -125,9 +125,7 @@ Validified<int> EnumerationTable::parse(const Validified<std::u16string>& text, 
 std::u16string millingDirectionName(Strategy::Type strategy, int32_t value) {
     const DirectionTable directions = directionTable(strategy);
     if (directions.written == 0) {
-        if (!unhandledStrategyReported.exchange(true)) {
-            assertionFailed(u"Unhandled strategy.", QOR_SOURCE_LOCATION());
-        }
+        reportOnce(unhandledStrategyReported, u"Unhandled strategy.", QOR_SOURCE_LOCATION());
         return {};
     }
     return EnumerationTable{directions.texts, directions.written}.name(value);

@@ -3,7 +3,8 @@
 
 #include <atomic>
 
-#include "base/Diagnostics.h"
+#include "base/Exception.h"
+#include "base/ReportOnce.h"
 #include "base/locale/LocaleText.h"
 #include "base/locale/Message.h"
 #include "qor/Parameters.h"
@@ -92,9 +93,7 @@ private:
 // A strategy number no strategy has is a programming error; it is reported once.
 void reportUnhandledStrategy() {
     static std::atomic<bool> reported{false};
-    if (!reported.exchange(true)) {
-        assertionFailed(u"Unhandled strategy.", SourceLocation{u"qor/ParameterContainer", __LINE__, u""});
-    }
+    reportOnce(reported, u"Unhandled strategy.", SourceLocation{u"qor/ParameterContainer", __LINE__, u""});
 }
 
 }  // namespace

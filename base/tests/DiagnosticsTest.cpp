@@ -4,6 +4,7 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <atomic>
 #include <condition_variable>
 #include <csignal>
 #include <mutex>
@@ -11,6 +12,7 @@
 #include <thread>
 
 #include "base/Diagnostics.h"
+#include "base/ReportOnce.h"
 
 namespace {
 
@@ -46,6 +48,22 @@ TEST(Diagnostics, AssertionReportsGoToTheInstalledHandlerOnly) {
     EXPECT_EQ(setAssertionHandler(nullptr), &handler);
     EXPECT_EQ(assertionFailed(text, here), 0);
     EXPECT_EQ(handler.calls, 1);
+}
+
+TEST(Diagnostics, ReportOnceReportsTheFirstFailureOfEachSite) {
+    RecordingHandler handler;
+    setAssertionHandler(&handler);
+    std::atomic<bool> first{false};
+    std::atomic<bool> second{false};
+    SourceLocation here = QOR_SOURCE_LOCATION();
+    reportOnce(first, u"first", here);
+    reportOnce(first, u"first again", here);
+    EXPECT_EQ(handler.calls, 1);
+    EXPECT_EQ(std::u16string(handler.seenText), u"first");
+    reportOnce(second, u"second", here);
+    EXPECT_EQ(handler.calls, 2);
+    EXPECT_TRUE(first && second);
+    setAssertionHandler(nullptr);
 }
 
 TEST(Diagnostics, NeverBreaksOnThrow) { EXPECT_FALSE(shouldBreakOnThrow()); }
