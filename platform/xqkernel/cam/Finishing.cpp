@@ -6,6 +6,7 @@
 #include <stdexcept>
 
 #include "platform/xqkernel/cam/DropCutter.h"
+#include "platform/xqkernel/cam/Parallel.h"
 
 namespace xqk::cam {
 

@@ -14,6 +14,10 @@ namespace xqk::cam {
 // threads. Answers false when the stop test ended it early. An exception
 // thrown by a work item is rethrown here once every thread has stopped.
 bool parallelFor(size_t count, const std::function<void(size_t)>& work, const StopTest& stop = {});
+// As above on up to `threads` threads (0: one per processor, whatever the
+// worker limit); false when the stop test stopped a worker.
+bool parallelFor(size_t count, unsigned threads, const StopTest& stop,
+                 const std::function<void(size_t)>& work);
 
 // Threads parallelFor may use: 0 (the default) means one per processor.
 void setWorkerLimit(unsigned limit);

@@ -11,6 +11,7 @@
 #include "platform/xqkernel/cam/MeshIndex.h"
 #include "platform/xqkernel/cam/Offsetting.h"
 #include "platform/xqkernel/cam/Parallel.h"
+#include "platform/xqkernel/cam/Thinning.h"
 
 namespace xqk::cam {
 
@@ -95,41 +96,6 @@ private:
     double firstStep_;
     double minStep_;
 };
-
-// Douglas-Peucker in the (u, z) plane.
-Profile simplify(const Profile& in, double tolerance) {
-    if (in.size() <= 2) {
-        return in;
-    }
-    std::vector<char> keep(in.size(), 0);
-    keep.front() = keep.back() = 1;
-    std::vector<std::pair<size_t, size_t>> stack{{0, in.size() - 1}};
-    while (!stack.empty()) {
-        auto [i, j] = stack.back();
-        stack.pop_back();
-        size_t worst = 0;
-        double worstDeviation = tolerance;
-        for (size_t k = i + 1; k < j; ++k) {
-            double d = deviation(in[i], in[j], in[k]);
-            if (d > worstDeviation) {
-                worstDeviation = d;
-                worst = k;
-            }
-        }
-        if (worst) {
-            keep[worst] = 1;
-            stack.push_back({i, worst});
-            stack.push_back({worst, j});
-        }
-    }
-    Profile out;
-    for (size_t k = 0; k < in.size(); ++k) {
-        if (keep[k]) {
-            out.push_back(in[k]);
-        }
-    }
-    return out;
-}
 
 // The point where the height crosses `limit` between an inside and an outside
 // sample, found by bisection; the answer lies on the inside.
@@ -475,7 +441,8 @@ Toolpath parallelFinishing(const DropCutter& cutter, const RasterParameters& p, 
             Profile profile = sampler.sample(u0, u1);
             for (const Profile& run : runsWhere(
                      sampler, profile, [&](double z) { return layout.withinLimits(z); }, p.tolerance)) {
-                cuts[i].push_back(layout.toWorld(simplify(run, p.tolerance / 2), line.v, reversed));
+                cuts[i].push_back(
+                    layout.toWorld(thinPolyline(run, p.tolerance / 2, deviation), line.v, reversed));
             }
         }
         if (reversed) {

@@ -1,13 +1,10 @@
 #include "platform/xqkernel/cam/SurfacePath.h"
 
 #include <algorithm>
-#include <atomic>
 #include <cmath>
-#include <exception>
-#include <mutex>
-#include <thread>
 
 #include "platform/xqkernel/cam/DropCutter.h"
+#include "platform/xqkernel/cam/Thinning.h"
 
 namespace xqk::cam {
 
@@ -53,41 +50,6 @@ double deviation(const Vector3D& a, const Vector3D& b, const Vector3D& p) {
     return (a + d * t - p).getLength();
 }
 
-// Douglas-Peucker in space.
-std::vector<Vector3D> thin(const std::vector<Vector3D>& in, double tolerance) {
-    if (in.size() <= 2) {
-        return in;
-    }
-    std::vector<char> keep(in.size(), 0);
-    keep.front() = keep.back() = 1;
-    std::vector<std::pair<size_t, size_t>> stack{{0, in.size() - 1}};
-    while (!stack.empty()) {
-        auto [i, j] = stack.back();
-        stack.pop_back();
-        size_t worst = 0;
-        double worstDeviation = tolerance;
-        for (size_t k = i + 1; k < j; ++k) {
-            double d = deviation(in[i], in[j], in[k]);
-            if (d > worstDeviation) {
-                worstDeviation = d;
-                worst = k;
-            }
-        }
-        if (worst) {
-            keep[worst] = 1;
-            stack.push_back({i, worst});
-            stack.push_back({worst, j});
-        }
-    }
-    std::vector<Vector3D> out;
-    for (size_t k = 0; k < in.size(); ++k) {
-        if (keep[k]) {
-            out.push_back(in[k]);
-        }
-    }
-    return out;
-}
-
 }  // namespace
 
 std::vector<std::vector<Vector3D>> dropAlong(const DropCutter& cutter, const std::vector<Vector2D>& path,
@@ -117,7 +79,7 @@ std::vector<std::vector<Vector3D>> dropAlong(const DropCutter& cutter, const std
     std::vector<Vector3D> run;
     auto close = [&] {
         if (!run.empty()) {
-            runs.push_back(thin(run, tolerance / 2));
+            runs.push_back(thinPolyline(run, tolerance / 2, deviation));
             run.clear();
         }
     };
@@ -130,46 +92,6 @@ std::vector<std::vector<Vector3D>> dropAlong(const DropCutter& cutter, const std
     }
     close();
     return runs;
-}
-
-bool parallelFor(size_t count, unsigned threads, const StopTest& stop,
-                 const std::function<void(size_t)>& work) {
-    std::atomic<size_t> next{0};
-    std::atomic<bool> stopped{false};
-    std::exception_ptr failure;
-    std::mutex failureMutex;
-    auto worker = [&] {
-        for (size_t i; (i = next.fetch_add(1)) < count;) {
-            if (stopped || (stop && stop())) {
-                stopped = true;
-                return;
-            }
-            try {
-                work(i);
-            } catch (...) {
-                std::lock_guard lock(failureMutex);
-                failure = failure ? failure : std::current_exception();
-                stopped = true;
-                return;
-            }
-        }
-    };
-    if (threads == 0) {
-        threads = std::clamp<unsigned>(std::thread::hardware_concurrency(), 1, 64);
-    }
-    threads = static_cast<unsigned>(std::min<size_t>(threads, count));
-    std::vector<std::thread> pool;
-    for (unsigned t = 1; t < threads; ++t) {
-        pool.emplace_back(worker);
-    }
-    worker();
-    for (auto& thread : pool) {
-        thread.join();
-    }
-    if (failure) {
-        std::rethrow_exception(failure);
-    }
-    return !stopped;
 }
 
 }  // namespace xqk::cam

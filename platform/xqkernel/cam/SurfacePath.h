@@ -27,9 +27,4 @@ struct DropLimits {
 std::vector<std::vector<Vector3D>> dropAlong(const DropCutter& cutter, const std::vector<Vector2D>& path,
                                              double tolerance, const DropLimits& limits);
 
-// Runs work(i) for every i below count on up to `threads` threads (0: every
-// core); false when the stop test ended it early.
-bool parallelFor(size_t count, unsigned threads, const StopTest& stop,
-                 const std::function<void(size_t)>& work);
-
 }  // namespace xqk::cam
