@@ -19,6 +19,7 @@
 #include <thread>
 #include <vector>
 
+#include "bench/GridMesh.h"
 #include "platform/xqkernel/cam/DropCutter.h"
 #include "platform/xqkernel/cam/Machining2D.h"
 #include "platform/xqkernel/cam/MeshIndex.h"
@@ -28,23 +29,14 @@ namespace {
 
 using namespace xqk::cam;
 
-double surface(double x, double y) { return 3 * std::sin(x / 5) * std::cos(y / 7) + 0.02 * x; }
-
 // A grid of about `count` triangles over [0, 100]^2.
 const std::vector<Triangle>& wavyMesh(int count) {
     static std::vector<std::vector<Triangle>> cache(3);
     int slot = count <= 10000 ? 0 : count <= 100000 ? 1 : 2;
     auto& mesh = cache[slot];
     if (mesh.empty()) {
-        int n = static_cast<int>(std::lround(std::sqrt(count / 2.0)));
-        double step = 100.0 / n;
-        auto at = [&](int i, int j) { return Vector3D(i * step, j * step, surface(i * step, j * step)); };
-        for (int i = 0; i < n; ++i) {
-            for (int j = 0; j < n; ++j) {
-                mesh.push_back({at(i, j), at(i + 1, j), at(i + 1, j + 1)});
-                mesh.push_back({at(i, j), at(i + 1, j + 1), at(i, j + 1)});
-            }
-        }
+        mesh = qorbench::gridMesh(static_cast<int>(std::lround(std::sqrt(count / 2.0))), 0, 100,
+                                  qorbench::wavySurface);
     }
     return mesh;
 }

@@ -11,9 +11,9 @@
 #include <benchmark/benchmark.h>
 
 #include <cmath>
-#include <memory>
 #include <vector>
 
+#include "bench/GridMesh.h"
 #include "platform/xqkernel/cam/AreaClearing.h"
 #include "platform/xqkernel/cam/DropCutter.h"
 #include "platform/xqkernel/cam/HeightMap.h"
@@ -27,24 +27,10 @@ using namespace xqk::cam;
 
 constexpr double kTolerance = 0.01;
 
-double surface(double x, double y) { return 3 * std::sin(x / 5) * std::cos(y / 7) + 0.02 * x; }
-
 const MeshIndex& wavyIndex() {
-    static std::unique_ptr<MeshIndex> index;
-    if (!index) {
-        std::vector<Triangle> mesh;
-        int n = 224;  // 2 n^2 = 100,352 triangles
-        double step = 100.0 / n;
-        auto at = [&](int i, int j) { return Vector3D(i * step, j * step, surface(i * step, j * step)); };
-        for (int i = 0; i < n; ++i) {
-            for (int j = 0; j < n; ++j) {
-                mesh.push_back({at(i, j), at(i + 1, j), at(i + 1, j + 1)});
-                mesh.push_back({at(i, j), at(i + 1, j + 1), at(i, j + 1)});
-            }
-        }
-        index = std::make_unique<MeshIndex>(std::move(mesh), 3.0);
-    }
-    return *index;
+    // 2 x 224^2 = 100,352 triangles
+    static const MeshIndex index(qorbench::gridMesh(224, 0, 100, qorbench::wavySurface), 3.0);
+    return index;
 }
 
 const DropCutter& flatCutter() {

@@ -14,6 +14,7 @@
 #include <thread>
 #include <vector>
 
+#include "bench/GridMesh.h"
 #include "platform/xqkernel/cam/DropCutter.h"
 #include "platform/xqkernel/cam/Facing.h"
 #include "platform/xqkernel/cam/Finishing.h"
@@ -32,22 +33,8 @@ double mound(double x, double y) {
 }
 
 const MeshIndex& part() {
-    static const MeshIndex index = [] {
-        const int n = 224;  // 2 n^2 = 100,352 triangles
-        const double step = 100.0 / n;
-        std::vector<Triangle> triangles;
-        auto at = [&](int i, int j) {
-            double x = -50 + i * step, y = -50 + j * step;
-            return Vector3D(x, y, mound(x, y));
-        };
-        for (int i = 0; i < n; ++i) {
-            for (int j = 0; j < n; ++j) {
-                triangles.push_back({at(i, j), at(i + 1, j), at(i + 1, j + 1)});
-                triangles.push_back({at(i, j), at(i + 1, j + 1), at(i, j + 1)});
-            }
-        }
-        return MeshIndex(std::move(triangles), 3.0);
-    }();
+    // 2 x 224^2 = 100,352 triangles
+    static const MeshIndex index(qorbench::gridMesh(224, -50, 100, mound), 3.0);
     return index;
 }
 
