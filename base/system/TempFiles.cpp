@@ -32,6 +32,24 @@ Attempt look(const std::u16string& candidate) {
     return error == platform::kErrorFileNotFound ? Attempt::Free : Attempt::Failed;
 }
 
+// The first name `next` gives that nothing in the folder has yet; empty after
+// `attempts` taken names or when the folder cannot be looked at.
+template <class NextName>
+std::u16string firstFreeName(const std::u16string& folder, int attempts, NextName next) {
+    for (int attempt = 0; attempt < attempts; ++attempt) {
+        std::u16string candidate = combinePath(folder, next());
+        switch (look(candidate)) {
+            case Attempt::Free:
+                return candidate;
+            case Attempt::Taken:
+                break;
+            case Attempt::Failed:
+                return {};
+        }
+    }
+    return {};
+}
+
 }  // namespace
 
 std::u16string getTempFolder() {
@@ -51,36 +69,13 @@ std::u16string getTempFolder() {
 }
 
 std::u16string makeTemporaryName(const std::u16string& folder, const std::u16string& prefix) {
-    for (int attempt = 0; attempt < 1024; ++attempt) {
+    return firstFreeName(folder, 1024, [&prefix] {
         uint16_t bits = static_cast<uint16_t>(clockMicroseconds() * 275604541u);
         std::u16string name = toHexText(bits, HEX_PAD) + u".tmp";
-        if (!prefix.empty()) {
-            name = prefix + u"-" + name;
-        }
-        std::u16string candidate = combinePath(folder, name);
-        switch (look(candidate)) {
-            case Attempt::Free:
-                return candidate;
-            case Attempt::Taken:
-                break;
-            case Attempt::Failed:
-                return {};
-        }
-    }
-    return {};
+        return prefix.empty() ? name : prefix + u"-" + name;
+    });
 }
 
 std::u16string makeUniqueName(const std::u16string& folder) {
-    for (int attempt = 0; attempt < 256; ++attempt) {
-        std::u16string candidate = combinePath(folder, toHexText(clockMicroseconds(), HEX_PAD));
-        switch (look(candidate)) {
-            case Attempt::Free:
-                return candidate;
-            case Attempt::Taken:
-                break;
-            case Attempt::Failed:
-                return {};
-        }
-    }
-    return {};
+    return firstFreeName(folder, 256, [] { return toHexText(clockMicroseconds(), HEX_PAD); });
 }

@@ -19,6 +19,7 @@
 
 #include "platform/os/Clock.h"
 #include "platform/os/Environment.h"
+#include "platform/os/Processor.h"
 #include "platform/os/SmallFile.h"
 #include "platform/os/SystemError.h"
 
@@ -286,20 +287,9 @@ std::vector<std::string> getCommandArguments() {
 
 AffinityProvider::~AffinityProvider() = default;
 
-bool AffinityProvider::getProcessMask(uint64_t& mask) {
-    cpu_set_t set;
-    CPU_ZERO(&set);
-    if (::sched_getaffinity(0, sizeof set, &set) != 0) {
-        return false;
-    }
-    mask = 0;
-    for (int cpu = 0; cpu < 64; ++cpu) {
-        if (CPU_ISSET(cpu, &set)) {
-            mask |= uint64_t{1} << cpu;
-        }
-    }
-    return true;
-}
+// The calling thread's mask stands for the process's: threads inherit it from
+// their creator, and setProcessMask sets every thread's.
+bool AffinityProvider::getProcessMask(uint64_t& mask) { return getThreadAffinity(mask); }
 
 bool AffinityProvider::setProcessMask(uint64_t mask) {
     if (mask == 0) {
