@@ -6,6 +6,7 @@
 #include <vector>
 
 #include "platform/mastercam/EntityDatabase.h"
+#include "platform/mastercam/OperationDatabase.h"
 #include "platform/mastercam/PartFile.h"
 
 namespace mastercam {
@@ -242,8 +243,20 @@ int rewriteRecord(Host& host, const char* call, ent* record, Accept accept) {
 
 int rewrite_ent_assoc(ent* record, bool) {
     HostLock host;
-    return rewriteRecord(*host, "rewrite_ent_assoc", record,
-                         [](const ent& live) { return live.id == ASSOC_ID; });
+    int result = rewriteRecord(*host, "rewrite_ent_assoc", record, [](const ent& live) {
+        return live.id == ASSOC_ID || live.id == ENT_OPERATION;
+    });
+    // An operation's entity holds a copy of its record: the live record follows it.
+    if (result == 0 && record->id == ENT_OPERATION) {
+        for (auto& live : host->area<OperationDatabase>().list) {
+            if (live->eptr == record->eptr) {
+                std::memmove(static_cast<void*>(live.get()), &record->op, sizeof(operation));
+                live->eptr = record->eptr;
+                record->eptr->record.op.eptr = record->eptr;
+            }
+        }
+    }
+    return result;
 }
 
 int rewrite_ent(ent* record, int) {

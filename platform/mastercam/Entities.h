@@ -40,8 +40,9 @@ MCHOST_API int store_ent(ent* record, DB_LIST_ENT** eptr);
 // `mode` 2 is the only mode. Answers 0, or -1 for null arguments.
 MCHOST_API int get_ent_assoc(DB_LIST_ENT** cur, DB_LIST_ENT** prev, ent* out, int mode, bool* found);
 
-// Writes an association record over the live one its eptr names, stamping the
-// time; `flag` is not used. 0 when written, -1 for an unknown node, a record
+// Writes an association record, or an operation's entity (whose operation
+// record then becomes the live one), over the live one its eptr names,
+// stamping the time; `flag` is not used. 0 when written, -1 for an unknown node, a record
 // that is not an association or a write a test made fail.
 MCHOST_API int rewrite_ent_assoc(ent* record, bool flag);
 // Stores `record` (kind ASSOC_ID) as a new association; `*eptr` receives its

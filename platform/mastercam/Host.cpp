@@ -111,6 +111,7 @@ bool Host::shouldFail(const std::string& name) {
 }
 
 void Host::savePartFile(const std::string& path) const {
+    partFilePath_ = path;
     picojson::object sections;
     for (size_t slot : loadOrder()) {
         PartFileSection section(areaTypes()[slot].section, {});
@@ -166,6 +167,7 @@ void Host::loadPartFile(const std::string& path) {
 
     // Everything is read into a fresh host first; only a complete load replaces the state.
     Host loaded;
+    loaded.partFilePath_ = path;
     for (size_t slot : loadOrder()) {
         const std::string& name = areaTypes()[slot].section;
         picojson::object object;

@@ -88,6 +88,8 @@ public:
     // Whole state as one part file; a failed load leaves the state unchanged.
     void savePartFile(const std::string& path) const;
     void loadPartFile(const std::string& path);
+    // The part file being saved or loaded (areas keep side files next to it).
+    const std::string& partFilePath() const { return partFilePath_; }
 
 private:
     std::recursive_mutex mutex_;
@@ -96,6 +98,7 @@ private:
     std::vector<std::string> calls_;
     std::map<std::string, int> callCounts_;
     std::map<std::string, std::vector<int>> faults_;
+    mutable std::string partFilePath_;
 };
 
 // Takes the installed host's lock for the scope and names the host.

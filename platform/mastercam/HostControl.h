@@ -20,6 +20,7 @@
 #include "platform/mastercam/PartFileError.h"
 #include "platform/mastercam/PlanesControl.h"
 #include "platform/mastercam/SessionControl.h"
+#include "platform/mastercam/SurfaceControl.h"
 #include "platform/mastercam/ToolControl.h"
 
 namespace mastercam {

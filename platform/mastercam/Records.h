@@ -34,10 +34,14 @@ constexpr int32_t ASSOC_ID = 0x4000;  // association record
 constexpr int32_t SOLID_ID = 0x10000;
 constexpr int32_t ENT_OPERATION = 0x20000;  // an operation's own entity, holding a copy of the record
 constexpr int32_t TEXT_ID = 0x40000;        // a text that an add-in keeps for one of its operations
+constexpr int32_t TP_FACES_ID = 0x100000;   // toolpath geometry: a selection of faces of one solid
 
 // Flag word bits of an ent record.
 constexpr int32_t ENT_LIVE = 1;
 constexpr int32_t ENT_SKIP = 0x100;  // database walkers pass over the record
+
+// Selection bit of the sel word: the entity is selected.
+constexpr int32_t SEL_BIT_SELECTED = 4;
 
 // Association kinds.
 constexpr int16_t ASSOC_ENTITY = 1;       // a single entity of the operation
@@ -205,6 +209,61 @@ struct ent_assoc {
     DB_LIST_ENT* header;  // chain member: its chain's header record
     char16_t name[80];    // chain header: the chain's name
     int64_t reserved_words[2];
+    int16_t item_class;  // toolpath geometry: TP_CLASS_*
+    int16_t face_count;  // a face selection: number of faces
+    int32_t face_list;   // a face selection: the host's list of its faces
+};
+
+// Classes of toolpath-geometry items.
+constexpr int16_t TP_CLASS_ENTITY = 1;  // one entity
+constexpr int16_t TP_CLASS_FACES = 2;   // a selection of faces of one solid
+
+// A toolpath-geometry item of an operation as tp_get_all and GetTpSurfList
+// hand it out (1,672 bytes): one association record of the operation.
+struct ent_tp {
+    DB_LIST_ENT* assoc;  // the association record; null for an item not stored yet
+    int32_t op_idn;
+    int16_t item_class;  // TP_CLASS_*
+    int16_t role;        // the association kind: ASSOC_TP_GEOMETRY for toolpath geometry
+    int32_t ent_kind;    // kind of the entity: SURF_ID, SOLID_ID, or TP_FACES_ID for a face selection
+    int32_t ent_number;
+    DB_LIST_ENT* eptr;  // the entity; the solid of a face selection
+    int16_t face_count;
+    int16_t flag;       // 2 check geometry, 0 drive geometry; bit 4 is a work mark of the caller
+    int32_t face_list;  // a face selection: the host's list of its faces
+    uint8_t reserved_40[1632];
+};
+
+// One face of a face selection: the face's tag and its mark (2 check, 0 drive).
+struct sld_face_ref {
+    int32_t tag;
+    int16_t check;
+    int16_t reserved_6;
+};
+
+// A triangle of the solid modeller: three corners of three doubles (72 bytes).
+struct sld_triangle {
+    double pt[3][3];
+};
+
+// A surface: its triangle mesh and the box of its points. A surface read from
+// the solid-surface temporary file is one face of a solid and names it.
+struct surf_ent {
+    int32_t mesh;          // the host's mesh
+    int32_t solid_number;  // a solid's face: the solid's entity number
+    int32_t face_tag;      // a solid's face: the face's tag
+    int32_t reserved_12;
+    double reserved_16[4];
+    double box[2][3];  // minimum and maximum corner (SURF_BOX_OFFSET)
+};
+
+// A solid: its body (the modeller's faces) and the box of its faces.
+constexpr uint8_t SOLID_EXCLUDED = 4;  // the solid's state byte: left out of toolpath geometry
+struct solid_ent {
+    int32_t body;
+    uint8_t state;
+    uint8_t reserved_5[19];
+    double box[2][3];  // minimum and maximum corner, 24 bytes before a surface's (SOLID_BOX_OFFSET)
 };
 
 // A text entity (TEXT_ID): the text an add-in keeps for its operation `op_idn`.
@@ -280,6 +339,8 @@ struct ent {
         spline_ent sp;
         nurbs_ent nb;
         text_ent tx;  // TEXT_ID
+        surf_ent srf;
+        solid_ent sld;
         uint8_t data[12128];
     };
 };
@@ -460,6 +521,12 @@ static_assert(offsetof(ent, tx) + offsetof(text_ent, op_idn) == 80);
 static_assert(offsetof(ent, tx) + offsetof(text_ent, field) == 104);
 static_assert(offsetof(ent, tx) + offsetof(text_ent, text) == 106);
 static_assert(offsetof(ent_assoc, name) == 48 && offsetof(ent_assoc, reserved_words) == 208);
+static_assert(offsetof(ent_assoc, item_class) == 224 && offsetof(ent_assoc, face_list) == 228);
+static_assert(sizeof(ent_tp) == 1672 && offsetof(ent_tp, eptr) == 24 && offsetof(ent_tp, face_count) == 32);
+static_assert(offsetof(ent_tp, flag) == 34 && offsetof(ent_tp, face_list) == 36);
+static_assert(sizeof(sld_face_ref) == 8 && sizeof(sld_triangle) == 72);
+static_assert(offsetof(surf_ent, box) == SURF_BOX_OFFSET && offsetof(solid_ent, box) == SOLID_BOX_OFFSET);
+static_assert(offsetof(solid_ent, state) == 4);
 static_assert(offsetof(arc_ent, r) == 24 && offsetof(arc_ent, sw) == 40 && offsetof(arc_ent, view) == 48);
 static_assert(offsetof(arc_ent, ep1) == 56 && offsetof(arc_ent, ep2) == 80);
 static_assert(offsetof(spline_ent, pieces) == 24 && offsetof(spline_ent, coef) == 32);

@@ -114,8 +114,22 @@ public:
     static bool isOperationChanged(const mastercam::Operation& operation);
     static bool isOperationChanged(uint32_t id);
 
+    // Drive and check surfaces and solid faces of an operation's toolpath geometry.
+    struct SurfaceCounts {
+        uint32_t drive = 0;
+        uint32_t check = 0;
+    };
+    static SurfaceCounts countOperationSurfaces(uint32_t id);
+
     // Life cycle of host operations.
     struct Operation {
+        // Makes sure the operation carries the link to its own entity (and sets
+        // its link flag); false for an empty handle or when the host refuses.
+        static bool ensureAssociation(const mastercam::Operation& operation);
+        // Replaces the operation's surfaces with every visible surface and the
+        // faces of every solid, as drive (or check) geometry of the current
+        // operation; answers the operation's counts.
+        static SurfaceCounts updateSurfaces(uint32_t id, bool check);
         // A new C-hook operation; its identifier, or 0 when the host refuses.
         static uint32_t create();
         // A copy made by the host; the new identifier, or 0. The table is not updated.

@@ -1,0 +1,373 @@
+#include "qor/mastercam/OperationGeometry.h"
+
+#include <algorithm>
+#include <cstdlib>
+#include <cstring>
+#include <map>
+#include <memory>
+#include <set>
+
+#include "base/DateTime.h"
+#include "platform/mastercam/Entities.h"
+#include "platform/mastercam/Selection.h"
+#include "platform/mastercam/Session.h"
+#include "platform/mastercam/Surfaces.h"
+#include "qor/mastercam/AssociationIterator.h"
+#include "qor/mastercam/EntityIterator.h"
+#include "qor/mastercam/MasterCam.h"
+#include "qor/mastercam/OperationGeometryDetail.h"
+
+namespace mastercam {
+
+namespace detail {
+
+bool readEntity(DB_LIST_ENT* eptr, ent& out) { return eptr != nullptr && get_ent_from_eptr(eptr, &out) == 0; }
+
+bool isExcludedSolid(const ent& record) {
+    return record.id == SOLID_ID && record.sld.state == SOLID_EXCLUDED;
+}
+
+bool isUsableSolid(const ent& record) { return record.id == SOLID_ID && record.sld.state != SOLID_EXCLUDED; }
+
+std::unique_ptr<ent> zeroedRecord() {
+    auto record = std::make_unique<ent>();
+    std::memset(static_cast<void*>(record.get()), 0, sizeof(ent));
+    return record;
+}
+
+std::vector<ent_tp> getToolpathItems(uint32_t op) {
+    ent_tp* items = nullptr;
+    int32_t count = 0;
+    bool ok = false;
+    auto buffer = zeroedRecord();
+    tp_get_all(static_cast<int32_t>(op), buffer.get(), &items, &count, &ok, true);
+    std::vector<ent_tp> result;
+    if (ok && items != nullptr && count > 0) {
+        result.assign(items, items + count);
+    }
+    std::free(items);
+    return result;
+}
+
+std::vector<sld_face_ref> getItemFaces(const ent_tp& item) {
+    int count = sld_toolp_surf_id_to_arr(&item, nullptr, 0);
+    std::vector<sld_face_ref> faces(count > 0 ? static_cast<size_t>(count) : 0);
+    if (!faces.empty()) {
+        int copied = sld_toolp_surf_id_to_arr(&item, faces.data(), count);
+        faces.resize(static_cast<size_t>(std::clamp(copied, 0, count)));
+    }
+    return faces;
+}
+
+bool isFaceSelection(const ent_tp& item) {
+    return item.item_class == TP_CLASS_FACES && item.role == ASSOC_TP_GEOMETRY &&
+           (item.ent_kind == SURF_ID || item.ent_kind == TP_FACES_ID) && item.face_count > 0;
+}
+
+}  // namespace detail
+
+using namespace detail;
+
+namespace {
+
+// Calls `visit` (record) for each association of the operation, database
+// order; a false answer stops the walk.
+template <class Visit>
+void forEachAssociation(uint32_t op, Visit visit) {
+    AssociationIterator associations(static_cast<int32_t>(op), ENT_LIVE);
+    while (ent* record = associations.next()) {
+        if (!visit(*record)) {
+            return;
+        }
+    }
+}
+
+// Whether any kind-4 association of the operation passes `test` (record, target;
+// target null when it cannot be read).
+template <class Test>
+bool anySurfaceAssociation(uint32_t op, Test test) {
+    bool found = false;
+    auto target = zeroedRecord();
+    forEachAssociation(op, [&](const ent& record) {
+        if (record.tp.kind != ASSOC_TP_GEOMETRY) {
+            return true;
+        }
+        const ent* read = readEntity(record.tp.eptr, *target) ? target.get() : nullptr;
+        found = test(record, read);
+        return !found;
+    });
+    return found;
+}
+
+// Seconds since 1970 as the microseconds since 1601 of a DateTime.
+int64_t toMicroseconds(int32_t seconds) { return int64_t{seconds} * 1000000 + 11644473600000000; }
+
+bool isSurfaceChanged(const ent& assoc, const ent* target, const DateTime& time,
+                      bool assumeUnmodifiedSolids) {
+    if (toMicroseconds(assoc.time_stamp) > time.getValue()) {
+        return true;
+    }
+    if (target == nullptr) {
+        return false;
+    }
+    return (!assumeUnmodifiedSolids && isUsableSolid(*target)) || target->time_stamp > assoc.time_stamp;
+}
+
+bool isChainChanged(const ent& assoc, const ent* target, const DateTime& time) {
+    return toMicroseconds(assoc.time_stamp) > time.getValue() ||
+           (target != nullptr && target->time_stamp > assoc.time_stamp);
+}
+
+// The newest solid time seen, under the solid kind.
+std::map<uint32_t, uint32_t>& solidTimes() {
+    static std::map<uint32_t, uint32_t> times;
+    return times;
+}
+
+void storeBox(const double box[2][3], BoundingBox3D& result, bool& set) {
+    BoundingBox3D b(Vector3D(box[0][0], box[0][1], box[0][2]), Vector3D(box[1][0], box[1][1], box[1][2]));
+    if (set) {
+        result.extend(b);
+    } else {
+        result = b;
+        set = true;
+    }
+}
+
+}  // namespace
+
+std::vector<int32_t> Geometry::getSurfaceNumbers(uint32_t op) {
+    std::vector<int32_t> numbers;
+    forEachAssociation(op, [&](const ent& record) {
+        if (record.tp.kind == ASSOC_TP_GEOMETRY) {
+            numbers.push_back(record.tp.target_number);
+        }
+        return true;
+    });
+    return numbers;
+}
+
+uint32_t Geometry::countAssociations(uint32_t op) {
+    uint32_t count = 0;
+    if (op != 0) {
+        forEachAssociation(op, [&](const ent&) { return ++count, true; });
+    }
+    return count;
+}
+
+uint32_t Geometry::countSolids(uint32_t op) {
+    uint32_t count = 0;
+    anySurfaceAssociation(op, [&](const ent&, const ent* target) {
+        count += target != nullptr && target->id == SOLID_ID ? 1 : 0;
+        return false;
+    });
+    return count;
+}
+
+bool Geometry::hasSurfaceAssociations(uint32_t op) {
+    bool found = false;
+    forEachAssociation(op, [&](const ent& record) { return !(found = record.tp.kind == ASSOC_TP_GEOMETRY); });
+    return found;
+}
+
+bool Geometry::hasSolids(uint32_t op) {
+    return anySurfaceAssociation(op,
+                                 [](const ent&, const ent* t) { return t != nullptr && isUsableSolid(*t); });
+}
+
+bool Geometry::hasSurfaceGeometry(uint32_t op) {
+    return anySurfaceAssociation(
+        op, [](const ent&, const ent* t) { return t != nullptr && (t->id == SURF_ID || isUsableSolid(*t)); });
+}
+
+bool Geometry::hasCheckSurfaces(uint32_t op) {
+    return anySurfaceAssociation(op, [](const ent& r, const ent*) { return (r.tp.check & 2) != 0; });
+}
+
+bool Geometry::hasDriveSurfaces(uint32_t op) {
+    return anySurfaceAssociation(op, [](const ent& r, const ent*) { return (r.tp.check & 2) == 0; });
+}
+
+bool Geometry::areSurfacesLive(uint32_t op) {
+    return !anySurfaceAssociation(
+        op, [](const ent&, const ent* t) { return t != nullptr && (t->flags & ENT_LIVE) == 0; });
+}
+
+BoundingBox3D Geometry::getBoundingBox(uint32_t op) {
+    BoundingBox3D box;
+    bool set = false;
+    auto target = zeroedRecord();
+    forEachAssociation(op, [&](const ent& record) {
+        if (readEntity(record.tp.eptr, *target)) {
+            if (target->id == SURF_ID) {
+                storeBox(target->srf.box, box, set);
+            } else if (target->id == SOLID_ID) {
+                storeBox(target->sld.box, box, set);
+            }
+        }
+        return true;
+    });
+    return box;
+}
+
+bool Geometry::areSurfacesChangedSince(uint32_t op, const DateTime& time, bool assumeUnmodifiedSolids) {
+    return anySurfaceAssociation(op, [&](const ent& record, const ent* target) {
+        return isSurfaceChanged(record, target, time, assumeUnmodifiedSolids);
+    });
+}
+
+bool Geometry::areChainsChangedSince(uint32_t op, const DateTime& time) {
+    bool changed = false;
+    auto target = zeroedRecord();
+    forEachAssociation(op, [&](const ent& record) {
+        if (record.tp.kind == ASSOC_CHAIN_MEMBER) {
+            changed =
+                isChainChanged(record, readEntity(record.tp.eptr, *target) ? target.get() : nullptr, time);
+        }
+        return !changed;
+    });
+    return changed;
+}
+
+int Geometry::getChangedGeometry(uint32_t op, const DateTime& time, bool assumeUnmodifiedSolids) {
+    int changed = 0;
+    auto target = zeroedRecord();
+    forEachAssociation(op, [&](const ent& record) {
+        const int bit = record.tp.kind == ASSOC_CHAIN_MEMBER  ? CHANGED_CHAINS
+                        : record.tp.kind == ASSOC_TP_GEOMETRY ? CHANGED_SURFACES
+                                                              : 0;
+        if (bit == 0 || (changed & bit) != 0) {
+            return true;
+        }
+        const ent* read = readEntity(record.tp.eptr, *target) ? target.get() : nullptr;
+        if (bit == CHANGED_CHAINS ? isChainChanged(record, read, time)
+                                  : isSurfaceChanged(record, read, time, assumeUnmodifiedSolids)) {
+            changed |= bit;
+        }
+        return changed != (CHANGED_CHAINS | CHANGED_SURFACES);
+    });
+    return changed;
+}
+
+bool Geometry::isSolidNewer(uint32_t op) {
+    std::vector<uint32_t> times;
+    anySurfaceAssociation(op, [&](const ent&, const ent* target) {
+        if (target != nullptr && isUsableSolid(*target)) {
+            times.push_back(static_cast<uint32_t>(target->time_stamp));
+        }
+        return false;
+    });
+    if (times.empty()) {
+        return false;
+    }
+    std::map<uint32_t, uint32_t>& seen = solidTimes();
+    auto newest = seen.find(SOLID_ID);
+    if (newest == seen.end()) {
+        seen[SOLID_ID] = times.back();
+        return false;
+    }
+    if (newest->second < times.front()) {
+        newest->second = times.front();
+        return true;
+    }
+    return false;
+}
+
+std::vector<int32_t> Geometry::getAllSurfaceNumbers() {
+    std::vector<int32_t> numbers;
+    EntityIterator entities(ENT_LIVE, SURF_ID | SOLID_ID);
+    while (const ent* record = entities.next()) {
+        numbers.push_back(record->number);
+    }
+    return numbers;
+}
+
+std::vector<int32_t> Geometry::getSelectedSurfaceNumbers() {
+    constexpr size_t kRoom = 32768;
+    std::vector<int32_t> numbers;
+    EntityIterator entities(ENT_LIVE, SURF_ID | SOLID_ID);
+    while (const ent* record = entities.next()) {
+        if ((record->sel & SEL_BIT_SELECTED) != 0 && numbers.size() < kRoom) {
+            numbers.push_back(record->number);
+        }
+    }
+    return numbers;
+}
+
+std::vector<DB_LIST_ENT*> Geometry::getSelectedSolids() {
+    std::vector<DB_LIST_ENT*> solids;
+    EntityIterator entities(ENT_LIVE, SOLID_ID);
+    while (const ent* record = entities.next()) {
+        if ((record->sel & SEL_BIT_SELECTED) != 0) {
+            solids.push_back(record->eptr);
+        }
+    }
+    return solids;
+}
+
+BoundingBox3D Geometry::getSelectedBoundingBox() {
+    BoundingBox3D box;
+    bool set = false;
+    EntityIterator entities(SEL_BIT_SELECTED, SURF_ID | SOLID_ID);
+    while (const ent* record = entities.next()) {
+        storeBox(record->id == SURF_ID ? record->srf.box : record->sld.box, box, set);
+    }
+    return box;
+}
+
+uint32_t Geometry::countVisibleFaces() {
+    uint32_t count = 0;
+    EntityIterator entities(ENT_LIVE, SURF_ID | SOLID_ID);
+    std::vector<int32_t> faces;
+    while (const ent* record = entities.next()) {
+        if (!is_level_visible(record->level)) {
+            continue;
+        }
+        if (record->id == SURF_ID) {
+            ++count;
+        } else if (PSBodyAskFaces(record->sld.body, &faces) > 0) {
+            count += static_cast<uint32_t>(faces.size());
+        }
+    }
+    return count;
+}
+
+uint32_t Geometry::selectAllOfKind(int32_t kinds, bool clearFirst) {
+    if (clearFirst) {
+        set_clr_sel_bits(0, SEL_BIT_SELECTED, 0, SEL_BIT_SELECTED, 0x1F1FFF, true, false);
+    }
+    uint32_t count = 0;
+    EntityIterator entities(ENT_LIVE, kinds);
+    while (const ent* record = entities.next()) {
+        ent copy = *record;
+        sel_bit_turn_on(&copy, SEL_BIT_SELECTED);
+        count += write_ent_sel(&copy) == 0 ? 1 : 0;
+    }
+    return count;
+}
+
+void Geometry::clearSelectionBits(int32_t bits) {
+    EntityIterator entities(ENT_LIVE, SURF_ID | SOLID_ID);
+    while (const ent* record = entities.next()) {
+        if ((record->sel & bits) != 0) {
+            ent copy = *record;
+            copy.sel &= ~bits;
+            write_ent_sel(&copy);
+        }
+    }
+}
+
+void Geometry::clearAllSelection() {
+    set_clr_sel_bits(0, SEL_BIT_SELECTED, 0, SEL_BIT_SELECTED, -1, false, false);
+}
+
+std::vector<int32_t> Geometry::difference(const std::vector<int32_t>& from,
+                                          const std::vector<int32_t>& without) {
+    std::set<int32_t> skip(without.begin(), without.end());
+    std::vector<int32_t> result;
+    std::copy_if(from.begin(), from.end(), std::back_inserter(result),
+                 [&](int32_t n) { return skip.count(n) == 0; });
+    return result;
+}
+
+}  // namespace mastercam

@@ -1,0 +1,92 @@
+#pragma once
+// An operation's drive and check geometry in the host: its association
+// records (kind 4: surfaces and solids, kind 1: single entities, kind 21: its
+// own entity) and its toolpath-geometry items (whole entities and faces of
+// solids). Counting, comparing with times, boxes, adding and removing, the
+// assignment of solid faces, selection, and the collectors the triangulation
+// reads. Host user-interface thread only.
+
+#include <cstdint>
+#include <vector>
+
+#include "geometry/BoundingBox3D.h"
+
+class DateTime;
+
+namespace mastercam {
+
+struct ent;
+struct ent_tp;
+struct DB_LIST_ENT;
+
+class Geometry {
+public:
+    // Bits of getChangedGeometry.
+    static constexpr int CHANGED_CHAINS = 1;
+    static constexpr int CHANGED_SURFACES = 2;
+
+    // Queries on one operation, over its association records in database order.
+    static std::vector<int32_t> getSurfaceNumbers(uint32_t op);
+    static uint32_t countAssociations(uint32_t op);
+    static uint32_t countSolids(uint32_t op);
+    static bool hasSurfaceAssociations(uint32_t op);
+    static bool hasSolids(uint32_t op);
+    static bool hasSurfaceGeometry(uint32_t op);
+    static bool hasCheckSurfaces(uint32_t op);
+    static bool hasDriveSurfaces(uint32_t op);
+    static bool areSurfacesLive(uint32_t op);
+    // The box of the operation's surfaces and solids in host coordinates; all
+    // zero when it has none.
+    static BoundingBox3D getBoundingBox(uint32_t op);
+    static bool areSurfacesChangedSince(uint32_t op, const DateTime& time, bool assumeUnmodifiedSolids);
+    static bool areChainsChangedSince(uint32_t op, const DateTime& time);
+    // CHANGED_CHAINS | CHANGED_SURFACES as far as found.
+    static int getChangedGeometry(uint32_t op, const DateTime& time, bool assumeUnmodifiedSolids);
+    // Whether the operation's first solid is newer than the newest solid seen
+    // before (remembered per process).
+    static bool isSolidNewer(uint32_t op);
+
+    // Queries on the whole database.
+    static std::vector<int32_t> getAllSurfaceNumbers();
+    static std::vector<int32_t> getSelectedSurfaceNumbers();
+    static std::vector<DB_LIST_ENT*> getSelectedSolids();
+    static BoundingBox3D getSelectedBoundingBox();
+    static uint32_t countVisibleFaces();
+    // Selects every live entity whose kind shares a bit with `kinds` (clearing
+    // every selection first when asked); answers how many.
+    static uint32_t selectAllOfKind(int32_t kinds, bool clearFirst);
+    static void clearSelectionBits(int32_t bits);
+    static void clearAllSelection();
+
+    // Changes.
+    static bool attachSurfaces(uint32_t op, const std::vector<int32_t>& numbers, bool check,
+                               bool visibleOnly);
+    static void removeSurfaceAssociations(uint32_t op);
+    static void removeSurfacesByNumbers(uint32_t op, const std::vector<int32_t>& numbers);
+    // Adds op's surfaces to the current operation, and removes them from it.
+    static void addSurfacesOf(uint32_t op);
+    static void removeSurfacesOf(uint32_t op);
+    static bool attachSurfacesWithSolids(uint32_t op, const std::vector<int32_t>& numbers, bool check,
+                                         bool visibleOnly);
+
+    // Solid faces: every face of every solid assigned to the operation (the
+    // count, -1 on failure, 0 without solids), and a face list assigned.
+    static int32_t selectAllSolidFaces(uint32_t op);
+    static bool setToolpathSolidFaces(uint32_t op, const std::vector<int32_t>& faces, bool replace);
+    // Makes `items` the operation's toolpath geometry.
+    static bool assignToolpathGeometry(uint32_t op, const std::vector<ent_tp>& items, bool replace);
+
+    // Collectors of the triangulation. Records are whole host entity records.
+    static bool collectOperationSurfaces(uint32_t op, std::vector<ent>& driveSurfaces,
+                                         std::vector<ent>& checkSurfaces, std::vector<ent>& driveSolids,
+                                         std::vector<ent>& checkSolids, bool closeTemporaryFiles);
+    static void collectOperationGeometry(uint32_t op, std::vector<ent>& driveEntities,
+                                         std::vector<ent>& checkEntities, std::vector<int32_t>& driveFaces,
+                                         std::vector<int32_t>& checkFaces);
+
+    // The numbers of `from` that `without` lacks, order kept.
+    static std::vector<int32_t> difference(const std::vector<int32_t>& from,
+                                           const std::vector<int32_t>& without);
+};
+
+}  // namespace mastercam
