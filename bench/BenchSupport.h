@@ -1,8 +1,13 @@
 #pragma once
-// Helpers the benchmark programs share: a scratch folder for their files and a
-// plain std::mutex / std::condition_variable signal to compare with.
+// Helpers the benchmark programs share: a scratch folder for their files, the
+// plain file write that file benchmarks compare with, and a plain std::mutex /
+// std::condition_variable signal to compare with.
 
+#include <fcntl.h>
 #include <stdlib.h>
+#include <unistd.h>
+
+#include <algorithm>
 
 #include <condition_variable>
 #include <cstdlib>
@@ -23,6 +28,24 @@ inline const std::filesystem::path& scratchFolder() {
         return std::filesystem::path(pattern);
     }();
     return folder;
+}
+
+// Writes the bytes to the file in writes of `block` bytes, with an fsync at
+// the end when asked; false when a write falls short.
+inline bool writeRawFile(const std::string& path, const std::string& bytes, size_t block, bool sync) {
+    int fd = ::open(path.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0644);
+    bool ok = fd >= 0;
+    for (size_t at = 0; ok && at < bytes.size(); at += block) {
+        size_t n = std::min(block, bytes.size() - at);
+        ok = ::write(fd, bytes.data() + at, n) == ssize_t(n);
+    }
+    if (ok && sync) {
+        ::fsync(fd);
+    }
+    if (fd >= 0) {
+        ::close(fd);
+    }
+    return ok;
 }
 
 // An auto-reset signal on raw std primitives: wait returns once per set.

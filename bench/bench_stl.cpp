@@ -102,22 +102,15 @@ void BM_BinarySTLWrite(benchmark::State& state) {
 // The same bytes in writes of the writer's block size; with the sync the
 // writer's end does, or without.
 void BM_RawWrite(benchmark::State& state) {
-    bool sync = state.range(0) != 0;
-    std::string bytes(kFileBytes, '\x11');
-    std::string path = (scratchFolder() / "raw.bin").string();
-    constexpr size_t kBlock = BinarySTLWriter::kBlockRecords * kBinarySTLRecordSize;
+    const bool sync = state.range(0) != 0;
+    const std::string bytes(kFileBytes, '\x11');
+    const std::string path = (scratchFolder() / "raw.bin").string();
     for (auto _ : state) {
-        int fd = ::open(path.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0644);
-        for (size_t at = 0; at < bytes.size(); at += kBlock) {
-            size_t n = std::min(kBlock, bytes.size() - at);
-            if (::write(fd, bytes.data() + at, n) != ssize_t(n)) {
-                state.SkipWithError("write failed");
-            }
+        if (!qorbench::writeRawFile(path, bytes, BinarySTLWriter::kBlockRecords * kBinarySTLRecordSize,
+                                    sync)) {
+            state.SkipWithError("write failed");
+            return;
         }
-        if (sync) {
-            ::fsync(fd);
-        }
-        ::close(fd);
     }
     reportFile(state, kFacets);
 }

@@ -22,6 +22,7 @@
 #include "base/Exception.h"
 #include "base/FileInputStream.h"
 #include "base/FileOutputStream.h"
+#include "bench/BenchSupport.h"
 #include "nc/NCMoveFlags.h"
 #include "nc/NCStreamToToolpathBinder.h"
 #include "nc/NCToolpath.h"
@@ -29,6 +30,7 @@
 #include "nc/RawToolpathWriter.h"
 
 namespace fs = std::filesystem;
+using qorbench::scratchFolder;
 
 namespace {
 
@@ -162,18 +164,6 @@ void BM_NCToolpath_RandomLocate(benchmark::State& state) {
     state.counters["moves"] = double(toolpath.moveCount);
 }
 BENCHMARK(BM_NCToolpath_RandomLocate);
-
-// A private folder for the benchmark's files, removed at exit.
-const fs::path& scratchFolder() {
-    static const fs::path folder = [] {
-        std::string pattern = (fs::temp_directory_path() / "qorbench-XXXXXX").string();
-        if (::mkdtemp(pattern.data()) == nullptr)
-            std::abort();
-        std::atexit([] { fs::remove_all(scratchFolder()); });
-        return fs::path(pattern);
-    }();
-    return folder;
-}
 
 // About 58 MB: two million move records with a parameter every 1000.
 const std::u16string& cacheFile() {

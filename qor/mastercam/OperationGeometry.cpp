@@ -99,8 +99,8 @@ bool anySurfaceAssociation(uint32_t op, Test test) {
     return found;
 }
 
-// Seconds since 1970 as the microseconds since 1601 of a DateTime.
-int64_t toMicroseconds(int32_t seconds) { return int64_t{seconds} * 1000000 + 11644473600000000; }
+// A host time stamp as the microseconds of a DateTime.
+int64_t toMicroseconds(int32_t seconds) { return DateTime::fromSecondsSince1970(seconds).getValue(); }
 
 bool isSurfaceChanged(const ent& assoc, const ent* target, const DateTime& time,
                       bool assumeUnmodifiedSolids) {

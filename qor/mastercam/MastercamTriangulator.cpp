@@ -1,0 +1,316 @@
+#include "qor/mastercam/MastercamTriangulator.h"
+
+#include <algorithm>
+#include <cmath>
+#include <memory>
+#include <utility>
+
+#include "base/Format.h"
+#include "base/locale/LocaleText.h"
+#include "base/locale/Message.h"
+#include "base/system/Registry.h"
+#include "geometry/ColorToColorlessFacetStreamBinder.h"
+#include "geometry/FacetStreamFilter.h"
+#include "geometry/TriangleNormal.h"
+#include "platform/mastercam/Records.h"
+#include "platform/mastercam/Selection.h"
+#include "platform/mastercam/Surfaces.h"
+#include "qor/Product.h"
+#include "qor/mastercam/MasterCam.h"
+#include "qor/mastercam/OperationGeometry.h"
+
+namespace {
+
+const Message SURFACE_FAILED = "Failed to triangulate surface %1. Please restart Mastercam.";
+const Message SURFACE_INVALID = "Invalid triangulation for surface %1.";
+const Message FACE_FAILED = "Failed to triangulate solid tag %1. Please restart Mastercam.";
+const Message FACE_INVALID = "Invalid triangulation for solid tag %1.";
+
+constexpr double kLargest = 1e12;
+
+// The buffer of a run, counting the facets it hands on.
+class CountingBuffer : public BufferedColorFacetStream {
+public:
+    explicit CountingBuffer(ColorFacetStream* target) : BufferedColorFacetStream(target) {}
+    bool passOn(const ColorFacet* facets, size_t count) override {
+        handedOn += count;
+        return BufferedColorFacetStream::passOn(facets, count);
+    }
+    size_t handedOn = 0;
+};
+
+// Keeps the triangles the solid modeller makes, in arrival order, in blocks
+// that never move (a face may have millions of triangles).
+class SolidTriangleStorage final : public mastercam::ISldPMTriangleStorage {
+public:
+    static constexpr size_t kBlock = 4096;
+
+    bool AddTriangle(const mastercam::sld_triangle& triangle) override {
+        if (count_ % kBlock == 0) {
+            blocks_.push_back(std::make_unique<mastercam::sld_triangle[]>(kBlock));
+        }
+        blocks_.back()[count_ % kBlock] = triangle;
+        ++count_;
+        return true;
+    }
+    void CopyTriangles(std::vector<mastercam::sld_triangle>& out) const override {
+        out.clear();
+        for (const CornerSpan& span : spans()) {
+            auto first = reinterpret_cast<const mastercam::sld_triangle*>(span.corners);
+            out.insert(out.end(), first, first + span.count);
+        }
+    }
+    size_t size() const { return count_; }
+    // The triangles as runs of nine doubles a triangle.
+    std::vector<CornerSpan> spans() const {
+        std::vector<CornerSpan> result;
+        for (size_t i = 0; i < blocks_.size(); ++i) {
+            result.push_back({&blocks_[i][0].pt[0][0], std::min(kBlock, count_ - i * kBlock)});
+        }
+        return result;
+    }
+
+private:
+    std::vector<std::unique_ptr<mastercam::sld_triangle[]>> blocks_;
+    size_t count_ = 0;
+};
+
+// The preference "use solid triangulation", true when absent.
+bool useSolidTriangulation() {
+    Validified<bool> value = getSetting(Product::getRegistryKey() + u"\\options", u"use solid triangulation",
+                                        Validified<bool>(true), RegistryKey::kDefaultView);
+    return !value.isValid() || *value;
+}
+
+// Triangulates the items in order with progress after each; false at the first failure.
+template <class Item, class One, class Progress>
+bool eachItem(const std::vector<Item>& items, One one, Progress progress) {
+    for (const Item& item : items) {
+        if (!one(item)) {
+            return false;
+        }
+        progress();
+    }
+    return true;
+}
+
+bool isValidCoordinate(double v) { return std::isfinite(v) && std::fabs(v) <= kLargest; }
+
+// The box of the corners; the first span holds a triangle.
+BoundingBox3D cornerBox(const std::vector<CornerSpan>& spans) {
+    const double* first = spans.front().corners;
+    double low[3] = {first[0], first[1], first[2]};
+    double high[3] = {first[0], first[1], first[2]};
+    for (const CornerSpan& span : spans) {
+        for (size_t i = 0; i < 3 * span.count; ++i) {
+            for (size_t k = 0; k < 3; ++k) {
+                const double v = span.corners[3 * i + k];
+                low[k] = v < low[k] ? v : low[k];
+                high[k] = v > high[k] ? v : high[k];
+            }
+        }
+    }
+    return BoundingBox3D(Vector3D(low[0], low[1], low[2]), Vector3D(high[0], high[1], high[2]));
+}
+
+}  // namespace
+
+MastercamTriangulator::MastercamTriangulator() = default;
+MastercamTriangulator::~MastercamTriangulator() = default;
+
+void MastercamTriangulator::reportError(const std::u16string&) {}
+void MastercamTriangulator::reportCompletion(const BoundingBox3D&, uint32_t) {}
+void MastercamTriangulator::finish() {}
+void MastercamTriangulator::reportProgress(uint32_t, uint32_t) {}
+
+int MastercamTriangulator::triangulate(FacetStream* stream) {
+    if (stream == nullptr) {
+        return 1;
+    }
+    ColorToColorlessFacetStreamBinder binder(stream);
+    return triangulate(&binder);
+}
+
+int MastercamTriangulator::triangulate(ColorFacetStream* stream) {
+    if (stream == nullptr) {
+        return 1;
+    }
+    boundingBox_ = BoundingBox3D();
+    boxSet_ = false;
+    transform_ = secondTransform * firstTransform;
+    const MasterCam::SurfaceCounts counts = MasterCam::countOperationSurfaces(operationId);
+    CountingBuffer buffer(stream);
+    buffer_ = &buffer;
+    bool done =
+        buffer.begin() && (useSolidTriangulation() ? runFaceRoad() : runSurfaceRoad()) && buffer.end();
+    buffer_ = nullptr;
+    if (!done) {
+        return 1;
+    }
+    if (!noCompletionReport) {
+        reportCompletion(boundingBox_, counts.drive);
+    }
+    finish();
+    return buffer.handedOn == 0 ? 1 : 0;
+}
+
+bool MastercamTriangulator::runSurfaceRoad() {
+    std::vector<mastercam::ent> drive, check, driveSolids, checkSolids;
+    mastercam::Geometry::collectOperationSurfaces(operationId, drive, check, driveSolids, checkSolids, false);
+    drive.insert(drive.end(), driveSolids.begin(), driveSolids.end());
+    check.insert(check.end(), checkSolids.begin(), checkSolids.end());
+    const auto total = static_cast<uint32_t>(drive.size() + check.size());
+    uint32_t done = 0;
+    auto progress = [&] { reportProgress(++done, total); };
+    bool ok = true;
+    for (bool isCheck : {false, true}) {
+        if (ok && !(isCheck ? skipCheck : skipDrive)) {
+            ok = eachItem(
+                isCheck ? check : drive,
+                [&](const mastercam::ent& r) { return triangulateSurface(&r, isCheck); }, progress);
+        }
+    }
+    // The temporary files and the selection are the host's: left clean on every way out.
+    mastercam::sld_close_chain_temp_file();
+    mastercam::sld_close_surf_temp_file();
+    mastercam::Geometry::clearAllSelection();
+    return ok;
+}
+
+bool MastercamTriangulator::runFaceRoad() {
+    std::vector<mastercam::ent> driveEntities, checkEntities;
+    std::vector<int32_t> driveFaces, checkFaces;
+    mastercam::Geometry::collectOperationGeometry(operationId, driveEntities, checkEntities, driveFaces,
+                                                  checkFaces);
+    const auto total = static_cast<uint32_t>(driveEntities.size() + checkEntities.size() + driveFaces.size() +
+                                             checkFaces.size());
+    uint32_t done = 0;
+    auto progress = [&] { reportProgress(++done, total); };
+    bool ok = true;
+    for (bool isCheck : {false, true}) {
+        if (ok && !(isCheck ? skipCheck : skipDrive)) {
+            ok = eachItem(
+                     isCheck ? checkFaces : driveFaces,
+                     [&](int32_t tag) { return triangulateSolidFace(tag, isCheck); }, progress) &&
+                 eachItem(
+                     isCheck ? checkEntities : driveEntities,
+                     [&](const mastercam::ent& r) { return triangulateSurface(&r, isCheck); }, progress);
+        }
+    }
+    mastercam::Geometry::clearAllSelection();
+    return ok;
+}
+
+bool MastercamTriangulator::triangulateSurface(const mastercam::ent* record, bool check) {
+    if (record == nullptr || record->id != mastercam::SURF_ID || buffer_ == nullptr) {
+        return false;
+    }
+    mastercam::init_poly_space(0);
+    const int32_t* indices = nullptr;
+    const double* points = nullptr;
+    int32_t pointCount = 0;
+    const int count = mastercam::generate_surf_triangles(record, tolerance, &indices, &points, &pointCount);
+    if (count < 0) {
+        reportError(format(getMessageText(SURFACE_FAILED), record->number));
+        return false;
+    }
+    if (count == 0) {
+        ++emptyCount;
+        return true;
+    }
+    const size_t indexCount = 3 * static_cast<size_t>(count);
+    if (*std::max_element(indices, indices + indexCount) == -1) {
+        return false;
+    }
+    // Indices outside the points are a broken answer of the host, not a surface.
+    std::vector<double> corners(3 * indexCount);
+    for (size_t i = 0; i < indexCount; ++i) {
+        if (indices[i] < 0 || indices[i] >= pointCount) {
+            reportError(format(getMessageText(SURFACE_INVALID), record->number));
+            return false;
+        }
+        std::copy_n(points + 3 * static_cast<size_t>(indices[i]), 3, &corners[3 * i]);
+    }
+    const std::vector<CornerSpan> spans = {{corners.data(), static_cast<size_t>(count)}};
+    return takeBox(cornerBox(spans), format(getMessageText(SURFACE_INVALID), record->number)) &&
+           addTriangles(spans, check);
+}
+
+bool MastercamTriangulator::triangulateSolidFace(int32_t tag, bool check) {
+    if (buffer_ == nullptr) {
+        return false;
+    }
+    SolidTriangleStorage storage;
+    if (!mastercam::PsGenerateTriangles({tag}, tolerance, nullptr, &storage)) {
+        reportError(format(getMessageText(FACE_FAILED), tag));
+        return false;
+    }
+    if (storage.size() == 0) {
+        ++emptyCount;
+        return true;
+    }
+    const std::vector<CornerSpan> spans = storage.spans();
+    return takeBox(cornerBox(spans), format(getMessageText(FACE_INVALID), tag)) && addTriangles(spans, check);
+}
+
+bool MastercamTriangulator::takeBox(const BoundingBox3D& box, const std::u16string& invalidMessage) {
+    for (int i = 0; i < 3; ++i) {
+        if (!isValidCoordinate(box.minimum[i]) || !isValidCoordinate(box.maximum[i])) {
+            reportError(invalidMessage);
+            return false;
+        }
+    }
+    if (boxSet_) {
+        boundingBox_.extend(box);
+    } else {
+        boundingBox_ = box;
+        boxSet_ = true;
+    }
+    return true;
+}
+
+bool MastercamTriangulator::addTriangles(const std::vector<CornerSpan>& spans, bool check) {
+    constexpr size_t kBatch = 128;
+    ColorFacet batch[kBatch];
+    size_t filled = 0;
+    const double epsilon = tolerance * 0.001;
+    const double* first = spans.front().corners;
+    const double h0 = transform_.transform(Vector3D(first[0], first[1], first[2])).z;
+    bool flat = true;
+    for (const CornerSpan& span : spans) {
+        for (size_t t = 0; t < span.count; ++t) {
+            double p[3][3];
+            float position[3][3];
+            for (int c = 0; c < 3; ++c) {
+                const double* corner = span.corners + 9 * t + 3 * c;
+                const Vector3D moved = transform_.transform(Vector3D(corner[0], corner[1], corner[2]));
+                p[c][0] = moved.x;
+                p[c][1] = moved.y;
+                p[c][2] = moved.z;
+                for (int k = 0; k < 3; ++k) {
+                    position[c][k] = static_cast<float>(p[c][k]);
+                }
+                flat = flat && std::fabs(moved.z - h0) <= epsilon;
+            }
+            double n[3];
+            triangleCross(p[0], p[1], p[2], n);
+            toUnitNormal(n);
+            const float normal[3] = {static_cast<float>(n[0]), static_cast<float>(n[1]),
+                                     static_cast<float>(n[2])};
+            ColorFacet& facet = batch[filled++];
+            facet.color = check ? 0 : 1;
+            facet.facet.set(normal, position[0], position[1], position[2]);
+            if (filled == kBatch && !buffer_->addColorFacets(batch, std::exchange(filled, 0))) {
+                return false;
+            }
+        }
+    }
+    if (filled > 0 && !buffer_->addColorFacets(batch, filled)) {
+        return false;
+    }
+    if (flat && std::none_of(zLevels.begin(), zLevels.end(),
+                             [&](double level) { return std::fabs(level - h0) <= epsilon; })) {
+        zLevels.push_back(h0);
+    }
+    return true;
+}
