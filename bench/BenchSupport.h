@@ -7,6 +7,8 @@
 #include <stdlib.h>
 #include <unistd.h>
 
+#include <benchmark/benchmark.h>
+
 #include <algorithm>
 
 #include <condition_variable>
@@ -46,6 +48,20 @@ inline bool writeRawFile(const std::string& path, const std::string& bytes, size
         ::close(fd);
     }
     return ok;
+}
+
+// The given number of bytes written plainly in blocks, once per iteration; range 0
+// of the state asks for the sync a writer's end does.
+inline bool rawWriteLoop(benchmark::State& state, const std::string& path, size_t bytes, size_t block) {
+    const bool sync = state.range(0) != 0;
+    const std::string data(bytes, '\x11');
+    for (auto _ : state) {
+        if (!writeRawFile(path, data, block, sync)) {
+            state.SkipWithError("write failed");
+            return false;
+        }
+    }
+    return true;
 }
 
 // An auto-reset signal on raw std primitives: wait returns once per set.

@@ -102,15 +102,9 @@ void BM_BinarySTLWrite(benchmark::State& state) {
 // The same bytes in writes of the writer's block size; with the sync the
 // writer's end does, or without.
 void BM_RawWrite(benchmark::State& state) {
-    const bool sync = state.range(0) != 0;
-    const std::string bytes(kFileBytes, '\x11');
-    const std::string path = (scratchFolder() / "raw.bin").string();
-    for (auto _ : state) {
-        if (!qorbench::writeRawFile(path, bytes, BinarySTLWriter::kBlockRecords * kBinarySTLRecordSize,
-                                    sync)) {
-            state.SkipWithError("write failed");
-            return;
-        }
+    if (!qorbench::rawWriteLoop(state, (scratchFolder() / "raw.bin").string(), kFileBytes,
+                                BinarySTLWriter::kBlockRecords * kBinarySTLRecordSize)) {
+        return;
     }
     reportFile(state, kFacets);
 }

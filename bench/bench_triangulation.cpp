@@ -112,15 +112,9 @@ BENCHMARK(BM_TriangulateToSink)->Unit(benchmark::kMillisecond);
 
 // The same bytes written plainly in the writer's block size.
 void BM_RawWrite(benchmark::State& state) {
-    const bool sync = state.range(0) != 0;
-    const std::string bytes(kFileBytes, '\x11');
-    const std::string path = (scratchFolder() / "raw.bin").string();
-    for (auto _ : state) {
-        if (!qorbench::writeRawFile(path, bytes, BinarySTLWriter::kBlockRecords * kBinarySTLRecordSize,
-                                    sync)) {
-            state.SkipWithError("write failed");
-            return;
-        }
+    if (!qorbench::rawWriteLoop(state, (scratchFolder() / "raw.bin").string(), kFileBytes,
+                                BinarySTLWriter::kBlockRecords * kBinarySTLRecordSize)) {
+        return;
     }
     report(state);
 }
