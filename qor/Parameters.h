@@ -72,6 +72,12 @@ public:
     // Integer 10018.
     int32_t getSurfaceSource() const;
 
+    // Reads the set stored in a C-hook operation of the host into `out`
+    // (upgraded, then completed with the built-in defaults of its strategy and
+    // unit) with the operation fields the record keeps beside it; upgrade
+    // warnings are appended. False when the operation holds no set that can be read.
+    static bool loadFromOperation(uint32_t id, Parameters& out, std::vector<std::u16string>& warnings);
+
     // The default tool of a unit: a 8 mm (0.32 in) bull nose end mill with a
     // 4 mm corner, 25 mm flutes, 40 mm shoulder and 50 mm body.
     static ToolSpecification createTool(Unit unit);

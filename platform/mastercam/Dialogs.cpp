@@ -54,6 +54,38 @@ const bool toolPlaneDialogRegistered =
 
 CWnd::~CWnd() = default;
 
+bool CWnd::SetProp(const char16_t* name, uintptr_t value) {
+    if (name == nullptr || *name == 0) {
+        return false;
+    }
+    HostLock host;
+    properties_[name] = value;
+    return true;
+}
+
+uintptr_t CWnd::GetProp(const char16_t* name) const {
+    if (name == nullptr) {
+        return 0;
+    }
+    HostLock host;
+    auto found = properties_.find(name);
+    return found != properties_.end() ? found->second : 0;
+}
+
+uintptr_t CWnd::RemoveProp(const char16_t* name) {
+    if (name == nullptr) {
+        return 0;
+    }
+    HostLock host;
+    auto found = properties_.find(name);
+    if (found == properties_.end()) {
+        return 0;
+    }
+    uintptr_t value = found->second;
+    properties_.erase(found);
+    return value;
+}
+
 CToolProp::CToolProp(bool) {}
 
 CToolProp::~CToolProp() = default;

@@ -4,6 +4,8 @@
 // (DialogControl.h); without a script the user cancels it.
 
 #include <cstdint>
+#include <map>
+#include <string>
 
 #include "platform/mastercam/Api.h"
 #include "platform/mastercam/Records.h"
@@ -21,8 +23,16 @@ public:
     void EnableWindow(bool enable) { enabled_ = enable; }
     bool IsWindowEnabled() const { return enabled_; }
 
+    // Named pointer-sized values kept with the window; a name reads 0 until set.
+    // False for a null or empty name.
+    bool SetProp(const char16_t* name, uintptr_t value);
+    uintptr_t GetProp(const char16_t* name) const;
+    // Removes the value and answers it (0 when there was none).
+    uintptr_t RemoveProp(const char16_t* name);
+
 private:
     bool enabled_ = true;
+    std::map<std::u16string, uintptr_t> properties_;
 };
 
 // The tool-plane dialog of the host's milling library, reached by one of its

@@ -4,6 +4,7 @@
 #include "qor/OperationDisplayText.h"
 #include "qor/mastercam/MasterCam.h"
 #include "qor/mastercam/Operation.h"
+#include "qor/mastercam/OperationCache.h"
 
 std::u16string MastercamDocument::getFileName() const {
     return getRealPath(MasterCam::getGeometryFileName());
@@ -15,9 +16,7 @@ std::u16string MastercamDocument::getOperationText(uint32_t id) const {
 
 Unit MastercamDocument::getUnit() const { return MasterCam::getUnit(); }
 
-// Which operations carry the add-in's parameters is the operation cache's to
-// tell; without it the document knows none.
-std::vector<uint32_t> MastercamDocument::getOperations() const { return {}; }
+std::vector<uint32_t> MastercamDocument::getOperations() const { return OperationCache::getQorOperations(); }
 
 int32_t MastercamDocument::getOperationIndex(uint32_t id) const {
     return static_cast<int32_t>(mastercam::Operation(id).getIndex());
@@ -27,4 +26,4 @@ const Document::OperationRecord* MastercamDocument::getOperationRecord(uint32_t)
 
 Document::OperationRecord* MastercamDocument::getOperationRecord(uint32_t) { return nullptr; }
 
-bool MastercamDocument::isOwnOperation(uint32_t) const { return false; }
+bool MastercamDocument::isOwnOperation(uint32_t id) const { return OperationCache::contains(id); }

@@ -15,13 +15,12 @@ public:
     // The unit taken at the start of the current session.
     Unit getUnit() const override;
     // The operations that carry the add-in's parameters, in the host's order
-    // (none while the operation cache is not there to tell).
+    // as the operation cache last took it.
     std::vector<uint32_t> getOperations() const override;
     int32_t getOperationIndex(uint32_t id) const override;
     // The host's records are not lent out: always null.
     const OperationRecord* getOperationRecord(uint32_t id) const override;
     OperationRecord* getOperationRecord(uint32_t id) override;
-    // Whether the operation carries the add-in's parameters (false while the
-    // operation cache is not there to tell).
+    // Whether the operation carries the add-in's parameters.
     bool isOwnOperation(uint32_t id) const override;
 };

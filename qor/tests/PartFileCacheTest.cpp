@@ -1,0 +1,111 @@
+#include <gtest/gtest.h>
+
+#include "platform/mastercam/Dialogs.h"
+#include "platform/mastercam/HostControl.h"
+#include "platform/mastercam/HostObjects.h"
+#include "platform/mastercam/SessionControl.h"
+#include "qor/ApplicationContext.h"
+#include "qor/OperationCacheEntry.h"
+#include "qor/Product.h"
+#include "qor/mastercam/MasterCam.h"
+#include "qor/mastercam/PartFileCache.h"
+
+namespace {
+
+class PartFileCacheTest : public ::testing::Test {
+protected:
+    void SetUp() override {
+        ApplicationContext::create();
+        mastercam::control::setGeometryFileName(u"/parts/bracket.part");
+    }
+    void TearDown() override { ApplicationContext::destroy(); }
+
+    static mastercam::CWnd& window() { return *MasterCam::getMainWindow(); }
+
+    mastercam::control::HostScope host;
+};
+
+OperationCacheEntry entry(uint32_t id, double tolerance) {
+    OperationCacheEntry result(id);
+    result.stlTolerance = tolerance;
+    return result;
+}
+
+}  // namespace
+
+TEST_F(PartFileCacheTest, OneObjectPerProcessEmptiedWhenThePartFileChanges) {
+    PartFileCache* cache = PartFileCache::getInstance();
+    ASSERT_NE(cache, nullptr);
+    EXPECT_EQ(cache->getPartFileName(), u"/parts/bracket.part");
+    EXPECT_EQ(PartFileCache::getInstance(), cache);
+
+    cache->storeEntry(entry(7, 0.01));
+    cache->storeEntry(entry(8, 0.02));
+    cache->storeEntry(entry(7, 0.03));  // replaces
+    EXPECT_EQ(cache->getEntryCount(), 2u);
+    EXPECT_EQ(cache->getEntry(7).stlTolerance, 0.03);
+    EXPECT_EQ(cache->getEntry(9).operationId, 0u);
+    cache->lockedFolder = u"/tmp/intermediate";
+    cache->setLastRunAborted(true);
+
+    mastercam::control::setGeometryFileName(u"/parts/Bracket.part");  // names compare exactly
+    EXPECT_EQ(PartFileCache::getInstance(), cache);
+    EXPECT_EQ(cache->getPartFileName(), u"/parts/Bracket.part");
+    EXPECT_EQ(cache->getEntryCount(), 0u);
+    EXPECT_EQ(cache->lockedFolder, u"/tmp/intermediate");
+    EXPECT_TRUE(cache->isLastRunAborted());
+}
+
+TEST_F(PartFileCacheTest, AnObjectOfAnotherBuildOrAForgedKeyIsNeverUsed) {
+    PartFileCache* cache = PartFileCache::getInstance();
+    const uintptr_t build = Product::getVersionBuild();
+
+    // Another build of the add-in stored its own object.
+    int other = 0;
+    const uint64_t otherKey = mastercam::RegisterHostObject("qor PartFileCache 1", &other);
+    window().SetProp(PartFileCache::CACHE_PROPERTY, otherKey);
+    window().SetProp(PartFileCache::BUILD_PROPERTY, 1);
+    PartFileCache* second = PartFileCache::getInstance();
+    EXPECT_NE(second, cache);
+    EXPECT_EQ(PartFileCache::getInstance(), second);
+    EXPECT_EQ(window().GetProp(PartFileCache::BUILD_PROPERTY), build);
+
+    // This build's number beside a key the host never handed out for this kind,
+    // or beside an address: nothing is trusted.
+    for (uintptr_t forged : {uintptr_t{otherKey}, uintptr_t{12345}, reinterpret_cast<uintptr_t>(cache)}) {
+        window().SetProp(PartFileCache::CACHE_PROPERTY, forged);
+        window().SetProp(PartFileCache::BUILD_PROPERTY, build);
+        PartFileCache* fresh = PartFileCache::getInstance();
+        EXPECT_NE(fresh, cache);
+        EXPECT_NE(fresh, second);
+        EXPECT_NE(static_cast<void*>(fresh), static_cast<void*>(&other));
+    }
+}
+
+TEST_F(PartFileCacheTest, NoObjectWithoutTheAddinsContextOrAMainWindow) {
+    ApplicationContext::destroy();
+    EXPECT_EQ(PartFileCache::getInstance(), nullptr);
+    ApplicationContext::create();
+    mastercam::control::setMainFrame(false);
+    EXPECT_EQ(PartFileCache::getInstance(), nullptr);
+}
+
+TEST(PartFileCacheEntryTest, ResetKeepsTheOperationAndItsTimes) {
+    OperationCacheEntry cached(5);
+    cached.regenerationTime = DateTime(1000);
+    cached.durations[0] = 3;
+    cached.parametersCached = true;
+    cached.parameters.set(ParameterID::STRATEGY, Strategy::POCKET);
+    cached.stlTolerance = 0.01;
+    cached.partStamp.path = u"/tmp/part5.stl";
+    cached.flatZLevels = {1.0, 2.0};
+    cached.reset();
+    EXPECT_EQ(cached.operationId, 5u);
+    EXPECT_EQ(cached.regenerationTime.getValue(), 1000);
+    EXPECT_EQ(cached.durations[0], 3);
+    EXPECT_FALSE(cached.parametersCached);
+    EXPECT_TRUE(cached.parameters.empty());
+    EXPECT_EQ(cached.stlTolerance, 0.0);
+    EXPECT_TRUE(cached.partStamp.path.empty());
+    EXPECT_TRUE(cached.flatZLevels.empty());
+}
