@@ -1,5 +1,6 @@
 #include "qor/ApplicationContext.h"
 
+#include <algorithm>
 #include <memory>
 
 #include "base/CodePage.h"
@@ -11,6 +12,9 @@
 #ifndef QOR_KERNEL_FOLDER
 #define QOR_KERNEL_FOLDER ""
 #endif
+#ifndef QOR_SIMULATION_FOLDER
+#define QOR_SIMULATION_FOLDER ""
+#endif
 
 namespace {
 
@@ -20,9 +24,12 @@ std::unique_ptr<ApplicationContext> instance;
 }  // namespace
 
 ApplicationContext::ApplicationContext() {
-    std::string folder = QOR_KERNEL_FOLDER;
-    if (!folder.empty()) {
-        kernelFolders_.push_back(fromUTF8(folder));
+    for (std::string folder : {QOR_KERNEL_FOLDER, QOR_SIMULATION_FOLDER}) {
+        std::u16string wide = fromUTF8(folder);
+        if (!folder.empty() &&
+            std::find(kernelFolders_.begin(), kernelFolders_.end(), wide) == kernelFolders_.end()) {
+            kernelFolders_.push_back(wide);
+        }
     }
 }
 

@@ -16,8 +16,9 @@ public:
     // Removes the context (process exit, tests).
     static void destroy();
 
-    // The folders searched for the kernel library, in order. By default the
-    // folder the build put libXQKernel.so in.
+    // The folders searched for the kernel and simulation libraries, in order.
+    // By default the folders the build put libXQKernel.so and
+    // libXQSimulation.so in.
     std::vector<std::u16string> getKernelFolders() const;
     void setKernelFolders(std::vector<std::u16string> folders);
 
