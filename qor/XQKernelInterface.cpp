@@ -309,19 +309,25 @@ bool XQKernelInterface::CreateOperation(const Parameters& parameters, int32_t jo
     return operationId_ >= 0;
 }
 
+KernelParameterWriter XQKernelInterface::getParameterWriter() const {
+    KernelParameterWriter::Calls calls;
+    if (ready()) {
+        calls.setParameterInt = functions_->setParameterInt;
+        calls.setParameterDouble = functions_->setParameterDouble;
+        calls.setParameterPoint3D = functions_->setParameterPoint3D;
+        calls.setToolHolder = functions_->setToolHolder;
+    }
+    return KernelParameterWriter(calls, operationId_, kernelStrategy_);
+}
+
 bool XQKernelInterface::SetParameters(const Parameters& parameters, double restOffset,
                                       const BoundingBox3D& box, int32_t unitIndex) {
     if (!ready()) {
         return false;
     }
-    KernelParameterWriter::Calls calls;
-    calls.setParameterInt = functions_->setParameterInt;
-    calls.setParameterDouble = functions_->setParameterDouble;
-    calls.setParameterPoint3D = functions_->setParameterPoint3D;
-    calls.setToolHolder = functions_->setToolHolder;
     KernelParameterWriter::Output output{plungeFeed_, cuttingFeed_, retractionFeed_, arcTolerance_};
-    KernelParameterWriter(calls, operationId_, kernelStrategy_)
-        .writeParameters(parameters, restOffset, box, unitIndex, drillPositionsGiven_, output);
+    getParameterWriter().writeParameters(parameters, restOffset, box, unitIndex, drillPositionsGiven_,
+                                         output);
     plungeFeed_ = output.plungeFeed;
     cuttingFeed_ = output.cuttingFeed;
     retractionFeed_ = output.retractionFeed;
@@ -426,6 +432,14 @@ bool XQKernelInterface::addBoundaries(const std::list<Boundary2D>& boundaries, i
     traceLog(TRACE_KERNEL, "%s\n", dashes);
     traceLog(TRACE_KERNEL | TRACE_CLOSE, "%s() - End\n", name);
     return status == XQ_KERNEL_STATUS_OK;
+}
+
+bool XQKernelInterface::AddBoundaryAsCurve(const Boundary2D& boundary, double tolerance) {
+    if (!ready() || functions_->addInputContour == nullptr) {
+        return false;
+    }
+    int32_t invalidCount = 0;
+    return addBoundaries({boundary}, XQ_INPUT_CONTOUR_TYPE_CURVE, false, tolerance, &invalidCount);
 }
 
 bool XQKernelInterface::AddMachiningBoundary(const std::list<Boundary2D>& boundaries, bool contact,

@@ -12,6 +12,7 @@
 #include "qor/Strategy.h"
 
 struct XQSegment;
+class KernelParameterWriter;
 
 // The kernel strategy that computes a strategy, without the refinements that
 // depend on the parameters; 0 for a strategy the kernel does not know.
@@ -62,6 +63,12 @@ public:
     bool GetToolpath(std::vector<std::vector<KernelUtility::ToolpathSegment>>& passes);
     // The output triangles, nine coordinates each (three corners).
     std::vector<std::array<double, 9>> GetOutputTriangles();
+    // A writer of single, traced kernel parameters into the operation; without
+    // a library or an operation its writes reach nothing.
+    KernelParameterWriter getParameterWriter() const;
+    // One boundary as a curve contour, converted as the machining boundaries
+    // are; false when the kernel refuses it.
+    bool AddBoundaryAsCurve(const Boundary2D& boundary, double tolerance);
 
     bool isLoaded() const { return loaded_; }
     int32_t getOperationId() const { return operationId_; }

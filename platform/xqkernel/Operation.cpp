@@ -11,6 +11,7 @@ namespace xqk {
 
 namespace {
 
+constexpr int kBoundaryOffsetStrategy = 8;
 constexpr int kSegmentTypes = XQ_TYPE_LINE | XQ_TYPE_HARC | XQ_TYPE_VARC | XQ_TYPE_HELICAL_ARC |
                               XQ_TYPE_LINE_5D_AXIS | XQ_TYPE_LINE_5D_ROTATION;
 
@@ -169,6 +170,12 @@ StrategyJob Operation::makeJob() const {
     job.store = inputs_.parameters;
     job.holder = inputs_.holder;
     job.contours = inputs_.contours;
+    // The boundary offset comes with its tolerance on the contour, not as a
+    // parameter of its own.
+    if (job.strategy == kBoundaryOffsetStrategy && !(job.parameters.tolerance > 0)) {
+        for (const InputContour& contour : job.contours)
+            job.parameters.tolerance = std::max(job.parameters.tolerance, contour.tolerance);
+    }
     std::map<int, std::vector<const Mesh*>> byType;
     for (size_t i = 0; i < surfaces_.size(); ++i)
         if (surfaces_[i].mesh)

@@ -272,7 +272,15 @@ TEST(AuxiliaryComputations, OffsetOfASquareByTheRadiusInTheDirection) {
         }
         deleteOperation(op);
     }
-    int op = makeOperation(8, {{1, 2}, {5, 0.01}}, {});
+    // Without a tolerance of its own the offset takes its contour's.
+    int op = makeOperation(8, {{1, 2}}, {{21, 1}});
+    addSquare(op, 0, 0, 20, 20, true, XQ_INPUT_CONTOUR_TYPE_CURVE);
+    ASSERT_EQ(verifyText(op), "");
+    ASSERT_EQ(run(op), XQ_KERNEL_STATUS_OK);
+    EXPECT_EQ(readPasses(op).size(), 1u);
+    deleteOperation(op);
+
+    op = makeOperation(8, {{1, 2}, {5, 0.01}}, {});
     XQSegment open[2] = {{XQ_TYPE_LINE, 0, 0, 0, 0, 0, 0, 0}, {XQ_TYPE_LINE, 0, 5, 0, 0, 0, 0, 0}};
     XQContour contour{open, 2, -1, 0, 0};
     addInputContour(op, XQ_INPUT_CONTOUR_TYPE_CURVE, &contour, 0.01);

@@ -1,0 +1,253 @@
+#include "qor/CompositeSurfaces.h"
+
+#include <dlfcn.h>
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <cmath>
+#include <fstream>
+#include <sstream>
+
+#include "base/CodePage.h"
+#include "geometry/Boundary2D.h"
+#include "geometry/BoundingBox2D.h"
+#include "qor/ApplicationContext.h"
+#include "qor/KernelUtility.h"
+#include "testsupport/TestEnvironment.h"
+
+namespace {
+
+using Triangles = std::vector<std::array<double, 9>>;
+
+// A box from the origin to (x, y, z) as ASCII STL.
+void writeBox(const std::filesystem::path& path, double x, double y, double z) {
+    const double p[8][3] = {{0, 0, 0}, {x, 0, 0}, {x, y, 0}, {0, y, 0},
+                            {0, 0, z}, {x, 0, z}, {x, y, z}, {0, y, z}};
+    const int faces[12][3] = {{0, 2, 1}, {0, 3, 2}, {4, 5, 6}, {4, 6, 7}, {0, 1, 5}, {0, 5, 4},
+                              {1, 2, 6}, {1, 6, 5}, {2, 3, 7}, {2, 7, 6}, {3, 0, 4}, {3, 4, 7}};
+    std::ofstream out(path);
+    out << "solid box\n";
+    for (const auto& face : faces) {
+        out << " facet normal 0 0 0\n  outer loop\n";
+        for (int corner : face) {
+            out << "   vertex " << p[corner][0] << ' ' << p[corner][1] << ' ' << p[corner][2] << '\n';
+        }
+        out << "  endloop\n endfacet\n";
+    }
+    out << "endsolid box\n";
+}
+
+Boundary2D square(double from, double to) {
+    Boundary2D boundary;
+    const Vector2D corners[] = {{from, from}, {to, from}, {to, to}, {from, to}};
+    for (int k = 0; k < 4; ++k) {
+        boundary.add(Boundary2D::getLine(corners[k], corners[(k + 1) % 4]));
+    }
+    return boundary;
+}
+
+// The corners of the box of a boundary, and its enclosed area.
+::testing::AssertionResult isRectangle(const Boundary2D& boundary, Vector2D minimum, Vector2D maximum) {
+    BoundingBox2D box = boundary.getBoundingBox();
+    double area = std::fabs(boundary.getSignedArea());
+    double expected = (maximum.x - minimum.x) * (maximum.y - minimum.y);
+    if ((box.minimum - minimum).length() > 1e-3 || (box.maximum - maximum).length() > 1e-3 ||
+        std::fabs(area - expected) > 1e-3 || !boundary.isClosed(1e-6)) {
+        return ::testing::AssertionFailure()
+               << "box (" << box.minimum.x << ", " << box.minimum.y << ") - (" << box.maximum.x << ", "
+               << box.maximum.y << "), area " << area << ", closed " << boundary.isClosed(1e-6);
+    }
+    return ::testing::AssertionSuccess();
+}
+
+class CompositeSurfacesTest : public ::testing::Test {
+protected:
+    void SetUp() override { ApplicationContext::create(); }
+    void TearDown() override { ApplicationContext::destroy(); }
+};
+
+// The calls the computations make, read from the recording kernel library,
+// the operation numbers left out.
+class CompositeSurfacesRecordingTest : public CompositeSurfacesTest {
+protected:
+    void SetUp() override {
+        ApplicationContext::create().setKernelFolders({fromUTF8(QOR_RECORDING_KERNEL_FOLDER)});
+        library_ = ::dlopen(QOR_RECORDING_KERNEL_FOLDER "/libXQKernel.so", RTLD_NOW | RTLD_LOCAL);
+        ASSERT_NE(library_, nullptr);
+        clear_ = reinterpret_cast<void (*)()>(::dlsym(library_, "recordingClear"));
+        log_ = reinterpret_cast<const char* (*)()>(::dlsym(library_, "recordingLog"));
+        clear_();
+    }
+    void TearDown() override {
+        ::dlclose(library_);
+        CompositeSurfacesTest::TearDown();
+    }
+    std::string calls() {
+        std::istringstream lines(log_());
+        clear_();
+        std::string log;
+        for (std::string line; std::getline(lines, line);) {
+            std::istringstream words(line);
+            std::string word;
+            words >> word;
+            if (word == "int" || word == "real") {
+                std::string operation;
+                words >> operation;
+            }
+            std::string rest;
+            std::getline(words, rest);
+            log += word + rest + '\n';
+        }
+        return log;
+    }
+
+private:
+    void* library_ = nullptr;
+    void (*clear_)() = nullptr;
+    const char* (*log_)() = nullptr;
+};
+
+TEST_F(CompositeSurfacesRecordingTest, FilletToolShapeAndSizesInMillimetres) {
+    struct Case {
+        const char* name;
+        double diameter;
+        double cornerRadius;
+        int32_t unitIndex;
+        const char* calls;
+    };
+    const Case cases[] = {
+        {"ball", 6, 3 + 1e-10, 1,
+         "createOperation 28\nint 0 2\nreal 1 3\nreal 2 3.0000000001\nreal 5 0.01\nreal 3 100\nreal 4 0\n"
+         "real 130 0.002\nint 176 1\n"},
+        {"flat", 6, 0, 1,
+         "createOperation 28\nint 0 1\nreal 1 3\nreal 2 0\nreal 5 0.01\nreal 3 100\nreal 4 0\nreal 130 "
+         "0.002\n"
+         "int 176 1\n"},
+        {"bull nose", 6, 1, 1,
+         "createOperation 28\nint 0 3\nreal 1 3\nreal 2 1\nreal 5 0.01\nreal 3 100\nreal 4 0\nreal 130 "
+         "0.002\n"
+         "int 176 1\n"},
+        {"ball in inches", 0.5, 0.25, 0,
+         "createOperation 28\nint 0 2\nreal 1 6.35\nreal 2 6.35\nreal 5 0.254\nreal 3 100\nreal 4 0\n"
+         "real 130 0.0508\nint 176 1\n"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        std::vector<std::string> errors{"old"};
+        std::vector<std::string> warnings{"old"};
+        Triangles triangles =
+            generateFillets(u"/nowhere/part.stl", u"/nowhere/check.stl", c.diameter, c.cornerRadius, 0.01,
+                            0.002, true, c.unitIndex, errors, warnings);
+        EXPECT_TRUE(triangles.empty());
+        EXPECT_TRUE(errors.empty());
+        EXPECT_TRUE(warnings.empty());
+        EXPECT_EQ(calls(), c.calls);
+    }
+}
+
+TEST_F(CompositeSurfacesRecordingTest, SilhouetteAndOffsetParameters) {
+    std::vector<std::string> errors{"old"};
+    std::vector<std::string> warnings;
+    // Passes that cannot be read give no boundaries.
+    EXPECT_TRUE(generateSilhouette(u"/nowhere/part.stl", 0.01, 2.5, errors, warnings).empty());
+    EXPECT_TRUE(errors.empty());
+    EXPECT_EQ(calls(), "createOperation 36\nreal 5 0.01\nreal 37 2.5\n");
+
+    EXPECT_TRUE(offsetBoundary(square(0, 10), -2, 0.01).empty());
+    EXPECT_EQ(calls(), "createOperation 8\nreal 1 2\nint 21 1\n");
+    EXPECT_TRUE(offsetBoundary(square(0, 10), 1.5, 0.01).empty());
+    EXPECT_EQ(calls(), "createOperation 8\nreal 1 1.5\nint 21 0\n");
+
+    // A distance of 0 is answered without the kernel.
+    std::vector<Boundary2D> same = offsetBoundary(square(0, 10), 0, 0.01);
+    ASSERT_EQ(same.size(), 1u);
+    EXPECT_TRUE(isRectangle(same[0], {0, 0}, {10, 10}));
+    EXPECT_EQ(calls(), "");
+}
+
+TEST_F(CompositeSurfacesTest, SilhouetteOfABoxIsItsRectangle) {
+    qortest::TempFolder home;
+    writeBox(home / "box.stl", 10, 6, 4);
+    std::vector<std::string> errors;
+    std::vector<std::string> warnings;
+    std::vector<Boundary2D> silhouette =
+        generateSilhouette(fromUTF8((home / "box.stl").string()), 0.01, 1, errors, warnings);
+    EXPECT_TRUE(errors.empty()) << errors.front();
+    ASSERT_EQ(silhouette.size(), 1u);
+    EXPECT_TRUE(isRectangle(silhouette[0], {0, 0}, {10, 6}));
+    for (const Boundary2D::Entity& entity : silhouette[0].entities) {
+        EXPECT_TRUE(entity.isLine());
+    }
+}
+
+TEST_F(CompositeSurfacesTest, OffsetOfASquare) {
+    std::vector<Boundary2D> inner = offsetBoundary(square(0, 10), -2, 0.01);
+    ASSERT_EQ(inner.size(), 1u);
+    EXPECT_TRUE(isRectangle(inner[0], {2, 2}, {8, 8}));
+    EXPECT_GT(inner[0].getSignedArea(), 0);  // the square's turning sense is kept
+
+    // Outwards the corners are rounded by the distance.
+    std::vector<Boundary2D> outer = offsetBoundary(square(0, 10), 2, 0.01);
+    ASSERT_EQ(outer.size(), 1u);
+    EXPECT_TRUE(outer[0].isClosed(1e-6));
+    for (const Boundary2D::Entity& entity : outer[0].entities) {
+        double dx = std::max(std::fabs(entity.end.x - 5) - 5, 0.0);
+        double dy = std::max(std::fabs(entity.end.y - 5) - 5, 0.0);
+        EXPECT_NEAR(std::hypot(dx, dy), 2, 0.01) << entity.end.x << ' ' << entity.end.y;
+    }
+}
+
+TEST_F(CompositeSurfacesTest, FilletWarningsOfTheKernelAreAnswered) {
+    qortest::TempFolder home;
+    writeBox(home / "box.stl", 10, 6, 4);
+    std::u16string path = fromUTF8((home / "box.stl").string());
+    std::vector<std::string> errors{"old"};
+    std::vector<std::string> warnings;
+    EXPECT_TRUE(generateFillets(path, path, 6, 3, 0.01, 0.002, false, 1, errors, warnings).empty());
+    EXPECT_TRUE(errors.empty());
+    EXPECT_EQ(warnings, std::vector<std::string>{"Fillet surfaces are not supported by this kernel."});
+}
+
+TEST_F(CompositeSurfacesTest, WithoutAKernelLibraryTheResultsAreEmpty) {
+    qortest::TempFolder empty;
+    ApplicationContext::getInstance()->setKernelFolders({fromUTF8(empty.path().string())});
+    std::vector<std::string> errors;
+    std::vector<std::string> warnings{"old"};
+    EXPECT_TRUE(generateFillets(u"/p.stl", u"/c.stl", 6, 3, 0.01, 0.002, false, 1, errors, warnings).empty());
+    EXPECT_EQ(errors, std::vector<std::string>{"The toolpath kernel library could not be loaded."});
+    EXPECT_TRUE(warnings.empty());
+    errors.clear();
+    EXPECT_TRUE(generateSilhouette(u"/p.stl", 0.01, 1, errors, warnings).empty());
+    EXPECT_EQ(errors.size(), 1u);
+    EXPECT_TRUE(offsetBoundary(square(0, 10), -2, 0.01).empty());
+}
+
+TEST(PassToBoundary, RecordsBecomeLinesAndArcsFromTheRecordBefore) {
+    auto record = [](int32_t type, double x, double y, double cx = 0, double cy = 0, int32_t direction = 2) {
+        KernelUtility::ToolpathSegment segment;
+        segment.type = type;
+        segment.x = x;
+        segment.y = y;
+        segment.z = 7;
+        segment.cx = cx;
+        segment.cy = cy;
+        segment.direction = direction;
+        return segment;
+    };
+    Boundary2D boundary = passToBoundary({record(0, 0, 0), record(1, 0, 0), record(1, 10, 0),
+                                          record(2, 10, 10, 10, 5, 3), record(2, 10, 0, 10, 5, 2)});
+    EXPECT_EQ(boundary.getDepth(), 0);
+    ASSERT_EQ(boundary.entities.size(), 4u);
+    EXPECT_TRUE(boundary.entities[0].isLine());
+    EXPECT_EQ(boundary.entities[0].getLength(), 0);  // the rapid that opens a pass
+    EXPECT_EQ(boundary.entities[1].end, Vector2D(10, 0));
+    EXPECT_TRUE(boundary.entities[2].isArc());
+    EXPECT_FALSE(boundary.entities[2].clockwise);
+    EXPECT_EQ(boundary.entities[2].center, Vector2D(10, 5));
+    EXPECT_TRUE(boundary.entities[3].clockwise);
+    EXPECT_EQ(boundary.entities[3].start, Vector2D(10, 10));
+    EXPECT_TRUE(passToBoundary({}).entities.empty());
+    EXPECT_TRUE(passToBoundary({record(1, 3, 4)}).entities.empty());
+}
+
+}  // namespace
