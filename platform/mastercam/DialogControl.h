@@ -4,6 +4,7 @@
 
 #include <functional>
 #include <string>
+#include <vector>
 
 #include "platform/mastercam/Api.h"
 #include "platform/mastercam/Records.h"
@@ -17,5 +18,10 @@ namespace mastercam::control {
 using DialogScript = std::function<int(operation& current)>;
 MCHOST_API void queueDialog(const std::string& dialog, DialogScript script);
 MCHOST_API size_t pendingDialogs(const std::string& dialog);
+// The next run of the modal dialog made from `templateName` ends with the
+// script's answer (a control identifier); without a script it is cancelled (2).
+MCHOST_API void queueModal(const std::string& templateName, std::function<int()> script);
+// The message boxes shown so far, as "caption: text".
+MCHOST_API std::vector<std::string> shownMessages();
 
 }  // namespace mastercam::control

@@ -7,6 +7,7 @@
 #include "platform/mastercam/DialogRunner.h"
 #include "platform/mastercam/Host.h"
 #include "platform/mastercam/Operations.h"
+#include "platform/mastercam/PartFile.h"
 #include "platform/mastercam/Symbols.h"
 
 namespace mastercam {
@@ -17,6 +18,8 @@ namespace {
 class DialogArea final : public HostArea {
 public:
     std::map<std::string, std::deque<control::DialogScript>> scripts;
+    std::map<std::string, std::deque<std::function<int()>>> modals;
+    std::vector<std::string> messages;
 
     void save(PartFileSection&) const override {}
     void load(const PartFileSection&, Host&) override {}
@@ -125,6 +128,31 @@ void point_manager(int32_t id, int, int, bool* ok) {
     }
 }
 
+int DoModalDialog(const char* templateName, CWnd* parent) {
+    HostLock host;
+    std::string name = templateName == nullptr ? "" : templateName;
+    auto& queue = host->area<DialogArea>().modals[name];
+    host->logCall("DoModal " + name + (queue.empty() ? " cancelled" : " scripted"));
+    if (queue.empty()) {
+        return 2;
+    }
+    std::function<int()> script = std::move(queue.front());
+    queue.pop_front();
+    DisabledParent disabled(parent);
+    return script();
+}
+
+int MessageBoxOk(CWnd*, const char16_t* text, const char16_t* caption) {
+    HostLock host;
+    std::u16string wideCaption = caption == nullptr ? u"" : caption;
+    std::u16string wideText = text == nullptr ? u"" : text;
+    std::string line = utf16ToUtf8(wideCaption.data(), wideCaption.size()) + ": " +
+                       utf16ToUtf8(wideText.data(), wideText.size());
+    host->logCall("MessageBox " + line);
+    host->area<DialogArea>().messages.push_back(line);
+    return 1;
+}
+
 int runDialog(const std::string& dialog, CWnd* parent) {
     HostLock host;
     auto& queue = host->area<DialogArea>().scripts[dialog];
@@ -144,6 +172,16 @@ namespace control {
 void queueDialog(const std::string& dialog, DialogScript script) {
     HostLock host;
     host->area<DialogArea>().scripts[dialog].push_back(std::move(script));
+}
+
+void queueModal(const std::string& templateName, std::function<int()> script) {
+    HostLock host;
+    host->area<DialogArea>().modals[templateName].push_back(std::move(script));
+}
+
+std::vector<std::string> shownMessages() {
+    HostLock host;
+    return host->area<DialogArea>().messages;
 }
 
 size_t pendingDialogs(const std::string& dialog) {

@@ -55,6 +55,9 @@ public:
 
     // The host's misc values dialog on cur_op's misc values block.
     void OnMiscvalPb();
+    // Lets the user pick a tool of a tool library (from the current one) and
+    // adds a copy of it to the part's tools.
+    void OnSelectLibToolPb();
 
     unsigned GetTemplateId() const { return templateId_; }
     CWnd* GetParentWindow() const { return parent_; }
@@ -67,6 +70,13 @@ private:
     unsigned templateId_ = 0;
     CWnd* parent_ = nullptr;
 };
+
+// Runs a modal dialog made from the caller's dialog template as a child of
+// `parent` (disabled while it runs); answers the control identifier that ended
+// it, 2 (cancel) when the user closes it.
+MCHOST_API int DoModalDialog(const char* templateName, CWnd* parent);
+// A message box of `parent` with one OK button; answers 1.
+MCHOST_API int MessageBoxOk(CWnd* parent, const char16_t* text, const char16_t* caption);
 
 class CCNCMachine;
 

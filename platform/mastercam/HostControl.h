@@ -22,6 +22,7 @@
 #include "platform/mastercam/SessionControl.h"
 #include "platform/mastercam/SurfaceControl.h"
 #include "platform/mastercam/ToolControl.h"
+#include "platform/mastercam/ToolSystemControl.h"
 
 namespace mastercam {
 class Host;

@@ -1,7 +1,6 @@
 #include "platform/mastercam/ToolTable.h"
 
 #include "platform/mastercam/PartFile.h"
-#include "platform/mastercam/ToolControl.h"
 
 namespace mastercam {
 
@@ -35,23 +34,5 @@ void ToolTable::load(const PartFileSection& in, Host&) {
         tools[tool.slot] = tool;
     }
 }
-
-namespace control {
-
-bool setTool(const tp_tool& tool) {
-    if (tool.slot < 1) {
-        return false;
-    }
-    HostLock host;
-    host->area<ToolTable>().tools[tool.slot] = tool;
-    return true;
-}
-
-bool removeTool(int32_t slot) {
-    HostLock host;
-    return host->area<ToolTable>().tools.erase(slot) != 0;
-}
-
-}  // namespace control
 
 }  // namespace mastercam

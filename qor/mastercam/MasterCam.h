@@ -147,6 +147,10 @@ public:
     static void updateOperation(uint32_t id);
     static void unselectAllOperations();
     static void updateToolOfOperations(int32_t slot);
+    // Gives every listed operation with the tool slot (and a comment code other
+    // than `skipCode`) the slot's tool as its tool block, keeping the
+    // operation's own feeds, spindle companion value and coolant mode.
+    static void copyToolToOperations(int32_t slot, int16_t skipCode);
 
     // The text kept for an operation in the host's text entity: at most 520
     // characters, up to the first zero; empty for identifier 0 or no entity.

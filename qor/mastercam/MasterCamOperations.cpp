@@ -8,6 +8,7 @@
 
 #include "platform/mastercam/Globals.h"
 #include "platform/mastercam/Operations.h"
+#include "platform/mastercam/ToolSystem.h"
 #include "qor/TraceLog.h"
 #include "qor/mastercam/MasterCam.h"
 #include "qor/mastercam/OperationTable.h"
@@ -276,6 +277,32 @@ void MasterCam::updateToolOfOperations(int32_t slot) {
             callOperationManager(&record, mastercam::OPMGR_REFRESH);
         }
     });
+}
+
+void MasterCam::copyToolToOperations(int32_t slot, int16_t skipCode) {
+    using namespace mastercam::Cnc::Tool;
+    std::shared_ptr<TlAssembly> assembly;
+    mastercam::tp_tool classic;
+    if (!GetToolSystem().GetAssemblyBySlot(slot, assembly) ||
+        !GetToolSystem().GetClassicRecord(*assembly, classic)) {
+        return;
+    }
+    forEachListedCopy([&](operation& record) {
+        if (record.comment_code == skipCode || record.tl_slot != slot) {
+            return;
+        }
+        mastercam::tp_tool tool = classic;
+        tool.feed = record.tool.feed;
+        tool.plunge = record.tool.plunge;
+        tool.retract = record.tool.retract;
+        tool.rpm_extra = record.tool.rpm_extra;
+        tool.coolant = record.tool.coolant;
+        record.tool = tool;
+        if (callOperationManager(&record, mastercam::OPMGR_WRITE)) {
+            callOperationManager(&record, mastercam::OPMGR_REFRESH);
+        }
+    });
+    traceLog(TRACE_TOOLS, "\n");
 }
 
 namespace {

@@ -12,9 +12,11 @@
 #include "platform/mastercam/Entities.h"
 #include "platform/mastercam/Globals.h"
 #include "platform/mastercam/Operations.h"
+#include "platform/mastercam/ToolSystem.h"
 #include "qor/TraceLog.h"
 #include "qor/mastercam/MasterCam.h"
 #include "qor/mastercam/OperationTable.h"
+#include "qor/mastercam/Tool.h"
 #include "qor/tools/ToolSpecification.h"
 
 namespace mastercam {
@@ -581,8 +583,22 @@ void Operation::setTool(int32_t slot, const ToolSpecification& tool) {
         }
         setHolderText(tool.hostText);
         setToolProfile(tool.profileId);
+        Tool host;
+        host.SetHolder(slot, static_cast<long>(getId()));
+        setHolderIDN(host.getHolderIdentifier());
     }
     traceLog(TRACE_TOOLS | TRACE_CLOSE, "Operation::setTool - End\n");
+}
+
+void Operation::setToolFromSlot(int32_t slot) {
+    if (!record_) {
+        return;
+    }
+    if (slot == 0) {
+        setToolSlot(0);
+        return;
+    }
+    Cnc::Tool::GetToolSystem().WriteToolToOperation(slot, *record_);
 }
 
 void Operation::exportTo(const std::u16string& path) const {

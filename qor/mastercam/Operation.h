@@ -240,6 +240,9 @@ public:
     // its slot (the coolant is not written).
     ToolSpecification getTool() const;
     void setTool(int32_t slot, const ToolSpecification& tool);
+    // The host tool in the slot as the record's tool block and slot; slot 0
+    // only clears the slot.
+    void setToolFromSlot(int32_t slot);
 
     // The add-in's data block (see AddinDataBlock.h): read `size` bytes placed
     // with `layout` (0 to 3; other numbers read layout 0), write with layout 0

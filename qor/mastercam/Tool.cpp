@@ -1,0 +1,367 @@
+#include "qor/mastercam/Tool.h"
+
+#include <algorithm>
+#include <cmath>
+#include <memory>
+
+#include "base/CodePage.h"
+#include "base/TextEditing.h"
+#include "platform/mastercam/Operations.h"
+#include "platform/mastercam/ToolManager.h"
+#include "platform/mastercam/ToolSystem.h"
+#include "qor/TraceLog.h"
+#include "qor/mastercam/MasterCam.h"
+
+using namespace mastercam::Cnc::Tool;
+
+namespace {
+
+constexpr double kNearZero = 1e-9;
+
+std::shared_ptr<TlAssembly> findAssembly(uint32_t slot) {
+    std::shared_ptr<TlAssembly> assembly;
+    GetToolSystem().GetAssemblyBySlot(static_cast<int32_t>(slot), assembly);
+    return assembly;
+}
+
+// Holder segments from the last to the first, each as a step to its start
+// diameter and a piece over its length to its end diameter.
+std::vector<ToolGeometry::Section> holderSectionsOf(const TlAssembly& assembly) {
+    std::vector<ToolGeometry::Section> sections;
+    if (!assembly.HasMainHolder()) {
+        return sections;
+    }
+    const std::vector<TlHolderSegment>& segments = assembly.GetMainHolder()->GetSegments();
+    for (auto segment = segments.rbegin(); segment != segments.rend(); ++segment) {
+        sections.push_back({0, segment->startDiameter});
+        sections.push_back({segment->length, segment->endDiameter});
+    }
+    return sections;
+}
+
+// The shaft: the outline between the shoulder and the overall length.
+std::vector<ToolGeometry::Section> shaftSectionsOf(const TlToolMill& tool) {
+    std::vector<ToolGeometry::Section> sections;
+    TlProfile profile;
+    if (tool.GetProfile(profile) != 0) {
+        return sections;
+    }
+    TlProfile belowTop = profile.SplitAtYValue(tool.GetOverallLength()).first;
+    if (belowTop.IsEmpty()) {
+        return sections;
+    }
+    TlProfile shaft = belowTop.SplitAtYValue(tool.GetShoulderLength()).second;
+    for (const TlProfileSegment& segment : shaft.GetProfileSegments()) {
+        sections.push_back({0, segment.startDiameter});
+        sections.push_back({segment.length, segment.endDiameter});
+    }
+    return sections;
+}
+
+double shaftDiameterFor(const TlToolMill& tool) {
+    int16_t code = tool.GetMCToolType();
+    if (code == 14 || code == 16) {
+        return tool.GetArborDiameter();
+    }
+    if ((code >= 1 && code <= 9) || code == 12 || code == 15 || code == 22) {
+        return tool.GetOverallDiameter();
+    }
+    return tool.GetShoulderDiameter();
+}
+
+uint32_t materialFromHostCode(int16_t code) {
+    switch (code) {
+        case 1:
+            return 1;
+        case 2:
+            return 3;
+        case 3:
+            return 2;
+        case 4:
+            return 4;
+        default:
+            return 0;
+    }
+}
+
+// The largest diameter of the shaft sections, or the shaft diameter without any.
+double arborDiameterOf(const ToolSpecification& tool) {
+    if (tool.shaftSections.empty()) {
+        return tool.shaftDiameter;
+    }
+    double largest = 0;
+    for (const ToolGeometry::Section& section : tool.shaftSections) {
+        largest = std::max(largest, section.diameter);
+    }
+    return largest;
+}
+
+// The specification's tool data on a host tool: texts, numbers, sizes, kind, unit.
+void writeToolData(TlToolMill& target, const ToolSpecification& tool) {
+    target.SetDescription(tool.description);
+    target.SetToolNumber(static_cast<int32_t>(tool.number));
+    target.SetDiameterOffsetNum(tool.diameterOffset);
+    target.SetLengthOffsetNum(tool.lengthOffset);
+    target.SetArborDiameter(arborDiameterOf(tool));
+    target.SetOverallDiameter(tool.diameter);
+    target.SetCornerRadius(tool.cornerRadius);
+    target.SetMCToolType(static_cast<int16_t>(MasterCam::toHostToolType(tool.type)));
+    target.SetFluteCount(static_cast<int16_t>(tool.numberOfFlutes));
+    target.SetOverallLength(tool.bodyLength);
+    target.SetTruePhysicalLength(tool.bodyLength);
+    target.SetShoulderLength(tool.shoulderLength);
+    target.SetIsMetric(tool.unit == UNIT_MILLIMETERS);
+}
+
+}  // namespace
+
+Tool::Tool(uint32_t slot) : slot(slot), tool(getToolFromSlot(slot)) {}
+
+bool Tool::exists(uint32_t slot) { return slot != 0 && findAssembly(slot) != nullptr; }
+
+ToolSpecification Tool::getToolFromSlot(uint32_t slot) {
+    return exists(slot) ? getTool(slot) : ToolSpecification();
+}
+
+ToolSpecification Tool::getTool(uint32_t slot) {
+    traceLog(TRACE_TOOLS, "Tool::getTool(const void* nativeTool)\n");
+    ToolSpecification spec;
+    std::shared_ptr<TlAssembly> assembly = findAssembly(slot);
+    std::shared_ptr<TlToolMill> tool = assembly ? assembly->GetMainToolMill() : nullptr;
+    if (!tool) {
+        return spec;
+    }
+    std::shared_ptr<TlOpParams> params = tool->GetOpParams();
+    spec.type = MasterCam::toToolType(tool->GetMCToolType());
+
+    mastercam::tp_tool old;
+    tool->ToOld(old);
+    std::u16string_view oldName(old.name, std::char_traits<char16_t>::length(old.name));
+    spec.clockwise = tool->GetSpindleDir() == 0;
+    spec.minimumDiameter = tool->GetRequiredPilotDiameter();
+    spec.description = trim(oldName);
+    spec.holderSections = holderSectionsOf(*assembly);
+
+    spec.custom = tool->GetIsCustom();
+    spec.number = static_cast<uint32_t>(tool->GetToolNumber());
+    spec.diameterOffset = tool->GetDiameterOffsetNum();
+    spec.lengthOffset = tool->GetLengthOffsetNum();
+    spec.stickout = assembly->GetStickout();
+    spec.hostName = toNarrow(assembly->GetName());
+
+    const double diameter = tool->GetOverallDiameter();
+    spec.diameter = diameter;
+    spec.shaftSections = shaftSectionsOf(*tool);
+    spec.shaftDiameter = shaftDiameterFor(*tool);
+
+    double angle = 0;
+    double tip = 0;
+    if (const auto* endmill = dynamic_cast<const TlToolEndmill*>(tool.get())) {
+        angle = spec.type == TOOL_FLAT_END_MILL ? 0 : endmill->GetTaperAngle();
+        tip = endmill->GetTipDiameter();
+        if (endmill->GetCornerType() == 1) {
+            angle = 45;
+            tip = diameter - 2 * endmill->GetChamferLength();
+            spec.tipDiameter = tip;
+        }
+    }
+    if (const auto* slotMill = dynamic_cast<const TlToolSlotMill*>(tool.get())) {
+        if (slotMill->GetChamferLength() >= kNearZero) {
+            tip = diameter - 2 * slotMill->GetChamferLength();
+        }
+    }
+    if (const auto* reamer = dynamic_cast<const TlToolReamer*>(tool.get())) {
+        if (reamer->GetChamferLength() >= kNearZero) {
+            tip = diameter - 2 * reamer->GetChamferLength();
+        }
+    }
+    if (const auto* drill = dynamic_cast<const TlToolDrill*>(tool.get())) {
+        angle = drill->GetTipAngle();
+        std::shared_ptr<TlHolemakingOpParams> holemaking = drill->GetHolemakingOpParams();
+        const double perCent = diameter / 100;
+        spec.cycleType = holemaking->GetCannedCycleType();
+        spec.peck1 = perCent * holemaking->GetPeck1();
+        spec.peck2 = perCent * holemaking->GetPeck2();
+        spec.peckClearance = perCent * holemaking->GetPeckClear();
+        spec.chipBreak = perCent * holemaking->GetChipBreak();
+        spec.dwell = holemaking->GetDwell();
+    }
+    if (dynamic_cast<const TlToolThreading*>(tool.get()) != nullptr && tool->HasOpParams()) {
+        if (auto holemaking = std::dynamic_pointer_cast<TlHolemakingOpParams>(params)) {
+            spec.cycleType = holemaking->GetCannedCycleType();
+        }
+    }
+
+    spec.fluteLength = tool->GetCuttingDepth();
+    spec.numberOfFlutes = static_cast<uint32_t>(static_cast<int32_t>(tool->GetFluteCount()));
+    spec.bodyLength = tool->GetTruePhysicalLength();
+    spec.shoulderLength = tool->GetShoulderLength();
+    spec.taperAngle = hasTaperAngle(spec.type) && angle >= 0 ? std::min(180.0, angle) : 0;
+
+    switch (spec.type) {
+        case TOOL_FLAT_END_MILL:
+            spec.cornerRadius = 0;
+            break;
+        case TOOL_BALL_END_MILL:
+            spec.cornerRadius = 0.5 * diameter;
+            break;
+        case TOOL_CHAMFER_MILL:
+        case TOOL_REAMER:
+            spec.tipDiameter = tip;
+            spec.taperAngle = 45;
+            break;
+        case TOOL_SLOT_MILL:
+            spec.tipDiameter = tip;
+            spec.cornerRadius = tool->GetCornerRadius();
+            break;
+        default:
+            spec.cornerRadius = tool->GetCornerRadius();
+            break;
+    }
+    spec.threadPitch = old.thread_pitch;
+
+    spec.cuttingFeedrate = params->GetFeedRate();
+    spec.plungeFeedrate = params->GetPlungeRate();
+    spec.retractionFeedrate = params->GetRetractRate();
+    spec.spindleSpeed = static_cast<double>(params->GetSpindleSpeed());
+
+    // Channels beyond the host's list stay 0; a longer list fills the 20 there are.
+    const std::vector<int16_t>& coolant = params->GetCoolant().GetCoolantSettings();
+    std::copy_n(coolant.begin(), std::min(coolant.size(), spec.hostCoolant.channels.size()),
+                spec.hostCoolant.channels.begin());
+    spec.hostCoolant.mode = static_cast<uint16_t>(static_cast<int32_t>(tool->GetPreXCoolant()));
+
+    spec.material = materialFromHostCode(tool->GetToolMaterialCode());
+    spec.unit = tool->GetIsMetric() ? UNIT_MILLIMETERS : UNIT_INCHES;
+    return spec;
+}
+
+uint32_t Tool::createTool(const ToolSpecification& tool) {
+    int32_t slot = MasterCam::findFreeToolSlot(mastercam::Cnc::Tool::GetTlMgr(), {});
+    return createToolX8(tool, static_cast<uint32_t>(slot));
+}
+
+uint32_t Tool::createToolAt(const ToolSpecification& tool, uint32_t slot) { return createToolX8(tool, slot); }
+
+uint32_t Tool::createToolX8(const ToolSpecification& tool, uint32_t slot) {
+    traceLog(TRACE_TOOLS, "unsigned int Tool::createToolX8(const ToolSpecification& tool)\n");
+    IToolSystem& system = GetToolSystem();
+    std::shared_ptr<TlAssembly> existing = findAssembly(slot);
+    if (existing && existing->GetMainToolMill()) {
+        std::shared_ptr<TlAssembly> assembly =
+            CreateITlAssemblyFactory().CreateAssembly(existing->GetMainToolMill());
+        std::shared_ptr<TlToolMill> made = assembly->GetMainToolMill();
+        writeToolData(*made, tool);
+        assembly->SetMainTool(made);
+        system.StoreAssembly(*assembly);
+        traceLog(TRACE_TOOLS, "unsigned int Tool::createToolX8 - return assembly->GetSlot()\n");
+        return static_cast<uint32_t>(assembly->GetSlot());
+    }
+    // A new host tool of the specification's kind (a flat end mill for a kind
+    // the host has no code for), given the same data as above.
+    int32_t code = MasterCam::toHostToolType(tool.type);
+    std::shared_ptr<TlToolMill> made =
+        system.CreateTool(static_cast<int16_t>(code == 0 ? 10 : code), static_cast<int32_t>(slot));
+    if (made->GetID() != TlID::EmptyID) {
+        writeToolData(*made, tool);
+        std::shared_ptr<TlAssembly> assembly = CreateITlAssemblyFactory().CreateAssembly(made);
+        system.StoreAssembly(*assembly);
+        made->SetSlot(assembly->GetSlot());
+    }
+    traceLog(TRACE_TOOLS, "unsigned int Tool::createTool32019 - toolPtr->GetSlot()\n");
+    return static_cast<uint32_t>(made->GetSlot());
+}
+
+void Tool::setTool(uint32_t slot, const ToolSpecification& tool) {
+    traceLog(TRACE_TOOLS | TRACE_OPEN, "Tool::setTool(unsigned int slot, const ToolSpecification& tool)\n");
+    setToolX8(slot, tool);
+    traceLog(TRACE_TOOLS | TRACE_CLOSE, "Tool::setTool - End\n");
+}
+
+void Tool::setToolX8(uint32_t slot, const ToolSpecification& tool) {
+    traceLog(TRACE_TOOLS, "Tool::setToolX8(unsigned int slot, const ToolSpecification& tool)\n");
+    std::shared_ptr<TlAssembly> copy = findAssembly(slot);
+    std::shared_ptr<TlToolMill> target = copy ? copy->GetMainToolMill() : nullptr;
+    if (!target) {
+        return;
+    }
+    const double physicalLength = target->GetTruePhysicalLength();
+    const double stickout = tool.getStickout();
+    copy->SetStickout(stickout);
+    copy->SetName(toWide(tool.hostName));
+
+    target->SetToolNumber(static_cast<int32_t>(tool.number));
+    target->SetDiameterOffsetNum(tool.diameterOffset);
+    target->SetLengthOffsetNum(tool.lengthOffset);
+    target->SetOverallLength(stickout);
+    target->SetIsAdjustedForStickout(std::fabs(physicalLength - stickout) > kNearZero);
+
+    std::shared_ptr<TlOpParams> params = target->GetOpParams();
+    params->SetSpindleSpeed(static_cast<int32_t>(std::trunc(tool.spindleSpeed)));
+    params->SetFeedRate(tool.cuttingFeedrate);
+    params->SetPlungeRate(tool.plungeFeedrate);
+    params->SetRetractRate(tool.retractionFeedrate);
+    target->SetOpParams(params);
+
+    copy->SetMainTool(target);
+    GetToolSystem().UpdateAssembly(*copy, 0);
+}
+
+std::vector<ToolGeometry::Section> Tool::getHolderSections(uint32_t slot) {
+    std::shared_ptr<TlAssembly> assembly = findAssembly(slot);
+    return assembly ? holderSectionsOf(*assembly) : std::vector<ToolGeometry::Section>();
+}
+
+namespace {
+
+bool sameHolder(const mastercam::tp_holder& a, const mastercam::tp_holder& b) {
+    const auto orAbsent = [](const std::u16string& text, const char16_t* absent) {
+        return text.empty() ? std::u16string(absent) : text;
+    };
+    return orAbsent(a.library, u"No lib") == orAbsent(b.library, u"No lib") &&
+           orAbsent(a.name, u"No name") == orAbsent(b.name, u"No name") && a.count == b.count &&
+           a.type == b.type && a.points == b.points;
+}
+
+}  // namespace
+
+void Tool::SetHolder(long slot, long opid) {
+    traceLog(TRACE_HOLDERS | TRACE_OPEN, "Tool::SetHolder(long slot, long opid)\n");
+    mastercam::TpOpList list = mastercam::TpMainOpMgr.GetMainOpList();
+    const mastercam::operation* own = list.OpByID(static_cast<int32_t>(opid));
+    holderIdentifier = own != nullptr ? own->holder_idn : 0;
+    if (holderIdentifier == 0) {
+        // Another operation with the same tool may already have the holder recorded.
+        traceLog(TRACE_HOLDERS, "Check for new holder already used in other operations\n");
+        for (size_t i = 0; i < list.ops.size(); ++i) {
+            const mastercam::operation* other = list.ops[i];
+            if (other->op_idn != opid && other->tl_slot == slot && other->holder_idn > 0) {
+                holderIdentifier = other->holder_idn;
+                traceLog(TRACE_HOLDERS, "Holder found in operation %d\n", static_cast<int>(i + 1));
+                break;
+            }
+        }
+    }
+    std::shared_ptr<TlAssembly> assembly = findAssembly(static_cast<uint32_t>(slot));
+    if (assembly) {
+        mastercam::tp_holder current;
+        if (assembly->HasMainHolder()) {
+            current = mastercam::TpHolderConverter::ToOld(*assembly->GetMainHolder());
+        }
+        mastercam::tp_holder recorded;
+        const bool known = holderIdentifier != 0 && mastercam::HolderGetHolder(holderIdentifier, recorded);
+        traceLog(TRACE_HOLDERS, "Check for same or new holder\n");
+        if (!known || !sameHolder(current, recorded)) {
+            traceLog(TRACE_HOLDERS, "Create new holder in database\n");
+            holderIdentifier = mastercam::HolderCopyHolder(current);
+            if (const mastercam::operation* currentOp = mastercam::cur_op()) {
+                auto record = std::make_unique<mastercam::operation>(*currentOp);
+                if (mastercam::operation_manager(record.get(), mastercam::OPMGR_READ, nullptr)) {
+                    record->holder_idn = holderIdentifier;
+                    mastercam::operation_manager(record.get(), mastercam::OPMGR_WRITE, nullptr);
+                }
+            }
+        }
+    }
+    traceLog(TRACE_HOLDERS | TRACE_CLOSE, "Tool::SetHolder - End\n");
+}
