@@ -168,6 +168,9 @@ public:
     // Host tool codes and tool types (0 to 20); anything unknown maps to 0.
     static int32_t toToolType(int32_t hostCode);
     static int32_t toHostToolType(int32_t type);
+    // Tool materials from host material codes: 1 hss, 2 carbide, 3 ti coated,
+    // 4 ceramics; anything else is 0 (unspecified).
+    static int32_t toToolMaterial(int32_t hostCode);
 
     // The host's views, through the installed view host; with none installed
     // (null) the host's own planes and view table answer. The caller keeps an

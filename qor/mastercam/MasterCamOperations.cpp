@@ -321,4 +321,19 @@ int32_t MasterCam::toToolType(int32_t hostCode) {
     return 0;
 }
 
+int32_t MasterCam::toToolMaterial(int32_t hostCode) {
+    switch (hostCode) {
+        case 1:
+            return 1;
+        case 2:
+            return 3;
+        case 3:
+            return 2;
+        case 4:
+            return 4;
+        default:
+            return 0;
+    }
+}
+
 int32_t MasterCam::toHostToolType(int32_t type) { return type >= 0 && type <= 20 ? kHostCodes[type] : 0; }

@@ -51,21 +51,6 @@ double clampTaperAngle(double angle, int32_t type) {
     return angle > 89.999999999 ? 90.0 : angle;
 }
 
-int32_t materialFromHost(int16_t code) {
-    switch (code) {
-        case 1:
-            return 1;
-        case 2:
-            return 3;
-        case 3:
-            return 2;
-        case 4:
-            return 4;
-        default:
-            return 0;
-    }
-}
-
 int16_t materialToHost(int32_t material) {
     static const int16_t codes[] = {5, 1, 3, 2, 4};
     return material >= 0 && material < 5 ? codes[material] : 0;
@@ -362,7 +347,9 @@ void Operation::setNumberOfFlutes(int32_t value) {
         record_->tool.flutes = static_cast<int16_t>(value);
     }
 }
-int32_t Operation::getToolMaterial() const { return record_ ? materialFromHost(record_->tool.material) : 0; }
+int32_t Operation::getToolMaterial() const {
+    return record_ ? MasterCam::toToolMaterial(record_->tool.material) : 0;
+}
 void Operation::setToolMaterial(int32_t material) {
     if (record_) {
         record_->tool.material = materialToHost(material);
@@ -548,7 +535,7 @@ ToolSpecification Operation::getTool() const {
         tool.spindleSpeed = block.rpm;
         tool.numberOfFlutes = static_cast<uint32_t>(static_cast<int32_t>(block.flutes));
         tool.coolant = static_cast<uint32_t>(coolantKindFromMode(block.coolant));
-        tool.material = static_cast<uint32_t>(materialFromHost(block.material));
+        tool.material = static_cast<uint32_t>(MasterCam::toToolMaterial(block.material));
         tool.unit = block.metric == 1 ? UNIT_MILLIMETERS : UNIT_INCHES;
         tool.hostText = readText(block.holder_text);
         tool.profileId = getToolProfile();

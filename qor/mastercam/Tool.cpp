@@ -69,21 +69,6 @@ double shaftDiameterFor(const TlToolMill& tool) {
     return tool.GetShoulderDiameter();
 }
 
-uint32_t materialFromHostCode(int16_t code) {
-    switch (code) {
-        case 1:
-            return 1;
-        case 2:
-            return 3;
-        case 3:
-            return 2;
-        case 4:
-            return 4;
-        default:
-            return 0;
-    }
-}
-
 // The largest diameter of the shaft sections, or the shaft diameter without any.
 double arborDiameterOf(const ToolSpecification& tool) {
     if (tool.shaftSections.empty()) {
@@ -231,7 +216,7 @@ ToolSpecification Tool::getTool(uint32_t slot) {
                 spec.hostCoolant.channels.begin());
     spec.hostCoolant.mode = static_cast<uint16_t>(static_cast<int32_t>(tool->GetPreXCoolant()));
 
-    spec.material = materialFromHostCode(tool->GetToolMaterialCode());
+    spec.material = static_cast<uint32_t>(MasterCam::toToolMaterial(tool->GetToolMaterialCode()));
     spec.unit = tool->GetIsMetric() ? UNIT_MILLIMETERS : UNIT_INCHES;
     return spec;
 }
