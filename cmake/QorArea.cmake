@@ -3,7 +3,7 @@
 # area's folders (tests/ excluded); usage requirements flow through DEPS, and
 # qor_link_areas() links the objects of an area and of everything it needs.
 
-set(QOR_WARNINGS -Wall -Wextra -Werror)
+set(QOR_WARNINGS -Wall -Wextra -Wpedantic -Wold-style-cast -Wnon-virtual-dtor -Werror)
 
 function(qor_area name)
   cmake_parse_arguments(A "" "" "DIRS;DEPS;LIBS" ${ARGN})
