@@ -6,6 +6,7 @@
 #include <string>
 #include <vector>
 
+#include "TestPaths.h"
 #include "base/CodePage.h"
 #include "base/FileVersionInformation.h"
 #include "platform/os/VersionBlockWriter.h"

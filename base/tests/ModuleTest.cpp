@@ -7,6 +7,7 @@
 #include <memory>
 #include <vector>
 
+#include "TestPaths.h"
 #include "base/CodePage.h"
 #include "base/Memory.h"
 #include "base/Module.h"

@@ -3,6 +3,7 @@
 #include <fstream>
 #include <sstream>
 
+#include "TestPaths.h"
 #include "base/system/NamespaceRegistry.h"
 #include "testsupport/TestEnvironment.h"
 

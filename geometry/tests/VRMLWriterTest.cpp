@@ -4,6 +4,7 @@
 #include <string>
 #include <vector>
 
+#include "TestPaths.h"
 #include "geometry/VRMLWriter.h"
 #include "geometry/tests/FacetTestSupport.h"
 

@@ -9,6 +9,7 @@
 #include <sstream>
 #include <string>
 
+#include "TestPaths.h"
 #include "base/Exception.h"
 #include "base/OutputStream.h"
 #include "base/xml/DOM.h"

@@ -9,6 +9,7 @@
 #include <string>
 #include <vector>
 
+#include "TestPaths.h"
 #include "qor/BuiltInDefaults.h"
 #include "qor/ParameterDefinitions.h"
 

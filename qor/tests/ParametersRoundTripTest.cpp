@@ -14,6 +14,7 @@
 #include <utility>
 #include <vector>
 
+#include "TestPaths.h"
 #include "base/CodePage.h"
 #include "base/TextConversion.h"
 #include "base/xml/DOM.h"

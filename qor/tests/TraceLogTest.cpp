@@ -7,6 +7,7 @@
 #include <string>
 #include <thread>
 
+#include "TestPaths.h"
 #include "base/CodePage.h"
 #include "geometry/Boundary2D.h"
 #include "platform/mastercam/Globals.h"

@@ -12,6 +12,7 @@
 #include <picojson.h>
 
 #include "KernelTestSupport.h"
+#include "TestPaths.h"
 #include "platform/xqkernel/JobFile.h"
 #include "testsupport/TestEnvironment.h"
 

@@ -5,6 +5,7 @@
 
 #include <dlfcn.h>
 
+#include "TestPaths.h"
 #include "platform/xqkernel/XQKernel.h"
 
 namespace {

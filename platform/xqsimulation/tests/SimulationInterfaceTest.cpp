@@ -9,6 +9,7 @@
 #include <thread>
 
 #include "SimulationTestSupport.h"
+#include "TestPaths.h"
 
 namespace xqs::test {
 namespace {
