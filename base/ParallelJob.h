@@ -15,8 +15,6 @@ public:
     // Creates the job's mutex (a failure leaves it empty, and locking it then
     // does nothing).
     ParallelJob();
-    // Not virtual: every job is destroyed through its own type.
-    ~ParallelJob() = default;
     ParallelJob(const ParallelJob&) = delete;
     ParallelJob& operator=(const ParallelJob&) = delete;
 
@@ -33,6 +31,10 @@ public:
     bool execute();
 
 protected:
+    // Not virtual: jobs are destroyed through their own (final) type, never
+    // through a base.
+    ~ParallelJob() = default;
+
     bool failed = false;
     // Completion signal and part count of a job split over a pool; unused here.
     Event doneEvent;
@@ -55,6 +57,9 @@ public:
 
     // Under the job's mutex: the next part's index, or -1 when every part is taken.
     int64_t nextPart();
+
+protected:
+    ~SimpleParallelJob() = default;
 
 private:
     uint64_t total_;

@@ -12,7 +12,7 @@ namespace {
 
 // Claims parts until none is left, recording which worker did each and the
 // progress seen when it was claimed.
-class PartsJob : public SimpleParallelJob {
+class PartsJob final : public SimpleParallelJob {
 public:
     explicit PartsJob(uint64_t parts, int64_t stopAfter = -1)
         : SimpleParallelJob(parts), stopAfter_(stopAfter) {}
@@ -79,7 +79,7 @@ TEST(ParallelJob, FailedAndUnfinishedJobsAnswerFalse) {
 }
 
 TEST(ParallelJob, AnExceptionFromRunReachesTheCaller) {
-    struct Throwing : SimpleParallelJob {
+    struct Throwing final : SimpleParallelJob {
         Throwing() : SimpleParallelJob(2) {}
         void run(uint32_t) override { throw std::runtime_error("part"); }
     } job;
