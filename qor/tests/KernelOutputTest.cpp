@@ -8,6 +8,7 @@
 #include <numbers>
 #include <vector>
 
+#include "TestPaths.h"
 #include "base/CodePage.h"
 #include "platform/xqkernel/XQKernel.h"
 #include "qor/ApplicationContext.h"
