@@ -10,6 +10,7 @@
 #include <string>
 #include <vector>
 
+#include "TestPaths.h"
 #include "base/CodePage.h"
 #include "geometry/BoundingBox3D.h"
 #include "platform/mastercam/Globals.h"
