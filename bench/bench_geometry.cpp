@@ -37,7 +37,7 @@ double circleResidual(const Vector2D& point, const double* p) {
     return std::hypot(point.x - p[0], point.y - p[1]) - p[2];
 }
 
-class CircleModel : public LMFit {
+class CircleModel final : public LMFit {
 public:
     void evaluate(double* residuals, const double* p, unsigned count, const void* data) override {
         const auto* points = static_cast<const Vector2D*>(data);

@@ -68,7 +68,7 @@ const fs::path& meshFile() {
     return path;
 }
 
-class CountingSink : public FacetStream {
+class CountingSink final : public FacetStream {
 public:
     bool begin() override { return true; }
     bool addFacets(const Facet* facets, size_t count) override {

@@ -81,7 +81,7 @@ void BM_TriangulateToBinarySTL(benchmark::State& state) {
 }
 BENCHMARK(BM_TriangulateToBinarySTL)->Unit(benchmark::kMillisecond);
 
-class CountingSink : public ColorFacetStream {
+class CountingSink final : public ColorFacetStream {
 public:
     bool begin() override { return true; }
     bool addColorFacets(const ColorFacet* facets, size_t n) override {

@@ -9,7 +9,7 @@
 #include "base/BufferedOutputStream.h"
 #include "geometry/FacetStream.h"
 
-class ASCIISTLWriter : public FacetStream {
+class ASCIISTLWriter final : public FacetStream {
 public:
     // No output: begin fails.
     ASCIISTLWriter() = default;

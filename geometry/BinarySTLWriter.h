@@ -25,7 +25,7 @@ inline constexpr size_t kBinarySTLRecordSize = 50;
 
 enum STLUnit : int { kSTLUnitNone = 0, kSTLUnitMillimeters = 1, kSTLUnitInches = 2 };
 
-class BinarySTLWriter : public FacetStream, public ColorFacetStream {
+class BinarySTLWriter final : public FacetStream, public ColorFacetStream {
 public:
     // Records per write.
     static constexpr size_t kBlockRecords = 1310;

@@ -47,7 +47,7 @@ private:
 };
 
 // The type under which the rest-material step builds its stock box.
-class Triangulator : public BufferedFacetStream {
+class Triangulator final : public BufferedFacetStream {
 public:
     using BufferedFacetStream::BufferedFacetStream;
 };

@@ -8,7 +8,7 @@
 #include "base/Memory.h"
 #include "geometry/FacetStream.h"
 
-class ColorToColorlessFacetStreamBinder : public ColorFacetStream {
+class ColorToColorlessFacetStreamBinder final : public ColorFacetStream {
 public:
     static constexpr size_t kCapacity = 1820;
 

@@ -61,7 +61,7 @@ private:
     size_t count_ = 0;
 };
 
-class PrimaryFacetContainer : public FacetContainerInterface {
+class PrimaryFacetContainer final : public FacetContainerInterface {
 public:
     PrimaryFacetContainer() = default;
     ~PrimaryFacetContainer() = default;

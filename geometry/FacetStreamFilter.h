@@ -13,6 +13,7 @@ class FacetStreamFilter : public FacetStream {
 public:
     FacetStreamFilter() = default;
     explicit FacetStreamFilter(FacetStream* target) : target_(target) {}
+    virtual ~FacetStreamFilter() = default;
 
     FacetStream* getTarget() const { return target_; }
     void setTarget(FacetStream* target) { target_ = target; }
@@ -36,6 +37,7 @@ class ColorFacetStreamFilter : public ColorFacetStream {
 public:
     ColorFacetStreamFilter() = default;
     explicit ColorFacetStreamFilter(ColorFacetStream* target) : target_(target) {}
+    virtual ~ColorFacetStreamFilter() = default;
 
     ColorFacetStream* getTarget() const { return target_; }
     void setTarget(ColorFacetStream* target) { target_ = target; }

@@ -10,7 +10,7 @@
 #include "base/OutputStream.h"
 #include "geometry/FacetStream.h"
 
-class VRMLWriter : public FacetStream {
+class VRMLWriter final : public FacetStream {
 public:
     // The output is neither closed nor deleted.
     explicit VRMLWriter(OutputStream* output) : output_(output) {}

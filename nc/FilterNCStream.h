@@ -12,6 +12,7 @@ class FilterNCStream : public NCStream {
 public:
     FilterNCStream() = default;
     explicit FilterNCStream(NCStream* next) : next(next) {}
+    virtual ~FilterNCStream() = default;
 
     NCStream* getNext() const { return next; }
     // The owner may replace the next stream between calls.

@@ -9,6 +9,7 @@
 
 class NCStreamDefaultImpl : public NCStream {
 public:
+    virtual ~NCStreamDefaultImpl() = default;
     // True from construction on; nothing in this system changes it.
     bool status = true;
 

@@ -229,7 +229,7 @@ public:
     Position tailStart;
 
     NCToolpath();
-    ~NCToolpath();
+    virtual ~NCToolpath();
     // The copy leaves the index and the references empty and both positions
     // empty, since they would point into the source.
     NCToolpath(const NCToolpath& other);

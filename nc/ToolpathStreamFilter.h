@@ -13,6 +13,7 @@
 class ToolpathStreamFilter : public virtual ToolpathStream {
 public:
     explicit ToolpathStreamFilter(ToolpathStream* next = nullptr) : next(next) {}
+    virtual ~ToolpathStreamFilter() = default;
 
     ToolpathStream* getNext() const { return next; }
     void setNext(ToolpathStream* stream) { next = stream; }

@@ -46,7 +46,7 @@ std::string locale2008(const std::string& body) {
            body + "</locale>\n";
 }
 
-class CountingListener : public LocaleListener {
+class CountingListener final : public LocaleListener {
 public:
     void localeLoaded(Locale* const& locale) override { loaded.push_back(locale); }
     std::vector<Locale*> loaded;

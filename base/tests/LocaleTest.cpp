@@ -114,7 +114,7 @@ TEST(LocaleCountry, CodesAndLanguageIdentifiers) {
     EXPECT_EQ(Locale::getMeta(&locale), u"translated by hand");
 }
 
-struct RecordingListener : LocaleListener {
+struct RecordingListener final : LocaleListener {
     void messageRequested(const uint32_t& id) override { requested.push_back(id); }
     void textSelected(const std::u16string& text) override { selected.push_back(text); }
     void localeChanged(Locale* const& locale) override { changed.push_back(locale); }

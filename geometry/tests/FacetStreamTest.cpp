@@ -17,7 +17,7 @@ using facettest::RecordingSink;
 
 namespace {
 
-class RecordingColorSink : public ColorFacetStream {
+class RecordingColorSink final : public ColorFacetStream {
 public:
     bool begin() override {
         calls.push_back("begin");
@@ -252,7 +252,7 @@ public:
     std::vector<std::pair<uint64_t, uint64_t>> reports;
 };
 
-class Shift : public FacetModificationStream {
+class Shift final : public FacetModificationStream {
 public:
     bool begin() override {
         calls.push_back("begin");

@@ -15,7 +15,7 @@
 
 namespace facettest {
 
-class RecordingSink : public FacetStream {
+class RecordingSink final : public FacetStream {
 public:
     bool begin() override {
         calls.push_back("begin");

@@ -9,7 +9,7 @@
 namespace {
 
 // Fits a circle (centre x, centre y, radius) to points; counts its evaluations.
-class CircleModel : public LMFit {
+class CircleModel final : public LMFit {
 public:
     int calls = 0;
 
@@ -24,7 +24,7 @@ public:
 
 // A minimum so flat (residuals p^5) that each step gains only a fifth: the fit
 // runs into the evaluation limit long before it converges.
-class FlatModel : public LMFit {
+class FlatModel final : public LMFit {
 public:
     int calls = 0;
 

@@ -260,7 +260,7 @@ TEST(NCToolpathReplayTest, Sequences) {
 }
 
 TEST(NCToolpathReplayTest, TheBaseExportsNothing) {
-    struct Plain : NCStreamExporter {
+    struct Plain final : NCStreamExporter {
     } plain;
     RecordingNCStream stream;
     EXPECT_FALSE(plain.exportTo(&stream, nullptr));

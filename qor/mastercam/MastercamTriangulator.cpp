@@ -29,7 +29,7 @@ const Message FACE_INVALID = "Invalid triangulation for solid tag %1.";
 constexpr double kLargest = 1e12;
 
 // The buffer of a run, counting the facets it hands on.
-class CountingBuffer : public BufferedColorFacetStream {
+class CountingBuffer final : public BufferedColorFacetStream {
 public:
     explicit CountingBuffer(ColorFacetStream* target) : BufferedColorFacetStream(target) {}
     bool passOn(const ColorFacet* facets, size_t count) override {

@@ -29,7 +29,7 @@ control::MeshSpec square(float z, float x0 = 0, float size = 1) {
 }
 
 // Keeps what reaches it; refuses begin or facets when asked.
-class Sink : public ColorFacetStream {
+class Sink final : public ColorFacetStream {
 public:
     bool begin() override { return acceptBegin; }
     bool addColorFacets(const ColorFacet* facets, size_t count) override {
