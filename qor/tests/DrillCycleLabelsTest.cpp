@@ -2,6 +2,7 @@
 
 #include <fstream>
 
+#include "TestPaths.h"
 #include "qor/mastercam/DrillCycleLabels.h"
 #include "testsupport/TestEnvironment.h"
 
