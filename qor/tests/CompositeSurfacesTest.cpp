@@ -8,6 +8,7 @@
 #include <fstream>
 #include <sstream>
 
+#include "TestPaths.h"
 #include "base/CodePage.h"
 #include "geometry/Boundary2D.h"
 #include "geometry/BoundingBox2D.h"

@@ -11,6 +11,7 @@
 #include <tuple>
 #include <vector>
 
+#include "TestPaths.h"
 #include "base/CodePage.h"
 #include "base/Exception.h"
 #include "base/InputStream.h"
