@@ -134,10 +134,7 @@ void TaskManager::workerLoop(Thread& worker) {
     onWorkerStart(worker);
     bool leaving = false;
     while (!leaving) {
-        // The stop event comes first, so it wins when both are signalled.
-        platform::KernelObject* const objects[2] = {KernelHandleImpl::objectOf(stopEvent.getHandle()),
-                                                    KernelHandleImpl::objectOf(taskSemaphore)};
-        if (platform::waitForObjects(objects, 2, false, platform::kInfinite) != platform::kWaitObject0 + 1) {
+        if (!waitForTask()) {
             break;
         }
         Task* task = nullptr;
@@ -169,6 +166,25 @@ void TaskManager::workerLoop(Thread& worker) {
     if (workers.empty()) {
         noWorkersEvent.set();
     }
+}
+
+bool TaskManager::waitForTask() {
+    platform::KernelObject* const objects[2] = {KernelHandleImpl::objectOf(stopEvent.getHandle()),
+                                                KernelHandleImpl::objectOf(taskSemaphore)};
+    // Looks that need no lock first; the wait on both objects only when the
+    // worker must block. The stop event comes first, so it wins when both are
+    // signalled: a count taken while the stop was set is given back.
+    if (platform::waitForObject(objects[0], 0) != platform::kWaitTimeout) {
+        return false;
+    }
+    if (platform::waitForObject(objects[1], 0) == platform::kWaitObject0) {
+        if (platform::waitForObject(objects[0], 0) == platform::kWaitTimeout) {
+            return true;
+        }
+        platform::releaseSemaphore(objects[1], 1);
+        return false;
+    }
+    return platform::waitForObjects(objects, 2, false, platform::kInfinite) == platform::kWaitObject0 + 1;
 }
 
 bool TaskManager::endTask(Task* task, int32_t outcome) {

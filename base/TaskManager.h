@@ -100,6 +100,9 @@ private:
     struct WorkerStart;
     static uint64_t workerEntry(void* start);
     void workerLoop(Thread& worker);
+    // The worker's wait for the stop event or a task: true when it took a
+    // task's count, false to leave (stop, or the wait failed).
+    bool waitForTask();
     // Calls onTaskEnd; false when it threw.
     bool endTask(Task* task, int32_t outcome);
     // Under the mutex.

@@ -14,6 +14,13 @@
 
 namespace {
 
+// glibc's locks skip their atomic steps until the process starts its first
+// thread; the host process always has several, so the comparisons run as there.
+const bool startedAThread = [] {
+    std::thread([] {}).join();
+    return true;
+}();
+
 // Two threads hand a turn back and forth through two auto-reset signals.
 template <class Signal>
 void pingPong(benchmark::State& state, Signal& ping, Signal& pong) {

@@ -1,6 +1,7 @@
 // Task dispatch through the task manager beside a plain thread with a
 // std::mutex / std::condition_variable queue: the latency of one task handed
 // to an idle worker and back, and the rate of empty tasks through the pool.
+// CPU times are the whole process's, so that the workers' share is counted.
 
 #include <benchmark/benchmark.h>
 
@@ -103,7 +104,7 @@ void BM_TaskManagerLatency(benchmark::State& state) {
     manager.shutdown();
     state.SetItemsProcessed(state.iterations());
 }
-BENCHMARK(BM_TaskManagerLatency)->UseRealTime();
+BENCHMARK(BM_TaskManagerLatency)->UseRealTime()->MeasureProcessCPUTime();
 
 void BM_PlainQueueLatency(benchmark::State& state) {
     PlainPool pool(1);
@@ -116,7 +117,7 @@ void BM_PlainQueueLatency(benchmark::State& state) {
     }
     state.SetItemsProcessed(state.iterations());
 }
-BENCHMARK(BM_PlainQueueLatency)->UseRealTime();
+BENCHMARK(BM_PlainQueueLatency)->UseRealTime()->MeasureProcessCPUTime();
 
 constexpr int kBatch = 10000;
 
@@ -139,7 +140,7 @@ void BM_TaskManagerThroughput(benchmark::State& state) {
     manager.shutdown();
     state.SetItemsProcessed(state.iterations() * kBatch);
 }
-BENCHMARK(BM_TaskManagerThroughput)->Arg(1)->Arg(4)->UseRealTime();
+BENCHMARK(BM_TaskManagerThroughput)->Arg(1)->Arg(4)->UseRealTime()->MeasureProcessCPUTime();
 
 void BM_PlainQueueThroughput(benchmark::State& state) {
     PlainPool pool(static_cast<int>(state.range(0)));
@@ -156,6 +157,6 @@ void BM_PlainQueueThroughput(benchmark::State& state) {
     }
     state.SetItemsProcessed(state.iterations() * kBatch);
 }
-BENCHMARK(BM_PlainQueueThroughput)->Arg(1)->Arg(4)->UseRealTime();
+BENCHMARK(BM_PlainQueueThroughput)->Arg(1)->Arg(4)->UseRealTime()->MeasureProcessCPUTime();
 
 }  // namespace

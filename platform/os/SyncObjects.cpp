@@ -1,6 +1,9 @@
 #include "platform/os/SyncObjects.h"
 
+#include <limits>
 #include <memory>
+#include <mutex>
+#include <vector>
 
 #include "platform/os/SystemError.h"
 #include "platform/os/Threads.h"
@@ -17,56 +20,144 @@ inline void spinPause() {
 #endif
 }
 
-class EventObject : public WaitableObject {
+// An object whose state sits in one atomic word beside two marks: the object's
+// lock is held (the unlocked paths keep off, so a wait on several objects sees
+// and takes them at one instant), and waiters are registered (a change must go
+// the locked way to tell them).
+class GatedObject : public WaitableObject {
+public:
+    explicit GatedObject(Kind kind, uint64_t state) : WaitableObject(kind), state_(state) {}
+
+protected:
+    static constexpr uint64_t kLocked = uint64_t{1} << 63;
+    static constexpr uint64_t kWaiters = uint64_t{1} << 62;
+
+    void stateLocked(bool locked) override {
+        if (locked) {
+            state_.fetch_or(kLocked, std::memory_order_acquire);
+        } else {
+            state_.fetch_and(~kLocked, std::memory_order_release);
+        }
+    }
+    void waitersChanged(bool any) override {
+        if (any) {
+            state_.fetch_or(kWaiters, std::memory_order_relaxed);
+        } else {
+            state_.fetch_and(~kWaiters, std::memory_order_relaxed);
+        }
+    }
+
+    std::atomic<uint64_t> state_;
+};
+
+// An event: its word holds whether it is signalled.
+class EventObject final : public GatedObject {
 public:
     EventObject(bool manualReset, bool signaled)
-        : WaitableObject(Kind::Event), manualReset_(manualReset), signaled_(signaled) {}
-    bool isSignaledFor(uint64_t) const override { return signaled_; }
+        : GatedObject(Kind::Event, signaled ? kSignaled : 0), manualReset_(manualReset) {}
+    bool isSignaledFor(uint64_t) const override {
+        return (state_.load(std::memory_order_relaxed) & kSignaled) != 0;
+    }
     bool acquire(uint64_t) override {
         if (!manualReset_) {
-            signaled_ = false;
+            state_.fetch_and(~kSignaled, std::memory_order_relaxed);
         }
         return false;
     }
+    uint32_t waitAlone(uint64_t, const WaitDeadline&, uint32_t milliseconds) override {
+        uint64_t state = state_.load(std::memory_order_acquire);
+        while ((state & kLocked) == 0) {
+            if ((state & kSignaled) == 0) {
+                return milliseconds == 0 ? kWaitTimeout : kWaitLocked;
+            }
+            if (manualReset_ ||
+                state_.compare_exchange_weak(state, state & ~kSignaled, std::memory_order_acquire,
+                                             std::memory_order_relaxed)) {
+                return kWaitObject0;
+            }
+        }
+        return kWaitLocked;
+    }
     void set() {
-        signaled_ = true;
+        uint64_t state = state_.load(std::memory_order_relaxed);
+        while ((state & (kLocked | kWaiters)) == 0) {
+            if ((state & kSignaled) != 0 ||
+                state_.compare_exchange_weak(state, state | kSignaled, std::memory_order_release,
+                                             std::memory_order_relaxed)) {
+                return;
+            }
+        }
+        StateLock lock(*this);
+        state_.fetch_or(kSignaled, std::memory_order_release);
         notifyWaiters();
     }
-    void reset() { signaled_ = false; }
+    void reset() {
+        // A reset satisfies no waiter: only a lock holder's look is waited for.
+        uint64_t state = state_.load(std::memory_order_relaxed);
+        while ((state & kLocked) == 0) {
+            if ((state & kSignaled) == 0 ||
+                state_.compare_exchange_weak(state, state & ~kSignaled, std::memory_order_relaxed)) {
+                return;
+            }
+        }
+        StateLock lock(*this);
+        state_.fetch_and(~kSignaled, std::memory_order_relaxed);
+    }
 
 private:
+    static constexpr uint64_t kSignaled = 1;
     bool manualReset_;
-    bool signaled_;
 };
 
 class MutexObject;
 
-// The mutexes a thread owns, linked through the mutexes themselves, so that its
-// end can abandon them. Only the owner thread changes the list: a mutex whose
-// last handle goes while it is owned stays alive until its owner lets it go.
-// The thread keeps a plain pointer, which stays usable while its thread-local
-// data is torn down.
-struct OwnedMutexes {
+// Every mutex, so that a thread that ends owning some can find them. Only
+// creation and deletion of a mutex take its lock.
+struct AllMutexes {
+    std::mutex lock;
     MutexObject* first = nullptr;
 };
-thread_local OwnedMutexes* ownedMutexes = nullptr;
+AllMutexes& allMutexes() {
+    // Never destroyed: mutexes may outlive the static data.
+    static AllMutexes* all = new AllMutexes();
+    return *all;
+}
 
-OwnedMutexes* owned() {
-    if (ownedMutexes == nullptr) {
-        ownedMutexes = new OwnedMutexes();
+// How many mutexes the calling thread owns. Trivially destructible, so that it
+// stays usable while the thread's other thread-local data is torn down.
+struct OwnedCount {
+    uint32_t count = 0;
+    bool watched = false;
+};
+thread_local OwnedCount ownedCount;
+
+void countTaken() {
+    if (!ownedCount.watched) {
+        ownedCount.watched = true;
         watchThreadEnd();
     }
-    return ownedMutexes;
+    ++ownedCount.count;
 }
 
 // A recursive mutex. Its state word holds the owner's thread key and flags; an
-// uncontended take or release is one compare-and-swap on it. Anything else
-// (waiters to wake, a wait on several objects looking at it, an abandoned or
-// orphaned mutex) takes the object's lock, whose holder marks the word so that
-// the unlocked paths stay away meanwhile.
-class MutexObject : public WaitableObject {
+// uncontended take or release is one compare-and-swap on it. A thread waiting
+// for it alone spins briefly, then sleeps on a word of the mutex (marked in the
+// state, so that the release wakes one sleeper). Anything else (waits on
+// several objects looking at it, an abandoned or orphaned mutex) takes the
+// object's lock, whose holder marks the word so that the unlocked paths stay
+// away meanwhile. Every change of the word is a read-modify-write, so no mark
+// set by a sleeper is lost.
+class MutexObject final : public GatedObject {
 public:
-    MutexObject() : WaitableObject(Kind::Mutex) {}
+    MutexObject() : GatedObject(Kind::Mutex, 0) {
+        AllMutexes& all = allMutexes();
+        std::lock_guard<std::mutex> guard(all.lock);
+        next_ = all.first;
+        if (next_ != nullptr) {
+            next_->previous_ = this;
+        }
+        all.first = this;
+    }
 
     // Deleter of the shared object: a mutex that a thread still owns is deleted
     // by that thread when it releases or abandons it.
@@ -92,49 +183,94 @@ public:
             ++count_;
             return false;
         }
-        state_.store((state & ~(kOwnerMask | kAbandoned)) | thread, std::memory_order_relaxed);
+        while (!state_.compare_exchange_weak(state, (state & ~(kOwnerMask | kAbandoned)) | thread,
+                                             std::memory_order_relaxed)) {
+        }
         count_ = 1;
-        link(owned());
+        countTaken();
         return (state & kAbandoned) != 0;
     }
-    bool tryAcquireUnlocked(uint64_t thread) override {
-        for (int attempt = 0;; ++attempt) {
-            uint64_t state = state_.load(std::memory_order_relaxed);
-            if ((state & kOwnerMask) == thread) {
-                ++count_;
-                return true;
-            }
+
+    uint32_t waitAlone(uint64_t thread, const WaitDeadline& deadline, uint32_t milliseconds) override {
+        uint64_t state = state_.load(std::memory_order_relaxed);
+        if ((state & kOwnerMask) == thread) {
+            ++count_;
+            return kWaitObject0;
+        }
+        // Once this thread has slept, others may sleep too: it takes the mutex
+        // with the mark kept, so that its release wakes the next one.
+        uint64_t keep = 0;
+        int spins = 0;
+        for (;;) {
             if ((state & (kOwnerMask | kLocked | kAbandoned)) == 0) {
-                if (state_.compare_exchange_weak(state, state | thread, std::memory_order_acquire,
+                if (state_.compare_exchange_weak(state, state | thread | keep, std::memory_order_acquire,
                                                  std::memory_order_relaxed)) {
                     count_ = 1;
-                    link(owned());
-                    return true;
+                    countTaken();
+                    return kWaitObject0;
                 }
                 continue;
             }
-            // Held briefly by another thread: spin a little before sleeping.
-            if (attempt == kSpins || (state & kAbandoned) != 0) {
-                return false;
+            bool owned = (state & kOwnerMask) != 0;
+            if ((state & kAbandoned) != 0 || (milliseconds == 0 && !owned)) {
+                return kWaitLocked;  // the locked path takes it and reports it
             }
-            spinPause();
+            if (milliseconds == 0) {
+                return kWaitTimeout;
+            }
+            if (spins < kSpins) {
+                ++spins;
+                spinPause();
+                state = state_.load(std::memory_order_relaxed);
+                continue;
+            }
+            if (deadline.passed()) {
+                // A wake that came to this thread goes on to the next sleeper.
+                if (keep != 0) {
+                    wakeSleepers(1);
+                }
+                return kWaitTimeout;
+            }
+            // The state is looked at after the round is read: a change from
+            // it that may let this thread in bumps the round, and the sleep
+            // then returns at once.
+            uint32_t round = wakeups_.load(std::memory_order_seq_cst);
+            uint64_t now = state_.load(std::memory_order_seq_cst);
+            if (now != state) {
+                state = now;
+                continue;
+            }
+            if ((state & kSleepers) == 0 &&
+                !state_.compare_exchange_weak(state, state | kSleepers, std::memory_order_seq_cst,
+                                              std::memory_order_relaxed)) {
+                continue;
+            }
+            sleepOnWord(wakeups_, round, deadline);
+            keep = kSleepers;
+            state = state_.load(std::memory_order_relaxed);
         }
     }
 
     uint32_t release(uint64_t thread) {
-        if (owner() != thread || count_ == 0) {
+        uint64_t state = state_.load(std::memory_order_relaxed);
+        if ((state & kOwnerMask) != thread || count_ == 0) {
             return kErrorNotOwner;
         }
         if (--count_ > 0) {
             return kErrorSuccess;
         }
-        unlink();
-        uint64_t expected = thread;
-        if (state_.compare_exchange_strong(expected, 0, std::memory_order_release,
-                                           std::memory_order_relaxed)) {
-            return kErrorSuccess;
+        --ownedCount.count;
+        while ((state & ~(kOwnerMask | kSleepers)) == 0) {
+            if (state_.compare_exchange_weak(state, 0, std::memory_order_release,
+                                             std::memory_order_relaxed)) {
+                if ((state & kSleepers) != 0) {
+                    wakeSleepers(1);
+                }
+                return kErrorSuccess;
+            }
         }
-        // Waiters to wake, or an orphan to delete.
+        // Waiters on several objects to tell, or an orphan to delete; sleepers
+        // are woken when the lock is let go.
         lockState();
         state_.fetch_and(~kOwnerMask, std::memory_order_release);
         notifyWaiters();
@@ -150,9 +286,10 @@ public:
     void abandon() {
         lockState();
         count_ = 0;
-        unlink();
         uint64_t state = state_.load(std::memory_order_relaxed);
-        state_.store((state & ~kOwnerMask) | kAbandoned, std::memory_order_release);
+        while (!state_.compare_exchange_weak(state, (state & ~kOwnerMask) | kAbandoned,
+                                             std::memory_order_release, std::memory_order_relaxed)) {
+        }
         notifyWaiters();
         bool orphaned = (state & kOrphaned) != 0;
         unlockState();
@@ -161,108 +298,154 @@ public:
         }
     }
 
+    // Under allMutexes().lock: the mutex after this one.
     MutexObject* next() const { return next_; }
+    uint64_t ownerKey() const { return owner(); }
 
 protected:
     void stateLocked(bool locked) override {
         if (locked) {
             state_.fetch_or(kLocked, std::memory_order_acquire);
-        } else {
-            state_.fetch_and(~kLocked, std::memory_order_release);
+            return;
         }
-    }
-    void waitersChanged(bool any) override {
-        if (any) {
-            state_.fetch_or(kWaiters, std::memory_order_relaxed);
-        } else {
-            state_.fetch_and(~kWaiters, std::memory_order_relaxed);
+        // Sleepers of a mutex left without an owner all look again (one that
+        // finds it taken sleeps again, marking it).
+        uint64_t state = state_.load(std::memory_order_relaxed);
+        uint64_t next = 0;
+        do {
+            next = state & ~kLocked;
+            if ((state & kOwnerMask) == 0) {
+                next &= ~kSleepers;
+            }
+        } while (
+            !state_.compare_exchange_weak(state, next, std::memory_order_release, std::memory_order_relaxed));
+        if ((state & kSleepers) != 0 && (state & kOwnerMask) == 0) {
+            wakeSleepers(std::numeric_limits<int>::max());
         }
     }
 
 private:
     static constexpr uint64_t kOwnerMask = (uint64_t{1} << 48) - 1;
-    // The object's lock is held: the unlocked paths keep off.
-    static constexpr uint64_t kLocked = uint64_t{1} << 63;
-    // Threads wait for it: a release wakes them.
-    static constexpr uint64_t kWaiters = uint64_t{1} << 62;
     // The last owner ended holding it: the next wait reports it.
     static constexpr uint64_t kAbandoned = uint64_t{1} << 61;
     // No handle names it any more: its owner deletes it.
     static constexpr uint64_t kOrphaned = uint64_t{1} << 60;
+    // Threads may sleep on wakeups_: a release wakes one.
+    static constexpr uint64_t kSleepers = uint64_t{1} << 59;
     static constexpr int kSpins = 40;
 
-    ~MutexObject() override = default;
-
-    uint64_t owner() const { return state_.load(std::memory_order_relaxed) & kOwnerMask; }
-
-    void link(OwnedMutexes* list) {
-        list_ = list;
-        previous_ = nullptr;
-        next_ = list->first;
-        if (next_ != nullptr) {
-            next_->previous_ = this;
-        }
-        list->first = this;
-    }
-    void unlink() {
-        if (list_ == nullptr) {
-            return;
-        }
-        (previous_ != nullptr ? previous_->next_ : list_->first) = next_;
+    ~MutexObject() override {
+        AllMutexes& all = allMutexes();
+        std::lock_guard<std::mutex> guard(all.lock);
+        (previous_ != nullptr ? previous_->next_ : all.first) = next_;
         if (next_ != nullptr) {
             next_->previous_ = previous_;
         }
-        list_ = nullptr;
-        previous_ = next_ = nullptr;
     }
 
-    std::atomic<uint64_t> state_{0};
+    uint64_t owner() const { return state_.load(std::memory_order_relaxed) & kOwnerMask; }
+
+    void wakeSleepers(int count) {
+        wakeups_.fetch_add(1, std::memory_order_seq_cst);
+        wakeWord(wakeups_, count);
+    }
+
+    // Bumped by each wake, so that a sleeper that looked before it sleeps on.
+    std::atomic<uint32_t> wakeups_{0};
     // Changed only by the owner thread.
     uint32_t count_ = 0;
-    OwnedMutexes* list_ = nullptr;
+    // Neighbours in allMutexes(), under its lock.
     MutexObject* previous_ = nullptr;
     MutexObject* next_ = nullptr;
 };
 
-class SemaphoreObject : public WaitableObject {
+// A semaphore: its word holds the count.
+class SemaphoreObject final : public GatedObject {
 public:
     SemaphoreObject(int32_t count, int32_t maximum)
-        : WaitableObject(Kind::Semaphore), count_(count), maximum_(maximum) {}
-    bool isSignaledFor(uint64_t) const override { return count_ > 0; }
+        : GatedObject(Kind::Semaphore, static_cast<uint64_t>(count)), maximum_(maximum) {}
+    bool isSignaledFor(uint64_t) const override {
+        return countOf(state_.load(std::memory_order_relaxed)) > 0;
+    }
     bool acquire(uint64_t) override {
-        --count_;
+        state_.fetch_sub(1, std::memory_order_relaxed);
         return false;
+    }
+    uint32_t waitAlone(uint64_t, const WaitDeadline&, uint32_t milliseconds) override {
+        uint64_t state = state_.load(std::memory_order_acquire);
+        while ((state & kLocked) == 0) {
+            if (countOf(state) == 0) {
+                return milliseconds == 0 ? kWaitTimeout : kWaitLocked;
+            }
+            if (state_.compare_exchange_weak(state, state - 1, std::memory_order_acquire,
+                                             std::memory_order_relaxed)) {
+                return kWaitObject0;
+            }
+        }
+        return kWaitLocked;
     }
     uint32_t release(int32_t count, int32_t* previous) {
         if (count < 1) {
             return kErrorInvalidParameter;
         }
-        if (count > maximum_ - count_) {
-            return kErrorTooManyPosts;
+        uint64_t state = state_.load(std::memory_order_relaxed);
+        while ((state & (kLocked | kWaiters)) == 0) {
+            uint32_t result = check(countOf(state), count, previous);
+            if (result != kErrorSuccess ||
+                state_.compare_exchange_weak(state, state + static_cast<uint64_t>(count),
+                                             std::memory_order_release, std::memory_order_relaxed)) {
+                return result;
+            }
         }
-        if (previous != nullptr) {
-            *previous = count_;
+        StateLock lock(*this);
+        state = state_.load(std::memory_order_relaxed);
+        uint32_t result = check(countOf(state), count, previous);
+        if (result == kErrorSuccess) {
+            state_.fetch_add(static_cast<uint64_t>(count), std::memory_order_release);
+            notifyWaiters();
         }
-        count_ += count;
-        notifyWaiters();
-        return kErrorSuccess;
+        return result;
     }
 
 private:
-    int32_t count_;
+    static int32_t countOf(uint64_t state) { return static_cast<int32_t>(state & 0x7FFFFFFF); }
+    // Whether `count` more fit, with the count before in `previous`.
+    uint32_t check(int32_t current, int32_t count, int32_t* previous) const {
+        if (count > maximum_ - current) {
+            return kErrorTooManyPosts;
+        }
+        if (previous != nullptr) {
+            *previous = current;
+        }
+        return kErrorSuccess;
+    }
+
     int32_t maximum_;
 };
 
 }  // namespace
 
 void abandonOwnedMutexes() {
-    std::unique_ptr<OwnedMutexes> list(ownedMutexes);
-    ownedMutexes = nullptr;
-    if (list) {
-        while (list->first != nullptr) {
-            list->first->abandon();
+    if (ownedCount.count == 0) {
+        return;
+    }
+    // Mutexes this thread owns stay alive until it lets them go, so they can be
+    // abandoned after the registry's lock is let go (abandoning may delete one).
+    uint64_t thread = currentThreadKey();
+    std::vector<MutexObject*> mine;
+    {
+        AllMutexes& all = allMutexes();
+        std::lock_guard<std::mutex> guard(all.lock);
+        for (MutexObject* mutex = all.first; mutex != nullptr; mutex = mutex->next()) {
+            if (mutex->ownerKey() == thread) {
+                mine.push_back(mutex);
+            }
         }
     }
+    for (MutexObject* mutex : mine) {
+        mutex->abandon();
+    }
+    ownedCount.count = 0;
 }
 
 NativeHandle createEvent(bool manualReset, bool initialState) {
@@ -274,7 +457,6 @@ uint32_t setEvent(KernelObject* object) {
     if (event == nullptr) {
         return kErrorInvalidHandle;
     }
-    StateLock lock(*event);
     event->set();
     return kErrorSuccess;
 }
@@ -284,7 +466,6 @@ uint32_t resetEvent(KernelObject* object) {
     if (event == nullptr) {
         return kErrorInvalidHandle;
     }
-    StateLock lock(*event);
     event->reset();
     return kErrorSuccess;
 }
@@ -324,7 +505,6 @@ uint32_t releaseSemaphore(KernelObject* object, int32_t count, int32_t* previous
     if (semaphore == nullptr) {
         return kErrorInvalidHandle;
     }
-    StateLock lock(*semaphore);
     return semaphore->release(count, previous);
 }
 

@@ -46,18 +46,18 @@ long futex(std::atomic<uint32_t>* word, int operation, uint32_t value, const tim
 
 void wake(Waiter* waiter) {
     if (waiter->state.exchange(Waiter::kNotified, std::memory_order_acq_rel) == Waiter::kSleeping) {
-        futex(&waiter->state, FUTEX_WAKE, 1, nullptr);
+        wakeWord(waiter->state, 1);
     }
 }
 
-// Blocks until the waiter is notified, the deadline (on the monotonic clock)
-// passes, or the kernel lets it go for nothing; the caller looks again.
-void sleepUntilNotified(Waiter& waiter, const timespec* deadline) {
+// Blocks until the waiter is notified, the deadline passes, or the kernel lets
+// it go for nothing; the caller looks again.
+void sleepUntilNotified(Waiter& waiter, const WaitDeadline& deadline) {
     uint32_t expected = Waiter::kArmed;
     if (!waiter.state.compare_exchange_strong(expected, Waiter::kSleeping, std::memory_order_acq_rel)) {
         return;  // notified already
     }
-    futex(&waiter.state, FUTEX_WAIT_BITSET, Waiter::kSleeping, deadline);
+    sleepOnWord(waiter.state, Waiter::kSleeping, deadline);
 }
 
 timespec now() {
@@ -66,12 +66,37 @@ timespec now() {
     return t;
 }
 
-bool passed(const timespec& deadline) {
+}  // namespace
+
+void WaitDeadline::start(uint32_t milliseconds) {
     timespec t = now();
-    return t.tv_sec > deadline.tv_sec || (t.tv_sec == deadline.tv_sec && t.tv_nsec >= deadline.tv_nsec);
+    seconds_ = t.tv_sec + milliseconds / 1000;
+    nanoseconds_ = t.tv_nsec + static_cast<int64_t>(milliseconds % 1000) * 1000000;
+    if (nanoseconds_ >= 1000000000) {
+        seconds_ += 1;
+        nanoseconds_ -= 1000000000;
+    }
 }
 
-}  // namespace
+bool WaitDeadline::passed() const {
+    if (infinite_) {
+        return false;
+    }
+    timespec t = now();
+    return t.tv_sec > seconds_ || (t.tv_sec == seconds_ && t.tv_nsec >= nanoseconds_);
+}
+
+bool sleepOnWord(std::atomic<uint32_t>& word, uint32_t expected, const WaitDeadline& deadline) {
+    timespec at{};
+    at.tv_sec = static_cast<time_t>(deadline.seconds_);
+    at.tv_nsec = static_cast<long>(deadline.nanoseconds_);
+    long result = futex(&word, FUTEX_WAIT_BITSET, expected, deadline.infinite_ ? nullptr : &at);
+    return result == 0 || errno != ETIMEDOUT;
+}
+
+void wakeWord(std::atomic<uint32_t>& word, int count) {
+    futex(&word, FUTEX_WAKE, static_cast<uint32_t>(count), nullptr);
+}
 
 void WaitableObject::addWaiter(Waiter* waiter) {
     waiters_.push_back(waiter);
@@ -185,8 +210,12 @@ private:
 // Waits on objects the caller keeps alive.
 uint32_t waitOn(WaitableObject* const* objects, uint32_t count, bool waitAll, uint32_t milliseconds) {
     uint64_t thread = currentThreadKey();
-    if (count == 1 && objects[0]->tryAcquireUnlocked(thread)) {
-        return kWaitObject0;
+    WaitDeadline deadline(milliseconds);
+    if (count == 1) {
+        uint32_t result = objects[0]->waitAlone(thread, deadline, milliseconds);
+        if (result != kWaitLocked) {
+            return result;
+        }
     }
     LockSet locks(objects, count);
     locks.lock();
@@ -195,27 +224,16 @@ uint32_t waitOn(WaitableObject* const* objects, uint32_t count, bool waitAll, ui
         locks.unlock();
         return result;
     }
-
-    timespec deadline{};
-    if (milliseconds != kInfinite) {
-        deadline = now();
-        deadline.tv_sec += milliseconds / 1000;
-        deadline.tv_nsec += static_cast<long>(milliseconds % 1000) * 1000000L;
-        if (deadline.tv_nsec >= 1000000000L) {
-            deadline.tv_sec += 1;
-            deadline.tv_nsec -= 1000000000L;
-        }
-    }
     Waiter& waiter = currentWaiter;
     locks.addWaiter(&waiter);
     for (;;) {
         // Armed under the locks: a change after this look notifies the waiter.
         waiter.state.store(Waiter::kArmed, std::memory_order_relaxed);
         locks.unlock();
-        sleepUntilNotified(waiter, milliseconds == kInfinite ? nullptr : &deadline);
+        sleepUntilNotified(waiter, deadline);
         locks.lock();
         result = tryAcquire(objects, count, waitAll, thread);
-        if (result != kWaitTimeout || (milliseconds != kInfinite && passed(deadline))) {
+        if (result != kWaitTimeout || deadline.passed()) {
             break;
         }
     }

@@ -3,7 +3,8 @@
 // object guards its state with a lock of its own; a wait on several objects
 // holds the locks of all of them while it looks, so it sees them at one
 // instant and a wait for all of them takes them together or not at all. A
-// mutex is taken and released without its lock while nobody else wants it.
+// wait on one object may go without the lock where the object allows it (a
+// mutex sleeps on a word of its own; a set manual-reset event is seen at once).
 
 #include <atomic>
 #include <cstdint>
@@ -33,6 +34,34 @@ uint64_t currentThreadKey();
 // A thread blocked in a wait: one per thread, woken through its state word.
 struct Waiter;
 
+// Answered by WaitableObject::waitAlone when the wait must go the locked way.
+inline constexpr uint32_t kWaitLocked = 0xFFFFFFFE;
+
+// The end of a wait on the monotonic clock; none for kInfinite.
+class WaitDeadline {
+public:
+    explicit WaitDeadline(uint32_t milliseconds) : infinite_(milliseconds == kInfinite) {
+        if (!infinite_ && milliseconds != 0) {
+            start(milliseconds);  // 0 never sleeps: no clock reading needed
+        }
+    }
+    bool infinite() const { return infinite_; }
+    bool passed() const;
+
+private:
+    void start(uint32_t milliseconds);
+    friend bool sleepOnWord(std::atomic<uint32_t>& word, uint32_t expected, const WaitDeadline& deadline);
+    int64_t seconds_ = 0;
+    int64_t nanoseconds_ = 0;
+    bool infinite_ = true;
+};
+
+// Blocks while `word` holds `expected`, until a wakeWord on it or the
+// deadline; false when the deadline passed. The caller looks again either way.
+bool sleepOnWord(std::atomic<uint32_t>& word, uint32_t expected, const WaitDeadline& deadline);
+// Wakes up to `count` threads sleeping on `word`.
+void wakeWord(std::atomic<uint32_t>& word, int count);
+
 // Something a thread can wait on. The state is read and changed only while the
 // object's lock is held (lockState); a change that may satisfy a waiter calls
 // notifyWaiters() before the lock is let go.
@@ -59,9 +88,13 @@ public:
     // counts a semaphore down, gives a mutex an owner); true when a mutex was
     // abandoned.
     virtual bool acquire(uint64_t thread) = 0;
-    // Without the lock: takes the object at once when that needs no waiting and
-    // nobody else is involved; false sends the caller down the locked path.
-    virtual bool tryAcquireUnlocked(uint64_t /*thread*/) { return false; }
+    // Without the lock: a wait by `thread` on this object alone, answered
+    // without the lock where the object can; kWaitLocked sends the caller down
+    // the locked path.
+    virtual uint32_t waitAlone(uint64_t /*thread*/, const WaitDeadline& /*deadline*/,
+                               uint32_t /*milliseconds*/) {
+        return kWaitLocked;
+    }
 
     // Under the lock.
     void addWaiter(Waiter* waiter);

@@ -1,6 +1,7 @@
 #include <gtest/gtest.h>
 
 #include <atomic>
+#include <functional>
 #include <thread>
 #include <vector>
 
@@ -178,6 +179,161 @@ TEST(Wait, SemaphoreCountsAndRefusesPastItsMaximum) {
     EXPECT_EQ(waitForObject(semaphore, 0), kWaitObject0);
     EXPECT_EQ(waitForObject(semaphore, 0), kWaitObject0);
     EXPECT_EQ(waitForObject(semaphore, 0), kWaitTimeout);
+}
+
+// Threads taking one mutex every way a wait can: alone without limit and
+// recursively, alone with a short limit, among several objects for any and for
+// all. Nobody is ever inside with another, and nobody is left asleep.
+TEST(Wait, MutexKeepsOneOwnerWhileThreadsSpinSleepAndWaitOnSeveralObjects) {
+    Handles h;
+    NativeHandle mutex = h.add(createMutex());
+    NativeHandle never = h.add(createEvent(true));
+    NativeHandle always = h.add(createEvent(true, true));
+    constexpr int kRounds = 2000;
+    std::atomic<bool> inside{false};
+    std::atomic<int> overlaps{0};
+    int64_t counter = 0;  // guarded by the mutex alone
+    auto enter = [&] {
+        if (inside.exchange(true)) {
+            ++overlaps;
+        }
+        if (++counter % 32 == 0) {
+            std::this_thread::yield();  // others spin out and sleep meanwhile
+        }
+        inside = false;
+    };
+    NativeHandle any[] = {never, mutex};
+    NativeHandle all[] = {mutex, always};
+    std::vector<std::function<uint32_t()>> ways = {
+        [&] {
+            uint32_t first = waitForObject(mutex, kInfinite);
+            uint32_t again = waitForObject(mutex, kInfinite);
+            enter();
+            releaseMutex(mutex);
+            return first | again;
+        },
+        [&] {
+            uint32_t result = kWaitTimeout;
+            while ((result = waitForObject(mutex, 1)) == kWaitTimeout) {
+            }
+            enter();
+            return result;
+        },
+        [&] {
+            uint32_t result = waitForObjects(any, 2, false, kInfinite);
+            enter();
+            return result == kWaitObject0 + 1 ? kWaitObject0 : result;
+        },
+        [&] {
+            uint32_t result = waitForObjects(all, 2, true, kInfinite);
+            enter();
+            return result;
+        },
+    };
+    std::atomic<int> failures{0};
+    std::vector<std::thread> threads;
+    for (size_t i = 0; i < 2 * ways.size(); ++i) {
+        threads.emplace_back([&, way = ways[i % ways.size()]] {
+            for (int round = 0; round < kRounds; ++round) {
+                if (way() != kWaitObject0) {
+                    ++failures;
+                }
+                releaseMutex(mutex);
+            }
+        });
+    }
+    for (auto& t : threads) {
+        t.join();
+    }
+    EXPECT_EQ(failures.load(), 0);
+    EXPECT_EQ(overlaps.load(), 0);
+    EXPECT_EQ(counter, static_cast<int64_t>(threads.size()) * kRounds);
+    EXPECT_EQ(waitForObject(mutex, 0), kWaitObject0);
+    EXPECT_EQ(releaseMutex(mutex), 0u);
+
+    // Waits whose limit ends while the mutex is held leave without it; two
+    // without limit, both asleep, each get it in turn when it is let go.
+    ASSERT_EQ(waitForObject(mutex, 0), kWaitObject0);
+    std::atomic<uint32_t> timed[2] = {{0}, {0}};
+    std::atomic<uint32_t> patient[2] = {{0}, {0}};
+    std::thread a([&] { timed[0] = waitForObject(mutex, 20); });
+    std::thread b([&] { timed[1] = waitForObject(mutex, 30); });
+    std::vector<std::thread> sleepers;
+    for (auto& result : patient) {
+        sleepers.emplace_back([&] {
+            result = waitForObject(mutex, kInfinite);
+            releaseMutex(mutex);
+        });
+    }
+    a.join();
+    b.join();
+    EXPECT_EQ(timed[0].load(), kWaitTimeout);
+    EXPECT_EQ(timed[1].load(), kWaitTimeout);
+    EXPECT_EQ(releaseMutex(mutex), 0u);
+    for (auto& t : sleepers) {
+        t.join();
+    }
+    EXPECT_EQ(patient[0].load(), kWaitObject0);
+    EXPECT_EQ(patient[1].load(), kWaitObject0);
+}
+
+// Counts posted by several threads are each taken once, whether the takers
+// wait alone, look without waiting or wait among several objects; auto-reset
+// events handed back and forth lose no signal.
+TEST(Wait, SemaphoreCountsAndEventSignalsSurviveContention) {
+    Handles h;
+    constexpr int kPosts = 4000;
+    NativeHandle semaphore = h.add(createSemaphore(0, 1000000));
+    NativeHandle never = h.add(createEvent(true));
+    NativeHandle either[] = {never, semaphore};
+    std::vector<std::function<bool()>> takes = {
+        [&] { return waitForObject(semaphore, kInfinite) == kWaitObject0; },
+        [&] { return waitForObject(semaphore, 0) == kWaitObject0; },
+        [&] { return waitForObjects(either, 2, false, kInfinite) == kWaitObject0 + 1; },
+    };
+    std::atomic<int> taken{0};
+    std::vector<std::thread> threads;
+    for (size_t i = 0; i < takes.size(); ++i) {
+        threads.emplace_back([&, take = takes[i]] {
+            for (int got = 0; got < kPosts;) {
+                if (take()) {
+                    ++got;
+                    ++taken;
+                }
+            }
+        });
+    }
+    for (size_t i = 0; i < takes.size(); ++i) {
+        threads.emplace_back([&] {
+            for (int i = 0; i < kPosts; ++i) {
+                releaseSemaphore(semaphore, 1);
+            }
+        });
+    }
+    for (auto& t : threads) {
+        t.join();
+    }
+    EXPECT_EQ(taken.load(), static_cast<int>(takes.size()) * kPosts);
+    EXPECT_EQ(waitForObject(semaphore, 0), kWaitTimeout);
+
+    NativeHandle ping = h.add(createEvent(false));
+    NativeHandle pong = h.add(createEvent(false));
+    NativeHandle pingOrNever[] = {never, ping};
+    std::atomic<int> answered{0};
+    std::thread partner([&] {
+        for (int i = 0; i < kPosts; ++i) {
+            if (waitForObjects(pingOrNever, 2, false, kInfinite) == kWaitObject0 + 1) {
+                ++answered;
+            }
+            setEvent(pong);
+        }
+    });
+    for (int i = 0; i < kPosts; ++i) {
+        setEvent(ping);
+        ASSERT_EQ(waitForObject(pong, kInfinite), kWaitObject0);
+    }
+    partner.join();
+    EXPECT_EQ(answered.load(), kPosts);
 }
 
 TEST(Threads, SuspendedThreadRunsOnlyAfterResume) {
