@@ -46,6 +46,18 @@ int32_t LocaleContentHandler::startElement(const std::u16string& namespaceURI,
         return platform::E_INVALIDARG;  // a message with attributes but no name ends the read
     }
     // Names are English program texts: 7-bit only. Any other name is dropped.
+    // A name of plain bytes is taken as it stands (an ASCII text reads the same
+    // in UTF-8 and UTF-16); one with a reference in it goes through the
+    // converted value, which decodes it.
+    const std::string_view bytes = attributes.getValueBytes(index);
+    if (bytes.find('&') == std::string_view::npos) {
+        currentName_.assign(bytes);
+        if (std::any_of(bytes.begin(), bytes.end(),
+                        [](char c) { return static_cast<unsigned char>(c) >= 128; })) {
+            currentName_.clear();
+        }
+        return platform::S_OK;
+    }
     const std::u16string_view name = attributes.getValue(index);
     currentName_.resize(name.size());
     for (size_t i = 0; i < name.size(); ++i) {

@@ -177,6 +177,26 @@ TEST_F(LocaleFile, ReadsOfOddContent) {
     }
 }
 
+// Message names as the document means them: references decoded, and a name
+// that is not 7-bit dropped with its translation.
+TEST_F(LocaleFile, MessageNamesAreReadAsTheDocumentMeansThem) {
+    qortest::TempFolder temp;
+    const auto path = temp / "names.xml";
+    writeFile(path, locale2008("<description>Namen</description>"
+                               "<message name=\"Save &amp; close\">Sichern</message>"
+                               "<message name=\"&#65;&#x62;ort &lt;now&gt;\">Jetzt</message>"
+                               "<message name=\"Gr\xC3\xB6\xC3\x9F"
+                               "e\">Weg</message>"
+                               "<message name=\"Gr&#246;&#xDF;e\">Weg</message>"
+                               "<message name=\"Retry\">Wiederholen</message>"));
+    Locale* locale = loadLocale(wide(path));
+    ASSERT_NE(locale, nullptr);
+    EXPECT_EQ(locale->getMessageText(id("Save & close")), u"Sichern");
+    EXPECT_EQ(locale->getMessageText(id("Abort <now>")), u"Jetzt");
+    EXPECT_EQ(locale->getMessageText(id("Retry")), u"Wiederholen");
+    EXPECT_EQ(findMessageId(u"Gr\u00F6\u00DFe"), 0u);
+}
+
 TEST_F(LocaleFile, ElementsOfOtherNamespacesChangeNothing) {
     qortest::TempFolder temp;
     struct Case {

@@ -118,15 +118,22 @@ std::u16string_view SAXAttributes::getQName(int index) const {
     return c.qNameText;
 }
 
+std::string_view SAXAttributes::getValueBytes(int index) const {
+    if (index < 0 || index >= count_) {
+        return {};
+    }
+    const unsigned char* begin = attributes_[index * 5 + 3];
+    const unsigned char* end = attributes_[index * 5 + 4];
+    return std::string_view(text(begin), static_cast<size_t>(end - begin));
+}
+
 std::u16string_view SAXAttributes::getValue(int index) const {
     if (index < 0 || index >= count_) {
         return {};
     }
     Converted& c = converted(index);
     if (!c.value) {
-        const unsigned char* begin = attributes_[index * 5 + 3];
-        const unsigned char* end = attributes_[index * 5 + 4];
-        const std::string_view bytes(text(begin), static_cast<size_t>(end - begin));
+        const std::string_view bytes = getValueBytes(index);
         fromUTF8(bytes, c.valueText);
         if (bytes.find("&#38;") != std::string_view::npos) {
             decodeAmpersands(c.valueText);

@@ -22,6 +22,9 @@ public:
     std::u16string_view getURI(int index) const;
     std::u16string_view getQName(int index) const;
     std::u16string_view getValue(int index) const;
+    // The value's bytes as the parser holds them (UTF-8; an "&amp;" of the
+    // document still reads "&#38;" there); empty for an index out of range.
+    std::string_view getValueBytes(int index) const;
     // Index of the attribute with this namespace URI and local name, -1 when none.
     int getIndexFromName(std::u16string_view uri, std::u16string_view localName) const;
     // S_OK with the value, or E_INVALIDARG when there is no such attribute.
