@@ -133,20 +133,19 @@ uint64_t TaskManager::workerEntry(void* raw) {
 void TaskManager::workerLoop(Thread& worker) {
     onWorkerStart(worker);
     bool leaving = false;
+    Task* task = nullptr;
     while (!leaving) {
-        if (!waitForTask()) {
-            break;
-        }
-        Task* task = nullptr;
-        {
+        if (task == nullptr) {
+            if (!waitForTask(true)) {
+                break;
+            }
             MutexLock lock(mutex);
             // A worker that leaves may have cancelled the task this count was
             // for while this one waited for the mutex: go back to waiting.
-            if (queue.empty()) {
+            task = takeQueued();
+            if (task == nullptr) {
                 continue;
             }
-            task = queue.front();
-            queue.pop_front();
         }
         onTaskStart(task);
         bool completed = runTaskGuarded(task);
@@ -155,6 +154,9 @@ void TaskManager::workerLoop(Thread& worker) {
         }
         MutexLock lock(mutex);
         taskFinished();
+        // A task whose count is there at once is taken in the same hold of the
+        // mutex; one that takes waiting is waited for outside it.
+        task = !leaving && waitForTask(false) ? takeQueued() : nullptr;
     }
     cancelQueue();
     onWorkerExit(worker);
@@ -168,7 +170,7 @@ void TaskManager::workerLoop(Thread& worker) {
     }
 }
 
-bool TaskManager::waitForTask() {
+bool TaskManager::waitForTask(bool block) {
     platform::KernelObject* const objects[2] = {KernelHandleImpl::objectOf(stopEvent.getHandle()),
                                                 KernelHandleImpl::objectOf(taskSemaphore)};
     // Looks that need no lock first; the wait on both objects only when the
@@ -184,7 +186,17 @@ bool TaskManager::waitForTask() {
         platform::releaseSemaphore(objects[1], 1);
         return false;
     }
-    return platform::waitForObjects(objects, 2, false, platform::kInfinite) == platform::kWaitObject0 + 1;
+    return block &&
+           platform::waitForObjects(objects, 2, false, platform::kInfinite) == platform::kWaitObject0 + 1;
+}
+
+TaskManager::Task* TaskManager::takeQueued() {
+    if (queue.empty()) {
+        return nullptr;
+    }
+    Task* task = queue.front();
+    queue.pop_front();
+    return task;
 }
 
 bool TaskManager::endTask(Task* task, int32_t outcome) {

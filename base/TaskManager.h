@@ -11,6 +11,7 @@
 // still queued. No operation throws.
 
 #include <cstdint>
+#include <deque>
 #include <list>
 
 #include "base/Event.h"
@@ -92,7 +93,7 @@ protected:
     Mutex mutex;
     std::list<Thread*> workers;
     std::list<Thread*> endedWorkers;
-    std::list<Task*> queue;
+    std::deque<Task*> queue;
     int32_t pendingTasks = 0;
     NativeException lastFailure;
 
@@ -101,8 +102,12 @@ private:
     static uint64_t workerEntry(void* start);
     void workerLoop(Thread& worker);
     // The worker's wait for the stop event or a task: true when it took a
-    // task's count, false to leave (stop, or the wait failed).
-    bool waitForTask();
+    // task's count, false to leave (stop, or the wait failed) or, without
+    // `block`, when no count is there at once.
+    bool waitForTask(bool block);
+    // Under the mutex, after waitForTask: the task at the front, or null when
+    // a leaving worker cancelled the one the count was for.
+    Task* takeQueued();
     // Calls onTaskEnd; false when it threw.
     bool endTask(Task* task, int32_t outcome);
     // Under the mutex.
