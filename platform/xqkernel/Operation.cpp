@@ -313,6 +313,8 @@ void Operation::compute(StrategyJob job) {
             output.segments.push_back(std::move(segments));
             output.kinds.push_back(p.kind);
         }
+        for (const Vector3D& corner : strategy->outputTriangles())
+            output.triangles.insert(output.triangles.end(), {corner.x, corner.y, corner.z});
     } catch (const RunStopped&) {
         // A stop ends the run quietly: no output, no message.
         progress_ = 0;

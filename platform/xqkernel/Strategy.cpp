@@ -46,6 +46,8 @@ bool Strategy::tilts(const StrategyJob&) const { return false; }
 
 void Strategy::tilt(const StrategyJob&, StrategyRun&, cam::Toolpath&) {}
 
+Mesh Strategy::outputTriangles() const { return {}; }
+
 bool registerStrategy(int number, StrategyFactory factory) {
     Registry& r = registry();
     std::lock_guard lock(r.mutex);

@@ -125,6 +125,9 @@ public:
     virtual bool tilts(const StrategyJob& job) const;
     // Sets the tool axes of the linked passes (state Tilting); called only when `tilts` says so.
     virtual void tilt(const StrategyJob& job, StrategyRun& run, cam::Toolpath& passes);
+    // Triangles the computation answers besides its passes, three corners each;
+    // read once the run has ended well. By default none.
+    virtual Mesh outputTriangles() const;
 };
 
 using StrategyFactory = std::function<std::unique_ptr<Strategy>()>;

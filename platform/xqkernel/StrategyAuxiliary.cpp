@@ -1,13 +1,16 @@
 // The kernel's auxiliary computations, which answer geometry rather than a
 // toolpath to machine: the silhouette of the part (36), the offset of one
 // boundary (8), the passing of a contour through the Tilting state (27) and
-// fillet surfaces (28), which this kernel cannot compute.
+// fillet surfaces (28), which answer triangles.
 
 #include <cmath>
 
 #include "platform/xqkernel/MachiningInputs.h"
 #include "platform/xqkernel/Strategy.h"
 #include "platform/xqkernel/XQKernel.h"
+#include "platform/xqkernel/cam/DropCutter.h"
+#include "platform/xqkernel/cam/Fillets.h"
+#include "platform/xqkernel/cam/MeshIndex.h"
 #include "platform/xqkernel/cam/Offsetting.h"
 #include "platform/xqkernel/cam/Silhouette.h"
 
@@ -160,15 +163,46 @@ public:
     }
 };
 
+// Fillet surfaces between the part and the check surfaces for the cutter
+// (0 to 2) at the tolerance, as output triangles; no passes.
 class Fillets final : public Strategy {
 public:
-    void verify(const StrategyJob&, std::vector<std::string>&) const override {}
-    bool usesCutter() const override { return false; }
+    void verify(const StrategyJob& job, std::vector<std::string>& problems) const override {
+        requirePartSurface(job, problems);
+    }
 
-    cam::Toolpath generate(const StrategyJob&, StrategyRun& run) override {
-        run.warning("Fillet surfaces are not supported by this kernel.");
+    cam::Toolpath generate(const StrategyJob& job, StrategyRun& run) override {
+        std::vector<cam::Triangle> input;
+        for (int type : {XQ_INPUT_SURFACE_TYPE_ORIGINAL, XQ_INPUT_SURFACE_TYPE_CHECK}) {
+            if (const Mesh* mesh = job.surface(type)) {
+                for (size_t k = 0; k + 2 < mesh->size(); k += 3) {
+                    input.push_back({(*mesh)[k], (*mesh)[k + 1], (*mesh)[k + 2]});
+                }
+            }
+        }
+        const StrategyParameters& p = job.parameters;
+        cam::MeshIndex mesh(std::move(input));
+        std::vector<cam::Triangle> fillets;
+        try {
+            fillets = cam::filletSurfaces(mesh, cam::Cutter{p.cutterRadius, p.cornerRadius, 0, 0},
+                                          p.tolerance, [&run] { return run.stopRequested(); });
+        } catch (const std::invalid_argument& e) {
+            throw KernelError(e.what());
+        }
+        run.throwIfStopped();
+        triangles_.clear();
+        triangles_.reserve(fillets.size() * 3);
+        for (const cam::Triangle& t : fillets) {
+            triangles_.insert(triangles_.end(), {t.a, t.b, t.c});
+        }
+        run.progress(1);
         return {};
     }
+
+    Mesh outputTriangles() const override { return triangles_; }
+
+private:
+    Mesh triangles_;
 };
 
 template <class T>

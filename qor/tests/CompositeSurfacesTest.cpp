@@ -5,6 +5,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstdio>
 #include <fstream>
 #include <sstream>
 
@@ -198,15 +199,47 @@ TEST_F(CompositeSurfacesTest, OffsetOfASquare) {
     }
 }
 
-TEST_F(CompositeSurfacesTest, FilletWarningsOfTheKernelAreAnswered) {
+// A ball of diameter 6 round the foot of a block (check surface) on a plate
+// (part): the quarter-circle fillet of radius 3, in millimetres from inches.
+TEST_F(CompositeSurfacesTest, FilletsOfABallRoundTheFootOfABlock) {
     qortest::TempFolder home;
-    writeBox(home / "box.stl", 10, 6, 4);
-    std::u16string path = fromUTF8((home / "box.stl").string());
+    writeBox(home / "plate.stl", 40, 40, 1);
+    writeBox(home / "block.stl", 10, 10, 11);
+    // The plate's top at z 1, the block from (15, 15) to (25, 25).
+    auto move = [](const std::filesystem::path& path, double dx, double dy) {
+        std::ifstream in(path);
+        std::stringstream moved;
+        for (std::string line; std::getline(in, line);) {
+            double x, y, z;
+            if (std::sscanf(line.c_str(), " vertex %lf %lf %lf", &x, &y, &z) == 3) {
+                moved << "   vertex " << x + dx << ' ' << y + dy << ' ' << z << '\n';
+            } else {
+                moved << line << '\n';
+            }
+        }
+        in.close();
+        std::ofstream(path) << moved.str();
+    };
+    move(home / "block.stl", 15, 15);
     std::vector<std::string> errors{"old"};
-    std::vector<std::string> warnings;
-    EXPECT_TRUE(generateFillets(path, path, 6, 3, 0.01, 0.002, false, 1, errors, warnings).empty());
+    std::vector<std::string> warnings{"old"};
+    Triangles fillets =
+        generateFillets(fromUTF8((home / "plate.stl").string()), fromUTF8((home / "block.stl").string()),
+                        6 / 25.4, 3 / 25.4, 0.01 / 25.4, 0.002 / 25.4, false, 0, errors, warnings);
     EXPECT_TRUE(errors.empty());
-    EXPECT_EQ(warnings, std::vector<std::string>{"Fillet surfaces are not supported by this kernel."});
+    EXPECT_TRUE(warnings.empty());
+    EXPECT_GT(fillets.size(), 100u);
+    for (const auto& triangle : fillets) {
+        for (int k = 0; k < 3; ++k) {
+            double x = triangle[3 * k] - 20;
+            double y = triangle[3 * k + 1] - 20;
+            double gap = std::hypot(std::max(std::fabs(x) - 5, 0.0), std::max(std::fabs(y) - 5, 0.0));
+            ASSERT_LT(gap, 3);
+            // Within the kernel's grid spacing (0.245) of the quarter circle.
+            double inside = 3 - std::hypot(3 - gap, 4 - triangle[3 * k + 2]);
+            ASSERT_LT(std::fabs(inside), 0.25) << x << ' ' << y << ' ' << triangle[3 * k + 2];
+        }
+    }
 }
 
 TEST_F(CompositeSurfacesTest, WithoutAKernelLibraryTheResultsAreEmpty) {

@@ -338,18 +338,40 @@ TEST(AuxiliaryComputations, TiltGoesThroughTheTiltingStateToFiveAxisLines) {
     EXPECT_EQ(stateWhileTilting, XQ_PROCESSING_STATUS_TILTING);
 }
 
-TEST(AuxiliaryComputations, FilletsAnswerNoTrianglesAndAWarning) {
+// A ball rolled round the foot of a block on a plate (the plate the part, the
+// block a check surface) leaves the quarter-circle fillet of its radius.
+TEST(AuxiliaryComputations, FilletsFillTheFootOfABlockWithTheBallsRadius) {
     qortest::TempFolder dir;
-    writeBox(dir / "box.stl", {0, 0, 0}, {10, 10, 10});
-    int op = makeOperation(28, {{1, 3}, {2, 3}, {5, 0.01}}, {{0, 2}});
-    loadPart(op, dir / "box.stl");
+    writeBox(dir / "plate.stl", {-20, -20, -1}, {20, 20, 0});
+    writeBox(dir / "block.stl", {-5, -5, 0}, {5, 5, 10});
+    const double radius = 3;
+    int op = makeOperation(28, {{1, radius}, {2, radius}, {5, 0.01}}, {{0, 2}});
+    loadPart(op, dir / "plate.stl");
+    std::string narrow = (dir / "block.stl").string();
+    std::u16string check(narrow.begin(), narrow.end());
+    loadSTL(op, XQ_INPUT_SURFACE_TYPE_CHECK, check.c_str(), static_cast<int>(check.size()));
+    ASSERT_EQ(verifyText(op), "");
     ASSERT_EQ(run(op), XQ_KERNEL_STATUS_OK);
-    XQTriangles triangles{};
-    EXPECT_EQ(getOutputTriangles(op, &triangles), XQ_KERNEL_STATUS_OK);
-    EXPECT_EQ(triangles.count, 0u);
     EXPECT_EQ(getNumberOfOutputPasses(op), 0u);
-    EXPECT_EQ(readMessages(op, false),
-              (std::vector<std::string>{"Fillet surfaces are not supported by this kernel."}));
+    XQTriangles triangles{};
+    ASSERT_EQ(getOutputTriangles(op, &triangles), XQ_KERNEL_STATUS_OK);
+    // A band of nearly width 3 round a 10 x 10 block, in cells of 0.245.
+    EXPECT_GT(triangles.count, 2 * 4 * 40u * 10);
+    for (uint32_t k = 0; k < 3 * triangles.count; ++k) {
+        const double* p = triangles.triangles + 3 * k;
+        double gap = std::hypot(std::max(std::fabs(p[0]) - 5, 0.0), std::max(std::fabs(p[1]) - 5, 0.0));
+        ASSERT_LT(gap, radius);
+        // On the quarter circle about (radius, radius) within one grid spacing
+        // (here 0.245): part and tool are sampled at the grid's nodes.
+        double inside = radius - std::hypot(radius - gap, radius - p[2]);
+        ASSERT_LT(std::fabs(inside), 0.25) << p[0] << ' ' << p[1] << ' ' << p[2];
+    }
+    if (triangles.count > 0) {
+        const double* t = triangles.triangles;
+        Vector3D normal = (Vector3D(t[3], t[4], t[5]) - Vector3D(t[0], t[1], t[2]))
+                              .cross(Vector3D(t[6], t[7], t[8]) - Vector3D(t[0], t[1], t[2]));
+        EXPECT_GT(normal.z, 0);
+    }
     deleteOperation(op);
 }
 
