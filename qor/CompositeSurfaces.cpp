@@ -38,11 +38,23 @@ constexpr double FILLET_FLUTE_LENGTH = 100.0;
 
 const char* const NO_KERNEL = "The toolpath kernel library could not be loaded.";
 
-// A parameter set that holds nothing but the strategy.
-Parameters withStrategy(Strategy::Type strategy) {
+// Creates the operation of one of the internal strategies (the parameter set
+// holds nothing else); its answer is not looked at. False, with the lists
+// saying so when given, when no kernel library was loaded.
+bool createOperation(XQKernelInterface& kernel, Strategy::Type strategy, int32_t jobNumber,
+                     std::vector<std::string>* errors = nullptr,
+                     std::vector<std::string>* warnings = nullptr) {
+    if (!kernel.isLoaded()) {
+        if (errors != nullptr && warnings != nullptr) {
+            *errors = {NO_KERNEL};
+            warnings->clear();
+        }
+        return false;
+    }
     Parameters parameters;
     parameters.set(ParameterID::STRATEGY, strategy);
-    return parameters;
+    kernel.CreateOperation(parameters, jobNumber);
+    return true;
 }
 
 // Runs the operation; its verification message is not reported.
@@ -50,6 +62,14 @@ void verifyAndRun(XQKernelInterface& kernel) {
     std::string message;
     kernel.VerifyParameters(message);
     kernel.Run();
+}
+
+// The same, then the kernel's messages replace the lists.
+void runAndRead(XQKernelInterface& kernel, std::vector<std::string>& errors,
+                std::vector<std::string>& warnings) {
+    verifyAndRun(kernel);
+    errors = kernel.GetErrors();
+    warnings = kernel.GetWarnings();
 }
 
 std::vector<Boundary2D> passesToBoundaries(
@@ -71,12 +91,9 @@ std::vector<std::array<double, 9>> generateFillets(const std::u16string& partPat
                                                    std::vector<std::string>& errors,
                                                    std::vector<std::string>& warnings) {
     XQKernelInterface kernel;
-    if (!kernel.isLoaded()) {
-        errors = {NO_KERNEL};
-        warnings.clear();
+    if (!createOperation(kernel, FILLETS_STRATEGY, FILLETS_JOB, &errors, &warnings)) {
         return {};
     }
-    kernel.CreateOperation(withStrategy(FILLETS_STRATEGY), FILLETS_JOB);
     ToolType shape = TOOL_BULL_NOSE_END_MILL;
     if (std::fabs(cornerRadius) <= Math::getEpsilon()) {
         shape = TOOL_FLAT_END_MILL;
@@ -95,9 +112,7 @@ std::vector<std::array<double, 9>> generateFillets(const std::u16string& partPat
     writer.writeReal(TAPER_ANGLE, 0);
     writer.writeReal(STL_TOLERANCE, stlTolerance * f);
     writer.writeBoolean(ALLOW_UNDERCUT, allowUndercut);
-    verifyAndRun(kernel);
-    errors = kernel.GetErrors();
-    warnings = kernel.GetWarnings();
+    runAndRead(kernel, errors, warnings);
     return kernel.GetOutputTriangles();
 }
 
@@ -105,19 +120,14 @@ std::vector<Boundary2D> generateSilhouette(const std::u16string& path, double to
                                            std::vector<std::string>& errors,
                                            std::vector<std::string>& warnings) {
     XQKernelInterface kernel;
-    if (!kernel.isLoaded()) {
-        errors = {NO_KERNEL};
-        warnings.clear();
+    if (!createOperation(kernel, SILHOUETTE_STRATEGY, SILHOUETTE_JOB, &errors, &warnings)) {
         return {};
     }
-    kernel.CreateOperation(withStrategy(SILHOUETTE_STRATEGY), SILHOUETTE_JOB);
     kernel.LoadStl(XQ_INPUT_SURFACE_TYPE_ORIGINAL, path);
     KernelParameterWriter writer = kernel.getParameterWriter();
     writer.writeReal(TOLERANCE, tolerance);
     writer.writeReal(MIN_CAVITY_RADIUS, toolRadius);
-    verifyAndRun(kernel);
-    errors = kernel.GetErrors();
-    warnings = kernel.GetWarnings();
+    runAndRead(kernel, errors, warnings);
     std::vector<std::vector<KernelUtility::ToolpathSegment>> passes;
     if (!kernel.GetToolpath(passes)) {
         errors = kernel.GetErrors();
@@ -131,10 +141,9 @@ std::vector<Boundary2D> offsetBoundary(const Boundary2D& boundary, double distan
         return {boundary};
     }
     XQKernelInterface kernel;
-    if (!kernel.isLoaded()) {
+    if (!createOperation(kernel, OFFSET_STRATEGY, OFFSET_JOB)) {
         return {};
     }
-    kernel.CreateOperation(withStrategy(OFFSET_STRATEGY), OFFSET_JOB);
     KernelParameterWriter writer = kernel.getParameterWriter();
     writer.writeReal(CUTTER_RADIUS, std::fabs(distance));
     writer.writeInteger(OFFSET_DIRECTION, distance < 0 ? 1 : 0);

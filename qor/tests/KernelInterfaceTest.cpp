@@ -258,28 +258,9 @@ TEST_F(KernelInterfaceTest, ParallelFinishingOfAHemisphereLiesOnTheOffsetSurface
     const double cutter = 2;
     const double tolerance = 0.01;
     writeHemisphere(home / "part.stl", radius);
-    Parameters parameters(Strategy::PARALLEL, UNIT_MILLIMETERS);
-    parameters.tool.type = TOOL_BALL_END_MILL;
-    parameters.tool.diameter = 2 * cutter;
-    parameters.tool.cornerRadius = cutter;
-    parameters.set<double>(ParameterID::TOLERANCE, tolerance);
-    parameters.set<double>(ParameterID::STEPOVER, 1.0);
-    parameters.set(ParameterID::DIRECTION, 2);  // zig-zag
-    parameters.set<double>(ParameterID::LINKING_RETRACT_HEIGHT, 20.0);
-    parameters.set<double>(ParameterID::LINKING_CLEARANCE_HEIGHT, 40.0);
-    parameters.set(ParameterID::LINKING_RETRACT_HEIGHT_ABSOLUTE, true);
-    parameters.set(ParameterID::LINKING_CLEARANCE_HEIGHT_ABSOLUTE, true);
-    KernelUtility::Kernel kernel;
-    ASSERT_TRUE(KernelUtility::createOperation(kernel, parameters, 12));
-    ASSERT_TRUE(KernelUtility::loadStl(kernel, 0, fromUTF8((home / "part.stl").string())));
-    ASSERT_TRUE(KernelUtility::setParameters(kernel, parameters, 0, BoundingBox3D(), 1));
-    std::string message;
-    ASSERT_TRUE(KernelUtility::verifyParameters(kernel, message)) << message;
-    ASSERT_TRUE(KernelUtility::generateToolpath(kernel));
-    ASSERT_EQ(waitWhileComputing(kernel), KernelUtility::KernelDone)
-        << ::testing::PrintToString(KernelUtility::getErrors(kernel));
     std::vector<KernelUtility::ToolpathSegment> segments;
-    ASSERT_TRUE(KernelUtility::getToolpath(kernel, segments));
+    ASSERT_TRUE(qortest::computeToolpath(qortest::ballFinishing(cutter, tolerance, 1.0), home / "part.stl",
+                                         12, segments));
 
     // Over the dome the ball's centre keeps the cutter radius from the sphere
     // (the facets lie up to 0.007 inside it); over the plate the tip is on it.

@@ -7,8 +7,11 @@
 #include <numbers>
 #include <thread>
 
+#include "base/CodePage.h"
+#include "geometry/BoundingBox3D.h"
 #include "geometry/Vector3D.h"
 #include "qor/KernelUtility.h"
+#include "qor/Parameters.h"
 
 namespace qortest {
 
@@ -60,6 +63,42 @@ int32_t waitWhileComputing(KernelUtility::Kernel& kernel) {
         std::this_thread::sleep_for(std::chrono::milliseconds(1));
     }
     return state;
+}
+
+Parameters ballFinishing(double cutterRadius, double tolerance, double stepover) {
+    Parameters parameters(Strategy::PARALLEL, UNIT_MILLIMETERS);
+    parameters.tool.type = TOOL_BALL_END_MILL;
+    parameters.tool.diameter = 2 * cutterRadius;
+    parameters.tool.cornerRadius = cutterRadius;
+    parameters.set<double>(ParameterID::TOLERANCE, tolerance);
+    parameters.set<double>(ParameterID::STEPOVER, stepover);
+    parameters.set(ParameterID::DIRECTION, 2);  // zig-zag
+    parameters.set<double>(ParameterID::LINKING_RETRACT_HEIGHT, 20.0);
+    parameters.set<double>(ParameterID::LINKING_CLEARANCE_HEIGHT, 40.0);
+    parameters.set(ParameterID::LINKING_RETRACT_HEIGHT_ABSOLUTE, true);
+    parameters.set(ParameterID::LINKING_CLEARANCE_HEIGHT_ABSOLUTE, true);
+    return parameters;
+}
+
+::testing::AssertionResult computeToolpath(const Parameters& parameters, const std::filesystem::path& stl,
+                                           int32_t jobNumber,
+                                           std::vector<KernelUtility::ToolpathSegment>& segments) {
+    KernelUtility::Kernel kernel;
+    std::string message;
+    if (!KernelUtility::createOperation(kernel, parameters, jobNumber) ||
+        !KernelUtility::loadStl(kernel, 0, fromUTF8(stl.string())) ||
+        !KernelUtility::setParameters(kernel, parameters, 0, BoundingBox3D(), 1)) {
+        return ::testing::AssertionFailure() << "the job could not be given to the kernel";
+    }
+    if (!KernelUtility::verifyParameters(kernel, message) || !KernelUtility::generateToolpath(kernel)) {
+        return ::testing::AssertionFailure() << "the kernel refused the job: " << message;
+    }
+    int32_t state = waitWhileComputing(kernel);
+    if (state != KernelUtility::KernelDone || !KernelUtility::getToolpath(kernel, segments)) {
+        return ::testing::AssertionFailure() << "the kernel ended in state " << state << ": "
+                                             << ::testing::PrintToString(KernelUtility::getErrors(kernel));
+    }
+    return ::testing::AssertionSuccess();
 }
 
 }  // namespace qortest

@@ -1,12 +1,17 @@
 #pragma once
 // Parts and waits shared by the tests that run the kernel library.
 
+#include <gtest/gtest.h>
+
 #include <cstdint>
 #include <filesystem>
+#include <vector>
 
+class Parameters;
 namespace KernelUtility {
 struct Kernel;
-}
+struct ToolpathSegment;
+}  // namespace KernelUtility
 
 namespace qortest {
 
@@ -17,5 +22,15 @@ void writeHemisphere(const std::filesystem::path& path, double radius);
 // Polls the state while the kernel computes, for at most a minute; answers the
 // last state read.
 int32_t waitWhileComputing(KernelUtility::Kernel& kernel);
+
+// Parallel finishing in millimetres with a ball of `cutterRadius`, zig-zag at
+// `stepover`, retract height 20 and clearance height 40, both absolute.
+Parameters ballFinishing(double cutterRadius, double tolerance, double stepover);
+
+// The regeneration's road through KernelUtility: the job of `parameters` on
+// the part in `stl` computed to Done, its toolpath into `segments`.
+::testing::AssertionResult computeToolpath(const Parameters& parameters, const std::filesystem::path& stl,
+                                           int32_t jobNumber,
+                                           std::vector<KernelUtility::ToolpathSegment>& segments);
 
 }  // namespace qortest

@@ -397,30 +397,12 @@ TEST(StockSimulationOfAToolpath, RemainingStockIsClosedAndFollowsTheOffsetHemisp
     const double resolution = 0.1;
     qortest::writeHemisphere(home / "part.stl", radius);
 
-    Parameters parameters(Strategy::PARALLEL, UNIT_MILLIMETERS);
-    parameters.tool.type = TOOL_BALL_END_MILL;
-    parameters.tool.diameter = 2 * cutter;
-    parameters.tool.cornerRadius = cutter;
+    Parameters parameters = qortest::ballFinishing(cutter, 0.01, 0.4);
     parameters.tool.fluteLength = 30;
-    parameters.set<double>(ParameterID::TOLERANCE, 0.01);
-    parameters.set<double>(ParameterID::STEPOVER, 0.4);
     parameters.set<double>(ParameterID::STOCK_TO_LEAVE, leave);
     parameters.set<double>(ParameterID::VERTICAL_STOCK_TO_LEAVE, leave);
-    parameters.set(ParameterID::DIRECTION, 2);  // zig-zag
-    parameters.set<double>(ParameterID::LINKING_RETRACT_HEIGHT, 20.0);
-    parameters.set<double>(ParameterID::LINKING_CLEARANCE_HEIGHT, 40.0);
-    parameters.set(ParameterID::LINKING_RETRACT_HEIGHT_ABSOLUTE, true);
-    parameters.set(ParameterID::LINKING_CLEARANCE_HEIGHT_ABSOLUTE, true);
-    KernelUtility::Kernel kernel;
-    ASSERT_TRUE(KernelUtility::createOperation(kernel, parameters, 21));
-    ASSERT_TRUE(KernelUtility::loadStl(kernel, 0, fromUTF8((home / "part.stl").string())));
-    ASSERT_TRUE(KernelUtility::setParameters(kernel, parameters, 0, BoundingBox3D(), 1));
-    std::string message;
-    ASSERT_TRUE(KernelUtility::verifyParameters(kernel, message)) << message;
-    ASSERT_TRUE(KernelUtility::generateToolpath(kernel));
-    ASSERT_EQ(qortest::waitWhileComputing(kernel), KernelUtility::KernelDone);
     std::vector<KernelUtility::ToolpathSegment> segments;
-    ASSERT_TRUE(KernelUtility::getToolpath(kernel, segments));
+    ASSERT_TRUE(qortest::computeToolpath(parameters, home / "part.stl", 21, segments));
 
     NCToolpath toolpath;
     toolpath.sections.resize(1);

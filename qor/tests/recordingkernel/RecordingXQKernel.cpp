@@ -8,19 +8,15 @@
 #include <string>
 
 #include "platform/xqkernel/XQKernel.h"
+#include "qor/tests/RecordingLog.h"
 
 namespace {
 
 std::mutex lock;
-std::string recording;
+RecordingLog recording;
 int nextOperation = 0;
 
-void record(const char* format, auto... arguments) {
-    char line[256];
-    std::snprintf(line, sizeof line, format, arguments...);
-    std::lock_guard guard(lock);
-    recording += line;
-}
+void record(const char* format, auto... arguments) { recording.add(format, arguments...); }
 
 }  // namespace
 
@@ -61,11 +57,8 @@ XQK_API void setToolHolder(int operation, const XQHolderSection* sections, int c
 }
 
 // The calls recorded since the last clear, one line each.
-XQK_API const char* recordingLog() { return recording.c_str(); }
+XQK_API const char* recordingLog() { return recording.text(); }
 
-XQK_API void recordingClear() {
-    std::lock_guard guard(lock);
-    recording.clear();
-}
+XQK_API void recordingClear() { recording.clear(); }
 
 }  // extern "C"

@@ -9,11 +9,12 @@
 #include <vector>
 
 #include "platform/xqsimulation/XQSimulation.h"
+#include "qor/tests/RecordingLog.h"
 
 namespace {
 
 std::mutex lock;
-std::string recording;
+RecordingLog recording;
 // The states getSimulationState answers in turn, the last one again and again.
 std::vector<XQSimulationState> states;
 size_t nextState = 0;
@@ -22,12 +23,7 @@ int outputStatus = XQ_KERNEL_STATUS_OK;
 double outputTriangles[18] = {0, 0, 0, 1, 0, 0, 0, 1, 0, 0, 0, 1, 1, 0, 1, 0, 1, 1};
 int sections = 0;
 
-void record(const char* format, auto... arguments) {
-    char line[256];
-    std::snprintf(line, sizeof line, format, arguments...);
-    std::lock_guard guard(lock);
-    recording += line;
-}
+void record(const char* format, auto... arguments) { recording.add(format, arguments...); }
 
 }  // namespace
 
@@ -135,13 +131,13 @@ XQK_API int XQSimulation_getOutputTriangles(int, XQTriangles* triangles) {
 }
 
 // The calls recorded since the last reset, one line each.
-XQK_API const char* recordingLog() { return recording.c_str(); }
+XQK_API const char* recordingLog() { return recording.text(); }
 
 // Forgets the calls and scripts the states to answer (statuses and progress
 // in turn) and the status of the output.
 XQK_API void recordingReset(const XQSimulationState* script, int count, int output) {
-    std::lock_guard guard(lock);
     recording.clear();
+    std::lock_guard guard(lock);
     states.assign(script, script + count);
     nextState = 0;
     stopped = false;

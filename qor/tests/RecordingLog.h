@@ -1,0 +1,29 @@
+#pragma once
+// The log a recording stand-in library keeps of the calls made into it: one
+// line per call, added under a lock; the tests read and clear it through the
+// library's own functions.
+
+#include <cstdio>
+#include <mutex>
+#include <string>
+
+class RecordingLog {
+public:
+    template <class... Arguments>
+    void add(const char* format, Arguments... arguments) {
+        char line[256];
+        std::snprintf(line, sizeof line, format, arguments...);
+        std::lock_guard guard(mutex_);
+        text_ += line;
+    }
+    // Valid until the next add or clear.
+    const char* text() const { return text_.c_str(); }
+    void clear() {
+        std::lock_guard guard(mutex_);
+        text_.clear();
+    }
+
+private:
+    std::mutex mutex_;
+    std::string text_;
+};
