@@ -374,25 +374,199 @@ struct chain_manager_info {
 };
 
 // One record of the host's binary NCI file (6,368 bytes): a header and the
-// fields of its code.
-constexpr int16_t NCI_CLEAR = -2;      // start or clear an operation's section
+// fields of its code. One layout serves the writer and the reader: fields lie
+// at their natural alignment after the 24-byte header; marks are 32-bit.
+constexpr int16_t NCI_RAPID = 0;
+constexpr int16_t NCI_LINEAR = 1;
+constexpr int16_t NCI_ARC_CW = 2;
+constexpr int16_t NCI_ARC_CCW = 3;
+constexpr int16_t NCI_DWELL = 4;
+constexpr int16_t NCI_FIVE_AXIS = 11;
+constexpr int16_t NCI_CYCLE_END = 80;
+constexpr int16_t NCI_CYCLE = 81;
+constexpr int16_t NCI_CYCLE_REPEAT = 100;
+constexpr int16_t NCI_TOOL_CHANGE_FIRST = 1000;
+constexpr int16_t NCI_TOOL_CHANGE = 1001;
+constexpr int16_t NCI_TOOL_CHANGE_LAST = 1002;
+constexpr int16_t NCI_CANCEL_CYCLE = 1003;
 constexpr int16_t NCI_COMMENT = 1008;  // a comment text
+constexpr int16_t NCI_MISC_REALS = 1011;
+constexpr int16_t NCI_MISC_INTEGERS = 1012;
+constexpr int16_t NCI_MACHINE_KIND = 1013;
+constexpr int16_t NCI_PLANE_MATRIX = 1014;
+constexpr int16_t NCI_CYCLE_FLAG = 1016;
 constexpr int16_t NCI_PARAMETER = 10000;
-struct nci_parameter {
-    int16_t number;  // the parameter number less 10000
-    int16_t reserved_2;
-    char text[80];  // narrow, zero-terminated
+constexpr int16_t NCI_TOOL_COMMENT = 20001;
+constexpr int16_t NCI_TOOL_VENDOR = 20002;
+constexpr int16_t NCI_TOOL_CHUCK = 20003;
+constexpr int16_t NCI_TOOL = 20004;
+constexpr int16_t NCI_TOOL_VALUE = 20006;
+constexpr int16_t NCI_TOOL_DIMENSIONS = 20007;
+constexpr int16_t NCI_CLEAR = -2;        // start or clear an operation's section
+constexpr int16_t NCI_CLOSE = -3;        // close the section
+constexpr int16_t NCI_FIRST_POINT = -4;  // start block: the first position
+constexpr int16_t NCI_LAST_POINT = -5;   // closing block: the last position
+constexpr int16_t NCI_START_MARK = -6;   // start block; a feed move's start request
+constexpr int16_t NCI_END_MARK = -7;     // closing block; a feed move's end request
+constexpr int16_t NCI_MOVEMENT_TYPE = -11;
+
+// NCI_RAPID, NCI_LINEAR.
+struct nci_move {
+    int16_t compensation;  // 0, 41 left, 42 right, 140 cancel
+    uint8_t reserved_26[6];
+    double end[3];
+    double feed;
+    int32_t marks;  // bit 0 start of a cut, bit 1 end
 };
+// NCI_ARC_CW, NCI_ARC_CCW: points in plane coordinates (XY x,y,z; YZ y,z,x;
+// XZ x,z,-y).
+struct nci_arc {
+    int16_t plane;  // 0 XY, 1 YZ, 2 XZ
+    int16_t compensation;
+    uint8_t reserved_28[4];
+    double end[3];
+    double center[3];
+    double feed;
+    int32_t marks;
+    uint8_t full_circle;
+};
+struct nci_dwell {
+    double time;
+    double reserved_32;
+};
+// NCI_FIVE_AXIS: feed -2.0 for a rapid.
+struct nci_five_axis {
+    double tip[3];
+    double tip_plus_axis[3];
+    double feed;
+    int16_t mark;  // 12 start, 22 inside, 32 end, 42 outside a cut
+    uint8_t reserved_82[2];
+    int32_t marks;
+    double axis[3];  // unit
+};
+// NCI_CYCLE: heights h1..h3 give the reader clearance s - (h1 - h2) and top
+// s - (h1 - h3) for the start position's height s.
+struct nci_cycle {
+    int16_t type;
+    uint8_t reserved_26[6];
+    double hole[3];
+    double dwell;
+    double feed;
+    double first_peck;
+    double subsequent_peck;
+    double peck_clearance;
+    double retract_amount;
+    double heights[3];
+    double shift;
+    double start[3];
+    int16_t left_hand;
+};
+// NCI_CYCLE_REPEAT: the cycle again at another hole.
+struct nci_cycle_repeat {
+    double hole[3];
+    double dwell;
+    double feed;
+    double start[3];
+    int16_t left_hand;
+    uint8_t reserved_90[6];
+    double third_height;
+};
+// NCI_TOOL_CHANGE_FIRST, NCI_TOOL_CHANGE, NCI_TOOL_CHANGE_LAST.
+struct nci_tool_change {
+    int32_t program;
+    int32_t sequence_start;
+    int32_t sequence_increment;
+    int32_t tool_number;
+    int32_t diameter_offset;
+    int32_t length_offset;
+    int16_t reserved_48;
+    uint8_t reserved_50[6];
+    int32_t spindle_speed;  // its sign is the direction
+    uint8_t reserved_60[4];
+    double feed;
+    int16_t coolant;  // host coolant mode
+    uint8_t reserved_74[6];
+    double position[3];
+    double start_point[3];
+    int16_t reserved_128;
+    uint8_t reserved_130[6];
+    double reserved_136;
+};
+struct nci_machine_kind {
+    int16_t kind;  // 0 milling, 1 turning
+    uint8_t reserved_26[6];
+    double values[3];
+};
+// NCI_PARAMETER.
+struct nci_parameter {
+    int32_t number;  // the parameter number less 10000
+    char text[80];   // narrow, zero-terminated
+};
+// NCI_TOOL.
+struct nci_tool {
+    int32_t number;
+    int16_t host_type;
+    uint8_t reserved_30[2];
+    double diameter;
+    double corner_radius;
+    double taper;
+    int32_t diameter_offset;
+    int32_t length_offset;
+    int32_t spindle_speed;
+    int16_t coolant;
+    int16_t value_70;
+};
+struct nci_tool_dimensions {
+    double values[6];
+    int16_t flag;
+};
+// NCI_CLEAR.
+struct nci_clear {
+    uint8_t one;
+    uint8_t reserved_25[3];
+    int32_t op_idn;
+    int16_t kind;  // 16
+};
+// NCI_FIRST_POINT, NCI_START_MARK, NCI_END_MARK, NCI_LAST_POINT, NCI_CLOSE.
+struct nci_point {
+    int32_t op_idn;
+    uint8_t reserved_28[4];
+    double point[3];
+};
+struct nci_movement_type {
+    int32_t code;
+    uint8_t reserved_28[4];
+    double reserved_32;
+    int32_t reserved_40;
+};
+
 struct nci_bin {
     int16_t code;
     int16_t reserved_2;
     int32_t op_idn;
     int64_t position;  // where the host read the record; -1 ends a section
-    uint8_t section;   // 0 milling
+    uint8_t section;   // 0 milling, 1 turning
     uint8_t reserved_17[7];
     union {
-        char16_t comment[3172];   // NCI_COMMENT, zero-terminated
-        nci_parameter parameter;  // NCI_PARAMETER
+        nci_move move;
+        nci_arc arc;
+        nci_dwell dwell;
+        nci_five_axis five_axis;
+        nci_cycle cycle;
+        nci_cycle_repeat cycle_repeat;
+        nci_tool_change tool_change;
+        double reals[10];      // NCI_MISC_REALS; 3x3 matrices by rows (NCI_PLANE_MATRIX ...)
+        int32_t integers[10];  // NCI_MISC_INTEGERS
+        int16_t flag;          // NCI_CYCLE_FLAG, NCI_TOOL_VALUE
+        nci_machine_kind machine_kind;
+        char16_t comment[3172];  // NCI_COMMENT, zero-terminated
+        nci_parameter parameter;
+        char tool_text[241];  // NCI_TOOL_COMMENT ... NCI_TOOL_CHUCK, zero-terminated
+        nci_tool tool;
+        nci_tool_dimensions tool_dimensions;
+        nci_clear clear;
+        nci_point point;
+        nci_movement_type movement_type;
         uint8_t data[6344];
     };
 };
@@ -549,7 +723,48 @@ static_assert(sizeof(control_type) == 4);
 
 static_assert(sizeof(nci_bin) == 6368 && offsetof(nci_bin, op_idn) == 4 && offsetof(nci_bin, position) == 8);
 static_assert(offsetof(nci_bin, section) == 16 && offsetof(nci_bin, data) == 24);
-static_assert(offsetof(nci_parameter, text) == 4);
+static_assert(offsetof(nci_bin, move.compensation) == 24 && offsetof(nci_bin, move.end) == 32);
+static_assert(offsetof(nci_bin, move.feed) == 56 && offsetof(nci_bin, move.marks) == 64);
+static_assert(offsetof(nci_bin, arc.compensation) == 26 && offsetof(nci_bin, arc.end) == 32);
+static_assert(offsetof(nci_bin, arc.center) == 56 && offsetof(nci_bin, arc.feed) == 80);
+static_assert(offsetof(nci_bin, arc.marks) == 88 && offsetof(nci_bin, arc.full_circle) == 92);
+static_assert(offsetof(nci_bin, dwell.time) == 24 && offsetof(nci_bin, dwell.reserved_32) == 32);
+static_assert(offsetof(nci_bin, five_axis.tip_plus_axis) == 48 && offsetof(nci_bin, five_axis.feed) == 72);
+static_assert(offsetof(nci_bin, five_axis.mark) == 80 && offsetof(nci_bin, five_axis.marks) == 84);
+static_assert(offsetof(nci_bin, five_axis.axis) == 88);
+static_assert(offsetof(nci_bin, cycle.hole) == 32 && offsetof(nci_bin, cycle.dwell) == 56);
+static_assert(offsetof(nci_bin, cycle.feed) == 64 && offsetof(nci_bin, cycle.first_peck) == 72);
+static_assert(offsetof(nci_bin, cycle.subsequent_peck) == 80 &&
+              offsetof(nci_bin, cycle.peck_clearance) == 88);
+static_assert(offsetof(nci_bin, cycle.retract_amount) == 96 && offsetof(nci_bin, cycle.heights) == 104);
+static_assert(offsetof(nci_bin, cycle.shift) == 128 && offsetof(nci_bin, cycle.start) == 136);
+static_assert(offsetof(nci_bin, cycle.left_hand) == 160);
+static_assert(offsetof(nci_bin, cycle_repeat.dwell) == 48 && offsetof(nci_bin, cycle_repeat.feed) == 56);
+static_assert(offsetof(nci_bin, cycle_repeat.start) == 64 && offsetof(nci_bin, cycle_repeat.left_hand) == 88);
+static_assert(offsetof(nci_bin, cycle_repeat.third_height) == 96);
+static_assert(offsetof(nci_bin, tool_change.sequence_start) == 28);
+static_assert(offsetof(nci_bin, tool_change.tool_number) == 36);
+static_assert(offsetof(nci_bin, tool_change.length_offset) == 44);
+static_assert(offsetof(nci_bin, tool_change.reserved_48) == 48);
+static_assert(offsetof(nci_bin, tool_change.spindle_speed) == 56 &&
+              offsetof(nci_bin, tool_change.feed) == 64);
+static_assert(offsetof(nci_bin, tool_change.coolant) == 72 && offsetof(nci_bin, tool_change.position) == 80);
+static_assert(offsetof(nci_bin, tool_change.start_point) == 104);
+static_assert(offsetof(nci_bin, tool_change.reserved_128) == 128);
+static_assert(offsetof(nci_bin, tool_change.reserved_136) == 136);
+static_assert(offsetof(nci_bin, machine_kind.values) == 32);
+static_assert(offsetof(nci_bin, parameter.number) == 24 && offsetof(nci_bin, parameter.text) == 28);
+static_assert(offsetof(nci_bin, tool.host_type) == 28 && offsetof(nci_bin, tool.diameter) == 32);
+static_assert(offsetof(nci_bin, tool.corner_radius) == 40 && offsetof(nci_bin, tool.taper) == 48);
+static_assert(offsetof(nci_bin, tool.diameter_offset) == 56 && offsetof(nci_bin, tool.length_offset) == 60);
+static_assert(offsetof(nci_bin, tool.spindle_speed) == 64 && offsetof(nci_bin, tool.coolant) == 68);
+static_assert(offsetof(nci_bin, tool.value_70) == 70);
+static_assert(offsetof(nci_bin, tool_dimensions.flag) == 72);
+static_assert(offsetof(nci_bin, clear.op_idn) == 28 && offsetof(nci_bin, clear.kind) == 32);
+static_assert(offsetof(nci_bin, point.op_idn) == 24 && offsetof(nci_bin, point.point) == 32);
+static_assert(offsetof(nci_bin, movement_type.code) == 24);
+static_assert(offsetof(nci_bin, movement_type.reserved_32) == 32);
+static_assert(offsetof(nci_bin, movement_type.reserved_40) == 40);
 
 static_assert(sizeof(version_header) == 8 && offsetof(version_header, major) == 2);
 static_assert(offsetof(version_header, minor) == 3 && offsetof(version_header, release) == 6);

@@ -303,7 +303,7 @@ void MasterCam::writeNciParameter(const mastercam::Operation& operation, int32_t
         return;
     }
     std::unique_ptr<nci_bin> record = nciRecord(mastercam::NCI_PARAMETER, operation.getId());
-    record->parameter.number = static_cast<int16_t>(number - 10000);
+    record->parameter.number = number - 10000;
     size_t length = std::min<size_t>(text.size(), sizeof record->parameter.text - 1);
     while (length > 0 && length < text.size() && (static_cast<unsigned char>(text[length]) & 0xC0) == 0x80) {
         --length;  // never part of a character

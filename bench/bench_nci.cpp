@@ -1,0 +1,74 @@
+// Moves per second through the binary NCI writer into the host's NCI (one
+// 6,368-byte record and one host call per move, the host keeping each record
+// without its zero tail), beside a plain copy of the same record bytes.
+
+#include <benchmark/benchmark.h>
+
+#include <cstring>
+#include <memory>
+#include <vector>
+
+#include "geometry/Vector3D.h"
+#include "platform/mastercam/HostControl.h"
+#include "platform/mastercam/OperationControl.h"
+#include "platform/mastercam/Records.h"
+#include "qor/mastercam/BinaryNCIWriter.h"
+#include "qor/mastercam/MasterCam.h"
+
+namespace {
+
+constexpr int kMoves = 100000;
+
+Vector3D movePoint(int i) { return Vector3D(i * 0.01, (i % 100) * 0.5, -1.0 - (i % 7) * 0.1); }
+
+void BM_BinaryNCIWriterMoves(benchmark::State& state) {
+    mastercam::control::HostScope host;
+    auto record = std::make_unique<mastercam::operation>();
+    std::memset(static_cast<void*>(record.get()), 0, sizeof(mastercam::operation));
+    record->opcode = mastercam::OP_TYPE_CHOOK;
+    int32_t id = mastercam::control::addOperation(*record);
+    MasterCam::beginSession();
+    for (auto _ : state) {
+        mastercam::BinaryNCIWriter writer(id);
+        bool ok = writer.beginDocument() && writer.beginSection();
+        for (int i = 0; ok && i < kMoves; ++i) {
+            ok = writer.linear(movePoint(i), 1000.0, 0);
+        }
+        ok = ok && writer.endSection() && writer.endDocument();
+        if (!ok) {
+            state.SkipWithError("the writer refused a move");
+            break;
+        }
+        mastercam::control::clearCalls();
+    }
+    MasterCam::invalidateSession();
+    state.SetItemsProcessed(state.iterations() * kMoves);
+    state.SetBytesProcessed(state.iterations() * kMoves * int64_t{sizeof(mastercam::nci_bin)});
+}
+BENCHMARK(BM_BinaryNCIWriterMoves)->Unit(benchmark::kMillisecond);
+
+// The floor: each move's 6,368-byte record filled and copied with memcpy into a
+// ring of records that already exist.
+void BM_PlainCopyOfTheRecords(benchmark::State& state) {
+    constexpr size_t kRing = 256;
+    std::vector<mastercam::nci_bin> ring(kRing);
+    auto source = std::make_unique<mastercam::nci_bin>();
+    std::memset(static_cast<void*>(source.get()), 0, sizeof(mastercam::nci_bin));
+    source->code = mastercam::NCI_LINEAR;
+    for (auto _ : state) {
+        for (int i = 0; i < kMoves; ++i) {
+            Vector3D p = movePoint(i);
+            source->move.end[0] = p.x;
+            source->move.end[1] = p.y;
+            source->move.end[2] = p.z;
+            std::memcpy(static_cast<void*>(&ring[static_cast<size_t>(i) % kRing]), source.get(),
+                        sizeof(mastercam::nci_bin));
+        }
+        benchmark::ClobberMemory();
+    }
+    state.SetItemsProcessed(state.iterations() * kMoves);
+    state.SetBytesProcessed(state.iterations() * kMoves * int64_t{sizeof(mastercam::nci_bin)});
+}
+BENCHMARK(BM_PlainCopyOfTheRecords)->Unit(benchmark::kMillisecond);
+
+}  // namespace
