@@ -1,6 +1,8 @@
 // Moves per second through the binary NCI writer into the host's NCI (one
 // 6,368-byte record and one host call per move, the host keeping each record
-// without its zero tail), beside a plain copy of the same record bytes.
+// without its zero tail), beside a plain copy of the same record bytes; and
+// moves per second read back from the host's NCI into a stream that takes
+// everything.
 
 #include <benchmark/benchmark.h>
 
@@ -9,9 +11,11 @@
 #include <vector>
 
 #include "geometry/Vector3D.h"
+#include "nc/NCStreamDefaultImpl.h"
 #include "platform/mastercam/HostControl.h"
 #include "platform/mastercam/OperationControl.h"
 #include "platform/mastercam/Records.h"
+#include "qor/mastercam/BinaryNCIReader.h"
 #include "qor/mastercam/BinaryNCIWriter.h"
 #include "qor/mastercam/MasterCam.h"
 
@@ -21,20 +25,29 @@ constexpr int kMoves = 100000;
 
 Vector3D movePoint(int i) { return Vector3D(i * 0.01, (i % 100) * 0.5, -1.0 - (i % 7) * 0.1); }
 
-void BM_BinaryNCIWriterMoves(benchmark::State& state) {
-    mastercam::control::HostScope host;
+int32_t addOperation() {
     auto record = std::make_unique<mastercam::operation>();
     std::memset(static_cast<void*>(record.get()), 0, sizeof(mastercam::operation));
     record->opcode = mastercam::OP_TYPE_CHOOK;
-    int32_t id = mastercam::control::addOperation(*record);
+    return mastercam::control::addOperation(*record);
+}
+
+// Writes kMoves linear moves as the operation's NCI.
+bool writeMoves(int32_t id) {
+    mastercam::BinaryNCIWriter writer(id);
+    bool ok = writer.beginDocument() && writer.beginSection() && writer.toolChange();
+    for (int i = 0; ok && i < kMoves; ++i) {
+        ok = writer.linear(movePoint(i), 1000.0, 0);
+    }
+    return ok && writer.endSection() && writer.endDocument();
+}
+
+void BM_BinaryNCIWriterMoves(benchmark::State& state) {
+    mastercam::control::HostScope host;
+    int32_t id = addOperation();
     MasterCam::beginSession();
     for (auto _ : state) {
-        mastercam::BinaryNCIWriter writer(id);
-        bool ok = writer.beginDocument() && writer.beginSection();
-        for (int i = 0; ok && i < kMoves; ++i) {
-            ok = writer.linear(movePoint(i), 1000.0, 0);
-        }
-        ok = ok && writer.endSection() && writer.endDocument();
+        bool ok = writeMoves(id);
         if (!ok) {
             state.SkipWithError("the writer refused a move");
             break;
@@ -46,6 +59,26 @@ void BM_BinaryNCIWriterMoves(benchmark::State& state) {
     state.SetBytesProcessed(state.iterations() * kMoves * int64_t{sizeof(mastercam::nci_bin)});
 }
 BENCHMARK(BM_BinaryNCIWriterMoves)->Unit(benchmark::kMillisecond);
+
+void BM_BinaryNCIReaderMoves(benchmark::State& state) {
+    mastercam::control::HostScope host;
+    int32_t id = addOperation();
+    MasterCam::beginSession();
+    if (!writeMoves(id)) {
+        state.SkipWithError("the writer refused a move");
+    }
+    NCStreamDefaultImpl sink;
+    for (auto _ : state) {
+        mastercam::BinaryNCIReader reader(id);
+        if (!reader.import(sink)) {
+            state.SkipWithError("the reader stopped");
+            break;
+        }
+    }
+    MasterCam::invalidateSession();
+    state.SetItemsProcessed(state.iterations() * kMoves);
+}
+BENCHMARK(BM_BinaryNCIReaderMoves)->Unit(benchmark::kMillisecond);
 
 // The floor: each move's 6,368-byte record filled and copied with memcpy into a
 // ring of records that already exist.
