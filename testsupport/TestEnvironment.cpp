@@ -2,6 +2,8 @@
 
 #include <locale.h>
 #include <cstdlib>
+#include <fstream>
+#include <iterator>
 #include <random>
 #include <system_error>
 
@@ -93,5 +95,13 @@ ScopedCLocale::ScopedCLocale(const char* name) {
 }
 
 ScopedCLocale::~ScopedCLocale() { std::setlocale(LC_ALL, previous_.c_str()); }
+
+std::string goldenText(const std::string& path, const std::string& current) {
+    if (std::getenv("QOR_WRITE_GOLDEN") != nullptr) {
+        std::ofstream(path, std::ios::binary) << current;
+    }
+    std::ifstream in(path, std::ios::binary);
+    return std::string((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+}
 
 }  // namespace qortest

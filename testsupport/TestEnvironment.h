@@ -36,6 +36,11 @@ private:
 // under CI (CI=true) it fails instead, so a missing locale is never hidden.
 bool haveLocale(const char* name);
 
+// The golden text kept in the file `path`, checked by hand; with
+// QOR_WRITE_GOLDEN set the file is first written with `current`. Empty when
+// the file cannot be read.
+std::string goldenText(const std::string& path, const std::string& current);
+
 // Sets the C locale (LC_ALL) to the named one and restores the previous one
 // when it goes out of scope.
 class ScopedCLocale {

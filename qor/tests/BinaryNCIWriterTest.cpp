@@ -2,9 +2,6 @@
 
 #include <cmath>
 #include <cstdio>
-#include <cstdlib>
-#include <fstream>
-#include <iterator>
 #include <numbers>
 #include <string>
 #include <vector>
@@ -20,6 +17,7 @@
 #include "platform/mastercam/OperationControl.h"
 #include "qor/mastercam/BinaryNCIWriter.h"
 #include "qor/tests/HostOperationFixture.h"
+#include "testsupport/TestEnvironment.h"
 
 using mastercam::BinaryNCIWriter;
 using mastercam::nci_bin;
@@ -426,12 +424,5 @@ TEST_F(BinaryNCIWriterTest, GoldenBytesOfAShortSession) {
         }
         text += "\n";
     }
-    const std::string path = QOR_TEST_DATA "/nci-session.txt";
-    if (std::getenv("QOR_WRITE_GOLDEN") != nullptr) {
-        std::ofstream(path, std::ios::binary) << text;
-    }
-    std::ifstream in(path, std::ios::binary);
-    ASSERT_TRUE(in) << path;
-    std::string expected((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
-    EXPECT_EQ(text, expected);
+    EXPECT_EQ(text, qortest::goldenText(QOR_TEST_DATA "/nci-session.txt", text));
 }

@@ -1,9 +1,6 @@
 #include <gtest/gtest.h>
 
 #include <charconv>
-#include <cstdlib>
-#include <fstream>
-#include <iterator>
 #include <set>
 #include <sstream>
 #include <string>
@@ -12,6 +9,7 @@
 #include "TestPaths.h"
 #include "qor/BuiltInDefaults.h"
 #include "qor/ParameterDefinitions.h"
+#include "testsupport/TestEnvironment.h"
 
 namespace {
 
@@ -202,13 +200,7 @@ TEST(BuiltInDefaultsTest, GoldenDumpOfEveryStrategy) {
         }
     }
     const std::string path = QOR_TEST_DATA "/built-in-defaults.txt";
-    if (std::getenv("QOR_WRITE_GOLDEN") != nullptr) {
-        std::ofstream(path, std::ios::binary) << text;
-    }
-    std::ifstream in(path, std::ios::binary);
-    ASSERT_TRUE(in) << path;
-    std::string expected((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
-    EXPECT_TRUE(text == expected) << "the built-in sets differ from " << path;
+    EXPECT_TRUE(text == qortest::goldenText(path, text)) << "the built-in sets differ from " << path;
 }
 
 }  // namespace
