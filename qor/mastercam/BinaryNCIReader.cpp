@@ -22,6 +22,7 @@
 #include "platform/mastercam/Operations.h"
 #include "platform/mastercam/Records.h"
 #include "qor/TraceLog.h"
+#include "qor/mastercam/Coolant.h"
 #include "qor/mastercam/HolderDefinition.h"
 #include "qor/mastercam/MasterCam.h"
 #include "qor/mastercam/Operation.h"
@@ -44,20 +45,6 @@ Vector3D vector(const double (&p)[3]) { return Vector3D(p[0], p[1], p[2]); }
 std::string text(const char* field, size_t capacity) { return std::string(field, strnlen(field, capacity)); }
 
 double positive(double value) { return value < NEAR_ZERO ? 0.0 : value; }
-
-// Host coolant codes to the tool's coolant.
-uint32_t coolantOf(int16_t code) {
-    switch (code) {
-        case 16:
-            return 1;
-        case 32:
-            return 2;
-        case 64:
-            return 3;
-        default:
-            return 0;
-    }
-}
 
 }  // namespace
 
@@ -298,7 +285,7 @@ void BinaryNCIReader::Import::tool(const nci_bin& record) {
     tool_.diameterOffset = host.diameter_offset;
     tool_.lengthOffset = host.length_offset;
     tool_.spindleSpeed = host.spindle_speed;
-    tool_.coolant = coolantOf(host.coolant);
+    tool_.coolant = static_cast<uint32_t>(coolantKindFromMode(host.coolant));
 }
 
 void BinaryNCIReader::Import::chuck(const std::string& chuckText) {

@@ -12,3 +12,9 @@ struct Coolant {
 
     bool operator==(const Coolant&) const = default;
 };
+
+namespace mastercam {
+// The coolant kind of a host coolant mode: 16 flood (1), 32 mist (2), 64 through
+// the tool (3), anything else disabled (0).
+int32_t coolantKindFromMode(int16_t mode);
+}  // namespace mastercam

@@ -56,6 +56,8 @@ int16_t materialToHost(int32_t material) {
     return material >= 0 && material < 5 ? codes[material] : 0;
 }
 
+}  // namespace
+
 int32_t coolantKindFromMode(int16_t mode) {
     switch (mode) {
         case 16:
@@ -68,8 +70,6 @@ int32_t coolantKindFromMode(int16_t mode) {
             return 0;
     }
 }
-
-}  // namespace
 
 Operation::Operation(uint32_t id) {
     if (OperationTable::Entry* entry = id != 0 ? OperationTable::getInstance().find(id) : nullptr) {
