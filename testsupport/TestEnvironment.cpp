@@ -96,12 +96,16 @@ ScopedCLocale::ScopedCLocale(const char* name) {
 
 ScopedCLocale::~ScopedCLocale() { std::setlocale(LC_ALL, previous_.c_str()); }
 
+std::string readFile(const std::filesystem::path& path) {
+    std::ifstream in(path, std::ios::binary);
+    return std::string((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+}
+
 std::string goldenText(const std::string& path, const std::string& current) {
     if (std::getenv("QOR_WRITE_GOLDEN") != nullptr) {
         std::ofstream(path, std::ios::binary) << current;
     }
-    std::ifstream in(path, std::ios::binary);
-    return std::string((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+    return readFile(path);
 }
 
 }  // namespace qortest

@@ -36,6 +36,9 @@ private:
 // under CI (CI=true) it fails instead, so a missing locale is never hidden.
 bool haveLocale(const char* name);
 
+// The whole file as bytes; empty when it cannot be read.
+std::string readFile(const std::filesystem::path& path);
+
 // The golden text kept in the file `path`, checked by hand; with
 // QOR_WRITE_GOLDEN set the file is first written with `current`. Empty when
 // the file cannot be read.

@@ -9,12 +9,7 @@
 
 namespace {
 
-std::string readFile(const std::filesystem::path& path) {
-    std::ifstream in(path, std::ios::binary);
-    std::stringstream text;
-    text << in.rdbuf();
-    return text.str();
-}
+using qortest::readFile;
 
 TEST(NamespaceRegistryTest, DocumentListsTheUrisInKeyOrder) {
     qortest::TempFolder folder;

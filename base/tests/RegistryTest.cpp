@@ -32,12 +32,7 @@ std::vector<uint8_t> units(std::u16string_view text) {
     return bytes;
 }
 
-std::string readFile(const std::filesystem::path& path) {
-    std::ifstream in(path, std::ios::binary);
-    std::stringstream text;
-    text << in.rdbuf();
-    return text.str();
-}
+using qortest::readFile;
 
 class RegistryTest : public ::testing::Test {
 protected:

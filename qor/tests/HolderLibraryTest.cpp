@@ -19,12 +19,7 @@ using namespace mastercam::Cnc::Tool;
 
 namespace {
 
-std::string readFile(const std::filesystem::path& path) {
-    std::ifstream in(path, std::ios::binary);
-    std::stringstream text;
-    text << in.rdbuf();
-    return text.str();
-}
+using qortest::readFile;
 
 class HolderLibraryTest : public HostOperationTest {
 protected:

@@ -31,12 +31,7 @@ namespace {
 
 using enum ParameterID;
 
-std::string readFile(const std::filesystem::path& path) {
-    std::ifstream in(path, std::ios::binary);
-    std::stringstream text;
-    text << in.rdbuf();
-    return text.str();
-}
+using qortest::readFile;
 
 std::filesystem::path goldenFolder() { return std::filesystem::path(QOR_TEST_DATA) / "kernelparameters"; }
 

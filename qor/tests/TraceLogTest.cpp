@@ -18,12 +18,7 @@
 
 namespace {
 
-std::string readFile(const std::filesystem::path& path) {
-    std::ifstream in(path, std::ios::binary);
-    std::stringstream text;
-    text << in.rdbuf();
-    return text.str();
-}
+using qortest::readFile;
 
 void setChookPrefix(const std::string& prefix) {
     std::u16string wide = toWide(prefix);

@@ -14,12 +14,7 @@ using namespace mastercam::Cnc::Tool;
 
 namespace {
 
-std::string readFile(const std::filesystem::path& path) {
-    std::ifstream in(path, std::ios::binary);
-    std::stringstream text;
-    text << in.rdbuf();
-    return text.str();
-}
+using qortest::readFile;
 
 int32_t storeTool(const std::shared_ptr<TlToolMill>& tool) {
     auto assembly = CreateITlAssemblyFactory().CreateAssembly(tool);
