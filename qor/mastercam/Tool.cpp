@@ -81,7 +81,7 @@ double arborDiameterOf(const ToolSpecification& tool) {
     return largest;
 }
 
-// The specification's tool data on a host tool: texts, numbers, sizes, kind, unit.
+// The tool record's data on a host tool: texts, numbers, sizes, kind, unit.
 void writeToolData(TlToolMill& target, const ToolSpecification& tool) {
     target.SetDescription(tool.description);
     target.SetToolNumber(static_cast<int32_t>(tool.number));
@@ -242,7 +242,7 @@ uint32_t Tool::createToolX8(const ToolSpecification& tool, uint32_t slot) {
         traceLog(TRACE_TOOLS, "unsigned int Tool::createToolX8 - return assembly->GetSlot()\n");
         return static_cast<uint32_t>(assembly->GetSlot());
     }
-    // A new host tool of the specification's kind (a flat end mill for a kind
+    // A new host tool of the tool record's kind (a flat end mill for a kind
     // the host has no code for), given the same data as above.
     int32_t code = MasterCam::toHostToolType(tool.type);
     std::shared_ptr<TlToolMill> made =

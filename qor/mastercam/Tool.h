@@ -1,7 +1,7 @@
 #pragma once
 // A tool of the host's tool system as the add-in sees it: its slot, the holder
 // record an operation refers to, and the tool as a ToolSpecification. The
-// static members convert between host tools and specifications, edit and look
+// static members convert between host tools and ToolSpecification values, edit and look
 // tools up, and exchange holders. Every call looks the slot up afresh and keeps
 // no host object. exists, getToolFromSlot and hasSharedToolNumber may be called
 // from worker threads: the host's tool system guards itself and hands out copies.

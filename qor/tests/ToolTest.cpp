@@ -207,7 +207,7 @@ TEST_F(ToolTest, CreatedToolsCarryTheSpecificationInFreeAndTakenSlots) {
         EXPECT_DOUBLE_EQ(70, made->GetTruePhysicalLength());
         EXPECT_FALSE(made->GetIsMetric());
     };
-    // A free slot: the tool arrives with the specification, not as the host's default flat end mill.
+    // A free slot: the tool arrives with its own kind and sizes, not as the host's default flat end mill.
     uint32_t first = Tool::createTool(spec);
     EXPECT_EQ(1u, first);
     expectWritten(first);
