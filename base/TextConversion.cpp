@@ -8,6 +8,8 @@
 #include <cmath>
 #include <cstring>
 
+#include "base/DecimalText.h"
+
 namespace {
 
 std::u16string widen(const char* begin, const char* end) { return std::u16string(begin, end); }
@@ -258,37 +260,6 @@ Validified<double> parseFiniteDouble(std::u16string_view text) {
     }
     return value;
 }
-
-namespace {
-
-// Decimal numbers, the common case, read in place: from_chars gives strtod's
-// answer for them. Anything else (a '+' before a sign, hex, "inf", "nan", a
-// result out of range or near the smallest normal value, where strtod reports
-// ERANGE) is left to strtod.
-bool scanDecimal(std::string_view text, ScannedDouble& scanned) {
-    const char* begin = text.data();
-    const char* end = begin + text.size();
-    const char* first = begin != end && *begin == '+' ? begin + 1 : begin;
-    const char* digits = first != end && *first == '-' && first == begin ? first + 1 : first;
-    auto isDigit = [](char c) { return c >= '0' && c <= '9'; };
-    if (digits == end || !(isDigit(*digits) || (*digits == '.' && digits + 1 != end && isDigit(digits[1])))) {
-        return false;
-    }
-    if (*digits == '0' && digits + 1 != end && (digits[1] == 'x' || digits[1] == 'X')) {
-        return false;
-    }
-    double value = 0;
-    std::from_chars_result result = std::from_chars(first, end, value);
-    if (result.ec != std::errc() || !(value == 0 || std::fabs(value) >= 0x1p-1020)) {
-        return false;
-    }
-    scanned.value = value;
-    scanned.length = static_cast<size_t>(result.ptr - begin);
-    scanned.outOfRange = false;
-    return true;
-}
-
-}  // namespace
 
 ScannedDouble scanDouble(std::string_view text) {
     ScannedDouble scanned;

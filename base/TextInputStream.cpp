@@ -78,6 +78,25 @@ Line TextInputStream::readLine() {
             }
             return finish(0);
         }
+    }
+    // Usually the line, its line end and the byte after it all lie in the
+    // input's buffer: then the line is handed on where it lies, its line end
+    // overwritten by the terminating zero. A pending byte is always the one
+    // just before the input's next byte, since nothing reads in between.
+    uint8_t* first = pending_ ? input_.next_ - 1 : input_.next_;
+    if (input_.next_ != input_.limit_) {
+        uint8_t* at = findLineEnd(input_.next_, input_.limit_);
+        if (input_.limit_ - at >= 2) {
+            byteCount_ += uint64_t(at - input_.next_) + 2;
+            uint8_t partner = *at == CR ? LF : CR;
+            pending_ = at[1] != partner;
+            pendingByte_ = at[1];
+            input_.next_ = at + 2;
+            *at = 0;
+            return {reinterpret_cast<const char*>(first), size_t(at - first)};
+        }
+    }
+    if (pending_) {
         pending_ = false;
         append(pendingByte_, length);
     }

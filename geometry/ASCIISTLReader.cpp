@@ -5,6 +5,7 @@
 #include <cstring>
 #include <string_view>
 
+#include "base/DecimalText.h"
 #include "base/Exception.h"
 #include "base/FileInputStream.h"
 #include "base/Memory.h"
@@ -67,7 +68,11 @@ struct Cursor {
         if (at == end) {
             return 0;
         }
-        ScannedDouble scanned = scanDouble(std::string_view(at, size_t(end - at)));
+        std::string_view text(at, size_t(end - at));
+        ScannedDouble scanned;
+        if (!scanDecimal(text, scanned)) {
+            scanned = scanDouble(text);
+        }
         if ((scanned.value == 0 && scanned.outOfRange) || (!anyValue && !std::isfinite(scanned.value))) {
             throwException(ParseException());
         }
@@ -217,16 +222,17 @@ private:
     }
 
     void completeFacet() {
+        if (!started_) {
+            std::memcpy(minimum_, positions_[0], sizeof minimum_);
+            std::memcpy(maximum_, positions_[0], sizeof maximum_);
+            started_ = true;
+        }
+        // Of equal values (0 and -0) the later one stays.
         for (const auto& p : positions_) {
             for (int c = 0; c < 3; ++c) {
-                if (!started_) {
-                    minimum_[c] = maximum_[c] = p[c];
-                } else {
-                    minimum_[c] = std::fmin(minimum_[c], p[c]);
-                    maximum_[c] = std::fmax(maximum_[c], p[c]);
-                }
+                minimum_[c] = p[c] <= minimum_[c] ? p[c] : minimum_[c];
+                maximum_[c] = p[c] >= maximum_[c] ? p[c] : maximum_[c];
             }
-            started_ = true;
         }
         double n[3];
         if (info_.recomputeNormals) {

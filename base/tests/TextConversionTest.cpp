@@ -263,6 +263,33 @@ TEST(TextConversion, ScanDoubleAgreesWithStrtod) {
                              "0.000000000000000000000000000001e-290"}) {
         check(text);
     }
+    // Around the limits of short numbers read exactly in one step.
+    const char* const shortLimits[] = {"9007199254740992",
+                                       "9007199254740993",
+                                       "-9007199254740993e-5",
+                                       "900719925474099.3",
+                                       "1234567890123456789",
+                                       "12345678901234567890",
+                                       "0.0000000000000000001",
+                                       "0.00000000000000000001",
+                                       "1e22",
+                                       "1e23",
+                                       "3e-22",
+                                       "3e-23",
+                                       "1.5e+0022",
+                                       "1e00001",
+                                       "-0e5",
+                                       "-0.0",
+                                       "5.",
+                                       "5.e3",
+                                       ".5e-3",
+                                       "1e+5x",
+                                       "7x",
+                                       "0X",
+                                       "2E-3"};
+    for (const char* text : shortLimits) {
+        check(text);
+    }
     // Random decimal numbers of every size, and random strings of number characters.
     std::mt19937 random(25);
     std::uniform_int_distribution<int> digit(0, 9);
@@ -279,6 +306,23 @@ TEST(TextConversion, ScanDoubleAgreesWithStrtod) {
         }
         if (i % 4 != 0)
             text += "e" + std::to_string(exponent(random));
+        check(text);
+    }
+    // Short numbers, as mesh and NC files hold them, at and beyond the limits
+    // of the exact one-step reading (19 digits, 2^53, powers of ten up to 22).
+    std::uniform_int_distribution<int> shortExponent(-30, 30);
+    for (int i = 0; i < 20000; ++i) {
+        std::string text = i % 2 == 0 ? "-" : "";
+        int length = 1 + small(random) % 20;
+        int point = small(random) % (length + 2);
+        for (int n = 0; n < length; ++n) {
+            if (n == point) {
+                text += '.';
+            }
+            text += char('0' + digit(random));
+        }
+        if (i % 3 != 0)
+            text += (i % 5 == 0 ? "E" : "e") + std::to_string(shortExponent(random));
         check(text);
     }
     const std::string alphabet = "0123456789.eE+-xXpPinfaINFANy( \t";

@@ -88,8 +88,10 @@ TEST(TextInputStream, LongLinesGrowTheBuffer) {
 }
 
 // Byte-at-a-time model of the line rules, to check the reader's scanning on
-// random texts cut into random source reads.
-std::vector<std::string> modelLines(const std::string& text, uint64_t& consumed) {
+// random texts cut into random source reads; `counts` gets the bytes consumed
+// once each line is read.
+std::vector<std::string> modelLines(const std::string& text, uint64_t& consumed,
+                                    std::vector<uint64_t>& counts) {
     std::vector<std::string> lines;
     size_t at = 0;
     bool pending = false;
@@ -115,6 +117,7 @@ std::vector<std::string> modelLines(const std::string& text, uint64_t& consumed)
                 pendingByte = byte;
             }
             lines.push_back("");
+            counts.push_back(at);
             continue;
         }
         if (pending) {
@@ -142,6 +145,7 @@ std::vector<std::string> modelLines(const std::string& text, uint64_t& consumed)
             break;
         }
         lines.push_back(line);
+        counts.push_back(at);
         if (!ended) {
             break;
         }
@@ -164,8 +168,22 @@ TEST(TextInputStream, RandomTextsInRandomReadsFollowTheLineRules) {
         MemorySource source(text, chunk);
         TextInputStream reader(&source);
         uint64_t consumed = 0;
-        std::vector<std::string> expected = modelLines(text, consumed);
-        ASSERT_EQ(readAll(reader), expected) << "round " << round;
+        std::vector<uint64_t> counts;
+        std::vector<std::string> expected = modelLines(text, consumed, counts);
+        // The byte count after each line is what progress is made of.
+        std::vector<std::string> lines;
+        for (;;) {
+            try {
+                Line line = reader.readLine();
+                ASSERT_EQ(line.text[line.length], '\0');
+                lines.emplace_back(line.text, line.length);
+                ASSERT_LT(lines.size() - 1, counts.size()) << "round " << round;
+                ASSERT_EQ(reader.getByteCount(), counts[lines.size() - 1]) << "round " << round;
+            } catch (const EndOfStreamException&) {
+                break;
+            }
+        }
+        ASSERT_EQ(lines, expected) << "round " << round;
         EXPECT_EQ(reader.getByteCount(), consumed) << "round " << round;
         EXPECT_EQ(reader.getLineNumber(), expected.size() + 1);
     }

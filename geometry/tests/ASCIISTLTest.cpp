@@ -1,7 +1,11 @@
 #include <gtest/gtest.h>
 
+#include <cmath>
+#include <cstdlib>
+#include <cstring>
 #include <filesystem>
 #include <fstream>
+#include <random>
 #include <string>
 #include <vector>
 
@@ -126,6 +130,48 @@ TEST(ASCIISTLTest, SolidsReadAsOneMesh) {
     EXPECT_EQ(r.sink.facets[2].vertices[0].position[0], 15.0f);
     EXPECT_EQ(r.sink.progressReports.front(), 0.0);
     EXPECT_EQ(r.sink.progressReports.back(), 1.0);
+}
+
+// The box folds the vertices in file order; of equal values (0 and -0) the
+// later one stays, as std::fmin and std::fmax kept them before.
+TEST(ASCIISTLTest, BoxKeepsTheSignOfZeroAsFminAndFmaxDid) {
+    std::mt19937 random(25);
+    const char* const values[] = {"0", "-0", "0.0", "-0.0", "1", "-1", "2.5", "-2.5"};
+    std::uniform_int_distribution<size_t> pick(0, std::size(values) - 1);
+    for (int round = 0; round < 200; ++round) {
+        std::string text = "solid\n";
+        double minimum[3] = {}, maximum[3] = {};
+        size_t facets = 1 + size_t(round) % 4;
+        for (size_t f = 0; f < facets; ++f) {
+            std::string vertices[3];
+            for (size_t v = 0; v < 3; ++v) {
+                for (int c = 0; c < 3; ++c) {
+                    // Mostly zeros of either sign, so that the box often ends on one.
+                    const char* value = values[pick(random) % (round % 2 == 0 ? 4 : std::size(values))];
+                    vertices[v] += std::string(c == 0 ? "" : " ") + value;
+                    double number = std::strtod(value, nullptr);
+                    if (f == 0 && v == 0) {
+                        minimum[c] = maximum[c] = number;
+                    } else {
+                        minimum[c] = std::fmin(minimum[c], number);
+                        maximum[c] = std::fmax(maximum[c], number);
+                    }
+                }
+            }
+            text += facetText(vertices[0], vertices[1], vertices[2]);
+        }
+        Read r;
+        read(r, text + "endsolid\n");
+        ASSERT_TRUE(r.result);
+        const Vector3D& low = r.info.boundingBox.minimum;
+        const Vector3D& high = r.info.boundingBox.maximum;
+        const double box[6] = {low.x, low.y, low.z, high.x, high.y, high.z};
+        BoundingBox3D reference(Vector3D(minimum[0], minimum[1], minimum[2]),
+                                Vector3D(maximum[0], maximum[1], maximum[2]));
+        const double expected[6] = {reference.minimum.x, reference.minimum.y, reference.minimum.z,
+                                    reference.maximum.x, reference.maximum.y, reference.maximum.z};
+        EXPECT_EQ(std::memcmp(box, expected, sizeof box), 0) << text;
+    }
 }
 
 TEST(ASCIISTLTest, NormalsAndShortInput) {
