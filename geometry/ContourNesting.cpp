@@ -3,7 +3,12 @@
 #include <algorithm>
 #include <cmath>
 #include <cstdint>
+#include <cstring>
 #include <limits>
+
+#if defined(__SSE2__)
+#include <emmintrin.h>
+#endif
 
 #include "geometry/Math.h"
 
@@ -21,6 +26,65 @@ constexpr double CROSS_ROUNDING = 1e-14;
 constexpr double NEAR_HEIGHT = 1e-4;
 
 bool isCoincident(const Vector2D& v) { return v.squaredLength() < COINCIDENT; }
+
+constexpr size_t CLEAR_BLOCK = 8;
+// The type's bits in the first word of an entity (the top bit is a marker).
+constexpr uint32_t TYPE_BITS = 0x7fffffff;
+static_assert(Boundary2D::LINE == 0);
+
+// What a block of CLEAR_BLOCK start points shows at a glance: whether all are finite
+// relative to P, and the side of P on which all lie clear of P's height (1 above, -1
+// below; 0 when one lies near it or on the other side, or when the block holds an arc).
+// Subtracting P keeps the order of coordinates, so the least and greatest decide for all.
+struct BlockView {
+    bool finite = false;
+    int side = 0;
+};
+
+BlockView viewBlock(const Boundary2D::Entity* e, const Vector2D& p) {
+    BlockView view;
+#if defined(__SSE2__)
+    __m128d least = _mm_set1_pd(HUGE_VAL);
+    __m128d greatest = _mm_set1_pd(-HUGE_VAL);
+    __m128d unordered = _mm_setzero_pd();
+    // The entities' first words ORed (the type bitfield lies in their low 31 bits): the
+    // type bits stay 0 (LINE) only when every entity is a line.
+    uint32_t types = 0;
+#pragma GCC unroll 8
+    for (size_t j = 0; j < CLEAR_BLOCK; ++j) {
+        __m128d start = _mm_loadu_pd(&e[j].start.x);
+        least = _mm_min_pd(least, start);
+        greatest = _mm_max_pd(greatest, start);
+        unordered = _mm_or_pd(unordered, _mm_cmpunord_pd(start, start));
+        uint32_t word;
+        std::memcpy(&word, &e[j], sizeof word);
+        types |= word;
+    }
+    bool arc = (types & TYPE_BITS) != 0;
+    if (_mm_movemask_pd(unordered) != 0)
+        return view;
+    const __m128d at = _mm_loadu_pd(&p.x);
+    const __m128d low = _mm_sub_pd(least, at);
+    const __m128d high = _mm_sub_pd(greatest, at);
+    const __m128d sign = _mm_set1_pd(-0.0);
+    const __m128d limit = _mm_set1_pd(std::numeric_limits<double>::max());
+    __m128d bounded = _mm_and_pd(_mm_cmple_pd(_mm_andnot_pd(sign, low), limit),
+                                 _mm_cmple_pd(_mm_andnot_pd(sign, high), limit));
+    view.finite = _mm_movemask_pd(bounded) == 3;
+    if (!view.finite || arc)
+        return view;
+    if (_mm_cvtsd_f64(_mm_unpackhi_pd(low, low)) >= NEAR_HEIGHT)
+        view.side = 1;
+    else if (_mm_cvtsd_f64(_mm_unpackhi_pd(high, high)) <= -NEAR_HEIGHT)
+        view.side = -1;
+#else
+    view.finite = std::all_of(e, e + CLEAR_BLOCK, [&](const Boundary2D::Entity& entity) {
+        Vector2D d = entity.start - p;
+        return std::isfinite(d.x) && std::isfinite(d.y);
+    });
+#endif
+    return view;
+}
 
 // Whether a direction lies in the upper half turn [0, pi): the ray along +x belongs to
 // it, the ray along -x does not. A coincident start point stands for the +x direction.
@@ -146,7 +210,9 @@ bool Boundary2D::contains(const Boundary2D& other) const {
     const Entity* e = entities.data();
     double aY = e[m - 1].start.y - p.y;
     bool aArc = e[m - 1].isArc();
-    for (size_t k = 0; k < m; ++k) {
+    // Anything not finite makes the sum of angles undefined, which contains nothing.
+    bool finite = true;
+    auto weigh = [&](size_t k) {
         double bY = e[k].start.y - p.y;
         bool clear = (aY >= NEAR_HEIGHT && bY >= NEAR_HEIGHT) || (aY <= -NEAR_HEIGHT && bY <= -NEAR_HEIGHT);
         if (!clear || aArc) {
@@ -157,6 +223,24 @@ bool Boundary2D::contains(const Boundary2D& other) const {
         }
         aY = bY;
         aArc = e[k].isArc();
+    };
+    size_t k = 0;
+    // Most blocks of start points lie clear on the side of the one before them: their
+    // edges change nothing and are passed over whole.
+    for (; k + CLEAR_BLOCK <= m; k += CLEAR_BLOCK) {
+        BlockView view = viewBlock(e + k, p);
+        finite &= view.finite;
+        if (!aArc && ((view.side > 0 && aY >= NEAR_HEIGHT) || (view.side < 0 && aY <= -NEAR_HEIGHT))) {
+            aY = e[k + CLEAR_BLOCK - 1].start.y - p.y;
+            continue;
+        }
+        for (size_t j = k; j < k + CLEAR_BLOCK; ++j)
+            weigh(j);
+    }
+    for (; k < m; ++k) {
+        Vector2D d = e[k].start - p;
+        finite &= std::isfinite(d.x) && std::isfinite(d.y);
+        weigh(k);
     }
     bool inside;
     if (sum.onChord) {
@@ -165,11 +249,7 @@ bool Boundary2D::contains(const Boundary2D& other) const {
         double turning = Math::getTwoPi() * static_cast<double>(sum.turns) + sum.residue;
         inside = std::fabs(turning) + sum.throughPoint > Math::getPi();
     }
-    // Anything not finite makes the sum of angles undefined, which contains nothing.
-    return inside && std::all_of(entities.begin(), entities.end(), [&](const Entity& entity) {
-               Vector2D d = entity.start - p;
-               return std::isfinite(d.x) && std::isfinite(d.y);
-           });
+    return inside && finite;
 }
 
 bool Boundary2D::isCCWAtLowestVertex() const {

@@ -134,6 +134,62 @@ TEST(ContainsDifferentialTest, OutlinePointsAndSpecialContours) {
     EXPECT_TRUE(sameAnswer(polygon({{0, 0}, {4, 0}, {Math::getInfinity(), 4}, {0, 4}}), {1, 1}));
 }
 
+// Long contours are scanned in blocks of start points; a block that lies clear on one side
+// of the point is passed over whole. What such a block may hide must still count: a start
+// point not finite, and an arc whose ends are clear
+// but whose circle holds the point.
+TEST(ContainsDifferentialTest, BlocksClearOfThePointHideNothing) {
+    auto ring = [](int n) {
+        std::vector<Vector2D> points;
+        for (int i = 0; i < n; ++i) {
+            double angle = Math::getTwoPi() * i / n;
+            points.push_back(Vector2D(5 * std::cos(angle), 5 * std::sin(angle)));
+        }
+        return points;
+    };
+    const double nan = std::nan("");
+    const double infinity = Math::getInfinity();
+    // Start point 10 of 40 lies at the top, in a block well above (0, 0).
+    struct Damage {
+        Vector2D top;
+        const char* what;
+    };
+    for (const Damage& damage : {Damage{{infinity, 5}, "x infinite"}, Damage{{nan, 5}, "x not a number"},
+                                 Damage{{0, nan}, "y not a number"}, Damage{{-infinity, 5}, "x -infinite"}}) {
+        std::vector<Vector2D> points = ring(40);
+        points[10] = damage.top;
+        EXPECT_FALSE(polygon(points).contains(at({0, 0}))) << damage.what;
+        EXPECT_FALSE(reversed(polygon(points)).contains(at({0, 0}))) << damage.what;
+    }
+    // Huge but finite start points still count.
+    std::vector<Vector2D> wide;
+    for (int i = 0; i < 20; ++i)
+        wide.push_back(Vector2D(1e307 - 1e306 * i, 1));
+    for (int i = 0; i < 20; ++i)
+        wide.push_back(Vector2D(-1e307 + 1e306 * i, -1));
+    EXPECT_TRUE(polygon(wide).contains(at({0, 0})));
+    EXPECT_FALSE(polygon(wide).contains(at({0, 2})));
+
+    // Edge 9 -> 10, both ends at the top, made an arc about the origin, once the short way
+    // and once the long way round; and the same in the last, partial block (41 start points).
+    for (int n : {40, 41}) {
+        std::vector<Vector2D> points = ring(n);
+        int from = n == 40 ? 9 : 38;
+        for (bool clockwise : {false, true}) {
+            Boundary2D contour = polygon(points);
+            contour.entities[from] = Boundary2D::getArc(points[from], points[from + 1], {0, 0}, clockwise);
+            for (const Vector2D& p : {Vector2D(0, 0), Vector2D(0, 4.9), Vector2D(0, -4.9), Vector2D(2, 1),
+                                      Vector2D(0, 6), Vector2D(-6, 0), Vector2D(4.5, 0)}) {
+                EXPECT_TRUE(sameAnswer(contour, p)) << n << (clockwise ? " clockwise" : " counter-clockwise");
+                EXPECT_TRUE(sameAnswer(reversed(contour), p)) << n << " reversed";
+            }
+        }
+        // Points at the heights of start points, where blocks are weighed edge by edge.
+        for (int i = 0; i < n; i += 3)
+            EXPECT_TRUE(sameAnswer(polygon(points), points[i] * 0.5)) << n << " at " << i;
+    }
+}
+
 // How far p lies from the outline: the chords between start points, the arcs' circles
 // and the start points themselves.
 double distanceToOutline(const Boundary2D& contour, const Vector2D& p) {
