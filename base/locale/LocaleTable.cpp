@@ -50,8 +50,16 @@ Locale* findOrCreateLocale(const std::u16string& description,
     }
     locale->messages_.resize(translations.size());
     for (std::size_t id = 0; id < translations.size(); ++id) {
-        if (!translations[id].empty()) {
-            locale->messages_[id] = std::make_unique<LocaleMessage>(LocaleMessage{0, translations[id]});
+        if (translations[id].empty()) {
+            continue;
+        }
+        // An entry already there takes the text into the storage it has (a reload).
+        std::unique_ptr<LocaleMessage>& entry = locale->messages_[id];
+        if (entry) {
+            entry->state = 0;
+            entry->text = translations[id];
+        } else {
+            entry = std::make_unique<LocaleMessage>(LocaleMessage{0, translations[id]});
         }
     }
     if (created) {

@@ -218,9 +218,11 @@ TEST_F(LocaleTableTest, ReadingADescriptionAgainUpdatesTheLocale) {
     earlier[20] = u"early twenty";
     earlier[300] = u"early three hundred";
     Locale* locale = findOrCreateLocale(u"Deutsch", earlier);
+    Locale::setMessageState(locale, 10, 6);  // the editor's marks
     std::vector<std::u16string> later(256);
     later[10] = u"late ten";
     EXPECT_EQ(findOrCreateLocale(u"Deutsch", later), locale);
+    EXPECT_EQ(Locale::getMessageState(locale, 10), 0);
     EXPECT_EQ(getLocaleNames().size(), 2u);
     EXPECT_EQ(locale->getMessageText(10), u"late ten");
     EXPECT_EQ(locale->getMessageText(20), u"early twenty");
