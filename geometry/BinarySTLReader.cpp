@@ -6,6 +6,10 @@
 #include <cstring>
 #include <string_view>
 
+#if defined(__SSE2__)
+#include <emmintrin.h>
+#endif
+
 #include "base/Exception.h"
 #include "base/FileInputStream.h"
 #include "base/IntervalTimer.h"
@@ -56,10 +60,30 @@ void readHeaderOptions(const uint8_t* header, STLFileInfo& info) {
     }
 }
 
-// Turns records into facets and keeps the box they span. Records go through in
-// batches: first their bytes become scaled doubles, with one finite check for
-// the batch; then the box; then the normals and the facets. No step branches per
-// coordinate, so the compiler can run each over several records at once.
+// Two doubles: the same value of two records, one per lane.
+typedef double Double2 __attribute__((vector_size(16)));
+// What comparing two of them gives: all ones in each lane where it holds.
+typedef int64_t Mask2 __attribute__((vector_size(16)));
+
+Double2 squareRoot(Double2 x) {
+#if defined(__SSE2__)
+    return _mm_sqrt_pd(x);
+#else
+    return Double2{std::sqrt(x[0]), std::sqrt(x[1])};
+#endif
+}
+
+// Of a and b the smaller, and on a tie b, lane by lane: with b the earlier
+// value, of 0 and -0 the first one stays. The same with larger.
+Double2 earlierMinimum(Double2 a, Double2 b) { return a < b ? a : b; }
+Double2 earlierMaximum(Double2 a, Double2 b) { return a > b ? a : b; }
+
+// Turns records into facets and keeps the box they span. A batch of records
+// is run as two halves side by side, one per lane, so that each step works on
+// two records at once and the box of each half still folds its records in
+// order; the halves' boxes join in order at the end of the batch. The unit
+// normal takes toUnitNormal's steps with both outcomes computed and one chosen,
+// so every value has the bits of the record-by-record form.
 class RecordConverter {
 public:
     RecordConverter(const STLFileInfo& info, double factor) : info_(info), factor_(factor) {}
@@ -91,25 +115,19 @@ public:
 private:
     static constexpr size_t kBatch = 256;
 
-    // The records of one batch: the twelve floats of each, and the nine
-    // positions scaled.
-    struct Batch {
-        float words[kBatch][12];
-        double positions[kBatch][9];
-    };
-
     template <bool Swap, bool Recompute>
     bool convert(const uint8_t* records, size_t count, Facet* facets) {
         // The box changes only when the whole call succeeds.
         double minimum[3] = {minimum_[0], minimum_[1], minimum_[2]};
         double maximum[3] = {maximum_[0], maximum_[1], maximum_[2]};
-        for (size_t first = 0; first < count; first += kBatch) {
+        bool finite = true;
+        for (size_t first = 0; first < count && finite; first += kBatch) {
             size_t n = std::min(kBatch, count - first);
-            if (!scale<Swap>(records + first * kBinarySTLRecordSize, n)) {
-                return false;
-            }
-            extendBox(n, minimum, maximum);
-            makeFacets<Recompute>(n, facets + first);
+            unpack<Swap>(records + first * kBinarySTLRecordSize, n);
+            finite = convertBatch<Recompute>(n, facets + first, minimum, maximum);
+        }
+        if (!finite) {
+            return false;
         }
         if (count > 0) {
             started_ = true;
@@ -119,14 +137,16 @@ private:
         return true;
     }
 
+    // The twelve floats of each record; an odd count is padded with a copy of
+    // the last record, which changes no box.
     template <bool Swap>
-    bool scale(const uint8_t* records, size_t n) {
+    void unpack(const uint8_t* records, size_t n) {
         for (size_t r = 0; r < n; ++r) {
-            std::memcpy(batch_.words[r], records + r * kBinarySTLRecordSize, sizeof batch_.words[r]);
+            std::memcpy(words_[r], records + r * kBinarySTLRecordSize, sizeof words_[r]);
         }
         if (Swap) {
             for (size_t r = 0; r < n; ++r) {
-                for (float& word : batch_.words[r]) {
+                for (float& word : words_[r]) {
                     uint32_t bits;
                     std::memcpy(&bits, &word, 4);
                     bits = __builtin_bswap32(bits);
@@ -134,60 +154,95 @@ private:
                 }
             }
         }
-        const double factor = factor_;
-        int finite = 1;
-        for (size_t r = 0; r < n; ++r) {
-            for (int k = 0; k < 9; ++k) {
-                double value = double(batch_.words[r][3 + k]) * factor;
-                batch_.positions[r][k] = value;
-                finite &= std::fabs(value) <= FLT_MAX;
-            }
+        if (n % 2 == 1) {
+            std::memcpy(words_[n], words_[n - 1], sizeof words_[n]);
         }
-        return finite != 0;
     }
 
-    // In record order, so that of equal values (0 and -0) the first one stays.
-    void extendBox(size_t n, double minimum[3], double maximum[3]) const {
-        double x0 = minimum[0], y0 = minimum[1], z0 = minimum[2];
-        double x1 = maximum[0], y1 = maximum[1], z1 = maximum[2];
-        for (size_t r = 0; r < n; ++r) {
-            const double* p = batch_.positions[r];
-            for (int v = 0; v < 9; v += 3) {
-                x0 = p[v] < x0 ? p[v] : x0;
-                y0 = p[v + 1] < y0 ? p[v + 1] : y0;
-                z0 = p[v + 2] < z0 ? p[v + 2] : z0;
-                x1 = p[v] > x1 ? p[v] : x1;
-                y1 = p[v + 1] > y1 ? p[v + 1] : y1;
-                z1 = p[v + 2] > z1 ? p[v + 2] : z1;
-            }
-        }
-        minimum[0] = x0;
-        minimum[1] = y0;
-        minimum[2] = z0;
-        maximum[0] = x1;
-        maximum[1] = y1;
-        maximum[2] = z1;
-    }
-
+    // Facets of records [0, n) and the box folded on; false when a coordinate
+    // is not finite once scaled (the facets and box are then of no use).
     template <bool Recompute>
-    void makeFacets(size_t n, Facet* facets) const {
-        for (size_t r = 0; r < n; ++r) {
-            const double* p = batch_.positions[r];
-            double normal[3];
+    bool convertBatch(size_t n, Facet* facets, double minimum[3], double maximum[3]) const {
+        const size_t half = (n + 1) / 2;
+        const Double2 factor = {factor_, factor_};
+        Double2 low[3], high[3];
+        for (int c = 0; c < 3; ++c) {
+            low[c] = Double2{HUGE_VAL, HUGE_VAL};
+            high[c] = Double2{-HUGE_VAL, -HUGE_VAL};
+        }
+        // One in each lane while every coordinate fits a float (a mask
+        // of doubles, not of integers, which SSE2 selects in registers).
+        const Double2 zero = {0, 0};
+        const Double2 one = {1, 1};
+        Double2 fits = one;
+        for (size_t a = 0; a < half; ++a) {
+            const size_t b = a + half;
+            const float* wordsA = words_[a];
+            const float* wordsB = words_[b];
+            // The loops over coordinates are unrolled in full so that the
+            // values stay in registers.
+            Double2 p[9];
+#pragma GCC unroll 9
+            for (int k = 0; k < 9; ++k) {
+                p[k] = Double2{double(wordsA[3 + k]), double(wordsB[3 + k])} * factor;
+                fits = (p[k] <= FLT_MAX) & (p[k] >= -FLT_MAX) ? fits : zero;
+            }
+#pragma GCC unroll 9
+            for (int c = 0; c < 3; ++c) {
+                // Each half's box in record order: the record's three vertices
+                // first, then the record against what came before it.
+                low[c] = earlierMinimum(earlierMinimum(p[6 + c], earlierMinimum(p[3 + c], p[c])), low[c]);
+                high[c] = earlierMaximum(earlierMaximum(p[6 + c], earlierMaximum(p[3 + c], p[c])), high[c]);
+            }
+            Double2 normal[3];
             if (Recompute) {
-                triangleCross(p, p + 3, p + 6, normal);
-            } else {
+                Double2 e1[3], e2[3];
+#pragma GCC unroll 9
                 for (int c = 0; c < 3; ++c) {
-                    normal[c] = batch_.words[r][c];
+                    e1[c] = p[3 + c] - p[c];
+                    e2[c] = p[6 + c] - p[c];
+                }
+                normal[0] = e1[1] * e2[2] - e1[2] * e2[1];
+                normal[1] = e1[2] * e2[0] - e1[0] * e2[2];
+                normal[2] = e1[0] * e2[1] - e1[1] * e2[0];
+            } else {
+#pragma GCC unroll 9
+                for (int c = 0; c < 3; ++c) {
+                    normal[c] = Double2{double(wordsA[c]), double(wordsB[c])};
                 }
             }
-            toUnitNormal(normal);
-            const float unit[3] = {float(normal[0]), float(normal[1]), float(normal[2])};
-            float stored[9];
-            for (int k = 0; k < 9; ++k) {
-                stored[k] = float(p[k]);
+            Double2 squared = normal[0] * normal[0] + normal[1] * normal[1] + normal[2] * normal[2];
+            Mask2 usable = (squared >= Math::getSquaredEpsilon()) & (squared <= DBL_MAX);
+            Double2 inverse = 1.0 / squareRoot(squared);
+            Double2 unit[3] = {usable ? normal[0] * inverse : zero, usable ? normal[1] * inverse : zero,
+                               usable ? normal[2] * inverse : one};
+            store(facets + a, unit, p, 0);
+            if (b < n) {
+                store(facets + b, unit, p, 1);
             }
-            facets[r].set(unit, stored, stored + 3, stored + 6);
+        }
+        // The first half came before the second.
+        for (int lane = 0; lane < 2; ++lane) {
+            for (int c = 0; c < 3; ++c) {
+                minimum[c] = low[c][lane] < minimum[c] ? low[c][lane] : minimum[c];
+                maximum[c] = high[c][lane] > maximum[c] ? high[c][lane] : maximum[c];
+            }
+        }
+        return fits[0] != 0 && fits[1] != 0;
+    }
+
+    // Straight into the facet, float by float: staging the floats in an
+    // array first makes the copies read what was just written in smaller pieces.
+    static void store(Facet* facet, const Double2 unit[3], const Double2 p[9], int lane) {
+        const float normal[3] = {float(unit[0][lane]), float(unit[1][lane]), float(unit[2][lane])};
+#pragma GCC unroll 9
+        for (int v = 0; v < 3; ++v) {
+            FacetVertex& vertex = facet->vertices[v];
+#pragma GCC unroll 9
+            for (int c = 0; c < 3; ++c) {
+                vertex.normal[c] = normal[c];
+                vertex.position[c] = float(p[3 * v + c][lane]);
+            }
         }
     }
 
@@ -197,7 +252,8 @@ private:
     // Empty until the first position.
     double minimum_[3] = {HUGE_VAL, HUGE_VAL, HUGE_VAL};
     double maximum_[3] = {-HUGE_VAL, -HUGE_VAL, -HUGE_VAL};
-    Batch batch_;
+    // The records of one batch, one more for the padding.
+    float words_[kBatch + 1][12];
 };
 
 // The number of records a stream of `size` bytes holds (kUnknownCount when

@@ -99,6 +99,39 @@ Conversion referenceConversion(const std::string& records, double factor, bool s
     return ::testing::AssertionFailure() << "the bytes differ";
 }
 
+// Reads the records through the reader in source reads of `chunk` bytes and
+// compares outcome, facets and box with the reference, bit for bit.
+void readAsReference(const std::string& records, size_t count, double factor, bool swap, bool recompute,
+                     size_t chunk, bool& ok) {
+    Conversion expected = referenceConversion(records, factor, swap, recompute);
+    std::string header(80, ' ');
+    uint32_t declared = uint32_t(count);
+    header.append(reinterpret_cast<const char*>(&declared), 4);
+
+    RecordingSink sink;
+    STLFileInfo info;
+    info.target = &sink;
+    info.scale = factor;
+    info.swapBytes = swap;
+    info.recomputeNormals = recompute;
+    MemoryInput in(header + records, chunk);
+    ok = readBinarySTL(info, in);
+    ASSERT_EQ(ok, expected.ok);
+    if (!ok) {
+        return;
+    }
+    ASSERT_EQ(sink.facets.size(), expected.facets.size());
+    EXPECT_TRUE(sameBits(sink.facets.data(), expected.facets.data(), expected.facets.size() * sizeof(Facet)));
+    const double box[6] = {info.boundingBox.minimum.x, info.boundingBox.minimum.y,
+                           info.boundingBox.minimum.z, info.boundingBox.maximum.x,
+                           info.boundingBox.maximum.y, info.boundingBox.maximum.z};
+    BoundingBox3D reference(Vector3D(expected.minimum[0], expected.minimum[1], expected.minimum[2]),
+                            Vector3D(expected.maximum[0], expected.maximum[1], expected.maximum[2]));
+    const double referenceBox[6] = {reference.minimum.x, reference.minimum.y, reference.minimum.z,
+                                    reference.maximum.x, reference.maximum.y, reference.maximum.z};
+    EXPECT_TRUE(sameBits(box, referenceBox, sizeof box));
+}
+
 // Random records around every case: ordinary and degenerate triangles, signed
 // zeros, tiny and huge values, normals of any length (zero, infinite, not a
 // number); some files with a value that does not stay finite once scaled.
@@ -144,40 +177,52 @@ TEST(BinarySTLConversionTest, BatchesGiveTheRecordByRecordResults) {
             }
             records.append(2, '\0');
         }
-        Conversion expected = referenceConversion(records, factor, swap, recompute);
-        std::string header(80, ' ');
-        uint32_t declared = uint32_t(count);
-        header.append(reinterpret_cast<const char*>(&declared), 4);
-
-        RecordingSink sink;
-        STLFileInfo info;
-        info.target = &sink;
-        info.scale = factor;
-        info.swapBytes = swap;
-        info.recomputeNormals = recompute;
-        MemoryInput in(header + records, 7000);
-        bool ok = readBinarySTL(info, in);
-        ASSERT_EQ(ok, expected.ok) << "round " << round;
+        SCOPED_TRACE("round " + std::to_string(round));
+        bool ok = false;
+        readAsReference(records, count, factor, swap, recompute, 7000, ok);
+        if (::testing::Test::HasFatalFailure()) {
+            return;
+        }
         if (!ok) {
             ++failures;
-            continue;
         }
-        ASSERT_EQ(sink.facets.size(), expected.facets.size()) << "round " << round;
-        EXPECT_TRUE(
-            sameBits(sink.facets.data(), expected.facets.data(), expected.facets.size() * sizeof(Facet)))
-            << "round " << round;
-        const double box[6] = {info.boundingBox.minimum.x, info.boundingBox.minimum.y,
-                               info.boundingBox.minimum.z, info.boundingBox.maximum.x,
-                               info.boundingBox.maximum.y, info.boundingBox.maximum.z};
-        BoundingBox3D reference(Vector3D(expected.minimum[0], expected.minimum[1], expected.minimum[2]),
-                                Vector3D(expected.maximum[0], expected.maximum[1], expected.maximum[2]));
-        const double referenceBox[6] = {reference.minimum.x, reference.minimum.y, reference.minimum.z,
-                                        reference.maximum.x, reference.maximum.y, reference.maximum.z};
-        EXPECT_TRUE(sameBits(box, referenceBox, sizeof box)) << "round " << round;
     }
     // Both outcomes occur.
     EXPECT_GT(failures, 0);
     EXPECT_LT(failures, 40);
+}
+
+// Boxes that end on zeros: which of 0 and -0 stays depends on the order the
+// records are folded in, so counts around the reader's batches and blocks,
+// odd and even, in small and large source reads.
+TEST(BinarySTLConversionTest, BoxesEndingOnZerosKeepTheFirstZero) {
+    std::mt19937 random(2513);
+    std::uniform_int_distribution<int> pick(0, 9);
+    const size_t counts[] = {1, 2, 3, 127, 255, 256, 257, 511, 513, 1309, 1310, 1311, 2621};
+    const size_t chunks[] = {7000, 65536};
+    for (size_t count : counts) {
+        for (int round = 0; round < 4; ++round) {
+            // Zeros of either sign and one more value, positive for the
+            // minimum to end on a zero and negative for the maximum.
+            const float other = round % 2 == 0 ? 1.0f : -1.0f;
+            std::string records;
+            for (size_t r = 0; r < count; ++r) {
+                for (int k = 0; k < 12; ++k) {
+                    int p = pick(random);
+                    float value = p < 4 ? 0.0f : p < 8 ? -0.0f : other;
+                    records.append(reinterpret_cast<const char*>(&value), 4);
+                }
+                records.append(2, '\0');
+            }
+            SCOPED_TRACE(std::to_string(count) + " records, round " + std::to_string(round));
+            bool ok = false;
+            readAsReference(records, count, 1.0, false, round < 2, chunks[size_t(round) % 2], ok);
+            if (::testing::Test::HasFatalFailure()) {
+                return;
+            }
+            EXPECT_TRUE(ok);
+        }
+    }
 }
 
 }  // namespace
