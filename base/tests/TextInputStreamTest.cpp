@@ -12,13 +12,17 @@ using streamtest::MemorySource;
 
 namespace {
 
-std::vector<std::string> readAll(TextInputStream& reader) {
+// Every line; `counts`, when given, gets the byte count after each.
+std::vector<std::string> readAll(TextInputStream& reader, std::vector<uint64_t>* counts = nullptr) {
     std::vector<std::string> lines;
     for (;;) {
         try {
             Line line = reader.readLine();
             EXPECT_EQ(line.text[line.length], '\0');
             lines.emplace_back(line.text, line.length);
+            if (counts != nullptr) {
+                counts->push_back(reader.getByteCount());
+            }
         } catch (const EndOfStreamException&) {
             return lines;
         }
@@ -171,19 +175,9 @@ TEST(TextInputStream, RandomTextsInRandomReadsFollowTheLineRules) {
         std::vector<uint64_t> counts;
         std::vector<std::string> expected = modelLines(text, consumed, counts);
         // The byte count after each line is what progress is made of.
-        std::vector<std::string> lines;
-        for (;;) {
-            try {
-                Line line = reader.readLine();
-                ASSERT_EQ(line.text[line.length], '\0');
-                lines.emplace_back(line.text, line.length);
-                ASSERT_LT(lines.size() - 1, counts.size()) << "round " << round;
-                ASSERT_EQ(reader.getByteCount(), counts[lines.size() - 1]) << "round " << round;
-            } catch (const EndOfStreamException&) {
-                break;
-            }
-        }
-        ASSERT_EQ(lines, expected) << "round " << round;
+        std::vector<uint64_t> countsRead;
+        ASSERT_EQ(readAll(reader, &countsRead), expected) << "round " << round;
+        ASSERT_EQ(countsRead, counts) << "round " << round;
         EXPECT_EQ(reader.getByteCount(), consumed) << "round " << round;
         EXPECT_EQ(reader.getLineNumber(), expected.size() + 1);
     }
