@@ -185,7 +185,7 @@ private:
 #pragma GCC unroll 9
             for (int k = 0; k < 9; ++k) {
                 p[k] = Double2{double(wordsA[3 + k]), double(wordsB[3 + k])} * factor;
-                fits = (p[k] <= FLT_MAX) & (p[k] >= -FLT_MAX) ? fits : zero;
+                fits = ((p[k] <= FLT_MAX) & (p[k] >= -FLT_MAX)) ? fits : zero;
             }
 #pragma GCC unroll 9
             for (int c = 0; c < 3; ++c) {
