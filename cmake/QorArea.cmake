@@ -63,8 +63,23 @@ $<JOIN:$<TARGET_GENEX_EVAL:${target},$<TARGET_PROPERTY:${target},QOR_TEST_PATHS>
   endif()
 endfunction()
 
-# One test program per area: every .cpp of the area's tests/ folder.
+# Test programs reuse the precompiled GoogleTest header of testsupport/.
+# GCC 12 does not keep "#pragma GCC diagnostic" states in a precompiled header,
+# so the standard library's own suppression of its false -Warray-bounds in
+# std::string concatenation is lost there; a test source that then fails on
+# char_traits.h is named in WITHOUT and parses the headers itself.
+function(qor_test_pch target)
+  cmake_parse_arguments(P "" "" "WITHOUT" ${ARGN})
+  target_precompile_headers(${target} REUSE_FROM qor_test_pch)
+  if(P_WITHOUT)
+    set_source_files_properties(${P_WITHOUT} PROPERTIES SKIP_PRECOMPILE_HEADERS ON)
+  endif()
+endfunction()
+
+# One test program per area: every .cpp of the area's tests/ folder. Sources
+# after WITHOUT_PCH compile without the precompiled header (see qor_test_pch).
 function(qor_area_tests area)
+  cmake_parse_arguments(T "" "" "WITHOUT_PCH" ${ARGN})
   if(NOT QOR_BUILD_TESTS)
     return()
   endif()
@@ -78,6 +93,7 @@ function(qor_area_tests area)
   target_compile_options(${exe} PRIVATE ${QOR_WARNINGS})
   qor_link_areas(${exe} ${area})
   target_link_libraries(${exe} PRIVATE qor_testsupport GTest::gtest GTest::gmock)
+  qor_test_pch(${exe} WITHOUT ${T_WITHOUT_PCH})
   qor_version_block(${exe} DESCRIPTION "qor ${area} tests")
   qor_version_definitions(${exe})
   qor_test_paths(${exe}
