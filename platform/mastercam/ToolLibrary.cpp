@@ -199,24 +199,22 @@ std::vector<std::shared_ptr<Object>> copies(const std::vector<std::shared_ptr<Ob
     return result;
 }
 
-std::vector<std::shared_ptr<TlHolder>> ToolLibrarySystem::GetAllTlHolders() const {
-    std::vector<std::shared_ptr<TlHolder>> result;
-    if (library_) {
-        for (const auto& holder : library_->holders) {
-            result.push_back(holder->Clone());
-        }
+// Clones of objects whose copies keep their own type (holders, assemblies).
+template <class Object>
+std::vector<std::shared_ptr<Object>> clones(const std::vector<std::shared_ptr<Object>>& objects) {
+    std::vector<std::shared_ptr<Object>> result;
+    for (const auto& object : objects) {
+        result.push_back(object->Clone());
     }
     return result;
 }
 
+std::vector<std::shared_ptr<TlHolder>> ToolLibrarySystem::GetAllTlHolders() const {
+    return library_ ? clones(library_->holders) : std::vector<std::shared_ptr<TlHolder>>();
+}
+
 std::vector<std::shared_ptr<TlAssembly>> ToolLibrarySystem::GetAllTlAssemblies() const {
-    std::vector<std::shared_ptr<TlAssembly>> result;
-    if (library_) {
-        for (const auto& assembly : library_->assemblies) {
-            result.push_back(assembly->Clone());
-        }
-    }
-    return result;
+    return library_ ? clones(library_->assemblies) : std::vector<std::shared_ptr<TlAssembly>>();
 }
 
 std::vector<std::shared_ptr<TlManufacturer>> ToolLibrarySystem::GetAllTlManufacturers() const {
