@@ -5,7 +5,7 @@
 #include <cmath>
 #include <vector>
 
-#include "platform/xqkernel/cam/MeshIndex.h"
+#include "standins/xqkernel/cam/MeshIndex.h"
 
 namespace qorbench {
 

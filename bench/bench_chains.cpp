@@ -7,8 +7,8 @@
 #include <cstring>
 #include <vector>
 
-#include "platform/mastercam/HostControl.h"
-#include "platform/mastercam/Records.h"
+#include "standins/mastercam/HostControl.h"
+#include "standins/mastercam/Records.h"
 #include "qor/mastercam/ChainManager.h"
 #include "qor/mastercam/Entity.h"
 

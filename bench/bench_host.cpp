@@ -10,9 +10,9 @@
 #include <memory>
 #include <vector>
 
-#include "platform/mastercam/Globals.h"
-#include "platform/mastercam/HostControl.h"
-#include "platform/mastercam/Operations.h"
+#include "standins/mastercam/Globals.h"
+#include "standins/mastercam/HostControl.h"
+#include "standins/mastercam/Operations.h"
 #include "qor/TraceLog.h"
 #include "qor/mastercam/OperationTable.h"
 

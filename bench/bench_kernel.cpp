@@ -20,10 +20,10 @@
 #include <vector>
 
 #include "bench/GridMesh.h"
-#include "platform/xqkernel/cam/DropCutter.h"
-#include "platform/xqkernel/cam/Machining2D.h"
-#include "platform/xqkernel/cam/MeshIndex.h"
-#include "platform/xqkernel/cam/Raster.h"
+#include "standins/xqkernel/cam/DropCutter.h"
+#include "standins/xqkernel/cam/Machining2D.h"
+#include "standins/xqkernel/cam/MeshIndex.h"
+#include "standins/xqkernel/cam/Raster.h"
 
 namespace {
 

@@ -14,12 +14,12 @@
 #include <vector>
 
 #include "bench/GridMesh.h"
-#include "platform/xqkernel/cam/AreaClearing.h"
-#include "platform/xqkernel/cam/DropCutter.h"
-#include "platform/xqkernel/cam/HeightMap.h"
-#include "platform/xqkernel/cam/MeshIndex.h"
-#include "platform/xqkernel/cam/PathBuilder.h"
-#include "platform/xqkernel/cam/Regions.h"
+#include "standins/xqkernel/cam/AreaClearing.h"
+#include "standins/xqkernel/cam/DropCutter.h"
+#include "standins/xqkernel/cam/HeightMap.h"
+#include "standins/xqkernel/cam/MeshIndex.h"
+#include "standins/xqkernel/cam/PathBuilder.h"
+#include "standins/xqkernel/cam/Regions.h"
 
 namespace {
 

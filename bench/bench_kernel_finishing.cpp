@@ -15,11 +15,11 @@
 #include <vector>
 
 #include "bench/GridMesh.h"
-#include "platform/xqkernel/cam/DropCutter.h"
-#include "platform/xqkernel/cam/Facing.h"
-#include "platform/xqkernel/cam/Finishing.h"
-#include "platform/xqkernel/cam/Linking.h"
-#include "platform/xqkernel/cam/MeshIndex.h"
+#include "standins/xqkernel/cam/DropCutter.h"
+#include "standins/xqkernel/cam/Facing.h"
+#include "standins/xqkernel/cam/Finishing.h"
+#include "standins/xqkernel/cam/Linking.h"
+#include "standins/xqkernel/cam/MeshIndex.h"
 
 namespace {
 

@@ -12,9 +12,9 @@
 
 #include "geometry/Vector3D.h"
 #include "nc/NCStreamDefaultImpl.h"
-#include "platform/mastercam/HostControl.h"
-#include "platform/mastercam/OperationControl.h"
-#include "platform/mastercam/Records.h"
+#include "standins/mastercam/HostControl.h"
+#include "standins/mastercam/OperationControl.h"
+#include "standins/mastercam/Records.h"
 #include "qor/mastercam/BinaryNCIReader.h"
 #include "qor/mastercam/BinaryNCIWriter.h"
 #include "qor/mastercam/MasterCam.h"

@@ -11,7 +11,7 @@
 #include <thread>
 #include <vector>
 
-#include "platform/xqsimulation/XQSimulation.h"
+#include "standins/xqsimulation/XQSimulation.h"
 
 namespace {
 

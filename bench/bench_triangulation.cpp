@@ -15,7 +15,7 @@
 #include "base/CodePage.h"
 #include "bench/BenchSupport.h"
 #include "geometry/BinarySTLWriter.h"
-#include "platform/mastercam/HostControl.h"
+#include "standins/mastercam/HostControl.h"
 #include "qor/mastercam/MastercamTriangulator.h"
 
 namespace fs = std::filesystem;

@@ -8,9 +8,9 @@
 
 #include "fuzz/FuzzSupport.h"
 #include "nc/tests/RecordingStreams.h"
-#include "platform/mastercam/HostControl.h"
-#include "platform/mastercam/Nci.h"
-#include "platform/mastercam/Records.h"
+#include "standins/mastercam/HostControl.h"
+#include "standins/mastercam/Nci.h"
+#include "standins/mastercam/Records.h"
 #include "qor/mastercam/BinaryNCIReader.h"
 #include "qor/mastercam/MasterCam.h"
 #include "qor/mastercam/OperationTable.h"

@@ -5,7 +5,7 @@
 #include "geometry/Boundary2D.h"
 #include "geometry/Math.h"
 #include "geometry/Unit.h"
-#include "platform/xqkernel/XQKernel.h"
+#include "standins/xqkernel/XQKernel.h"
 #include "qor/KernelParameterWriter.h"
 #include "qor/KernelUtility.h"
 #include "qor/Parameters.h"

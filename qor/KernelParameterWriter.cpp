@@ -5,7 +5,7 @@
 #include "base/system/Registry.h"
 #include "geometry/BoundingBox3D.h"
 #include "geometry/Unit.h"
-#include "platform/xqkernel/XQKernel.h"
+#include "standins/xqkernel/XQKernel.h"
 #include "qor/KernelParameterNames.h"
 #include "qor/KernelTranslation.h"
 #include "qor/Options.h"

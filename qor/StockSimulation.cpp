@@ -15,7 +15,7 @@
 #include "geometry/Math.h"
 #include "nc/NCMoveFlags.h"
 #include "nc/NCToolpath.h"
-#include "platform/xqsimulation/XQSimulation.h"
+#include "standins/xqsimulation/XQSimulation.h"
 #include "qor/ApplicationContext.h"
 #include "qor/XQKernelInterface.h"
 

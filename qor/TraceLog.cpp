@@ -12,8 +12,8 @@
 #include "base/system/Path.h"
 #include "geometry/Boundary2D.h"
 #include "geometry/Math.h"
-#include "platform/mastercam/Globals.h"
-#include "platform/mastercam/Operations.h"
+#include "standins/mastercam/Globals.h"
+#include "standins/mastercam/Operations.h"
 
 #ifndef QOR_TRACE_CATEGORIES
 #define QOR_TRACE_CATEGORIES 0x10000000u

@@ -13,7 +13,7 @@
 #include "geometry/Boundary2D.h"
 #include "geometry/Polyline3D.h"
 #include "geometry/Vector3D.h"
-#include "platform/xqkernel/XQKernel.h"
+#include "standins/xqkernel/XQKernel.h"
 #include "qor/ApplicationContext.h"
 #include "qor/KernelParameterWriter.h"
 #include "qor/Parameters.h"

@@ -8,7 +8,7 @@
 #include "base/CodePage.h"
 #include "base/Exception.h"
 #include "base/FormatPrintf.h"
-#include "platform/mastercam/Records.h"
+#include "standins/mastercam/Records.h"
 #include "qor/TraceLog.h"
 #include "qor/mastercam/Operation.h"
 

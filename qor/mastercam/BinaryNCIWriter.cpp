@@ -9,9 +9,9 @@
 #include "geometry/Arc3D.h"
 #include "nc/NCMoveFlags.h"
 #include "nc/NCParameterNames.h"
-#include "platform/mastercam/Nci.h"
-#include "platform/mastercam/Operations.h"
-#include "platform/mastercam/Records.h"
+#include "standins/mastercam/Nci.h"
+#include "standins/mastercam/Operations.h"
+#include "standins/mastercam/Records.h"
 #include "qor/mastercam/MasterCam.h"
 #include "qor/mastercam/Operation.h"
 

@@ -3,9 +3,9 @@
 #include <atomic>
 
 #include "base/Exception.h"
-#include "platform/mastercam/Chains.h"
-#include "platform/mastercam/Entities.h"
-#include "platform/mastercam/Operations.h"
+#include "standins/mastercam/Chains.h"
+#include "standins/mastercam/Entities.h"
+#include "standins/mastercam/Operations.h"
 #include "qor/mastercam/AssociationIterator.h"
 #include "qor/mastercam/CurrentOperationScope.h"
 #include "qor/mastercam/HostThread.h"

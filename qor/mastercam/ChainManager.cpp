@@ -6,8 +6,8 @@
 #include <memory>
 #include <vector>
 
-#include "platform/mastercam/Chains.h"
-#include "platform/mastercam/Entities.h"
+#include "standins/mastercam/Chains.h"
+#include "standins/mastercam/Entities.h"
 #include "qor/TraceLog.h"
 #include "qor/mastercam/AssociationIterator.h"
 #include "qor/mastercam/Entity.h"

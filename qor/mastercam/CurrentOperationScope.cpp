@@ -2,7 +2,7 @@
 
 #include <cstring>
 
-#include "platform/mastercam/Operations.h"
+#include "standins/mastercam/Operations.h"
 
 namespace mastercam {
 

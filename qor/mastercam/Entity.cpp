@@ -2,8 +2,8 @@
 
 #include <cstring>
 
-#include "platform/mastercam/Entities.h"
-#include "platform/mastercam/Geometry.h"
+#include "standins/mastercam/Entities.h"
+#include "standins/mastercam/Geometry.h"
 
 namespace mastercam {
 

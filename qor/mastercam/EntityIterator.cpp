@@ -1,6 +1,6 @@
 #include "qor/mastercam/EntityIterator.h"
 
-#include "platform/mastercam/Entities.h"
+#include "standins/mastercam/Entities.h"
 
 namespace mastercam {
 

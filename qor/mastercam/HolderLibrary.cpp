@@ -1,7 +1,7 @@
 #include "qor/mastercam/HolderLibrary.h"
 
-#include "platform/mastercam/ToolLibrary.h"
-#include "platform/mastercam/ToolSystem.h"
+#include "standins/mastercam/ToolLibrary.h"
+#include "standins/mastercam/ToolSystem.h"
 #include "qor/mastercam/Tool.h"
 #include "qor/tools/HolderSpecification.h"
 

@@ -6,7 +6,7 @@
 
 #include "base/CodePage.h"
 #include "base/system/Path.h"
-#include "platform/mastercam/Globals.h"
+#include "standins/mastercam/Globals.h"
 #include "qor/mastercam/MasterCam.h"
 
 namespace {

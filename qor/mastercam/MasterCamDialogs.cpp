@@ -8,10 +8,10 @@
 #include <cstring>
 
 #include "base/Exception.h"
-#include "platform/mastercam/Chains.h"
-#include "platform/mastercam/Dialogs.h"
-#include "platform/mastercam/MachineGroups.h"
-#include "platform/mastercam/Operations.h"
+#include "standins/mastercam/Chains.h"
+#include "standins/mastercam/Dialogs.h"
+#include "standins/mastercam/MachineGroups.h"
+#include "standins/mastercam/Operations.h"
 #include "qor/mastercam/Boundary.h"
 #include "qor/mastercam/CurrentOperationScope.h"
 #include "qor/mastercam/HostThread.h"

@@ -3,7 +3,7 @@
 #include <list>
 
 #include "geometry/Math.h"
-#include "platform/mastercam/Records.h"
+#include "standins/mastercam/Records.h"
 #include "qor/mastercam/Entity.h"
 #include "qor/mastercam/EntityIterator.h"
 #include "qor/mastercam/MasterCam.h"

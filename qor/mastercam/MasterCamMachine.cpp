@@ -7,8 +7,8 @@
 
 #include "base/CodePage.h"
 #include "geometry/BoundingBox3D.h"
-#include "platform/mastercam/MachineGroups.h"
-#include "platform/mastercam/Modules.h"
+#include "standins/mastercam/MachineGroups.h"
+#include "standins/mastercam/Modules.h"
 #include "qor/mastercam/MasterCam.h"
 #include "qor/mastercam/StockCylinder.h"
 

@@ -6,9 +6,9 @@
 #include <memory>
 #include <thread>
 
-#include "platform/mastercam/Globals.h"
-#include "platform/mastercam/Operations.h"
-#include "platform/mastercam/ToolSystem.h"
+#include "standins/mastercam/Globals.h"
+#include "standins/mastercam/Operations.h"
+#include "standins/mastercam/ToolSystem.h"
 #include "qor/TraceLog.h"
 #include "qor/mastercam/MasterCam.h"
 #include "qor/mastercam/OperationTable.h"

@@ -3,7 +3,7 @@
 // parent: the host's tool property page with the add-in's handling of its
 // window. It adds no state and lives on the stack for one call.
 
-#include "platform/mastercam/Dialogs.h"
+#include "standins/mastercam/Dialogs.h"
 
 namespace mastercam {
 

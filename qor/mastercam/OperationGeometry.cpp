@@ -8,10 +8,10 @@
 #include <set>
 
 #include "base/DateTime.h"
-#include "platform/mastercam/Entities.h"
-#include "platform/mastercam/Selection.h"
-#include "platform/mastercam/Session.h"
-#include "platform/mastercam/Surfaces.h"
+#include "standins/mastercam/Entities.h"
+#include "standins/mastercam/Selection.h"
+#include "standins/mastercam/Session.h"
+#include "standins/mastercam/Surfaces.h"
 #include "qor/mastercam/AssociationIterator.h"
 #include "qor/mastercam/EntityIterator.h"
 #include "qor/mastercam/MasterCam.h"

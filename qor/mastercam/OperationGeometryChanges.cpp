@@ -7,10 +7,10 @@
 #include <map>
 #include <set>
 
-#include "platform/mastercam/Entities.h"
-#include "platform/mastercam/Selection.h"
-#include "platform/mastercam/Session.h"
-#include "platform/mastercam/Surfaces.h"
+#include "standins/mastercam/Entities.h"
+#include "standins/mastercam/Selection.h"
+#include "standins/mastercam/Session.h"
+#include "standins/mastercam/Surfaces.h"
 #include "qor/mastercam/AssociationIterator.h"
 #include "qor/mastercam/EntityIterator.h"
 #include "qor/mastercam/MasterCam.h"

@@ -5,7 +5,7 @@
 #include <memory>
 #include <vector>
 
-#include "platform/mastercam/Records.h"
+#include "standins/mastercam/Records.h"
 
 namespace mastercam::detail {
 

@@ -4,9 +4,9 @@
 
 #include "geometry/Matrix3x3.h"
 #include "geometry/Vector3D.h"
-#include "platform/mastercam/Geometry.h"
-#include "platform/mastercam/Planes.h"
-#include "platform/mastercam/Records.h"
+#include "standins/mastercam/Geometry.h"
+#include "standins/mastercam/Planes.h"
+#include "standins/mastercam/Records.h"
 #include "qor/mastercam/MasterCam.h"
 #include "qor/mastercam/Operation.h"
 

@@ -3,7 +3,7 @@
 #include <cstring>
 #include <new>
 
-#include "platform/mastercam/Operations.h"
+#include "standins/mastercam/Operations.h"
 
 namespace mastercam {
 

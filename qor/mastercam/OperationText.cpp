@@ -6,8 +6,8 @@
 #include <iterator>
 #include <memory>
 
-#include "platform/mastercam/Entities.h"
-#include "platform/mastercam/Records.h"
+#include "standins/mastercam/Entities.h"
+#include "standins/mastercam/Records.h"
 #include "qor/mastercam/EntityIterator.h"
 #include "qor/mastercam/MasterCam.h"
 

@@ -6,8 +6,8 @@
 #include <string>
 #include <vector>
 
-#include "platform/mastercam/Dialogs.h"
-#include "platform/mastercam/HostObjects.h"
+#include "standins/mastercam/Dialogs.h"
+#include "standins/mastercam/HostObjects.h"
 #include "qor/ApplicationContext.h"
 #include "qor/OperationCacheEntry.h"
 #include "qor/Product.h"

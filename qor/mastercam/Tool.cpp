@@ -6,9 +6,9 @@
 
 #include "base/CodePage.h"
 #include "base/TextEditing.h"
-#include "platform/mastercam/Operations.h"
-#include "platform/mastercam/ToolManager.h"
-#include "platform/mastercam/ToolSystem.h"
+#include "standins/mastercam/Operations.h"
+#include "standins/mastercam/ToolManager.h"
+#include "standins/mastercam/ToolSystem.h"
 #include "qor/TraceLog.h"
 #include "qor/mastercam/MasterCam.h"
 

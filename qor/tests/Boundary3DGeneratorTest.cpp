@@ -4,8 +4,8 @@
 #include <cstring>
 #include <vector>
 
-#include "platform/mastercam/HostControl.h"
-#include "platform/mastercam/Records.h"
+#include "standins/mastercam/HostControl.h"
+#include "standins/mastercam/Records.h"
 #include "qor/mastercam/Boundary3DGenerator.h"
 #include "qor/mastercam/ChainManager.h"
 #include "qor/mastercam/Entity.h"

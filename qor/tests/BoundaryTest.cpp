@@ -7,8 +7,8 @@
 
 #include "base/CodePage.h"
 #include "base/Diagnostics.h"
-#include "platform/mastercam/HostControl.h"
-#include "platform/mastercam/Operations.h"
+#include "standins/mastercam/HostControl.h"
+#include "standins/mastercam/Operations.h"
 #include "qor/mastercam/Boundary.h"
 #include "qor/mastercam/MasterCam.h"
 #include "qor/mastercam/Operation.h"

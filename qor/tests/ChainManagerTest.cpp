@@ -7,9 +7,9 @@
 #include <vector>
 
 #include "base/CodePage.h"
-#include "platform/mastercam/Entities.h"
-#include "platform/mastercam/HostControl.h"
-#include "platform/mastercam/Operations.h"
+#include "standins/mastercam/Entities.h"
+#include "standins/mastercam/HostControl.h"
+#include "standins/mastercam/Operations.h"
 #include "qor/mastercam/AssociationIterator.h"
 #include "qor/mastercam/ChainManager.h"
 #include "qor/mastercam/Entity.h"

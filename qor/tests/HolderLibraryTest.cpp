@@ -7,8 +7,8 @@
 #include <string>
 #include <vector>
 
-#include "platform/mastercam/ToolLibrary.h"
-#include "platform/mastercam/ToolSystem.h"
+#include "standins/mastercam/ToolLibrary.h"
+#include "standins/mastercam/ToolSystem.h"
 #include "qor/mastercam/HolderLibrary.h"
 #include "qor/mastercam/Tool.h"
 #include "qor/tests/HostOperationFixture.h"

@@ -3,8 +3,8 @@
 #include <algorithm>
 #include <string>
 
-#include "platform/mastercam/Globals.h"
-#include "platform/mastercam/HostControl.h"
+#include "standins/mastercam/Globals.h"
+#include "standins/mastercam/HostControl.h"
 #include "qor/mastercam/Coolant.h"
 #include "qor/mastercam/MasterCam.h"
 

@@ -7,8 +7,8 @@
 #include <cstring>
 #include <functional>
 
-#include "platform/mastercam/HostControl.h"
-#include "platform/mastercam/Records.h"
+#include "standins/mastercam/HostControl.h"
+#include "standins/mastercam/Records.h"
 #include "qor/mastercam/MasterCam.h"
 #include "qor/mastercam/Operation.h"
 #include "qor/mastercam/OperationTable.h"

@@ -10,7 +10,7 @@
 
 #include "TestPaths.h"
 #include "base/CodePage.h"
-#include "platform/xqkernel/XQKernel.h"
+#include "standins/xqkernel/XQKernel.h"
 #include "qor/ApplicationContext.h"
 #include "qor/Parameters.h"
 #include "qor/XQKernelInterface.h"

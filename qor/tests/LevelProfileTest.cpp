@@ -2,7 +2,7 @@
 
 #include <cmath>
 
-#include "platform/mastercam/HostControl.h"
+#include "standins/mastercam/HostControl.h"
 #include "qor/mastercam/MasterCam.h"
 
 namespace control = mastercam::control;

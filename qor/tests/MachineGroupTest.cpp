@@ -3,9 +3,9 @@
 #include <string>
 
 #include "geometry/BoundingBox3D.h"
-#include "platform/mastercam/HostControl.h"
-#include "platform/mastercam/MachineGroups.h"
-#include "platform/mastercam/Modules.h"
+#include "standins/mastercam/HostControl.h"
+#include "standins/mastercam/MachineGroups.h"
+#include "standins/mastercam/Modules.h"
 #include "qor/mastercam/MasterCam.h"
 #include "qor/mastercam/StockCylinder.h"
 

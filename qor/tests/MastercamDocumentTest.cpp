@@ -6,9 +6,9 @@
 #include <memory>
 
 #include "base/locale/LocaleTable.h"
-#include "platform/mastercam/GlobalsControl.h"
-#include "platform/mastercam/HostControl.h"
-#include "platform/mastercam/SessionControl.h"
+#include "standins/mastercam/GlobalsControl.h"
+#include "standins/mastercam/HostControl.h"
+#include "standins/mastercam/SessionControl.h"
 #include "qor/mastercam/MasterCam.h"
 #include "qor/mastercam/MastercamDocument.h"
 #include "qor/mastercam/OperationTable.h"

@@ -8,9 +8,9 @@
 #include <cstring>
 #include <vector>
 
-#include "platform/mastercam/HostControl.h"
-#include "platform/mastercam/OperationControl.h"
-#include "platform/mastercam/Records.h"
+#include "standins/mastercam/HostControl.h"
+#include "standins/mastercam/OperationControl.h"
+#include "standins/mastercam/Records.h"
 #include "qor/ParameterStream.h"
 #include "qor/Parameters.h"
 #include "qor/mastercam/AddinDataBlock.h"

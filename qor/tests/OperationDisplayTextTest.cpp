@@ -5,7 +5,7 @@
 #include <string>
 
 #include "base/locale/LocaleTable.h"
-#include "platform/mastercam/HostControl.h"
+#include "standins/mastercam/HostControl.h"
 #include "qor/OperationDisplayText.h"
 #include "qor/mastercam/MasterCam.h"
 #include "qor/mastercam/Operation.h"

@@ -6,9 +6,9 @@
 #include <vector>
 
 #include "base/DateTime.h"
-#include "platform/mastercam/Entities.h"
-#include "platform/mastercam/HostControl.h"
-#include "platform/mastercam/Surfaces.h"
+#include "standins/mastercam/Entities.h"
+#include "standins/mastercam/HostControl.h"
+#include "standins/mastercam/Surfaces.h"
 #include "qor/mastercam/MasterCam.h"
 #include "qor/mastercam/OperationGeometry.h"
 #include "qor/mastercam/OperationTable.h"

@@ -3,7 +3,7 @@
 #include <cstring>
 #include <memory>
 
-#include "platform/mastercam/HostControl.h"
+#include "standins/mastercam/HostControl.h"
 #include "qor/mastercam/MasterCam.h"
 #include "qor/mastercam/Operation.h"
 #include "qor/mastercam/OperationSnapshot.h"

@@ -6,9 +6,9 @@
 #include <vector>
 
 #include "base/DateTime.h"
-#include "platform/mastercam/Globals.h"
-#include "platform/mastercam/HostControl.h"
-#include "platform/mastercam/Operations.h"
+#include "standins/mastercam/Globals.h"
+#include "standins/mastercam/HostControl.h"
+#include "standins/mastercam/Operations.h"
 #include "qor/mastercam/MasterCam.h"
 #include "qor/mastercam/Operation.h"
 #include "qor/mastercam/OperationTable.h"

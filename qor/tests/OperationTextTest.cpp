@@ -5,9 +5,9 @@
 #include <memory>
 #include <string>
 
-#include "platform/mastercam/Entities.h"
-#include "platform/mastercam/HostControl.h"
-#include "platform/mastercam/Records.h"
+#include "standins/mastercam/Entities.h"
+#include "standins/mastercam/HostControl.h"
+#include "standins/mastercam/Records.h"
 #include "qor/mastercam/MasterCam.h"
 
 namespace {

@@ -1,9 +1,9 @@
 #include <gtest/gtest.h>
 
-#include "platform/mastercam/Dialogs.h"
-#include "platform/mastercam/HostControl.h"
-#include "platform/mastercam/HostObjects.h"
-#include "platform/mastercam/SessionControl.h"
+#include "standins/mastercam/Dialogs.h"
+#include "standins/mastercam/HostControl.h"
+#include "standins/mastercam/HostObjects.h"
+#include "standins/mastercam/SessionControl.h"
 #include "qor/ApplicationContext.h"
 #include "qor/OperationCacheEntry.h"
 #include "qor/Product.h"

@@ -21,7 +21,7 @@
 #include "geometry/STLFile.h"
 #include "nc/NCMoveFlags.h"
 #include "nc/NCToolpath.h"
-#include "platform/xqsimulation/XQSimulation.h"
+#include "standins/xqsimulation/XQSimulation.h"
 #include "qor/ApplicationContext.h"
 #include "qor/KernelUtility.h"
 #include "qor/Parameters.h"

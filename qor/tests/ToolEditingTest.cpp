@@ -9,9 +9,9 @@
 #include <vector>
 
 #include "base/locale/LocaleTable.h"
-#include "platform/mastercam/Dialogs.h"
-#include "platform/mastercam/ToolLibrary.h"
-#include "platform/mastercam/ToolSystem.h"
+#include "standins/mastercam/Dialogs.h"
+#include "standins/mastercam/ToolLibrary.h"
+#include "standins/mastercam/ToolSystem.h"
 #include "qor/mastercam/Tool.h"
 #include "qor/tests/HostOperationFixture.h"
 #include "testsupport/TestEnvironment.h"

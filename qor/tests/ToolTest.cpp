@@ -3,7 +3,7 @@
 #include <functional>
 #include <memory>
 
-#include "platform/mastercam/ToolSystem.h"
+#include "standins/mastercam/ToolSystem.h"
 #include "qor/mastercam/Tool.h"
 #include "qor/tests/HostOperationFixture.h"
 

@@ -10,9 +10,9 @@
 #include "TestPaths.h"
 #include "base/CodePage.h"
 #include "geometry/Boundary2D.h"
-#include "platform/mastercam/Globals.h"
-#include "platform/mastercam/HostControl.h"
-#include "platform/mastercam/Operations.h"
+#include "standins/mastercam/Globals.h"
+#include "standins/mastercam/HostControl.h"
+#include "standins/mastercam/Operations.h"
 #include "qor/TraceLog.h"
 #include "testsupport/TestEnvironment.h"
 

@@ -6,7 +6,7 @@
 #include <cstring>
 #include <vector>
 
-#include "platform/xqkernel/XQKernel.h"
+#include "standins/xqkernel/XQKernel.h"
 
 namespace {
 

@@ -7,7 +7,7 @@
 #include <mutex>
 #include <string>
 
-#include "platform/xqkernel/XQKernel.h"
+#include "standins/xqkernel/XQKernel.h"
 #include "qor/tests/RecordingLog.h"
 
 namespace {

@@ -8,7 +8,7 @@
 #include <string>
 #include <vector>
 
-#include "platform/xqsimulation/XQSimulation.h"
+#include "standins/xqsimulation/XQSimulation.h"
 #include "qor/tests/RecordingLog.h"
 
 namespace {

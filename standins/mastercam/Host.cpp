@@ -1,0 +1,189 @@
+#include "standins/mastercam/Host.h"
+
+#include <algorithm>
+#include <atomic>
+#include <chrono>
+#include <cstdio>
+#include <fstream>
+#include <sstream>
+
+#include "standins/mastercam/PartFile.h"
+#include "standins/mastercam/PartFileError.h"
+
+namespace mastercam {
+
+namespace {
+
+struct AreaType {
+    std::string section;
+    int order;
+    std::unique_ptr<HostArea> (*make)();
+};
+
+std::vector<AreaType>& areaTypes() {
+    static std::vector<AreaType> types;
+    return types;
+}
+
+// Slots in load order.
+std::vector<size_t> loadOrder() {
+    std::vector<size_t> order(areaTypes().size());
+    for (size_t i = 0; i < order.size(); ++i) {
+        order[i] = i;
+    }
+    std::stable_sort(order.begin(), order.end(),
+                     [](size_t a, size_t b) { return areaTypes()[a].order < areaTypes()[b].order; });
+    return order;
+}
+
+constexpr const char* kFormat = "qor host part";
+constexpr int64_t kFormatVersion = 1;
+
+std::atomic<Host*> installed{nullptr};
+std::unique_ptr<Host>& installedOwner() {
+    static std::unique_ptr<Host> owner;
+    return owner;
+}
+std::mutex installLock;
+
+}  // namespace
+
+size_t registerHostArea(const char* section, int order, std::unique_ptr<HostArea> (*make)()) {
+    areaTypes().push_back(AreaType{section, order, make});
+    return areaTypes().size() - 1;
+}
+
+Host::Host() {
+    for (const AreaType& type : areaTypes()) {
+        areas_.push_back(type.make());
+    }
+}
+
+Host::~Host() = default;
+
+Host& Host::current() {
+    Host* host = installed.load();
+    if (host != nullptr) {
+        return *host;
+    }
+    std::lock_guard guard(installLock);
+    if (!installedOwner()) {
+        installedOwner() = std::make_unique<Host>();
+        installed.store(installedOwner().get());
+    }
+    return *installedOwner();
+}
+
+std::unique_ptr<Host> Host::install(std::unique_ptr<Host> host) {
+    std::lock_guard guard(installLock);
+    std::unique_ptr<Host> previous = std::move(installedOwner());
+    installedOwner() = std::move(host);
+    installed.store(installedOwner().get());
+    return previous;
+}
+
+int32_t Host::now() const {
+    if (fixedTime_) {
+        return *fixedTime_;
+    }
+    auto seconds =
+        std::chrono::duration_cast<std::chrono::seconds>(std::chrono::system_clock::now().time_since_epoch());
+    return static_cast<int32_t>(seconds.count());
+}
+
+void Host::logCall(std::string line) { calls_.push_back(std::move(line)); }
+
+void Host::injectFault(const std::string& name, int nth) { faults_[name].push_back(callCounts_[name] + nth); }
+
+bool Host::shouldFail(const std::string& name) {
+    int count = ++callCounts_[name];
+    auto found = faults_.find(name);
+    if (found == faults_.end()) {
+        return false;
+    }
+    auto& nths = found->second;
+    auto hit = std::find(nths.begin(), nths.end(), count);
+    if (hit == nths.end()) {
+        return false;
+    }
+    nths.erase(hit);
+    return true;
+}
+
+void Host::savePartFile(const std::string& path) const {
+    partFilePath_ = path;
+    picojson::object sections;
+    for (size_t slot : loadOrder()) {
+        PartFileSection section(areaTypes()[slot].section, {});
+        areas_[slot]->save(section);
+        sections[section.name()] = picojson::value(section.object());
+    }
+    picojson::object root;
+    root["format"] = picojson::value(std::string(kFormat));
+    root["version"] = picojson::value(kFormatVersion);
+    root["sections"] = picojson::value(sections);
+    std::string text = picojson::value(root).serialize(true);
+
+    // Written beside the target and renamed, so a failed save keeps the old file.
+    std::string temporary = path + ".saving";
+    {
+        std::ofstream out(temporary, std::ios::binary | std::ios::trunc);
+        out << text;
+        out.close();
+        if (!out) {
+            std::remove(temporary.c_str());
+            throw PartFileError("cannot write the part file " + path);
+        }
+    }
+    if (std::rename(temporary.c_str(), path.c_str()) != 0) {
+        std::remove(temporary.c_str());
+        throw PartFileError("cannot write the part file " + path);
+    }
+}
+
+void Host::loadPartFile(const std::string& path) {
+    std::ifstream in(path, std::ios::binary);
+    if (!in) {
+        throw PartFileError("cannot open the part file " + path);
+    }
+    std::stringstream buffer;
+    buffer << in.rdbuf();
+    picojson::value root;
+    std::string error = picojson::parse(root, buffer.str());
+    if (!error.empty()) {
+        throw PartFileError(path + ": not a part file: " + error);
+    }
+    if (!root.is<picojson::object>() || !root.contains("format") || !root.get("format").is<std::string>() ||
+        root.get("format").get<std::string>() != kFormat) {
+        throw PartFileError(path + ": not a part file");
+    }
+    if (!root.get("version").is<int64_t>() || root.get("version").get<int64_t>() != kFormatVersion) {
+        throw PartFileError(path + ": unknown part file version");
+    }
+    const picojson::value& sections = root.get("sections");
+    if (!sections.is<picojson::object>()) {
+        throw PartFileError(path + ": the part file has no sections");
+    }
+
+    // Everything is read into a fresh host first; only a complete load replaces the state.
+    Host loaded;
+    loaded.partFilePath_ = path;
+    for (size_t slot : loadOrder()) {
+        const std::string& name = areaTypes()[slot].section;
+        picojson::object object;
+        if (sections.contains(name)) {
+            if (!sections.get(name).is<picojson::object>()) {
+                throw PartFileError(path + ": section " + name + " is not an object");
+            }
+            object = sections.get(name).get<picojson::object>();
+        }
+        try {
+            loaded.areas_[slot]->load(PartFileSection(name, std::move(object)), loaded);
+        } catch (const PartFileError& e) {
+            throw PartFileError(path + ": " + e.what());
+        }
+    }
+    std::swap(areas_, loaded.areas_);
+}
+
+}  // namespace mastercam

@@ -1,0 +1,116 @@
+#pragma once
+// The host's state: one object holding every area of the host (operations,
+// entities, globals, tools ...), the lock that guards them, the call log and
+// the faults a test has injected. The SDK calls work on the installed host.
+// Internal to the host library: the add-in never includes this header.
+//
+// An area is a class derived from HostArea, registered once with
+// MCHOST_REGISTER_AREA; every Host holds one instance of each registered area
+// and saves and loads it as one section of the part file.
+
+#include <cstddef>
+#include <cstdint>
+#include <map>
+#include <memory>
+#include <mutex>
+#include <optional>
+#include <string>
+#include <vector>
+
+#include "standins/mastercam/Api.h"
+
+namespace mastercam {
+
+class Host;
+class PartFileSection;
+
+class HostArea {
+public:
+    virtual ~HostArea() = default;
+    // Writes the area's state into its section of a part file.
+    virtual void save(PartFileSection& out) const = 0;
+    // Reads the area's state from its section (absent sections read as empty).
+    // `host` is the host being loaded; areas of a lower order are loaded
+    // already. Throws PartFileError for content it cannot read.
+    virtual void load(const PartFileSection& in, Host& host) = 0;
+};
+
+// Registers an area type: its section name and its place in the load order
+// (lower first). Answers the area's slot in every Host.
+size_t registerHostArea(const char* section, int order, std::unique_ptr<HostArea> (*make)());
+
+template <class T>
+struct HostAreaSlot {
+    static inline size_t index = SIZE_MAX;
+};
+
+#define MCHOST_REGISTER_AREA(Type, section, order)                                                          \
+    namespace {                                                                                             \
+    const bool registered##Type = (::mastercam::HostAreaSlot<Type>::index = ::mastercam::registerHostArea(  \
+                                       section, order, [] { return std::unique_ptr<HostArea>(new Type); }), \
+                                   true);                                                                   \
+    }
+
+class Host {
+public:
+    Host();
+    ~Host();
+    Host(const Host&) = delete;
+    Host& operator=(const Host&) = delete;
+
+    // The installed host; a default one is made on first use.
+    static Host& current();
+    // Installs `host` and answers the one it replaces.
+    static std::unique_ptr<Host> install(std::unique_ptr<Host> host);
+
+    // Guards every area. Recursive: an SDK call may call another.
+    std::recursive_mutex& mutex() { return mutex_; }
+
+    template <class T>
+    T& area() {
+        return static_cast<T&>(*areas_[HostAreaSlot<T>::index]);
+    }
+
+    // Seconds since 1970 for time stamps: the clock, or the time a test fixed.
+    int32_t now() const;
+    void setFixedTime(std::optional<int32_t> seconds) { fixedTime_ = seconds; }
+
+    // Call log: one line per SDK call that changes or reads records.
+    void logCall(std::string line);
+    const std::vector<std::string>& calls() const { return calls_; }
+    void clearCalls() { calls_.clear(); }
+
+    // Faults: `name` fails at its n-th call (1-based) from now on.
+    void injectFault(const std::string& name, int nth);
+    // Counts one call of `name`; true when a fault was injected for this call.
+    bool shouldFail(const std::string& name);
+
+    // Whole state as one part file; a failed load leaves the state unchanged.
+    void savePartFile(const std::string& path) const;
+    void loadPartFile(const std::string& path);
+    // The part file being saved or loaded (areas keep side files next to it).
+    const std::string& partFilePath() const { return partFilePath_; }
+
+private:
+    std::recursive_mutex mutex_;
+    std::vector<std::unique_ptr<HostArea>> areas_;
+    std::optional<int32_t> fixedTime_;
+    std::vector<std::string> calls_;
+    std::map<std::string, int> callCounts_;
+    std::map<std::string, std::vector<int>> faults_;
+    mutable std::string partFilePath_;
+};
+
+// Takes the installed host's lock for the scope and names the host.
+class HostLock {
+public:
+    HostLock() : host_(Host::current()), lock_(host_.mutex()) {}
+    Host* operator->() { return &host_; }
+    Host& operator*() { return host_; }
+
+private:
+    Host& host_;
+    std::lock_guard<std::recursive_mutex> lock_;
+};
+
+}  // namespace mastercam

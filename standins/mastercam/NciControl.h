@@ -1,0 +1,22 @@
+#pragma once
+// Test control of the host's NCI file.
+
+#include <cstddef>
+#include <cstdint>
+#include <vector>
+
+#include "standins/mastercam/Api.h"
+#include "standins/mastercam/Records.h"
+
+namespace mastercam::control {
+
+// The records of an operation's section in order (empty when it has none).
+MCHOST_API std::vector<nci_bin> nciRecords(int32_t id);
+// The bytes the host keeps for the section's records.
+MCHOST_API size_t nciStoredBytes(int32_t id);
+// Whether the section of the operation exists (started, perhaps empty).
+MCHOST_API bool hasNciSection(int32_t id);
+// Removes or restores the NCI file object.
+MCHOST_API void setNciFile(bool exists);
+
+}  // namespace mastercam::control

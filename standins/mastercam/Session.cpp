@@ -1,0 +1,292 @@
+#include "standins/mastercam/Session.h"
+
+#include <algorithm>
+#include <cstring>
+#include <deque>
+#include <optional>
+#include <string>
+#include <vector>
+
+#include "standins/mastercam/EntityDatabase.h"
+#include "standins/mastercam/Host.h"
+#include "standins/mastercam/PartFile.h"
+#include "standins/mastercam/SessionControl.h"
+
+namespace mastercam {
+
+namespace {
+
+// The interface's state and what the user does next; not part of a part file.
+class SessionArea final : public HostArea {
+public:
+    std::u16string statusBar;
+    std::vector<std::u16string> prompt;
+    std::deque<MCEvent> events;
+    std::deque<std::optional<std::array<double, 3>>> picks;
+    std::deque<std::vector<DB_LIST_ENT*>> selections;
+    int repaints = 0;
+    double screenUnit[2] = {0.01, 0.01};
+    std::unique_ptr<CMainFrame> mainFrame = std::make_unique<CMainFrame>();
+    std::u16string geometryFile;
+    int postMode = 0;
+
+    void save(PartFileSection&) const override {}
+    void load(const PartFileSection&, Host&) override {}
+};
+
+MCHOST_REGISTER_AREA(SessionArea, "session", 30)
+
+constexpr int32_t SELECTED_BIT = 4;
+
+std::u16string text(const char16_t* value) { return value != nullptr ? value : u""; }
+
+std::string narrow(const char16_t* value) {
+    std::u16string wide = text(value);
+    return utf16ToUtf8(wide.c_str(), wide.size() + 1);
+}
+
+std::string pointText(const double p[3]) {
+    if (p == nullptr) {
+        return "()";
+    }
+    return "(" + std::to_string(p[0]) + ", " + std::to_string(p[1]) + ", " + std::to_string(p[2]) + ")";
+}
+
+// The user's next selection: the queued live entities of the kinds offered,
+// each marked selected.
+std::vector<DB_LIST_ENT*> nextSelection(Host& host, int32_t mask) {
+    auto& selections = host.area<SessionArea>().selections;
+    std::vector<DB_LIST_ENT*> chosen;
+    if (selections.empty()) {
+        return chosen;
+    }
+    EntityDatabase& entities = host.area<EntityDatabase>();
+    for (DB_LIST_ENT* eptr : selections.front()) {
+        DB_LIST_ENT* node = entities.find(eptr);
+        if (node != nullptr && (node->record.id & mask) != 0) {
+            node->record.sel |= SELECTED_BIT;
+            chosen.push_back(node);
+        }
+    }
+    selections.pop_front();
+    return chosen;
+}
+
+}  // namespace
+
+void UpdateStatusBarText(const char16_t* value) {
+    HostLock host;
+    host->area<SessionArea>().statusBar = text(value);
+}
+
+void cleartextall() {
+    HostLock host;
+    host->area<SessionArea>().prompt.clear();
+}
+
+void write_str(const char16_t* value) {
+    HostLock host;
+    auto& prompt = host->area<SessionArea>().prompt;
+    if (prompt.empty()) {
+        prompt.emplace_back();
+    }
+    prompt.back() += text(value);
+}
+
+void write_nl() {
+    HostLock host;
+    host->area<SessionArea>().prompt.emplace_back();
+}
+
+int get_event(const char16_t* prompt, MCEvent* event, int, int, int) {
+    HostLock host;
+    host->logCall("get_event \"" + narrow(prompt) + "\"");
+    auto& events = host->area<SessionArea>().events;
+    MCEvent next{};
+    int answer = 0;
+    if (!events.empty()) {
+        next = events.front();
+        events.pop_front();
+        answer = 1;
+    }
+    if (event != nullptr) {
+        *event = next;
+    }
+    return answer;
+}
+
+bool point_proc(const char16_t* prompt, double point[3]) {
+    HostLock host;
+    host->logCall("point_proc \"" + narrow(prompt) + "\"");
+    auto& picks = host->area<SessionArea>().picks;
+    if (picks.empty()) {
+        return false;
+    }
+    std::optional<std::array<double, 3>> pick = picks.front();
+    picks.pop_front();
+    if (!pick || point == nullptr) {
+        return false;
+    }
+    std::copy(pick->begin(), pick->end(), point);
+    return true;
+}
+
+bool select_ents(const char16_t* prompt, int32_t mask, int mode) {
+    HostLock host;
+    host->logCall("select_ents \"" + narrow(prompt) + "\" " + std::to_string(mask) + " " +
+                  std::to_string(mode));
+    return !nextSelection(*host, mask).empty();
+}
+
+int SelectEnts(const char16_t* prompt, int32_t mask, int mode, DB_LIST_ENT** out, int capacity) {
+    HostLock host;
+    host->logCall("SelectEnts \"" + narrow(prompt) + "\" " + std::to_string(mask) + " " +
+                  std::to_string(mode));
+    std::vector<DB_LIST_ENT*> chosen = nextSelection(*host, mask);
+    int count = out == nullptr ? 0 : std::min(capacity, static_cast<int>(chosen.size()));
+    std::copy_n(chosen.begin(), std::max(count, 0), out);
+    return std::max(count, 0);
+}
+
+void set_clr_sel_bits(int32_t setA, int32_t clearA, int32_t setB, int32_t clearB, int32_t mask, bool a,
+                      bool b) {
+    HostLock host;
+    host->logCall("set_clr_sel_bits " + std::to_string(setA) + " " + std::to_string(clearA) + " " +
+                  std::to_string(setB) + " " + std::to_string(clearB) + " " + std::to_string(mask) + " " +
+                  std::to_string(a ? 1 : 0) + " " + std::to_string(b ? 1 : 0));
+    EntityDatabase& entities = host->area<EntityDatabase>();
+    for (DB_LIST_ENT* node = entities.first(); node != nullptr; node = entities.next(node)) {
+        ent& record = node->record;
+        if ((record.flags & ENT_LIVE) != 0 && (record.id & mask) != 0) {
+            record.sel = (record.sel | setA) & ~clearA;
+            record.sel_b = (record.sel_b | setB) & ~clearB;
+        }
+    }
+}
+
+void repaint_graphics() {
+    HostLock host;
+    ++host->area<SessionArea>().repaints;
+}
+
+void scrn_to_uu(int x, int y, double* u, double* v) {
+    HostLock host;
+    const double* unit = host->area<SessionArea>().screenUnit;
+    if (u != nullptr) {
+        *u = x * unit[0];
+    }
+    if (v != nullptr) {
+        *v = -y * unit[1];  // screen rows grow downwards
+    }
+}
+
+void drw_3d_arc(const arc_3d* arc, int32_t colour, int32_t mode) {
+    HostLock host;
+    host->logCall(
+        "drw_3d_arc " +
+        (arc != nullptr ? pointText(arc->points[0]) + " " + pointText(arc->points[2]) : std::string("()")) +
+        " " + std::to_string(colour) + " " + std::to_string(mode));
+}
+
+void drw_3d_line(const double start[3], const double end[3], int32_t colour) {
+    HostLock host;
+    host->logCall("drw_3d_line " + pointText(start) + " " + pointText(end) + " " + std::to_string(colour));
+}
+
+void draw_plane(const double first[3], const double second[3]) {
+    HostLock host;
+    host->logCall("draw_plane " + pointText(first) + " " + pointText(second));
+}
+
+void draw_3d_point(const double point[3], int32_t colour) {
+    HostLock host;
+    host->logCall("draw_3d_point " + pointText(point) + " " + std::to_string(colour));
+}
+
+CMainFrame* get_MainFrame() {
+    HostLock host;
+    return host->area<SessionArea>().mainFrame.get();
+}
+
+const char16_t* geo_filename() {
+    HostLock host;
+    return host->area<SessionArea>().geometryFile.c_str();
+}
+
+int post_mode() {
+    HostLock host;
+    return host->area<SessionArea>().postMode;
+}
+
+namespace control {
+
+std::u16string statusBarText() {
+    HostLock host;
+    return host->area<SessionArea>().statusBar;
+}
+
+std::vector<std::u16string> promptLines() {
+    HostLock host;
+    return host->area<SessionArea>().prompt;
+}
+
+void queueEvent(int32_t kind, int32_t key) {
+    HostLock host;
+    host->area<SessionArea>().events.push_back(MCEvent{kind, key, {0, 0, 0}});
+}
+
+void queuePick(std::optional<std::array<double, 3>> point) {
+    HostLock host;
+    host->area<SessionArea>().picks.push_back(point);
+}
+
+void queueSelection(std::vector<DB_LIST_ENT*> entities) {
+    HostLock host;
+    host->area<SessionArea>().selections.push_back(std::move(entities));
+}
+
+bool setSelectionBits(DB_LIST_ENT* eptr, int32_t sel, int32_t selB) {
+    HostLock host;
+    DB_LIST_ENT* node = host->area<EntityDatabase>().find(eptr);
+    if (node == nullptr) {
+        return false;
+    }
+    node->record.sel = sel;
+    node->record.sel_b = selB;
+    return true;
+}
+
+int repaintCount() {
+    HostLock host;
+    return host->area<SessionArea>().repaints;
+}
+
+void setScreenUnitSize(double u, double v) {
+    HostLock host;
+    host->area<SessionArea>().screenUnit[0] = u;
+    host->area<SessionArea>().screenUnit[1] = v;
+}
+
+void setMainFrame(bool exists) {
+    HostLock host;
+    auto& frame = host->area<SessionArea>().mainFrame;
+    if (!exists) {
+        frame.reset();
+    } else if (!frame) {
+        frame = std::make_unique<CMainFrame>();
+    }
+}
+
+void setGeometryFileName(const std::u16string& path) {
+    HostLock host;
+    host->area<SessionArea>().geometryFile = path;
+}
+
+void setPostMode(int mode) {
+    HostLock host;
+    host->area<SessionArea>().postMode = mode;
+}
+
+}  // namespace control
+
+}  // namespace mastercam

@@ -1,0 +1,85 @@
+#pragma once
+// The host's surface and solid model: triangle meshes, the faces of solid
+// bodies, the face lists of face selections, the face edit in progress, the
+// solid-surface temporary file and the triangulators' output space. Internal
+// to the host library.
+//
+// Mesh positions are single precision, as in the STL files a part file keeps
+// them in, so meshes survive a save and a load unchanged.
+
+#include <cstdint>
+#include <map>
+#include <vector>
+
+#include "standins/mastercam/Host.h"
+#include "standins/mastercam/Records.h"
+
+namespace mastercam {
+
+struct Mesh {
+    std::vector<float> points;     // x, y, z a point
+    std::vector<int32_t> indices;  // three a triangle
+
+    size_t triangleCount() const { return indices.size() / 3; }
+    size_t pointCount() const { return points.size() / 3; }
+};
+
+struct SolidFace {
+    int32_t tag = 0;
+    int32_t color = 0;
+    int32_t mesh = 0;
+};
+
+class SurfaceModel final : public HostArea {
+public:
+    // Adds a mesh; answers its number.
+    int32_t addMesh(Mesh mesh);
+    const Mesh* findMesh(int32_t number) const;
+    // The box of the points a mesh's triangles use; false when it has none.
+    bool meshBox(int32_t number, double box[2][3]) const;
+
+    // A new body with one face per mesh (colours in order); answers its tag.
+    int32_t addBody(const std::vector<int32_t>& meshes, const std::vector<int32_t>& colors);
+    const std::vector<SolidFace>* findBody(int32_t body) const;
+    const SolidFace* findFace(int32_t tag) const;
+    // The body a face belongs to, 0 for an unknown face.
+    int32_t bodyOfFace(int32_t tag) const;
+
+    int32_t addFaceList(std::vector<sld_face_ref> faces);
+    std::vector<sld_face_ref>* findFaceList(int32_t number);
+
+    // The face edit in progress (operation 0: none).
+    struct Edit {
+        int32_t op = 0;
+        int mode = 0;
+        std::vector<int32_t> prepared;
+        std::vector<int32_t> taken;
+    } edit;
+    std::map<int32_t, std::vector<ent_tp>> surfaceLists;  // per operation, from the last completed edit
+
+    struct TempSurface {
+        int32_t solidNumber;
+        int32_t tag;
+        int32_t mesh;
+    };
+    std::vector<TempSurface> tempFile;
+    bool tempOpen = false;
+    size_t tempPosition = 0;
+
+    std::vector<int32_t> polyIndices;
+    std::vector<double> polyPoints;
+
+    void save(PartFileSection& out) const override;
+    void load(const PartFileSection& in, Host& host) override;
+
+private:
+    std::map<int32_t, Mesh> meshes_;
+    std::map<int32_t, std::vector<SolidFace>> bodies_;
+    std::map<int32_t, int32_t> faceBodies_;  // face tag to body
+    std::map<int32_t, std::vector<sld_face_ref>> faceLists_;
+    int32_t nextMesh_ = 1;
+    int32_t nextTag_ = 1;
+    int32_t nextFaceList_ = 1;
+};
+
+}  // namespace mastercam

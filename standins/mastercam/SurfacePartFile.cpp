@@ -1,0 +1,279 @@
+// The surface model in a part file. Meshes go into one binary STL file next to
+// the part file, each named by its first triangle and count there; a mesh
+// whose indices cannot be written as triangles (a broken mesh a test made)
+// is kept inline as base64 of its points and indices. Bodies and face lists
+// are plain JSON.
+
+#include <cmath>
+#include <cstring>
+#include <fstream>
+#include <map>
+#include <sstream>
+#include <string>
+
+#include "standins/mastercam/PartFile.h"
+#include "standins/mastercam/PartFileError.h"
+#include "standins/mastercam/SurfaceModel.h"
+
+namespace mastercam {
+
+MCHOST_REGISTER_AREA(SurfaceModel, "surfaces", 12)
+
+namespace {
+
+constexpr size_t kHeader = 84;
+constexpr size_t kRecord = 50;
+
+std::string folderOf(const std::string& path) {
+    size_t slash = path.find_last_of('/');
+    return slash == std::string::npos ? std::string() : path.substr(0, slash + 1);
+}
+
+std::string fileNameOf(const std::string& path) {
+    size_t slash = path.find_last_of('/');
+    return slash == std::string::npos ? path : path.substr(slash + 1);
+}
+
+bool isPlainTriangles(const Mesh& mesh) {
+    if (mesh.indices.size() % 3 != 0) {
+        return false;
+    }
+    for (int32_t index : mesh.indices) {
+        if (index < 0 || static_cast<size_t>(index) >= mesh.pointCount()) {
+            return false;
+        }
+    }
+    return true;
+}
+
+void appendTriangles(const Mesh& mesh, std::string& out) {
+    for (size_t t = 0; t < mesh.triangleCount(); ++t) {
+        float corners[3][3];
+        for (size_t c = 0; c < 3; ++c) {
+            std::memcpy(corners[c], &mesh.points[3 * static_cast<size_t>(mesh.indices[3 * t + c])],
+                        sizeof corners[c]);
+        }
+        float a[3], b[3], n[3];
+        for (int k = 0; k < 3; ++k) {
+            a[k] = corners[1][k] - corners[0][k];
+            b[k] = corners[2][k] - corners[0][k];
+        }
+        n[0] = a[1] * b[2] - a[2] * b[1];
+        n[1] = a[2] * b[0] - a[0] * b[2];
+        n[2] = a[0] * b[1] - a[1] * b[0];
+        float length = std::sqrt(n[0] * n[0] + n[1] * n[1] + n[2] * n[2]);
+        for (float& v : n) {
+            v = length > 0 ? v / length : 0;
+        }
+        char record[kRecord] = {};
+        std::memcpy(record, n, sizeof n);
+        std::memcpy(record + 12, corners, sizeof corners);
+        out.append(record, kRecord);
+    }
+}
+
+template <class T>
+std::string encodeArray(const std::vector<T>& values) {
+    return encodeBase64(reinterpret_cast<const uint8_t*>(values.data()), values.size() * sizeof(T));
+}
+
+template <class T>
+std::vector<T> decodeArray(const PartFileSection& item, const std::string& key) {
+    std::vector<uint8_t> bytes;
+    if (!decodeBase64(item.getText(key), bytes) || bytes.size() % sizeof(T) != 0) {
+        item.fail("\"" + key + "\" is not base64 of whole values");
+    }
+    std::vector<T> values(bytes.size() / sizeof(T));
+    std::memcpy(values.data(), bytes.data(), bytes.size());
+    return values;
+}
+
+// A binary STL named by a part file: a plain file name in the part file's folder.
+const std::string& readMeshFile(const PartFileSection& item, const std::string& folder,
+                                std::map<std::string, std::string>& files) {
+    std::string name = item.getText("stl");
+    if (name.empty() || name == "." || name == ".." || name.find_first_of("/\\") != std::string::npos) {
+        item.fail("\"stl\" must name a file next to the part file");
+    }
+    auto found = files.find(name);
+    if (found != files.end()) {
+        return found->second;
+    }
+    std::ifstream in(folder + name, std::ios::binary);
+    if (!in) {
+        item.fail("cannot open the mesh file " + name);
+    }
+    std::stringstream buffer;
+    buffer << in.rdbuf();
+    std::string bytes = buffer.str();
+    uint32_t count = 0;
+    if (bytes.size() >= kHeader) {
+        std::memcpy(&count, bytes.data() + 80, sizeof count);
+    }
+    if (bytes.size() < kHeader || (bytes.size() - kHeader) / kRecord != count ||
+        (bytes.size() - kHeader) % kRecord != 0) {
+        item.fail("the mesh file " + name + " is not a binary STL file");
+    }
+    return files.emplace(name, std::move(bytes)).first->second;
+}
+
+Mesh readStlMesh(const PartFileSection& item, const std::string& stl) {
+    const int64_t first = item.getInteger("first");
+    const int64_t count = item.getInteger("count");
+    const int64_t total = static_cast<int64_t>((stl.size() - kHeader) / kRecord);
+    if (first < 0 || count < 0 || first > total || count > total - first) {
+        item.fail("\"first\" and \"count\" lie outside the mesh file");
+    }
+    Mesh mesh;
+    mesh.points.resize(static_cast<size_t>(count) * 9);
+    mesh.indices.resize(static_cast<size_t>(count) * 3);
+    for (size_t t = 0; t < static_cast<size_t>(count); ++t) {
+        const char* record = stl.data() + kHeader + (static_cast<size_t>(first) + t) * kRecord;
+        std::memcpy(&mesh.points[9 * t], record + 12, 9 * sizeof(float));
+    }
+    for (size_t i = 0; i < mesh.indices.size(); ++i) {
+        mesh.indices[i] = static_cast<int32_t>(i);
+    }
+    return mesh;
+}
+
+}  // namespace
+
+void SurfaceModel::save(PartFileSection& out) const {
+    std::string stl(kHeader, '\0');
+    const char title[] = "qor host meshes";
+    std::memcpy(stl.data(), title, sizeof title);
+    std::vector<PartFileSection> meshes;
+    // Areas are saved by the installed host.
+    const std::string partPath = Host::current().partFilePath();
+    const std::string name = fileNameOf(partPath) + ".meshes.stl";
+    uint32_t written = 0;
+    for (const auto& [number, mesh] : meshes_) {
+        PartFileSection item(out.name(), {});
+        item.put("id", number);
+        if (isPlainTriangles(mesh)) {
+            item.putText("stl", name);
+            item.put("first", written);
+            item.put("count", static_cast<int64_t>(mesh.triangleCount()));
+            appendTriangles(mesh, stl);
+            written += static_cast<uint32_t>(mesh.triangleCount());
+        } else {
+            item.putText("points", encodeArray(mesh.points));
+            item.putText("indices", encodeArray(mesh.indices));
+        }
+        meshes.push_back(std::move(item));
+    }
+    if (written > 0) {
+        std::memcpy(stl.data() + 80, &written, sizeof written);
+        const std::string path = folderOf(partPath) + name;
+        const std::string temporary = path + ".saving";
+        std::ofstream file(temporary, std::ios::binary | std::ios::trunc);
+        file.write(stl.data(), static_cast<std::streamsize>(stl.size()));
+        file.close();
+        if (!file || std::rename(temporary.c_str(), path.c_str()) != 0) {
+            std::remove(temporary.c_str());
+            throw PartFileError("cannot write the mesh file " + path);
+        }
+    }
+    out.putObjects("meshes", meshes);
+
+    std::vector<PartFileSection> bodies;
+    for (const auto& [body, faces] : bodies_) {
+        PartFileSection item(out.name(), {});
+        item.put("body", body);
+        std::vector<PartFileSection> list;
+        for (const SolidFace& face : faces) {
+            PartFileSection entry(out.name(), {});
+            entry.put("tag", face.tag);
+            entry.put("color", face.color);
+            entry.put("mesh", face.mesh);
+            list.push_back(std::move(entry));
+        }
+        item.putObjects("faces", list);
+        bodies.push_back(std::move(item));
+    }
+    out.putObjects("bodies", bodies);
+
+    std::vector<PartFileSection> lists;
+    for (const auto& [number, faces] : faceLists_) {
+        PartFileSection item(out.name(), {});
+        item.put("id", number);
+        std::vector<PartFileSection> list;
+        for (const sld_face_ref& face : faces) {
+            PartFileSection entry(out.name(), {});
+            entry.put("tag", face.tag);
+            entry.put("check", face.check);
+            list.push_back(std::move(entry));
+        }
+        item.putObjects("faces", list);
+        lists.push_back(std::move(item));
+    }
+    out.putObjects("face lists", lists);
+}
+
+void SurfaceModel::load(const PartFileSection& in, Host& host) {
+    const std::string folder = folderOf(host.partFilePath());
+    std::map<std::string, std::string> files;
+    auto number = [](const PartFileSection& item, const std::string& key) {
+        int64_t value = item.getInteger(key);
+        if (value <= 0 || value > INT32_MAX) {
+            item.fail("\"" + key + "\" is not a positive 32-bit number");
+        }
+        return static_cast<int32_t>(value);
+    };
+    for (const PartFileSection& item : in.getObjects("meshes")) {
+        int32_t id = number(item, "id");
+        if (meshes_.count(id) != 0) {
+            item.fail("the mesh number is taken");
+        }
+        Mesh mesh;
+        if (item.has("stl")) {
+            mesh = readStlMesh(item, readMeshFile(item, folder, files));
+        } else {
+            mesh.points = decodeArray<float>(item, "points");
+            mesh.indices = decodeArray<int32_t>(item, "indices");
+            if (mesh.points.size() % 3 != 0 || mesh.indices.size() % 3 != 0) {
+                item.fail("a mesh holds whole points and whole triangles");
+            }
+        }
+        meshes_[id] = std::move(mesh);
+        nextMesh_ = std::max(nextMesh_, id + 1);
+    }
+    for (const PartFileSection& item : in.getObjects("bodies")) {
+        int32_t body = number(item, "body");
+        if (bodies_.count(body) != 0 || faceBodies_.count(body) != 0) {
+            item.fail("the body tag is taken");
+        }
+        std::vector<SolidFace>& faces = bodies_[body];
+        nextTag_ = std::max(nextTag_, body + 1);
+        for (const PartFileSection& entry : item.getObjects("faces")) {
+            SolidFace face;
+            face.tag = number(entry, "tag");
+            face.color = static_cast<int32_t>(entry.getInteger("color"));
+            face.mesh = number(entry, "mesh");
+            if (faceBodies_.count(face.tag) != 0 || bodies_.count(face.tag) != 0) {
+                entry.fail("the face tag is taken");
+            }
+            if (meshes_.count(face.mesh) == 0) {
+                entry.fail("\"mesh\" names no mesh");
+            }
+            faces.push_back(face);
+            faceBodies_[face.tag] = body;
+            nextTag_ = std::max(nextTag_, face.tag + 1);
+        }
+    }
+    for (const PartFileSection& item : in.getObjects("face lists")) {
+        int32_t id = number(item, "id");
+        if (faceLists_.count(id) != 0) {
+            item.fail("the face list number is taken");
+        }
+        std::vector<sld_face_ref>& faces = faceLists_[id];
+        for (const PartFileSection& entry : item.getObjects("faces")) {
+            faces.push_back(
+                sld_face_ref{number(entry, "tag"), static_cast<int16_t>(entry.getInteger("check")), 0});
+        }
+        nextFaceList_ = std::max(nextFaceList_, id + 1);
+    }
+}
+
+}  // namespace mastercam

@@ -1,0 +1,174 @@
+#include <gtest/gtest.h>
+
+#include <cstring>
+#include <fstream>
+#include <iterator>
+#include <string>
+#include <vector>
+
+#include "standins/mastercam/HostControl.h"
+#include "standins/mastercam/Nci.h"
+#include "standins/mastercam/NciControl.h"
+#include "standins/mastercam/OperationControl.h"
+#include "standins/mastercam/PartFileError.h"
+#include "testsupport/TestEnvironment.h"
+
+using namespace mastercam;
+
+namespace {
+
+int32_t addHookOperation() {
+    operation record;
+    std::memset(static_cast<void*>(&record), 0, sizeof record);
+    record.opcode = OP_TYPE_CHOOK;
+    return control::addOperation(record);
+}
+
+nci_bin makeRecord(int32_t id, int16_t code, double x) {
+    nci_bin record;
+    std::memset(static_cast<void*>(&record), 0, sizeof record);
+    record.code = code;
+    record.op_idn = id;
+    record.move.end[0] = x;
+    return record;
+}
+
+bool call(int32_t id, int16_t action, nci_bin record) {
+    bool ok = false;
+    nci_manager(id, action, &record, nullptr, &ok);
+    return ok;
+}
+
+bool writeMove(int32_t id, double x) {
+    nci_bin record = makeRecord(id, NCI_LINEAR, x);
+    bool ok = false;
+    bnci_write_to_disk(pNciBinFileClass(), &record, &ok);
+    return ok;
+}
+
+std::vector<int16_t> codes(int32_t id) {
+    std::vector<int16_t> list;
+    for (const nci_bin& record : control::nciRecords(id)) {
+        list.push_back(record.code);
+    }
+    return list;
+}
+
+}  // namespace
+
+TEST(NciSectionsTest, StartWriteCloseAndReadBack) {
+    control::HostScope host;
+    int32_t first = addHookOperation();
+    int32_t second = addHookOperation();
+
+    EXPECT_EQ(OperationInProcess(first, false), 0);
+    EXPECT_TRUE(call(first, NCI_START, makeRecord(first, NCI_CLEAR, 0)));
+    EXPECT_EQ(OperationInProcess(first, false), 1);
+    EXPECT_TRUE(call(first, NCI_APPEND, makeRecord(first, NCI_FIRST_POINT, 1)));
+    EXPECT_TRUE(call(first, NCI_APPEND_MOVE, makeRecord(first, NCI_RAPID, 2)));
+    for (int i = 0; i < 100; ++i) {
+        EXPECT_TRUE(writeMove(first, 3 + i));
+    }
+    // Starting a section that is being written keeps what it holds.
+    EXPECT_TRUE(call(first, NCI_START, makeRecord(first, NCI_CLEAR, 0)));
+    EXPECT_TRUE(call(first, NCI_CLOSE_SECTION, makeRecord(first, NCI_CLOSE, 0)));
+    EXPECT_EQ(OperationInProcess(first, false), 0);
+
+    // Records come back whole, stamped, with their positions; the host keeps
+    // them without their zero tails.
+    CBnciReadWrite reader;
+    reader.SetBnciFilePtr(pNciBinFileClass());
+    ASSERT_EQ(reader.ReadSection(first, true, 0), 103);
+    EXPECT_LT(control::nciStoredBytes(first), 103u * 64u);
+    ASSERT_NE(reader[2], nullptr);
+    const nci_bin move = *reader[2];
+    EXPECT_EQ(move.code, NCI_LINEAR);
+    EXPECT_EQ(move.op_idn, first);
+    EXPECT_EQ(move.move.end[0], 3.0);
+    std::vector<uint8_t> tail(sizeof move.data - 64, 0);
+    EXPECT_EQ(std::memcmp(move.data + 64, tail.data(), tail.size()), 0);
+    // The reader lends one record at a time.
+    const int64_t firstPosition = reader[0]->position;
+    EXPECT_EQ(firstPosition, 28);
+    EXPECT_GT(reader[1]->position, firstPosition);
+    EXPECT_EQ(reader[102]->code, NCI_CLOSE);
+    EXPECT_EQ(reader[103], nullptr);
+    // Closing places the section in the file: NCI start at its header, end
+    // after its last record.
+    EXPECT_EQ(control::findOperation(first)->nci_start, 0);
+    EXPECT_EQ(control::findOperation(first)->nci_end,
+              28 + static_cast<int32_t>(control::nciStoredBytes(first)));
+
+    // A write into a closed section starts a new NCI for the operation; the
+    // next section lies after the first one.
+    EXPECT_TRUE(writeMove(second, 7));
+    EXPECT_TRUE(call(second, NCI_CLOSE_SECTION, makeRecord(second, NCI_CLOSE, 0)));
+    EXPECT_EQ(control::findOperation(second)->nci_start, control::findOperation(first)->nci_end);
+    EXPECT_TRUE(writeMove(first, 9));
+    EXPECT_EQ(codes(first), std::vector<int16_t>{NCI_LINEAR});
+    EXPECT_EQ(OperationInProcess(first, false), 1);
+}
+
+TEST(NciSectionsTest, RefusedCalls) {
+    control::HostScope host;
+    int32_t id = addHookOperation();
+    SysFile other;
+    nci_bin record = makeRecord(id, NCI_LINEAR, 1);
+    bool ok = true;
+    bnci_write_to_disk(&other, &record, &ok);
+    EXPECT_FALSE(ok);                                                         // not the NCI file
+    EXPECT_FALSE(writeMove(id + 1, 1));                                       // no such operation
+    EXPECT_FALSE(call(id, NCI_CLOSE_SECTION, makeRecord(id, NCI_CLOSE, 0)));  // nothing in process
+    EXPECT_FALSE(call(id, NCI_START, makeRecord(id, NCI_RAPID, 0)));          // starts only with its record
+    EXPECT_FALSE(call(id, 9, makeRecord(id, NCI_RAPID, 0)));
+    EXPECT_TRUE(call(id, NCI_REGENERATE, makeRecord(id, NCI_RAPID, 0)));
+    EXPECT_TRUE(call(id, 17, makeRecord(id, NCI_RAPID, 0)));
+
+    control::injectFault("bnci_write_to_disk", 2);
+    EXPECT_TRUE(writeMove(id, 1));
+    EXPECT_FALSE(writeMove(id, 2));
+    EXPECT_TRUE(writeMove(id, 3));
+    EXPECT_EQ(codes(id).size(), 2u);
+    bool inLog = false;
+    for (const std::string& line : control::calls()) {
+        inLog = inLog || line == "bnci_write_to_disk " + std::to_string(id) + " 1";
+    }
+    EXPECT_TRUE(inLog);
+}
+
+TEST(NciSectionsTest, SavedWithThePartFile) {
+    qortest::TempFolder folder;
+    std::string path = (folder / "part.json").string();
+    std::vector<nci_bin> saved;
+    int32_t id = 0;
+    {
+        control::HostScope first;
+        id = addHookOperation();
+        for (int i = 0; i < 5; ++i) {
+            writeMove(id, i + 0.5);
+        }
+        saved = control::nciRecords(id);
+        control::savePartFile(path);
+    }
+    control::HostScope second;
+    control::loadPartFile(path);
+    std::vector<nci_bin> loaded = control::nciRecords(id);
+    ASSERT_EQ(loaded.size(), saved.size());
+    for (size_t i = 0; i < saved.size(); ++i) {
+        EXPECT_EQ(std::memcmp(&loaded[i], &saved[i], sizeof(nci_bin)), 0) << i;
+    }
+    EXPECT_EQ(OperationInProcess(id, false), 1);
+
+    // Records that do not fit together are refused.
+    std::ifstream in(path);
+    std::string text((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+    size_t at = text.find("\"records\"");
+    ASSERT_NE(at, std::string::npos);
+    at = text.find('"', text.find(':', at));
+    text.insert(at + 1, "AAAA");
+    std::string bad = (folder / "bad.json").string();
+    std::ofstream(bad) << text;
+    control::HostScope third;
+    EXPECT_THROW(control::loadPartFile(bad), PartFileError);
+    EXPECT_FALSE(control::hasNciSection(id));
+}

@@ -1,0 +1,197 @@
+#include <gtest/gtest.h>
+
+#include <cstdlib>
+#include <cstring>
+#include <filesystem>
+#include <fstream>
+#include <vector>
+
+#include "standins/mastercam/Entities.h"
+#include "standins/mastercam/HostControl.h"
+#include "standins/mastercam/Surfaces.h"
+#include "testsupport/TestEnvironment.h"
+
+using namespace mastercam;
+namespace fs = std::filesystem;
+
+namespace {
+
+control::MeshSpec square(float z) { return {{0, 0, z, 1, 0, z, 1, 1, z, 0, 1, z}, {0, 1, 2, 0, 2, 3}}; }
+
+class Storage : public ISldPMTriangleStorage {
+public:
+    std::vector<sld_triangle> triangles;
+    bool AddTriangle(const sld_triangle& t) override {
+        triangles.push_back(t);
+        return true;
+    }
+    void CopyTriangles(std::vector<sld_triangle>& out) const override { out = triangles; }
+};
+
+// The surface's triangles as the surface library hands them out: corners of each triangle.
+std::vector<double> surfaceCorners(const ent* surface) {
+    init_poly_space(0);
+    const int32_t* indices = nullptr;
+    const double* points = nullptr;
+    int32_t pointCount = 0;
+    int count = generate_surf_triangles(surface, 0.01, &indices, &points, &pointCount);
+    std::vector<double> corners;
+    for (int i = 0; i < 3 * count; ++i) {
+        if (indices[i] < 0 || indices[i] >= pointCount) {
+            corners.push_back(-1);
+            continue;
+        }
+        corners.insert(corners.end(), points + 3 * indices[i], points + 3 * indices[i] + 3);
+    }
+    return corners;
+}
+
+int32_t addOperation() {
+    operation record;
+    std::memset(static_cast<void*>(&record), 0, sizeof record);
+    record.opcode = OP_TYPE_CHOOK;
+    return control::addOperation(record);
+}
+
+TEST(SurfacesTest, FaceEditLeavesOneSelectionPerSolid) {
+    control::HostScope host;
+    int32_t op = addOperation();
+    DB_LIST_ENT* a = control::addSolid({square(0), square(1)});
+    DB_LIST_ENT* b = control::addSolid({square(2)});
+    std::vector<int32_t> faces = control::solidFaces(b);
+    std::vector<int32_t> more = control::solidFaces(a);
+    faces.insert(faces.end(), more.begin(), more.end());
+
+    ASSERT_TRUE(sld_start_toolP_surf_edit(op, 0));
+    int32_t zero = 0;
+    sld_prep_face_for_slice(0, &zero, static_cast<int16_t>(faces.size()), faces.data(), 0);
+    sld_sel_selected_solid_surfs(true, false);
+    ASSERT_TRUE(sld_complete_toolP_surf_edit());
+    const ent_tp* list = GetTpSurfList(op);
+    ASSERT_EQ(msurf_ent_count(list), 2);
+    EXPECT_EQ(list[0].eptr, b);
+    EXPECT_EQ(list[1].eptr, a);
+    EXPECT_EQ(list[1].face_count, 2);
+    EXPECT_EQ(list[1].assoc, nullptr);  // not stored yet
+    EXPECT_EQ(list[1].ent_kind, TP_FACES_ID);
+    std::vector<sld_face_ref> refs(2);
+    EXPECT_EQ(sld_toolp_surf_id_to_arr(&list[1], refs.data(), 2), 2);
+    EXPECT_EQ(refs[0].tag, more[0]);
+    EXPECT_EQ(msurf_ent_count(nullptr), 0);
+
+    // The triangles of a face: 72-byte corners in mesh order.
+    Storage storage;
+    ASSERT_TRUE(PsGenerateTriangles({more[1]}, 0.01, nullptr, &storage));
+    ASSERT_EQ(storage.triangles.size(), 2u);
+    EXPECT_EQ(storage.triangles[1].pt[2][1], 1.0);
+    EXPECT_EQ(storage.triangles[1].pt[2][2], 1.0);
+    EXPECT_FALSE(PsGenerateTriangles({999}, 0.01, nullptr, &storage));
+}
+
+TEST(SurfacesTest, MeshesSurviveThePartFileInAnSTLFileNextToIt) {
+    qortest::TempFolder folder;
+    const std::string path = (folder / "part.json").string();
+    std::vector<double> surfaceBefore, brokenBefore;
+    std::vector<sld_face_ref> marks = {{0, 2, 0}};
+    {
+        control::HostScope host;
+        int32_t op = addOperation();
+        DB_LIST_ENT* surface = control::addSurface(square(3));
+        control::MeshSpec broken = square(4);
+        broken.indices[1] = -1;
+        DB_LIST_ENT* bad = control::addSurface(broken);
+        DB_LIST_ENT* solid = control::addSolid({square(5), square(6)}, {7, 8});
+        marks[0].tag = control::solidFaces(solid)[1];
+        control::addFaceSelection(op, solid, marks);
+        surfaceBefore = surfaceCorners(control::findEntity(surface));
+        brokenBefore = surfaceCorners(control::findEntity(bad));
+        control::savePartFile(path);
+    }
+    ASSERT_TRUE(fs::exists(folder / "part.json.meshes.stl"));
+    EXPECT_EQ(fs::file_size(folder / "part.json.meshes.stl"), 84u + 50u * 6);  // the broken mesh stays inline
+
+    control::HostScope host;
+    control::loadPartFile(path);
+    std::vector<DB_LIST_ENT*> surfaces, solids, selections;
+    for (DB_LIST_ENT* node = db_start(); node != nullptr; node = db_next(node)) {
+        const ent* r = db_record(node);
+        (r->id == SURF_ID ? surfaces : r->id == SOLID_ID ? solids : selections).push_back(node);
+    }
+    ASSERT_EQ(surfaces.size(), 2u);
+    ASSERT_EQ(solids.size(), 1u);
+    EXPECT_EQ(surfaceCorners(db_record(surfaces[0])), surfaceBefore);
+    EXPECT_EQ(surfaceCorners(db_record(surfaces[1])), brokenBefore);
+    EXPECT_EQ(db_record(surfaces[0])->srf.box[1][2], 3.0);
+    std::vector<sld_face_ref> loaded = control::faceSelection(selections.back());
+    ASSERT_EQ(loaded.size(), 1u);
+    EXPECT_EQ(loaded[0].tag, marks[0].tag);
+    EXPECT_EQ(loaded[0].check, 2);
+    Storage storage;
+    ASSERT_TRUE(PsGenerateTriangles({marks[0].tag}, 0.01, nullptr, &storage));
+    EXPECT_EQ(storage.triangles[0].pt[0][2], 6.0);
+}
+
+TEST(SurfacesTest, MeshReferencesOutsideTheFolderOrBrokenFilesAreRefused) {
+    qortest::TempFolder folder;
+    const std::string path = (folder / "part.json").string();
+    {
+        control::HostScope host;
+        control::addSurface(square(1));
+        control::savePartFile(path);
+    }
+    std::ifstream in(path);
+    std::string text((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+    auto write = [&](const std::string& name, const std::string& content) {
+        std::ofstream(folder / name) << content;
+        return (folder / name).string();
+    };
+    std::string outside = text;
+    outside.replace(outside.find("part.json.meshes.stl"), 20, "../part.json.meshes.stl");
+    std::string missing = text;
+    missing.replace(missing.find("part.json.meshes.stl"), 20, "none.stl");
+
+    control::HostScope host;
+    DB_LIST_ENT* kept = control::addSurface(square(9));
+    EXPECT_THROW(control::loadPartFile(write("outside.json", outside)), PartFileError);
+    EXPECT_THROW(control::loadPartFile(write("missing.json", missing)), PartFileError);
+    fs::resize_file(folder / "part.json.meshes.stl", 84 + 50 + 7);
+    EXPECT_THROW(control::loadPartFile(path), PartFileError);
+    EXPECT_NE(control::findEntity(kept), nullptr);  // the state is unchanged
+}
+
+TEST(SurfacesTest, ToolpathItemsAndTheTemporaryFile) {
+    control::HostScope host;
+    int32_t op = addOperation();
+    DB_LIST_ENT* surface = control::addSurface(square(0));
+    DB_LIST_ENT* solid = control::addSolid({square(1), square(2), square(3)});
+    control::addToolpathGeometry(op, surface, true);
+    control::addAssociation(op, ASSOC_OPERATION_LINK, surface);
+    ent_tp* items = nullptr;
+    int32_t count = -1;
+    bool ok = false;
+    tp_get_all(op, nullptr, &items, &count, &ok, true);
+    ASSERT_TRUE(ok);
+    ASSERT_EQ(count, 1);  // the link is no toolpath geometry
+    EXPECT_EQ(items[0].flag, 2);
+    EXPECT_EQ(items[0].ent_kind, SURF_ID);
+    std::free(items);
+
+    EXPECT_EQ(sld_all_solid_surfs_to_temp_file(false), 3);
+    ent record;
+    int32_t number = 0, tag = 0;
+    ASSERT_TRUE(read_next_solid_surf_from_temp_file_with_solid_info(&record, &number, &tag));
+    ASSERT_TRUE(read_next_solid_surf_from_temp_file_with_solid_info(&record, &number, &tag));
+    EXPECT_EQ(sld_get_temp_file_pos(), 2);
+    EXPECT_EQ(tag, control::solidFaces(solid)[1]);
+    EXPECT_EQ(number, control::findEntity(solid)->number);
+    EXPECT_EQ(record.srf.box[0][2], 2.0);
+    sld_rewind_temp_file();
+    EXPECT_EQ(sld_get_temp_file_pos(), 0);
+    sld_close_surf_temp_file();
+    EXPECT_FALSE(read_next_solid_surf_from_temp_file_with_solid_info(&record, &number, &tag));
+
+    control::injectFault("generate_surf_triangles");
+    EXPECT_TRUE(surfaceCorners(control::findEntity(surface)).empty());
+}
+
+}  // namespace

@@ -1,0 +1,34 @@
+#pragma once
+// What the machining strategies take from a job: the cutter, the meshes, the
+// linking heights and the contours as runs of points.
+
+#include <initializer_list>
+#include <vector>
+
+#include "standins/xqkernel/cam/DropCutter.h"
+#include "standins/xqkernel/cam/MeshIndex.h"
+#include "standins/xqkernel/cam/PathBuilder.h"
+#include "standins/xqkernel/cam/Raster.h"
+
+namespace xqk {
+
+struct StrategyJob;
+struct StrategyParameters;
+
+// Flat for tool type 1, ball for 2, the corner radius otherwise; with the stock.
+cam::Cutter cutterOf(const StrategyParameters& p);
+// The part's triangles and the check surface's: the tool touches neither.
+std::vector<cam::Triangle> trianglesOf(const StrategyJob& job);
+// Unwritten heights are raised by the linking to clear the part.
+cam::Heights heightsOf(const StrategyParameters& p);
+// Contours of the types with their arcs turned into lines within the tolerance.
+std::vector<std::vector<Vector3D>> contourPoints(const StrategyJob& job, std::initializer_list<int> types,
+                                                 double tolerance);
+
+// The raster of parallel finishing and roughing at the stepover: angle 101,
+// milling type 6 (2 zig-zag, 1 and 4 one way reversed, else one way), depth
+// limits, machining boundaries with their offset 11, heights, leads 39/42/44/47
+// and the stay-down distance 66.
+cam::RasterParameters rasterParameters(const StrategyJob& job, double stepover);
+
+}  // namespace xqk

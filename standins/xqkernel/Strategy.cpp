@@ -1,0 +1,95 @@
+#include "standins/xqkernel/Strategy.h"
+
+#include <mutex>
+
+#include "standins/xqkernel/XQKernel.h"
+
+namespace xqk {
+
+namespace {
+
+struct Registry {
+    std::mutex mutex;
+    std::map<int, StrategyFactory> factories;
+};
+
+// Built on first use, so strategy units may register from their static initialisers.
+Registry& registry() {
+    static Registry instance;
+    return instance;
+}
+
+}  // namespace
+
+std::vector<const InputContour*> StrategyJob::contoursOf(int type) const {
+    std::vector<const InputContour*> found;
+    for (const InputContour& c : contours)
+        if (c.type == type)
+            found.push_back(&c);
+    return found;
+}
+
+const Mesh* StrategyJob::surface(int type) const {
+    auto it = surfaces.find(type);
+    if (it == surfaces.end() || !it->second || it->second->empty())
+        return nullptr;
+    return it->second.get();
+}
+
+bool Strategy::usesCutter() const { return true; }
+
+void Strategy::order(const StrategyJob&, StrategyRun&, cam::Toolpath&) {}
+
+void Strategy::link(const StrategyJob&, StrategyRun&, cam::Toolpath&) {}
+
+bool Strategy::tilts(const StrategyJob&) const { return false; }
+
+void Strategy::tilt(const StrategyJob&, StrategyRun&, cam::Toolpath&) {}
+
+Mesh Strategy::outputTriangles() const { return {}; }
+
+bool registerStrategy(int number, StrategyFactory factory) {
+    Registry& r = registry();
+    std::lock_guard lock(r.mutex);
+    return r.factories.emplace(number, std::move(factory)).second;
+}
+
+std::unique_ptr<Strategy> createStrategy(int number) {
+    StrategyFactory factory;
+    {
+        Registry& r = registry();
+        std::lock_guard lock(r.mutex);
+        auto it = r.factories.find(number);
+        if (it == r.factories.end())
+            return nullptr;
+        factory = it->second;
+    }
+    return factory();
+}
+
+bool isStrategySupported(int number) {
+    Registry& r = registry();
+    std::lock_guard lock(r.mutex);
+    return r.factories.count(number) != 0;
+}
+
+void requirePositive(double value, const char* what, std::vector<std::string>& problems) {
+    if (!(value > 0))
+        problems.push_back(std::string(what) + " must be greater than 0");
+}
+
+void requirePartSurface(const StrategyJob& job, std::vector<std::string>& problems) {
+    if (!job.surface(XQ_INPUT_SURFACE_TYPE_ORIGINAL))
+        problems.push_back("No readable part surface was loaded");
+}
+
+void requireContours(const StrategyJob& job, std::initializer_list<int> types,
+                     std::vector<std::string>& problems) {
+    for (const InputContour& c : job.contours)
+        for (int t : types)
+            if (c.type == t && !c.moves.empty())
+                return;
+    problems.push_back("No machining contour was given");
+}
+
+}  // namespace xqk

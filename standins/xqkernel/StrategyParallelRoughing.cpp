@@ -1,0 +1,49 @@
+// Parallel roughing (kernel strategy 37): the raster of parallel finishing
+// with the stepover 14, cut at Z levels the stepdown (25) apart wherever the
+// cutter's surface lies below the level; each cut is entered from the level
+// above by a ramp at the ramp angle (51) along the cut, or by a plunge for the
+// ramp types plunge (16) and predrill (64).
+
+#include "standins/xqkernel/LinkedStrategy.h"
+#include "standins/xqkernel/MachiningInputs.h"
+#include "standins/xqkernel/Strategy.h"
+#include "standins/xqkernel/cam/Raster.h"
+
+namespace xqk {
+
+namespace {
+
+constexpr int kRampPlunge = 16;
+constexpr int kRampPredrill = 64;
+
+class ParallelRoughing final : public Strategy {
+public:
+    void verify(const StrategyJob& job, std::vector<std::string>& problems) const override {
+        requirePartSurface(job, problems);
+        requirePositive(job.parameters.roughingMaxStepover, "The stepover", problems);
+        requirePositive(job.parameters.maxStepdown, "The stepdown", problems);
+    }
+
+    cam::Toolpath generate(const StrategyJob& job, StrategyRun& run) override {
+        const StrategyParameters& p = job.parameters;
+        cam::MeshIndex mesh(trianglesOf(job), p.cutterRadius);
+        cam::DropCutter cutter(mesh, cutterOf(p));
+        cam::RasterParameters r = rasterParameters(job, p.roughingMaxStepover);
+        r.stepdown = p.maxStepdown;
+        bool plunge = p.rampType == kRampPlunge || p.rampType == kRampPredrill || p.rampType == 0;
+        r.entry = plunge ? cam::RasterEntry::kPlunge : cam::RasterEntry::kRamp;
+        r.rampAngleDegrees = p.rampMaxAngle;
+        cam::Toolpath path = cam::parallelRoughing(cutter, r, [&run] { return run.stopRequested(); });
+        run.throwIfStopped();
+        checkHolder(job, run, path, mesh);
+        run.progress(1);
+        return path;
+    }
+};
+
+const bool registered =
+    registerStrategy(37, [] { return std::unique_ptr<Strategy>(std::make_unique<ParallelRoughing>()); });
+
+}  // namespace
+
+}  // namespace xqk

@@ -1,0 +1,204 @@
+// Z-level contour (kernel strategy 4) and spiral contour (26): the loops where
+// the cutter-location height of the part crosses each level, cut level by
+// level from the top down with the part on the tool's right for climb milling
+// (6 = 0) and on its left for conventional milling (6 = 1). The spiral contour
+// descends from one level to the next along the loop itself, so the tool
+// never plunges between levels; the last level is cut once more flat. Loops
+// are clipped to the machining boundaries; within a level the nearest loop is
+// cut next, linked at the level where the way there stays clear of the part
+// and is no longer than the stay-down distance (66) or the tool's diameter;
+// the other links, leads and the holder check are the shared linking's.
+
+#include <algorithm>
+#include <cmath>
+
+#include "standins/xqkernel/LevelMachining.h"
+#include "standins/xqkernel/MachiningInputs.h"
+#include "standins/xqkernel/Strategy.h"
+#include "standins/xqkernel/cam/HeightMap.h"
+#include "standins/xqkernel/cam/Regions.h"
+
+namespace xqk {
+
+namespace {
+
+struct Piece {
+    std::vector<Vector2D> points;
+    bool closed = true;
+};
+
+double distance(const Vector2D& a, const Vector2D& b) { return std::hypot(a.x - b.x, a.y - b.y); }
+
+class ZLevel final : public LinkedStrategy {
+public:
+    explicit ZLevel(bool spiral) : spiral_(spiral) {}
+
+    void verify(const StrategyJob& job, std::vector<std::string>& problems) const override {
+        requirePartSurface(job, problems);
+        requirePositive(job.parameters.maxStepdown, "The stepdown", problems);
+    }
+
+    cam::Toolpath generate(const StrategyJob& job, StrategyRun& run) override {
+        const StrategyParameters& p = job.parameters;
+        LevelMachining machining(job, run);
+        const cam::HeightMap& heights = machining.getHeights();
+        std::vector<double> levels = machining.levels();
+        levels_ = levels;
+        std::vector<std::vector<Piece>> pieces(levels.size());
+        cam::Regions regions(p.tolerance);
+        bool climb = p.millingType != 1;
+        cam::parallelFor(
+            levels.size(),
+            [&](size_t k) {
+                std::vector<cam::Ring> loops = heights.levelLoops(levels[k]);
+                if (machining.getBoundary().empty()) {
+                    for (auto& loop : loops) {
+                        pieces[k].push_back({std::move(loop), true});
+                    }
+                } else {
+                    for (auto& piece : regions.clipLoops(loops, machining.getBoundary())) {
+                        pieces[k].push_back({std::move(piece.points), piece.closed});
+                    }
+                }
+                // The loops have the raised part on their left; climb keeps it on the right.
+                if (climb) {
+                    for (Piece& piece : pieces[k]) {
+                        std::reverse(piece.points.begin(), piece.points.end());
+                    }
+                }
+            },
+            machining.getStop());
+        run.throwIfStopped();
+        run.progress(0.9);
+
+        cam::PathBuilder builder(heightsOf(job.parameters), heights.getHighest());
+        double zAbove = machining.getTop();
+        for (size_t k = 0; k < levels.size(); ++k) {
+            run.throwIfStopped();
+            double z = levels[k];
+            bool last = k + 1 == levels.size();
+            for (Piece& piece : nearestFirst(pieces[k], builder)) {
+                cut(builder, heights, p, piece, z, spiral_ ? zAbove : z, spiral_ && last);
+            }
+            zAbove = z;
+        }
+        run.progress(1);
+        return builder.finish();
+    }
+
+protected:
+    // The runs between rapids, grouped by their level so that the shared
+    // ordering keeps the levels from the top down.
+    std::vector<cam::Cut> cutsOf(const StrategyJob&, cam::Toolpath& passes) override {
+        std::vector<cam::Cut> cuts = cutsBetweenRapids(passes);
+        for (cam::Cut& cut : cuts) {
+            double z = cut.passes.front().moves.front().end.z;
+            for (const cam::Pass& pass : cut.passes) {
+                if (pass.kind == cam::kCutting) {
+                    z = pass.moves.front().end.z;
+                    break;
+                }
+            }
+            auto nearest = std::min_element(levels_.begin(), levels_.end(), [z](double a, double b) {
+                return std::fabs(a - z) < std::fabs(b - z);
+            });
+            cut.group = nearest == levels_.end() ? 0 : static_cast<int>(nearest - levels_.begin());
+        }
+        return cuts;
+    }
+
+private:
+    // The pieces in the order nearest next start, closed loops turned to start
+    // nearest the end of the one before.
+    static std::vector<Piece> nearestFirst(std::vector<Piece>& pieces, const cam::PathBuilder& builder) {
+        std::vector<Piece> ordered;
+        Vector2D here(builder.getPosition().x, builder.getPosition().y);
+        std::vector<bool> done(pieces.size(), false);
+        for (size_t left = pieces.size(); left > 0; --left) {
+            size_t pick = 0, start = 0;
+            double best = HUGE_VAL;
+            for (size_t i = 0; i < pieces.size(); ++i) {
+                if (done[i]) {
+                    continue;
+                }
+                const auto& points = pieces[i].points;
+                size_t candidates = pieces[i].closed ? points.size() : 1;
+                for (size_t j = 0; j < candidates; ++j) {
+                    double d = distance(points[j], here);
+                    if (d < best) {
+                        best = d, pick = i, start = j;
+                    }
+                }
+            }
+            done[pick] = true;
+            Piece piece = std::move(pieces[pick]);
+            std::rotate(piece.points.begin(), piece.points.begin() + static_cast<std::ptrdiff_t>(start),
+                        piece.points.end());
+            here = piece.closed ? piece.points.front() : piece.points.back();
+            ordered.push_back(std::move(piece));
+        }
+        return ordered;
+    }
+
+    // One loop or open piece at z, started at zStart (above z on the spiral:
+    // the loop then descends along its length); `finish` adds a flat lap.
+    static void cut(cam::PathBuilder& builder, const cam::HeightMap& heights, const StrategyParameters& p,
+                    const Piece& piece, double z, double zStart, bool finish) {
+        const auto& points = piece.points;
+        if (points.size() < 2) {
+            return;
+        }
+        if (!piece.closed) {
+            zStart = z;
+        }
+        Vector3D start(points.front().x, points.front().y, zStart);
+        const Vector3D& at = builder.getPosition();
+        Vector2D here(at.x, at.y);
+        bool stayDown =
+            builder.hasStarted() && !builder.isUp() && std::fabs(at.z - zStart) <= 1e-9 &&
+            distance(here, points.front()) <= std::max(p.maxStaydownDistance, 2 * p.cutterRadius) &&
+            heights.highestAlong(here, points.front()) <= zStart + p.tolerance;
+        if (stayDown) {
+            builder.lineTo(cam::kTransition, start);
+        } else {
+            builder.retract();
+            builder.approach(start);
+            builder.lineTo(cam::kLeadIn, start);
+        }
+        if (!piece.closed) {
+            builder.add(cam::kCutting, cam::pathToMoves(points, z, p.tolerance));
+            return;
+        }
+        if (zStart > z) {
+            // Down along the loop by its length, back to its start at z.
+            double total = 0;
+            for (size_t i = 0; i < points.size(); ++i) {
+                total += distance(points[i], points[(i + 1) % points.size()]);
+            }
+            std::vector<cam::Move> moves;
+            double walked = 0;
+            for (size_t i = 1; i <= points.size(); ++i) {
+                const Vector2D& q = points[i % points.size()];
+                walked += distance(points[i - 1], q);
+                double h = total > 0 ? zStart - (zStart - z) * walked / total : z;
+                moves.push_back({cam::kLine, Vector3D(q.x, q.y, i == points.size() ? z : h), {}});
+            }
+            builder.add(cam::kCutting, moves);
+            if (!finish) {
+                return;
+            }
+        }
+        builder.add(cam::kCutting, cam::ringToMoves(points, 0, z, p.tolerance));
+    }
+
+    bool spiral_;
+    std::vector<double> levels_;
+};
+
+const bool registered =
+    registerStrategy(4, [] { return std::unique_ptr<Strategy>(std::make_unique<ZLevel>(false)); }) &&
+    registerStrategy(26, [] { return std::unique_ptr<Strategy>(std::make_unique<ZLevel>(true)); });
+
+}  // namespace
+
+}  // namespace xqk

@@ -1,0 +1,69 @@
+#include "standins/xqkernel/SurfaceFile.h"
+
+#include <cmath>
+
+#include "base/CodePage.h"
+#include "base/Exception.h"
+#include "geometry/FacetStream.h"
+#include "geometry/STLFile.h"
+
+namespace xqk {
+
+namespace {
+
+// Keeps every facet's three positions.
+class TriangleCollector final : public FacetStream {
+public:
+    explicit TriangleCollector(Mesh& mesh) : mesh_(mesh) {}
+    ~TriangleCollector() = default;
+
+    bool begin() override { return true; }
+    bool setFacetCount(size_t count) override {
+        if (count != kUnknownFacetCount && count < (size_t{1} << 28))
+            mesh_.reserve(mesh_.size() + 3 * count);
+        return true;
+    }
+    bool addFacets(const Facet* facets, size_t count) override {
+        for (size_t i = 0; i < count; ++i)
+            for (const FacetVertex& v : facets[i].vertices)
+                mesh_.emplace_back(v.position[0], v.position[1], v.position[2]);
+        return true;
+    }
+    bool end() override { return true; }
+
+private:
+    Mesh& mesh_;
+};
+
+}  // namespace
+
+LoadedSurface readSurfaceFile(const std::u16string& path) {
+    LoadedSurface result;
+    auto mesh = std::make_shared<Mesh>();
+    TriangleCollector collector(*mesh);
+    bool read = false;
+    try {
+        read = readSTLFile(collector, path);
+    } catch (const Exception& e) {
+        result.error = toUTF8(e.getMessage());
+        if (result.error.empty())
+            result.error = "the file could not be read";
+        return result;
+    } catch (const std::exception& e) {
+        result.error = e.what();
+        return result;
+    }
+    if (!read) {
+        result.error = "the file is not a complete STL file";
+        return result;
+    }
+    for (const Vector3D& v : *mesh)
+        if (!std::isfinite(v.x) || !std::isfinite(v.y) || !std::isfinite(v.z)) {
+            result.error = "the file holds a coordinate that is not a number";
+            return result;
+        }
+    result.mesh = std::move(mesh);
+    return result;
+}
+
+}  // namespace xqk

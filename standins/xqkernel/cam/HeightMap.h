@@ -1,0 +1,69 @@
+#pragma once
+// Cutter-location heights of a part on a square grid, and the level sets of
+// the height: closed loops found by marching squares whose points are pinned
+// on the exact drop-cutter to the tolerance.
+
+#include <vector>
+
+#include "standins/xqkernel/cam/Offsetting.h"
+#include "standins/xqkernel/cam/Parallel.h"
+
+namespace xqk::cam {
+
+class DropCutter;
+
+class HeightMap {
+public:
+    // The grid covers the mesh's box grown by the cutter's reach and one cell,
+    // so its border lies off the part. The spacing keeps the chords of a loop
+    // round a convex feature within half the tolerance; a grid that would pass
+    // the node limit is made coarser (the pinned points stay exact). Throws
+    // std::invalid_argument for a tolerance that is not positive. The cutter
+    // must outlive the map.
+    HeightMap(const DropCutter& cutter, double tolerance, const StopTest& stop = {},
+              size_t nodeLimit = 8u << 20);
+
+    // The exact height at a point; the floor where nothing of the mesh is in reach.
+    double heightAt(double x, double y) const;
+    double heightAt(const Vector2D& p) const { return heightAt(p.x, p.y); }
+    // Lowest and highest height of the part (grid nodes in contact); both the
+    // floor for an empty mesh.
+    double getLowest() const { return lowest_; }
+    double getHighest() const { return highest_; }
+    // Below every height of the part: what heightAt answers off it.
+    double getFloor() const { return floor_; }
+    double getSpacing() const { return spacing_; }
+    bool isComplete() const { return complete_; }
+
+    // Closed loops where the height crosses z, the raised side (height above z)
+    // on the left: raised areas are counter-clockwise rings, the hollows in them
+    // clockwise, as Offsetting normalises a region. Each point lies within the
+    // tolerance of the true level set, on its low side.
+    std::vector<Ring> levelLoops(double z) const;
+    // The highest exact height along the segment, sampled finely enough for the cutter.
+    double highestAlong(const Vector2D& a, const Vector2D& b) const;
+    // The grid's box as a counter-clockwise ring.
+    Ring getBox() const;
+
+private:
+    double node(int i, int j) const { return heights_[static_cast<size_t>(j) * columns_ + i]; }
+    Vector2D at(int i, int j) const { return Vector2D(x0_ + i * spacing_, y0_ + j * spacing_); }
+    Vector2D crossing(Vector2D high, Vector2D low, double z) const;
+    void refine(std::vector<Vector2D>& loop, double z) const;
+
+    const DropCutter& cutter_;
+    double tolerance_;
+    double spacing_ = 1;
+    double x0_ = 0;
+    double y0_ = 0;
+    size_t columns_ = 0;
+    size_t rows_ = 0;
+    double floor_ = 0;
+    double lowest_ = 0;
+    double highest_ = 0;
+    double reach_ = 0;
+    bool complete_ = true;
+    std::vector<double> heights_;
+};
+
+}  // namespace xqk::cam

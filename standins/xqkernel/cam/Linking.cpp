@@ -1,0 +1,429 @@
+#include "standins/xqkernel/cam/Linking.h"
+
+#include <algorithm>
+#include <cmath>
+#include <limits>
+#include <numbers>
+
+#include "geometry/Vector2D.h"
+#include "standins/xqkernel/cam/DropCutter.h"
+#include "standins/xqkernel/cam/MeshIndex.h"
+
+namespace xqk::cam {
+
+namespace {
+
+const Vector3D& startOf(const Cut& cut) { return cut.passes.front().moves.front().end; }
+const Vector3D& endOf(const Cut& cut) { return cut.passes.back().moves.back().end; }
+
+bool isEmpty(const Cut& cut) {
+    return cut.passes.empty() || cut.passes.front().moves.empty() || cut.passes.back().moves.empty();
+}
+
+bool canReverse(const Cut& cut) {
+    if (!cut.reversible || cut.passes.size() != 1) {
+        return false;
+    }
+    const auto& moves = cut.passes.front().moves;
+    return std::all_of(moves.begin(), moves.end(), [](const Move& m) { return m.type == kLine; });
+}
+
+void reverse(Cut& cut) {
+    auto& moves = cut.passes.front().moves;
+    std::reverse(moves.begin(), moves.end());
+}
+
+Vector2D unit(double x, double y) {
+    double l = std::hypot(x, y);
+    return l > 1e-12 ? Vector2D(x / l, y / l) : Vector2D(0, 0);
+}
+
+Vector2D rotated(const Vector2D& v, double angle) {
+    double c = std::cos(angle), s = std::sin(angle);
+    return Vector2D(v.x * c - v.y * s, v.x * s + v.y * c);
+}
+
+bool isArc(int type) { return type == kArcCcw || type == kArcCw || type == kHelixCcw || type == kHelixCw; }
+bool isCounterClockwise(int type) { return type == kArcCcw || type == kHelixCcw; }
+
+// Direction of travel in XY where a move leaves `from` (start) or reaches its end.
+Vector2D moveDirection(const Vector3D& from, const Move& move, bool atEnd) {
+    if (isArc(move.type)) {
+        const Vector3D& p = atEnd ? move.end : from;
+        Vector2D radial(p.x - move.centre.x, p.y - move.centre.y);
+        Vector2D tangent =
+            isCounterClockwise(move.type) ? Vector2D(-radial.y, radial.x) : Vector2D(radial.y, -radial.x);
+        return unit(tangent.x, tangent.y);
+    }
+    return unit(move.end.x - from.x, move.end.y - from.y);
+}
+
+// All moves of a cut with the point each starts from.
+std::vector<std::pair<Vector3D, const Move*>> movesOf(const Cut& cut) {
+    std::vector<std::pair<Vector3D, const Move*>> out;
+    Vector3D at = startOf(cut);
+    bool first = true;
+    for (const Pass& pass : cut.passes) {
+        for (const Move& m : pass.moves) {
+            if (!first) {
+                out.emplace_back(at, &m);
+            }
+            first = false;
+            at = m.end;
+        }
+    }
+    return out;
+}
+
+Vector2D startDirection(const Cut& cut) {
+    for (const auto& [from, move] : movesOf(cut)) {
+        Vector2D d = moveDirection(from, *move, false);
+        if (d.x != 0 || d.y != 0) {
+            return d;
+        }
+    }
+    return Vector2D(1, 0);
+}
+
+Vector2D endDirection(const Cut& cut) {
+    auto moves = movesOf(cut);
+    for (auto it = moves.rbegin(); it != moves.rend(); ++it) {
+        Vector2D d = moveDirection(it->first, *it->second, true);
+        if (d.x != 0 || d.y != 0) {
+            return d;
+        }
+    }
+    return Vector2D(1, 0);
+}
+
+double sampleStep(const DropCutter& part) { return std::max(part.getReach() / 4, 1e-3); }
+
+// True when the tool moving straight from a to b stays on or above the part
+// (within the tolerance).
+bool clearsPart(const DropCutter* part, const Vector3D& a, const Vector3D& b, double tolerance) {
+    if (!part) {
+        return true;
+    }
+    double length = std::hypot(b.x - a.x, b.y - a.y);
+    int count = std::max(1, static_cast<int>(std::ceil(length / sampleStep(*part))));
+    for (int k = 0; k <= count; ++k) {
+        double t = static_cast<double>(k) / count;
+        Vector3D p = a + (b - a) * t;
+        if (part->getTipZ(p.x, p.y) > p.z + tolerance) {
+            return false;
+        }
+    }
+    return true;
+}
+
+bool pathClearsPart(const DropCutter* part, const std::vector<Vector3D>& points, double tolerance) {
+    for (size_t k = 1; k < points.size(); ++k) {
+        if (!clearsPart(part, points[k - 1], points[k], tolerance)) {
+            return false;
+        }
+    }
+    return true;
+}
+
+// Points of an arc about `centre` from `from`, turning by `angle` (signed,
+// counter-clockwise positive), `from` left out, within the tolerance.
+void appendArc(std::vector<Vector3D>& out, const Vector3D& from, const Vector2D& centre, double angle,
+               double tolerance) {
+    double radius = std::hypot(from.x - centre.x, from.y - centre.y);
+    double step = 2 * std::acos(std::clamp(1 - tolerance / std::max(radius, tolerance), -1.0, 1.0));
+    int count = std::clamp(static_cast<int>(std::ceil(std::fabs(angle) / std::max(step, 1e-3))), 1, 10000);
+    Vector2D r(from.x - centre.x, from.y - centre.y);
+    for (int k = 1; k <= count; ++k) {
+        Vector2D p = centre + rotated(r, angle * k / count);
+        out.emplace_back(p.x, p.y, from.z);
+    }
+}
+
+// The points of a lead into `at`, where the cut leaves along `d`, laid out on
+// the left (side 1) or right (side -1) of the cut; the first point is where
+// the lead starts, the last is `at`.
+std::vector<Vector3D> leadInPoints(const Vector3D& at, const Vector2D& d, const Lead& lead, int side,
+                                   double tolerance) {
+    std::vector<Vector3D> back{at};
+    if (lead.verticalRadius > tolerance) {
+        double r = lead.verticalRadius;
+        double step = 2 * std::acos(std::max(-1.0, 1 - tolerance / r));
+        int count = std::max(2, static_cast<int>(std::ceil(std::numbers::pi / 2 / step)));
+        for (int k = 1; k <= count; ++k) {
+            double t = std::numbers::pi / 2 * k / count;
+            back.emplace_back(at.x - d.x * r * std::sin(t), at.y - d.y * r * std::sin(t),
+                              at.z + r * (1 - std::cos(t)));
+        }
+    }
+    Vector2D heading = d;
+    Vector2D normal = Vector2D(-d.y, d.x) * side;
+    if (lead.horizontalRadius > tolerance) {
+        double sweep = lead.horizontalSweep > 0 ? std::min(lead.horizontalSweep, 180.0) : 90.0;
+        double angle = sweep * std::numbers::pi / 180;
+        const Vector3D p = back.back();
+        Vector2D centre = Vector2D(p.x, p.y) + normal * lead.horizontalRadius;
+        // Travelling forward the arc turns towards its centre; laid out backwards it turns the other way.
+        appendArc(back, p, centre, -side * angle, tolerance);
+        heading = rotated(heading, -side * angle);
+    }
+    if (lead.linearDistance > tolerance) {
+        Vector2D u = lead.perpendicular ? -normal : heading;
+        const Vector3D p = back.back();
+        back.emplace_back(p.x - u.x * lead.linearDistance, p.y - u.y * lead.linearDistance, p.z);
+    }
+    std::reverse(back.begin(), back.end());
+    return back;
+}
+
+// A lead that does not cut the part, on whichever side allows it; just the
+// point itself when neither does.
+std::vector<Vector3D> leadFor(const Vector3D& at, const Vector2D& d, const Lead& lead, bool in,
+                              const DropCutter* part, double tolerance) {
+    if (lead.isEmpty()) {
+        return {at};
+    }
+    for (int side : {1, -1}) {
+        std::vector<Vector3D> points = leadInPoints(at, in ? d : -d, lead, side, tolerance);
+        if (pathClearsPart(part, points, tolerance)) {
+            if (!in) {
+                std::reverse(points.begin(), points.end());
+            }
+            return points;
+        }
+    }
+    return {at};
+}
+
+std::vector<Move> linesThrough(const std::vector<Vector3D>& points, size_t from) {
+    std::vector<Move> moves;
+    for (size_t k = from; k < points.size(); ++k) {
+        moves.push_back({kLine, points[k], {}});
+    }
+    return moves;
+}
+
+bool samePoint(const Vector3D& a, const Vector3D& b) { return (a - b).getLength() <= 1e-9; }
+
+class Linker {
+public:
+    Linker(const LinkParameters& p, const DropCutter* part, double topZ) : p_(p), part_(part) {
+        safe_ = std::max(p.heights.safeDistance, 0.0);
+        clearanceZ_ = std::max(p.heights.clearance, topZ + safe_);
+        retractZ_ = p.heights.retract > -HUGE_VAL ? std::min(p.heights.retract, clearanceZ_) : topZ + safe_;
+    }
+
+    void add(const Cut& cut) {
+        const Vector3D& start = startOf(cut);
+        if (!started_) {
+            std::vector<Vector3D> lead =
+                leadFor(start, startDirection(cut), p_.leadIn, true, part_, p_.tolerance);
+            const Vector3D& entry = lead.front();
+            emit(kRapid, {{kLine, Vector3D(entry.x, entry.y, clearanceZ_), {}}});
+            descend(entry, clearanceZ_);
+            enter(lead);
+            started_ = true;
+        } else if (!tryStayDown(start)) {
+            std::vector<Vector3D> out =
+                leadFor(position_, leadOutDirection_, p_.leadOut, false, part_, p_.tolerance);
+            emit(kLeadOut, linesThrough(out, 1));
+            std::vector<Vector3D> lead =
+                leadFor(start, startDirection(cut), p_.leadIn, true, part_, p_.tolerance);
+            travel(lead.front());
+            enter(lead);
+        }
+        bool first = true;
+        for (const Pass& pass : cut.passes) {
+            std::vector<Move> moves = pass.moves;
+            if (first && !moves.empty() && samePoint(moves.front().end, position_)) {
+                moves.erase(moves.begin());
+            }
+            first = false;
+            emit(pass.kind, std::move(moves));
+        }
+        leadOutDirection_ = endDirection(cut);
+    }
+
+    Toolpath finish() {
+        if (started_) {
+            std::vector<Vector3D> out =
+                leadFor(position_, leadOutDirection_, p_.leadOut, false, part_, p_.tolerance);
+            emit(kLeadOut, linesThrough(out, 1));
+            if (position_.z < clearanceZ_) {
+                emit(kRapid, {{kLine, Vector3D(position_.x, position_.y, clearanceZ_), {}}});
+            }
+        }
+        return std::move(passes_);
+    }
+
+private:
+    void emit(int kind, std::vector<Move> moves) {
+        if (moves.empty()) {
+            return;
+        }
+        position_ = moves.back().end;
+        if (kind == kRapid && !passes_.empty() && passes_.back().kind == kRapid) {
+            auto& target = passes_.back().moves;
+            target.insert(target.end(), moves.begin(), moves.end());
+            return;
+        }
+        passes_.push_back(Pass{kind, std::move(moves)});
+    }
+
+    // Rapid down from `height` to the safe distance over `point`.
+    void descend(const Vector3D& point, double height) {
+        double above = point.z + safe_;
+        if (above < height) {
+            emit(kRapid, {{kLine, Vector3D(point.x, point.y, above), {}}});
+        }
+    }
+
+    // The lead-in from its first point (plunging to it from where the tool is) to the cut's start.
+    void enter(const std::vector<Vector3D>& lead) {
+        if (lead.size() > 1) {
+            emit(kLeadIn, linesThrough(lead, samePoint(lead.front(), position_) ? 1 : 0));
+        }
+    }
+
+    // A rapid from the tool's position to the safe distance over `to`.
+    void travel(const Vector3D& to) {
+        const Vector3D& from = position_;
+        double height = p_.retract == RetractPolicy::kFull      ? clearanceZ_
+                        : p_.retract == RetractPolicy::kMinimum ? retractZ_
+                                                                : std::max(from.z, to.z) + safe_;
+        height = std::max(height, std::max(from.z, to.z) + safe_);
+        if (part_) {
+            height = std::max(height, highestAlong(*part_, from, to) + safe_ + p_.tolerance);
+        }
+        std::vector<Move> moves;
+        if (from.z < height) {
+            moves.push_back({kLine, Vector3D(from.x, from.y, height), {}});
+        }
+        moves.push_back({kLine, Vector3D(to.x, to.y, height), {}});
+        emit(kRapid, std::move(moves));
+        descend(to, height);
+    }
+
+    // A straight link lifted by the safe distance, when it is short enough and
+    // the part stays at least that far below it.
+    bool tryStayDown(const Vector3D& to) {
+        const Vector3D from = position_;
+        if (p_.maxStaydown <= 0 || std::hypot(to.x - from.x, to.y - from.y) > p_.maxStaydown) {
+            return false;
+        }
+        if ((p_.canStayDown && !p_.canStayDown(from, to)) || !clearsPart(part_, from, to, p_.tolerance)) {
+            return false;
+        }
+        std::vector<Move> moves;
+        if (safe_ > 0) {
+            moves.push_back({kLine, from + Vector3D(0, 0, safe_), {}});
+            moves.push_back({kLine, to + Vector3D(0, 0, safe_), {}});
+        } else {
+            moves.push_back({kLine, to, {}});
+        }
+        emit(kTransition, std::move(moves));
+        return true;
+    }
+
+    const LinkParameters& p_;
+    const DropCutter* part_;
+    double safe_ = 0;
+    double clearanceZ_ = 0;
+    double retractZ_ = 0;
+    Toolpath passes_;
+    Vector3D position_;
+    Vector2D leadOutDirection_;
+    bool started_ = false;
+};
+
+}  // namespace
+
+void orderCuts(std::vector<Cut>& cuts) {
+    std::vector<Cut> pending;
+    for (Cut& c : cuts) {
+        if (!isEmpty(c)) {
+            pending.push_back(std::move(c));
+        }
+    }
+    std::vector<Cut> ordered;
+    ordered.reserve(pending.size());
+    std::vector<char> used(pending.size(), 0);
+    Vector3D at;
+    for (size_t n = 0; n < pending.size(); ++n) {
+        int group = std::numeric_limits<int>::max();
+        for (size_t k = 0; k < pending.size(); ++k) {
+            if (!used[k]) {
+                group = std::min(group, pending[k].group);
+            }
+        }
+        size_t best = pending.size();
+        bool bestReversed = false;
+        double bestDistance = HUGE_VAL;
+        for (size_t k = 0; k < pending.size(); ++k) {
+            if (used[k] || pending[k].group != group) {
+                continue;
+            }
+            if (ordered.empty()) {
+                best = k;  // the first cut stays first
+                break;
+            }
+            double d = (startOf(pending[k]) - at).getLength();
+            if (d < bestDistance) {
+                bestDistance = d;
+                best = k;
+                bestReversed = false;
+            }
+            if (canReverse(pending[k])) {
+                double e = (endOf(pending[k]) - at).getLength();
+                if (e < bestDistance) {
+                    bestDistance = e;
+                    best = k;
+                    bestReversed = true;
+                }
+            }
+        }
+        used[best] = 1;
+        if (bestReversed) {
+            reverse(pending[best]);
+        }
+        at = endOf(pending[best]);
+        ordered.push_back(std::move(pending[best]));
+    }
+    cuts = std::move(ordered);
+}
+
+double highestAlong(const DropCutter& part, const Vector3D& a, const Vector3D& b) {
+    double length = std::hypot(b.x - a.x, b.y - a.y);
+    int count = std::max(1, static_cast<int>(std::ceil(length / sampleStep(part))));
+    double highest = -HUGE_VAL;
+    for (int k = 0; k <= count; ++k) {
+        double t = static_cast<double>(k) / count;
+        highest = std::max(highest, part.getTipZ(a.x + (b.x - a.x) * t, a.y + (b.y - a.y) * t));
+    }
+    return highest;
+}
+
+Toolpath linkCuts(const std::vector<Cut>& cuts, const LinkParameters& parameters, const DropCutter* part) {
+    double topZ = -HUGE_VAL;
+    for (const Cut& cut : cuts) {
+        for (const Pass& pass : cut.passes) {
+            for (const Move& m : pass.moves) {
+                topZ = std::max(topZ, m.end.z);
+            }
+        }
+    }
+    if (part && !part->getMesh().isEmpty()) {
+        topZ = std::max(topZ, part->getMesh().getMaximum().z);
+    }
+    if (topZ == -HUGE_VAL) {
+        return {};
+    }
+    Linker linker(parameters, part, topZ);
+    for (const Cut& cut : cuts) {
+        if (!isEmpty(cut)) {
+            linker.add(cut);
+        }
+    }
+    return linker.finish();
+}
+
+}  // namespace xqk::cam

@@ -1,0 +1,76 @@
+#pragma once
+// Orders the cuts of a toolpath and joins them: a cut follows the nearest
+// free start, short links stay down when the part lets them, the others lift
+// to the retract or clearance height, and cuts are entered and left by leads.
+//
+// A cut is a run of passes machined without lifting. The first move of its
+// first pass ends at the cut's start point: the tool comes to it from the
+// link, plunging from the safe distance when the link is a rapid.
+
+#include <functional>
+#include <string>
+#include <vector>
+
+#include "standins/xqkernel/cam/PathBuilder.h"
+
+namespace xqk::cam {
+
+class DropCutter;
+
+struct Cut {
+    std::vector<Pass> passes;
+    // Cuts of a lower group are machined first (levels, regions in turn).
+    int group = 0;
+    // May be machined from its end to its start (a single pass of lines).
+    bool reversible = false;
+};
+
+// Where a rapid link travels: up to the clearance height, to the retract
+// height, or just the safe distance over whatever lies between the cuts.
+enum class RetractPolicy { kFull, kMinimum, kShortest };
+
+// A lead, seen from the cut: a vertical quarter arc next to it, then a
+// horizontal arc of the sweep (degrees; 0 is a quarter turn) and a straight
+// run, tangent to the arc or, when perpendicular, square to the cut.
+struct Lead {
+    double horizontalRadius = 0;
+    double horizontalSweep = 0;
+    double verticalRadius = 0;
+    double linearDistance = 0;
+    bool perpendicular = false;
+
+    bool isEmpty() const { return horizontalRadius <= 0 && verticalRadius <= 0 && linearDistance <= 0; }
+};
+
+struct LinkParameters {
+    double tolerance = 0.01;
+    // Unwritten heights may be -HUGE_VAL: rapids are raised to clear the part.
+    Heights heights;
+    RetractPolicy retract = RetractPolicy::kMinimum;
+    // Links at most this long (XY) may stay down; 0 never.
+    double maxStaydown = 0;
+    Lead leadIn;
+    Lead leadOut;
+    // A further test a stay-down link from a to b must pass (for example that
+    // it stays in material already cut); none: the part alone decides.
+    std::function<bool(const Vector3D& a, const Vector3D& b)> canStayDown;
+};
+
+// Puts the cuts in machining order: from the first cut of the lowest group,
+// each next cut is the one of the lowest group left whose start (or, when
+// reversible, end) lies nearest; a reversible cut taken by its end is reversed.
+void orderCuts(std::vector<Cut>& cuts);
+
+// Joins the cuts into a toolpath that starts with a rapid from the clearance
+// height and ends with one back up to it. `part` answers the tool's tip height
+// over the part (null: only the heights of the cuts are known). A link stays
+// down when it is short enough and the straight line between the cuts, lifted
+// by the safe distance, clears the part by that distance; a rapid travels at
+// the height its policy gives, raised where the part stands higher.
+Toolpath linkCuts(const std::vector<Cut>& cuts, const LinkParameters& parameters, const DropCutter* part);
+
+// The highest tip height over the part along the straight XY line from a to b,
+// sampled finely enough for the cutter's reach; -HUGE_VAL where nothing lies under it.
+double highestAlong(const DropCutter& part, const Vector3D& a, const Vector3D& b);
+
+}  // namespace xqk::cam

@@ -1,0 +1,162 @@
+#include "standins/xqkernel/cam/DropCutter.h"
+
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <random>
+#include <stdexcept>
+
+#include "standins/xqkernel/cam/MeshIndex.h"
+#include "standins/xqkernel/cam/tests/CamTestSupport.h"
+
+namespace xqk::cam {
+namespace {
+
+// Height of the cutter's lower surface above its tip at distance rho from the axis.
+double profileHeight(const Cutter& c, double rho) {
+    double R = c.radius + c.radialStock, r = c.cornerRadius + c.radialStock, Rc = R - r;
+    return rho <= Rc ? 0 : r - std::sqrt(std::max(0.0, r * r - (rho - Rc) * (rho - Rc)));
+}
+
+// Deepest penetration into points sampled on the triangles of the offset cutter
+// (grown by the radial stock) whose lowest point lies the axial stock below the tip.
+double sampledGouge(const std::vector<Triangle>& triangles, const Cutter& c, double x, double y, double tip) {
+    double R = c.radius + c.radialStock, worst = -1e300;
+    for (const Triangle& t : triangles) {
+        const int n = 24;
+        for (int i = 0; i <= n; ++i) {
+            for (int j = 0; i + j <= n; ++j) {
+                Vector3D q = t.a + (t.b - t.a) * (double(i) / n) + (t.c - t.a) * (double(j) / n);
+                double rho = std::hypot(q.x - x, q.y - y);
+                if (rho <= R) {
+                    worst = std::max(worst, q.z - profileHeight(c, rho) + c.axialStock - tip);
+                }
+            }
+        }
+    }
+    return worst;
+}
+
+struct CutterCase {
+    const char* name;
+    Cutter cutter;
+};
+
+const CutterCase kCutters[] = {
+    {"flat", {2.0, 0.0, 0.0, 0.0}},
+    {"ball", {1.5, 1.5, 0.0, 0.0}},
+    {"bull", {2.5, 0.7, 0.0, 0.0}},
+    {"ball with stock", {1.5, 1.5, 0.3, 0.3}},
+    {"flat with radial and axial stock", {2.0, 0.0, 0.2, 0.5}},
+    {"bull with axial stock only", {2.5, 0.7, 0.0, 0.4}},
+};
+
+TEST(DropCutter, MatchesTheBruteForceOracleOnRandomMeshes) {
+    std::mt19937_64 random(37);
+    std::uniform_real_distribution<double> coordinate(-10, 10), height(-3, 3), offset(-2.5, 2.5);
+    for (int mesh = 0; mesh < 4; ++mesh) {
+        std::vector<Triangle> triangles;
+        for (int k = 0; k < 300; ++k) {
+            Vector3D a(coordinate(random), coordinate(random), height(random));
+            triangles.push_back({a, a + Vector3D(offset(random), offset(random), height(random)),
+                                 a + Vector3D(offset(random), offset(random), height(random))});
+        }
+        MeshIndex index(triangles, mesh % 2 ? 0.7 : 0);
+        for (const CutterCase& c : kCutters) {
+            DropCutter cutter(index, c.cutter);
+            for (int k = 0; k < 300; ++k) {
+                double x = coordinate(random) * 1.2, y = coordinate(random) * 1.2;
+                double fast = cutter.getTipZ(x, y);
+                double oracle = dropCutterBruteForce(triangles, c.cutter, x, y);
+                if (oracle == kNoContact) {
+                    ASSERT_EQ(fast, kNoContact) << c.name << " at " << x << ", " << y;
+                } else {
+                    ASSERT_NEAR(fast, oracle, 1e-9) << c.name << " at " << x << ", " << y;
+                }
+            }
+        }
+    }
+}
+
+TEST(DropCutter, NeverGougesSampledTriangles) {
+    std::mt19937_64 random(7);
+    std::uniform_real_distribution<double> coordinate(-5, 5), height(-2, 2);
+    std::vector<Triangle> triangles;
+    for (int k = 0; k < 40; ++k) {
+        triangles.push_back({Vector3D(coordinate(random), coordinate(random), height(random)),
+                             Vector3D(coordinate(random), coordinate(random), height(random)),
+                             Vector3D(coordinate(random), coordinate(random), height(random))});
+    }
+    MeshIndex index(triangles);
+    for (const CutterCase& c : kCutters) {
+        DropCutter cutter(index, c.cutter);
+        for (int k = 0; k < 40; ++k) {
+            double x = coordinate(random), y = coordinate(random);
+            double tip = cutter.getTipZ(x, y);
+            if (tip != kNoContact) {
+                double gouge = sampledGouge(triangles, c.cutter, x, y, tip);
+                EXPECT_LE(gouge, 1e-9) << c.name << " at " << x << ", " << y;
+            }
+        }
+    }
+}
+
+TEST(DropCutter, AnalyticSurfaces) {
+    // Ball on a plane: the tip rests on the plane.
+    std::vector<Triangle> plane;
+    test::addQuad(plane, {-50, -50, 2}, {50, -50, 2}, {50, 50, 2}, {-50, 50, 2});
+    MeshIndex planeIndex(plane);
+    EXPECT_NEAR(DropCutter(planeIndex, {3, 3}).getTipZ(1.5, -7.25), 2.0, 1e-12);
+    EXPECT_NEAR(DropCutter(planeIndex, {3, 3, 0.5, 0.25}).getTipZ(0, 0), 2.25, 1e-12);
+
+    // Flat cutter on a tilted plane: the rim's highest point touches.
+    double a = 0.3, b = -0.2, c = 1;
+    std::vector<Triangle> tilted;
+    auto z = [&](double x, double y) { return a * x + b * y + c; };
+    test::addQuad(tilted, {-50, -50, z(-50, -50)}, {50, -50, z(50, -50)}, {50, 50, z(50, 50)},
+                  {-50, 50, z(-50, 50)});
+    MeshIndex tiltedIndex(tilted);
+    for (double x : {-3.0, 0.0, 4.5}) {
+        EXPECT_NEAR(DropCutter(tiltedIndex, {2, 0}).getTipZ(x, 1), z(x, 1) + 2 * std::hypot(a, b), 1e-9);
+    }
+
+    // Bull nose beside the top edge of a box (x <= 0, top at 5, floor at 0).
+    std::vector<Triangle> box;
+    test::addQuad(box, {-40, -40, 5}, {0, -40, 5}, {0, 40, 5}, {-40, 40, 5});
+    test::addQuad(box, {0, -40, 0}, {0, 40, 0}, {0, 40, 5}, {0, -40, 5});
+    test::addQuad(box, {0, -40, 0}, {40, -40, 0}, {40, 40, 0}, {0, 40, 0});
+    MeshIndex boxIndex(box);
+    Cutter bull{3, 1};
+    DropCutter boxCutter(boxIndex, bull);
+    for (double d : {-1.0, 1.0, 2.0, 2.3, 2.7, 2.99, 3.5}) {
+        double expected = d <= 2 ? 5 : d < 3 ? 5 - (1 - std::sqrt(1 - (d - 2) * (d - 2))) : 0;
+        EXPECT_NEAR(boxCutter.getTipZ(d, 0.3), expected, 1e-9) << d;
+    }
+
+    // Ball in a hemispherical bowl of radius 10: within the facets' sag of the
+    // sphere, and exactly the oracle.
+    std::vector<Triangle> bowl = test::hemisphere(10, 256, false);
+    MeshIndex bowlIndex(bowl);
+    Cutter ball{2, 2};
+    DropCutter bowlCutter(bowlIndex, ball);
+    double sag = 10 * (1 - std::cos(M_PI / 256));
+    for (double rho : {0.0, 3.0, 6.5, 7.9}) {
+        double x = rho * std::cos(0.4), y = rho * std::sin(0.4);
+        double tip = bowlCutter.getTipZ(x, y);
+        // The ball's centre lies 10 - 2 from the bowl's centre, less the sag along the normal.
+        EXPECT_NEAR(std::hypot(rho, tip + 2), 8, 2 * sag) << rho;
+        EXPECT_LT(tip + 2, 0);
+        EXPECT_NEAR(tip, dropCutterBruteForce(bowl, ball, x, y), 1e-9);
+    }
+}
+
+TEST(DropCutter, EmptyMeshAndBadCutter) {
+    MeshIndex empty({});
+    EXPECT_EQ(DropCutter(empty, {1, 0}).getTipZ(0, 0), kNoContact);
+    EXPECT_THROW(DropCutter(empty, {0, 0}), std::invalid_argument);
+    EXPECT_THROW(DropCutter(empty, {1, 0, -1, 0}), std::invalid_argument);
+    EXPECT_THROW(DropCutter(empty, {NAN, 0}), std::invalid_argument);
+}
+
+}  // namespace
+}  // namespace xqk::cam

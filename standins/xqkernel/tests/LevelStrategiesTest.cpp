@@ -1,0 +1,286 @@
+// Z-level contour, spiral contour, 3D pocket, horizontal, adaptive and 2D
+// adaptive clearing, run as strategies on small parts: generated, ordered and linked.
+
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <cmath>
+#include <set>
+
+#include "standins/xqkernel/Strategy.h"
+#include "standins/xqkernel/cam/DropCutter.h"
+#include "standins/xqkernel/cam/tests/LevelTestSupport.h"
+
+namespace xqk::test {
+namespace {
+
+using cam::Pass;
+using cam::Toolpath;
+
+class QuietRun final : public StrategyRun {
+public:
+    bool stopRequested() const override { return false; }
+    void progress(double) override {}
+    void warning(const std::string& text) override { warnings.push_back(text); }
+    std::vector<std::string> warnings;
+};
+
+std::shared_ptr<const Mesh> meshOf(const std::vector<cam::Triangle>& triangles) {
+    auto mesh = std::make_shared<Mesh>();
+    for (const cam::Triangle& t : triangles) {
+        mesh->insert(mesh->end(), {t.a, t.b, t.c});
+    }
+    return mesh;
+}
+
+// A job of the strategy on the part with tolerance 0.01 and the parameters given.
+StrategyJob jobFor(int strategy, const std::vector<cam::Triangle>& part,
+                   std::initializer_list<std::pair<int, double>> reals) {
+    StrategyJob job;
+    job.strategy = strategy;
+    job.store.setDouble(5, 0.01);
+    job.store.setDouble(70, 1);
+    job.store.setDouble(63, 50);
+    for (auto [number, value] : reals) {
+        job.store.setDouble(number, value);
+    }
+    job.parameters = StrategyParameters::read(job.store);
+    if (!part.empty()) {
+        job.surfaces[0] = meshOf(part);
+    }
+    return job;
+}
+
+Toolpath runJob(const StrategyJob& job) {
+    auto strategy = createStrategy(job.strategy);
+    EXPECT_TRUE(strategy);
+    std::vector<std::string> problems;
+    strategy->verify(job, problems);
+    EXPECT_TRUE(problems.empty()) << (problems.empty() ? "" : problems.front());
+    QuietRun run;
+    Toolpath path = strategy->generate(job, run);
+    strategy->order(job, run, path);
+    strategy->link(job, run, path);
+    return path;
+}
+
+// Every point along the cutting passes (arcs followed), with its pass kind.
+std::vector<std::pair<Vector3D, int>> pointsOf(const Toolpath& path, double step) {
+    std::vector<std::pair<Vector3D, int>> out;
+    cam::test::walk(path, step, [&](const Vector3D& p, int kind) { out.push_back({p, kind}); });
+    return out;
+}
+
+TEST(LevelStrategies, ZLevelLoopsOfACylinderBossLieAtTheRadiusPlusTheCutter) {
+    const double r = 10, R = 3;
+    for (int milling : {0, 1}) {
+        SCOPED_TRACE(milling);
+        StrategyJob job =
+            jobFor(4, cam::test::cylinder(r, 20, 512), {{0, 1}, {1, R}, {25, 4}, {6, double(milling)}});
+        Toolpath path = runJob(job);
+        std::set<double> levels;
+        double turning = 0;  // sum of cross products of successive cutting points
+        Vector3D previous;
+        bool have = false;
+        for (auto [p, kind] : pointsOf(path, 0.2)) {
+            if (kind != cam::kCutting) {
+                have = false;
+                continue;
+            }
+            EXPECT_NEAR(std::hypot(p.x, p.y), r + R, 0.01);
+            levels.insert(std::round(p.z * 1e6) / 1e6);
+            if (have) {
+                turning += previous.x * p.y - previous.y * p.x;
+            }
+            previous = p, have = true;
+        }
+        EXPECT_EQ(levels, (std::set<double>{0, 4, 8, 12, 16}));
+        // Climb runs clockwise round the boss, conventional counter-clockwise.
+        EXPECT_EQ(turning < 0, milling == 0);
+    }
+}
+
+TEST(LevelStrategies, SpiralContourDescendsWithoutPlunging) {
+    StrategyJob job = jobFor(26, cam::test::hemisphere(20, 128), {{0, 2}, {1, 3}, {25, 2}, {66, 10}});
+    Toolpath path = runJob(job);
+    int rapids = 0;
+    for (const Pass& pass : path) {
+        rapids += pass.kind == cam::kRapid;
+    }
+    EXPECT_EQ(rapids, 2);  // down once, up at the end
+    // After the first cut the tool only goes down while it moves sideways.
+    bool cutting = false;
+    Vector3D at;
+    double lowest = 1e9;
+    for (const Pass& pass : path) {
+        cutting = cutting || pass.kind == cam::kCutting;
+        for (const cam::Move& m : pass.moves) {
+            if (cutting && pass.kind != cam::kRapid) {
+                double sideways = std::hypot(m.end.x - at.x, m.end.y - at.y);
+                EXPECT_FALSE(m.end.z < at.z - 1e-9 && sideways < 1e-6) << "plunge at z " << m.end.z;
+                EXPECT_LE(m.end.z, at.z + 1e-9);  // never back up
+                lowest = std::min(lowest, m.end.z);
+            }
+            at = m.end;
+        }
+    }
+    EXPECT_NEAR(lowest, 0, 1e-6);  // down to the part's lowest point
+}
+
+TEST(LevelStrategies, PocketNeverGougesAndCoversEveryLevel) {
+    const double stepover = 2, radius = 3, tolerance = 0.01;
+    auto part = cam::test::bowl(15, 25, 64);
+    StrategyJob job =
+        jobFor(3, part, {{0, 2}, {1, radius}, {14, stepover}, {25, 3}, {49, 4}, {51, 3}, {55, 4}});
+    job.store.setInt(35, 1);
+    job.parameters = StrategyParameters::read(job.store);
+    Toolpath path = runJob(job);
+    auto points = pointsOf(path, 0.1);
+
+    // The oracle at every output point.
+    cam::Cutter ball{radius, radius, 0, 0};
+    double worst = -1e9;
+    for (const Pass& pass : path) {
+        for (const cam::Move& m : pass.moves) {
+            worst = std::max(worst, cam::dropCutterBruteForce(part, ball, m.end.x, m.end.y) - m.end.z);
+        }
+    }
+    EXPECT_LE(worst, tolerance);
+
+    // The ball's centre runs on a sphere of radius 12 about the origin: at tip
+    // height z the region is the disk of radius sqrt(144 - (z + 3)^2).
+    for (double z : {-3.0, -6.0, -9.0, -12.0}) {
+        SCOPED_TRACE(z);
+        std::vector<Vector2D> level;
+        for (auto [p, kind] : points) {
+            if (kind == cam::kCutting && std::fabs(p.z - z) < 1e-9) {
+                level.emplace_back(p.x, p.y);
+            }
+        }
+        ASSERT_FALSE(level.empty());
+        double disk = std::sqrt(144 - (z + 3) * (z + 3)) - 0.05, far = 0;
+        for (double x = -disk; x <= disk; x += 0.5) {
+            for (double y = -disk; y <= disk; y += 0.5) {
+                if (std::hypot(x, y) > disk) {
+                    continue;
+                }
+                double best = 1e9;
+                for (const Vector2D& q : level) {
+                    best = std::min(best, std::hypot(q.x - x, q.y - y));
+                }
+                far = std::max(far, best);
+            }
+        }
+        EXPECT_LE(far, stepover / 2 + 0.06);  // the walk's samples lie 0.1 apart
+    }
+}
+
+TEST(LevelStrategies, AdaptiveEngagementInASquarePocket) {
+    const double R = 3, load = 1;
+    StrategyJob job = jobFor(6, cam::test::squarePocket(10, 20, 3),
+                             {{0, 1}, {1, R}, {25, 3}, {34, load}, {49, 4}, {51, 3}, {55, 4}});
+    Toolpath path = runJob(job);
+    // One level at the floor: the tool's centre stays 3 inside the walls.
+    std::vector<cam::Ring> region = {{{-7, -7}, {7, -7}, {7, 7}, {-7, 7}}};
+    cam::test::EngagementProbe probe(region, R, 0.1, 12);
+    int cuttingPasses = 0, previousKind = -1;
+    double worst = 0, widest = 0;
+    for (auto [p, kind] : pointsOf(path, 0.05)) {
+        if (kind != previousKind && kind == cam::kCutting) {
+            ++cuttingPasses;
+        }
+        previousKind = kind;
+        if (std::fabs(p.z + 3) > 1e-9) {
+            continue;
+        }
+        widest = std::max({widest, std::fabs(p.x), std::fabs(p.y)});
+        double engagement = probe.cut({p.x, p.y});
+        if (kind == cam::kCutting && cuttingPasses > 1) {
+            worst = std::max(worst, engagement);
+        }
+    }
+    EXPECT_NEAR(widest, 7, 0.01);
+    EXPECT_LE(worst, load + 0.2);
+}
+
+TEST(LevelStrategies, HorizontalClearingCutsOnlyAtAndAboveTheFlats) {
+    StrategyJob job =
+        jobFor(7, cam::test::squarePocket(10, 20, 6), {{0, 1}, {1, 3}, {14, 2}, {26, 1}, {27, 2}});
+    Toolpath path = runJob(job);
+    std::set<double> levels;
+    for (auto [p, kind] : pointsOf(path, 0.5)) {
+        if (kind == cam::kCutting) {
+            levels.insert(std::round(p.z * 1e6) / 1e6);
+            // On the floor's levels the tool stays over the floor.
+            if (p.z < -1) {
+                EXPECT_LE(std::max(std::fabs(p.x), std::fabs(p.y)), 7.01);
+            }
+        }
+    }
+    EXPECT_EQ(levels, (std::set<double>{-6, -5, 0}));
+}
+
+TEST(LevelStrategies, RestMachiningCutsOnlyWhereTheStockStands) {
+    // Stock left at z = -2 over the pocket's left half.
+    std::vector<cam::Triangle> stock;
+    cam::test::addQuad(stock, {-10, -10, -2}, {0, -10, -2}, {0, 10, -2}, {-10, 10, -2});
+    for (double restOffset : {0.0, 1.5}) {
+        SCOPED_TRACE(restOffset);
+        StrategyJob job = jobFor(3, cam::test::squarePocket(10, 20, 6),
+                                 {{0, 1}, {1, 3}, {14, 2}, {25, 3}, {143, restOffset}});
+        job.surfaces[1] = meshOf(stock);
+        Toolpath path = runJob(job);
+        std::set<double> levels;
+        for (auto [p, kind] : pointsOf(path, 0.5)) {
+            if (kind == cam::kCutting) {
+                levels.insert(std::round(p.z * 1e6) / 1e6);
+                EXPECT_LE(p.x, 3.01);  // the tool reaches the stock from up to its radius away
+            }
+        }
+        // The stock stands 1 above the first level: below the larger rest offset.
+        EXPECT_EQ(levels, (restOffset > 1 ? std::set<double>{-6} : std::set<double>{-6, -3}));
+    }
+}
+
+TEST(LevelStrategies, PlanarAdaptiveClearsTheContourLessTheTool) {
+    StrategyJob job = jobFor(5, {}, {{0, 1}, {1, 3}, {25, 2}, {34, 1}, {9, 0}, {10, -4}});
+    job.store.setInt(204, 1);
+    job.parameters = StrategyParameters::read(job.store);
+    InputContour square;
+    for (Vector3D p : {Vector3D(-10, -10, 0), Vector3D(10, -10, 0), Vector3D(10, 10, 0), Vector3D(-10, 10, 0),
+                       Vector3D(-10, -10, 0)}) {
+        square.moves.push_back({cam::kLine, p, {}});
+    }
+    job.contours.push_back(square);
+    Toolpath path = runJob(job);
+    std::set<double> levels;
+    double widest = 0;
+    for (auto [p, kind] : pointsOf(path, 0.5)) {
+        if (kind == cam::kCutting) {
+            levels.insert(std::round(p.z * 1e6) / 1e6);
+            widest = std::max({widest, std::fabs(p.x), std::fabs(p.y)});
+        }
+    }
+    EXPECT_EQ(levels, (std::set<double>{-4, -2}));
+    EXPECT_NEAR(widest, 7, 0.01);
+}
+
+TEST(LevelStrategies, VerifyNamesWhatIsMissing) {
+    struct Case {
+        int strategy;
+        std::string problem;
+    } cases[] = {{6, "The optimal load must be greater than 0"},
+                 {3, "The stepover must be greater than 0"},
+                 {4, "The stepdown must be greater than 0"},
+                 {5, "No machining contour was given"}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.strategy);
+        StrategyJob job = jobFor(c.strategy, cam::test::cylinder(5, 5, 16), {{1, 3}});
+        std::vector<std::string> problems;
+        createStrategy(c.strategy)->verify(job, problems);
+        EXPECT_NE(std::find(problems.begin(), problems.end(), c.problem), problems.end());
+    }
+}
+
+}  // namespace
+}  // namespace xqk::test

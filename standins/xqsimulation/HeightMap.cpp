@@ -1,0 +1,188 @@
+#include "standins/xqsimulation/HeightMap.h"
+
+#include <algorithm>
+#include <cmath>
+
+#include "geometry/Math.h"
+#include "standins/xqsimulation/CutterProfile.h"
+
+namespace xqs {
+
+using namespace Math;
+
+namespace {
+
+// The range [lo, hi] of x on the line y = `y` within `reach` of the segment
+// from a to b in XY; false when the line misses. `length` is the segment's
+// length and (ux, uy) its direction (zero for a point).
+bool spanOnRow(const Vector3D& a, const Vector3D& b, double ux, double uy, double length, double reach,
+               double y, double& lo, double& hi) {
+    lo = getInfinity();
+    hi = -getInfinity();
+    for (const Vector3D* p : {&a, &b}) {
+        double dy = y - p->y;
+        if (std::abs(dy) <= reach) {
+            double half = std::sqrt(reach * reach - dy * dy);
+            lo = std::min(lo, p->x - half);
+            hi = std::max(hi, p->x + half);
+        }
+    }
+    if (length > 0) {
+        // The band beside the segment: |cross| <= reach, 0 <= along <= length,
+        // both linear in X = x - a.x.
+        double Y = y - a.y;
+        double bandLo = -getInfinity(), bandHi = getInfinity();
+        auto limit = [&](double k, double c, double from, double to) {
+            // from <= k X + c <= to
+            if (std::abs(k) < getEpsilon()) {
+                if (c < from || c > to)
+                    bandHi = -getInfinity();
+                return;
+            }
+            double x1 = (from - c) / k, x2 = (to - c) / k;
+            bandLo = std::max(bandLo, std::min(x1, x2));
+            bandHi = std::min(bandHi, std::max(x1, x2));
+        };
+        limit(uy, -Y * ux, -reach, reach);
+        limit(ux, Y * uy, 0, length);
+        if (bandLo <= bandHi) {
+            lo = std::min(lo, a.x + bandLo);
+            hi = std::max(hi, a.x + bandHi);
+        }
+    }
+    return lo <= hi;
+}
+
+}  // namespace
+
+HeightMap::HeightMap(const GridFrame& frame)
+    : frame_(frame),
+      heights_(new float[static_cast<size_t>(frame.columns) * static_cast<size_t>(frame.rows)]) {}
+
+void HeightMap::cut(const Vector3D& a, const Vector3D& b, const CutterProfile& tool, int row0, int row1) {
+    const GridFrame& f = frame_;
+    double reach = tool.getReach();
+    double vx = b.x - a.x, vy = b.y - a.y, vz = b.z - a.z;
+    double length = std::hypot(vx, vy);
+    bool point = length < getEpsilon();
+    double ux = point ? 0 : vx / length, uy = point ? 0 : vy / length;
+    double lowY = std::min(a.y, b.y) - reach, highY = std::max(a.y, b.y) + reach;
+    int j0 = std::max(row0, static_cast<int>(std::ceil((lowY - f.y0) / f.dy - 0.5)));
+    int j1 = std::min(row1 - 1, static_cast<int>(std::floor((highY - f.y0) / f.dy - 0.5)));
+    bool level = std::abs(vz) < getEpsilon();
+    double reach2 = reach * reach;
+    const bool ball = tool.isBall();
+    for (int j = j0; j <= j1; ++j) {
+        double cy = centreY(j);
+        double lo, hi;
+        if (!spanOnRow(a, b, ux, uy, point ? 0 : length, reach, cy, lo, hi))
+            continue;
+        int i0 = std::max(0, static_cast<int>(std::ceil((lo - f.x0) / f.dx - 0.5)));
+        int i1 = std::min(f.columns - 1, static_cast<int>(std::floor((hi - f.x0) / f.dx - 0.5)));
+        float* cells = row(j);
+        double wy = cy - a.y;
+        if (point || level) {
+            double z = point ? std::min(a.z, b.z) : a.z;
+            if (tool.isFlat()) {
+                // The whole span sees the flat underside at the tip's height.
+                float h = static_cast<float>(z);
+                for (int i = i0; i <= i1; ++i)
+                    cells[i] = std::min(cells[i], h);
+                continue;
+            }
+            for (int i = i0; i <= i1; ++i) {
+                double wx = centreX(i) - a.x;
+                double t = point ? 0 : std::clamp(wx * ux + wy * uy, 0.0, length);
+                double d2 = square(wx - t * ux) + square(wy - t * uy);
+                if (d2 > reach2)
+                    continue;
+                // A ball needs no distance, only its square.
+                double lift = ball ? reach - std::sqrt(reach2 - d2) : tool.heightAt(std::sqrt(d2));
+                cells[i] = std::min(cells[i], static_cast<float>(z + lift));
+            }
+            continue;
+        }
+        if (tool.isBall()) {
+            cutSlopedBall(a, b, i0, i1, j, reach);
+            continue;
+        }
+        // A sloped move: the tip's height and the underside's height along the
+        // move are both convex in the move's parameter, so their sum has one
+        // minimum within the stretch [t0, t1] where the cell is in reach.
+        for (int i = i0; i <= i1; ++i) {
+            double wx = centreX(i) - a.x;
+            double along = wx * ux + wy * uy;
+            double across2 = wx * wx + wy * wy - along * along;
+            if (across2 > reach2)
+                continue;
+            double half = std::sqrt(reach2 - across2);
+            double t0 = std::max(0.0, along - half), t1 = std::min(length, along + half);
+            if (t0 > t1)
+                continue;
+            auto height = [&](double t) {
+                double d = std::sqrt(std::max(0.0, square(wx - t * ux) + square(wy - t * uy)));
+                return a.z + vz * (t / length) + tool.heightAt(std::min(d, reach));
+            };
+            double best;
+            if (tool.isFlat()) {
+                best = a.z + vz * (std::min(vz > 0 ? t0 : t1, length) / length);
+            } else {
+                // Golden-section search; the ends are candidates too.
+                constexpr double kRatio = 0.6180339887498949;
+                double x0 = t0, x1 = t1;
+                double m1 = x1 - kRatio * (x1 - x0), m2 = x0 + kRatio * (x1 - x0);
+                double h1 = height(m1), h2 = height(m2);
+                for (int k = 0; k < 24; ++k) {
+                    if (h1 <= h2) {
+                        x1 = m2, m2 = m1, h2 = h1;
+                        m1 = x1 - kRatio * (x1 - x0);
+                        h1 = height(m1);
+                    } else {
+                        x0 = m1, m1 = m2, h1 = h2;
+                        m2 = x0 + kRatio * (x1 - x0);
+                        h2 = height(m2);
+                    }
+                }
+                best = std::min({h1, h2, height(t0), height(t1)});
+            }
+            float h = static_cast<float>(best);
+            cells[i] = std::min(cells[i], h);
+        }
+    }
+}
+
+// The ball's centre sweeps a segment, so the ball sweeps a capsule: the
+// lowest point above a cell is on one of the end spheres or on the lower side
+// of the cylinder between them, where its foot lies within the segment.
+void HeightMap::cutSlopedBall(const Vector3D& a, const Vector3D& b, int i0, int i1, int j, double radius) {
+    double vx = b.x - a.x, vy = b.y - a.y, vz = b.z - a.z;
+    double across2 = vx * vx + vy * vy, length2 = across2 + vz * vz, r2 = radius * radius;
+    double cy = centreY(j);
+    float* cells = row(j);
+    for (int i = i0; i <= i1; ++i) {
+        double cx = centreX(i);
+        double wx = cx - a.x, wy = cy - a.y;
+        double w2 = wx * wx + wy * wy;
+        double best = getInfinity();
+        if (w2 <= r2)
+            best = a.z + radius - std::sqrt(r2 - w2);
+        double e2 = square(cx - b.x) + square(cy - b.y);
+        if (e2 <= r2)
+            best = std::min(best, b.z + radius - std::sqrt(r2 - e2));
+        // Heights s above the start's centre where the vertical through the
+        // cell meets the cylinder: across2 s^2 - 2 k vz s + c = 0.
+        double k = wx * vx + wy * vy;
+        double c = length2 * (w2 - r2) - k * k;
+        double quarter = k * k * vz * vz - across2 * c;
+        if (quarter >= 0) {
+            double s = (k * vz - std::sqrt(quarter)) / across2;
+            double t = (k + s * vz) / length2;
+            if (t >= 0 && t <= 1)
+                best = std::min(best, a.z + radius + s);
+        }
+        if (best < getInfinity())
+            cells[i] = std::min(cells[i], static_cast<float>(best));
+    }
+}
+
+}  // namespace xqs

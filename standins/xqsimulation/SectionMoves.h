@@ -1,0 +1,28 @@
+#pragma once
+// A section's segments as the straight moves of the tool's tip that the
+// height map is cut along: arcs become chords within a tolerance.
+
+#include <vector>
+
+#include "geometry/Vector3D.h"
+#include "standins/xqkernel/XQKernel.h"
+
+namespace xqs {
+
+struct LineMove {
+    Vector3D from;
+    Vector3D to;
+    int section;
+};
+
+// True for the segment types a section takes; `fiveAxis` is set for the
+// 5-axis lines, whose tool axis is not simulated.
+bool isKnownSegmentType(int type, bool& fiveAxis);
+
+// Appends the moves through `segments` (the first gives the start; each next
+// one moves from the end of the one before), shifted by `offset`. Arcs are
+// split so that no chord is further than `tolerance` from its arc.
+void appendLineMoves(const std::vector<XQSegment>& segments, const Vector3D& offset, double tolerance,
+                     int section, std::vector<LineMove>& moves);
+
+}  // namespace xqs
