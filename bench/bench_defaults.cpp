@@ -11,9 +11,9 @@
 
 #include "base/CodePage.h"
 #include "platform/os/Environment.h"
-#include "qor/DefaultParameters.h"
-#include "qor/DefaultsExchange.h"
-#include "qor/Parameters.h"
+#include "qor/document/DefaultParameters.h"
+#include "qor/document/DefaultsExchange.h"
+#include "qor/parameters/Parameters.h"
 
 namespace {
 

@@ -20,9 +20,9 @@
 #include "standins/mastercam/HostControl.h"
 #include "standins/mastercam/Operations.h"
 #include "standins/xqkernel/XQKernel.h"
-#include "qor/KernelParameterWriter.h"
-#include "qor/Parameters.h"
-#include "qor/TraceLog.h"
+#include "qor/kernel/KernelParameterWriter.h"
+#include "qor/parameters/Parameters.h"
+#include "qor/kernel/TraceLog.h"
 
 namespace {
 

@@ -7,8 +7,8 @@
 #include "base/CodePage.h"
 #include "base/system/Registry.h"
 #include "fuzz/FuzzSupport.h"
-#include "qor/DefaultParameters.h"
-#include "qor/DefaultsExchange.h"
+#include "qor/document/DefaultParameters.h"
+#include "qor/document/DefaultsExchange.h"
 
 namespace {
 

@@ -9,8 +9,8 @@
 #include <vector>
 
 #include "fuzz/FuzzSupport.h"
-#include "qor/ParameterContainer.h"
-#include "qor/ParameterStream.h"
+#include "qor/parameters/ParameterContainer.h"
+#include "qor/parameters/ParameterStream.h"
 
 namespace {
 

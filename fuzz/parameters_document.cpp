@@ -6,8 +6,8 @@
 #include "base/CodePage.h"
 #include "base/xml/DOM.h"
 #include "fuzz/FuzzSupport.h"
-#include "qor/Parameters.h"
-#include "qor/ParametersDocument.h"
+#include "qor/parameters/Parameters.h"
+#include "qor/document/ParametersDocument.h"
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     const std::u16string text = fromUTF8Or1252(fuzz::text(data, size));

@@ -9,7 +9,7 @@
 #include "base/Exception.h"
 #include "base/FormatPrintf.h"
 #include "standins/mastercam/Records.h"
-#include "qor/TraceLog.h"
+#include "qor/kernel/TraceLog.h"
 #include "qor/mastercam/Operation.h"
 
 namespace mastercam {

@@ -21,7 +21,7 @@
 #include "standins/mastercam/Nci.h"
 #include "standins/mastercam/Operations.h"
 #include "standins/mastercam/Records.h"
-#include "qor/TraceLog.h"
+#include "qor/kernel/TraceLog.h"
 #include "qor/mastercam/Coolant.h"
 #include "qor/mastercam/HolderDefinition.h"
 #include "qor/mastercam/MasterCam.h"

@@ -8,7 +8,7 @@
 
 #include "standins/mastercam/Chains.h"
 #include "standins/mastercam/Entities.h"
-#include "qor/TraceLog.h"
+#include "qor/kernel/TraceLog.h"
 #include "qor/mastercam/AssociationIterator.h"
 #include "qor/mastercam/Entity.h"
 

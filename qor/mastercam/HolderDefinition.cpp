@@ -5,7 +5,7 @@
 #include "base/Exception.h"
 #include "base/FormatPrintf.h"
 #include "base/TextScanner.h"
-#include "qor/TraceLog.h"
+#include "qor/kernel/TraceLog.h"
 
 namespace {
 

@@ -9,7 +9,7 @@
 #include "standins/mastercam/Globals.h"
 #include "standins/mastercam/Operations.h"
 #include "standins/mastercam/ToolSystem.h"
-#include "qor/TraceLog.h"
+#include "qor/kernel/TraceLog.h"
 #include "qor/mastercam/MasterCam.h"
 #include "qor/mastercam/OperationTable.h"
 

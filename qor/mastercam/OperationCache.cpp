@@ -8,8 +8,8 @@
 #include "base/Exception.h"
 #include "base/TextConversion.h"
 #include "qor/NotFoundException.h"
-#include "qor/Parameters.h"
-#include "qor/TraceLog.h"
+#include "qor/parameters/Parameters.h"
+#include "qor/kernel/TraceLog.h"
 #include "qor/mastercam/MasterCam.h"
 #include "qor/mastercam/Operation.h"
 

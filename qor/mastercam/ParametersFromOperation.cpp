@@ -1,8 +1,8 @@
 #include <stdexcept>
 
 #include "base/CodePage.h"
-#include "qor/ParameterStream.h"
-#include "qor/Parameters.h"
+#include "qor/parameters/ParameterStream.h"
+#include "qor/parameters/Parameters.h"
 #include "qor/mastercam/AddinDataBlock.h"
 #include "qor/mastercam/MasterCam.h"
 #include "qor/mastercam/Operation.h"

@@ -9,7 +9,7 @@
 #include "standins/mastercam/Dialogs.h"
 #include "standins/mastercam/HostObjects.h"
 #include "qor/ApplicationContext.h"
-#include "qor/OperationCacheEntry.h"
+#include "qor/regeneration/OperationCacheEntry.h"
 #include "qor/Product.h"
 #include "qor/mastercam/MasterCam.h"
 #include "qor/mastercam/OperationCache.h"

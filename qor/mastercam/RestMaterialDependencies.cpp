@@ -2,7 +2,7 @@
 
 #include "base/Reference.h"
 #include "base/Validified.h"
-#include "qor/Parameters.h"
+#include "qor/parameters/Parameters.h"
 #include "qor/mastercam/Operation.h"
 #include "qor/mastercam/OperationCache.h"
 #include "qor/tools/Document.h"

@@ -9,7 +9,7 @@
 #include "standins/mastercam/Operations.h"
 #include "standins/mastercam/ToolManager.h"
 #include "standins/mastercam/ToolSystem.h"
-#include "qor/TraceLog.h"
+#include "qor/kernel/TraceLog.h"
 #include "qor/mastercam/MasterCam.h"
 
 using namespace mastercam::Cnc::Tool;

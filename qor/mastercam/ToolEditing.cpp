@@ -11,7 +11,7 @@
 #include "standins/mastercam/MachineGroups.h"
 #include "standins/mastercam/Operations.h"
 #include "standins/mastercam/ToolSystem.h"
-#include "qor/TraceLog.h"
+#include "qor/kernel/TraceLog.h"
 #include "qor/mastercam/MasterCam.h"
 #include "qor/mastercam/MyToolProp.h"
 #include "qor/mastercam/Operation.h"

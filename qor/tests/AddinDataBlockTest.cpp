@@ -14,7 +14,7 @@
 #include "standins/mastercam/HostControl.h"
 #include "standins/mastercam/Operations.h"
 #include "standins/mastercam/Records.h"
-#include "qor/TraceLog.h"
+#include "qor/kernel/TraceLog.h"
 #include "qor/mastercam/AddinDataBlock.h"
 #include "qor/mastercam/Operation.h"
 #include "testsupport/TestEnvironment.h"

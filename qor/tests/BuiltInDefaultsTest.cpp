@@ -7,8 +7,8 @@
 #include <vector>
 
 #include "TestPaths.h"
-#include "qor/BuiltInDefaults.h"
-#include "qor/ParameterDefinitions.h"
+#include "qor/parameters/BuiltInDefaults.h"
+#include "qor/parameters/ParameterDefinitions.h"
 #include "testsupport/TestEnvironment.h"
 
 namespace {

@@ -1,4 +1,4 @@
-#include "qor/CompositeSurfaces.h"
+#include "qor/kernel/CompositeSurfaces.h"
 
 #include <dlfcn.h>
 #include <gtest/gtest.h>
@@ -14,7 +14,7 @@
 #include "geometry/Boundary2D.h"
 #include "geometry/BoundingBox2D.h"
 #include "qor/ApplicationContext.h"
-#include "qor/KernelUtility.h"
+#include "qor/kernel/KernelUtility.h"
 #include "testsupport/TestEnvironment.h"
 
 namespace {

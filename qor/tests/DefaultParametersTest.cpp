@@ -8,9 +8,9 @@
 #include "base/system/Registry.h"
 #include "base/xml/DOM.h"
 #include "platform/os/Environment.h"
-#include "qor/DefaultParameters.h"
-#include "qor/Parameters.h"
-#include "qor/ParametersDocument.h"
+#include "qor/document/DefaultParameters.h"
+#include "qor/parameters/Parameters.h"
+#include "qor/document/ParametersDocument.h"
 #include "testsupport/TestEnvironment.h"
 
 namespace {

@@ -6,9 +6,9 @@
 
 #include "base/CodePage.h"
 #include "base/system/Registry.h"
-#include "qor/DefaultParameters.h"
-#include "qor/DefaultsExchange.h"
-#include "qor/Parameters.h"
+#include "qor/document/DefaultParameters.h"
+#include "qor/document/DefaultsExchange.h"
+#include "qor/parameters/Parameters.h"
 #include "testsupport/TestEnvironment.h"
 
 namespace {

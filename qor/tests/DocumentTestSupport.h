@@ -6,8 +6,8 @@
 
 #include "base/CodePage.h"
 #include "base/xml/DOM.h"
-#include "qor/Parameters.h"
-#include "qor/ParametersDocument.h"
+#include "qor/parameters/Parameters.h"
+#include "qor/document/ParametersDocument.h"
 
 namespace qortest {
 

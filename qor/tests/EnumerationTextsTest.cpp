@@ -5,8 +5,8 @@
 #include <vector>
 
 #include "base/Diagnostics.h"
-#include "qor/EnumerationTexts.h"
-#include "qor/Parameters.h"
+#include "qor/document/EnumerationTexts.h"
+#include "qor/parameters/Parameters.h"
 
 namespace {
 

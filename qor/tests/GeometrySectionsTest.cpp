@@ -2,7 +2,7 @@
 
 #include <string>
 
-#include "qor/EnumerationTexts.h"
+#include "qor/document/EnumerationTexts.h"
 #include "qor/tests/DocumentTestSupport.h"
 
 namespace {

@@ -20,10 +20,10 @@
 #include "geometry/Polyline3D.h"
 #include "geometry/Vector3D.h"
 #include "qor/ApplicationContext.h"
-#include "qor/KernelUtility.h"
+#include "qor/kernel/KernelUtility.h"
 #include "qor/Options.h"
-#include "qor/Parameters.h"
-#include "qor/XQKernelInterface.h"
+#include "qor/parameters/Parameters.h"
+#include "qor/kernel/XQKernelInterface.h"
 #include "qor/tests/KernelTestSupport.h"
 #include "testsupport/TestEnvironment.h"
 

@@ -12,8 +12,8 @@
 #include "base/CodePage.h"
 #include "standins/xqkernel/XQKernel.h"
 #include "qor/ApplicationContext.h"
-#include "qor/Parameters.h"
-#include "qor/XQKernelInterface.h"
+#include "qor/parameters/Parameters.h"
+#include "qor/kernel/XQKernelInterface.h"
 
 namespace {
 

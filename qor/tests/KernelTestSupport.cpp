@@ -10,8 +10,8 @@
 #include "base/CodePage.h"
 #include "geometry/BoundingBox3D.h"
 #include "geometry/Vector3D.h"
-#include "qor/KernelUtility.h"
-#include "qor/Parameters.h"
+#include "qor/kernel/KernelUtility.h"
+#include "qor/parameters/Parameters.h"
 
 namespace qortest {
 

@@ -4,9 +4,9 @@
 #include <stdexcept>
 #include <string>
 
-#include "qor/ParameterComparison.h"
-#include "qor/Parameters.h"
-#include "qor/ValidationResult.h"
+#include "qor/parameters/ParameterComparison.h"
+#include "qor/parameters/Parameters.h"
+#include "qor/parameters/ValidationResult.h"
 
 namespace {
 

@@ -5,8 +5,8 @@
 #include <vector>
 
 #include "base/Diagnostics.h"
-#include "qor/ParameterContainer.h"
-#include "qor/ParameterDefinitions.h"
+#include "qor/parameters/ParameterContainer.h"
+#include "qor/parameters/ParameterDefinitions.h"
 
 namespace {
 

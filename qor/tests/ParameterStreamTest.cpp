@@ -5,10 +5,10 @@
 #include <string>
 #include <vector>
 
-#include "qor/BuiltInDefaults.h"
-#include "qor/ParameterContainer.h"
-#include "qor/ParameterStream.h"
-#include "qor/Parameters.h"
+#include "qor/parameters/BuiltInDefaults.h"
+#include "qor/parameters/ParameterContainer.h"
+#include "qor/parameters/ParameterStream.h"
+#include "qor/parameters/Parameters.h"
 
 namespace {
 

@@ -5,7 +5,7 @@
 #include <vector>
 
 #include "base/locale/LocaleTable.h"
-#include "qor/Parameters.h"
+#include "qor/parameters/Parameters.h"
 
 namespace {
 

@@ -8,7 +8,7 @@
 
 #include "base/Diagnostics.h"
 #include "base/locale/LocaleTable.h"
-#include "qor/Parameters.h"
+#include "qor/parameters/Parameters.h"
 
 namespace {
 

@@ -3,8 +3,8 @@
 #include <stdexcept>
 #include <string>
 
-#include "qor/BuiltInDefaults.h"
-#include "qor/Parameters.h"
+#include "qor/parameters/BuiltInDefaults.h"
+#include "qor/parameters/Parameters.h"
 #include "qor/mastercam/MasterCam.h"
 
 namespace {

@@ -5,7 +5,7 @@
 #include "standins/mastercam/HostObjects.h"
 #include "standins/mastercam/SessionControl.h"
 #include "qor/ApplicationContext.h"
-#include "qor/OperationCacheEntry.h"
+#include "qor/regeneration/OperationCacheEntry.h"
 #include "qor/Product.h"
 #include "qor/mastercam/MasterCam.h"
 #include "qor/mastercam/PartFileCache.h"

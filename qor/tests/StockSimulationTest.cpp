@@ -1,4 +1,4 @@
-#include "qor/StockSimulation.h"
+#include "qor/kernel/StockSimulation.h"
 
 #include <dlfcn.h>
 #include <gtest/gtest.h>
@@ -23,8 +23,8 @@
 #include "nc/NCToolpath.h"
 #include "standins/xqsimulation/XQSimulation.h"
 #include "qor/ApplicationContext.h"
-#include "qor/KernelUtility.h"
-#include "qor/Parameters.h"
+#include "qor/kernel/KernelUtility.h"
+#include "qor/parameters/Parameters.h"
 #include "qor/tests/KernelTestSupport.h"
 #include "testsupport/TestEnvironment.h"
 

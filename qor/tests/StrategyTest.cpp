@@ -5,7 +5,7 @@
 
 #include "base/locale/LocaleTable.h"
 #include "qor/Options.h"
-#include "qor/Strategy.h"
+#include "qor/parameters/Strategy.h"
 
 namespace {
 

@@ -13,7 +13,7 @@
 #include "standins/mastercam/Globals.h"
 #include "standins/mastercam/HostControl.h"
 #include "standins/mastercam/Operations.h"
-#include "qor/TraceLog.h"
+#include "qor/kernel/TraceLog.h"
 #include "testsupport/TestEnvironment.h"
 
 namespace {

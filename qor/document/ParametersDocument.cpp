@@ -1,0 +1,105 @@
+#include "qor/document/ParametersDocument.h"
+
+#include "base/xml/ComInitializer.h"
+#include "base/xml/DOM.h"
+#include "base/xml/SAXReader.h"
+#include "qor/document/GeometrySections.h"
+#include "qor/document/OperationSection.h"
+#include "qor/document/ParameterSections.h"
+#include "qor/parameters/Parameters.h"
+#include "qor/document/ParametersContentHandler.h"
+#include "qor/Product.h"
+#include "qor/document/StrategySections.h"
+
+const std::u16string& getParametersNamespace() {
+    static const std::u16string uri = u"http://www.varno.example/xml/2003/qor-parameters/1.0";
+    return uri;
+}
+
+DOM::Node createParametersDocument(const Parameters& set, int32_t unit) {
+    ComInitializer com;
+    if (!com.isInitialized()) {
+        return {};
+    }
+    try {
+        DOM::Node document;
+        if (!DOM::createDocument(document)) {
+            return {};
+        }
+        DOM::appendProcessingInstruction(
+            document, DOM::createProcessingInstruction(document, u"xml",
+                                                       u"version='1.0' encoding='utf-8' standalone='yes'"));
+        const DOM::Node stylesheet = DOM::createProcessingInstruction(
+            document, u"xml-stylesheet", u"type='text/xsl' href='qor-parameters.xsl'");
+        if (!stylesheet.isEmpty()) {
+            DOM::appendProcessingInstruction(document, stylesheet);
+        }
+        DOM::appendComment(
+            document,
+            DOM::createComment(document, u"Use a standards compliant web browser to view this file"));
+        DOM::appendComment(
+            document, DOM::createComment(document, Product::getTitle() + u" " + Product::getVersionText()));
+        DOM::appendRootElement(document,
+                               writeParametersElement(document, set, unit, getParametersNamespace()));
+        return document;
+    } catch (...) {
+        // A set without an entry a section needs, or a failing DOM call.
+        return {};
+    }
+}
+
+DOM::Node writeParametersElement(const DOM::Node& document, const Parameters& set, int32_t unit,
+                                 const std::u16string& namespaceURI) {
+    DOM::Node root = DOM::createElement(document, u"parameters", namespaceURI);
+    DOM::setAttribute(root, u"version", u"1.0");
+    writeMetaSection(document, namespaceURI, root);
+    writeToolSection(document, set, namespaceURI, root);
+    writeHolderSection(document, set, namespaceURI, root);
+    writeLinkingSection(document, set, unit, namespaceURI, root);
+    writeStrategySection(document, set, unit, namespaceURI, root);
+    writeGeometrySections(document, set, namespaceURI, root);
+    writeOperationSection(document, set, namespaceURI, root);
+    return root;
+}
+
+bool exportParametersToFile(const Parameters& set, const std::u16string& path, int32_t unit) {
+    try {
+        ComInitializer com;
+        const DOM::Node document = createParametersDocument(set, unit);
+        return !document.isEmpty() && DOM::saveDocument(document, path);
+    } catch (...) {
+        return false;
+    }
+}
+
+namespace {
+
+template <class Parse>
+bool readParameters(int32_t unit, Parameters& target, Parse&& parse) {
+    ComInitializer com;
+    if (!com.isInitialized()) {
+        return false;
+    }
+    try {
+        SAXReader reader;
+        if (!reader.create()) {
+            return false;
+        }
+        ParametersContentHandler handler(unit, target);
+        reader.setContentHandler(handler);
+        return parse(reader);
+    } catch (...) {
+        // Parse errors of files arrive as exceptions.
+        return false;
+    }
+}
+
+}  // namespace
+
+bool readParametersFromText(const std::u16string& text, int32_t unit, Parameters& target) {
+    return readParameters(unit, target, [&](SAXReader& reader) { return reader.parse(text); });
+}
+
+bool readParametersFromFile(const std::u16string& path, int32_t unit, Parameters& target) {
+    return readParameters(unit, target, [&](SAXReader& reader) { return reader.parseURL(path); });
+}

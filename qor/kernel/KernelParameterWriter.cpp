@@ -1,0 +1,428 @@
+#include "qor/kernel/KernelParameterWriter.h"
+
+#include <algorithm>
+
+#include "base/system/Registry.h"
+#include "geometry/BoundingBox3D.h"
+#include "geometry/Unit.h"
+#include "standins/xqkernel/XQKernel.h"
+#include "qor/kernel/KernelParameterNames.h"
+#include "qor/kernel/KernelTranslation.h"
+#include "qor/Options.h"
+#include "qor/parameters/Parameters.h"
+#include "qor/Product.h"
+#include "qor/kernel/TraceLog.h"
+#include "qor/kernel/XQKernelInterface.h"
+
+using enum ParameterID;
+
+namespace {
+
+// "use new rest", read afresh for every operation; on unless the setting says off.
+bool readUseNewRest() {
+    const RegistryKey key =
+        RegistryKey::open(RegistryKey::kCurrentUser, Product::getRegistryKey() + u"\\options",
+                          RegistryKey::kRead, RegistryKey::kDefaultView);
+    const Validified<bool> value = key.getBoolean(u"use new rest");
+    return !value.isValid() || *value;
+}
+
+}  // namespace
+
+KernelParameterWriter::KernelParameterWriter(const Calls& calls, int32_t operationId, int32_t kernelStrategy)
+    : calls_(calls), operationId_(operationId), kernelStrategy_(kernelStrategy) {}
+
+void KernelParameterWriter::writeInteger(int32_t number, int32_t value) {
+    if (calls_.setParameterInt != nullptr) {
+        calls_.setParameterInt(operationId_, number, value);
+    }
+    traceValue(TRACE_KERNEL, value);
+    dumpKernelParameterName("", number, "\n");
+}
+
+void KernelParameterWriter::writeReal(int32_t number, double value) {
+    if (calls_.setParameterDouble != nullptr) {
+        calls_.setParameterDouble(operationId_, number, value);
+    }
+    traceValue(TRACE_KERNEL, value);
+    dumpKernelParameterName("", number, "\n");
+}
+
+void KernelParameterWriter::writeBoolean(int32_t number, bool value) { writeInteger(number, value ? 1 : 0); }
+
+void KernelParameterWriter::setHolder(const std::vector<ToolGeometry::Section>& holderSections,
+                                      const std::vector<ToolGeometry::Section>& shaftSections,
+                                      double plainShaftLength, double radiusA, double radiusB) {
+    std::vector<XQHolderSection> records;
+    if (plainShaftLength > 0) {
+        records.push_back({plainShaftLength, radiusB, radiusA, 0, 0});
+    }
+    auto addPieces = [&records](const std::vector<ToolGeometry::Section>& sections, int32_t kind) {
+        for (size_t i = 1; i < sections.size(); i += 2) {
+            records.push_back(
+                {sections[i].length, sections[i].diameter * 0.5, sections[i - 1].diameter * 0.5, kind, 0});
+        }
+    };
+    addPieces(shaftSections, 1);
+    addPieces(holderSections, 2);
+    if (calls_.setToolHolder != nullptr) {
+        calls_.setToolHolder(operationId_, records.data(), static_cast<int>(records.size()));
+    }
+}
+
+bool KernelParameterWriter::flag(ParameterID id) const { return parameters_->get<bool>(id); }
+
+int32_t KernelParameterWriter::integer(ParameterID id) const { return parameters_->get<int>(id); }
+
+double KernelParameterWriter::real(ParameterID id) const { return parameters_->get<double>(id); }
+
+void KernelParameterWriter::note(const char* text) const { traceLog(TRACE_KERNEL, "%s", text); }
+
+void KernelParameterWriter::writeParameters(const Parameters& parameters, double restOffset,
+                                            const BoundingBox3D& box, int32_t unitIndex,
+                                            bool drillPositionsGiven, Output& output) {
+    parameters_ = &parameters;
+    unitFactor_ = getUnitFactor(unitIndex, UNIT_MILLIMETERS);
+    betaMode_ = Options::options().getBetaMode();
+    traceLog(TRACE_KERNEL | TRACE_OPEN, "SetParameters()\n");
+    writeCommon(box, output);
+    dumpKernelStrategy("switch (Strategy)", kernelStrategy_);
+    note("\n");
+    writeStrategy(restOffset, drillPositionsGiven);
+    traceLog(TRACE_KERNEL | TRACE_CLOSE, "SetParameters() - End\n");
+}
+
+void KernelParameterWriter::writeCommon(const BoundingBox3D& box, Output& output) {
+    strategy_ = integer(STRATEGY);
+    writeInteger(246, 2);
+    writeBoolean(219, readUseNewRest());
+    output.plungeFeed = parameters_->tool.plungeFeedrate * unitFactor_;
+    output.cuttingFeed = parameters_->tool.cuttingFeedrate * unitFactor_;
+    output.retractionFeed = parameters_->tool.retractionFeedrate * unitFactor_;
+    writeOutputFilter(output);
+    note("\n");
+    note("Tool parameters\n");
+    writeTool();
+    writeLinking(box);
+    writeLeadsAndRamps();
+}
+
+void KernelParameterWriter::writeOutputFilter(Output& output) {
+    if (betaMode_ && Options::options().getArcFilter() != Options::ARC_FILTER_NONE) {
+        writeBoolean(128, false);
+        writeInteger(136, 25);
+        return;
+    }
+    const bool xy = flag(TOOLPATH_ARC_FILTERING_CREATE_XY);
+    const bool xz = flag(TOOLPATH_ARC_FILTERING_CREATE_XZ);
+    const bool yz = flag(TOOLPATH_ARC_FILTERING_CREATE_YZ);
+    const bool helical = flag(TOOLPATH_ARC_FILTERING_CREATE_HELICAL);
+    writeInteger(136, (xy ? 1 : 0) + (xz ? (yz ? 16 : 4) : (yz ? 2 : 0)) + (helical ? 8 : 0));
+    writeReal(167, length(TOOLPATH_ARC_FILTERING_MINIMUM_RADIUS));
+    writeReal(168, length(TOOLPATH_ARC_FILTERING_MAXIMUM_RADIUS));
+    writeReal(169, length(TOOLPATH_ARC_FILTERING_MINIMUM_CHORD_LENGTH));
+    writeReal(130, real(GEOMETRY_TOLERANCE_RATIO) * real(TOLERANCE) * unitFactor_);
+    output.arcTolerance =
+        (flag(TOOLPATH_ARC_FILTERING_MANUAL_ARC_TOLERANCE) ? real(TOOLPATH_ARC_FILTERING_TOLERANCE)
+                                                           : real(TOLERANCE) * 0.15) *
+        unitFactor_;
+    writeReal(170, output.arcTolerance);
+    switch (integer(TOOLPATH_ARC_FILTERING_ARC_FITTING_MODE)) {
+        case 1:
+            writeBoolean(128, true);
+            break;
+        case 2:
+            writeReal(177, length(TOOLPATH_GLOBAL_FILTERING_TOLERANCE));
+            break;
+        default:
+            break;
+    }
+}
+
+void KernelParameterWriter::writeTool() {
+    ToolSpecification tool = parameters_->tool;
+    tool.scale(unitFactor_);
+    toolDiameter_ = tool.diameter;
+    if (tool.type == TOOL_BORING_BAR) {
+        writeInteger(0, tool.taperAngle > 0 ? 14 : (tool.cornerRadius > 0 ? 3 : 1));
+    } else {
+        writeInteger(0, GetToolType(static_cast<ToolType>(tool.type)));
+    }
+    writeReal(1, tool.diameter * 0.5);
+    writeReal(2, tool.cornerRadius);
+    writeReal(3, tool.fluteLength);
+    const bool drill = tool.type >= TOOL_DRILL && tool.type <= TOOL_SPOT_DRILL;
+    writeReal(4, drill ? tool.taperAngle * 0.5 : tool.taperAngle);
+    writeReal(125, tool.shaftDiameter * 0.5);
+    writeReal(93, tool.tipDiameter * 0.5);
+    note("\n\n");
+
+    const int32_t holderCheck = GetHolderCheckType(integer(HOLDER_COLLISION_HOLDER_MODE));
+    writeInteger(155, holderCheck);
+    setHolder(tool.holderSections, tool.shaftSections, tool.shoulderLength - tool.fluteLength,
+              tool.shaftDiameter * 0.5, tool.shaftDiameter * 0.5);
+    writeReal(159, length(HOLDER_COLLISION_HOLDER_CLEARANCE));
+    writeReal(160, length(HOLDER_COLLISION_SHAFT_CLEARANCE));
+    writeReal(258, length(HOLDER_COLLISION_SHAFT_CLEARANCE));
+    if (holderCheck == 5) {
+        writeReal(110, real(HOLDER_COLLISION_MAX_AXIS_CHANGE));
+        writeReal(109, length(HOLDER_COLLISION_MAX_PATH_SEGMENT_LENGTH));
+        writeReal(156, real(HOLDER_COLLISION_MAX_TILT_ANGLE));
+        writeReal(164, real(HOLDER_COLLISION_INIT_TILT_ANGLE));
+        writeReal(132, length(HOLDER_COLLISION_FAN_DISTANCE));
+        writeBoolean(188, flag(HOLDER_COLLISION_TILT_4_AXIS_ENABLED));
+        writeBoolean(216, flag(HOLDER_COLLISION_IGNORE_TRIMMED_PATHS_ENABLED));
+        writeBoolean(220, flag(HOLDER_COLLISION_TRY_TO_MAINTAIN_TILT_ANGLE_ENABLED));
+    }
+    const bool followsContainment =
+        strategy_ == Strategy::CONTOUR || (strategy_ == Strategy::HYBRID && betaMode_);
+    writeBoolean(179, followsContainment && flag(BOUNDARIES_FOLLOW_CONTAINMENT));
+}
+
+void KernelParameterWriter::writeLinking(const BoundingBox3D& box) {
+    double top = std::max(box.minimum.z, box.maximum.z);
+    if (parameters_->contains(DEPTH_LIMIT_MODE) && integer(DEPTH_LIMIT_MODE) != 0) {
+        top = std::max(top, length(DEPTH_LIMIT_MINIMUM));
+    }
+    double retract = length(LINKING_RETRACT_HEIGHT);
+    if (!flag(LINKING_RETRACT_HEIGHT_ABSOLUTE)) {
+        retract += top;
+    }
+    double clearance = length(LINKING_CLEARANCE_HEIGHT);
+    if (!flag(LINKING_CLEARANCE_HEIGHT_ABSOLUTE)) {
+        clearance += top;
+    }
+    note("LinkingParameters\n");
+    writeInteger(60, GetXQRetractType(integer(LINKING_RETRACTION_POLICY_POLICY)));
+    writeReal(70, length(LINKING_SAFE_DISTANCE));
+    writeReal(62, retract);
+    writeReal(63, clearance);
+    writeBoolean(64, flag(LINKING_ALLOW_RAPID_RETRACT_ENABLED));
+    writeReal(66, length(LINKING_KEEP_CONTACT_WITHIN_DISTANCE));
+    writeReal(124, length(LINKING_LIFT_HEIGHT));
+
+    const double offset = real(LINKING_CONTAINMENT_OFFSET);
+    const double radius = parameters_->tool.diameter * 0.5;
+    double boundary = 0;
+    switch (integer(LINKING_CONTAINMENT_MODE)) {
+        case 0:
+            boundary = -offset;
+            break;
+        case 1:
+            boundary = offset + radius;
+            break;
+        case 2:
+            boundary = -(offset + radius);
+            break;
+        default:
+            break;
+    }
+    writeReal(11, boundary * unitFactor_);
+    writeReal(174, boundary * unitFactor_);
+    writeBoolean(103, true);
+    note("\n");
+}
+
+void KernelParameterWriter::writeLeadsAndRamps() {
+    const int32_t k = kernelStrategy_;
+    const bool alongSurface = k == 24 || k == 30 || k == 31 || k == 32 || k == 37;
+    note("LeadInParameters\n");
+    writeReal(39, length(alongSurface ? LINKING_VERTICAL_LEAD_RADIUS : LINKING_HORIZONTAL_LEAD_RADIUS));
+    writeReal(40, real(LINKING_HORIZONTAL_LEAD_SWEEP));
+    if (!alongSurface) {
+        writeReal(41, length(LINKING_VERTICAL_LEAD_RADIUS));
+    }
+    writeReal(42, length(LINKING_LINEAR_LEAD_DISTANCE));
+    writeBoolean(43, flag(LINKING_PERPENDICULAR_LEAD_IN_ENABLED));
+    note("\n");
+    note("LeadOutParameters\n");
+    writeReal(44,
+              length(alongSurface ? LINKING_VERTICAL_LEAD_OUT_RADIUS : LINKING_HORIZONTAL_LEAD_OUT_RADIUS));
+    writeReal(45, real(LINKING_HORIZONTAL_LEAD_OUT_SWEEP));
+    if (!alongSurface) {
+        writeReal(46, length(LINKING_VERTICAL_LEAD_OUT_RADIUS));
+    }
+    writeReal(47, length(LINKING_LINEAR_LEAD_OUT_DISTANCE));
+    writeBoolean(48, flag(LINKING_PERPENDICULAR_LEAD_OUT_ENABLED));
+    note("\n");
+    if (k == 37) {
+        writeInteger(49, GetXQRampType(integer(LINKING_RAMPING_STYLE)));
+        writeReal(51, real(LINKING_RAMPING_ANGLE));
+    }
+
+    static constexpr int32_t keepToolDown[] = {4, 14, 18, 20, 22, 24, 26, 29, 30, 31, 32, 34, 37, 40};
+    if (std::find(std::begin(keepToolDown), std::end(keepToolDown), k) != std::end(keepToolDown)) {
+        writeReal(180, length(LINKING_KEEP_TOOL_DOWN));
+        if (k == 34) {
+            writeReal(142, real(LINKING_CONTACT_RAMP_ANGLE));
+        }
+    }
+
+    auto writeTransition = [this] { writeCoded(141, integer(LINKING_CONTACT_RAMP_POLICY), {1, 2, 3, 0}); };
+    switch (k) {
+        case 18:
+        case 24:
+        case 30:
+        case 31:
+        case 32:
+        case 34:
+        case 40:
+            writeTransition();
+            return;
+        case 4:
+        case 22:
+            note("TransitionParameters\n");
+            writeReal(142, real(LINKING_CONTACT_RAMP_ANGLE));
+            writeTransition();
+            writeBoolean(178, flag(LINKING_TRANSITION_ON_SURFACE_ENABLED));
+            writeBoolean(181, flag(LINKING_ALLOW_3D_LEADS_ENABLED));
+            note("\n");
+            note("RampingParameters\n");
+            writeInteger(49, 0);
+            note("\n");
+            if (parameters_->contains(MACHINE_FLAT_AREAS) && flag(MACHINE_FLAT_AREAS) &&
+                parameters_->contains(MAXIMUM_STEPOVER)) {
+                writeReal(50, real(MAXIMUM_STEPOVER) * 2.0 * unitFactor_);
+            }
+            return;
+        case 37:
+            return;
+        case 14:
+            writeTransition();
+            break;
+        default:
+            break;
+    }
+    if (k == 6) {
+        writeReal(52, length(LINKING_MAXIMUM_RAMP_STEPDOWN));
+        writeReal(236, length(LINKING_RAMP_TAPER_ANGLE));
+        writeInteger(49, GetXQRampType(1));
+    } else {
+        writeInteger(49, GetXQRampType(integer(LINKING_RAMPING_STYLE)));
+    }
+    writeReal(50, length(LINKING_RAMPING_MINIMUM_PROFILE_DIAMETER));
+    writeReal(51, real(LINKING_RAMPING_ANGLE));
+    writeReal(53, length(LINKING_RAMPING_Z_CLEARANCE));
+    writeReal(55, length(LINKING_RAMPING_MAXIMUM_HELIX_DIAMETER));
+    writeReal(56, length(LINKING_RAMPING_MAXIMUM_ZIG_ZAG_LENGTH));
+    writeReal(57, length(LINKING_RAMPING_MAXIMUM_ZIG_ZAG_WIDTH));
+}
+
+bool KernelParameterWriter::writeCoded(int32_t number, int32_t code, std::initializer_list<int32_t> table) {
+    if (code < 0 || static_cast<size_t>(code) >= table.size()) {
+        return false;
+    }
+    writeInteger(number, table.begin()[code]);
+    return true;
+}
+
+void KernelParameterWriter::writeStock() {
+    writeReal(7, length(STOCK_TO_LEAVE));
+    writeReal(8, length(STOCK_TO_LEAVE_VERTICAL));
+    writeReal(172, length(HORIZONTAL_STOCK_TO_LEAVE_CHECK));
+    writeReal(173, length(VERTICAL_STOCK_TO_LEAVE_CHECK));
+}
+
+void KernelParameterWriter::writeDepth() {
+    writeReal(9, length(DEPTH_LIMIT_MINIMUM));
+    writeReal(10, length(DEPTH_LIMIT_MAXIMUM));
+    writeBoolean(204, integer(DEPTH_LIMIT_MODE) != 0);
+}
+
+void KernelParameterWriter::writeRestTool() {
+    if (integer(REST_MATERIAL_SOURCE) == 3) {
+        writeReal(33, length(REST_MATERIAL_TOOL_CORNER_RADIUS));
+        writeReal(32, length(REST_MATERIAL_TOOL_CUTTER_DIAMETER) * 0.5);
+    }
+}
+
+void KernelParameterWriter::writeRestOffset(double restOffset) {
+    double offset = restOffset;
+    if (parameters_->contains(REST_MATERIAL_ADJUSTMENT_MODE)) {
+        const int32_t mode = integer(REST_MATERIAL_ADJUSTMENT_MODE);
+        if (mode == 1) {
+            offset += real(REST_MATERIAL_ADJUSTMENT);
+        } else if (mode == 2) {
+            offset -= real(REST_MATERIAL_ADJUSTMENT);
+        }
+    }
+    writeReal(143, offset * unitFactor_);
+}
+
+void KernelParameterWriter::writeMillingType() { writeInteger(6, GetXQMillingType(integer(DIRECTION))); }
+
+void KernelParameterWriter::writeDirectionTable() { writeCoded(6, integer(DIRECTION), {1, 0, 2, 4, 3}); }
+
+void KernelParameterWriter::writeBeta() {
+    if (betaMode_) {
+        writeBoolean(259, flag(MACHINE_FLAT_AREAS_ON_CHECK));
+    }
+}
+
+void KernelParameterWriter::writeStrategy(double restOffset, bool drillPositionsGiven) {
+    switch (kernelStrategy_) {
+        case 3:
+            writePocket(restOffset);
+            break;
+        case 4:
+            writeContour(restOffset);
+            break;
+        case 26:
+            writeSpiralContour(restOffset);
+            break;
+        case 6:
+            writeAdaptive(restOffset);
+            break;
+        case 7:
+            writeHorizontal(restOffset);
+            break;
+        case 27:
+            note("Operation\n");
+            writeReal(5, length(TOLERANCE));
+            note("\n");
+            break;
+        case 20:
+        case 29:
+            writePencil(restOffset);
+            break;
+        case 22:
+            writeHybrid(restOffset);
+            break;
+        case 24:
+            writeParallel(restOffset);
+            break;
+        case 30:
+            writeRadial(restOffset);
+            break;
+        case 31:
+            writeSpiral(restOffset);
+            break;
+        case 32:
+            writeProject(restOffset);
+            break;
+        case 34:
+            writeScallop(restOffset);
+            break;
+        case 37:
+            writeParallelRoughing(restOffset);
+            break;
+        case 40:
+            writeMorph();
+            break;
+        case 14:
+            writeSwarf();
+            break;
+        case 18:
+            writeFacing();
+            break;
+        case 35:
+            writeDrilling(restOffset, drillPositionsGiven, false);
+            break;
+        case 39:
+            writeDrilling(restOffset, drillPositionsGiven, true);
+            break;
+        default:
+            note("-> default:\n");
+            break;
+    }
+}

@@ -1,0 +1,110 @@
+#pragma once
+// The complete parameter set of one operation: the typed parameters and the
+// operation data that lives beside them in the host's operation record (tool,
+// coolant, texts, program and sequence numbers, views, misc values). A plain
+// value used by one thread at a time; other threads get copies.
+
+#include <cstdint>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "geometry/Matrix3x3.h"
+#include "geometry/Unit.h"
+#include "geometry/Vector3D.h"
+#include "qor/parameters/ParameterContainer.h"
+#include "qor/parameters/Strategy.h"
+#include "qor/mastercam/Coolant.h"
+#include "qor/mastercam/MiscValues.h"
+#include "qor/tools/ToolSpecification.h"
+
+class Parameters : public ParameterContainer {
+public:
+    // Surface source (integer 10018) that reads the surfaces from an external STL file.
+    static constexpr int32_t STL_EXTERNAL = 2;
+    // The regeneration level from which the NCI is produced.
+    static constexpr int32_t GENERATION_NCI = 2;
+
+    // A view of the operation. A non-zero view number names a view of the host
+    // document, whose origin and matrix then come from the host; the plane is
+    // 1 top, 2 front, 3 back, 4 bottom, 5 right, 6 left, 7 isometric,
+    // 8 axonometric, 0 none.
+    struct View {
+        Vector3D origin;
+        uint32_t viewNumber = 0;
+        uint32_t planeNumber = 1;
+        Matrix3x3 matrix;
+    };
+
+    // No entries at all; a millimetre tool.
+    Parameters();
+    // A new operation's set: the set's own entries, then the built-in defaults
+    // of the strategy and unit for every identifier still absent.
+    Parameters(Strategy::Type strategy, Unit unit);
+    Parameters(const Parameters&) = default;
+    Parameters& operator=(const Parameters&) = default;
+    // Takes the entries, the tool and the three texts, leaving them empty in the
+    // source; every other field is copied.
+    Parameters(Parameters&& other) noexcept;
+    Parameters& operator=(Parameters&& other) noexcept;
+
+    std::unique_ptr<Parameters> clone() const { return std::make_unique<Parameters>(*this); }
+
+    // Writes every entry of the built-in set of the strategy and unit by its
+    // kind, skipping identifiers the set holds unless overwrite is true.
+    void addDefaults(Strategy::Type strategy, Unit unit, bool overwrite);
+
+    // For each pair of a percentage of the tool diameter and its length that the
+    // set holds both of: length = percent x diameter / 100.
+    void updateAbsoluteValues(double diameter);
+
+    // Warnings about values that are legal but doubtful, judged in `unit`: the
+    // tool's first, each translated. Throws std::out_of_range when an entry a
+    // check reads is missing.
+    std::vector<std::u16string> validate(Unit unit) const;
+
+    // Copies this set into result and converts the parameters whose meaning
+    // changed since the build that wrote the set, appending a translated text to
+    // warnings for each change the user should know of. Answers true. Throws
+    // std::out_of_range when a version entry, or an entry a conversion needs, is missing.
+    bool upgrade(Parameters& result, std::vector<std::u16string>& warnings) const;
+
+    // Integer 10018.
+    int32_t getSurfaceSource() const;
+
+    // Reads the set stored in a C-hook operation of the host into `out`
+    // (upgraded, then completed with the built-in defaults of its strategy and
+    // unit) with the operation fields the record keeps beside it; upgrade
+    // warnings are appended. False when the operation holds no set that can be read.
+    static bool loadFromOperation(uint32_t id, Parameters& out, std::vector<std::u16string>& warnings);
+
+    // The default tool of a unit: a 8 mm (0.32 in) bull nose end mill with a
+    // 4 mm corner, 25 mm flutes, 40 mm shoulder and 50 mm body.
+    static ToolSpecification createTool(Unit unit);
+
+    Coolant coolant;
+    ToolSpecification tool;
+    uint32_t toolSlot = 0;  // the host's slot of the tool, 0 for none
+    std::u16string nciFileName;
+    std::u16string title;
+    std::u16string comment;
+    uint32_t programNumber = 0;
+    uint32_t sequenceStart = 0;
+    uint32_t sequenceIncrement = 0;
+    bool batch = false;
+    // A second on/off option of the host's operation record, handed back unchanged.
+    bool secondOption = true;
+    View workView;
+    View toolView;
+    View constructionView;
+    int32_t workOffset = -1;  // none
+    MiscValues miscValues;
+
+private:
+    void takeOperationFields(Parameters& other);
+    void setOperationDefaults();
+};
+
+// A copy of the set with the conversions of its strategy for sets of version
+// 20.0.0 up to build 32598. Throws std::out_of_range without a strategy entry.
+Parameters upgradeStrategyParameters(const Parameters& parameters);

@@ -1,0 +1,11 @@
+#include "qor/regeneration/OperationCacheEntry.h"
+
+void OperationCacheEntry::reset() {
+    parameters = Parameters();
+    parametersCached = false;
+    stlTolerance = 0;
+    partStamp = FileStamp();
+    cacheStamp = FileStamp();
+    stlBox = BoundingBox3D();
+    flatZLevels.clear();
+}
