@@ -12,11 +12,15 @@
 #include "geometry/Matrix3x3.h"
 #include "geometry/Unit.h"
 #include "geometry/Vector3D.h"
-#include "qor/parameters/ParameterContainer.h"
-#include "qor/parameters/Strategy.h"
 #include "qor/mastercam/Coolant.h"
 #include "qor/mastercam/MiscValues.h"
+#include "qor/parameters/ParameterContainer.h"
+#include "qor/parameters/Strategy.h"
 #include "qor/tools/ToolSpecification.h"
+
+namespace mastercam {
+class Operation;
+}
 
 class Parameters : public ParameterContainer {
 public:
@@ -77,6 +81,21 @@ public:
     // unit) with the operation fields the record keeps beside it; upgrade
     // warnings are appended. False when the operation holds no set that can be read.
     static bool loadFromOperation(uint32_t id, Parameters& out, std::vector<std::u16string>& warnings);
+
+    // The set of a new operation of the strategy: the stored defaults of the
+    // strategy in the document unit, titled with the strategy and the time,
+    // with the document's active planes as views, completed as below.
+    static Parameters initializeOperation(uint32_t operationId, Strategy::Type strategy);
+    // A copy of the set for a newly created operation: version stamped, the
+    // operation's identifier and NCI file name, and the tool the host's library
+    // gives the operation (which also selects it).
+    static Parameters initializeOperation(uint32_t operationId, const Parameters& set);
+    // Writes the set and its operation fields into the operation, the
+    // parameter stream only when storeStream is set (a stream too large for the
+    // record throws, leaving the stored one). False for an empty handle.
+    static bool exportToOperation(mastercam::Operation operation, const Parameters& set, bool storeStream);
+    // Writes the product's version numbers into the set.
+    static void stampVersion(Parameters& set);
 
     // The default tool of a unit: a 8 mm (0.32 in) bull nose end mill with a
     // 4 mm corner, 25 mm flutes, 40 mm shoulder and 50 mm body.

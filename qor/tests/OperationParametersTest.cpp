@@ -1,0 +1,229 @@
+#include <gtest/gtest.h>
+
+#include <cstring>
+
+#include "qor/Options.h"
+#include "qor/Product.h"
+#include "qor/mastercam/Tool.h"
+#include "qor/parameters/OperationParameters.h"
+#include "qor/parameters/Strategy.h"
+#include "qor/tests/OperationCacheFixture.h"
+#include "standins/mastercam/ChainControl.h"
+#include "standins/mastercam/GeometryControl.h"
+
+using ID = ParameterID;
+
+namespace {
+
+ToolSpecification twelveMillimetreTool() {
+    ToolSpecification tool;
+    tool.type = TOOL_FLAT_END_MILL;
+    tool.description = u"flat 12";
+    tool.number = 3;
+    tool.diameter = 12;
+    tool.unit = UNIT_MILLIMETERS;
+    return tool;
+}
+
+class OperationParametersTest : public OperationCacheTest {
+protected:
+    // A contour operation whose record carries a 12 mm tool with its own speed and feeds.
+    uint32_t addToolOperation() {
+        const uint32_t slot = Tool::createTool(twelveMillimetreTool());
+        Parameters stored(Strategy::CONTOUR, UNIT_MILLIMETERS);
+        Parameters::stampVersion(stored);
+        const uint32_t id = addStored(stored);
+        mastercam::Operation operation(id);
+        operation.setToolSlot(static_cast<int32_t>(slot));
+        operation.setSpindleSpeed(9000);
+        operation.setFeedRate(1234);
+        operation.setPlungeRate(300);
+        operation.setRetractRate(2000);
+        operation.setOptionFlag2(0);
+        operation.setName("Walls");
+        return id;
+    }
+    void TearDown() override {
+        Options::options().setBetaMode(false);
+        Options::options().setArcFilter(Options::ARC_FILTER_NONE);
+        OperationCacheTest::TearDown();
+    }
+};
+
+}  // namespace
+
+// The stored stream alone would give the default 8 mm tool, feed 0 and spindle 0.
+TEST_F(OperationParametersTest, LoadTakesTheToolSpeedFeedsAndTextsOfTheOperation) {
+    const uint32_t id = addToolOperation();
+    Parameters loaded;
+    std::vector<std::u16string> warnings;
+    ASSERT_TRUE(Parameters::loadFromOperation(id, loaded, warnings));
+
+    struct Case {
+        const char* field;
+        double actual;
+        double expected;
+    };
+    const Case cases[] = {
+        {"diameter", loaded.tool.diameter, 12},
+        {"number", static_cast<double>(loaded.tool.number), 3},
+        {"spindle", loaded.tool.spindleSpeed, 9000},
+        {"feed", loaded.tool.cuttingFeedrate, 1234},
+        {"plunge", loaded.tool.plungeFeedrate, 300},
+        {"retract", loaded.tool.retractionFeedrate, 2000},
+        {"slot", static_cast<double>(loaded.toolSlot),
+         static_cast<double>(mastercam::Operation(id).getToolSlot())},
+        {"second option", loaded.secondOption ? 1.0 : 0.0, 0},
+    };
+    for (const Case& c : cases) {
+        EXPECT_DOUBLE_EQ(c.actual, c.expected) << c.field;
+    }
+    EXPECT_EQ(loaded.tool.description, u"flat 12");
+    EXPECT_EQ(loaded.title, u"Walls");
+}
+
+TEST_F(OperationParametersTest, ExportWritesTheFieldsAndLoadReadsThemBack) {
+    const uint32_t id = addToolOperation();
+    Parameters set;
+    std::vector<std::u16string> warnings;
+    ASSERT_TRUE(Parameters::loadFromOperation(id, set, warnings));
+    set.title = u"Renamed";
+    set.comment = u"note";
+    set.programNumber = 7;
+    set.sequenceStart = 100;
+    set.sequenceIncrement = 5;
+    set.batch = true;
+    set.secondOption = true;
+    set.nciFileName = u"/parts/a.nci";
+    set.tool.cuttingFeedrate = 777;
+    set.set(ID::GEOMETRY_SOURCE_URL, std::u16string(u"/parts/model.stl"));
+    set.set(ID::FORCE_TOOL_CHANGE, true);
+    set.set(ID::TOOLPATH_COMPENSATION, true);
+    set.set(ID{10013}, 1);
+
+    // Without storing the stream: every field is written, the stream stays.
+    EXPECT_FALSE(Parameters::exportToOperation(mastercam::Operation(), set, true));
+    ASSERT_TRUE(Parameters::exportToOperation(mastercam::Operation(id), set, false));
+    mastercam::Operation operation(id);
+    EXPECT_EQ(operation.getName(), "Renamed");
+    EXPECT_EQ(operation.getComment(), "note");
+    EXPECT_EQ(operation.getProgramNumber(), 7);
+    EXPECT_EQ(operation.getSequenceStart(), 100);
+    EXPECT_EQ(operation.getSequenceIncrement(), 5);
+    EXPECT_TRUE(operation.getOptionFlag());
+    EXPECT_EQ(operation.getOptionFlag2(), 1);
+    EXPECT_EQ(operation.getNciFileName(), "/parts/a.nci");
+    EXPECT_EQ(operation.getParameterText(), "/parts/model.stl");
+    EXPECT_EQ(operation.getLinkFlag(), 1);
+    EXPECT_TRUE(operation.getLinkingOption());
+    EXPECT_TRUE(operation.getToolpathOption());
+    EXPECT_DOUBLE_EQ(operation.getFeedRate(), 777);
+    EXPECT_DOUBLE_EQ(operation.getToolDiameter(), 12);
+
+    Parameters reread;
+    ASSERT_TRUE(Parameters::loadFromOperation(id, reread, warnings));
+    EXPECT_EQ(reread.title, u"Renamed");
+    EXPECT_EQ(reread.sequenceStart, 100u);
+    EXPECT_TRUE(reread.secondOption);
+    EXPECT_FALSE(reread.get<bool>(ID::FORCE_TOOL_CHANGE));  // the stream was not stored
+
+    ASSERT_TRUE(Parameters::exportToOperation(mastercam::Operation(id), set, true));
+    ASSERT_TRUE(Parameters::loadFromOperation(id, reread, warnings));
+    EXPECT_TRUE(reread.get<bool>(ID::FORCE_TOOL_CHANGE));
+    EXPECT_EQ(reread.get<std::u16string>(ID::GEOMETRY_SOURCE_URL), u"/parts/model.stl");
+}
+
+TEST_F(OperationParametersTest, RestMaterialSourceFollowsTheSourceKind) {
+    const uint32_t id = addStored(Parameters(Strategy::CONTOUR, UNIT_MILLIMETERS));
+    const uint32_t model = addOperation(mastercam::OP_TYPE_STOCK_MODEL);
+    const uint32_t plain = addStored(Parameters(Strategy::POCKET, UNIT_MILLIMETERS));
+    struct Case {
+        int source;
+        bool previous;
+        bool group;
+        uint32_t from;
+        int32_t expectedSource;
+        int expectedKind;
+    };
+    const Case cases[] = {
+        {1, false, false, plain, static_cast<int32_t>(plain), 0},
+        {1, true, false, model, static_cast<int32_t>(model), 0},
+        {1, true, false, plain, 0, 1},
+        {1, true, true, plain, 0, 3},
+        {0, true, true, model, 0, 0},
+    };
+    for (const Case& c : cases) {
+        Parameters set(Strategy::CONTOUR, UNIT_MILLIMETERS);
+        set.set(ID{10013}, 0);
+        set.set(ID::REST_MATERIAL_SOURCE, c.source);
+        set.set(ID::REST_MATERIAL_OPERATION_PREVIOUS, c.previous);
+        set.set(ID::REST_MATERIAL_OPERATION_GROUP, c.group);
+        set.set(ID::REST_MATERIAL_OPERATION_ID, c.from);
+        ASSERT_TRUE(Parameters::exportToOperation(mastercam::Operation(id), set, false));
+        const mastercam::operation* record = mastercam::Operation(id).getRecord();
+        EXPECT_EQ(record->rest_source, c.expectedSource) << c.source << c.previous << c.group << c.from;
+        EXPECT_EQ(record->rest_kind, c.expectedKind) << c.source << c.previous << c.group << c.from;
+    }
+}
+
+TEST_F(OperationParametersTest, FilterSettingsAreOnOnlyWithBetaModeAndTheHostFilter) {
+    const uint32_t id = addStored(Parameters(Strategy::CONTOUR, UNIT_MILLIMETERS));
+    Parameters set(Strategy::CONTOUR, UNIT_MILLIMETERS);
+    set.set(ID{10013}, 0);
+    set.set(ID::TOOLPATH_ARC_FILTERING_ARC_FITTING_MODE, 1);
+    set.set(ID::TOOLPATH_ARC_FILTERING_DISABLE_XZ, true);
+    Options::options().setArcFilter(Options::ARC_FILTER_MASTERCAM);
+    for (bool beta : {false, true}) {
+        Options::options().setBetaMode(beta);
+        ASSERT_TRUE(Parameters::exportToOperation(mastercam::Operation(id), set, false));
+        const mastercam::FilterSettings filter = mastercam::Operation(id).getFilterSettings();
+        EXPECT_EQ(filter.on, beta);
+        EXPECT_EQ(filter.count, 512);
+        EXPECT_TRUE(filter.option1);
+        EXPECT_FALSE(filter.option2);
+        EXPECT_DOUBLE_EQ(filter.value1, set.get<double>(ID::TOOLPATH_GLOBAL_FILTERING_TOLERANCE));
+    }
+}
+
+TEST_F(OperationParametersTest, HomePositionIsTheFirstPointOfTheHomeChains) {
+    using namespace mastercam::control;
+    const uint32_t first = addStored(Parameters(Strategy::CONTOUR, UNIT_MILLIMETERS));
+    const uint32_t broken = addStored(Parameters(Strategy::CONTOUR, UNIT_MILLIMETERS));
+    const auto pointChain = [](mastercam::DB_LIST_ENT* entity) {
+        ChainSpec chain = makeChain({{entity, false}}, false, u"", 'H');
+        chain.point = true;
+        return chain;
+    };
+    addChain(static_cast<int32_t>(first), pointChain(addPoint({1, 2, 3})));
+    addChain(static_cast<int32_t>(first), pointChain(addPoint({4, 5, 6})));
+    ChainSpec mixed =
+        makeChain({{addPoint({7, 8, 9}), false}, {addLine({0, 0, 0}, {1, 0, 0}), false}}, false, u"", 'H');
+    mixed.point = true;
+    addChain(static_cast<int32_t>(broken), mixed);
+    MasterCam::beginSession();
+
+    EXPECT_EQ(getHomePosition(first), (mastercam::StartPoint{1, 2, 3, true}));
+    EXPECT_EQ(getHomePosition(broken), mastercam::StartPoint{});
+
+    Parameters set(Strategy::CONTOUR, UNIT_MILLIMETERS);
+    set.set(ID{10013}, 0);
+    ASSERT_TRUE(Parameters::exportToOperation(mastercam::Operation(first), set, false));
+    EXPECT_EQ(mastercam::Operation(first).getStartPoint(), (mastercam::StartPoint{1, 2, 3, true}));
+}
+
+TEST_F(OperationParametersTest, NewOperationGetsStampTitleAndLibraryTool) {
+    const uint32_t slot = Tool::createTool(twelveMillimetreTool());
+    const uint32_t id = addOperation(mastercam::OP_TYPE_CHOOK);
+    mastercam::Operation(id).setNciFileName("/parts/new.nci");
+
+    const Parameters set = Parameters::initializeOperation(id, Strategy::CONTOUR);
+    EXPECT_EQ(set.get<int>(ID::STRATEGY), Strategy::CONTOUR);
+    EXPECT_EQ(set.get<int>(ID{10011}), static_cast<int>(id));
+    EXPECT_EQ(static_cast<uint32_t>(set.get<int>(ID::BUILD)), Product::getVersionBuild());
+    EXPECT_EQ(set.title.rfind(getStrategyDisplayName(Strategy::CONTOUR) + u" ", 0), 0u);
+    EXPECT_GT(set.title.size(), getStrategyDisplayName(Strategy::CONTOUR).size() + 1);
+    EXPECT_EQ(set.nciFileName, u"/parts/new.nci");
+    EXPECT_TRUE(mastercam::Operation(id).isSelected());
+    EXPECT_EQ(set.toolSlot, slot);
+    EXPECT_DOUBLE_EQ(set.tool.diameter, 12);
+}
