@@ -18,7 +18,8 @@ uint32_t openFileHandle(const std::string& utf8Path, uint32_t access, FileOpenFl
                      ((flags & kFileShareWrite) ? platform::kShareWrite : 0) |
                      ((flags & kFileShareDelete) ? platform::kShareDelete : 0);
     uint32_t options = ((flags & kFileDeleteOnClose) ? platform::kDeleteOnClose : 0) |
-                       ((flags & kFileSequentialScan) ? platform::kSequentialScan : 0);
+                       ((flags & kFileSequentialScan) ? platform::kSequentialScan : 0) |
+                       ((flags & kFileNoFollow) ? platform::kNoFollow : 0);
     uint32_t platformAccess = ((access & kFileAccessRead) ? platform::kFileRead : 0) |
                               ((access & kFileAccessWrite) ? platform::kFileWrite : 0);
     platform::NativeHandle native = nullptr;

@@ -17,6 +17,7 @@ enum FileOpenFlag : uint32_t {
     kFileShareRead = 16,
     kFileShareWrite = 32,
     kFileSequentialScan = 64,  // a read-ahead hint
+    kFileNoFollow = 128,       // refuse a path whose last component is a symbolic link
 };
 
 // Data access of an open: 1 read, 2 write, 3 both.

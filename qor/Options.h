@@ -24,6 +24,16 @@ public:
     // "arc filter": 0 integrated, 1 the host's own, any other value neither; 2 by default.
     int32_t getArcFilter() const { return arcFilter_.load(std::memory_order_relaxed); }
     void setArcFilter(int32_t value) { arcFilter_.store(value, std::memory_order_relaxed); }
+    // "deny screen saver": regenerations keep the screen saver off while they
+    // run; off by default.
+    bool getDenyScreenSaver() const { return denyScreenSaver_.load(std::memory_order_relaxed); }
+    void setDenyScreenSaver(bool on) { denyScreenSaver_.store(on, std::memory_order_relaxed); }
+
+    // "assume unmodified solids": solids count as unchanged between
+    // regenerations unless their own entity changed; off by default.
+    bool getAssumeUnmodifiedSolids() const { return assumeUnmodifiedSolids_.load(std::memory_order_relaxed); }
+    void setAssumeUnmodifiedSolids(bool on) { assumeUnmodifiedSolids_.store(on, std::memory_order_relaxed); }
+
     // "intermediate folder": the folder for job files, taken inside the
     // product's temporary folder unless it is absolute; "qor" by default.
     std::u16string getIntermediateFolder() const;
@@ -33,5 +43,7 @@ private:
     mutable std::mutex mutex_;  // intermediateFolder_
     std::u16string intermediateFolder_ = u"qor";
     std::atomic<bool> betaMode_{false};
+    std::atomic<bool> denyScreenSaver_{false};
+    std::atomic<bool> assumeUnmodifiedSolids_{false};
     std::atomic<int32_t> arcFilter_{ARC_FILTER_NONE};
 };

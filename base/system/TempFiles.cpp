@@ -79,3 +79,12 @@ std::u16string makeTemporaryName(const std::u16string& folder, const std::u16str
 std::u16string makeUniqueName(const std::u16string& folder) {
     return firstFreeName(folder, 256, [] { return toHexText(clockMicroseconds(), HEX_PAD); });
 }
+
+uint32_t preparePrivateFolder(const std::u16string& path) {
+    std::string folder = toUTF8(normalizePath(path));
+    // With a trailing separator the checks would see the target of a link.
+    while (folder.size() > 1 && folder.back() == '/') {
+        folder.pop_back();
+    }
+    return platform::preparePrivateFolder(folder);
+}

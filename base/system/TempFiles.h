@@ -1,6 +1,7 @@
 #pragma once
 // The private temporary folder and scratch names.
 
+#include <cstdint>
 #include <string>
 
 // $XDG_CACHE_HOME/qor/tmp/ (else ~/.cache/qor/tmp/), made with mode 0700. An
@@ -16,3 +17,9 @@ std::u16string makeTemporaryName(const std::u16string& folder, const std::u16str
 // A name of sixteen hexadecimal digits of the clock in `folder` that nothing
 // holds; empty after 256 names in use or a missing folder. Nothing is created.
 std::u16string makeUniqueName(const std::u16string& folder);
+
+// Makes `path` (absolute) a folder only the current user reaches: created with
+// mode 0700 when missing; an existing one must be a folder, not a link, owned
+// by the effective user and closed to group and others. Answers 0, or a system
+// error code (5 for a folder that fails the checks).
+uint32_t preparePrivateFolder(const std::u16string& path);

@@ -35,6 +35,7 @@ enum class FileCreation {
 // Options.
 inline constexpr uint32_t kDeleteOnClose = 1;
 inline constexpr uint32_t kSequentialScan = 2;  // a read-ahead hint
+inline constexpr uint32_t kNoFollow = 4;        // a symbolic link as the last component is refused
 
 // Opens `path` (UTF-8) and registers the descriptor in the handle table.
 // Answers 0 and the new handle, or a system error code and a null handle.

@@ -18,6 +18,7 @@
 #include "qor/parameters/Strategy.h"
 #include "qor/tools/ToolSpecification.h"
 
+class DateTime;
 namespace mastercam {
 class Operation;
 }
@@ -72,6 +73,12 @@ public:
     // warnings for each change the user should know of. Answers true. Throws
     // std::out_of_range when a version entry, or an entry a conversion needs, is missing.
     bool upgrade(Parameters& result, std::vector<std::u16string>& warnings) const;
+
+    // Sets the surfaces-changed and chains-changed flags from the operation's
+    // geometry changed since the last regeneration; both when the operation's
+    // link flag differs from the set's, or it was never regenerated (time 0). Throws std::out_of_range
+    // without the link-flag entry.
+    void updateGeometryChanges(uint32_t operationId, const DateTime& lastRegeneration);
 
     // Integer 10018.
     int32_t getSurfaceSource() const;

@@ -1,0 +1,217 @@
+#include "qor/regeneration/Regenerate.h"
+
+#include <cstring>
+
+#include "base/Mutex.h"
+#include "base/TaskManager.h"
+#include "base/system/OperatingSystem.h"
+#include "base/system/ProcessorInformation.h"
+#include "geometry/Vector3D.h"
+#include "nc/ToolpathStreamOptimizationFilter.h"
+#include "qor/Options.h"
+#include "qor/kernel/TraceLog.h"
+#include "qor/mastercam/MasterCam.h"
+
+namespace {
+
+// The running regenerations of the process and the screen-saver time-out the
+// first of them saved; under processMutex.
+uint32_t screenSaverGuardCount = 0;
+uint32_t savedScreenSaverTimeout = 0;
+
+}  // namespace
+
+Regenerate::Regenerate(OperationSnapshot from)
+    : taskManager(std::make_unique<TaskManager>()),
+      snapshot(std::move(from)),
+      processorCount(getNumberOfProcessors()),
+      creatorThread(std::this_thread::get_id()),
+      messages(std::make_shared<MessageQueue>()),
+      optimizationFilter(std::make_unique<ToolpathStreamOptimizationFilter>(nullptr)) {
+    traceLog(TRACE_REGENERATION | TRACE_OPEN, "Regenerate::Regenerate(mastercam::Operation _operation)\n");
+    operationId = snapshot.id;
+    millimetre = MasterCam::getUnit() == UNIT_INCHES ? 1.0 / 25.4 : 1.0;
+    traceLog(TRACE_REGENERATION | TRACE_CLOSE, "\n");
+}
+
+Regenerate::~Regenerate() { endSession(false); }
+
+void Regenerate::endSession(bool keepLog) {
+    if (taskManager->isStarted()) {
+        taskManager->stopWorkers();
+        taskManager->join();
+        taskManager->shutdown();
+    }
+    messageEvent.close();
+    if (!keepLog) {
+        log.close();
+    }
+}
+
+void Regenerate::logError(const std::u16string& text) { log.error(text); }
+
+void Regenerate::logHint(const std::u16string& text) { log.hint(text); }
+
+std::vector<QueuedMessage> Regenerate::getMessageHistory() const {
+    std::lock_guard lock(mutex_);
+    return messageHistory_;
+}
+
+bool Regenerate::createMessageEvent() { return messageEvent.create(true); }
+
+KernelStatus Regenerate::getStatus() const {
+    std::lock_guard lock(mutex_);
+    return status_;
+}
+
+void Regenerate::acquireScreenSaverGuard() {
+    MutexLock lock(processMutex);
+    if (screenSaverGuardCount == 0) {
+        savedScreenSaverTimeout = 0;
+        if (Options::options().getDenyScreenSaver()) {
+            savedScreenSaverTimeout = getScreenSaverTimeout();
+            setScreenSaverTimeout(0);
+        }
+    }
+    ++screenSaverGuardCount;
+}
+
+void Regenerate::releaseScreenSaverGuard(bool force) {
+    MutexLock lock(processMutex);
+    if (force && screenSaverGuardCount > 1) {
+        screenSaverGuardCount = 1;
+    }
+    if (screenSaverGuardCount == 0) {
+        return;
+    }
+    if (--screenSaverGuardCount == 0 && savedScreenSaverTimeout != 0 && getScreenSaverTimeout() == 0) {
+        setScreenSaverTimeout(savedScreenSaverTimeout);
+    }
+}
+
+uint32_t Regenerate::getScreenSaverGuardCount() {
+    MutexLock lock(processMutex);
+    return screenSaverGuardCount;
+}
+
+bool Regenerate::begin() {
+    streamState = 8;
+    return output == nullptr || output->begin();
+}
+
+bool Regenerate::toolChange() { return output == nullptr || output->toolChange(); }
+
+bool Regenerate::beginPass() { return output == nullptr || output->beginPass(); }
+
+bool Regenerate::dwell(double seconds) { return output == nullptr || output->dwell(seconds); }
+
+bool Regenerate::move(const Vector3D& to, int type) {
+    firstMove = false;
+    return output == nullptr || output->move(to, type);
+}
+
+bool Regenerate::arc(const Vector3D& center, const Vector3D& to, const Vector3D& normal, int type) {
+    firstMove = false;
+    return output == nullptr || output->arc(center, to, normal, type);
+}
+
+bool Regenerate::move5D(const Vector3D& to, const Vector3D& direction, int type) {
+    firstMove = false;
+    return output == nullptr || output->move5D(to, direction, type);
+}
+
+bool Regenerate::setIntegerParameter(const char* name, int value) {
+    return output == nullptr || output->setIntegerParameter(name, value);
+}
+
+bool Regenerate::setFloatParameter(const char* name, double value) {
+    return output == nullptr || output->setFloatParameter(name, value);
+}
+
+bool Regenerate::setStringParameter(const char* name, const char* value) {
+    return output == nullptr || output->setStringParameter(name, value);
+}
+
+bool Regenerate::setWideStringParameter(const char* name, const char16_t* value) {
+    return output == nullptr || output->setWideStringParameter(name, value);
+}
+
+bool Regenerate::end() {
+    streamState = 10;
+    return output == nullptr || output->end();
+}
+
+bool Regenerate::setStatus(const KernelStatus& status) {
+    {
+        std::lock_guard lock(mutex_);
+        status_ = status;
+    }
+    if (messageEvent.getHandle().isOpen()) {
+        messageEvent.set();
+    }
+    return goOn();
+}
+
+bool Regenerate::beginToolpath() {
+    previewActive = true;
+    return true;
+}
+
+bool Regenerate::endToolpath() {
+    previewActive = false;
+    return true;
+}
+
+bool Regenerate::queueMessage(int32_t kind, const std::u16string& text, int32_t flag) {
+    const QueuedMessage message{text, flag, kind};
+    {
+        std::lock_guard lock(mutex_);
+        messageHistory_.push_back(message);
+    }
+    messages->push(message);
+    if (messageEvent.getHandle().isOpen()) {
+        messageEvent.set();
+    }
+    return true;
+}
+
+bool Regenerate::addDebugMessage(const std::u16string& text) { return queueMessage(MESSAGE_DEBUG, text, 0); }
+
+bool Regenerate::addErrorMessage(const std::u16string& text) {
+    errorReported.store(true, std::memory_order_release);
+    setFailed();
+    return queueMessage(MESSAGE_ERROR, text, 0);
+}
+
+bool Regenerate::addWarningMessage(const std::u16string& text) {
+    return queueMessage(MESSAGE_WARNING, text, 0);
+}
+
+bool Regenerate::addInformationMessage(const std::u16string& text, int32_t logOnly) {
+    return queueMessage(MESSAGE_INFORMATION, text, logOnly);
+}
+
+bool Regenerate::addHintMessage(const std::u16string& text) { return queueMessage(MESSAGE_HINT, text, 0); }
+
+bool Regenerate::setKernelInfo(const void* record) {
+    std::memcpy(kernelInfo.data(), record, kernelInfo.size());
+    return true;
+}
+
+void Regenerate::refresh() {
+    const DateTime now = DateTime::now();
+    if (now.getValue() - lastRefresh.getValue() >= refreshInterval) {
+        lastRefresh = now;
+    }
+}
+
+void Regenerate::abort() {
+    MutexLock lock(processMutex);
+    aborting.store(true, std::memory_order_release);
+    if (messageEvent.getHandle().isOpen()) {
+        messageEvent.set();
+    }
+    if (taskManager->isStarted()) {
+        taskManager->stopWorkers();
+    }
+}

@@ -1,0 +1,188 @@
+#pragma once
+// The regeneration of one host operation: one object carries one run from the
+// moment the operation is chosen until its toolpath is in the host's NCI. It
+// is the sink of the kernel's output (a KernelStream), what the progress
+// display sees (a Session), and the owner of the operation's parameters,
+// snapshot, log, intermediate file names, message queue and worker pool, and
+// of the collections that geometry preparation fills for the kernel.
+//
+// Built and destroyed on the thread that owns it (the host's interface thread,
+// or the host's worker for its toolpath object). During a run the stream slots
+// and message operations run on the thread of the computation; messages cross
+// threads only through the queue and its event, and the failed and aborting
+// flags, which only ever go from false to true, are atomics polled by every
+// thread.
+
+#include <array>
+#include <atomic>
+#include <cstdint>
+#include <memory>
+#include <mutex>
+#include <string>
+#include <thread>
+#include <vector>
+
+#include "base/DateTime.h"
+#include "base/Event.h"
+#include "base/Handle.h"
+#include "base/LogFile.h"
+#include "base/MessageQueue.h"
+#include "nc/NCMappingStream.h"
+#include "qor/mastercam/OperationSnapshot.h"
+#include "qor/parameters/Parameters.h"
+#include "qor/regeneration/ChainCollections.h"
+#include "qor/regeneration/KernelStream.h"
+#include "qor/regeneration/OperationCacheEntry.h"
+#include "qor/regeneration/Session.h"
+
+class TaskManager;
+class ToolpathStreamOptimizationFilter;
+
+class Regenerate : public KernelStream, public Session {
+public:
+    // The period of the progress refresh, microseconds.
+    static constexpr int64_t kRefreshInterval = 1000000;
+
+    // Takes the snapshot and the document unit; cannot fail but by memory.
+    explicit Regenerate(OperationSnapshot snapshot);
+    // Ends the session: the worker pool stopped, the message event and the log closed.
+    virtual ~Regenerate();
+    Regenerate(const Regenerate&) = delete;
+    Regenerate& operator=(const Regenerate&) = delete;
+
+    OperationSnapshot getOperationSnapshot() const { return snapshot; }
+    uint32_t getOperationId() const { return operationId; }
+    // "Go on": neither failed nor aborting.
+    bool goOn() const { return !hasFailed() && !isAborting(); }
+    // A length the kernel gives (millimetres) in the document unit.
+    double toDocumentLength(double millimetres) const { return millimetres * millimetre; }
+
+    // Stops the worker pool when it was started, closes the message event, and
+    // closes the log unless keepLog is set.
+    void endSession(bool keepLog);
+    // An error or hint line in the operation's log.
+    void logError(const std::u16string& text);
+    void logHint(const std::u16string& text);
+
+    // The messages of the run so far, in order of arrival.
+    std::vector<QueuedMessage> getMessageHistory() const;
+    // The queue through which any thread posts messages for the interface thread.
+    const std::shared_ptr<MessageQueue>& getMessages() const { return messages; }
+    // Creates the message event (manual reset); set whenever a message is queued.
+    bool createMessageEvent();
+    KernelStatus getStatus() const;
+
+    // Chooses and locks the intermediate folder (kept by the part file's cache
+    // between runs) and records it in intermediateFolder. Answers true; a
+    // failure shows in hasFailed. Throws NullPointerException without the
+    // add-in's context. The process's current folder is never changed.
+    bool lockIntermediateFolder();
+    // The environment the toolpath is computed in, at the head of the log.
+    void writeLogHeader();
+    // One log line per loaded module: path, base address and size.
+    void logModules();
+
+    // Screen-saver suppression over all running regenerations of the process:
+    // the first to start saves the time-out and turns the screen saver off
+    // (when the "deny screen saver" preference asks for it), the last to end
+    // restores it. A forced release first brings a count above 1 down to 1.
+    static void acquireScreenSaverGuard();
+    static void releaseScreenSaverGuard(bool force);
+    static uint32_t getScreenSaverGuardCount();
+
+    // ToolpathStream: the computed toolpath goes on into the output stream
+    // (the NC chain) while one is set.
+    bool begin() override;
+    bool toolChange() override;
+    bool beginPass() override;
+    bool dwell(double seconds) override;
+    bool move(const Vector3D& to, int type) override;
+    bool arc(const Vector3D& center, const Vector3D& to, const Vector3D& normal, int type) override;
+    bool move5D(const Vector3D& to, const Vector3D& direction, int type) override;
+    bool setIntegerParameter(const char* name, int value) override;
+    bool setFloatParameter(const char* name, double value) override;
+    bool setStringParameter(const char* name, const char* value) override;
+    bool setWideStringParameter(const char* name, const char16_t* value) override;
+    bool end() override;
+
+    // KernelStream
+    bool setStatus(const KernelStatus& status) override;
+    bool keepGoing() override { return goOn(); }
+    bool beginToolpath() override;
+    bool endToolpath() override;
+    bool addDebugMessage(const std::u16string& text) override;
+    bool addErrorMessage(const std::u16string& text) override;
+    bool addWarningMessage(const std::u16string& text) override;
+    bool addInformationMessage(const std::u16string& text, int32_t logOnly) override;
+    bool addHintMessage(const std::u16string& text) override;
+    bool setKernelInfo(const void* record) override;
+    bool hasFailed() const override { return failed.load(std::memory_order_acquire); }
+    bool isAborting() const override { return aborting.load(std::memory_order_acquire); }
+
+    // Session
+    void refresh() override;
+    // Wakes the waiters, stops the worker pool and marks the run aborting.
+    void abort() override;
+
+    // Marks the run failed (a step that reports its own message).
+    void setFailed() { failed.store(true, std::memory_order_release); }
+
+    std::unique_ptr<TaskManager> taskManager;
+    bool previewActive = false;
+    // Length of one millimetre in the document unit: 1/25.4 in an inch document.
+    double millimetre = 1.0;
+    bool silent = false;
+    std::atomic<bool> aborting{false};
+    std::atomic<bool> nativeFailure{false};
+    std::atomic<bool> failed{false};
+    std::array<bool, 4> geometryFlags{};
+    std::atomic<bool> errorReported{false};
+    bool firstMove = true;
+    OperationSnapshot snapshot;
+    std::vector<OperationSnapshot> dependencies;
+    uint32_t operationId = 0;
+    Parameters parameters;
+    OperationCacheEntry operationCache;
+    std::u16string moduleFolder;
+    std::u16string intermediateFolder;
+    std::u16string logPath;
+    std::u16string jobPath;
+    std::u16string partPath;
+    std::u16string checkPath;
+    std::u16string cachePath;
+    DateTime startTime;
+    DateTime lastRefresh;
+    int64_t refreshInterval = kRefreshInterval;
+    uint32_t processorCount = 0;
+    std::array<int64_t, 4> processorSamples{};
+    std::array<uint8_t, kKernelInfoSize> kernelInfo{};
+    LogFile log;
+    Handle extraProcess;
+    // The intermediate folder's lock when there is no part-file cache to keep it.
+    Handle lockFile;
+    std::thread::id creatorThread;
+    std::array<int64_t, 4> timing{};
+    NCMappingStream::Stats statistics;
+    uint32_t warningCount = 0;
+    std::vector<std::u16string> restFiles;
+    std::shared_ptr<MessageQueue> messages;
+    Event messageEvent;
+    // Set once the geometry is prepared, for the worker waiting on it.
+    Event secondEvent;
+    bool cacheData = false;
+    // Progress phase: 0 initialising, 1 importing from the cache, 2 to 7
+    // geometry preparation and the kernel run, 8 after begin, 10 after end.
+    std::atomic<int32_t> streamState{0};
+    std::unique_ptr<ToolpathStreamOptimizationFilter> optimizationFilter;
+    // The head of the NC chain; moves are passed on into it.
+    ToolpathStream* output = nullptr;
+    std::vector<double> flatZLevels;
+    ChainCollections collections;
+
+private:
+    bool queueMessage(int32_t kind, const std::u16string& text, int32_t flag);
+
+    mutable std::mutex mutex_;  // messageHistory_, status_
+    std::vector<QueuedMessage> messageHistory_;
+    KernelStatus status_;
+};

@@ -1,0 +1,128 @@
+#include <gtest/gtest.h>
+
+#include <regex>
+#include <sstream>
+
+#include "base/CodePage.h"
+#include "base/locale/LocaleTable.h"
+#include "qor/regeneration/Regenerate.h"
+#include "qor/tests/HostOperationFixture.h"
+#include "testsupport/TestEnvironment.h"
+
+namespace {
+
+class LogHeaderTest : public HostOperationTest {
+protected:
+    void SetUp() override {
+        getNativeLocale(u"Built-in");
+        HostOperationTest::SetUp();
+    }
+    std::vector<std::string> header(const Parameters& set) {
+        Regenerate regeneration{OperationSnapshot(operation())};
+        regeneration.parameters = set;
+        regeneration.intermediateFolder = toWide(home.path().string());
+        const std::string path = (home / "qor.log").string();
+        EXPECT_TRUE(regeneration.log.open(toWide(path), false));
+        regeneration.writeLogHeader();
+        regeneration.logModules();
+        regeneration.log.close();
+        messages = regeneration.getMessageHistory();
+        std::vector<std::string> lines;
+        std::istringstream in(qortest::readFile(path));
+        for (std::string line; std::getline(in, line);) {
+            if (!line.empty() && line.back() == '\r') {
+                line.pop_back();
+            }
+            lines.push_back(line);
+        }
+        return lines;
+    }
+
+    qortest::TempFolder home;
+    std::vector<QueuedMessage> messages;
+};
+
+// The position of the first line that matches, or -1.
+int find(const std::vector<std::string>& lines, const std::string& pattern) {
+    const std::regex re(pattern);
+    for (size_t i = 0; i < lines.size(); ++i) {
+        if (std::regex_search(lines[i], re)) {
+            return static_cast<int>(i);
+        }
+    }
+    return -1;
+}
+
+}  // namespace
+
+TEST_F(LogHeaderTest, LinesComeInOrderWithTheirTexts) {
+    const std::vector<std::string> lines = header(Parameters(Strategy::CONTOUR, UNIT_MILLIMETERS));
+    const char* const order[] = {
+        " VARNO - ",
+        " Mastercam is running from path: /",
+        " C-hook is running from url: /",
+        " [0-9]{1,2}-[0-9]{1,2}-[0-9]{4} [0-9]+:[0-9]{2}:[0-9]{2} \\(local time\\)$",
+        " Domain name: ",
+        " Machine name: ",
+        " Administrator: (yes|no)$",
+        " Code-page: [0-9]+",
+        " Mastercam version ",
+        " Strategy: ",
+        " Geometry file: '",
+        " NCI file: '",
+        " Physical memory: total:[0-9]+ available:[0-9]+$",
+        " Virtual memory: total:[0-9]+ available:[0-9]+$",
+        " Number of processors: [0-9]+$",
+        " Active processors: 0x[0-9a-f]{8}$",
+        " System affinity: 0x[0-9a-f]{16}$",
+        " Process affinity: 0x[0-9a-f]{16}$",
+        " Mastercam folder: '",
+        " Intermediate folder: '",
+        " Stereolithography file: '",
+        " Toolpath cache file: '",
+        " Intermediate folder: fixed: (yes|no)$",
+        " Intermediate folder: free bytes: [0-9]+$",
+        " Intermediate folder: total bytes: [0-9]+$",
+        " Tool view rotation: \\[\\[1, 0, 0\\], \\[0, 1, 0\\], \\[0, 0, 1\\]\\]$",
+        " Tool view origin: \\[0, 0, 0\\]$",
+        " Construction view rotation: \\[\\[",
+        " Module: .* address:0x[0-9a-f]{8,} size:0x[0-9a-f]{8,}$",
+    };
+    int previous = -1;
+    for (const char* pattern : order) {
+        const int at = find(lines, pattern);
+        EXPECT_GT(at, previous) << pattern;
+        previous = std::max(previous, at);
+    }
+    // Eight active processors read 0x00000008: the count, in hexadecimal.
+    const std::string active = lines[static_cast<size_t>(find(lines, " Active processors"))];
+    const std::string count = lines[static_cast<size_t>(find(lines, " Number of processors"))];
+    EXPECT_EQ(std::stoul(active.substr(active.find("0x") + 2), nullptr, 16),
+              std::stoul(count.substr(count.find(": ") + 2)));
+    ASSERT_FALSE(messages.empty());
+    EXPECT_EQ(messages[0].kind, MESSAGE_INFORMATION);
+    EXPECT_EQ(messages[0].text, u"Initializing " + getStrategyDescription(Strategy::CONTOUR));
+}
+
+TEST_F(LogHeaderTest, ConstructionPlaneOutsideTheTopViewAtTheOriginIsNoted) {
+    struct Case {
+        Vector3D origin;
+        uint32_t plane;
+        size_t debugLines;
+    };
+    const Case cases[] = {
+        {Vector3D(0, 0, 0), 1, 0}, {Vector3D(0, 0, 1e-10), 1, 0},  // counts as zero
+        {Vector3D(1, 2, 3), 1, 1}, {Vector3D(0, 0, 0), 2, 1},     {Vector3D(1, 0, 0), 5, 2},
+    };
+    for (const Case& c : cases) {
+        Parameters set(Strategy::CONTOUR, UNIT_MILLIMETERS);
+        set.constructionView.origin = c.origin;
+        set.constructionView.planeNumber = c.plane;
+        header(set);
+        size_t debug = 0;
+        for (const QueuedMessage& message : messages) {
+            debug += message.kind == MESSAGE_DEBUG ? 1 : 0;
+        }
+        EXPECT_EQ(debug, c.debugLines) << c.plane;
+    }
+}
