@@ -2,11 +2,16 @@
 # always linked into whatever program uses it. Sources are the .cpp files of the
 # area's folders (tests/ excluded); usage requirements flow through DEPS, and
 # qor_link_areas() links the objects of an area and of everything it needs.
+#
+# An area whose state must exist once per process (the handle table, the window
+# system) is built instead as one shared library, named by SHARED (libNAME.so),
+# that every program and library of ours links: its functions are visible, so no
+# module holds a copy of its own.
 
 set(QOR_WARNINGS -Wall -Wextra -Wpedantic -Wold-style-cast -Wnon-virtual-dtor -Werror)
 
 function(qor_area name)
-  cmake_parse_arguments(A "" "" "DIRS;DEPS;LIBS" ${ARGN})
+  cmake_parse_arguments(A "" "SHARED" "DIRS;DEPS;LIBS" ${ARGN})
   if(NOT A_DIRS)
     set(A_DIRS .)
   endif()
@@ -15,7 +20,13 @@ function(qor_area name)
     file(GLOB found CONFIGURE_DEPENDS ${CMAKE_CURRENT_SOURCE_DIR}/${dir}/*.cpp)
     list(APPEND sources ${found})
   endforeach()
-  add_library(${name} OBJECT ${sources})
+  if(A_SHARED)
+    add_library(${name} SHARED ${sources})
+    set_target_properties(${name} PROPERTIES OUTPUT_NAME ${A_SHARED} CXX_VISIBILITY_PRESET default)
+    qor_version_block(${name} DESCRIPTION "qor ${A_SHARED} library")
+  else()
+    add_library(${name} OBJECT ${sources})
+  endif()
   target_include_directories(${name} PUBLIC ${PROJECT_SOURCE_DIR})
   target_compile_options(${name} PRIVATE ${QOR_WARNINGS})
   target_link_libraries(${name} PUBLIC ${A_DEPS} ${A_LIBS})
