@@ -1,0 +1,9 @@
+#include "UiTestSupport.h"
+
+#include "platform/os/Threads.h"
+
+namespace uitest {
+
+uint32_t UiTest::getWindowThreadIdOfThisThread() { return platform::currentThreadId(); }
+
+}  // namespace uitest

@@ -1,0 +1,120 @@
+#pragma once
+// Windows for the window-system tests: a class whose procedure logs every
+// message and lets a test handle some itself, and a fixture that leaves the
+// calling thread as it found it.
+
+#include <gtest/gtest.h>
+
+#include <functional>
+#include <mutex>
+#include <optional>
+#include <string>
+#include <vector>
+
+#include "platform/ui/Constants.h"
+#include "platform/ui/Focus.h"
+#include "platform/ui/Messages.h"
+#include "platform/ui/Timers.h"
+#include "platform/ui/Types.h"
+#include "platform/ui/Windows.h"
+
+namespace uitest {
+
+using namespace platform::ui;
+
+struct Logged {
+    WindowHandle window;
+    uint32_t message;
+    WParam wParam;
+    LParam lParam;
+};
+
+// What the recording procedure saw, from any thread.
+class Recorder {
+public:
+    using Handler = std::function<std::optional<LResult>(WindowHandle, uint32_t, WParam, LParam)>;
+
+    static Recorder& instance() {
+        static Recorder recorder;
+        return recorder;
+    }
+    void add(const Logged& entry) {
+        std::lock_guard<std::mutex> guard(lock_);
+        log_.push_back(entry);
+    }
+    std::vector<Logged> log() {
+        std::lock_guard<std::mutex> guard(lock_);
+        return log_;
+    }
+    void clear() {
+        std::lock_guard<std::mutex> guard(lock_);
+        log_.clear();
+    }
+    // The messages of the given kinds, in order.
+    std::vector<Logged> only(std::initializer_list<uint32_t> messages) {
+        std::vector<Logged> out;
+        for (const Logged& l : log()) {
+            for (uint32_t m : messages) {
+                if (l.message == m) {
+                    out.push_back(l);
+                }
+            }
+        }
+        return out;
+    }
+    Handler handler;
+
+private:
+    std::mutex lock_;
+    std::vector<Logged> log_;
+};
+
+inline LResult recordingProcedure(WindowHandle window, uint32_t message, WParam wParam, LParam lParam) {
+    Recorder& recorder = Recorder::instance();
+    recorder.add({window, message, wParam, lParam});
+    if (recorder.handler) {
+        if (std::optional<LResult> answer = recorder.handler(window, message, wParam, lParam)) {
+            return *answer;
+        }
+    }
+    return defWindowProcedure(window, message, wParam, lParam);
+}
+
+inline constexpr char16_t kTestClass[] = u"QorTestWindow";
+
+// Makes the test class, and after each test destroys the thread's windows,
+// drops its queued messages and leaves no handler behind.
+class UiTest : public ::testing::Test {
+protected:
+    void SetUp() override {
+        if (!isClassRegistered(kTestClass)) {
+            registerClass(kTestClass, recordingProcedure, CS_DBLCLKS, 16);
+        }
+        Recorder::instance().handler = nullptr;
+        Recorder::instance().clear();
+    }
+    void TearDown() override {
+        Recorder::instance().handler = nullptr;
+        enumThreadWindows(getWindowThreadIdOfThisThread(), [](WindowHandle w) {
+            destroyWindow(w);
+            return true;
+        });
+        Message m;
+        while (peekMessage(m, nullptr, 0, 0, PM_REMOVE)) {
+        }
+        setFocus(nullptr);
+        releaseCapture();
+        Recorder::instance().clear();
+    }
+    static uint32_t getWindowThreadIdOfThisThread();
+
+    static WindowHandle topLevel(std::u16string_view name = u"top", uint32_t style = WS_OVERLAPPEDWINDOW) {
+        return createWindow(0, kTestClass, name, style, 10, 20, 300, 200, nullptr, 0);
+    }
+    static WindowHandle child(WindowHandle parent, intptr_t id, std::u16string_view className = kTestClass,
+                              uint32_t style = WS_VISIBLE) {
+        return createWindow(0, className, u"", WS_CHILD | style, 5, 5, 50, 20, parent, id);
+    }
+};
+
+}  // namespace uitest
