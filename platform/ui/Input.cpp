@@ -18,7 +18,10 @@ using namespace detail;
 
 namespace {
 
+// The state as input happens, and as the messages taken so far leave it
+// (what translation and getKeyState go by).
 std::array<std::atomic<uint8_t>, 256> keys{};
+std::array<std::atomic<uint8_t>, 256> takenKeys{};
 std::mutex cursorLock;
 Point cursor;
 std::atomic<CursorHandle> shownCursor{nullptr};
@@ -28,6 +31,7 @@ constexpr uint8_t kDown = 0x80;
 constexpr uint8_t kToggled = 0x01;
 
 bool down(uint8_t vk) { return (keys[vk].load() & kDown) != 0; }
+bool takenDown(uint8_t vk) { return (takenKeys[vk].load() & kDown) != 0; }
 
 // Punctuation keys of the US layout: plain and shifted.
 struct Punctuation {
@@ -75,30 +79,33 @@ uint32_t scanCode(uint8_t vk) {
     return table[vk];
 }
 
-void setKey(uint8_t vk, bool isDown) {
-    uint8_t value = keys[vk].load();
+using KeyArray = std::array<std::atomic<uint8_t>, 256>;
+
+void setKey(KeyArray& state, uint8_t vk, bool isDown) {
+    uint8_t value = state[vk].load();
     if (isDown && (value & kDown) == 0 && (vk == VK_CAPITAL || vk == VK_NUMLOCK || vk == VK_SCROLL)) {
         value ^= kToggled;
     }
-    keys[vk].store(isDown ? (value | kDown) : (value & ~kDown));
+    state[vk].store(isDown ? (value | kDown) : (value & ~kDown));
 }
 
 // Left and right modifier keys move the shared one too.
-void setKeyAndShared(uint8_t vk, bool isDown) {
-    setKey(vk, isDown);
+void setKeyAndShared(KeyArray& state, uint8_t vk, bool isDown) {
+    setKey(state, vk, isDown);
     const uint8_t pairs[][3] = {{VK_LSHIFT, VK_RSHIFT, VK_SHIFT},
                                 {VK_LCONTROL, VK_RCONTROL, VK_CONTROL},
                                 {VK_LMENU, VK_RMENU, VK_MENU}};
     for (const auto& pair : pairs) {
         if (vk == pair[0] || vk == pair[1]) {
-            setKey(pair[2], down(pair[0]) || down(pair[1]));
+            const auto isSet = [&state](uint8_t k) { return (state[k].load() & kDown) != 0; };
+            setKey(state, pair[2], isSet(pair[0]) || isSet(pair[1]));
         }
     }
 }
 
 void sendKey(uint8_t vk, bool isDown) {
     const bool wasDown = down(vk);
-    setKeyAndShared(vk, isDown);
+    setKeyAndShared(keys, vk, isDown);
     ThreadQueue& queue = currentQueue();
     WindowHandle target = queue.focus;
     const bool noFocus = target == nullptr;
@@ -158,31 +165,50 @@ void postMouse(WindowHandle target, uint32_t message, Point screen) {
 
 }  // namespace
 
+namespace detail {
+
+void noteKeyTaken(const Message& message) {
+    switch (message.message) {
+        case WM_KEYDOWN:
+        case WM_SYSKEYDOWN:
+        case WM_KEYUP:
+        case WM_SYSKEYUP:
+            setKeyAndShared(takenKeys, static_cast<uint8_t>(message.wParam),
+                            message.message == WM_KEYDOWN || message.message == WM_SYSKEYDOWN);
+            break;
+        default:
+            break;
+    }
+}
+
+}  // namespace detail
+
 int16_t getKeyState(uint8_t virtualKey) {
-    const uint8_t value = keys[virtualKey].load();
+    const uint8_t value = takenKeys[virtualKey].load();
     return static_cast<int16_t>(((value & kDown) != 0 ? 0xFF80 : 0) | (value & kToggled));
 }
 
-int16_t getAsyncKeyState(uint8_t virtualKey) { return getKeyState(virtualKey); }
+int16_t getAsyncKeyState(uint8_t virtualKey) { return static_cast<int16_t>(down(virtualKey) ? 0x8000 : 0); }
 
 bool isKeyDown(uint8_t virtualKey) { return down(virtualKey); }
 
 void getKeyboardState(uint8_t state[256]) {
     for (size_t i = 0; i < 256; ++i) {
-        state[i] = keys[i].load();
+        state[i] = takenKeys[i].load();
     }
 }
 
 void setKeyboardState(const uint8_t state[256]) {
     for (size_t i = 0; i < 256; ++i) {
         keys[i].store(state[i]);
+        takenKeys[i].store(state[i]);
     }
 }
 
 char16_t keyToCharacter(uint8_t vk) {
-    const bool shift = down(VK_SHIFT);
-    const bool control = down(VK_CONTROL);
-    const bool alt = down(VK_MENU);
+    const bool shift = takenDown(VK_SHIFT);
+    const bool control = takenDown(VK_CONTROL);
+    const bool alt = takenDown(VK_MENU);
     if (control && alt) {
         return 0;
     }
@@ -190,7 +216,7 @@ char16_t keyToCharacter(uint8_t vk) {
         if (control) {
             return static_cast<char16_t>(vk - 'A' + 1);
         }
-        const bool capital = shift != ((keys[VK_CAPITAL].load() & kToggled) != 0);
+        const bool capital = shift != ((takenKeys[VK_CAPITAL].load() & kToggled) != 0);
         return static_cast<char16_t>(capital ? vk : vk + 32);
     }
     if (vk == VK_RETURN) {
@@ -329,7 +355,8 @@ void mouseButton(MouseButton button, bool isDown, Point screen) {
     static constexpr uint8_t kKeys[] = {VK_LBUTTON, VK_RBUTTON, VK_MBUTTON};
     static constexpr uint32_t kDownMessages[] = {WM_LBUTTONDOWN, WM_RBUTTONDOWN, WM_MBUTTONDOWN};
     const auto index = static_cast<size_t>(button);
-    setKey(kKeys[index], isDown);
+    setKey(keys, kKeys[index], isDown);
+    setKey(takenKeys, kKeys[index], isDown);
     const WindowHandle target = mouseTarget(screen);
     if (target == nullptr) {
         return;

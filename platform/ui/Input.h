@@ -6,7 +6,10 @@
 // the calling thread's focus window, else its active window; mouse: the
 // capture window, else the window under the cursor) and reaches the window
 // when that thread pumps, through its pre-translation chain. Key state changes
-// at once.
+// at once for isKeyDown and getAsyncKeyState; getKeyState, the keyboard
+// state and translation into characters follow the key messages as the
+// thread takes them, so a character comes out as the keys stood when its key
+// went down.
 
 #include <cstdint>
 #include <string_view>
@@ -16,14 +19,14 @@
 namespace platform::ui {
 
 // Bit 15 set while the key is down, bit 0 while a toggle key (Caps Lock, Num
-// Lock, Scroll Lock) is on.
+// Lock, Scroll Lock) is on. setKeyboardState sets both states.
 int16_t getKeyState(uint8_t virtualKey);
 int16_t getAsyncKeyState(uint8_t virtualKey);
 bool isKeyDown(uint8_t virtualKey);
 void getKeyboardState(uint8_t state[256]);
 void setKeyboardState(const uint8_t state[256]);
 
-// The character a key makes under the current key state on a US layout, or
+// The character a key makes under the taken key state on a US layout, or
 // 0: letters (Shift and Caps Lock make capitals; Ctrl makes 1-26), digits and
 // punctuation with their shifted forms, the number pad, space, tab, return,
 // backspace and escape. Ctrl with Alt makes nothing.

@@ -231,6 +231,7 @@ bool peekMessage(Message& message, WindowHandle filter, uint32_t first, uint32_t
     if (take) {
         queue.lastMessageTime = message.time;
         queue.lastMessagePoint = message.point;
+        noteKeyTaken(message);
         // The cursor shape is asked for as a mouse message is taken, unless
         // the mouse is captured.
         if (isMouseMessage(message.message) && message.message != WM_MOUSEWHEEL && queue.capture == nullptr &&

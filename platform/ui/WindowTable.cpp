@@ -81,6 +81,7 @@ void freeRecord(State& s, Window* window) {
     while (window->firstChild != nullptr) {
         freeRecord(s, window->firstChild);
     }
+    setOwner(window, nullptr);
     unlink(window);
     const uint32_t index = indexOf(window->handle);
     s.slots[index].window = nullptr;
@@ -209,6 +210,17 @@ Window* insertWindow(std::unique_ptr<Window> window, Window* parent) {
 }
 
 void removeWindow(Window* window) { freeRecord(state(), window); }
+
+void setOwner(Window* window, WindowHandle owner) {
+    if (Window* old = lookup(window->owner)) {
+        --old->ownedCount;
+    }
+    window->owner = nullptr;
+    if (Window* now = lookup(owner)) {
+        ++now->ownedCount;
+        window->owner = owner;
+    }
+}
 
 void unlink(Window* window) {
     Window* parent = window->parent;

@@ -48,6 +48,8 @@ struct Window {
     intptr_t userData = 0;
     Window* parent = nullptr;  // the desktop for top-level windows
     WindowHandle owner = nullptr;
+    // How many windows name this one as their owner.
+    uint32_t ownedCount = 0;
     // Children in z-order, first on top.
     Window* firstChild = nullptr;
     Window* lastChild = nullptr;
@@ -162,6 +164,8 @@ void removeWindow(Window* window);
 // Under the table lock: moves a window in its parent's z-order (kTop, kBottom or after a sibling).
 void linkAfter(Window* window, WindowHandle after);
 void unlink(Window* window);
+// Under the table lock: gives a window another owner, keeping the owners' counts.
+void setOwner(Window* window, WindowHandle owner);
 // Under the table lock: the class of a name (case-insensitive), or null.
 const WindowClass* findClass(std::u16string_view name);
 bool addClass(WindowClass windowClass);
@@ -181,6 +185,8 @@ LResult deliver(WindowHandle window, WindowProcedure procedure, uint32_t message
                 LParam lParam, bool fromThisThread);
 // Queues keyboard or mouse input for a window's thread. No lock held.
 void postInput(WindowHandle window, uint32_t message, WParam wParam, LParam lParam);
+// Moves the key state translation goes by as the thread takes a key message (Input.cpp).
+void noteKeyTaken(const Message& message);
 // Runs the sends other threads queued for this one. No lock held.
 void deliverSentMessages(ThreadQueue& queue);
 // Wakes a queue's thread when another thread handed it something.

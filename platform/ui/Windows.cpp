@@ -180,10 +180,12 @@ WindowHandle createWindow(uint32_t exStyle, std::u16string_view className, std::
         Window* under = desktop();
         if (child) {
             under = parentRecord;
-        } else if (parentRecord != nullptr) {
-            record->owner = rootOf(parentRecord)->handle;
         }
-        handle = insertWindow(std::move(record), under)->handle;
+        Window* inserted = insertWindow(std::move(record), under);
+        if (!child && parentRecord != nullptr) {
+            setOwner(inserted, rootOf(parentRecord)->handle);
+        }
+        handle = inserted->handle;
         parameters = CreateParameters{createParams, menuOrId, parent,    height, width, y, x,
                                       style,        name,     className, exStyle};
     }
@@ -268,9 +270,11 @@ bool destroyWindow(WindowHandle handle) {
         if (record == nullptr || record->destroying) {
             return record != nullptr;
         }
-        for (Window* other : allWindows()) {
-            if (other->owner == handle && !other->isChild()) {
-                owned.push_back(other->handle);
+        if (record->ownedCount > 0) {
+            for (Window* other : allWindows()) {
+                if (other->owner == handle && !other->isChild()) {
+                    owned.push_back(other->handle);
+                }
             }
         }
         collectSubtree(record, subtree, true);
@@ -524,7 +528,7 @@ intptr_t setWindowLongPtr(WindowHandle window, int index, intptr_t value) {
     intptr_t old = 0;
     switch (index) {
         case GWLP_ID:
-            std::swap(old, record->id);
+            old = record->id;
             record->id = value;
             return old;
         case GWLP_USERDATA:
@@ -544,7 +548,15 @@ intptr_t setWindowLongPtr(WindowHandle window, int index, intptr_t value) {
                 return reinterpret_cast<intptr_t>(record->parent->handle);
             }
             old = reinterpret_cast<intptr_t>(record->owner);
-            record->owner = reinterpret_cast<WindowHandle>(value);
+            // An owner may not be owned by the window, at any depth.
+            for (Window* above = lookup(reinterpret_cast<WindowHandle>(value)); above != nullptr;
+                 above = lookup(above->owner)) {
+                if (above == record) {
+                    setLastError(kErrorInvalidParameter);
+                    return 0;
+                }
+            }
+            setOwner(record, reinterpret_cast<WindowHandle>(value));
             return old;
         default:
             break;
