@@ -375,21 +375,15 @@ bool showWindow(WindowHandle window, uint32_t command) {
 }
 
 bool isWindowVisible(WindowHandle window) {
-    auto guard = lockTable();
-    Window* record = lookup(window);
-    return record != nullptr && visibleChain(record);
+    return withWindow(window, false, [](Window& record) { return visibleChain(&record); });
 }
 
 bool isIconic(WindowHandle window) {
-    auto guard = lockTable();
-    Window* record = lookup(window);
-    return record != nullptr && (record->style & WS_MINIMIZE) != 0;
+    return withWindow(window, false, [](Window& record) { return (record.style & WS_MINIMIZE) != 0; });
 }
 
 bool isZoomed(WindowHandle window) {
-    auto guard = lockTable();
-    Window* record = lookup(window);
-    return record != nullptr && (record->style & WS_MAXIMIZE) != 0;
+    return withWindow(window, false, [](Window& record) { return (record.style & WS_MAXIMIZE) != 0; });
 }
 
 bool enableWindow(WindowHandle window, bool enable) {
@@ -424,9 +418,7 @@ bool enableWindow(WindowHandle window, bool enable) {
 }
 
 bool isWindowEnabled(WindowHandle window) {
-    auto guard = lockTable();
-    Window* record = lookup(window);
-    return record != nullptr && (record->style & WS_DISABLED) == 0;
+    return withWindow(window, false, [](Window& record) { return (record.style & WS_DISABLED) == 0; });
 }
 
 bool getWindowPlacement(WindowHandle window, WindowPlacement& placement) {

@@ -170,6 +170,15 @@ void setOwner(Window* window, WindowHandle owner);
 const WindowClass* findClass(std::u16string_view name);
 bool addClass(WindowClass windowClass);
 bool removeClass(std::u16string_view name);
+// Runs `f` on a window's record under the table lock and answers what it
+// answers; `fallback`, with kErrorInvalidWindowHandle, for an invalid handle.
+template <class R, class F>
+R withWindow(WindowHandle handle, R fallback, F&& f) {
+    auto guard = lockTable();
+    Window* record = lookupOrFail(handle);
+    return record != nullptr ? f(*record) : fallback;
+}
+
 // Under the table lock: the screen position of a window's client origin.
 Point clientOrigin(const Window* window);
 // Under the table lock: whether `ancestor` is `window` or above it.

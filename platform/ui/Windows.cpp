@@ -309,15 +309,12 @@ bool isWindow(WindowHandle window) {
 }
 
 WindowHandle getParent(WindowHandle window) {
-    auto guard = lockTable();
-    Window* record = lookupOrFail(window);
-    if (record == nullptr) {
-        return nullptr;
-    }
-    if (record->isChild()) {
-        return record->parent->handle;
-    }
-    return (record->style & WS_POPUP) != 0 ? record->owner : nullptr;
+    return withWindow(window, WindowHandle{}, [](Window& record) {
+        if (record.isChild()) {
+            return record.parent->handle;
+        }
+        return (record.style & WS_POPUP) != 0 ? record.owner : nullptr;
+    });
 }
 
 WindowHandle getAncestor(WindowHandle window, uint32_t relation) {
@@ -571,15 +568,11 @@ intptr_t setWindowLongPtr(WindowHandle window, int index, intptr_t value) {
 }
 
 std::u16string getClassName(WindowHandle window) {
-    auto guard = lockTable();
-    Window* record = lookupOrFail(window);
-    return record != nullptr ? record->windowClass->name : std::u16string();
+    return withWindow(window, std::u16string(), [](Window& record) { return record.windowClass->name; });
 }
 
 uint32_t getWindowThreadId(WindowHandle window) {
-    auto guard = lockTable();
-    Window* record = lookupOrFail(window);
-    return record != nullptr ? record->threadId : 0;
+    return withWindow(window, uint32_t{0}, [](Window& record) { return record.threadId; });
 }
 
 bool setWindowText(WindowHandle window, std::u16string_view text) {
@@ -627,51 +620,48 @@ int32_t getWindowTextLength(WindowHandle window) {
     return static_cast<int32_t>(sendMessage(window, WM_GETTEXTLENGTH));
 }
 
+namespace {
+
+// The property of a name, or the end.
+auto findProperty(Window& record, std::u16string_view name) {
+    return std::find_if(record.properties.begin(), record.properties.end(),
+                        [name](const auto& property) { return sameName(property.first, name); });
+}
+
+}  // namespace
+
 bool setProp(WindowHandle window, std::u16string_view name, void* value) {
-    auto guard = lockTable();
-    Window* record = lookupOrFail(window);
-    if (record == nullptr || name.empty()) {
-        return false;
-    }
-    for (auto& property : record->properties) {
-        if (sameName(property.first, name)) {
-            property.second = value;
-            return true;
+    return withWindow(window, false, [&](Window& record) {
+        if (name.empty()) {
+            return false;
         }
-    }
-    record->properties.emplace_back(std::u16string(name), value);
-    return true;
+        auto found = findProperty(record, name);
+        if (found != record.properties.end()) {
+            found->second = value;
+        } else {
+            record.properties.emplace_back(std::u16string(name), value);
+        }
+        return true;
+    });
 }
 
 void* getProp(WindowHandle window, std::u16string_view name) {
-    auto guard = lockTable();
-    Window* record = lookup(window);
-    if (record == nullptr) {
-        return nullptr;
-    }
-    for (const auto& property : record->properties) {
-        if (sameName(property.first, name)) {
-            return property.second;
-        }
-    }
-    return nullptr;
+    return withWindow(window, static_cast<void*>(nullptr), [&](Window& record) {
+        auto found = findProperty(record, name);
+        return found != record.properties.end() ? found->second : nullptr;
+    });
 }
 
 void* removeProp(WindowHandle window, std::u16string_view name) {
-    auto guard = lockTable();
-    Window* record = lookup(window);
-    if (record == nullptr) {
-        return nullptr;
-    }
-    auto& properties = record->properties;
-    for (auto it = properties.begin(); it != properties.end(); ++it) {
-        if (sameName(it->first, name)) {
-            void* value = it->second;
-            properties.erase(it);
-            return value;
+    return withWindow(window, static_cast<void*>(nullptr), [&](Window& record) -> void* {
+        auto found = findProperty(record, name);
+        if (found == record.properties.end()) {
+            return nullptr;
         }
-    }
-    return nullptr;
+        void* value = found->second;
+        record.properties.erase(found);
+        return value;
+    });
 }
 
 size_t windowCount() {
