@@ -5,9 +5,9 @@
 #include <string>
 #include <vector>
 
-#include "UiTestSupport.h"
 #include "platform/ui/Hooks.h"
 #include "platform/ui/WindowGeometry.h"
+#include "platform/ui/tests/UiTestSupport.h"
 
 using namespace uitest;
 

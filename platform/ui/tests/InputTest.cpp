@@ -3,9 +3,9 @@
 #include <string>
 #include <vector>
 
-#include "UiTestSupport.h"
 #include "platform/ui/Input.h"
 #include "platform/ui/WindowGeometry.h"
+#include "platform/ui/tests/UiTestSupport.h"
 
 using namespace uitest;
 

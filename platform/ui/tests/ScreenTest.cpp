@@ -3,10 +3,10 @@
 #include <thread>
 #include <vector>
 
-#include "UiTestSupport.h"
 #include "platform/ui/Clipboard.h"
 #include "platform/ui/SystemMetrics.h"
 #include "platform/ui/WindowGeometry.h"
+#include "platform/ui/tests/UiTestSupport.h"
 
 using namespace uitest;
 

@@ -3,13 +3,13 @@
 #include <thread>
 #include <vector>
 
-#include "UiTestSupport.h"
 #include "platform/os/HandleTable.h"
 #include "platform/os/SyncObjects.h"
 #include "platform/os/SystemError.h"
 #include "platform/os/Threads.h"
 #include "platform/os/Wait.h"
 #include "platform/ui/Wait.h"
+#include "platform/ui/tests/UiTestSupport.h"
 
 using namespace uitest;
 using platform::NativeHandle;

@@ -1,4 +1,4 @@
-#include "UiTestSupport.h"
+#include "platform/ui/tests/UiTestSupport.h"
 
 #include "platform/os/Threads.h"
 
