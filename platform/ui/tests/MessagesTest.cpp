@@ -8,6 +8,7 @@
 #include "platform/os/SyncObjects.h"
 #include "platform/os/Threads.h"
 #include "platform/os/Wait.h"
+#include "platform/ui/Hooks.h"
 #include "platform/ui/Wait.h"
 #include "platform/ui/tests/UiTestSupport.h"
 
@@ -89,6 +90,55 @@ TEST_F(MessagesTest, FiltersSeeMessagesBeforeDispatchLatestFirst) {
     EXPECT_EQ(delivered[0].wParam, 2u);
     removeMessageFilter(first);
     removeMessageFilter(second);
+}
+
+// The procedure hook sees sent messages before their window, not posted ones,
+// and a send from inside the hook does not run it again.
+std::vector<std::pair<uint32_t, WParam>> hooked;
+
+TEST_F(MessagesTest, CallWindowProcedureHookSeesSendsOnly) {
+    hooked.clear();
+    static WindowHandle target = nullptr;
+    target = topLevel(u"a", WS_POPUP);
+    const HookHandle hook =
+        setWindowsHook(WH_CALLWNDPROC, [](int code, WParam wParam, LParam lParam) -> LResult {
+            const auto* record = reinterpret_cast<const CallWindowProcedureRecord*>(lParam);
+            if (code == HC_ACTION && record->window == target) {
+                hooked.emplace_back(record->message, wParam);
+                sendMessage(target, WM_USER + 9);
+            }
+            return 0;
+        });
+    Recorder::instance().clear();
+    sendMessage(target, WM_USER + 1);
+    postMessage(target, WM_USER + 2);
+    pumpPending();
+    EXPECT_EQ(hooked, (std::vector<std::pair<uint32_t, WParam>>{{WM_USER + 1, 1}}));
+    std::vector<uint32_t> delivered;
+    for (const Logged& l : Recorder::instance().log()) {
+        delivered.push_back(l.message);
+    }
+    EXPECT_EQ(delivered, (std::vector<uint32_t>{WM_USER + 9, WM_USER + 1, WM_USER + 2}));
+    EXPECT_TRUE(unhookWindowsHook(hook));
+    EXPECT_FALSE(unhookWindowsHook(hook));
+    EXPECT_EQ(getLastError(), kErrorInvalidHookHandle);
+}
+
+TEST_F(MessagesTest, PumpUntilWaitsThroughTimersInVirtualTime) {
+    const WindowHandle a = topLevel(u"a", WS_POPUP);
+    int ticks = 0;
+    Recorder::instance().handler = [&](WindowHandle, uint32_t m, WParam, LParam) -> std::optional<LResult> {
+        if (m == WM_TIMER) {
+            ++ticks;
+        }
+        return std::nullopt;
+    };
+    setTimer(a, 1, 500);
+    const uint32_t start = getTickCount();
+    EXPECT_TRUE(pumpUntil([&] { return ticks == 3; }));
+    EXPECT_EQ(getTickCount(), start + 1500);
+    postQuitMessage(0);
+    EXPECT_FALSE(pumpUntil([] { return false; }));
 }
 
 TEST_F(MessagesTest, WorkerSendBlocksUntilTheOwnerPumpsAndGetsTheResult) {
