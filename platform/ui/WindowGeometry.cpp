@@ -228,28 +228,22 @@ bool applyWindowPosition(WindowHandle window, WindowHandle insertAfter, int32_t 
 }  // namespace detail
 
 bool getWindowRect(WindowHandle window, Rect& rect) {
-    auto guard = lockTable();
-    Window* record = lookupOrFail(window);
-    if (record == nullptr) {
-        return false;
-    }
-    rect = record == desktop() ? getMonitors().front().area : screenRect(record);
-    return true;
+    return withWindow(window, false, [&](Window& record) -> bool {
+        rect = &record == desktop() ? getMonitors().front().area : screenRect(&record);
+        return true;
+    });
 }
 
 bool getClientRect(WindowHandle window, Rect& rect) {
-    auto guard = lockTable();
-    Window* record = lookupOrFail(window);
-    if (record == nullptr) {
-        return false;
-    }
-    if (record == desktop()) {
-        rect = getMonitors().front().area;
+    return withWindow(window, false, [&](Window& record) -> bool {
+        if (&record == desktop()) {
+            rect = getMonitors().front().area;
+            return true;
+        }
+        rect = {0, 0, std::max(0, record.rect.width() - record.frame.left - record.frame.right),
+                std::max(0, record.rect.height() - record.frame.top - record.frame.bottom)};
         return true;
-    }
-    rect = {0, 0, std::max(0, record->rect.width() - record->frame.left - record->frame.right),
-            std::max(0, record->rect.height() - record->frame.top - record->frame.bottom)};
-    return true;
+    });
 }
 
 bool clientToScreen(WindowHandle window, Point& point) { return mapWindowPoints(window, nullptr, &point, 1); }
@@ -500,22 +494,19 @@ WindowHandle windowFromPoint(Point screen) {
 }
 
 WindowHandle childWindowFromPoint(WindowHandle parent, Point client) {
-    auto guard = lockTable();
-    Window* record = lookupOrFail(parent);
-    if (record == nullptr) {
-        return nullptr;
-    }
-    const Rect inside{0, 0, record->rect.width() - record->frame.left - record->frame.right,
-                      record->rect.height() - record->frame.top - record->frame.bottom};
-    if (!inside.contains(client)) {
-        return nullptr;
-    }
-    for (Window* child = record->firstChild; child != nullptr; child = child->next) {
-        if (child->rect.contains(client)) {
-            return child->handle;
+    return withWindow(parent, WindowHandle{}, [&](Window& record) -> WindowHandle {
+        const Rect inside{0, 0, record.rect.width() - record.frame.left - record.frame.right,
+                          record.rect.height() - record.frame.top - record.frame.bottom};
+        if (!inside.contains(client)) {
+            return nullptr;
         }
-    }
-    return parent;
+        for (Window* child = record.firstChild; child != nullptr; child = child->next) {
+            if (child->rect.contains(client)) {
+                return child->handle;
+            }
+        }
+        return parent;
+    });
 }
 
 }  // namespace platform::ui

@@ -318,26 +318,26 @@ WindowHandle getParent(WindowHandle window) {
 }
 
 WindowHandle getAncestor(WindowHandle window, uint32_t relation) {
-    auto guard = lockTable();
-    Window* record = lookupOrFail(window);
-    if (record == nullptr || record == desktop()) {
-        return nullptr;
-    }
-    switch (relation) {
-        case GA_PARENT:
-            return record->parent != nullptr ? record->parent->handle : nullptr;
-        case GA_ROOT:
-            return rootOf(record)->handle;
-        case GA_ROOTOWNER: {
-            Window* root = rootOf(record);
-            while (Window* owner = lookup(root->owner)) {
-                root = owner;
-            }
-            return root->handle;
-        }
-        default:
+    return withWindow(window, WindowHandle{}, [&](Window& record) -> WindowHandle {
+        if (&record == desktop()) {
             return nullptr;
-    }
+        }
+        switch (relation) {
+            case GA_PARENT:
+                return record.parent != nullptr ? record.parent->handle : nullptr;
+            case GA_ROOT:
+                return rootOf(&record)->handle;
+            case GA_ROOTOWNER: {
+                Window* root = rootOf(&record);
+                while (Window* owner = lookup(root->owner)) {
+                    root = owner;
+                }
+                return root->handle;
+            }
+            default:
+                return nullptr;
+        }
+    });
 }
 
 bool isChild(WindowHandle parent, WindowHandle window) {
@@ -356,35 +356,32 @@ bool isChild(WindowHandle parent, WindowHandle window) {
 }
 
 WindowHandle getWindow(WindowHandle window, uint32_t relation) {
-    auto guard = lockTable();
-    Window* record = lookupOrFail(window);
-    if (record == nullptr) {
-        return nullptr;
-    }
-    Window* found = nullptr;
-    switch (relation) {
-        case GW_HWNDFIRST:
-            found = record->parent != nullptr ? record->parent->firstChild : nullptr;
-            break;
-        case GW_HWNDLAST:
-            found = record->parent != nullptr ? record->parent->lastChild : nullptr;
-            break;
-        case GW_HWNDNEXT:
-            found = record->next;
-            break;
-        case GW_HWNDPREV:
-            found = record->previous;
-            break;
-        case GW_OWNER:
-            return record->isChild() ? nullptr : record->owner;
-        case GW_CHILD:
-            found = record->firstChild;
-            break;
-        default:
-            setLastError(kErrorInvalidParameter);
-            return nullptr;
-    }
-    return found != nullptr ? found->handle : nullptr;
+    return withWindow(window, WindowHandle{}, [&](Window& record) -> WindowHandle {
+        Window* found = nullptr;
+        switch (relation) {
+            case GW_HWNDFIRST:
+                found = record.parent != nullptr ? record.parent->firstChild : nullptr;
+                break;
+            case GW_HWNDLAST:
+                found = record.parent != nullptr ? record.parent->lastChild : nullptr;
+                break;
+            case GW_HWNDNEXT:
+                found = record.next;
+                break;
+            case GW_HWNDPREV:
+                found = record.previous;
+                break;
+            case GW_OWNER:
+                return record.isChild() ? nullptr : record.owner;
+            case GW_CHILD:
+                found = record.firstChild;
+                break;
+            default:
+                setLastError(kErrorInvalidParameter);
+                return nullptr;
+        }
+        return found != nullptr ? found->handle : nullptr;
+    });
 }
 
 WindowHandle getTopWindow(WindowHandle parent) {
@@ -415,18 +412,15 @@ WindowHandle setParent(WindowHandle window, WindowHandle parent) {
 }
 
 WindowHandle getDlgItem(WindowHandle parent, intptr_t id) {
-    auto guard = lockTable();
-    Window* record = lookupOrFail(parent);
-    if (record == nullptr) {
-        return nullptr;
-    }
-    for (Window* child = record->firstChild; child != nullptr; child = child->next) {
-        if (child->id == id) {
-            return child->handle;
+    return withWindow(parent, WindowHandle{}, [&](Window& record) -> WindowHandle {
+        for (Window* child = record.firstChild; child != nullptr; child = child->next) {
+            if (child->id == id) {
+                return child->handle;
+            }
         }
-    }
-    setLastError(kErrorInvalidWindowHandle);
-    return nullptr;
+        setLastError(kErrorInvalidWindowHandle);
+        return nullptr;
+    });
 }
 
 intptr_t getDlgCtrlId(WindowHandle window) { return getWindowLongPtr(window, GWLP_ID); }
