@@ -1,19 +1,21 @@
 #include "base/system/Process.h"
 
+#include <malloc.h>
+
 #include <algorithm>
 #include <cstdlib>
 #include <mutex>
 #include <vector>
 
 #include "base/CodePage.h"
+#include "base/system/CommandLine.h"
 #include "base/system/CrashReport.h"
 #include "base/system/Files.h"
 #include "base/system/Path.h"
-#include "base/xml/ComInitializer.h"
-#include "platform/os/ComApartment.h"
 #include "platform/os/Desktop.h"
 #include "platform/os/Environment.h"
 #include "platform/os/Processes.h"
+#include "platform/os/WindowMessages.h"
 
 namespace {
 
@@ -23,80 +25,6 @@ constexpr uint32_t kWindowsNormal = 0x20;
 constexpr uint32_t kWindowsAboveNormal = 0x8000;
 constexpr uint32_t kWindowsHigh = 0x80;
 constexpr uint32_t kWindowsRealTime = 0x100;
-
-// Words of a command line as Windows splits them: blanks separate, quotes group,
-// 2n backslashes before a quote give n and a quote mark, 2n+1 give n and a literal quote.
-std::vector<std::string> splitCommandLine(const std::u16string& line) {
-    std::vector<std::string> words;
-    std::u16string word;
-    bool inWord = false;
-    bool quoted = false;
-    for (size_t i = 0; i < line.size();) {
-        char16_t c = line[i];
-        if ((c == u' ' || c == u'\t') && !quoted) {
-            if (inWord) {
-                words.push_back(toUTF8(word));
-                word.clear();
-                inWord = false;
-            }
-            ++i;
-            continue;
-        }
-        inWord = true;
-        if (c == u'\\') {
-            size_t count = 0;
-            while (i < line.size() && line[i] == u'\\') {
-                ++count;
-                ++i;
-            }
-            if (i < line.size() && line[i] == u'"') {
-                word.append(count / 2, u'\\');
-                if (count % 2 == 1) {
-                    word.push_back(u'"');
-                    ++i;
-                }
-            } else {
-                word.append(count, u'\\');
-            }
-            continue;
-        }
-        if (c == u'"') {
-            quoted = !quoted;
-            ++i;
-            continue;
-        }
-        word.push_back(c);
-        ++i;
-    }
-    if (inWord) {
-        words.push_back(toUTF8(word));
-    }
-    return words;
-}
-
-std::u16string quoteArgument(const std::u16string& argument) {
-    if (!argument.empty() && argument.find_first_of(u" \t\"") == std::u16string::npos) {
-        return argument;
-    }
-    std::u16string quoted = u"\"";
-    size_t backslashes = 0;
-    for (char16_t c : argument) {
-        if (c == u'\\') {
-            ++backslashes;
-            continue;
-        }
-        if (c == u'"') {
-            quoted.append(backslashes * 2 + 1, u'\\');
-        } else {
-            quoted.append(backslashes, u'\\');
-        }
-        backslashes = 0;
-        quoted.push_back(c);
-    }
-    quoted.append(backslashes * 2, u'\\');
-    quoted.push_back(u'"');
-    return quoted;
-}
 
 struct AffinityScopes {
     std::mutex lock;
@@ -258,6 +186,10 @@ Process openProcess(uint32_t processId) {
     return native == nullptr ? Process() : Process(Handle::make(native));
 }
 
+void exitProcess(uint32_t exitCode) { std::exit(static_cast<int>(exitCode)); }
+
+void trimWorkingSet() { ::malloc_trim(0); }
+
 ProcessAffinityScope::ProcessAffinityScope(bool allProcessors) {
     AffinityScopes& scopes = affinityScopes();
     std::lock_guard<std::mutex> guard(scopes.lock);
@@ -316,12 +248,25 @@ bool selectInExplorer(const std::u16string& path) {
     return exploreFolder(getFolder(path));
 }
 
-bool initializeCom(bool multithreaded) {
-    bool owesUninitialize = false;
-    return startComOnThread(multithreaded, owesUninitialize);
+bool shellPrint(const std::u16string& file) {
+    if (file.empty()) {
+        return false;
+    }
+    // "--" ends the options: a file name that starts with '-' stays a file.
+    return platform::launch({"lp", "--", toUTF8(file)});
 }
 
-void uninitializeCom() { platform::comUninitialize(); }
+bool shellPrintTo(const std::u16string& file, const std::u16string& printer) {
+    if (file.empty()) {
+        return false;
+    }
+    if (printer.empty()) {
+        return shellPrint(file);
+    }
+    return platform::launch({"lp", "-d", toUTF8(printer), "--", toUTF8(file)});
+}
+
+uint32_t registerWindowMessage(const std::u16string& name) { return platform::registerWindowMessage(name); }
 
 bool isKeyDown(uint32_t code) {
     struct Test {

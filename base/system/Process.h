@@ -1,8 +1,9 @@
 #pragma once
 // Processes: the current one and those it starts, in a counted Handle; the
-// processor affinity scope; the command line; opening documents and folders on
-// the desktop; COM start-up of a thread; keyboard state and tones. Nothing here
-// throws: failures answer false, 0 or an empty value.
+// processor affinity scope; the command line; opening and printing documents
+// and opening folders on the desktop; COM start-up of a thread (ComStartup.h);
+// window message names; keyboard state and tones. Nothing here throws:
+// failures answer false, 0 or an empty value.
 
 #include <cstdint>
 #include <string>
@@ -10,6 +11,7 @@
 
 #include "base/DateTime.h"
 #include "base/Handle.h"
+#include "base/system/ComStartup.h"
 #include "base/system/CrashReport.h"
 
 class Process {
@@ -72,6 +74,11 @@ std::u16string getCommandLine();
 Process startProcess(const std::u16string& applicationName, const std::u16string& commandLine,
                      const std::u16string& workingFolder);
 Process openProcess(uint32_t processId);
+// Ends the process with the exit code (its low 8 bits are what a parent sees),
+// after the handlers registered with atexit and the static destructors ran.
+[[noreturn]] void exitProcess(uint32_t exitCode);
+// Gives the heap's free pages back to the system.
+void trimWorkingSet();
 
 // Narrows the process to one processor (or widens it to all) for the length of a
 // scope. Each scope gives back the mask it replaced, so a narrow scope inside a
@@ -98,11 +105,15 @@ bool shellOpen(const std::u16string& file);
 bool shellOpen(const std::u16string& file, const std::u16string& parameters, bool hidden,
                const std::u16string& workingFolder);
 bool selectInExplorer(const std::u16string& path);
+// Hands the file to the print system ("lp", to its default printer or to the
+// named one); false when the file is empty or "lp" cannot be started.
+bool shellPrint(const std::u16string& file);
+bool shellPrintTo(const std::u16string& file, const std::u16string& printer);
 
-// COM start-up of the calling thread, apartment-threaded unless asked otherwise;
-// true also when the thread runs in the other mode.
-bool initializeCom(bool multithreaded);
-void uninitializeCom();
+// The number of a window message name, the same for every caller in the
+// process that registers it (platform/os/WindowMessages.h): from 0xC000 on, 0
+// for an empty or too long name and once all numbers are taken.
+uint32_t registerWindowMessage(const std::u16string& name);
 
 // Key codes 0 to 18 (see the table of the implementation); above 18 as 11 (Num Lock).
 bool isKeyDown(uint32_t code);

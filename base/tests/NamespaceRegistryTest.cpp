@@ -4,7 +4,7 @@
 #include <sstream>
 
 #include "TestPaths.h"
-#include "base/system/NamespaceRegistry.h"
+#include "base/xml/NamespaceRegistry.h"
 #include "testsupport/TestEnvironment.h"
 
 namespace {

@@ -6,6 +6,8 @@
 #include "base/system/ComServices.h"
 #include "base/system/ProcessHeap.h"
 #include "base/system/Semaphore.h"
+#include "platform/os/ComApartment.h"
+#include "platform/os/Desktop.h"
 
 namespace {
 
@@ -70,6 +72,32 @@ TEST(ComServicesTest, ErrorTexts) {
     EXPECT_EQ(u"Access is denied.\r\n", getComErrorText(int32_t(0x80070005u)));
     EXPECT_EQ(u"Access is denied.\r\n", getComErrorText(5));
     EXPECT_EQ(u"", getComErrorText(int32_t(0x8004DEADu)));
+}
+
+TEST(ComServicesTest, FailureReportIgnoredOnlyByCancel) {
+    const int32_t denied = int32_t(0x80070005u);
+    EXPECT_EQ(reportComFailure(denied, u"Writer.cpp", 42, u"save()"), denied);  // no window system: no box
+
+    std::u16string text;
+    std::u16string caption;
+    uint32_t style = 0;
+    int answer = platform::kIdCancel;
+    platform::setMessageBoxFunction([&](std::u16string_view t, std::u16string_view c, uint32_t s) {
+        text = t;
+        caption = c;
+        style = s;
+        return answer;
+    });
+    EXPECT_EQ(reportComFailure(denied, u"Writer.cpp", 42, u"save()"), platform::S_OK);
+    EXPECT_EQ(text,
+              u"Call:\tsave()\nCode:\t0x80070005\nFile:\tWriter.cpp:42\n\nAccess is denied.\r\n\n\n"
+              u"Choose cancel to ignore failure.");
+    EXPECT_EQ(caption, u"COM invocation failed");
+    EXPECT_EQ(style, 0x1011u);
+    answer = platform::kIdOk;
+    EXPECT_EQ(reportComFailure(int32_t(0x8004DEADu), u"a.cpp", 7, u"f()"), int32_t(0x8004DEADu));
+    EXPECT_NE(text.find(u"\n\nUnknown error\n\n"), std::u16string::npos);
+    platform::setMessageBoxFunction(nullptr);
 }
 
 }  // namespace

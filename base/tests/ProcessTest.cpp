@@ -1,6 +1,8 @@
 #include <gtest/gtest.h>
 #include <sys/stat.h>
 
+#include <cstdlib>
+#include <cstring>
 #include <fstream>
 #include <iterator>
 #include <sstream>
@@ -11,10 +13,12 @@
 #include "base/system/CrashReport.h"
 #include "base/system/OperatingSystem.h"
 #include "base/system/Process.h"
+#include "base/system/SystemErrorText.h"
 #include "platform/os/ComApartment.h"
 #include "platform/os/Desktop.h"
 #include "platform/os/Environment.h"
 #include "platform/os/Processes.h"
+#include "platform/os/WindowMessages.h"
 #include "testsupport/TestEnvironment.h"
 
 namespace {
@@ -201,6 +205,83 @@ TEST(ShellTest, OpeningGoesToTheLauncherWithThePathAsOneArgument) {
     EXPECT_EQ(calls[2].first, (std::vector<std::string>{"/usr/bin/tool", "-x", "a b"}));
     EXPECT_EQ(calls[2].second, "");  // an empty working folder passes no folder
     EXPECT_EQ(calls[3].second, "/tmp");
+}
+
+TEST(ShellTest, PrintingGoesToTheSpoolerWithTheFileAfterTheOptions) {
+    std::vector<std::vector<std::string>> calls;
+    bool accept = true;
+    platform::setLauncher([&](const std::vector<std::string>& arguments, const std::string&) {
+        calls.push_back(arguments);
+        return accept;
+    });
+    EXPECT_TRUE(shellPrint(u"/tmp/-report.pdf"));
+    EXPECT_TRUE(shellPrintTo(u"/tmp/a b.txt", u"office; rm x"));
+    EXPECT_TRUE(shellPrintTo(u"/tmp/c.txt", u""));  // no printer named: the default one
+    EXPECT_FALSE(shellPrint(u""));
+    EXPECT_FALSE(shellPrintTo(u"", u"office"));
+    accept = false;  // no print command to start
+    EXPECT_FALSE(shellPrint(u"/tmp/d.txt"));
+    platform::setLauncher(nullptr);
+    ASSERT_EQ(calls.size(), 4u);
+    EXPECT_EQ(calls[0], (std::vector<std::string>{"lp", "--", "/tmp/-report.pdf"}));
+    EXPECT_EQ(calls[1], (std::vector<std::string>{"lp", "-d", "office; rm x", "--", "/tmp/a b.txt"}));
+    EXPECT_EQ(calls[2], (std::vector<std::string>{"lp", "--", "/tmp/c.txt"}));
+}
+
+TEST(WindowMessageTest, ANameKeepsItsNumberAndNamesDiffer) {
+    const uint32_t first = registerWindowMessage(u"qor.test.Refresh");
+    EXPECT_GE(first, 0xC000u);
+    EXPECT_LE(first, 0xFFFFu);
+    EXPECT_EQ(registerWindowMessage(u"qor.test.Refresh"), first);
+    EXPECT_EQ(registerWindowMessage(u"QOR.TEST.REFRESH"), first);  // names ignore case
+    const uint32_t second = registerWindowMessage(u"qor.test.Close");
+    EXPECT_NE(second, 0u);
+    EXPECT_NE(second, first);
+    EXPECT_EQ(platform::registerWindowMessage(u"qor.test.Close"),
+              second);  // one table with the window system
+
+    EXPECT_EQ(registerWindowMessage(u""), 0u);
+    EXPECT_EQ(getLastError(), 87u);
+    EXPECT_EQ(registerWindowMessage(std::u16string(256, u'x')), 0u);
+    EXPECT_NE(registerWindowMessage(std::u16string(255, u'x')), 0u);
+
+    platform::WindowMessageTable table;
+    uint32_t last = 0;
+    for (int i = 0; i < 0x4000; ++i) {
+        last = table.registerName(u"m" + fromUTF8(std::to_string(i)));
+    }
+    EXPECT_EQ(last, 0xFFFFu);
+    EXPECT_EQ(table.registerName(u"one too many"), 0u);
+    EXPECT_EQ(getLastError(), 8u);
+    EXPECT_EQ(table.registerName(u"m0"), 0xC000u);
+}
+
+TEST(ProcessTest, ExitProcessEndsWithTheCode) {
+    EXPECT_EXIT(exitProcess(7), ::testing::ExitedWithCode(7), "");
+}
+
+TEST(ProcessTest, TrimmingGivesFreedHeapPagesBack) {
+#if defined(__SANITIZE_ADDRESS__)
+    GTEST_SKIP() << "the sanitizer's allocator keeps its own free pages";
+#endif
+    // Every other block freed: the heap cannot shrink from its top by itself.
+    constexpr size_t kBlock = 64 * 1024;
+    std::vector<void*> blocks(256);
+    for (void*& block : blocks) {
+        block = std::malloc(kBlock);
+        ASSERT_NE(block, nullptr);
+        std::memset(block, 1, kBlock);
+    }
+    for (size_t i = 0; i < blocks.size(); i += 2) {
+        std::free(blocks[i]);
+    }
+    const uint64_t before = Process::getCurrent().getWorkingSetSize();
+    trimWorkingSet();
+    const uint64_t after = Process::getCurrent().getWorkingSetSize();
+    EXPECT_LT(after + 4 * 1024 * 1024, before);
+    for (size_t i = 1; i < blocks.size(); i += 2) {
+        std::free(blocks[i]);
+    }
 }
 
 TEST(KeyboardAndSoundTest, KeyCodesAndTones) {

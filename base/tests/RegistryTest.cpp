@@ -760,3 +760,40 @@ TEST_F(RegistryTest, ProcessesShareTheHivesAndLoseNoWrite) {
 }
 
 }  // namespace
+
+namespace {
+
+// The classes root stands on a fresh machine too, and can stand for another key.
+TEST_F(RegistryTest, ClassesRootOnAFreshHiveAndOverridden) {
+    platform::RegistryHandle key = nullptr;
+    EXPECT_EQ(reg::openKey(platform::kHkeyClassesRoot, u".qor", platform::kKeyRead, key), 2u);
+    ASSERT_EQ(reg::createKey(platform::kHkeyClassesRoot, u".qor", platform::kKeyWrite, key), 0u);
+    reg::closeKey(key);
+    ASSERT_EQ(reg::openKey(platform::kHkeyLocalMachine, u"Software\\Classes\\.qor", platform::kKeyRead, key),
+              0u);
+    reg::closeKey(key);
+    std::vector<std::u16string> names;
+    ASSERT_EQ(reg::openKey(platform::kHkeyLocalMachine, u"Software", platform::kKeyRead, key), 0u);
+    EXPECT_EQ(reg::listSubKeys(key, names), 0u);
+    EXPECT_EQ(names, std::vector<std::u16string>{u"Classes"});
+    reg::closeKey(key);
+
+    platform::RegistryHandle user = nullptr;
+    ASSERT_EQ(reg::createKey(platform::kHkeyCurrentUser, u"Software\\Classes", platform::kKeyAllAccess, user),
+              0u);
+    ASSERT_EQ(reg::overridePredefinedKey(platform::kHkeyClassesRoot, user), 0u);
+    reg::closeKey(user);  // the root keeps standing for it
+    ASSERT_EQ(reg::createKey(platform::kHkeyClassesRoot, u".mine", platform::kKeyWrite, key), 0u);
+    reg::closeKey(key);
+    EXPECT_EQ(reg::openKey(platform::kHkeyClassesRoot, u".qor", platform::kKeyRead, key), 2u);
+    EXPECT_EQ(reg::overridePredefinedKey(platform::kHkeyClassesRoot, nullptr), 0u);
+    EXPECT_EQ(reg::openKey(platform::kHkeyClassesRoot, u".mine", platform::kKeyRead, key), 2u);
+    ASSERT_EQ(reg::openKey(platform::kHkeyCurrentUser, u"Software\\Classes\\.mine", platform::kKeyRead, key),
+              0u);
+    reg::closeKey(key);
+
+    EXPECT_EQ(reg::overridePredefinedKey(platform::kHkeyClassesRoot, platform::kCurrentProcess), 6u);
+    EXPECT_EQ(reg::overridePredefinedKey(user, nullptr), 6u);
+}
+
+}  // namespace

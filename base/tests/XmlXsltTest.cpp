@@ -294,6 +294,48 @@ TEST(COMStreamToOutputStreamAdaptor, PassesWritesAndSeeksAndSwallowsFailures) {
     EXPECT_EQ(failingAdaptor.seek(0, 0, nullptr), platform::E_FAIL);  // the base stream cannot seek
 }
 
+TEST(COMStreamToOutputStreamAdaptor, InterfaceRowsAnswerAsAStreamThatOnlyWrites) {
+    StringOutputStream out;
+    COMStreamToOutputStreamAdaptor adaptor(&out);
+    const platform::InterfaceId persist{0x0000010C, 0, 0, {0xC0, 0, 0, 0, 0, 0, 0, 0x46}};
+    struct Query {
+        platform::InterfaceId id;
+        int32_t result;
+        void* object;
+    } queries[] = {
+        {platform::kIidUnknown, platform::S_OK, &adaptor},
+        {platform::kIidSequentialStream, platform::S_OK, &adaptor},
+        {platform::kIidStream, platform::S_OK, &adaptor},
+        {persist, platform::E_NOINTERFACE, nullptr},
+    };
+    for (const Query& query : queries) {
+        void* object = &out;  // overwritten either way
+        EXPECT_EQ(adaptor.queryInterface(query.id, &object), query.result) << query.id.data1;
+        EXPECT_EQ(object, query.object) << query.id.data1;
+    }
+    EXPECT_EQ(adaptor.queryInterface(platform::kIidStream, nullptr), platform::E_POINTER);
+    EXPECT_EQ(adaptor.addRef(), 1u);
+    EXPECT_EQ(adaptor.addRef(), 1u);
+    EXPECT_EQ(adaptor.release(), 1u);
+
+    uint64_t read = 7;
+    uint64_t written = 7;
+    COMStreamToOutputStreamAdaptor* clone = &adaptor;
+    const int32_t refused[] = {
+        adaptor.copyTo(&adaptor, 10, &read, &written),
+        adaptor.revert(),
+        adaptor.lockRegion(0, 10, 1),
+        adaptor.unlockRegion(0, 10, 1),
+        adaptor.stat(nullptr, 0),
+        adaptor.clone(&clone),
+    };
+    for (int32_t result : refused) {
+        EXPECT_EQ(result, platform::E_FAIL);
+    }
+    EXPECT_EQ(out.text, "");  // none of them touched the stream
+    EXPECT_EQ(out.lastSeek.second, -1);
+}
+
 TEST(DOM, SerializeDocumentIntoAStream) {
     DOM::Node document;
     ASSERT_TRUE(DOM::createDocument(document));

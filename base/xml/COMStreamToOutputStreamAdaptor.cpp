@@ -4,6 +4,20 @@
 #include "base/Reference.h"
 #include "platform/os/ComApartment.h"
 
+int32_t COMStreamToOutputStreamAdaptor::queryInterface(const platform::InterfaceId& interfaceId,
+                                                       void** object) {
+    if (object == nullptr) {
+        return platform::E_POINTER;
+    }
+    if (interfaceId == platform::kIidUnknown || interfaceId == platform::kIidSequentialStream ||
+        interfaceId == platform::kIidStream) {
+        *object = this;
+        return platform::S_OK;
+    }
+    *object = nullptr;
+    return platform::E_NOINTERFACE;
+}
+
 int32_t COMStreamToOutputStreamAdaptor::read(void*, uint32_t, uint32_t*) { return platform::E_NOTIMPL; }
 
 int32_t COMStreamToOutputStreamAdaptor::write(const void* data, uint32_t size, uint32_t* written) {
@@ -42,6 +56,23 @@ int32_t COMStreamToOutputStreamAdaptor::seek(int64_t offset, uint32_t origin, ui
 int32_t COMStreamToOutputStreamAdaptor::setSize(uint64_t) { return platform::S_OK; }
 
 int32_t COMStreamToOutputStreamAdaptor::commit(uint32_t) { return platform::S_OK; }
+
+int32_t COMStreamToOutputStreamAdaptor::copyTo(COMStreamToOutputStreamAdaptor*, uint64_t, uint64_t*,
+                                               uint64_t*) {
+    return platform::E_FAIL;
+}
+
+int32_t COMStreamToOutputStreamAdaptor::revert() { return platform::E_FAIL; }
+
+int32_t COMStreamToOutputStreamAdaptor::lockRegion(uint64_t, uint64_t, uint32_t) { return platform::E_FAIL; }
+
+int32_t COMStreamToOutputStreamAdaptor::unlockRegion(uint64_t, uint64_t, uint32_t) {
+    return platform::E_FAIL;
+}
+
+int32_t COMStreamToOutputStreamAdaptor::stat(void*, uint32_t) { return platform::E_FAIL; }
+
+int32_t COMStreamToOutputStreamAdaptor::clone(COMStreamToOutputStreamAdaptor**) { return platform::E_FAIL; }
 
 int COMStreamToOutputStreamAdaptor::writeCallback(void* adaptor, const char* data, int size) {
     auto* self = static_cast<COMStreamToOutputStreamAdaptor*>(adaptor);

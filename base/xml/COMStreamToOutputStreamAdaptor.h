@@ -7,6 +7,8 @@
 
 #include <cstdint>
 
+#include "platform/os/ComApartment.h"
+
 class OutputStream;
 
 class COMStreamToOutputStreamAdaptor {
@@ -18,6 +20,14 @@ public:
     void setStream(OutputStream* stream) { stream_ = stream; }
     OutputStream* getStream() const { return stream_; }
 
+    // The adaptor itself for the unknown, sequential-stream and stream
+    // interfaces (S_OK); null and E_NOINTERFACE for any other, E_POINTER
+    // without a place for the answer.
+    int32_t queryInterface(const platform::InterfaceId& interfaceId, void** object);
+    // The adaptor counts no references: both answer 1.
+    uint32_t addRef() { return 1; }
+    uint32_t release() { return 1; }
+
     // E_NOTIMPL: the adaptor only writes.
     int32_t read(void* data, uint32_t size, uint32_t* read);
     // The stream's write; the count it accepted is stored when `written` is given.
@@ -27,6 +37,15 @@ public:
     // S_OK without effect.
     int32_t setSize(uint64_t size);
     int32_t commit(uint32_t flags);
+    // E_FAIL: a stream of this kind cannot be copied from, reverted, locked,
+    // described or cloned. The out arguments are left as they are.
+    int32_t copyTo(COMStreamToOutputStreamAdaptor* target, uint64_t size, uint64_t* read, uint64_t* written);
+    int32_t revert();
+    int32_t lockRegion(uint64_t offset, uint64_t size, uint32_t lockType);
+    int32_t unlockRegion(uint64_t offset, uint64_t size, uint32_t lockType);
+    // `statistics` would be a stream description record.
+    int32_t stat(void* statistics, uint32_t flags);
+    int32_t clone(COMStreamToOutputStreamAdaptor** clone);
 
     // libxml2 output callback over an adaptor: writes everything or answers -1.
     static int writeCallback(void* adaptor, const char* data, int size);

@@ -16,6 +16,7 @@ struct Hooks {
     KeyStateProvider keys;
     ToneSink tones;
     Launcher launcher;
+    MessageBoxFunction messageBox;
 };
 
 Hooks& hooks() {
@@ -81,6 +82,20 @@ bool launch(const std::vector<std::string>& arguments, const std::string& folder
 void setLauncher(Launcher launcher) {
     std::lock_guard<std::mutex> guard(hooks().lock);
     hooks().launcher = std::move(launcher);
+}
+
+int showMessageBox(std::u16string_view text, std::u16string_view caption, uint32_t style) {
+    MessageBoxFunction box;
+    {
+        std::lock_guard<std::mutex> guard(hooks().lock);
+        box = hooks().messageBox;
+    }
+    return box ? box(text, caption, style) : 0;
+}
+
+void setMessageBoxFunction(MessageBoxFunction function) {
+    std::lock_guard<std::mutex> guard(hooks().lock);
+    hooks().messageBox = std::move(function);
 }
 
 }  // namespace platform

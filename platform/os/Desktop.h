@@ -2,11 +2,13 @@
 // What the desktop offers a library without windows: the keyboard state (from a
 // provider; by default nothing is pressed and no lock is on), tones (into a sink;
 // by default silent) and the launcher that hands documents and folders to the
-// desktop's opener ("xdg-open" with the path as its one argument).
+// desktop's opener ("xdg-open" with the path as its one argument), and the
+// message box of a window system when one is loaded.
 
 #include <cstdint>
 #include <functional>
 #include <string>
+#include <string_view>
 #include <vector>
 
 namespace platform {
@@ -46,5 +48,18 @@ using Launcher = std::function<bool(const std::vector<std::string>& arguments, c
 bool launch(const std::vector<std::string>& arguments, const std::string& folder = std::string());
 // Tests record instead of starting; null restores the real launcher.
 void setLauncher(Launcher launcher);
+
+// Buttons a message box answers with.
+inline constexpr int kIdOk = 1;
+inline constexpr int kIdCancel = 2;
+
+// Shows a message box (text, caption, Windows style bits) and answers the button
+// chosen. A window system loaded in the process puts its own here; without one
+// nothing is shown and the answer is 0.
+using MessageBoxFunction =
+    std::function<int(std::u16string_view text, std::u16string_view caption, uint32_t style)>;
+int showMessageBox(std::u16string_view text, std::u16string_view caption, uint32_t style);
+// Null takes the window system's message box away again.
+void setMessageBoxFunction(MessageBoxFunction function);
 
 }  // namespace platform

@@ -5,6 +5,7 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <atomic>
 #include <mutex>
 #include <unordered_map>
@@ -123,6 +124,20 @@ bool isInheritableHandle(NativeHandle handle) {
     std::lock_guard<std::mutex> guard(shard.lock);
     auto found = shard.objects.find(reinterpret_cast<uintptr_t>(handle));
     return found != shard.objects.end() && found->second.inheritable;
+}
+
+std::vector<std::shared_ptr<KernelObject>> listInheritableObjects() {
+    std::vector<std::shared_ptr<KernelObject>> objects;
+    for (Shard& shard : table().shards) {
+        std::lock_guard<std::mutex> guard(shard.lock);
+        for (const auto& [value, entry] : shard.objects) {
+            if (entry.inheritable &&
+                std::find(objects.begin(), objects.end(), entry.object) == objects.end()) {
+                objects.push_back(entry.object);
+            }
+        }
+    }
+    return objects;
 }
 
 FileType getFileType(NativeHandle handle) {

@@ -6,6 +6,7 @@
 
 #include <cstdint>
 #include <memory>
+#include <vector>
 
 namespace platform {
 
@@ -61,6 +62,8 @@ inline uint32_t duplicateHandle(NativeHandle handle, NativeHandle& copy) {
 }
 // Whether the handle names an object and was made inheritable.
 bool isInheritableHandle(NativeHandle handle);
+// The objects that inheritable handles name, each once.
+std::vector<std::shared_ptr<KernelObject>> listInheritableObjects();
 // The file kind of the object a handle names; unknown for anything else.
 FileType getFileType(NativeHandle handle);
 

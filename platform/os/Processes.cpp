@@ -7,6 +7,7 @@
 #include <signal.h>
 #include <spawn.h>
 #include <sys/resource.h>
+#include <sys/stat.h>
 #include <sys/syscall.h>
 #include <sys/wait.h>
 #include <unistd.h>
@@ -14,8 +15,10 @@
 #include <algorithm>
 #include <atomic>
 #include <cerrno>
+#include <cstdlib>
 #include <mutex>
 #include <sstream>
+#include <utility>
 
 #include "platform/os/Clock.h"
 #include "platform/os/Environment.h"
@@ -112,9 +115,10 @@ std::vector<std::string> statFields(pid_t pid) {
 
 std::atomic<AffinityProvider*> installedProvider{nullptr};
 
-}  // namespace
-
-int spawnChild(const std::vector<std::string>& arguments, const std::string& folder, int& pid) {
+// One posix_spawn: `program` is run as it stands (searched on PATH when
+// `search`), after the descriptor moves of `moves` (source, target).
+int spawnWith(const char* program, bool search, const std::vector<std::string>& arguments,
+              const std::string& folder, const std::vector<std::pair<int, int>>& moves, int& pid) {
     pid = 0;
     if (arguments.empty()) {
         return ENOENT;
@@ -129,6 +133,10 @@ int spawnChild(const std::vector<std::string>& arguments, const std::string& fol
     if (!folder.empty()) {
         posix_spawn_file_actions_addchdir_np(&actions, folder.c_str());
     }
+    // A move onto the same number clears close-on-exec: the child keeps the descriptor.
+    for (const auto& [source, target] : moves) {
+        posix_spawn_file_actions_adddup2(&actions, source, target);
+    }
     // The environment with the variables set in this process (Environment.h).
     const std::vector<std::string> environment = childEnvironment();
     std::vector<char*> envp;
@@ -137,10 +145,45 @@ int spawnChild(const std::vector<std::string>& arguments, const std::string& fol
     }
     envp.push_back(nullptr);
     pid_t child = 0;
-    int result = ::posix_spawnp(&child, argv[0], &actions, nullptr, argv.data(), envp.data());
+    int result = search ? ::posix_spawnp(&child, program, &actions, nullptr, argv.data(), envp.data())
+                        : ::posix_spawn(&child, program, &actions, nullptr, argv.data(), envp.data());
     posix_spawn_file_actions_destroy(&actions);
     pid = result == 0 ? child : 0;
     return result;
+}
+
+// A handle on a child just made; null (the child killed) when no pidfd can be had.
+NativeHandle holdChild(int pid, uint32_t& error) {
+    int pidfd = openPidfd(pid);
+    if (pidfd < 0) {
+        error = systemErrorFromErrno(errno);
+        ::kill(pid, SIGKILL);
+        ::waitpid(pid, nullptr, 0);
+        return nullptr;
+    }
+    ::fcntl(pidfd, F_SETFD, FD_CLOEXEC);
+    return registerObject(std::make_shared<ProcessObject>(pid, pidfd, true));
+}
+
+bool isExecutableFile(const std::string& path) {
+    struct stat info {};
+    return ::stat(path.c_str(), &info) == 0 && S_ISREG(info.st_mode) && ::access(path.c_str(), X_OK) == 0;
+}
+
+// Closes the descriptors of a spawn's moves that were made for it.
+struct Descriptors {
+    std::vector<int> owned;
+    ~Descriptors() {
+        for (int fd : owned) {
+            ::close(fd);
+        }
+    }
+};
+
+}  // namespace
+
+int spawnChild(const std::vector<std::string>& arguments, const std::string& folder, int& pid) {
+    return spawnWith(arguments.empty() ? nullptr : arguments[0].c_str(), true, arguments, folder, {}, pid);
 }
 
 NativeHandle spawnProcess(const std::vector<std::string>& arguments, const std::string& folder,
@@ -156,15 +199,110 @@ NativeHandle spawnProcess(const std::vector<std::string>& arguments, const std::
         error = systemErrorFromErrno(result, CallKind::OpenFile);
         return nullptr;
     }
-    int pidfd = openPidfd(pid);
-    if (pidfd < 0) {
-        error = systemErrorFromErrno(errno);
-        ::kill(pid, SIGKILL);
-        ::waitpid(pid, nullptr, 0);
+    return holdChild(pid, error);
+}
+
+uint32_t prepareChild(ChildStart& start) {
+    const std::string name = start.arguments.empty() ? std::string() : start.arguments[0];
+    start.program.clear();
+    if (name.empty()) {
+        errno = ENOENT;
+        return kErrorFileNotFound;
+    }
+    if (name.find('/') != std::string::npos) {
+        start.program = name;
+    } else {
+        // The search posix_spawnp makes: each folder of PATH in turn.
+        const char* path = std::getenv("PATH");
+        std::string folders = path != nullptr ? path : "/usr/local/bin:/usr/bin:/bin";
+        size_t begin = 0;
+        while (begin <= folders.size()) {
+            size_t end = folders.find(':', begin);
+            if (end == std::string::npos) {
+                end = folders.size();
+            }
+            std::string folder = folders.substr(begin, end - begin);
+            std::string candidate = (folder.empty() ? std::string(".") : folder) + "/" + name;
+            if (isExecutableFile(candidate)) {
+                start.program = candidate;
+                break;
+            }
+            begin = end + 1;
+        }
+        if (start.program.empty()) {
+            errno = ENOENT;
+            return kErrorFileNotFound;
+        }
+    }
+    struct stat info {};
+    if (::stat(start.program.c_str(), &info) != 0) {
+        return systemErrorFromErrno(errno, CallKind::OpenFile);
+    }
+    if (!S_ISREG(info.st_mode) || ::access(start.program.c_str(), X_OK) != 0) {
+        errno = EACCES;
+        return kErrorAccessDenied;
+    }
+    if (!start.folder.empty() && (::stat(start.folder.c_str(), &info) != 0 || !S_ISDIR(info.st_mode))) {
+        errno = ENOTDIR;
+        return kErrorPathNotFound;
+    }
+    for (NativeHandle handle : start.standardHandles) {
+        std::shared_ptr<KernelObject> object = lookupObject(handle);
+        if (handle != nullptr && (!object || object->descriptor() < 0)) {
+            errno = EBADF;
+            return kErrorInvalidHandle;
+        }
+    }
+    return 0;
+}
+
+NativeHandle startChild(const ChildStart& start, uint32_t& error) {
+    error = 0;
+    // The objects stay alive, and their descriptors open, until the child has them.
+    std::vector<std::shared_ptr<KernelObject>> held;
+    std::vector<std::pair<int, int>> moves;
+    Descriptors made;
+    for (int target = 0; target < 3; ++target) {
+        NativeHandle handle = start.standardHandles[target];
+        if (handle == nullptr) {
+            continue;
+        }
+        std::shared_ptr<KernelObject> object = lookupObject(handle);
+        if (!object || object->descriptor() < 0) {
+            error = kErrorInvalidHandle;
+            errno = EBADF;
+            return nullptr;
+        }
+        int source = object->descriptor();
+        if (source < 3) {
+            // A source among 0 to 2 could be overwritten by an earlier move: move a copy.
+            source = ::fcntl(source, F_DUPFD_CLOEXEC, 3);
+            if (source < 0) {
+                error = systemErrorFromErrno(errno);
+                return nullptr;
+            }
+            made.owned.push_back(source);
+        }
+        moves.emplace_back(source, target);
+        held.push_back(std::move(object));
+    }
+    if (start.inheritHandles) {
+        for (std::shared_ptr<KernelObject>& object : listInheritableObjects()) {
+            int fd = object->descriptor();
+            if (fd >= 3) {
+                moves.emplace_back(fd, fd);
+                held.push_back(std::move(object));
+            }
+        }
+    }
+    int pid = 0;
+    int result = spawnWith(start.program.c_str(), false, start.arguments, start.folder, moves, pid);
+    if (result != 0) {
+        error = systemErrorFromErrno(result, CallKind::OpenFile);
+        errno = result;
         return nullptr;
     }
-    ::fcntl(pidfd, F_SETFD, FD_CLOEXEC);
-    return registerObject(std::make_shared<ProcessObject>(pid, pidfd, true));
+    return holdChild(pid, error);
 }
 
 NativeHandle openProcess(uint32_t id) {

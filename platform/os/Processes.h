@@ -20,6 +20,29 @@ int spawnChild(const std::vector<std::string>& arguments, const std::string& fol
 // on the new process, or null with the system error code in `error`.
 NativeHandle spawnProcess(const std::vector<std::string>& arguments, const std::string& folder,
                           uint32_t& error);
+
+// A child whose start is checked before it is made: the program found, the
+// folder and the standard handles known good, so that making it later can fail
+// only for want of resources.
+struct ChildStart {
+    std::vector<std::string> arguments;  // argv; argv[0] names the program
+    std::string folder;                  // empty: this process's working folder
+    // Handles the child gets as its descriptors 0, 1 and 2; null leaves it this
+    // process's own.
+    NativeHandle standardHandles[3] = {nullptr, nullptr, nullptr};
+    // The child also gets the descriptor of every inheritable handle (HandleTable.h),
+    // under the same number.
+    bool inheritHandles = false;
+    std::string program;  // the path that is run, filled by prepareChild
+};
+// Finds the program (argv[0]; searched on PATH when it holds no '/') and checks
+// the folder and the standard handles: 0, or 2 (no such program), 5 (not
+// executable), 3 (the folder is none) or 6 (a standard handle names no
+// descriptor). errno is left set on failure.
+uint32_t prepareChild(ChildStart& start);
+// Makes the child prepared above; a handle on it, or null with the system
+// error code in `error` (and errno set).
+NativeHandle startChild(const ChildStart& start, uint32_t& error);
 // A handle on a running process by id; null when it cannot be opened.
 NativeHandle openProcess(uint32_t processId);
 

@@ -661,6 +661,14 @@ struct Store {
     Hive user;
     Hive machine;
     bool machineWritable = true;
+    // Predefined roots that stand for another key (overridePredefinedKey).
+    struct Override {
+        RegistryHandle root = nullptr;
+        Hive* hive = nullptr;
+        std::vector<std::u16string> path;
+        uint32_t access = 0;
+    };
+    std::vector<Override> overrides;
     Store() { machine.machine = true; }
 };
 
@@ -842,16 +850,28 @@ struct Resolved {
     Hive* hive = nullptr;
     std::vector<std::u16string> path;
     uint32_t access = 0;
+    // A predefined root's path always stands, even where the hive does not hold
+    // it yet: its keys are made on the way to a key below it.
+    bool root = false;
 };
+
+// The names of HKEY_CLASSES_ROOT's path in the machine's hive.
+constexpr const char16_t* kClassesRootNames[] = {u"Software", u"Classes"};
 
 uint32_t resolveHandle(RegistryHandle handle, Resolved& resolved) {
     Store& s = store();
+    for (const Store::Override& replaced : s.overrides) {
+        if (replaced.root == handle) {
+            resolved = {replaced.hive, replaced.path, replaced.access};
+            return 0;
+        }
+    }
     if (handle == kHkeyCurrentUser) {
-        resolved = {&s.user, {}, kKeyAllAccess};
+        resolved = {&s.user, {}, kKeyAllAccess, true};
         return 0;
     }
     if (handle == kHkeyLocalMachine || handle == kHkeyClassesRoot) {
-        resolved = {&s.machine, {}, kKeyAllAccess};
+        resolved = {&s.machine, {}, kKeyAllAccess, true};
         if (handle == kHkeyClassesRoot) {
             resolved.path = {u"software", u"classes"};
         }
@@ -938,15 +958,20 @@ uint32_t targetPath(const Resolved& parent, std::u16string_view relative, uint32
     const size_t separators = size_t(std::count(relative.begin(), relative.end(), u'\\'));
     folded.reserve(parent.path.size() + separators + 2);
     Key* key = &parent.hive->root;
-    for (const auto& f : parent.path) {
-        auto found = key->subkeys.find(f);
-        if (found == key->subkeys.end()) {
+    for (size_t i = 0; i < parent.path.size(); ++i) {
+        const std::u16string& f = parent.path[i];
+        Key* next = nullptr;
+        if (key != nullptr) {
+            auto found = key->subkeys.find(f);
+            next = found != key->subkeys.end() ? found->second.get() : nullptr;
+        }
+        if (next == nullptr && !parent.root) {
             return kErrorKeyDeleted;
         }
-        key = found->second.get();
         if (names != nullptr) {
-            names->push_back(key->name);
+            names->push_back(next != nullptr ? next->name : std::u16string(kClassesRootNames[i]));
         }
+        key = next;
         folded.push_back(f);
     }
     // Empty elements are skipped.
@@ -1347,6 +1372,31 @@ uint32_t queryLastWriteTime(RegistryHandle handle, int64_t& microseconds) {
         microseconds = key.lastWrite;
         return 0;
     });
+}
+
+uint32_t overridePredefinedKey(RegistryHandle predefined, RegistryHandle replacement) {
+    if (!isPredefinedKey(predefined)) {
+        return kErrorInvalidHandle;
+    }
+    Store& s = store();
+    std::lock_guard<std::mutex> guard(s.lock);
+    Store::Override replaced;
+    replaced.root = predefined;
+    if (replacement != nullptr) {
+        auto object = lookupObject(replacement);
+        auto* key = dynamic_cast<KeyObject*>(object.get());
+        if (key == nullptr) {
+            return kErrorInvalidHandle;
+        }
+        replaced.hive = key->hive;
+        replaced.path = key->path;
+        replaced.access = key->access;
+    }
+    std::erase_if(s.overrides, [&](const Store::Override& o) { return o.root == predefined; });
+    if (replacement != nullptr) {
+        s.overrides.push_back(std::move(replaced));
+    }
+    return 0;
 }
 
 bool setMachineHiveWritable(bool writable) {

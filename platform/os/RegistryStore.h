@@ -116,6 +116,12 @@ uint32_t deleteTree(RegistryHandle key, std::u16string_view path);
 // since 1601-01-01 UTC.
 uint32_t queryLastWriteTime(RegistryHandle key, int64_t& microseconds);
 
+// Makes a predefined root stand for another open key, for the whole process,
+// until it is given back its own key with a null replacement. The replacement's
+// handle may be closed afterwards. 0, or 6 when `predefined` is no predefined
+// root or `replacement` no open key.
+uint32_t overridePredefinedKey(RegistryHandle predefined, RegistryHandle replacement);
+
 // Whether keys may be created under HKEY_LOCAL_MACHINE (and the hive opened for
 // writing); on by default. Answers the previous setting.
 bool setMachineHiveWritable(bool writable);

@@ -1,4 +1,4 @@
-#include "base/system/NamespaceRegistry.h"
+#include "base/xml/NamespaceRegistry.h"
 
 #include "base/Exception.h"
 #include "base/xml/ComInitializer.h"
