@@ -2,7 +2,8 @@
 #  - platform/ stands on nothing of ours: its files include only platform/
 #    (tests also the test support and their generated TestPaths.h) and
 #    standard or system headers;
-#  - base/, geometry/ and nc/ never reach up into standins/ or qor/.
+#  - base/, geometry/ and nc/ never reach up into standins/ or qor/;
+#  - base/system stands below the XML layer: it includes nothing of base/xml.
 # Run as: cmake -DSOURCE_DIR=<top> -P CheckLayering.cmake
 cmake_minimum_required(VERSION 3.25)
 if(NOT SOURCE_DIR)
@@ -43,6 +44,8 @@ function(check_file file floor)
       endif()
     else()
       if(root STREQUAL "standins" OR root STREQUAL "qor")
+        set(bad TRUE)
+      elseif(rel MATCHES "^base/system/" AND target MATCHES "^base/xml/")
         set(bad TRUE)
       endif()
     endif()
