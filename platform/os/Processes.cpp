@@ -15,7 +15,6 @@
 #include <algorithm>
 #include <atomic>
 #include <cerrno>
-#include <cstdlib>
 #include <mutex>
 #include <sstream>
 #include <utility>
@@ -213,8 +212,10 @@ uint32_t prepareChild(ChildStart& start) {
         start.program = name;
     } else {
         // The search posix_spawnp makes: each folder of PATH in turn.
-        const char* path = std::getenv("PATH");
-        std::string folders = path != nullptr ? path : "/usr/local/bin:/usr/bin:/bin";
+        std::string folders;
+        if (!getEnvironmentVariable("PATH", folders)) {
+            folders = "/usr/local/bin:/usr/bin:/bin";
+        }
         size_t begin = 0;
         while (begin <= folders.size()) {
             size_t end = folders.find(':', begin);
