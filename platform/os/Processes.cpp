@@ -2,6 +2,7 @@
 
 #include <dirent.h>
 #include <fcntl.h>
+#include <limits.h>
 #include <poll.h>
 #include <sched.h>
 #include <signal.h>
@@ -234,6 +235,14 @@ uint32_t prepareChild(ChildStart& start) {
             errno = ENOENT;
             return kErrorFileNotFound;
         }
+    }
+    if (start.program[0] != '/') {
+        // Found from this process's folder, so run from there whatever the child's folder.
+        char here[PATH_MAX];
+        if (::getcwd(here, sizeof here) == nullptr) {
+            return systemErrorFromErrno(errno);
+        }
+        start.program = std::string(here) + "/" + start.program;
     }
     struct stat info {};
     if (::stat(start.program.c_str(), &info) != 0) {
