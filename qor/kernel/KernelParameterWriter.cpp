@@ -1,18 +1,20 @@
 #include "qor/kernel/KernelParameterWriter.h"
 
 #include <algorithm>
+#include <optional>
 
 #include "base/system/Registry.h"
 #include "geometry/BoundingBox3D.h"
 #include "geometry/Unit.h"
-#include "standins/xqkernel/XQKernel.h"
+#include "qor/Options.h"
+#include "qor/Product.h"
 #include "qor/kernel/KernelParameterNames.h"
 #include "qor/kernel/KernelTranslation.h"
-#include "qor/Options.h"
-#include "qor/parameters/Parameters.h"
-#include "qor/Product.h"
 #include "qor/kernel/TraceLog.h"
 #include "qor/kernel/XQKernelInterface.h"
+#include "qor/parameters/BuiltInDefaults.h"
+#include "qor/parameters/Parameters.h"
+#include "standins/xqkernel/XQKernel.h"
 
 using enum ParameterID;
 
@@ -70,11 +72,29 @@ void KernelParameterWriter::setHolder(const std::vector<ToolGeometry::Section>& 
     }
 }
 
-bool KernelParameterWriter::flag(ParameterID id) const { return parameters_->get<bool>(id); }
+Parameter KernelParameterWriter::builtIn(ParameterID id) const {
+    const auto number = static_cast<int32_t>(id);
+    std::optional<Parameter> value = findBuiltInParameter(id, static_cast<Strategy::Type>(strategy_), unit_);
+    if (!value) {
+        traceLog(TRACE_KERNEL, "Parameter %d is not in the set and has no built-in value: 0 is written\n",
+                 number);
+        return Parameter();
+    }
+    traceLog(TRACE_KERNEL, "Parameter %d is not in the set: its built-in value is written\n", number);
+    return *value;
+}
 
-int32_t KernelParameterWriter::integer(ParameterID id) const { return parameters_->get<int>(id); }
+bool KernelParameterWriter::flag(ParameterID id) const {
+    return parameters_->contains(id) ? parameters_->get<bool>(id) : builtIn(id).flag;
+}
 
-double KernelParameterWriter::real(ParameterID id) const { return parameters_->get<double>(id); }
+int32_t KernelParameterWriter::integer(ParameterID id) const {
+    return parameters_->contains(id) ? parameters_->get<int>(id) : builtIn(id).integerValue;
+}
+
+double KernelParameterWriter::real(ParameterID id) const {
+    return parameters_->contains(id) ? parameters_->get<double>(id) : builtIn(id).realValue;
+}
 
 void KernelParameterWriter::note(const char* text) const { traceLog(TRACE_KERNEL, "%s", text); }
 
@@ -83,6 +103,8 @@ void KernelParameterWriter::writeParameters(const Parameters& parameters, double
                                             bool drillPositionsGiven, Output& output) {
     parameters_ = &parameters;
     unitFactor_ = getUnitFactor(unitIndex, UNIT_MILLIMETERS);
+    unit_ = unitIndex == UNIT_INCHES ? UNIT_INCHES : UNIT_MILLIMETERS;
+    strategy_ = Strategy::NONE;
     betaMode_ = Options::options().getBetaMode();
     traceLog(TRACE_KERNEL | TRACE_OPEN, "SetParameters()\n");
     writeCommon(box, output);
@@ -295,7 +317,7 @@ void KernelParameterWriter::writeLeadsAndRamps() {
     }
     if (k == 6) {
         writeReal(52, length(LINKING_MAXIMUM_RAMP_STEPDOWN));
-        writeReal(236, length(LINKING_RAMP_TAPER_ANGLE));
+        writeReal(236, real(LINKING_RAMP_TAPER_ANGLE));
         writeInteger(49, GetXQRampType(1));
     } else {
         writeInteger(49, GetXQRampType(integer(LINKING_RAMPING_STYLE)));

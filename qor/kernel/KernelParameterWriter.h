@@ -4,17 +4,21 @@
 // strategy, each traced on the kernel trace as its value and the parameter's
 // name. The kernel works in millimetres: lengths are multiplied by the unit
 // factor, angles, counts and ratios pass unchanged. Nothing the kernel answers
-// is looked at; a parameter the set lacks makes the read throw
-// std::out_of_range, and the writes made before it stay.
+// is looked at. A parameter the set lacks is written with its built-in value
+// for the set's strategy and unit (findBuiltInParameter), traced as such, so
+// that a set of a strategy whose built-in lists leave it out still reaches the
+// kernel whole; the set itself is not changed.
 
 #include <cstdint>
 #include <initializer_list>
 #include <vector>
 
 #include "geometry/NCTool.h"
+#include "geometry/Unit.h"
 
 class BoundingBox3D;
 class Parameters;
+struct Parameter;
 enum class ParameterID : int32_t;
 struct XQHolderSection;
 
@@ -99,17 +103,19 @@ private:
     void writeFacing();
     void writeDrilling(double restOffset, bool drillPositionsGiven, bool variant);
 
-    // Typed reads of the set (throw std::out_of_range for a missing entry).
+    // Typed reads of the set, the built-in value standing in for a missing entry.
     bool flag(ParameterID id) const;
     int32_t integer(ParameterID id) const;
     double real(ParameterID id) const;
     double length(ParameterID id) const { return real(id) * unitFactor_; }
+    Parameter builtIn(ParameterID id) const;
 
     Calls calls_;
     int32_t operationId_;
     int32_t kernelStrategy_;
     const Parameters* parameters_ = nullptr;
     double unitFactor_ = 1.0;
+    Unit unit_ = UNIT_MILLIMETERS;
     bool betaMode_ = false;
     int32_t strategy_ = 0;
     double toolDiameter_ = 0;  // of the scaled tool copy

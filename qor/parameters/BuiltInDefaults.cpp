@@ -5,8 +5,8 @@
 
 #include "base/CodePage.h"
 #include "base/DateTime.h"
-#include "qor/parameters/ParameterDefinitions.h"
 #include "qor/Product.h"
+#include "qor/parameters/ParameterDefinitions.h"
 
 namespace {
 
@@ -810,6 +810,23 @@ void addGroup(ParameterContainer& container, Group group, Strategy::Type strateg
     }
 }
 
+constexpr Group GROUP_ORDER[] = {META,   GEOMETRY, FILLET,  STRATEGY,     TOOLPATH,
+                                 HOLDER, TOOL,     LINKING, REST_MATERIAL};
+
+// The value of the identifier in the strategy's built-in set, taken as the
+// union takes it: from the first group that holds it.
+std::optional<Parameter> builtInValue(ParameterID id, Strategy::Type strategy, Unit unit) {
+    for (Group group : GROUP_ORDER) {
+        for (const Row& row : rows) {
+            if (row.group == group && row.id == static_cast<int32_t>(id) &&
+                (row.strategy == ALL || row.strategy == strategy)) {
+                return valueOf(row, strategy, unit);
+            }
+        }
+    }
+    return std::nullopt;
+}
+
 ParameterContainer groupDefaults(Group group, Strategy::Type strategy, Unit unit) {
     ParameterContainer container;
     addGroup(container, group, strategy, unit);
@@ -824,10 +841,22 @@ int32_t getCreationTimeStamp() {
 
 ParameterContainer getBuiltInParameters(Strategy::Type strategy, Unit unit) {
     ParameterContainer container;
-    for (Group group : {META, GEOMETRY, FILLET, STRATEGY, TOOLPATH, HOLDER, TOOL, LINKING, REST_MATERIAL}) {
+    for (Group group : GROUP_ORDER) {
         addGroup(container, group, strategy, unit);
     }
     return container;
+}
+
+std::optional<Parameter> findBuiltInParameter(ParameterID id, Strategy::Type strategy, Unit unit) {
+    if (std::optional<Parameter> own = builtInValue(id, strategy, unit)) {
+        return own;
+    }
+    for (int32_t other = 0; other < Strategy::NONE; ++other) {
+        if (std::optional<Parameter> value = builtInValue(id, static_cast<Strategy::Type>(other), unit)) {
+            return value;
+        }
+    }
+    return std::nullopt;
 }
 
 ParameterContainer getMetaDefaults(Strategy::Type strategy) {

@@ -7,11 +7,19 @@
 // Values that name no strategy get an empty strategy group. The stored defaults
 // of the user are laid over this set by its callers.
 
+#include <optional>
+
 #include "geometry/Unit.h"
 #include "qor/parameters/ParameterContainer.h"
 #include "qor/parameters/Strategy.h"
 
 ParameterContainer getBuiltInParameters(Strategy::Type strategy, Unit unit);
+
+// The built-in value of one identifier in `unit`: the one of the strategy's
+// own built-in set when that holds the identifier, else the one of the first
+// strategy (by number) whose built-in set does; nothing when none does. For
+// writers that must send a value the set they were given lacks.
+std::optional<Parameter> findBuiltInParameter(ParameterID id, Strategy::Type strategy, Unit unit);
 
 // The version numbers, the strategy, the creation time and the code page.
 ParameterContainer getMetaDefaults(Strategy::Type strategy);

@@ -1,6 +1,7 @@
 #include <gtest/gtest.h>
 
 #include <charconv>
+#include <optional>
 #include <set>
 #include <sstream>
 #include <string>
@@ -154,6 +155,39 @@ TEST(BuiltInDefaultsTest, StrategyDependentValues) {
         if (list.getEntries().contains(ID::DIRECTION)) {
             EXPECT_EQ(list.get<int>(ID::DIRECTION), getDefaultDirection(strategy(value))) << value;
         }
+    }
+}
+
+TEST(BuiltInDefaultsTest, FindBuiltInParameterTakesTheOwnSetsValueElseTheFirstStrategys) {
+    // Whatever a strategy's built-in set holds is found with the set's value
+    // (the creation time aside, which moves on between two calls).
+    for (int32_t value : assignedStrategies) {
+        for (Unit unit : {UNIT_INCHES, UNIT_MILLIMETERS}) {
+            for (const auto& [id, parameter] : getBuiltInParameters(strategy(value), unit)) {
+                if (id != ID::CREATION_TIME) {
+                    EXPECT_EQ(findBuiltInParameter(id, strategy(value), unit), parameter)
+                        << value << ' ' << static_cast<int>(id);
+                }
+            }
+        }
+    }
+    struct Case {
+        int32_t strategy;
+        ID id;
+        Unit unit;
+        std::optional<Parameter> expected;
+    };
+    const Case cases[] = {
+        // The 2D strategies hold no tolerance: contour's comes first.
+        {10, ID::TOLERANCE, UNIT_MILLIMETERS, Parameter(0.01)},
+        {11, ID::TOLERANCE, UNIT_INCHES, Parameter(0.0004)},
+        {9, ID::OPTIMAL_LOAD, UNIT_MILLIMETERS, Parameter(2.5)},  // adaptive clearing's, the only one
+        {24, ID::TOLERANCE, UNIT_MILLIMETERS, Parameter(0.01)},
+        {1, static_cast<ID>(29999), UNIT_MILLIMETERS, std::nullopt},
+    };
+    for (const Case& c : cases) {
+        EXPECT_EQ(findBuiltInParameter(c.id, strategy(c.strategy), c.unit), c.expected)
+            << c.strategy << ' ' << static_cast<int>(c.id);
     }
 }
 

@@ -6,10 +6,12 @@
 #include <array>
 #include <chrono>
 #include <cmath>
+#include <cstdio>
 #include <filesystem>
 #include <fstream>
 #include <list>
 #include <numbers>
+#include <set>
 #include <thread>
 
 #include "base/CodePage.h"
@@ -20,10 +22,10 @@
 #include "geometry/Polyline3D.h"
 #include "geometry/Vector3D.h"
 #include "qor/ApplicationContext.h"
-#include "qor/kernel/KernelUtility.h"
 #include "qor/Options.h"
-#include "qor/parameters/Parameters.h"
+#include "qor/kernel/KernelUtility.h"
 #include "qor/kernel/XQKernelInterface.h"
+#include "qor/parameters/Parameters.h"
 #include "qor/tests/KernelTestSupport.h"
 #include "testsupport/TestEnvironment.h"
 
@@ -286,6 +288,54 @@ TEST_F(KernelInterfaceTest, ParallelFinishingOfAHemisphereLiesOnTheOffsetSurface
     EXPECT_GT(onPlate, 10u);
 }
 
+// The built-in sets of the 2D strategies hold no tolerance; the writer sends
+// the built-in one of the set's unit in its place, so each computes a closed
+// contour to Done, in millimetres and in inches.
+TEST_F(KernelInterfaceTest, TwoDimensionalStrategiesComputeFromTheirBuiltInSets) {
+    qortest::TempFolder home;
+    const double depth = -3;
+    Boundary2D square(depth);
+    const Vector2D corners[] = {{0, 0}, {40, 0}, {40, 40}, {0, 40}};
+    for (int k = 0; k < 4; ++k) {
+        square.add(Boundary2D::getLine(corners[k], corners[(k + 1) % 4]));
+    }
+    const BoundingBox3D box(Vector3D(0, 0, depth), Vector3D(40, 40, depth));
+    for (Strategy::Type strategy :
+         {Strategy::ADAPTIVE_CLEARING_2D, Strategy::CONTOUR_2D, Strategy::POCKET_2D}) {
+        for (Unit unit : {UNIT_MILLIMETERS, UNIT_INCHES}) {
+            SCOPED_TRACE(std::to_string(strategy) + (unit == UNIT_INCHES ? " in inches" : " in millimetres"));
+            const Parameters parameters(strategy, unit);
+            ASSERT_FALSE(parameters.contains(ParameterID::TOLERANCE));
+            KernelUtility::Kernel kernel;
+            int32_t invalid = 0;
+            std::string message;
+            ASSERT_TRUE(KernelUtility::createOperation(kernel, parameters, 40));
+            ASSERT_TRUE(KernelUtility::addMachiningBoundary(kernel, std::list<Boundary2D>{square}, false,
+                                                            0.01, invalid));
+            ASSERT_NO_THROW(KernelUtility::setParameters(kernel, parameters, 0, box, unit));
+            ASSERT_TRUE(KernelUtility::verifyParameters(kernel, message)) << message;
+            ASSERT_TRUE(KernelUtility::generateToolpath(kernel));
+            ASSERT_EQ(waitWhileComputing(kernel), KernelUtility::KernelDone)
+                << ::testing::PrintToString(KernelUtility::getErrors(kernel));
+            std::vector<KernelUtility::ToolpathSegment> segments;
+            ASSERT_TRUE(KernelUtility::getToolpath(kernel, segments));
+            size_t cutting = 0;
+            for (const KernelUtility::ToolpathSegment& segment : segments) {
+                if (segment.moveKind != 1) {
+                    continue;
+                }
+                ++cutting;
+                EXPECT_NEAR(segment.z, depth, 1e-6);
+                if (strategy != Strategy::CONTOUR_2D) {  // the contour runs outside the square
+                    EXPECT_TRUE(segment.x > 0 && segment.x < 40 && segment.y > 0 && segment.y < 40)
+                        << segment.x << ' ' << segment.y;
+                }
+            }
+            EXPECT_GT(cutting, 3u);
+        }
+    }
+}
+
 // The job file a run wrote; null when there is none.
 picojson::value readJob(const std::filesystem::path& path) {
     std::ifstream in(path);
@@ -313,8 +363,9 @@ TEST_F(KernelInterfaceTest, TemporaryFolderIsTheIntermediateFolderInTheProductFo
     Options::options().setIntermediateFolder(u"qor");
 }
 
-// Runs the auxiliary computations of a fresh process: each ctest case is a
-// process of its own, so the job counter starts at 0 here.
+// The auxiliary jobs share one counter in the process; the test takes the
+// number its first job got, whatever ran before it, and expects the others
+// to follow.
 TEST_F(KernelInterfaceTest, JobFilesAreNamedByJobNumberOrTheCounter) {
     qortest::TempFolder home;
     const std::filesystem::path folder =
@@ -326,20 +377,29 @@ TEST_F(KernelInterfaceTest, JobFilesAreNamedByJobNumberOrTheCounter) {
         ASSERT_TRUE(kernel.CreateOperation(withStrategy(static_cast<Strategy::Type>(strategy)), jobNumber));
         kernel.Run();  // refused for want of inputs, but the job is saved first
     };
+    auto names = [&folder] {
+        std::set<std::string> found;
+        for (const auto& entry : std::filesystem::directory_iterator(folder)) {
+            found.insert(entry.path().filename().string());
+        }
+        return found;
+    };
     runJob(20, -3);
+    const std::set<std::string> first = names();
+    ASSERT_EQ(first.size(), 1u);
+    int number = 0;
+    ASSERT_EQ(std::sscanf(first.begin()->c_str(), "silhoutte%d.json", &number), 1) << *first.begin();
     runJob(20, -3);
     runJob(14, -1);
     runJob(20, -3);
-    runJob(20, -7);  // takes number 5 without a file
+    runJob(20, -7);  // takes a number without a file
     runJob(13, -2);
-    std::vector<std::string> names;
-    for (const auto& entry : std::filesystem::directory_iterator(folder)) {
-        names.push_back(entry.path().filename().string());
-    }
-    std::sort(names.begin(), names.end());
-    EXPECT_EQ(names, (std::vector<std::string>{"fillets3.json", "offset6.json", "silhoutte1.json",
-                                               "silhoutte2.json", "silhoutte4.json"}));
-    EXPECT_EQ(readJob(folder / "fillets3.json").get("strategy").get<double>(), 28);
+    auto name = [number](const char* kind, int offset) {
+        return kind + std::to_string(number + offset) + ".json";
+    };
+    EXPECT_EQ(names(), (std::set<std::string>{name("silhoutte", 0), name("silhoutte", 1), name("fillets", 2),
+                                              name("silhoutte", 3), name("offset", 5)}));
+    EXPECT_EQ(readJob(folder / name("fillets", 2)).get("strategy").get<double>(), 28);
 
     // A regeneration's job is named by its operation and written again by
     // every run, the inputs of the last run in it.

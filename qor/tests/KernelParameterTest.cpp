@@ -13,18 +13,18 @@
 #include "TestPaths.h"
 #include "base/CodePage.h"
 #include "geometry/BoundingBox3D.h"
+#include "qor/ApplicationContext.h"
+#include "qor/Options.h"
+#include "qor/kernel/KernelParameterNames.h"
+#include "qor/kernel/KernelParameterWriter.h"
+#include "qor/kernel/KernelTranslation.h"
+#include "qor/kernel/TraceLog.h"
+#include "qor/kernel/XQKernelInterface.h"
+#include "qor/parameters/Parameters.h"
 #include "standins/mastercam/Globals.h"
 #include "standins/mastercam/HostControl.h"
 #include "standins/mastercam/Operations.h"
 #include "standins/xqkernel/XQKernel.h"
-#include "qor/ApplicationContext.h"
-#include "qor/kernel/KernelParameterNames.h"
-#include "qor/kernel/KernelParameterWriter.h"
-#include "qor/kernel/KernelTranslation.h"
-#include "qor/Options.h"
-#include "qor/parameters/Parameters.h"
-#include "qor/kernel/TraceLog.h"
-#include "qor/kernel/XQKernelInterface.h"
 #include "testsupport/TestEnvironment.h"
 
 namespace {
@@ -187,6 +187,11 @@ TEST_F(KernelParameterTest, EveryKernelStrategyWritesItsGoldenSequenceInMillimet
          }},
         {"drilling-variant", Strategy::DRILLING, 39, set(FIVE_AXIS, true)},
         {"tilt", static_cast<Strategy::Type>(19), 27, {}},
+        // The 2D strategies write the common parameters only, their tolerance
+        // from the built-in value.
+        {"adaptive-2d", Strategy::ADAPTIVE_CLEARING_2D, 5, {}},
+        {"contour-2d", Strategy::CONTOUR_2D, 1, {}},
+        {"pocket-2d", Strategy::POCKET_2D, 2, {}},
     };
     for (const GoldenCase& golden : cases) {
         SCOPED_TRACE(golden.name);
@@ -362,12 +367,66 @@ TEST_F(KernelParameterTest, BetaModeWithAnArcFilterOnlyTurnsArcFittingOff) {
     expectGolden(record(parameters, UNIT_MILLIMETERS), goldenFolder() / "parallel-beta.mm.txt");
 }
 
-TEST_F(KernelParameterTest, AMissingParameterStopsTheWritesAndReachesTheCaller) {
-    Parameters parameters = distinctSet(Strategy::PARALLEL);
-    parameters.erase(LINKING_SAFE_DISTANCE);
-    XQKernelInterface kernel;
-    ASSERT_TRUE(kernel.CreateOperation(parameters, 1));
-    EXPECT_THROW(kernel.SetParameters(parameters, 0, BoundingBox3D(), UNIT_MILLIMETERS), std::out_of_range);
+// A parameter the set lacks is written with the built-in value of the set's
+// unit; the set stays as it was.
+TEST_F(KernelParameterTest, AMissingParameterIsWrittenWithItsBuiltInValue) {
+    struct Case {
+        const char* name;
+        Strategy::Type strategy;
+        ParameterID missing;
+        int32_t unitIndex;
+        const char* write;
+    };
+    const Case cases[] = {
+        {"safe distance, mm", Strategy::PARALLEL, LINKING_SAFE_DISTANCE, UNIT_MILLIMETERS, "real 0 70 2\n"},
+        {"safe distance, in", Strategy::PARALLEL, LINKING_SAFE_DISTANCE, UNIT_INCHES, "real 0 70 2.032\n"},
+        // The 2D strategies have none of their own: that of the first strategy,
+        // 0.01 mm or 0.0004 in, here times the geometry ratio 0.5.
+        {"2D tolerance, mm", Strategy::POCKET_2D, TOLERANCE, UNIT_MILLIMETERS, "real 0 130 0.005\n"},
+        {"2D tolerance, in", Strategy::POCKET_2D, TOLERANCE, UNIT_INCHES, "real 0 130 0.00508\n"},
+        // The strategy's own value comes first.
+        {"pocket tolerance, in", Strategy::POCKET, TOLERANCE, UNIT_INCHES, "real 0 5 0.1016\n"},
+        {"pocket flag", Strategy::POCKET, MACHINE_FLAT_AREAS, UNIT_MILLIMETERS, "int 0 29 1\n"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        Parameters parameters(c.strategy, static_cast<Unit>(c.unitIndex));
+        parameters.erase(c.missing);
+        const Parameters before = parameters;
+        std::string calls;
+        ASSERT_NO_THROW(calls = record(parameters, c.unitIndex));
+        EXPECT_NE(calls.find(c.write), std::string::npos) << calls;
+        EXPECT_EQ(parameters.getEntries(), before.getEntries());
+    }
+}
+
+// Even a set holding nothing but its strategy reaches the kernel whole: every
+// parameter any strategy's writes read has a built-in value.
+TEST_F(KernelParameterTraceTest, ASetOfOnlyTheStrategyIsWrittenFromBuiltInValues) {
+    for (int32_t strategy = 0; strategy < Strategy::NONE; ++strategy) {
+        for (int32_t unitIndex : {UNIT_INCHES, UNIT_MILLIMETERS}) {
+            SCOPED_TRACE(std::to_string(strategy) + " " + std::to_string(unitIndex));
+            Parameters parameters;
+            parameters.set(STRATEGY, strategy);
+            resetTraceLog();
+            XQKernelInterface kernel;
+            ASSERT_TRUE(kernel.CreateOperation(parameters, 1));
+            EXPECT_NO_THROW(kernel.SetParameters(parameters, 0, BoundingBox3D(), unitIndex));
+            const std::string log = trace();
+            EXPECT_NE(log.find("Parameter 20137 is not in the set: its built-in value is written\n"),
+                      std::string::npos);
+            EXPECT_EQ(log.find("has no built-in value"), std::string::npos) << log;
+        }
+    }
+}
+
+// The ramp taper angle is an angle: the inch document sends it unscaled.
+TEST_F(KernelParameterTest, RampTaperAngleIsWrittenAsStored) {
+    Parameters parameters(Strategy::ADAPTIVE_CLEARING, UNIT_INCHES);
+    parameters.set<double>(LINKING_RAMP_TAPER_ANGLE, 21.25);
+    const std::string calls = record(parameters, UNIT_INCHES);
+    EXPECT_NE(calls.find("real 0 236 21.25\n"), std::string::npos) << calls;
+    EXPECT_NE(calls.find("real 0 52 2.032\n"), std::string::npos) << calls;  // a length beside it
 }
 
 }  // namespace

@@ -12,6 +12,13 @@ namespace xqk {
 namespace {
 
 constexpr int kBoundaryOffsetStrategy = 8;
+
+// The strategies that work on the input contours alone: the boundary offset
+// and the 2D contour, pocket and adaptive clearing.
+bool worksOnContours(int strategy) {
+    return strategy == kBoundaryOffsetStrategy || strategy == 1 || strategy == 2 || strategy == 5;
+}
+
 constexpr int kSegmentTypes = XQ_TYPE_LINE | XQ_TYPE_HARC | XQ_TYPE_VARC | XQ_TYPE_HELICAL_ARC |
                               XQ_TYPE_LINE_5D_AXIS | XQ_TYPE_LINE_5D_ROTATION;
 
@@ -170,9 +177,9 @@ StrategyJob Operation::makeJob() const {
     job.store = inputs_.parameters;
     job.holder = inputs_.holder;
     job.contours = inputs_.contours;
-    // The boundary offset comes with its tolerance on the contour, not as a
-    // parameter of its own.
-    if (job.strategy == kBoundaryOffsetStrategy && !(job.parameters.tolerance > 0)) {
+    // A strategy that works on the contours alone may come with its tolerance
+    // on the contours rather than as a parameter of its own.
+    if (worksOnContours(job.strategy) && !(job.parameters.tolerance > 0)) {
         for (const InputContour& contour : job.contours)
             job.parameters.tolerance = std::max(job.parameters.tolerance, contour.tolerance);
     }

@@ -32,15 +32,19 @@ std::vector<std::vector<Vector3D>> contours2D(const StrategyJob& job) {
                          job.parameters.tolerance);
 }
 
+double stepover2D(const StrategyParameters& p) {
+    return p.roughingMaxStepover > 0    ? p.roughingMaxStepover
+           : p.finishingMaxStepover > 0 ? p.finishingMaxStepover
+                                        : p.cutterRadius;
+}
+
 cam::Parameters2D parameters2D(const StrategyJob& job, const std::vector<std::vector<Vector3D>>& contours) {
     const StrategyParameters& p = job.parameters;
     cam::Parameters2D q;
     q.toolRadius = p.cutterRadius;
     q.stock = p.radialStock;
     q.tolerance = p.tolerance;
-    q.stepover = p.roughingMaxStepover > 0    ? p.roughingMaxStepover
-                 : p.finishingMaxStepover > 0 ? p.finishingMaxStepover
-                                              : p.cutterRadius;
+    q.stepover = stepover2D(p);
     double highest = -HUGE_VAL;
     for (const auto& contour : contours) {
         for (const Vector3D& point : contour) {

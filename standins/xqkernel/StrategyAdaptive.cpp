@@ -5,14 +5,18 @@
 // region of the 3D pocket at levels from the stepdown (25) (with the fixed Z
 // levels and, when 29 asks, the flat areas); 2D adaptive clearing takes the
 // closed input curves, less the tool's radius and the radial stock, at levels
-// the stepdown apart from the top depth down to the bottom depth.
+// the stepdown apart from the top depth down to the bottom depth. A 2D job
+// needs neither written: without a load it cuts at the stepover of the other
+// 2D strategies, without a stepdown at the bottom depth alone.
 
 #include <algorithm>
 #include <cmath>
+#include <optional>
 
 #include "standins/xqkernel/LevelMachining.h"
 #include "standins/xqkernel/MachiningInputs.h"
 #include "standins/xqkernel/Strategy.h"
+#include "standins/xqkernel/Strategy2D.h"
 #include "standins/xqkernel/XQKernel.h"
 #include "standins/xqkernel/cam/AreaClearing.h"
 #include "standins/xqkernel/cam/HeightMap.h"
@@ -33,16 +37,23 @@ public:
                             problems);
         else
             requirePartSurface(job, problems);
-        requirePositive(job.store.real(kOptimalLoad, 0), "The optimal load", problems);
-        requirePositive(job.parameters.maxStepdown, "The stepdown", problems);
+        requirePositive(load(job), "The optimal load", problems);
+        if (!planar_)
+            requirePositive(job.parameters.maxStepdown, "The stepdown", problems);
     }
 
     cam::Toolpath generate(const StrategyJob& job, StrategyRun& run) override {
-        cam::ClearingParameters clearing = clearingParameters(job, job.store.real(kOptimalLoad, 0));
+        cam::ClearingParameters clearing = clearingParameters(job, load(job));
         return planar_ ? planar(job, run, clearing) : surface(job, run, clearing);
     }
 
 private:
+    // The optimal load; a 2D job without one takes the 2D stepover.
+    double load(const StrategyJob& job) const {
+        std::optional<double> optimal = job.store.real(kOptimalLoad);
+        return optimal ? *optimal : planar_ ? stepover2D(job.parameters) : 0.0;
+    }
+
     // Rings of every level, computed in parallel, then cut from the top down.
     static cam::Toolpath cutLevels(const std::vector<double>& levels, double top, double highest,
                                    const std::function<std::vector<cam::Ring>(double)>& regionAt,

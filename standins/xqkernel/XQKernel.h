@@ -163,6 +163,8 @@ XQK_API void setToolHolder(int operation, const XQHolderSection* sections, int c
 /* 0 when the operation can run; else the buffer holds what stands in the way,
  * joined by ", ". */
 XQK_API int verifyParameters(int operation, char* buffer, int size);
+/* The tolerance of the contours is that of the strategies that work on them
+ * alone (1, 2, 5 and 8) while parameter 5 was not written. */
 XQK_API int addInputContour(int operation, int type, const XQContour* contour, double tolerance);
 /* Reads the file at once; a failure shows in verifyParameters and the run. */
 XQK_API void loadSTL(int operation, int surfaceType, const XQChar* path, int length);

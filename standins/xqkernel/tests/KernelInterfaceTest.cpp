@@ -238,6 +238,25 @@ TEST(KernelInterface, VerifyJoinsEveryProblemWithinTheBuffer) {
     deleteOperation(op);
 }
 
+// The 2D strategies and the boundary offset take the contours' tolerance
+// when parameter 5 was not written; the others need the parameter.
+TEST(KernelInterface, ContourStrategiesMayTakeTheContoursTolerance) {
+    XQSegment square[5] = {segment(1, 0, 0, 0), segment(1, 20, 0, 0), segment(1, 20, 20, 0),
+                           segment(1, 0, 20, 0), segment(1, 0, 0, 0)};
+    XQContour contour{square, 5, -1, 0, 0};
+    char buffer[1024];
+    for (int strategy : {1, 2, 5, 24}) {
+        SCOPED_TRACE(strategy);
+        int op = createOperation(strategy, "TEST", 4, 0, 0);
+        setParameterDouble(op, 1, 3);
+        ASSERT_EQ(addInputContour(op, 0, &contour, 0.02), XQ_KERNEL_STATUS_OK);
+        const bool alone = strategy != 24;
+        EXPECT_EQ(verifyParameters(op, buffer, sizeof buffer) == XQ_KERNEL_STATUS_OK, alone) << buffer;
+        EXPECT_EQ(std::strstr(buffer, "The tolerance") == nullptr, alone) << buffer;
+        deleteOperation(op);
+    }
+}
+
 TEST(KernelInterface, ContourStatuses) {
     int op = createOperation(kProbeStrategy, "TEST", 4, 0, 0);
     const double nan = std::nan("");

@@ -35,7 +35,7 @@ std::shared_ptr<const Mesh> meshOf(const std::vector<cam::Triangle>& triangles) 
 
 // A job of the strategy on the part with tolerance 0.01 and the parameters given.
 StrategyJob jobFor(int strategy, const std::vector<cam::Triangle>& part,
-                   std::initializer_list<std::pair<int, double>> reals) {
+                   const std::vector<std::pair<int, double>>& reals) {
     StrategyJob job;
     job.strategy = strategy;
     job.store.setDouble(5, 0.01);
@@ -242,27 +242,40 @@ TEST(LevelStrategies, RestMachiningCutsOnlyWhereTheStockStands) {
     }
 }
 
+// Without a stepdown and a load written, one level at the bottom at the
+// stepover of the other 2D strategies.
 TEST(LevelStrategies, PlanarAdaptiveClearsTheContourLessTheTool) {
-    StrategyJob job = jobFor(5, {}, {{0, 1}, {1, 3}, {25, 2}, {34, 1}, {9, 0}, {10, -4}});
-    job.store.setInt(204, 1);
-    job.parameters = StrategyParameters::read(job.store);
-    InputContour square;
-    for (Vector3D p : {Vector3D(-10, -10, 0), Vector3D(10, -10, 0), Vector3D(10, 10, 0), Vector3D(-10, 10, 0),
-                       Vector3D(-10, -10, 0)}) {
-        square.moves.push_back({cam::kLine, p, {}});
-    }
-    job.contours.push_back(square);
-    Toolpath path = runJob(job);
-    std::set<double> levels;
-    double widest = 0;
-    for (auto [p, kind] : pointsOf(path, 0.5)) {
-        if (kind == cam::kCutting) {
-            levels.insert(std::round(p.z * 1e6) / 1e6);
-            widest = std::max({widest, std::fabs(p.x), std::fabs(p.y)});
+    struct Case {
+        std::vector<std::pair<int, double>> reals;
+        std::set<double> levels;
+    };
+    const Case cases[] = {
+        {{{0, 1}, {1, 3}, {25, 2}, {34, 1}, {9, 0}, {10, -4}}, {-4, -2}},
+        {{{0, 1}, {1, 3}, {9, 0}, {10, -4}}, {-4}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.levels.size());
+        StrategyJob job = jobFor(5, {}, c.reals);
+        job.store.setInt(204, 1);
+        job.parameters = StrategyParameters::read(job.store);
+        InputContour square;
+        for (Vector3D p : {Vector3D(-10, -10, 0), Vector3D(10, -10, 0), Vector3D(10, 10, 0),
+                           Vector3D(-10, 10, 0), Vector3D(-10, -10, 0)}) {
+            square.moves.push_back({cam::kLine, p, {}});
         }
+        job.contours.push_back(square);
+        Toolpath path = runJob(job);
+        std::set<double> levels;
+        double widest = 0;
+        for (auto [p, kind] : pointsOf(path, 0.5)) {
+            if (kind == cam::kCutting) {
+                levels.insert(std::round(p.z * 1e6) / 1e6);
+                widest = std::max({widest, std::fabs(p.x), std::fabs(p.y)});
+            }
+        }
+        EXPECT_EQ(levels, c.levels);
+        EXPECT_NEAR(widest, 7, 0.01);
     }
-    EXPECT_EQ(levels, (std::set<double>{-4, -2}));
-    EXPECT_NEAR(widest, 7, 0.01);
 }
 
 TEST(LevelStrategies, VerifyNamesWhatIsMissing) {
