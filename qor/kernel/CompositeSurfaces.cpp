@@ -5,11 +5,12 @@
 #include "geometry/Boundary2D.h"
 #include "geometry/Math.h"
 #include "geometry/Unit.h"
-#include "standins/xqkernel/XQKernel.h"
 #include "qor/kernel/KernelParameterWriter.h"
 #include "qor/kernel/KernelUtility.h"
-#include "qor/parameters/Parameters.h"
+#include "qor/kernel/TraceLog.h"
 #include "qor/kernel/XQKernelInterface.h"
+#include "qor/parameters/Parameters.h"
+#include "standins/xqkernel/XQKernel.h"
 
 namespace {
 
@@ -57,6 +58,15 @@ bool createOperation(XQKernelInterface& kernel, Strategy::Type strategy, int32_t
     return true;
 }
 
+// Loads an STL file with the trace lines of the regeneration's loads; the
+// fillet computation shows 0 in place of the load's answer.
+void loadTraced(XQKernelInterface& kernel, unsigned surfaceType, const std::u16string& path,
+                bool showAnswer) {
+    traceLog(TRACE_KERNEL, "Kernel->LoadStl(STLfile);\n");
+    bool loaded = kernel.LoadStl(surfaceType, path);
+    traceLog(TRACE_KERNEL, "STLWasLoaded %d\n\n", showAnswer && loaded ? 1 : 0);
+}
+
 // Runs the operation; its verification message is not reported.
 void verifyAndRun(XQKernelInterface& kernel) {
     std::string message;
@@ -100,8 +110,8 @@ std::vector<std::array<double, 9>> generateFillets(const std::u16string& partPat
     } else if (std::fabs(cornerRadius - diameter / 2) <= Math::getEpsilon()) {
         shape = TOOL_BALL_END_MILL;
     }
-    kernel.LoadStl(XQ_INPUT_SURFACE_TYPE_ORIGINAL, partPath);
-    kernel.LoadStl(XQ_INPUT_SURFACE_TYPE_CHECK, checkPath);
+    loadTraced(kernel, XQ_INPUT_SURFACE_TYPE_ORIGINAL, partPath, false);
+    loadTraced(kernel, XQ_INPUT_SURFACE_TYPE_CHECK, checkPath, false);
     double f = getUnitFactor(unitIndex, UNIT_MILLIMETERS);
     KernelParameterWriter writer = kernel.getParameterWriter();
     writer.writeInteger(TOOL_TYPE, GetToolType(shape));
@@ -123,14 +133,14 @@ std::vector<Boundary2D> generateSilhouette(const std::u16string& path, double to
     if (!createOperation(kernel, SILHOUETTE_STRATEGY, SILHOUETTE_JOB, &errors, &warnings)) {
         return {};
     }
-    kernel.LoadStl(XQ_INPUT_SURFACE_TYPE_ORIGINAL, path);
+    loadTraced(kernel, XQ_INPUT_SURFACE_TYPE_ORIGINAL, path, true);
     KernelParameterWriter writer = kernel.getParameterWriter();
     writer.writeReal(TOLERANCE, tolerance);
     writer.writeReal(MIN_CAVITY_RADIUS, toolRadius);
     runAndRead(kernel, errors, warnings);
     std::vector<std::vector<KernelUtility::ToolpathSegment>> passes;
     if (!kernel.GetToolpath(passes)) {
-        errors = kernel.GetErrors();
+        // The errors were read above: the kernel hands each out only once.
         return {};
     }
     return passesToBoundaries(passes);

@@ -14,6 +14,7 @@
 #include "geometry/Math.h"
 #include "standins/mastercam/Globals.h"
 #include "standins/mastercam/Operations.h"
+#include "standins/xqkernel/XQKernel.h"
 
 #ifndef QOR_TRACE_CATEGORIES
 #define QOR_TRACE_CATEGORIES 0x10000000u
@@ -27,15 +28,11 @@ std::atomic<int32_t> depth{0};
 std::mutex writeLock;
 
 std::u16string traceFolder() {
-    const mastercam::host_globals& globals = mastercam::globals();
-    size_t length = 0;
-    while (length < std::size(globals.chook_prefix) && globals.chook_prefix[length] != 0) {
-        ++length;
-    }
-    if (length == 0) {
+    std::string hookFolder = hostHookFolder();
+    if (hookFolder.empty()) {
         return {};
     }
-    return combinePath(std::u16string(globals.chook_prefix, length), u"LMRX");
+    return combinePath(fromUTF8(hookFolder), u"LMRX");
 }
 
 std::filesystem::path nativePath(const std::u16string& path) { return std::filesystem::path(toUTF8(path)); }
@@ -68,7 +65,48 @@ void tracePadded(uint32_t level, std::string text) {
 
 void dumpBoundaryBody(const Boundary2D& boundary);
 
+// The kernel's name of a segment type or of a group of them; null for others.
+const char* getSegmentTypeName(int32_t type) {
+    switch (type) {
+        case XQ_TYPE_LINE:
+            return "XQ_TYPE_LINE";
+        case XQ_TYPE_HARC_CCW:
+            return "XQ_TYPE_HARC_CCW";
+        case XQ_TYPE_HARC_CW:
+            return "XQ_TYPE_HARC_CW";
+        case XQ_TYPE_HARC:
+            return "XQ_TYPE_HARC";
+        case XQ_TYPE_VARC_BELOW:
+            return "XQ_TYPE_VARC_BELOW";
+        case XQ_TYPE_VARC_ABOVE:
+            return "XQ_TYPE_VARC_ABOVE";
+        case XQ_TYPE_VARC:
+            return "XQ_TYPE_VARC";
+        case XQ_TYPE_HELICAL_ARC_CCW:
+            return "XQ_TYPE_HELICAL_ARC_CCW";
+        case XQ_TYPE_HELICAL_ARC_CW:
+            return "XQ_TYPE_HELICAL_ARC_CW";
+        case XQ_TYPE_HELICAL_ARC:
+            return "XQ_TYPE_HELICAL_ARC";
+        case XQ_TYPE_LINE_5D_AXIS:
+            return "XQ_TYPE_LINE_5D_AXIS";
+        case XQ_TYPE_LINE_5D_ROTATION:
+            return "XQ_TYPE_LINE_5D_ROTATION";
+        default:
+            return nullptr;
+    }
+}
+
 }  // namespace
+
+std::string hostHookFolder() {
+    const mastercam::host_globals& globals = mastercam::globals();
+    size_t length = 0;
+    while (length < std::size(globals.chook_prefix) && globals.chook_prefix[length] != 0) {
+        ++length;
+    }
+    return toUTF8(std::u16string_view(globals.chook_prefix, length));
+}
 
 bool isTraceEnabled(uint32_t level) {
     uint32_t categories = level & kCategoryMask;
@@ -179,6 +217,21 @@ void dumpKernelUtilityState(std::string caption, int32_t state) {
         "KernelOrderingToolpath", "KernelLinkingToolpath", "KernelTiltingToolpath"};
     if (isTraceEnabled(TRACE_KERNEL) && state >= 0 && state < 9) {
         traceLogText("%s : KernelUtility::%s\n", caption, names[state]);
+    }
+}
+
+void dumpKernelPath(const XQPass& pass) {
+    if (!isTraceEnabled(TRACE_KERNEL)) {
+        return;
+    }
+    traceLogText("Path size %d\n", static_cast<int32_t>(pass.count));
+    for (uint32_t i = 0; i < pass.count; ++i) {
+        const XQSegment& segment = pass.segments[i];
+        if (const char* name = getSegmentTypeName(segment.type)) {
+            traceLogText("%s\n", name);
+        }
+        traceLogText("X%g Y%g Z%g Xd%g Yd%g Zd%g\n", segment.x, segment.y, segment.z, segment.xd, segment.yd,
+                     segment.zd);
     }
 }
 

@@ -18,6 +18,7 @@
 
 class Boundary2D;
 class Vector2D;
+struct XQPass;
 
 enum TraceLevel : uint32_t {
     TRACE_TOOLS = 0x1,
@@ -72,6 +73,10 @@ void traceValue(uint32_t level, double value);
 // `count` blanks; empty for 0 or less.
 std::string makeIndent(int32_t count);
 
+// The host's C-hook folder (UTF-8), under which the trace folder lies; empty
+// when the host names none.
+std::string hostHookFolder();
+
 // The current depth of indentation (may be negative after an unmatched close).
 int32_t getTraceDepth();
 // The trace file of the current operation; empty when the host names no C-hook folder.
@@ -81,6 +86,9 @@ std::u16string getTraceFilePath();
 void dumpKernelStatus(std::string caption, int32_t status);
 void dumpKernelStrategy(std::string caption, int32_t strategy);
 void dumpKernelUtilityState(std::string caption, int32_t state);
+// "Path size <n>", then per segment its type's name on a line of its own
+// (none for a type without a name) and its point and second point.
+void dumpKernelPath(const XQPass& pass);
 void dumpBoundary2D(std::string caption, const Boundary2D& boundary);
 void dumpBoundary2DList(std::string title, std::string caption, const std::list<Boundary2D>& boundaries,
                         uint32_t category = TRACE_CHAINS);

@@ -13,11 +13,11 @@
 #include "geometry/Boundary2D.h"
 #include "geometry/Polyline3D.h"
 #include "geometry/Vector3D.h"
-#include "standins/xqkernel/XQKernel.h"
 #include "qor/ApplicationContext.h"
 #include "qor/kernel/KernelParameterWriter.h"
-#include "qor/parameters/Parameters.h"
 #include "qor/kernel/TraceLog.h"
+#include "qor/parameters/Parameters.h"
+#include "standins/xqkernel/XQKernel.h"
 
 using KernelUtility::ToolpathSegment;
 
@@ -283,6 +283,13 @@ bool XQKernelInterface::CreateOperation(const Parameters& parameters, int32_t jo
     }
     traceLog(TRACE_KERNEL | TRACE_KERNEL_DETAIL,
              "XQCreateOperation = (KernelCreateOperation)GetProcAddress\n");
+    // A new operation replaces the one made before, which would otherwise
+    // stay in the library until it is unloaded.
+    if (operationId_ >= 0 && functions_->deleteOperation != nullptr) {
+        functions_->deleteOperation(operationId_);
+    }
+    operationId_ = -1;
+    drillPositionsGiven_ = false;
     if (jobNumber == 0 || functions_->createOperation == nullptr) {
         return false;
     }

@@ -26,6 +26,19 @@ int32_t GetToolType(ToolType type);
 std::vector<Vector3D> linearizeArc(const Vector3D& start, const Vector3D& centre, const Vector3D& end,
                                    double tolerance);
 
+// What XQKernelInterface::GenerateNCI wrote, by kind of move.
+struct NCIMoveCounts {
+    int32_t rapidMoves = 0;     // types 0 and 3
+    int32_t linearMoves = 0;    // types 1 and 4
+    int32_t circularMoves = 0;  // type 2
+    int32_t clockwiseArcs = 0;
+    int32_t counterClockwiseArcs = 0;
+    int32_t xyArcs = 0;
+    int32_t yzArcs = 0;
+    int32_t xzArcs = 0;
+    int32_t rampMoves = 0;  // of the ramps and the predrill entry (move kinds 6, 7, 8, 11)
+};
+
 class XQKernelInterface : public KernelClass {
 public:
     // Throws NullPointerException when the application context does not exist.
@@ -34,6 +47,7 @@ public:
     XQKernelInterface(const XQKernelInterface&) = delete;
     XQKernelInterface& operator=(const XQKernelInterface&) = delete;
 
+    // Deletes the operation made before, if any, then makes the new one.
     bool CreateOperation(const Parameters& parameters, int32_t jobNumber) override;
     bool SetParameters(const Parameters& parameters, double restOffset, const BoundingBox3D& box,
                        int32_t unitIndex) override;
@@ -56,7 +70,8 @@ public:
     std::vector<std::string> GetErrors() override;
     std::vector<std::string> GetWarnings() override;
 
-    // Runs the computation on the calling thread; true when it ended Done.
+    // Saves the job, then computes on the calling thread until the computation
+    // has ended; true when the library answers success for the run.
     bool Run();
     // The output with one vector of records per pass that could be read, each
     // opened by a rapid move to its first point (unless that is a 5-axis move).
@@ -69,6 +84,13 @@ public:
     // One boundary as a curve contour, converted as the machining boundaries
     // are; false when the kernel refuses it.
     bool AddBoundaryAsCurve(const Boundary2D& boundary, double tolerance);
+
+    // Writes the segments as they are (no unit change, no filtering) into the
+    // NCI of the host operation `operationId` as one section, adds them to
+    // `counts` and empties the vector. A segment type other than 0 to 4 is
+    // left out. False, with the vector kept, when the host refuses a record.
+    static bool GenerateNCI(int32_t operationId, std::vector<KernelUtility::ToolpathSegment>& segments,
+                            NCIMoveCounts& counts);
 
     bool isLoaded() const { return loaded_; }
     int32_t getOperationId() const { return operationId_; }

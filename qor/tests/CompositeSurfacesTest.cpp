@@ -6,6 +6,7 @@
 #include <algorithm>
 #include <cmath>
 #include <cstdio>
+#include <cstring>
 #include <fstream>
 #include <sstream>
 
@@ -15,6 +16,10 @@
 #include "geometry/BoundingBox2D.h"
 #include "qor/ApplicationContext.h"
 #include "qor/kernel/KernelUtility.h"
+#include "qor/kernel/TraceLog.h"
+#include "standins/mastercam/Globals.h"
+#include "standins/mastercam/HostControl.h"
+#include "standins/mastercam/Operations.h"
 #include "testsupport/TestEnvironment.h"
 
 namespace {
@@ -89,10 +94,14 @@ protected:
         clear_();
         std::string log;
         for (std::string line; std::getline(lines, line);) {
+            if (line.starts_with(' ')) {  // a contour's segment
+                log += line + '\n';
+                continue;
+            }
             std::istringstream words(line);
             std::string word;
             words >> word;
-            if (word == "int" || word == "real") {
+            if (word != "createOperation") {
                 std::string operation;
                 words >> operation;
             }
@@ -119,19 +128,12 @@ TEST_F(CompositeSurfacesRecordingTest, FilletToolShapeAndSizesInMillimetres) {
     };
     const Case cases[] = {
         {"ball", 6, 3 + 1e-10, 1,
-         "createOperation 28\nint 0 2\nreal 1 3\nreal 2 3.0000000001\nreal 5 0.01\nreal 3 100\nreal 4 0\n"
-         "real 130 0.002\nint 176 1\n"},
-        {"flat", 6, 0, 1,
-         "createOperation 28\nint 0 1\nreal 1 3\nreal 2 0\nreal 5 0.01\nreal 3 100\nreal 4 0\nreal 130 "
-         "0.002\n"
-         "int 176 1\n"},
+         "int 0 2\nreal 1 3\nreal 2 3.0000000001\nreal 5 0.01\nreal 3 100\nreal 4 0\nreal 130 0.002\n"},
+        {"flat", 6, 0, 1, "int 0 1\nreal 1 3\nreal 2 0\nreal 5 0.01\nreal 3 100\nreal 4 0\nreal 130 0.002\n"},
         {"bull nose", 6, 1, 1,
-         "createOperation 28\nint 0 3\nreal 1 3\nreal 2 1\nreal 5 0.01\nreal 3 100\nreal 4 0\nreal 130 "
-         "0.002\n"
-         "int 176 1\n"},
+         "int 0 3\nreal 1 3\nreal 2 1\nreal 5 0.01\nreal 3 100\nreal 4 0\nreal 130 0.002\n"},
         {"ball in inches", 0.5, 0.25, 0,
-         "createOperation 28\nint 0 2\nreal 1 6.35\nreal 2 6.35\nreal 5 0.254\nreal 3 100\nreal 4 0\n"
-         "real 130 0.0508\nint 176 1\n"},
+         "int 0 2\nreal 1 6.35\nreal 2 6.35\nreal 5 0.254\nreal 3 100\nreal 4 0\nreal 130 0.0508\n"},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
@@ -143,7 +145,11 @@ TEST_F(CompositeSurfacesRecordingTest, FilletToolShapeAndSizesInMillimetres) {
         EXPECT_TRUE(triangles.empty());
         EXPECT_TRUE(errors.empty());
         EXPECT_TRUE(warnings.empty());
-        EXPECT_EQ(calls(), c.calls);
+        // The part and check surfaces first, the writes, and the operation
+        // deleted at the end.
+        EXPECT_EQ(calls(), std::string("createOperation 28\nloadSTL 0 /nowhere/part.stl\n"
+                                       "loadSTL 5 /nowhere/check.stl\n") +
+                               c.calls + "int 176 1\ndeleteOperation\n");
     }
 }
 
@@ -153,18 +159,47 @@ TEST_F(CompositeSurfacesRecordingTest, SilhouetteAndOffsetParameters) {
     // Passes that cannot be read give no boundaries.
     EXPECT_TRUE(generateSilhouette(u"/nowhere/part.stl", 0.01, 2.5, errors, warnings).empty());
     EXPECT_TRUE(errors.empty());
-    EXPECT_EQ(calls(), "createOperation 36\nreal 5 0.01\nreal 37 2.5\n");
+    EXPECT_EQ(calls(),
+              "createOperation 36\nloadSTL 0 /nowhere/part.stl\nreal 5 0.01\nreal 37 2.5\ndeleteOperation\n");
 
+    // The boundary goes over as a closed curve.
+    const std::string contour =
+        "contour 0 5 0.01\n  1 0 0 0 0 0 0\n  1 10 0 0 0 0 0\n  1 10 10 0 0 0 0\n  1 0 10 0 0 0 0\n"
+        "  1 0 0 0 0 0 0\n";
     EXPECT_TRUE(offsetBoundary(square(0, 10), -2, 0.01).empty());
-    EXPECT_EQ(calls(), "createOperation 8\nreal 1 2\nint 21 1\n");
+    EXPECT_EQ(calls(), "createOperation 8\nreal 1 2\nint 21 1\n" + contour + "deleteOperation\n");
     EXPECT_TRUE(offsetBoundary(square(0, 10), 1.5, 0.01).empty());
-    EXPECT_EQ(calls(), "createOperation 8\nreal 1 1.5\nint 21 0\n");
+    EXPECT_EQ(calls(), "createOperation 8\nreal 1 1.5\nint 21 0\n" + contour + "deleteOperation\n");
 
     // A distance of 0 is answered without the kernel.
     std::vector<Boundary2D> same = offsetBoundary(square(0, 10), 0, 0.01);
     ASSERT_EQ(same.size(), 1u);
     EXPECT_TRUE(isRectangle(same[0], {0, 0}, {10, 10}));
     EXPECT_EQ(calls(), "");
+}
+
+// The loads show in the kernel trace as the regeneration's do; the fillets'
+// with 0 in place of the load's answer.
+TEST_F(CompositeSurfacesRecordingTest, SurfaceLoadsAreTraced) {
+    qortest::TempFolder folder;
+    mastercam::control::HostScope host;
+    std::u16string prefix = fromUTF8(folder.path().string() + "/");
+    std::memset(mastercam::globals().chook_prefix, 0, sizeof mastercam::globals().chook_prefix);
+    std::memcpy(mastercam::globals().chook_prefix, prefix.data(), prefix.size() * sizeof(char16_t));
+    mastercam::cur_op()->op_idn = 3;
+    resetTraceLog();
+    auto trace = [&folder] { return qortest::readFile(folder.path() / "LMRX" / "lmrx-3.log"); };
+    const std::string load = "Kernel->LoadStl(STLfile);\nSTLWasLoaded ";
+
+    std::vector<std::string> errors;
+    std::vector<std::string> warnings;
+    generateFillets(u"/nowhere/part.stl", u"/nowhere/check.stl", 6, 3, 0.01, 0.002, true, 1, errors,
+                    warnings);
+    EXPECT_NE(trace().find(load + "0\n\n" + load + "0\n\n"), std::string::npos) << trace();
+    resetTraceLog();
+    generateSilhouette(u"/nowhere/part.stl", 0.01, 2.5, errors, warnings);
+    EXPECT_NE(trace().find(load + "1\n\n"), std::string::npos) << trace();
+    resetTraceLog();
 }
 
 TEST_F(CompositeSurfacesTest, SilhouetteOfABoxIsItsRectangle) {
@@ -180,6 +215,18 @@ TEST_F(CompositeSurfacesTest, SilhouetteOfABoxIsItsRectangle) {
     for (const Boundary2D::Entity& entity : silhouette[0].entities) {
         EXPECT_TRUE(entity.isLine());
     }
+}
+
+// The kernel hands each error out once: the errors of the run are kept when
+// no passes can be read.
+TEST_F(CompositeSurfacesTest, SilhouetteOfAMissingFileKeepsTheKernelsErrors) {
+    qortest::TempFolder home;
+    std::vector<std::string> errors;
+    std::vector<std::string> warnings;
+    EXPECT_TRUE(
+        generateSilhouette(fromUTF8((home / "missing.stl").string()), 0.01, 1, errors, warnings).empty());
+    ASSERT_EQ(errors.size(), 1u);
+    EXPECT_NE(errors[0].find("missing.stl"), std::string::npos) << errors[0];
 }
 
 TEST_F(CompositeSurfacesTest, OffsetOfASquare) {

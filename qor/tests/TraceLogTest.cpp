@@ -10,10 +10,11 @@
 #include "TestPaths.h"
 #include "base/CodePage.h"
 #include "geometry/Boundary2D.h"
+#include "qor/kernel/TraceLog.h"
 #include "standins/mastercam/Globals.h"
 #include "standins/mastercam/HostControl.h"
 #include "standins/mastercam/Operations.h"
-#include "qor/kernel/TraceLog.h"
+#include "standins/xqkernel/XQKernel.h"
 #include "testsupport/TestEnvironment.h"
 
 namespace {
@@ -102,6 +103,33 @@ TEST_F(TraceLogTest, TheFileFollowsTheHostsCurrentOperation) {
     resetTraceLog();
     EXPECT_FALSE(std::filesystem::exists(traceFile(-3)));
     EXPECT_TRUE(std::filesystem::exists(traceFile(0)));
+}
+
+TEST_F(TraceLogTest, TheTraceFolderLiesInTheHostsHookFolder) {
+    EXPECT_EQ(hostHookFolder(), folder.path().string() + "/");
+    EXPECT_EQ(std::filesystem::path(toUTF8(getTraceFilePath())).parent_path(),
+              std::filesystem::path(hostHookFolder()) / "LMRX");
+    setChookPrefix("");
+    EXPECT_EQ(hostHookFolder(), "");
+}
+
+TEST_F(TraceLogTest, KernelPathNamesEachSegmentTypeItKnows) {
+    XQSegment segments[] = {
+        {XQ_TYPE_LINE, 0, 1, 2, 3, 0, 0, 0},
+        {XQ_TYPE_HARC_CW, 0, 4, 5, 6, 0.5, 1.5, -2},
+        {XQ_TYPE_HARC, 0, 7, 8, 9, 0, 0, 0},
+        {3, 0, 1, 1, 1, 0, 0, 0},  // no name: its point alone
+        {XQ_TYPE_LINE_5D_ROTATION, 0, 0, 0, 0.25, 0, 0, 1},
+    };
+    XQPass pass{segments, 5, 0};
+    dumpKernelPath(pass);
+    EXPECT_EQ(readFile(traceFile()),
+              "Path size 5\n"
+              "XQ_TYPE_LINE\nX1 Y2 Z3 Xd0 Yd0 Zd0\n"
+              "XQ_TYPE_HARC_CW\nX4 Y5 Z6 Xd0.5 Yd1.5 Zd-2\n"
+              "XQ_TYPE_HARC\nX7 Y8 Z9 Xd0 Yd0 Zd0\n"
+              "X1 Y1 Z1 Xd0 Yd0 Zd0\n"
+              "XQ_TYPE_LINE_5D_ROTATION\nX0 Y0 Z0.25 Xd0 Yd0 Zd1\n");
 }
 
 TEST_F(TraceLogTest, WithoutAUsableHostFolderNothingIsWritten) {
