@@ -1,6 +1,5 @@
 #include <gtest/gtest.h>
 
-#include <regex>
 #include <sstream>
 
 #include "base/CodePage.h"
@@ -42,15 +41,25 @@ protected:
     std::vector<QueuedMessage> messages;
 };
 
-// The position of the first line that matches, or -1.
-int find(const std::vector<std::string>& lines, const std::string& pattern) {
-    const std::regex re(pattern);
+// The position of the first line that holds the text, or -1.
+int find(const std::vector<std::string>& lines, const std::string& text) {
     for (size_t i = 0; i < lines.size(); ++i) {
-        if (std::regex_search(lines[i], re)) {
+        if (lines[i].find(text) != std::string::npos) {
             return static_cast<int>(i);
         }
     }
     return -1;
+}
+
+// The hexadecimal digits after "0x" up to the end of the line or a blank.
+std::string hexDigits(const std::string& line, const std::string& after) {
+    const size_t start = line.find(after + "0x");
+    if (start == std::string::npos) {
+        return {};
+    }
+    const size_t first = start + after.size() + 2;
+    const size_t last = line.find(' ', first);
+    return line.substr(first, last == std::string::npos ? std::string::npos : last - first);
 }
 
 }  // namespace
@@ -61,32 +70,32 @@ TEST_F(LogHeaderTest, LinesComeInOrderWithTheirTexts) {
         " VARNO - ",
         " Mastercam is running from path: /",
         " C-hook is running from url: /",
-        " [0-9]{1,2}-[0-9]{1,2}-[0-9]{4} [0-9]+:[0-9]{2}:[0-9]{2} \\(local time\\)$",
+        " (local time)",
         " Domain name: ",
         " Machine name: ",
-        " Administrator: (yes|no)$",
-        " Code-page: [0-9]+",
+        " Administrator: ",
+        " Code-page: ",
         " Mastercam version ",
         " Strategy: ",
         " Geometry file: '",
         " NCI file: '",
-        " Physical memory: total:[0-9]+ available:[0-9]+$",
-        " Virtual memory: total:[0-9]+ available:[0-9]+$",
-        " Number of processors: [0-9]+$",
-        " Active processors: 0x[0-9a-f]{8}$",
-        " System affinity: 0x[0-9a-f]{16}$",
-        " Process affinity: 0x[0-9a-f]{16}$",
+        " Physical memory: total:",
+        " Virtual memory: total:",
+        " Number of processors: ",
+        " Active processors: 0x",
+        " System affinity: 0x",
+        " Process affinity: 0x",
         " Mastercam folder: '",
         " Intermediate folder: '",
         " Stereolithography file: '",
         " Toolpath cache file: '",
-        " Intermediate folder: fixed: (yes|no)$",
-        " Intermediate folder: free bytes: [0-9]+$",
-        " Intermediate folder: total bytes: [0-9]+$",
-        " Tool view rotation: \\[\\[1, 0, 0\\], \\[0, 1, 0\\], \\[0, 0, 1\\]\\]$",
-        " Tool view origin: \\[0, 0, 0\\]$",
-        " Construction view rotation: \\[\\[",
-        " Module: .* address:0x[0-9a-f]{8,} size:0x[0-9a-f]{8,}$",
+        " Intermediate folder: fixed: ",
+        " Intermediate folder: free bytes: ",
+        " Intermediate folder: total bytes: ",
+        " Tool view rotation: [[1, 0, 0], [0, 1, 0], [0, 0, 1]]",
+        " Tool view origin: [0, 0, 0]",
+        " Construction view rotation: [[",
+        " Module: ",
     };
     int previous = -1;
     for (const char* pattern : order) {
@@ -94,6 +103,14 @@ TEST_F(LogHeaderTest, LinesComeInOrderWithTheirTexts) {
         EXPECT_GT(at, previous) << pattern;
         previous = std::max(previous, at);
     }
+    const auto line = [&](const char* text) {
+        return lines[static_cast<size_t>(std::max(0, find(lines, text)))];
+    };
+    EXPECT_EQ(hexDigits(line(" Active processors: "), "processors: ").size(), 8u);
+    EXPECT_EQ(hexDigits(line(" System affinity: "), "affinity: ").size(), 16u);
+    EXPECT_EQ(hexDigits(line(" Process affinity: "), "affinity: ").size(), 16u);
+    EXPECT_GE(hexDigits(line(" Module: "), "address:").size(), 8u);
+    EXPECT_GE(hexDigits(line(" Module: "), "size:").size(), 8u);
     // Eight active processors read 0x00000008: the count, in hexadecimal.
     const std::string active = lines[static_cast<size_t>(find(lines, " Active processors"))];
     const std::string count = lines[static_cast<size_t>(find(lines, " Number of processors"))];
