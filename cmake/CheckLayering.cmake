@@ -3,7 +3,9 @@
 #    (tests also the test support and their generated TestPaths.h) and
 #    standard or system headers;
 #  - base/, geometry/ and nc/ never reach up into standins/ or qor/;
-#  - base/system stands below the XML layer: it includes nothing of base/xml.
+#  - base/system stands below the XML layer: it includes nothing of base/xml;
+#  - qor/tools/ (the tool records) stands below the host binding: of qor/ it
+#    includes only its own room, and nothing of standins/.
 # Run as: cmake -DSOURCE_DIR=<top> -P CheckLayering.cmake
 cmake_minimum_required(VERSION 3.25)
 if(NOT SOURCE_DIR)
@@ -42,6 +44,10 @@ function(check_file file floor)
       elseif(root AND root IN_LIST own_roots AND NOT root STREQUAL "platform")
         set(bad TRUE)
       endif()
+    elseif(floor STREQUAL "qor/tools")
+      if(root STREQUAL "standins" OR (root STREQUAL "qor" AND NOT target MATCHES "^qor/tools/"))
+        set(bad TRUE)
+      endif()
     else()
       if(root STREQUAL "standins" OR root STREQUAL "qor")
         set(bad TRUE)
@@ -55,7 +61,7 @@ function(check_file file floor)
   endforeach()
 endfunction()
 
-foreach(floor platform base geometry nc)
+foreach(floor platform base geometry nc qor/tools)
   file(GLOB_RECURSE files ${SOURCE_DIR}/${floor}/*.h ${SOURCE_DIR}/${floor}/*.hpp ${SOURCE_DIR}/${floor}/*.cpp
        ${SOURCE_DIR}/${floor}/*.c)
   foreach(file IN LISTS files)

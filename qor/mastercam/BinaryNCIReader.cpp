@@ -18,14 +18,14 @@
 #include "nc/NCCycle.h"
 #include "nc/NCMoveFlags.h"
 #include "nc/NCStream.h"
-#include "standins/mastercam/Nci.h"
-#include "standins/mastercam/Operations.h"
-#include "standins/mastercam/Records.h"
 #include "qor/kernel/TraceLog.h"
 #include "qor/mastercam/Coolant.h"
 #include "qor/mastercam/HolderDefinition.h"
 #include "qor/mastercam/MasterCam.h"
 #include "qor/mastercam/Operation.h"
+#include "standins/mastercam/Nci.h"
+#include "standins/mastercam/Operations.h"
+#include "standins/mastercam/Records.h"
 
 namespace mastercam {
 
@@ -423,7 +423,8 @@ BinaryNCIReader::Import::Step BinaryNCIReader::Import::dispatch(const nci_bin& r
             cycleFlag_ = static_cast<uint16_t>(record.flag);
             return Step::NEXT;
         case NCI_PARAMETER: {
-            std::string name = std::to_string(10000 + record.parameter.number);
+            std::string name =
+                std::to_string(int64_t{10000} + record.parameter.number);  // no overflow on a damaged number
             return check(stream_.setStringParameter(
                 name.c_str(), text(record.parameter.text, PARAMETER_TEXT_CHARS).c_str()));
         }

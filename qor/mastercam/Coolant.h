@@ -1,17 +1,9 @@
 #pragma once
-// The coolant record of an operation or a host tool: a mode and twenty channel
-// values. Mode 8 means per-channel coolant, the channels being the state.
+// Coolant modes as the host keeps them in its operation and tool records.
 
-#include <array>
 #include <cstdint>
 
-struct Coolant {
-    uint16_t mode = 8;
-    uint16_t spare = 0;
-    std::array<int16_t, 20> channels{};
-
-    bool operator==(const Coolant&) const = default;
-};
+#include "qor/tools/Coolant.h"
 
 namespace mastercam {
 // The coolant kind of a host coolant mode: 16 flood (1), 32 mist (2), 64 through

@@ -4,7 +4,13 @@
 
 #include <array>
 #include <cstring>
-#include <fstream>
+#include <string_view>
+
+#include "base/CodePage.h"
+#include "base/Exception.h"
+#include "base/FileInputStream.h"
+#include "base/FileOpenFlags.h"
+#include "base/TextInputStream.h"
 
 namespace {
 
@@ -53,20 +59,25 @@ DrillCycleLabels::Label* findLabel(DrillCycleLabels& record, const char* name) {
 // The lines after the begin line up to and including the end line (or the end
 // of the file). They are joined with line feeds, so that a tag or an attribute
 // list spread over lines still parses.
-std::string collectLabelDocument(std::istream& in) {
+std::string collectLabelDocument(SequentialLineReader& in) {
     std::string text;
-    std::string line;
     bool collecting = false;
-    while (std::getline(in, line)) {
-        if (collecting) {
-            text += line;
-            text += '\n';
+    try {
+        for (;;) {
+            const Line read = in.readLine();
+            const std::string_view line(read.text, read.length);
+            if (collecting) {
+                text += line;
+                text += '\n';
+            }
+            if (line.find(BEGIN_MARKER) != std::string_view::npos) {
+                collecting = true;
+            } else if (line.find(END_MARKER) != std::string_view::npos) {
+                break;
+            }
         }
-        if (line.find(BEGIN_MARKER) != std::string::npos) {
-            collecting = true;
-        } else if (line.find(END_MARKER) != std::string::npos) {
-            break;
-        }
+    } catch (const EndOfStreamException&) {
+        // the file ends without an end line
     }
     return text;
 }
@@ -90,11 +101,17 @@ bool readDrillCycleLabel(const pugi::xml_node& cycle, DrillCycleLabels& record) 
 }
 
 bool readDrillCycleLabels(std::string postFileName, std::vector<DrillCycleLabels>& labels) {
-    std::ifstream in(postFileName, std::ios::binary);
-    if (!in) {
+    FileInputStream file;
+    if (!file.open(toWide(postFileName), kFileShareRead | kFileSequentialScan)) {
         return false;
     }
-    const std::string text = collectLabelDocument(in);
+    std::string text;
+    try {
+        TextInputStream in(&file);
+        text = collectLabelDocument(in);
+    } catch (const IOException&) {
+        return false;  // a read error: no labels rather than those of half a file
+    }
     pugi::xml_document document;
     if (!document.load_string(text.c_str())) {
         return false;

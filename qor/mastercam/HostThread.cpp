@@ -1,7 +1,6 @@
 #include "qor/mastercam/HostThread.h"
 
-#include "base/Diagnostics.h"
-#include "base/Exception.h"
+#include "base/ReportOnce.h"
 #include "qor/mastercam/MasterCam.h"
 
 namespace mastercam {
@@ -10,9 +9,7 @@ bool onHostThread(std::atomic<bool>& reported, const char16_t* text, const Sourc
     if (MasterCam::isMainThread()) {
         return true;
     }
-    if (!reported.exchange(true)) {
-        assertionFailed(text, location);
-    }
+    reportOnce(reported, text, location);
     return false;
 }
 

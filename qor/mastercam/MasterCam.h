@@ -134,11 +134,18 @@ public:
         static uint32_t create();
         // A copy made by the host; the new identifier, or 0. The table is not updated.
         static uint32_t duplicate(uint32_t id);
-        // Deletes the operation in the table and the host.
+        // Deletes the operation's associations, then the operation in the
+        // table and the host.
         static bool remove(uint32_t id);
         // Whether the host's NCI file holds records of the operation; false for 0.
         static bool hasNCI(uint32_t id);
+        // Asks the host to regenerate the operation (made current first when
+        // the table holds it); whether the host took the request. False for 0.
+        static bool regenerateNCI(uint32_t id);
     };
+    // Deletes every association record of the operation (its chains, geometry
+    // and links); nothing for 0.
+    static void removeAssociations(uint32_t id);
     // Writes the handle's record into the host; on success refreshes the
     // table's copy when it is another block.
     static bool flush(const mastercam::Operation& operation);
@@ -147,9 +154,22 @@ public:
     static void updateOperation(uint32_t id);
     static void unselectAllOperations();
     static void updateToolOfOperations(int32_t slot);
-    // Gives every listed operation with the tool slot (and a comment code other
-    // than `skipCode`) the slot's tool as its tool block, keeping the
-    // operation's own feeds, spindle companion value and coolant mode.
+    // Takes the tool slot out of every listed operation that uses it, in the
+    // live records and in their entities.
+    static void detachToolFromOperations(int32_t slot);
+    // Operations of the add-in made before multi-threading lack its entry
+    // point. When there are any, asks the user (parented to `parent`) to
+    // upgrade them; on Yes gives them every entry point and answers true, on
+    // No changes nothing and answers false. True when there is none.
+    static bool upgradeOperations(mastercam::CWnd* parent);
+    // Writes the raw record of every listed operation into "<id>.bin" in a new
+    // folder "debug/lmrx/<now>" of the temporary folder; answers the folder,
+    // empty when it could not be made. Files that fail are left out.
+    static std::u16string dumpOperations();
+    // Gives every listed operation with the tool slot the slot's tool as its
+    // tool block, keeping the operation's own feeds, spindle companion value
+    // and coolant mode. A non-zero `skipCode` leaves out the operations whose
+    // comment code equals it; 0 leaves out none.
     static void copyToolToOperations(int32_t slot, int16_t skipCode);
 
     // The text kept for an operation in the host's text entity: at most 520

@@ -6,12 +6,15 @@
 #include <memory>
 #include <thread>
 
-#include "standins/mastercam/Globals.h"
-#include "standins/mastercam/Operations.h"
-#include "standins/mastercam/ToolSystem.h"
 #include "qor/kernel/TraceLog.h"
+#include "qor/mastercam/AssociationIterator.h"
 #include "qor/mastercam/MasterCam.h"
 #include "qor/mastercam/OperationTable.h"
+#include "standins/mastercam/Entities.h"
+#include "standins/mastercam/Globals.h"
+#include "standins/mastercam/Nci.h"
+#include "standins/mastercam/Operations.h"
+#include "standins/mastercam/ToolSystem.h"
 
 using mastercam::operation;
 
@@ -225,7 +228,39 @@ bool MasterCam::Operation::remove(uint32_t id) {
     if (id == 0) {
         return false;
     }
+    removeAssociations(id);
     return mastercam::OperationTable::getInstance().deleteOperation(id);
+}
+
+void MasterCam::removeAssociations(uint32_t id) {
+    if (id == 0) {
+        return;
+    }
+    mastercam::AssociationIterator associations(static_cast<int32_t>(id), mastercam::ENT_LIVE);
+    while (mastercam::ent* record = associations.next()) {
+        bool deleted = false;
+        mastercam::delete_ent_assoc(record, &deleted, true, false);
+    }
+}
+
+bool MasterCam::Operation::regenerateNCI(uint32_t id) {
+    traceLog(TRACE_OPERATIONS | TRACE_OPEN, "MasterCam -> MasterCam::Operation::regenerateNCI()\n");
+    if (id == 0) {
+        traceLog(TRACE_OPERATIONS | TRACE_CLOSE, "MasterCam::Operation::regenerateNCI() - return false\n");
+        return false;
+    }
+    mastercam::OperationTable::Entry* entry = mastercam::OperationTable::getInstance().find(id);
+    operation* current = mastercam::cur_op();
+    if (entry != nullptr && current != nullptr) {
+        std::memcpy(static_cast<void*>(current), entry->record.get(), sizeof(operation));
+    }
+    auto request = std::make_unique<mastercam::nci_bin>();
+    std::memset(static_cast<void*>(request.get()), 0, sizeof(mastercam::nci_bin));
+    bool ok = false;
+    mastercam::nci_manager(static_cast<int32_t>(id), mastercam::NCI_REGENERATE, request.get(), nullptr, &ok);
+    traceLog(TRACE_OPERATIONS | TRACE_CLOSE,
+             "MasterCam::Operation::regenerateNCI() - return success == TRUE\n");
+    return ok;
 }
 
 bool MasterCam::flush(const mastercam::Operation& operation) {
@@ -279,6 +314,22 @@ void MasterCam::updateToolOfOperations(int32_t slot) {
     });
 }
 
+void MasterCam::detachToolFromOperations(int32_t slot) {
+    traceLog(TRACE_TOOLS | TRACE_OPEN, "MasterCam::detachToolFromOperations(unsigned int slot)\n");
+    for (operation* live : mastercam::TpMainOpMgr.GetMainOpList().ops) {
+        if (live->tl_slot != slot) {
+            continue;
+        }
+        live->tl_slot = 0;
+        auto entity = std::make_unique<mastercam::ent>();
+        if (mastercam::get_ent_from_eptr(live->eptr, entity.get()) == 0) {
+            std::memcpy(static_cast<void*>(&entity->op), live, sizeof(operation));
+            mastercam::rewrite_ent_assoc(entity.get(), false);
+        }
+    }
+    traceLog(TRACE_TOOLS | TRACE_CLOSE, "MasterCam::detachToolFromOperations - End\n");
+}
+
 void MasterCam::copyToolToOperations(int32_t slot, int16_t skipCode) {
     using namespace mastercam::Cnc::Tool;
     std::shared_ptr<TlAssembly> assembly;
@@ -288,7 +339,9 @@ void MasterCam::copyToolToOperations(int32_t slot, int16_t skipCode) {
         return;
     }
     forEachListedCopy([&](operation& record) {
-        if (record.comment_code == skipCode || record.tl_slot != slot) {
+        // Every operation the host or the add-in creates carries code 0, so a
+        // skip code of 0 skips nothing: only a caller's own code marks operations out.
+        if ((skipCode != 0 && record.comment_code == skipCode) || record.tl_slot != slot) {
             return;
         }
         mastercam::tp_tool tool = classic;

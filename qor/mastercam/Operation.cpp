@@ -9,15 +9,15 @@
 #include "base/Exception.h"
 #include "base/FileOutputStream.h"
 #include "geometry/Math.h"
-#include "standins/mastercam/Entities.h"
-#include "standins/mastercam/Globals.h"
-#include "standins/mastercam/Operations.h"
-#include "standins/mastercam/ToolSystem.h"
 #include "qor/kernel/TraceLog.h"
 #include "qor/mastercam/MasterCam.h"
 #include "qor/mastercam/OperationTable.h"
 #include "qor/mastercam/Tool.h"
 #include "qor/tools/ToolSpecification.h"
+#include "standins/mastercam/Entities.h"
+#include "standins/mastercam/Globals.h"
+#include "standins/mastercam/Operations.h"
+#include "standins/mastercam/ToolSystem.h"
 
 namespace mastercam {
 
@@ -147,6 +147,13 @@ void Operation::setHolderText(const std::string& text) {
         writeText(record_->tool.holder_text, text);
     }
 }
+const char* hookEntryPointName(int kind) {
+    static constexpr const char* NAMES[8] = {"hook_parameters",     "hook_tool", "hook_regenerate",
+                                             "hook_geometry",       "",          "",
+                                             "is_multi_threadable", "is_no_tool"};
+    return kind >= 0 && kind < 8 ? NAMES[kind] : "";
+}
+
 void Operation::setHookName(int kind, const std::string& name) {
     if (record_ && kind >= 0 && kind < 8) {
         writeText(record_->hook_names[kind], name);

@@ -63,6 +63,10 @@ enum HookNameKind : int {
     HOOK_NO_TOOL = 7,
 };
 
+// The exported name the add-in stores for an entry-point kind: "" for the two
+// unused kinds and for a kind outside 0 to 7.
+const char* hookEntryPointName(int kind);
+
 class Operation {
 public:
     Operation() = default;

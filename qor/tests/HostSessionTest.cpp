@@ -3,19 +3,20 @@
 #include <cstring>
 #include <memory>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "base/locale/LocaleTable.h"
 #include "geometry/BoundingBox3D.h"
+#include "qor/mastercam/MasterCam.h"
+#include "qor/mastercam/NCIException.h"
+#include "qor/mastercam/Operation.h"
+#include "qor/tests/HostOperationFixture.h"
 #include "standins/mastercam/HostControl.h"
 #include "standins/mastercam/Modules.h"
 #include "standins/mastercam/Nci.h"
 #include "standins/mastercam/Operations.h"
 #include "standins/mastercam/ToolManager.h"
-#include "qor/mastercam/MasterCam.h"
-#include "qor/mastercam/NCIException.h"
-#include "qor/mastercam/Operation.h"
-#include "qor/tests/HostOperationFixture.h"
 
 using mastercam::Operation;
 namespace control = mastercam::control;
@@ -146,11 +147,15 @@ TEST_F(HostSessionTest, BoundingBoxOfSelection) {
     EXPECT_EQ(both.box.maximum, Vector3D(0, 1, 9));
 }
 
+// The binding reads the host's version bytes as unsigned numbers, takes only
+// post mode 1 as post mode and answers no window when the host has none.
 TEST_F(HostSessionTest, HostWindowVersionAndFile) {
     control::setVersion(24, 1, 3);
-    EXPECT_EQ(MasterCam::getMajorVersion(), 24);
-    EXPECT_EQ(MasterCam::getMinorVersion(), 1);
     EXPECT_EQ(MasterCam::getVersionString(), u"24.1 release 3");
+    control::setVersion(200, 255, 128);  // bytes above 127 stay positive
+    EXPECT_EQ(MasterCam::getMajorVersion(), 200);
+    EXPECT_EQ(MasterCam::getMinorVersion(), 255);
+    EXPECT_EQ(MasterCam::getVersionString(), u"200.255 release 128");
     EXPECT_EQ(MasterCam::getTargetVersion(), 2022);
     EXPECT_FALSE(MasterCam::isStopRequested());
     EXPECT_NE(MasterCam::getThisModule(), nullptr);
@@ -158,11 +163,10 @@ TEST_F(HostSessionTest, HostWindowVersionAndFile) {
     EXPECT_NE(MasterCam::getMainWindow(), nullptr);
     control::setMainFrame(false);
     EXPECT_EQ(MasterCam::getMainWindow(), nullptr);
-    control::setGeometryFileName(u"/parts/bracket.part");
-    EXPECT_EQ(MasterCam::getGeometryFileName(), u"/parts/bracket.part");
-    EXPECT_FALSE(MasterCam::isPostMode());
-    control::setPostMode(1);
-    EXPECT_TRUE(MasterCam::isPostMode());
+    for (const auto& [mode, post] : {std::pair{0, false}, {1, true}, {2, false}, {-1, false}}) {
+        control::setPostMode(mode);
+        EXPECT_EQ(MasterCam::isPostMode(), post) << mode;
+    }
     control::setScreenUnitSize(0.02, 0.05);
     EXPECT_EQ(MasterCam::getScreenUnitSize(), std::make_pair(0.02, 0.05));
     MasterCam::repaintGraphics();

@@ -3,11 +3,11 @@
 #include <string>
 
 #include "geometry/BoundingBox3D.h"
+#include "qor/mastercam/MasterCam.h"
+#include "qor/mastercam/StockCylinder.h"
 #include "standins/mastercam/HostControl.h"
 #include "standins/mastercam/MachineGroups.h"
 #include "standins/mastercam/Modules.h"
-#include "qor/mastercam/MasterCam.h"
-#include "qor/mastercam/StockCylinder.h"
 
 namespace control = mastercam::control;
 
@@ -143,12 +143,15 @@ TEST_F(MachineGroupTest, StockKinds) {
     EXPECT_EQ(box.maximum, Vector3D(2, 3, 1));
 }
 
+// The host's wide path comes back as a narrow text, a character beyond the
+// basic plane whole; the run passes the arguments in the host's order and
+// answers what the host did.
 TEST_F(MachineGroupTest, PostProcessor) {
     EXPECT_EQ(MasterCam::getPostProcessorFileName(), "");
     EXPECT_FALSE(MasterCam::runPost(u"a.nci", u"a.nc"));  // no post processor: the host refuses
-    control::setPostProcessor(u"/posts/Fr\u00e4se.pst");
-    EXPECT_EQ(MasterCam::getPostProcessorFileName(), "/posts/Fr\xc3\xa4se.pst");
+    control::setPostProcessor(u"/posts/Fr\u00e4se\U0001F527.pst");
+    EXPECT_EQ(MasterCam::getPostProcessorFileName(), "/posts/Fr\xc3\xa4se\xf0\x9f\x94\xa7.pst");
     control::clearCalls();
-    EXPECT_TRUE(MasterCam::runPost(u"a.nci", u"a.nc"));
-    EXPECT_EQ(control::calls(), std::vector<std::string>{"run_post_exe_dll \"\" \"a.nci\" \"\" \"a.nc\""});
+    EXPECT_TRUE(MasterCam::runPost(u"a.nci", u"b.nc"));
+    EXPECT_EQ(control::calls(), std::vector<std::string>{"run_post_exe_dll \"\" \"a.nci\" \"\" \"b.nc\""});
 }

@@ -6,13 +6,17 @@
 #include <vector>
 
 #include "base/DateTime.h"
-#include "standins/mastercam/Globals.h"
-#include "standins/mastercam/HostControl.h"
-#include "standins/mastercam/Operations.h"
+#include "qor/mastercam/AssociationIterator.h"
 #include "qor/mastercam/MasterCam.h"
 #include "qor/mastercam/Operation.h"
 #include "qor/mastercam/OperationTable.h"
 #include "qor/tools/ToolSpecification.h"
+#include "standins/mastercam/ChainControl.h"
+#include "standins/mastercam/GeometryControl.h"
+#include "standins/mastercam/Globals.h"
+#include "standins/mastercam/HostControl.h"
+#include "standins/mastercam/NciControl.h"
+#include "standins/mastercam/Operations.h"
 
 using mastercam::Operation;
 using mastercam::operation;
@@ -466,4 +470,63 @@ TEST_F(OperationTableTest, CreateRefusedByTheHostAddsNothing) {
     mastercam::control::injectFault("operation_manager 11");
     EXPECT_EQ(MasterCam::Operation::create(), 0u);
     EXPECT_EQ(mastercam::OperationTable::getInstance().size(), 0u);
+}
+
+// The host gives a deleted operation's identifier to the next new operation:
+// nothing of the deleted one (chains, geometry links, toolpath, text) may reach it.
+TEST_F(OperationTableTest, ANewOperationOnADeletedOperationsIdentifierStartsClean) {
+    namespace control = mastercam::control;
+    const uint32_t id = createOperation().getId();
+    mastercam::DB_LIST_ENT* first = control::addLine({0, 0, 0}, {1, 0, 0});
+    mastercam::DB_LIST_ENT* second = control::addLine({1, 0, 0}, {1, 1, 0});
+    ASSERT_NE(control::addChain(static_cast<int32_t>(id), control::makeChain({{first}, {second}}, false)),
+              nullptr);
+    ASSERT_NE(control::addChain(static_cast<int32_t>(id), control::makeChain({{second}}, false)), nullptr);
+    ASSERT_TRUE(MasterCam::writeOperationText(id, u"old settings"));
+    MasterCam::writeNciComment(Operation(id), u"old toolpath");
+    auto associations = [](uint32_t of) {
+        size_t count = 0;
+        mastercam::AssociationIterator walk(static_cast<int32_t>(of), mastercam::ENT_LIVE);
+        while (walk.next() != nullptr) {
+            ++count;
+        }
+        return count;
+    };
+    ASSERT_EQ(associations(id), 5u);
+    ASSERT_TRUE(MasterCam::Operation::hasNCI(id));
+
+    control::clearCalls();
+    ASSERT_TRUE(MasterCam::Operation::remove(id));
+    // The binding removes the associations itself before the host deletes.
+    std::vector<std::string> calls = control::calls();
+    ASSERT_EQ(calls.size(), 6u);
+    for (size_t i = 0; i < 5; ++i) {
+        EXPECT_EQ(calls[i].rfind("delete_ent_assoc ", 0), 0u) << calls[i];
+    }
+    EXPECT_EQ(calls[5], "operation_manager 4 " + std::to_string(id));
+
+    ASSERT_EQ(MasterCam::Operation::create(), id);
+    EXPECT_EQ(associations(id), 0u);
+    EXPECT_TRUE(control::hostChainNumbers(static_cast<int32_t>(id)).empty());
+    EXPECT_FALSE(MasterCam::Operation::hasNCI(id));
+    EXPECT_TRUE(control::nciRecords(static_cast<int32_t>(id)).empty());
+    EXPECT_EQ(MasterCam::readOperationText(id), u"");
+}
+
+// What the host itself drops with an operation, whoever deletes it.
+TEST_F(OperationTableTest, TheHostDropsWhatIsKeyedByADeletedOperation) {
+    namespace control = mastercam::control;
+    const uint32_t id = createOperation().getId();
+    const uint32_t kept = createOperation().getId();
+    for (uint32_t op : {id, kept}) {
+        ASSERT_NE(control::addChain(static_cast<int32_t>(op),
+                                    control::makeChain({{control::addLine({0, 0, 0}, {1, 0, 0})}}, false)),
+                  nullptr);
+        MasterCam::writeNciComment(Operation(op), u"toolpath");
+    }
+    ASSERT_TRUE(mastercam::OperationTable::getInstance().deleteOperation(id));
+    EXPECT_TRUE(control::hostChainNumbers(static_cast<int32_t>(id)).empty());
+    EXPECT_FALSE(control::hasNciSection(static_cast<int32_t>(id)));
+    EXPECT_EQ(control::hostChainNumbers(static_cast<int32_t>(kept)).size(), 1u);
+    EXPECT_EQ(control::nciRecords(static_cast<int32_t>(kept)).size(), 1u);
 }

@@ -1,14 +1,17 @@
 #include <gtest/gtest.h>
 
+#include <string>
+
+#include "qor/ApplicationContext.h"
+#include "qor/Product.h"
+#include "qor/mastercam/MasterCam.h"
+#include "qor/mastercam/PartFileCache.h"
+#include "qor/regeneration/OperationCacheEntry.h"
 #include "standins/mastercam/Dialogs.h"
 #include "standins/mastercam/HostControl.h"
 #include "standins/mastercam/HostObjects.h"
 #include "standins/mastercam/SessionControl.h"
-#include "qor/ApplicationContext.h"
-#include "qor/regeneration/OperationCacheEntry.h"
-#include "qor/Product.h"
-#include "qor/mastercam/MasterCam.h"
-#include "qor/mastercam/PartFileCache.h"
+#include "testsupport/TestEnvironment.h"
 
 namespace {
 
@@ -108,4 +111,23 @@ TEST(PartFileCacheEntryTest, ResetKeepsTheOperationAndItsTimes) {
     EXPECT_EQ(cached.stlTolerance, 0.0);
     EXPECT_TRUE(cached.partStamp.path.empty());
     EXPECT_TRUE(cached.flatZLevels.empty());
+}
+
+// Opening another part file in the host keeps the main window and the objects
+// registered with the host, so the add-in finds its one object again: emptied
+// of the old part's entries, its lock kept.
+TEST_F(PartFileCacheTest, OpeningAnotherPartFileKeepsTheObjectAndItsLock) {
+    qortest::TempFolder folder;
+    const std::string path = (folder / "other.part").string();
+    mastercam::control::savePartFile(path);
+    PartFileCache* cache = PartFileCache::getInstance();
+    ASSERT_NE(cache, nullptr);
+    cache->storeEntry(entry(7, 0.01));
+    cache->lockedFolder = u"/tmp/intermediate";
+
+    mastercam::control::loadPartFile(path);
+    EXPECT_EQ(PartFileCache::getInstance(), cache);
+    EXPECT_EQ(cache->getPartFileName(), (folder / "other.part").u16string());
+    EXPECT_EQ(cache->getEntryCount(), 0u);
+    EXPECT_EQ(cache->lockedFolder, u"/tmp/intermediate");
 }

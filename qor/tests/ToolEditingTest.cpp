@@ -9,11 +9,11 @@
 #include <vector>
 
 #include "base/locale/LocaleTable.h"
+#include "qor/mastercam/Tool.h"
+#include "qor/tests/HostOperationFixture.h"
 #include "standins/mastercam/Dialogs.h"
 #include "standins/mastercam/ToolLibrary.h"
 #include "standins/mastercam/ToolSystem.h"
-#include "qor/mastercam/Tool.h"
-#include "qor/tests/HostOperationFixture.h"
 #include "testsupport/TestEnvironment.h"
 
 using namespace mastercam::Cnc::Tool;
@@ -39,15 +39,15 @@ protected:
         record.feed = 100;
         ASSERT_TRUE(mastercam::control::setTool(record));
     }
-    // A further operation using the tool slot.
+    // A further operation using the tool slot, made as the add-in makes its
+    // operations (the host gives it comment code 0).
     static int32_t addOperationWith(int32_t slot) {
-        mastercam::operation record;
-        std::memset(static_cast<void*>(&record), 0, sizeof record);
-        record.opcode = mastercam::OP_TYPE_CHOOK;
-        record.tl_slot = slot;
-        record.comment_code = 1;  // 0 is the code the tool copy skips
-        record.tool.feed = 55;
-        return mastercam::control::addOperation(record);
+        const uint32_t id = MasterCam::Operation::create();
+        mastercam::Operation created(id);
+        created.setToolSlot(slot);
+        created.setFeedRate(55);
+        EXPECT_TRUE(MasterCam::flush(created));
+        return static_cast<int32_t>(id);
     }
     static double diameterIn(uint32_t slot) { return Tool::getTool(slot).diameter; }
     // The next run of the host's tool dialog sets the diameter.
@@ -192,6 +192,23 @@ TEST_F(ToolEditingTest, EditingASharedToolFollowsTheUpdateToolDialog) {
         EXPECT_DOUBLE_EQ(12, mastercam::control::findOperation(id)->tool.dia);
         EXPECT_DOUBLE_EQ(55, mastercam::control::findOperation(id)->tool.feed);
     }
+
+    // A caller's own non-zero skip code leaves out the operations marked with it.
+    MasterCam::reloadOperations();  // the copy wrote the host's records only
+    ASSERT_TRUE(MasterCam::flush([&] {
+        mastercam::Operation marked(static_cast<uint32_t>(second));
+        marked.getRecord()->comment_code = 7;
+        return marked;
+    }()));
+    std::shared_ptr<TlAssembly> assembly;
+    ASSERT_TRUE(GetToolSystem().GetAssemblyBySlot(1, assembly));
+    assembly->GetMainToolMill()->SetOverallDiameter(13);
+    ASSERT_TRUE(GetToolSystem().UpdateAssembly(*assembly, 0));
+    MasterCam::copyToolToOperations(1, 7);
+    EXPECT_DOUBLE_EQ(13, mastercam::control::findOperation(first)->tool.dia);
+    EXPECT_DOUBLE_EQ(12, mastercam::control::findOperation(second)->tool.dia);
+    assembly->GetMainToolMill()->SetOverallDiameter(12);
+    ASSERT_TRUE(GetToolSystem().UpdateAssembly(*assembly, 0));
 
     // Create: a new tool; the shared one stays as it was.
     userSetsDiameter(14);

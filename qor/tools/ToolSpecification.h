@@ -7,7 +7,7 @@
 #include <vector>
 
 #include "geometry/NCTool.h"
-#include "qor/mastercam/Coolant.h"
+#include "qor/tools/Coolant.h"
 
 class ToolSpecification : public NCTool {
 public:

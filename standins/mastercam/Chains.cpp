@@ -47,6 +47,12 @@ public:
 
     void save(PartFileSection& out) const override;
     void load(const PartFileSection& in, Host& host) override;
+    // The chain records go with the operation's associations.
+    void dropOperation(Host&, int32_t id) override {
+        chains.erase(
+            std::remove_if(chains.begin(), chains.end(), [id](const HostChain& c) { return c.op == id; }),
+            chains.end());
+    }
 };
 
 MCHOST_REGISTER_AREA(ChainArea, "chains", 25)
@@ -56,7 +62,7 @@ const bool solidSwitchRegistered = registerHostSymbol(
     [](Host& host) { return static_cast<void*>(&host.area<ChainArea>().allowSolidChains); });
 
 void ChainArea::save(PartFileSection& out) const {
-    const auto& entities = Host::current().area<EntityDatabase>();
+    const auto& entities = out.save().host.area<EntityDatabase>();
     std::vector<PartFileSection> items;
     for (const HostChain& chain : chains) {
         PartFileSection item(out.name(), {});

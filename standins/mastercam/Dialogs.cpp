@@ -23,6 +23,7 @@ public:
 
     void save(PartFileSection&) const override {}
     void load(const PartFileSection&, Host&) override {}
+    bool inPartFile() const override { return false; }
 };
 
 MCHOST_REGISTER_AREA(DialogArea, "dialogs", 101)
@@ -142,15 +143,36 @@ int DoModalDialog(const char* templateName, CWnd* parent) {
     return script();
 }
 
-int MessageBoxOk(CWnd*, const char16_t* text, const char16_t* caption) {
-    HostLock host;
+namespace {
+
+// Records a shown message box as "caption: text".
+void showMessage(Host& host, const char16_t* text, const char16_t* caption) {
     std::u16string wideCaption = caption == nullptr ? u"" : caption;
     std::u16string wideText = text == nullptr ? u"" : text;
     std::string line = utf16ToUtf8(wideCaption.data(), wideCaption.size()) + ": " +
                        utf16ToUtf8(wideText.data(), wideText.size());
-    host->logCall("MessageBox " + line);
-    host->area<DialogArea>().messages.push_back(line);
+    host.logCall("MessageBox " + line);
+    host.area<DialogArea>().messages.push_back(line);
+}
+
+}  // namespace
+
+int MessageBoxOk(CWnd*, const char16_t* text, const char16_t* caption) {
+    HostLock host;
+    showMessage(*host, text, caption);
     return 1;
+}
+
+int MessageBoxYesNo(CWnd* parent, const char16_t* text, const char16_t* caption) {
+    constexpr int NO = 7;
+    {
+        HostLock host;
+        showMessage(*host, text, caption);
+        if (host->area<DialogArea>().modals["MessageBoxYesNo"].empty()) {
+            return NO;
+        }
+    }
+    return DoModalDialog("MessageBoxYesNo", parent);
 }
 
 int runDialog(const std::string& dialog, CWnd* parent) {

@@ -77,6 +77,10 @@ private:
 MCHOST_API int DoModalDialog(const char* templateName, CWnd* parent);
 // A message box of `parent` with one OK button; answers 1.
 MCHOST_API int MessageBoxOk(CWnd* parent, const char16_t* text, const char16_t* caption);
+// A message box of `parent` with Yes and No buttons (the template name
+// "MessageBoxYesNo" for a queued answer): 6 for Yes, 7 for No, and 7 when the
+// user closes it.
+MCHOST_API int MessageBoxYesNo(CWnd* parent, const char16_t* text, const char16_t* caption);
 
 class CCNCMachine;
 

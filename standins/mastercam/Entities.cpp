@@ -47,6 +47,17 @@ void EntityDatabase::erase(DB_LIST_ENT* eptr) {
     index_.erase(found);
 }
 
+void EntityDatabase::dropOperation(Host&, int32_t id) {
+    for (DB_LIST_ENT* node = first(); node != nullptr;) {
+        DB_LIST_ENT* following = next(node);
+        const ent& e = node->record;
+        if ((e.id == ASSOC_ID && e.tp.op_idn == id) || (e.id == TEXT_ID && e.tx.op_idn == id)) {
+            erase(node);
+        }
+        node = following;
+    }
+}
+
 DB_LIST_ENT* EntityDatabase::first() const { return nodes_.empty() ? nullptr : nodes_.front().get(); }
 
 DB_LIST_ENT* EntityDatabase::next(const DB_LIST_ENT* eptr) const {

@@ -36,6 +36,8 @@ public:
 
     void save(PartFileSection& out) const override;
     void load(const PartFileSection& in, Host& host) override;
+    // The operation's associations and the text kept for it go with it.
+    void dropOperation(Host& host, int32_t id) override;
 
 private:
     std::list<std::unique_ptr<DB_LIST_ENT>> nodes_;

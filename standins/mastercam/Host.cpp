@@ -6,6 +6,7 @@
 #include <cstdio>
 #include <fstream>
 #include <sstream>
+#include <stdexcept>
 
 #include "standins/mastercam/PartFile.h"
 #include "standins/mastercam/PartFileError.h"
@@ -110,34 +111,72 @@ bool Host::shouldFail(const std::string& name) {
     return true;
 }
 
+void Host::dropOperation(int32_t id) {
+    for (auto& area : areas_) {
+        area->dropOperation(*this, id);
+    }
+}
+
+namespace {
+
+std::string folderOf(const std::string& path) {
+    size_t slash = path.find_last_of('/');
+    return slash == std::string::npos ? std::string() : path.substr(0, slash + 1);
+}
+
+bool writeWhole(const std::string& path, const std::string& bytes) {
+    std::ofstream out(path, std::ios::binary | std::ios::trunc);
+    out.write(bytes.data(), static_cast<std::streamsize>(bytes.size()));
+    out.close();
+    return static_cast<bool>(out);
+}
+
+}  // namespace
+
 void Host::savePartFile(const std::string& path) const {
     partFilePath_ = path;
+    PartFileSave save{*this, path, {}};
     picojson::object sections;
     for (size_t slot : loadOrder()) {
+        if (!areas_[slot]->inPartFile()) {
+            continue;
+        }
         PartFileSection section(areaTypes()[slot].section, {});
+        section.setSave(&save);
         areas_[slot]->save(section);
+        section.setSave(nullptr);
         sections[section.name()] = picojson::value(section.object());
     }
     picojson::object root;
     root["format"] = picojson::value(std::string(kFormat));
     root["version"] = picojson::value(kFormatVersion);
     root["sections"] = picojson::value(sections);
-    std::string text = picojson::value(root).serialize(true);
 
-    // Written beside the target and renamed, so a failed save keeps the old file.
-    std::string temporary = path + ".saving";
-    {
-        std::ofstream out(temporary, std::ios::binary | std::ios::trunc);
-        out << text;
-        out.close();
-        if (!out) {
-            std::remove(temporary.c_str());
-            throw PartFileError("cannot write the part file " + path);
+    // Every file goes to a temporary name beside its target first; only when
+    // all are complete are they renamed into place, side files before the part
+    // file. A failure (a full disk) leaves the old set as it was.
+    std::vector<std::pair<std::string, std::string>> files;  // target, bytes
+    const std::string folder = folderOf(path);
+    for (auto& [name, bytes] : save.sideFiles) {
+        files.emplace_back(folder + name, std::move(bytes));
+    }
+    files.emplace_back(path, picojson::value(root).serialize(true));
+    auto removeTemporaries = [&] {
+        for (const auto& file : files) {
+            std::remove((file.first + ".saving").c_str());
+        }
+    };
+    for (const auto& [target, bytes] : files) {
+        if (!writeWhole(target + ".saving", bytes)) {
+            removeTemporaries();
+            throw PartFileError("cannot write " + target);
         }
     }
-    if (std::rename(temporary.c_str(), path.c_str()) != 0) {
-        std::remove(temporary.c_str());
-        throw PartFileError("cannot write the part file " + path);
+    for (const auto& file : files) {
+        if (std::rename((file.first + ".saving").c_str(), file.first.c_str()) != 0) {
+            removeTemporaries();
+            throw PartFileError("cannot write " + file.first);
+        }
     }
 }
 
@@ -149,7 +188,13 @@ void Host::loadPartFile(const std::string& path) {
     std::stringstream buffer;
     buffer << in.rdbuf();
     picojson::value root;
-    std::string error = picojson::parse(root, buffer.str());
+    std::string error;
+    try {
+        error = picojson::parse(root, buffer.str());
+    } catch (const std::overflow_error&) {
+        // The parser refuses a number beyond the range of a double this way.
+        error = "a number is out of range";
+    }
     if (!error.empty()) {
         throw PartFileError(path + ": not a part file: " + error);
     }
@@ -169,6 +214,9 @@ void Host::loadPartFile(const std::string& path) {
     Host loaded;
     loaded.partFilePath_ = path;
     for (size_t slot : loadOrder()) {
+        if (!loaded.areas_[slot]->inPartFile()) {
+            continue;
+        }
         const std::string& name = areaTypes()[slot].section;
         picojson::object object;
         if (sections.contains(name)) {
@@ -183,7 +231,14 @@ void Host::loadPartFile(const std::string& path) {
             throw PartFileError(path + ": " + e.what());
         }
     }
-    std::swap(areas_, loaded.areas_);
+    partFilePath_ = path;
+    for (size_t slot = 0; slot < areas_.size(); ++slot) {
+        if (areas_[slot]->inPartFile()) {
+            std::swap(areas_[slot], loaded.areas_[slot]);
+        } else {
+            areas_[slot]->partFileLoaded(path);
+        }
+    }
 }
 
 }  // namespace mastercam

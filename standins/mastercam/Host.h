@@ -33,6 +33,15 @@ public:
     // `host` is the host being loaded; areas of a lower order are loaded
     // already. Throws PartFileError for content it cannot read.
     virtual void load(const PartFileSection& in, Host& host) = 0;
+    // Whether a part file holds the area. The others (the interface, its
+    // windows, queued answers, registered objects) belong to the running host
+    // and a load keeps them.
+    virtual bool inPartFile() const { return true; }
+    // Drops what the area keeps for an operation the host has deleted, so that
+    // a new operation that gets the identifier again starts clean.
+    virtual void dropOperation(Host&, int32_t) {}
+    // Called on the areas a load kept, after the load of `path` succeeded.
+    virtual void partFileLoaded(const std::string&) {}
 };
 
 // Registers an area type: its section name and its place in the load order
@@ -70,6 +79,13 @@ public:
     T& area() {
         return static_cast<T&>(*areas_[HostAreaSlot<T>::index]);
     }
+    template <class T>
+    const T& area() const {
+        return static_cast<const T&>(*areas_[HostAreaSlot<T>::index]);
+    }
+
+    // Tells every area that the operation is gone.
+    void dropOperation(int32_t id);
 
     // Seconds since 1970 for time stamps: the clock, or the time a test fixed.
     int32_t now() const;
@@ -85,7 +101,11 @@ public:
     // Counts one call of `name`; true when a fault was injected for this call.
     bool shouldFail(const std::string& name);
 
-    // Whole state as one part file; a failed load leaves the state unchanged.
+    // Whole state as one part file with its side files. The files are written
+    // under temporary names and renamed into place only when all of them are
+    // complete, so a failed save leaves the old ones as they were. A failed
+    // load leaves the state unchanged; a load replaces only the areas a part
+    // file holds and makes the file the host's geometry file.
     void savePartFile(const std::string& path) const;
     void loadPartFile(const std::string& path);
     // The part file being saved or loaded (areas keep side files next to it).

@@ -22,6 +22,7 @@ public:
 
     void save(PartFileSection&) const override {}
     void load(const PartFileSection&, Host&) override {}
+    bool inPartFile() const override { return false; }
 };
 
 MCHOST_REGISTER_AREA(HostObjectArea, "objects", 90)

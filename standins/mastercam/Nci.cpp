@@ -121,6 +121,18 @@ public:
         out.putObjects("sections", items);
     }
 
+    void dropOperation(Host&, int32_t id) override {
+        auto found = index.find(id);
+        if (found == index.end()) {
+            return;
+        }
+        sections.erase(sections.begin() + static_cast<std::ptrdiff_t>(found->second));
+        index.clear();
+        for (size_t i = 0; i < sections.size(); ++i) {
+            index[sections[i].id] = i;
+        }
+    }
+
     void load(const PartFileSection& in, Host&) override {
         for (const PartFileSection& item : in.getObjects("sections")) {
             int64_t id = item.getInteger("operation");

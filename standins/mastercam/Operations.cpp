@@ -65,6 +65,7 @@ void OperationDatabase::erase(Host& host, int32_t id) {
     }
     host.area<EntityDatabase>().erase(list[static_cast<size_t>(index)]->eptr);
     list.erase(list.begin() + index);
+    host.dropOperation(id);
 }
 
 void OperationDatabase::touch(Host& host, operation& live) {

@@ -154,6 +154,13 @@ void PartFileSection::fail(const std::string& what) const {
     throw PartFileError("section " + name_ + ": " + what);
 }
 
+PartFileSave& PartFileSection::save() const {
+    if (save_ == nullptr) {
+        fail("is not being saved");
+    }
+    return *save_;
+}
+
 const picojson::value& PartFileSection::at(const std::string& key) const {
     auto found = object_.find(key);
     if (found == object_.end()) {

@@ -6,11 +6,22 @@
 #include <cstddef>
 #include <cstdint>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "picojson.h"
 
 namespace mastercam {
+
+class Host;
+
+// A save in progress: the host being saved, the part file's path and the files
+// the areas write next to it (plain names and their bytes).
+struct PartFileSave {
+    const Host& host;
+    std::string path;
+    std::vector<std::pair<std::string, std::string>> sideFiles;
+};
 
 class PartFileSection {
 public:
@@ -41,11 +52,16 @@ public:
     // An error naming this section and `what`.
     [[noreturn]] void fail(const std::string& what) const;
 
+    // The save an area's top section belongs to; only while the host saves.
+    void setSave(PartFileSave* save) { save_ = save; }
+    PartFileSave& save() const;
+
 private:
     const picojson::value& at(const std::string& key) const;
 
     std::string name_;
     picojson::object object_;
+    PartFileSave* save_ = nullptr;
 };
 
 // Base64 of bytes, and back; decoding refuses anything that is not base64.

@@ -32,6 +32,11 @@ public:
 
     void save(PartFileSection&) const override {}
     void load(const PartFileSection&, Host&) override {}
+    bool inPartFile() const override { return false; }
+    void partFileLoaded(const std::string& path) override {
+        geometryFile = utf8ToUtf16(path);
+        selections.clear();  // they name entities of the part that was replaced
+    }
 };
 
 MCHOST_REGISTER_AREA(SessionArea, "session", 30)

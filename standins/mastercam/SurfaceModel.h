@@ -71,6 +71,12 @@ public:
 
     void save(PartFileSection& out) const override;
     void load(const PartFileSection& in, Host& host) override;
+    void dropOperation(Host&, int32_t id) override {
+        surfaceLists.erase(id);
+        if (edit.op == id) {
+            edit = Edit();
+        }
+    }
 
 private:
     std::map<int32_t, Mesh> meshes_;

@@ -144,9 +144,8 @@ void SurfaceModel::save(PartFileSection& out) const {
     const char title[] = "qor host meshes";
     std::memcpy(stl.data(), title, sizeof title);
     std::vector<PartFileSection> meshes;
-    // Areas are saved by the installed host.
-    const std::string partPath = Host::current().partFilePath();
-    const std::string name = fileNameOf(partPath) + ".meshes.stl";
+    PartFileSave& save = out.save();
+    const std::string name = fileNameOf(save.path) + ".meshes.stl";
     uint32_t written = 0;
     for (const auto& [number, mesh] : meshes_) {
         PartFileSection item(out.name(), {});
@@ -165,15 +164,7 @@ void SurfaceModel::save(PartFileSection& out) const {
     }
     if (written > 0) {
         std::memcpy(stl.data() + 80, &written, sizeof written);
-        const std::string path = folderOf(partPath) + name;
-        const std::string temporary = path + ".saving";
-        std::ofstream file(temporary, std::ios::binary | std::ios::trunc);
-        file.write(stl.data(), static_cast<std::streamsize>(stl.size()));
-        file.close();
-        if (!file || std::rename(temporary.c_str(), path.c_str()) != 0) {
-            std::remove(temporary.c_str());
-            throw PartFileError("cannot write the mesh file " + path);
-        }
+        save.sideFiles.emplace_back(name, std::move(stl));
     }
     out.putObjects("meshes", meshes);
 

@@ -3,6 +3,7 @@
 #include <cstdio>
 #include <fstream>
 #include <sstream>
+#include <stdexcept>
 
 #include "standins/mastercam/Dialogs.h"
 #include "standins/mastercam/PartFileError.h"
@@ -79,7 +80,13 @@ struct ToolLibrarySystem::Library {
 
     void read(const std::string& name, const std::string& text) {
         picojson::value root;
-        std::string error = picojson::parse(root, text);
+        std::string error;
+        try {
+            error = picojson::parse(root, text);
+        } catch (const std::overflow_error&) {
+            // The parser refuses a number beyond the range of a double this way.
+            error = "a number is out of range";
+        }
         if (!error.empty()) {
             throw PartFileError(name + ": not a tool library: " + error);
         }

@@ -5,10 +5,15 @@
 #include <string>
 #include <vector>
 
+#include "standins/mastercam/DialogControl.h"
+#include "standins/mastercam/Dialogs.h"
 #include "standins/mastercam/Entities.h"
 #include "standins/mastercam/Globals.h"
 #include "standins/mastercam/HostControl.h"
+#include "standins/mastercam/HostObjects.h"
 #include "standins/mastercam/Operations.h"
+#include "standins/mastercam/Session.h"
+#include "standins/mastercam/SessionControl.h"
 #include "testsupport/TestEnvironment.h"
 
 using namespace mastercam;
@@ -151,6 +156,8 @@ TEST(PartFileTest, BadFilesAreRefusedWithAReasonAndLeaveTheStateAlone) {
         {"unit", replaced("\"unit\": \"inch\"", "\"unit\": \"foot\""), "\"unit\""},
         {"text for a number", replaced("\"program number\": 42", "\"program number\": \"x\""),
          "program number"},
+        {"number beyond a double", replaced("\"program number\": 42", "\"program number\": 1e999"),
+         "out of range"},
     };
     control::HostScope target;
     operation keep;
@@ -185,4 +192,33 @@ TEST(PartFileTest, AHandWrittenFileNeedsOnlyTheSectionsItChanges) {
     EXPECT_EQ(control::operationCount(), 0u);
     ASSERT_NE(cur_op(), nullptr);
     EXPECT_EQ(cur_op()->op_idn, 0);
+}
+
+// A part file holds the document only: the running host's main window and its
+// properties, its registered objects and the answers queued for its dialogs
+// stay, and the loaded file becomes the host's geometry file.
+TEST(PartFileTest, ALoadReplacesOnlyWhatAPartFileHolds) {
+    qortest::TempFolder folder;
+    const std::string path = (folder / "other.json").string();
+    {
+        control::HostScope source;
+        seedHost();
+        control::savePartFile(path);
+    }
+    control::HostScope host;
+    control::setGeometryFileName(u"/parts/first.part");
+    CMainFrame* window = get_MainFrame();
+    ASSERT_NE(window, nullptr);
+    window->SetProp(u"kept", 42);
+    int object = 0;
+    const uint64_t key = RegisterHostObject("test object", &object);
+    control::queueModal("test.dialog", [] { return 1; });
+
+    control::loadPartFile(path);
+    EXPECT_EQ(control::operationCount(), 3u);
+    EXPECT_EQ(get_MainFrame(), window);
+    EXPECT_EQ(window->GetProp(u"kept"), 42u);
+    EXPECT_EQ(FindHostObject(key, "test object"), &object);
+    EXPECT_EQ(std::u16string(geo_filename()), (folder / "other.json").u16string());
+    EXPECT_EQ(DoModalDialog("test.dialog", nullptr), 1);
 }

@@ -1,5 +1,10 @@
 #include <gtest/gtest.h>
 
+#include <sys/resource.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <csignal>
 #include <cstdlib>
 #include <cstring>
 #include <filesystem>
@@ -195,3 +200,59 @@ TEST(SurfacesTest, ToolpathItemsAndTheTemporaryFile) {
 }
 
 }  // namespace
+
+// A save that runs out of space (here a file size limit) must leave the old
+// part file and its mesh file as a pair: neither half of the new save may
+// replace the old one.
+TEST(SurfacesTest, ASaveThatRunsOutOfSpaceKeepsTheOldPair) {
+    qortest::TempFolder folder;
+    const std::string path = (folder / "part.json").string();
+    std::vector<double> before;
+    {
+        control::HostScope host;
+        before = surfaceCorners(control::findEntity(control::addSurface(square(3))));
+        control::savePartFile(path);
+    }
+    control::HostScope host;
+    control::addSurface(square(8));
+    for (int i = 0; i < 200; ++i) {
+        addOperation();  // makes the part file much larger than its mesh file
+    }
+    // Sizes of the new pair, from a save where space is plenty.
+    fs::create_directory(folder / "sizes");
+    control::savePartFile((folder / "sizes" / "part.json").string());
+    const auto meshSize = fs::file_size(folder / "sizes" / "part.json.meshes.stl");
+    const auto partSize = fs::file_size(folder / "sizes" / "part.json");
+    ASSERT_LT(meshSize * 2, partSize);
+
+    const pid_t child = fork();
+    ASSERT_GE(child, 0);
+    if (child == 0) {
+        // The mesh file fits under the limit, the part file does not.
+        std::signal(SIGXFSZ, SIG_IGN);
+        const rlimit limit{static_cast<rlim_t>((meshSize + partSize) / 2),
+                           static_cast<rlim_t>((meshSize + partSize) / 2)};
+        setrlimit(RLIMIT_FSIZE, &limit);
+        try {
+            control::savePartFile(path);
+            _exit(0);
+        } catch (const PartFileError&) {
+            _exit(1);
+        } catch (...) {
+            _exit(2);
+        }
+    }
+    int status = 0;
+    ASSERT_EQ(waitpid(child, &status, 0), child);
+    ASSERT_TRUE(WIFEXITED(status));
+    EXPECT_EQ(WEXITSTATUS(status), 1) << "the save must fail with its error";
+
+    for (const auto& entry : fs::directory_iterator(folder.path())) {
+        EXPECT_EQ(entry.path().string().find(".saving"), std::string::npos) << entry.path();
+    }
+    control::HostScope reader;
+    control::loadPartFile(path);
+    ASSERT_NE(db_start(), nullptr);
+    EXPECT_EQ(surfaceCorners(db_record(db_start())), before);
+    EXPECT_EQ(control::operationCount(), 0u);
+}
