@@ -2,6 +2,7 @@
 
 #include <cstring>
 #include <functional>
+#include <memory>
 #include <string>
 #include <vector>
 
@@ -15,6 +16,7 @@
 #include "standins/mastercam/GeometryControl.h"
 #include "standins/mastercam/Globals.h"
 #include "standins/mastercam/HostControl.h"
+#include "standins/mastercam/Nci.h"
 #include "standins/mastercam/NciControl.h"
 #include "standins/mastercam/Operations.h"
 
@@ -522,11 +524,23 @@ TEST_F(OperationTableTest, TheHostDropsWhatIsKeyedByADeletedOperation) {
         ASSERT_NE(control::addChain(static_cast<int32_t>(op),
                                     control::makeChain({{control::addLine({0, 0, 0}, {1, 0, 0})}}, false)),
                   nullptr);
+        auto record = std::make_unique<mastercam::nci_bin>();
+        std::memset(static_cast<void*>(record.get()), 0, sizeof(mastercam::nci_bin));
+        bool ok = false;
+        record->code = mastercam::NCI_CLEAR;
+        mastercam::nci_manager(static_cast<int32_t>(op), mastercam::NCI_START, record.get(), nullptr, &ok);
         MasterCam::writeNciComment(Operation(op), u"toolpath");
+        record->code = mastercam::NCI_CLOSE;
+        mastercam::nci_manager(static_cast<int32_t>(op), mastercam::NCI_CLOSE_SECTION, record.get(), nullptr,
+                               &ok);
+        ASSERT_TRUE(ok);
     }
+    ASSERT_GT(control::findOperation(static_cast<int32_t>(kept))->nci_start, 0);
     ASSERT_TRUE(mastercam::OperationTable::getInstance().deleteOperation(id));
+    // The kept operation's section moved to the front of the file.
+    EXPECT_EQ(control::findOperation(static_cast<int32_t>(kept))->nci_start, 0);
     EXPECT_TRUE(control::hostChainNumbers(static_cast<int32_t>(id)).empty());
     EXPECT_FALSE(control::hasNciSection(static_cast<int32_t>(id)));
     EXPECT_EQ(control::hostChainNumbers(static_cast<int32_t>(kept)).size(), 1u);
-    EXPECT_EQ(control::nciRecords(static_cast<int32_t>(kept)).size(), 1u);
+    EXPECT_EQ(control::nciRecords(static_cast<int32_t>(kept)).size(), 2u);
 }

@@ -121,7 +121,7 @@ public:
         out.putObjects("sections", items);
     }
 
-    void dropOperation(Host&, int32_t id) override {
+    void dropOperation(Host& host, int32_t id) override {
         auto found = index.find(id);
         if (found == index.end()) {
             return;
@@ -131,6 +131,7 @@ public:
         for (size_t i = 0; i < sections.size(); ++i) {
             index[sections[i].id] = i;
         }
+        placeSections(host);  // the sections after it moved up in the file
     }
 
     void load(const PartFileSection& in, Host&) override {
