@@ -134,7 +134,7 @@ StockSimulation::StockSimulation() : functions_(std::make_unique<Functions>()) {
         if (path.back() != '/') {
             path += '/';
         }
-        library_ = ::dlopen((path + LIBRARY_NAME).c_str(), RTLD_NOW | RTLD_LOCAL | RTLD_NODELETE);
+        library_ = ::dlopen((path + LIBRARY_NAME).c_str(), RTLD_NOW | RTLD_LOCAL);
         if (library_ != nullptr) {
             break;
         }

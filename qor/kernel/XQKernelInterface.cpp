@@ -255,7 +255,7 @@ XQKernelInterface::XQKernelInterface() : functions_(std::make_unique<Functions>(
             path += '/';
         }
         path += LIBRARY_NAME;
-        library_ = ::dlopen(path.c_str(), RTLD_NOW | RTLD_LOCAL | RTLD_NODELETE);
+        library_ = ::dlopen(path.c_str(), RTLD_NOW | RTLD_LOCAL);
     }
     loaded_ = library_ != nullptr;
     if (loaded_) {
