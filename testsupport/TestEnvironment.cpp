@@ -1,11 +1,17 @@
 #include "testsupport/TestEnvironment.h"
 
 #include <locale.h>
+#include <signal.h>
+#include <sys/resource.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
 #include <cstdlib>
 #include <fstream>
 #include <iterator>
 #include <random>
 #include <system_error>
+#include <thread>
 
 #include "platform/os/Environment.h"
 
@@ -106,6 +112,46 @@ std::string goldenText(const std::string& path, const std::string& current) {
         std::ofstream(path, std::ios::binary) << current;
     }
     return readFile(path);
+}
+
+int runInChild(const std::function<int()>& body, std::chrono::milliseconds limit) {
+    const pid_t child = ::fork();
+    if (child < 0) {
+        return kSignalled;
+    }
+    if (child == 0) {
+        int code = 99;
+        try {
+            code = body();
+        } catch (...) {
+            code = 98;
+        }
+        ::_exit(code);
+    }
+    const auto deadline = std::chrono::steady_clock::now() + limit;
+    int status = 0;
+    while (::waitpid(child, &status, WNOHANG) == 0) {
+        if (std::chrono::steady_clock::now() >= deadline) {
+            ::kill(child, SIGKILL);
+            ::waitpid(child, &status, 0);
+            return kTimedOut;
+        }
+        std::this_thread::sleep_for(std::chrono::milliseconds(5));
+    }
+    return WIFEXITED(status) ? WEXITSTATUS(status) : kSignalled;
+}
+
+int runOnFullDisk(const std::function<int()>& body, uint64_t bytes) {
+    return runInChild(
+        [&] {
+            ::signal(SIGXFSZ, SIG_IGN);  // the write fails with EFBIG instead of ending the process
+            const rlimit limit{bytes, bytes};
+            if (::setrlimit(RLIMIT_FSIZE, &limit) != 0) {
+                return 97;
+            }
+            return body();
+        },
+        std::chrono::seconds(60));
 }
 
 }  // namespace qortest

@@ -3,8 +3,11 @@
 // (with QOR_HOME and QOR_MACHINE_HOME pointing into it) and access to the
 // locales the tests run under.
 
+#include <chrono>
 #include <clocale>
+#include <cstdint>
 #include <filesystem>
+#include <functional>
 #include <string>
 
 namespace qortest {
@@ -43,6 +46,17 @@ std::string readFile(const std::filesystem::path& path);
 // QOR_WRITE_GOLDEN set the file is first written with `current`. Empty when
 // the file cannot be read.
 std::string goldenText(const std::string& path, const std::string& current);
+
+// Runs `body` in a forked child process and answers its exit code. A child that
+// has not ended within `limit` is killed and answers kTimedOut; one ended by a
+// signal answers kSignalled. Only for bodies that must be proven to end, or that
+// change limits of the process (the file size limit, say).
+inline constexpr int kTimedOut = -1;
+inline constexpr int kSignalled = -2;
+int runInChild(const std::function<int()>& body, std::chrono::milliseconds limit);
+// Runs `body` as runInChild does, in a child whose files cannot grow past
+// `bytes`: a write beyond fails as on a full disk.
+int runOnFullDisk(const std::function<int()>& body, uint64_t bytes);
 
 // Sets the C locale (LC_ALL) to the named one and restores the previous one
 // when it goes out of scope.

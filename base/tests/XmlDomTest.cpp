@@ -321,6 +321,32 @@ TEST(DOM, SavesOpenFilesAsTheLibraryDoes) {
     EXPECT_TRUE(DOM::saveDocument(document, fromUTF8(held.string())));
 }
 
+// The bound on entity expansion used to be measured after the parse, which
+// never ended for such a document.
+TEST(DOM, AnEntityBombIsRefusedWhileItIsParsed) {
+    qortest::TempFolder folder;
+    for (bool inAttribute : {false, true}) {
+        SCOPED_TRACE(inAttribute ? "in an attribute" : "in the text");
+        const auto path = folder / "bomb.xml";
+        std::ofstream(path, std::ios::binary) << xmltest::entityBomb("r", inAttribute);
+        ASSERT_LT(std::filesystem::file_size(path), 1024u);
+        const int outcome = qortest::runInChild(
+            [&] {
+                DOM::Node document = DOM::createFreeThreadedDocument();
+                try {
+                    DOM::loadDocument(document, fromUTF8(path.string()));
+                } catch (const DOM::SAXParseException& e) {
+                    const bool expected = e.errorCode == xmlsupport::toResultCode(XML_ERR_ENTITY_LOOP) &&
+                                          e.reason == fromUTF8(xmlsupport::kExpansionRefused);
+                    return expected ? 0 : 2;
+                }
+                return 1;
+            },
+            xmltest::kBombLimit);
+        EXPECT_EQ(0, outcome);
+    }
+}
+
 TEST(DOM, EntitiesStandingForMoreTextThanTheDocumentAreRefused) {
     qortest::TempFolder folder;
     struct Case {

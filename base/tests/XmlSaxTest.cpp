@@ -436,6 +436,26 @@ TEST(SAXReader, EntityExpansionBombFailsQuickly) {
     EXPECT_LT(recorder.text.size(), 1000000u);
 }
 
+TEST(SAXReader, AnEntityBombIsRefusedWhileItIsParsed) {
+    qortest::TempFolder folder;
+    for (bool inAttribute : {false, true}) {
+        SCOPED_TRACE(inAttribute ? "in an attribute" : "in the text");
+        const std::string document = xmltest::entityBomb("r", inAttribute);
+        const auto path = folder / "bomb.xml";
+        writeFile(path, document);
+        const int outcome = qortest::runInChild(
+            [&] {
+                ParseOutcome fromFile =
+                    parseRecording([&](SAXReader& r) { return r.parseURL(fromUTF8(path.string())); });
+                ParseOutcome fromMemory = parseRecording(
+                    [&](SAXReader& r) { return r.parseFetched(document, u"http://host/b.xml"); });
+                return !fromFile.ok && !fromMemory.ok ? 0 : 1;
+            },
+            xmltest::kBombLimit);
+        EXPECT_EQ(0, outcome);
+    }
+}
+
 TEST(SAXReader, EntitiesNeverStandForMoreTextThanTheDocumentHolds) {
     qortest::TempFolder folder;
     struct Case {

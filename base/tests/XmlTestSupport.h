@@ -2,6 +2,7 @@
 // Documents whose entities stand for far more text than they hold, for the
 // tests of the XML layer's expansion limit.
 
+#include <chrono>
 #include <string>
 
 namespace xmltest {
@@ -19,6 +20,17 @@ inline std::string nestedEntities(const std::string& root, int depth, const std:
     }
     return declarations + "]>";
 }
+
+// Ten levels of ten references each under the element `root`, in its text or
+// in an attribute: 10^11 characters expanded, under 1 KB on disk.
+inline std::string entityBomb(const std::string& root, bool inAttribute) {
+    return nestedEntities(root, 10, "lol") +
+           (inAttribute ? "<" + root + " a='&a10;'/>" : "<" + root + ">&a10;</" + root + ">");
+}
+
+// How long a child process may take to refuse such a document: it takes
+// milliseconds; a parse that measures only afterwards never ends.
+inline constexpr std::chrono::seconds kBombLimit{5};
 
 // A document type `root` declaring the entity "big" of 2,000 characters, and
 // `count` references to it.

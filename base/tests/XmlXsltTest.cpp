@@ -232,6 +232,29 @@ TEST(XSLTransform, DocumentFunctionRefusesEntityExpansions) {
     EXPECT_LT(out.text.size(), 1000u);
 }
 
+TEST(XSLTransform, DocumentFunctionRefusesAnEntityBombWhileItIsParsed) {
+    qortest::TempFolder folder;
+    writeFile(folder / "bomb.xml", xmltest::entityBomb("r", false));
+    writeFile(folder / "read.xsl",
+              std::string(kHeader) +
+                  "<xsl:template match='/'>[<xsl:value-of select=\"document('bomb.xml')\"/>]"
+                  "</xsl:template></xsl:stylesheet>");
+    const int outcome = qortest::runInChild(
+        [&] {
+            XSLTransform transform;
+            if (!transform.create() || !transform.setStylesheet(loadStylesheet(folder / "read.xsl", true)))
+                return 2;
+            StringOutputStream out;
+            try {
+                transform.transform(dataDocument(), out);
+            } catch (const DOM::XSLTException&) {
+            }
+            return out.text.size() < 1000 ? 0 : 1;
+        },
+        xmltest::kBombLimit);
+    EXPECT_EQ(0, outcome);
+}
+
 TEST(XSLTransform, RefusalsAndEmptyCases) {
     qortest::TempFolder folder;
     StringOutputStream out;

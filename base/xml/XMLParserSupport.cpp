@@ -143,6 +143,36 @@ void recordFirstError(void* data, xmlErrorPtr error) {
     }
 }
 
+// Hands out the entities of a tree parse, refusing once their expansions would
+// stand for more text than the document holds. The bound holds while the parse
+// runs: a document of nested entities is stopped at its first expansions
+// instead of being parsed through exponentially many.
+xmlEntityPtr budgetedGetEntity(void* data, const xmlChar* name) {
+    auto* context = static_cast<xmlParserCtxtPtr>(data);
+    auto* record = static_cast<ParseError*>(context->_private);
+    if (record == nullptr || context->instate == XML_PARSER_EOF) {
+        return nullptr;  // a stopped parse expands nothing more, however deep it is nested
+    }
+    xmlEntityPtr entity = xmlSAX2GetEntity(context, name);
+    if (entity == nullptr || entity->etype != XML_INTERNAL_GENERAL_ENTITY) {
+        return entity;
+    }
+    const uint64_t cost = static_cast<uint64_t>(std::max(entity->length, 1));
+    if (cost > record->entityBudget) {
+        if (!record->set) {
+            record->set = true;
+            record->code = XML_ERR_ENTITY_LOOP;
+            record->line = context->input != nullptr ? context->input->line : 0;
+            record->column = context->input != nullptr ? context->input->col : 0;
+            record->message = kExpansionRefused;
+        }
+        xmlStopParser(context);
+        return nullptr;
+    }
+    record->entityBudget -= cost;
+    return entity;
+}
+
 xmlParserCtxtPtr newTreeContext(xmlDictPtr dict, int options, ParseError* error) {
     xmlParserCtxtPtr context = xmlNewParserCtxt();
     if (context == nullptr) {
@@ -155,6 +185,7 @@ xmlParserCtxtPtr newTreeContext(xmlDictPtr dict, int options, ParseError* error)
     }
     xmlCtxtUseOptions(context, options);
     context->sax->serror = recordFirstError;
+    context->sax->getEntity = budgetedGetEntity;
     context->sax->resolveEntity = nullptr;
     context->sax->externalSubset = nullptr;
     context->_private = error;
@@ -302,6 +333,7 @@ xmlDocPtr loadStylesheetDocument(const xmlChar* uri, xmlDictPtr dict, int, void*
         return nullptr;
     }
     ParseError error;
+    error.entityBudget = source.size;
     xmlParserCtxtPtr context = newTreeContext(dict, kParseOptions | XML_PARSE_NOCDATA, &error);
     if (context == nullptr) {
         return nullptr;
@@ -519,6 +551,7 @@ xmlParserCtxtPtr createSourceContext(Source& source, ParseError* error) {
 }
 
 xmlDocPtr readDocument(Source& source, ParseError& error) {
+    error.entityBudget = source.size;
     xmlParserCtxtPtr context = createSourceContext(source, &error);
     if (context == nullptr) {
         source.file.reset();
@@ -530,6 +563,7 @@ xmlDocPtr readDocument(Source& source, ParseError& error) {
 
 xmlDocPtr readDocumentFromMemory(const std::string& utf8, ParseError& error) {
     initialize();
+    error.entityBudget = utf8.size();
     xmlParserCtxtPtr context = newTreeContext(nullptr, kParseOptions | XML_PARSE_IGNORE_ENC, &error);
     if (context == nullptr) {
         error = ParseError{true, XML_ERR_NO_MEMORY, 0, 0, "out of memory"};

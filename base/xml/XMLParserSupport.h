@@ -70,6 +70,10 @@ struct ParseError {
     int line = 0;
     int column = 0;
     std::string message;
+    // What the entities the parse still may expand: every expansion is paid for
+    // as it happens, nested ones too, with the length of the entity's text. A
+    // tree parse starts with the document's size.
+    uint64_t entityBudget = 0;
 };
 
 // Builds a parser context reading from an open source (the context owns the
