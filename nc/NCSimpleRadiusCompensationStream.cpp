@@ -1,5 +1,6 @@
 #include "nc/NCSimpleRadiusCompensationStream.h"
 
+#include <algorithm>
 #include <atomic>
 #include <cmath>
 #include <cstring>
@@ -7,6 +8,8 @@
 #include "base/Exception.h"
 #include "base/ReportOnce.h"
 #include "geometry/Arc3D.h"
+#include "geometry/Circle2D.h"
+#include "geometry/Line2D.h"
 #include "geometry/Math.h"
 #include "geometry/Unit.h"
 #include "nc/NCMoveFlags.h"
@@ -51,6 +54,67 @@ std::atomic<bool> invalidKindReported{false};
 
 bool isNamed(const char* name, const char* expected) {
     return name != nullptr && std::strcmp(name, expected) == 0;
+}
+
+Vector2D xy(const Vector3D& p) { return Vector2D(p.x, p.y); }
+
+// A full circle starts and ends at the same point but is no zero-length move.
+bool isFullCircle(const NCSimpleRadiusCompensationStream::CompensationEntity& e) {
+    return e.kind == NCSimpleRadiusCompensationStream::ARC && e.fullCircle;
+}
+
+// The sweep from `from` to `to` about `center` in the arc's direction, in [0, 2pi).
+double sweepTo(const Vector2D& center, const Vector2D& from, const Vector2D& to, bool counterClockwise) {
+    double a = (to - center).angle() - (from - center).angle();
+    if (!counterClockwise)
+        a = -a;
+    while (a < 0)
+        a += Math::getTwoPi();
+    while (a >= Math::getTwoPi())
+        a -= Math::getTwoPi();
+    return a;
+}
+
+// Where point p lies along the compensated path of a held line or partial arc,
+// 0 at its start and 1 at its end; below 0 or above 1 when p is off it. The
+// point is known to lie on the line or circle that carries the entity.
+double positionOn(const NCSimpleRadiusCompensationStream::CompensationEntity& e, const Vector2D& p) {
+    if (e.kind == NCSimpleRadiusCompensationStream::LINE)
+        return Line2D::through(xy(e.start), xy(e.end)).getParameter(p);
+    const Vector2D center = xy(e.center);
+    const double sweep = sweepTo(center, xy(e.start), xy(e.end), e.counterClockwise);
+    if (sweep < Math::getEpsilon())
+        return -1;
+    double along = sweepTo(center, xy(e.start), p, e.counterClockwise);
+    // A point just before the start reads as almost a full turn.
+    if (along > sweep && Math::getTwoPi() - along < Math::getEpsilon())
+        along = 0;
+    return along / sweep;
+}
+
+// The crossings of the line or circle that carries each of two compensated entities.
+CircleIntersection crossings(const NCSimpleRadiusCompensationStream::CompensationEntity& a,
+                             const NCSimpleRadiusCompensationStream::CompensationEntity& b) {
+    auto circle = [](const NCSimpleRadiusCompensationStream::CompensationEntity& e) {
+        return Circle2D(xy(e.center), xy(e.start));
+    };
+    auto line = [](const NCSimpleRadiusCompensationStream::CompensationEntity& e) {
+        return Line2D::through(xy(e.start), xy(e.end));
+    };
+    using Kind = NCSimpleRadiusCompensationStream::EntityKind;
+    if (a.kind == Kind::LINE && b.kind == Kind::LINE) {
+        const LineIntersection point = line(a).intersect(line(b));
+        CircleIntersection result;
+        if (point.valid) {
+            result.count = 1;
+            result.first = point.point;
+        }
+        return result;
+    }
+    if (a.kind == Kind::ARC && b.kind == Kind::ARC)
+        return intersectCircles(circle(a), circle(b));
+    return a.kind == Kind::ARC ? intersectCircleLine(circle(a), line(b))
+                               : intersectCircleLine(circle(b), line(a));
 }
 
 }  // namespace
@@ -315,6 +379,7 @@ bool NCSimpleRadiusCompensationStream::arc(ArcOperation operation, const Vector3
             return false;
         return forward(flags & ~COMPENSATION_BITS);
     }
+    bool opened = false;
     if (!requestedActive || requestedSide != request) {
         if (!flush())
             return false;
@@ -341,6 +406,7 @@ bool NCSimpleRadiusCompensationStream::arc(ArcOperation operation, const Vector3
         lastInput = to;
         lastOutput = opening.end;
         flags &= NCMoveFlags::START;
+        opened = true;
     }
     if (active && std::fabs(normal.x) < Math::getEpsilon() && std::fabs(normal.y) < Math::getEpsilon()) {
         CompensationEntity e;
@@ -353,6 +419,11 @@ bool NCSimpleRadiusCompensationStream::arc(ArcOperation operation, const Vector3
         e.end = to;
         e.center = center;
         e.flags = flags;
+        if (opened) {
+            // The opening entity is this move; only its chain mark is left to keep.
+            dropEntity(e);
+            return true;
+        }
         return addEntity(e);
     }
     lastInput = to;
@@ -436,7 +507,7 @@ bool NCSimpleRadiusCompensationStream::addEntity(CompensationEntity e) {
         lastOutput = e.end;
         return true;
     }
-    if (squaredDistance(e.start, e.end) < 1e-12) {
+    if (squaredDistance(e.start, e.end) < 1e-12 && !isFullCircle(e)) {
         dropEntity(e);
         return true;
     }
@@ -517,9 +588,17 @@ bool NCSimpleRadiusCompensationStream::addEntity(CompensationEntity e) {
                                                                    : sine > -Math::getEpsilon();
                     else
                         skip = e.kind == LINE ? sine < Math::getEpsilon() : sine <= -Math::getEpsilon();
-                    if (!insertConnector(e, offset, side != 1, skip))
-                        return false;
-                    e.flags &= ~NCMoveFlags::START;
+                    CompensationEntity shifted = e;
+                    shifted.start = start;
+                    shifted.end = end;
+                    if (skip && trimInsideCorner(shifted)) {
+                        // Both entities now meet where their offsets cross.
+                        start = shifted.start;
+                    } else {
+                        if (!insertConnector(e, offset, side != 1, skip))
+                            return false;
+                        e.flags &= ~NCMoveFlags::START;
+                    }
                 }
             }
             if (!endTangent.isMissing()) {
@@ -528,7 +607,7 @@ bool NCSimpleRadiusCompensationStream::addEntity(CompensationEntity e) {
             }
         }
     }
-    if (squaredDistance(end, lastOutput) < 1e-16) {
+    if (squaredDistance(end, lastOutput) < 1e-16 && !isFullCircle(e)) {
         dropEntity(e);
         return true;
     }
@@ -539,6 +618,54 @@ bool NCSimpleRadiusCompensationStream::addEntity(CompensationEntity e) {
     e.end = end;
     store(e);
     lastOutput = end;
+    return true;
+}
+
+bool NCSimpleRadiusCompensationStream::trimInsideCorner(CompensationEntity& e) {
+    if (count == 0)
+        return false;
+    CompensationEntity& held = lastStored();
+    // Only a compensated line or partial arc that ends where e would join it is trimmed;
+    // anything else keeps the unsent connector.
+    const bool trimmable = !held.skip && (held.kind == LINE || (held.kind == ARC && !held.fullCircle)) &&
+                           squaredDistance(held.end, lastOutput) < 1e-16 && !isFullCircle(e) &&
+                           (xy(held.end) - xy(held.start)).squaredLength() >= 1e-12 &&
+                           (xy(e.end) - xy(e.start)).squaredLength() >= 1e-12;
+    if (!trimmable)
+        return false;
+    const CircleIntersection found = crossings(held, e);
+    auto onCarrier = [](const CompensationEntity& entity, const Vector2D& p) {
+        if (entity.kind == LINE)
+            return true;
+        const double r = (xy(entity.start) - xy(entity.center)).length();
+        return std::fabs((p - xy(entity.center)).length() - r) <= 1e-7 * std::max(1.0, r);
+    };
+    constexpr double SLACK = 1e-9;
+    bool have = false;
+    Vector2D best;
+    double bestHeld = 0;
+    for (int32_t i = 0; i < found.count; ++i) {
+        const Vector2D p = i == 0 ? found.first : found.second;
+        if (!onCarrier(held, p) || !onCarrier(e, p))
+            continue;
+        const double alongHeld = positionOn(held, p);
+        const double alongNext = positionOn(e, p);
+        if (alongHeld < -SLACK || alongHeld > 1 + SLACK || alongNext < -SLACK || alongNext > 1 + SLACK)
+            continue;
+        // Of two crossings, the one nearest the corner: latest on the held entity.
+        if (!have || alongHeld > bestHeld) {
+            have = true;
+            best = p;
+            bestHeld = alongHeld;
+        }
+    }
+    if (!have)
+        return false;
+    const double t = std::clamp(bestHeld, 0.0, 1.0);
+    const Vector3D corner(best.x, best.y, held.start.z + (held.end.z - held.start.z) * t);
+    held.end = corner;
+    lastOutput = corner;
+    e.start = corner;
     return true;
 }
 

@@ -2,8 +2,10 @@
 // Cutter radius compensation in the XY plane on the way to the next stream.
 // Moves whose flags ask for the left or right side are shifted sideways by the
 // compensation radius, arcs radially; outside corners between compensated moves
-// get a connecting arc about the programmed corner. Every move leaves with the
-// compensation bits cleared.
+// get a connecting arc about the programmed corner, inside corners end both
+// moves where their compensated paths cross (when they cross within both; else
+// the next move starts at its own compensated start). Full circles, flat or
+// helical, are kept. Every move leaves with the compensation bits cleared.
 //
 // To fit the end of one move to the start of the next, compensated moves are held
 // in a ring of two entities. Structure operations write held moves out first;
@@ -118,6 +120,9 @@ private:
     // Switches compensation off for a move without a request, then as passThrough.
     bool switchOff(const Vector3D& to);
     bool addEntity(CompensationEntity e);
+    // At an inside corner, ends the held entity and starts e (compensated) where
+    // their paths cross; false when they do not cross within both.
+    bool trimInsideCorner(CompensationEntity& e);
     bool insertConnector(const CompensationEntity& e, const Vector3D& offset, bool counterClockwise,
                          bool skip);
     void dropEntity(const CompensationEntity& e);

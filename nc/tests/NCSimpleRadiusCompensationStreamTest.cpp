@@ -1,7 +1,9 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <cstdio>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "base/Exception.h"
@@ -76,13 +78,19 @@ TEST_F(CompensationTest, CornersBetweenLines) {
          10,
          {linear(10, -1, 0), linear(20, -1, 0), "arcCCW (20,0,0) (21,0,0) (0,0,1) 100 0x0",
           linear(21, 10, 0)}},
-        // An inside corner's connector is kept unsent: the next target follows straight on.
-        {"left turn on the left", LEFT, 20, 10, {linear(10, 1, 0), linear(20, 1, 0), linear(19, 10, 0)}},
+        // An inside corner ends both lines where their offsets cross, clear of both walls.
+        {"left turn on the left", LEFT, 20, 10, {linear(10, 1, 0), linear(19, 1, 0), linear(19, 10, 0)}},
         {"right turn on the right",
          RIGHT,
          20,
          -10,
-         {linear(10, -1, 0), linear(20, -1, 0), linear(19, -10, 0)}},
+         {linear(10, -1, 0), linear(19, -1, 0), linear(19, -10, 0)}},
+        // A next line shorter than the radius: the offsets cross beyond it, nothing is trimmed.
+        {"inside corner too short to trim",
+         LEFT,
+         20,
+         0.5,
+         {linear(10, 1, 0), linear(20, 1, 0), linear(19, 0.5, 0)}},
         // Within the tangent band no connector is made although the offsets do not meet.
         {"tangent band",
          LEFT,
@@ -101,6 +109,62 @@ TEST_F(CompensationTest, CornersBetweenLines) {
         EXPECT_TRUE(line(c.x, c.y, 0, c.side));
         EXPECT_EQ(c.expected, finish()) << c.name;
     }
+}
+
+// Inside corners used to send the tool centre onto the next wall, a full-radius gouge.
+TEST_F(CompensationTest, APocketKeepsTheToolOffEveryWall) {
+    EXPECT_TRUE(line(-5, -5, 0, 0));
+    out.clear();
+    for (const auto& [x, y] : {std::pair{0, 0}, {10, 0}, {10, 10}, {0, 10}, {0, 0}, {10, 0}})
+        EXPECT_TRUE(line(x, y, 0, LEFT));
+    EXPECT_EQ((std::vector<std::string>{linear(0, 1, 0), linear(9, 1, 0), linear(9, 9, 0), linear(1, 9, 0),
+                                        linear(1, 1, 0), linear(10, 1, 0)}),
+              finish());
+}
+
+TEST_F(CompensationTest, AnInsideCornerBeforeAnArcIsTrimmedOnBoth) {
+    EXPECT_TRUE(line(10, 0, 0, LEFT));
+    EXPECT_TRUE(line(20, 0, 0, LEFT));
+    // Counter-clockwise about (15, 5) from (20, 0) to (20, 10): a left turn, the tool inside.
+    EXPECT_TRUE(filter.arcCCW(Vector3D(15, 5, 0), Vector3D(20, 10, 0), Vector3D(0, 0, 1), 100, LEFT));
+    const std::vector<std::string> calls = finish();
+    ASSERT_EQ(3u, calls.size());
+    double x = 0, y = 0, z = 0;
+    ASSERT_EQ(3, std::sscanf(calls[1].c_str(), "linear (%lf,%lf,%lf)", &x, &y, &z)) << calls[1];
+    // On the line's offset and on the arc's offset circle of radius sqrt(50) - 1.
+    EXPECT_NEAR(1, y, 1e-12);
+    EXPECT_NEAR(std::sqrt(50.0) - 1, std::hypot(x - 15, y - 5), 1e-9);
+    EXPECT_LT(x, 20);  // the crossing before the corner, not the far one
+    const double end = 20 - std::sqrt(0.5);
+    EXPECT_EQ("arcCCW (15,5,0) " + formatPoint(Vector3D(end, 10 - std::sqrt(0.5), 0)) + " (0,0,1) 100 0x0",
+              calls[2]);
+}
+
+// A full circle begins and ends at one point; it used to be dropped as a move of no length.
+TEST_F(CompensationTest, FullCirclesAreKept) {
+    struct Case {
+        const char* name;
+        double z;  // of the circle's end: 0 flat, else a helix
+    };
+    for (const Case& c : {Case{"flat", 0}, Case{"helical", -2}}) {
+        SCOPED_TRACE(c.name);
+        SetUp();
+        EXPECT_TRUE(line(10, 0, 0, LEFT));
+        EXPECT_TRUE(filter.circleCCW(Vector3D(0, 0, 0), Vector3D(10, 0, c.z), Vector3D(0, 0, 1), 100, LEFT));
+        EXPECT_TRUE(line(0, 0, c.z, 0));
+        EXPECT_EQ(
+            (std::vector<std::string>{
+                linear(9, 0, 0), "circleCCW (0,0,0) " + formatPoint(Vector3D(9, 0, c.z)) + " (0,0,1) 100 0x0",
+                linear(0, 0, c.z)}),
+            out.calls);
+    }
+}
+
+TEST_F(CompensationTest, AFullCircleOpeningCompensationIsSentOnce) {
+    EXPECT_TRUE(filter.circleCCW(Vector3D(-10, 0, 0), Vector3D(0, 0, 0), Vector3D(0, 0, 1), 100, LEFT));
+    EXPECT_TRUE(line(0, 0, 5, 0));
+    EXPECT_EQ((std::vector<std::string>{"circleCCW (-10,0,0) (-1,0,0) (0,0,1) 100 0x0", linear(0, 0, 5)}),
+              out.calls);
 }
 
 TEST_F(CompensationTest, APlungeIsHeldAtTheCompensatedPosition) {
