@@ -1,6 +1,7 @@
 #include "nc/RawToolpathReader.h"
 
 #include <bit>
+#include <cmath>
 #include <new>
 
 #include "base/BufferedInputStream.h"
@@ -50,7 +51,19 @@ constexpr size_t MOVE_BYTES = 28;
 constexpr size_t ARC_BYTES = 76;
 constexpr size_t MOVE_5D_BYTES = 52;
 
-Vector3D point(const double (&v)[3]) { return Vector3D(v[0], v[1], v[2]); }
+// A damaged file may hold any bits: coordinates that are no finite numbers and
+// movement types outside 0 to 15 never reach the target.
+Vector3D point(const double (&v)[3]) {
+    if (!std::isfinite(v[0]) || !std::isfinite(v[1]) || !std::isfinite(v[2]))
+        QOR_THROW(IOException(u"The toolpath cache file is damaged: a coordinate is not a finite number."));
+    return Vector3D(v[0], v[1], v[2]);
+}
+
+int32_t movementType(int32_t type) {
+    if (type < 0 || type > RAW_TOOLPATH_MAXIMUM_MOVEMENT_TYPE)
+        QOR_THROW(IOException(u"The toolpath cache file is damaged: a movement type is out of range."));
+    return type;
+}
 
 // One record after its code; the target's answer.
 bool replayRecord(uint8_t code, InputStream& in, ToolpathStream& target) {
@@ -69,17 +82,17 @@ bool replayRecord(uint8_t code, InputStream& in, ToolpathStream& target) {
         case MOVE: {
             MovePayload p;
             readFully(in, &p, MOVE_BYTES);
-            return target.move(point(p.to), p.type);
+            return target.move(point(p.to), movementType(p.type));
         }
         case ARC: {
             ArcPayload p;
             readFully(in, &p, ARC_BYTES);
-            return target.arc(point(p.center), point(p.to), point(p.normal), p.type);
+            return target.arc(point(p.center), point(p.to), point(p.normal), movementType(p.type));
         }
         case MOVE_5D: {
             Move5DPayload p;
             readFully(in, &p, MOVE_5D_BYTES);
-            return target.move5D(point(p.to), point(p.direction), p.type);
+            return target.move5D(point(p.to), point(p.direction), movementType(p.type));
         }
         case COMMAND:
             return target.reserved15(readValue<uint32_t>(in));
@@ -111,6 +124,8 @@ bool replayRecord(uint8_t code, InputStream& in, ToolpathStream& target) {
     }
 }
 
+constexpr const char16_t* REFUSED = u"The toolpath cache file was refused by its reader.";
+
 }  // namespace
 
 std::string readRawString(InputStream& in) {
@@ -131,25 +146,42 @@ std::u16string readRawWideString(InputStream& in) {
     return text;
 }
 
-bool replayRawToolpath(BufferedInputStream& in, ToolpathStream& target) {
-    if (in.readByte() != RawToolpathRecord::BEGIN)
+bool replayRawToolpath(BufferedInputStream& in, ToolpathStream& target, std::u16string& error) {
+    error.clear();
+    if (in.readByte() != RawToolpathRecord::BEGIN) {
+        error = u"The file is no toolpath cache file: it does not begin with a begin record.";
         return false;
-    if (!target.begin())
+    }
+    if (!target.begin()) {
+        error = REFUSED;
         return false;
+    }
     bool complete = false;
     try {
         while (!complete) {
             uint8_t code = in.readByte();
-            if (code == RawToolpathRecord::END)
+            if (code == RawToolpathRecord::END) {
                 complete = true;
-            else if (!replayRecord(code, in, target))
+            } else if (!replayRecord(code, in, target)) {
+                error = REFUSED;
                 return false;
+            }
         }
-    } catch (const Exception&) {
+    } catch (const EndOfStreamException&) {
+        error = u"The toolpath cache file ends early.";
+    } catch (const Exception& e) {
+        error = e.getMessage();
+        if (error.empty())
+            error = u"The toolpath cache file cannot be read.";
     } catch (const std::bad_alloc&) {
+        error = u"Not enough memory to read the toolpath cache file.";
     }
-    if (complete)
-        return target.end();
+    if (complete) {
+        if (target.end())
+            return true;
+        error = REFUSED;
+        return false;
+    }
     // Cut short, damaged, unreadable or stopped: the target still gets its end.
     target.end();
     return false;
@@ -159,5 +191,5 @@ bool RawToolpathReader::read(InputStream& in) {
     if (target_ == nullptr)
         throwNullPointerException();
     BufferedInputStream buffered(&in);
-    return replayRawToolpath(buffered, *target_);
+    return replayRawToolpath(buffered, *target_, error_);
 }

@@ -36,6 +36,9 @@ enum : uint8_t {
 
 // The longest text a cache file may hold; a longer count marks a damaged file.
 inline constexpr uint32_t RAW_TOOLPATH_MAXIMUM_TEXT = 1u << 20;
+// Movement types run from 0 to this; any other marks a damaged file, as does a
+// coordinate that is no finite number.
+inline constexpr int32_t RAW_TOOLPATH_MAXIMUM_MOVEMENT_TYPE = 15;
 
 class RawToolpathReader {
 public:
@@ -49,13 +52,17 @@ public:
     // gives false at once; a file that ends early, is damaged or fails to read
     // (also a stop asked through a progress stream) calls end and gives false.
     bool read(InputStream& in);
+    // Why the last read gave false, for the caller's log ("The toolpath cache
+    // file is damaged: a text is too long."); empty after a read that succeeded.
+    const std::u16string& getError() const { return error_; }
 
 private:
     ToolpathStream* target_;
+    std::u16string error_;
 };
 
-// The record loop of RawToolpathReader::read.
-bool replayRawToolpath(BufferedInputStream& in, ToolpathStream& target);
+// The record loop of RawToolpathReader::read; `error` as getError.
+bool replayRawToolpath(BufferedInputStream& in, ToolpathStream& target, std::u16string& error);
 // A uint32 count, then that many bytes; a count above the limit throws IOException.
 std::string readRawString(InputStream& in);
 // A uint32 byte count, then count / 2 UTF-16 code units; an odd count or one

@@ -1,6 +1,7 @@
 #include <gtest/gtest.h>
 
 #include <cstring>
+#include <limits>
 #include <string>
 #include <vector>
 
@@ -40,14 +41,16 @@ struct Bytes {
 struct Replay {
     bool result;
     std::vector<std::string> calls;
+    std::u16string error;
 };
 
 Replay replay(const std::string& bytes, size_t refuse = 0) {
     RecordingToolpathStream target;
     target.refuseCall(refuse);
     MemorySource source(bytes, SIZE_MAX, true);
-    bool result = RawToolpathReader(&target).read(source);
-    return {result, target.calls};
+    RawToolpathReader reader(&target);
+    bool result = reader.read(source);
+    return {result, target.calls, reader.getError()};
 }
 
 TEST(RawToolpathTest, ReplaysRecords) {
@@ -129,6 +132,74 @@ TEST(RawToolpathTest, ReplaysRecords) {
         EXPECT_EQ(c.result, r.result);
         EXPECT_EQ(c.calls, r.calls);
     }
+}
+
+// A damaged file used to give a bare false, and passed NaN, infinite
+// coordinates and any movement type on as valid moves.
+TEST(RawToolpathTest, DamagedFilesSayWhyAndPassNothingBroken) {
+    const double nan = std::numeric_limits<double>::quiet_NaN();
+    const double infinity = std::numeric_limits<double>::infinity();
+    struct Case {
+        const char* name;
+        Bytes bytes;
+        std::u16string error;
+    };
+    const std::u16string damaged = u"The toolpath cache file is damaged: ";
+    const std::vector<Case> cases = {
+        {"odd wide byte count",
+         Bytes().code(10).code(204).text("w").value(uint32_t(3)).code('a').code('b').code('c').code(11),
+         damaged + u"a wide text has an odd byte count."},
+        {"text too long", Bytes().code(10).code(15).value(uint32_t((1u << 20) + 1)).code(11),
+         damaged + u"a text is too long."},
+        {"NaN end point", Bytes().code(10).code(100).point(nan, 0, 0).value(int32_t(2)).code(11),
+         damaged + u"a coordinate is not a finite number."},
+        {"infinite arc centre",
+         Bytes()
+             .code(10)
+             .code(101)
+             .point(1, 0, 0)
+             .point(0, -infinity, 0)
+             .point(0, 0, 1)
+             .value(int32_t(2))
+             .code(11),
+         damaged + u"a coordinate is not a finite number."},
+        {"NaN tool direction",
+         Bytes().code(10).code(103).point(1, 0, 0).point(0, 0, nan).value(int32_t(2)).code(11),
+         damaged + u"a coordinate is not a finite number."},
+        {"movement type 12345", Bytes().code(10).code(100).point(1, 2, 3).value(int32_t(12345)).code(11),
+         damaged + u"a movement type is out of range."},
+        {"movement type 16",
+         Bytes().code(10).code(101).point(1, 0, 0).point(0, 0, 0).point(0, 0, 1).value(int32_t(16)).code(11),
+         damaged + u"a movement type is out of range."},
+        {"negative movement type",
+         Bytes().code(10).code(103).point(1, 0, 0).point(0, 0, 1).value(int32_t(-1)).code(11),
+         damaged + u"a movement type is out of range."},
+        {"cut short", Bytes().code(10).code(100).point(1, 2, 3), u"The toolpath cache file ends early."},
+        {"not a cache file", Bytes().code(100),
+         u"The file is no toolpath cache file: it does not begin with a begin record."},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        Replay r = replay(c.bytes.data);
+        EXPECT_FALSE(r.result);
+        EXPECT_EQ(c.error, r.error);
+        EXPECT_LE(r.calls.size(), 2u);  // begin and end at most: nothing damaged reached the target
+    }
+    // The edges of the range pass.
+    Replay edges = replay(Bytes()
+                              .code(10)
+                              .code(100)
+                              .point(1, 2, 3)
+                              .value(int32_t(0))
+                              .code(100)
+                              .point(1, 2, 3)
+                              .value(int32_t(15))
+                              .code(11)
+                              .data);
+    EXPECT_TRUE(edges.result);
+    EXPECT_EQ(std::vector<std::string>({"begin", "move (1,2,3) 0", "move (1,2,3) 15", "end"}), edges.calls);
+    EXPECT_TRUE(edges.error.empty());
+    EXPECT_FALSE(replay(Bytes().code(10).code(11).data, 2).error.empty());  // the end refused
 }
 
 TEST(RawToolpathTest, RefusalsAndTheEndsAnswer) {
