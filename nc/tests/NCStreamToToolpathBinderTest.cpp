@@ -1,7 +1,9 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <iterator>
 #include <limits>
+#include <vector>
 
 #include "geometry/Math.h"
 #include "nc/NCMoveFlags.h"
@@ -40,6 +42,126 @@ std::vector<int> types(const NCToolpath& toolpath) {
     for (const NCToolpath::Fragment& f : toolpath.fragments)
         result.push_back(f.movementType);
     return result;
+}
+
+// What a replay sends: each move with its section and tool.
+struct ReplayedMove {
+    size_t section;
+    Vector3D point;
+    double feed;  // negative for a rapid
+};
+
+class ReplayCollector final : public NCStreamDefaultImpl {
+public:
+    std::vector<ReplayedMove> moves;
+    std::vector<double> toolDiameters;
+
+    bool setTool(const NCTool& tool) override {
+        toolDiameters.push_back(tool.diameter);
+        return true;
+    }
+    bool rapid(const Vector3D& to, uint32_t) override { return add(to, -1); }
+    bool linear(const Vector3D& to, double feed, uint32_t) override { return add(to, feed); }
+
+private:
+    bool add(const Vector3D& to, double feed) {
+        moves.push_back({toolDiameters.size(), to, feed});
+        return true;
+    }
+};
+
+// The program of the round trip: two sections with their own tools, lines,
+// a half circle and a helical full circle.
+void driveProgram(NCStream& out) {
+    NCTool first;
+    first.diameter = 6;
+    NCTool second;
+    second.diameter = 2;
+    const Vector3D up(0, 0, 1);
+    ASSERT_TRUE(out.beginDocument());
+    ASSERT_TRUE(out.setContext(NCContext()));
+    ASSERT_TRUE(out.setTool(first));
+    ASSERT_TRUE(out.beginSection());
+    ASSERT_TRUE(out.rapid(Vector3D(0, 0, 10), 0));
+    ASSERT_TRUE(out.linear(Vector3D(0, 0, 0), 100, START));
+    ASSERT_TRUE(out.linear(Vector3D(10, 0, 0), 100, 0));
+    ASSERT_TRUE(out.arcCCW(Vector3D(10, 5, 0), Vector3D(10, 10, 0), up, 100, 0));
+    ASSERT_TRUE(out.linear(Vector3D(0, 10, 0), 100, END));
+    ASSERT_TRUE(out.rapid(Vector3D(0, 10, 10), 0));
+    ASSERT_TRUE(out.endSection());
+    ASSERT_TRUE(out.setTool(second));
+    ASSERT_TRUE(out.beginSection());
+    ASSERT_TRUE(out.rapid(Vector3D(20, 0, 5), 0));
+    ASSERT_TRUE(out.linear(Vector3D(20, 0, 0), 50, START));
+    ASSERT_TRUE(out.circleCW(Vector3D(25, 0, 0), Vector3D(20, 0, -1), up, 50, END));
+    ASSERT_TRUE(out.endSection());
+    ASSERT_TRUE(out.endDocument());
+}
+
+TEST(NCStreamToToolpathBinderTest, ProgramRoundTripsThroughTheToolpath) {
+    NCStreamToToolpathBinder binder;
+    binder.chordTolerance = 0.01;
+    binder.chordToleranceSquared = 0.0001;
+    driveProgram(binder);
+    ReplayCollector replay;
+    ASSERT_TRUE(binder.toolpath.exportTo(&replay, nullptr));
+
+    EXPECT_EQ(std::vector<double>({6, 2}), replay.toolDiameters);
+    // Every programmed end point comes back, in order, in its section, with its
+    // kind of move; the points between them lie on the arcs, whose chords stay
+    // within the chord tolerance.
+    struct Expected {
+        size_t section;
+        Vector3D point;
+        double feed;
+    };
+    const Expected ends[] = {
+        {1, Vector3D(0, 0, 10), -1},   {1, Vector3D(0, 0, 0), 100},  {1, Vector3D(10, 0, 0), 100},
+        {1, Vector3D(10, 10, 0), 100}, {1, Vector3D(0, 10, 0), 100}, {1, Vector3D(0, 10, 10), -1},
+        {2, Vector3D(20, 0, 5), -1},   {2, Vector3D(20, 0, 0), 50},  {2, Vector3D(20, 0, -1), 50},
+    };
+    size_t next = 0;
+    const ReplayedMove* previous = nullptr;
+    for (const ReplayedMove& move : replay.moves) {
+        SCOPED_TRACE(testing::Message()
+                     << "move to " << move.point.x << ", " << move.point.y << ", " << move.point.z);
+        if (previous != nullptr && (move.point - previous->point).getLength() < 1e-5) {
+            previous = &move;  // a fragment continued from the last point of the one before
+            continue;
+        }
+        const bool isEnd = next < std::size(ends) && (move.point - ends[next].point).getLength() < 1e-5;
+        if (isEnd) {
+            EXPECT_EQ(ends[next].section, move.section);
+            EXPECT_EQ(ends[next].feed, move.feed);
+            ++next;
+        } else {
+            // A chord point of the half circle or of the helix.
+            ASSERT_GT(next, 0u);
+            const Vector3D center = move.section == 1 ? Vector3D(10, 5, 0) : Vector3D(25, 0, 0);
+            EXPECT_NEAR(5, std::hypot(move.point.x - center.x, move.point.y - center.y), 1e-5);
+            EXPECT_GT(move.feed, 0);
+        }
+        if (previous != nullptr && previous->section == move.section && move.feed > 0 && !isEnd) {
+            const double chord =
+                std::hypot(move.point.x - previous->point.x, move.point.y - previous->point.y);
+            EXPECT_LE(5 - std::sqrt(25 - chord * chord / 4), 0.01 + 1e-6);
+        }
+        previous = &move;
+    }
+    EXPECT_EQ(std::size(ends), next) << "programmed end points missing from the replay";
+
+    // Stored again, the replay gives the same moves: nothing drifts.
+    NCStreamToToolpathBinder again;
+    again.chordTolerance = 0.01;
+    again.chordToleranceSquared = 0.0001;
+    ReplayCollector secondReplay;
+    ASSERT_TRUE(binder.toolpath.exportTo(&again, nullptr));
+    ASSERT_TRUE(again.toolpath.exportTo(&secondReplay, nullptr));
+    ASSERT_EQ(replay.moves.size(), secondReplay.moves.size());
+    for (size_t i = 0; i < replay.moves.size(); ++i) {
+        EXPECT_EQ(replay.moves[i].point, secondReplay.moves[i].point) << i;
+        EXPECT_EQ(replay.moves[i].feed, secondReplay.moves[i].feed) << i;
+    }
 }
 
 TEST(NCStreamToToolpathBinderTest, ProgramWithOneCuttingChain) {

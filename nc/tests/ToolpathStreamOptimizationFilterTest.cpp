@@ -129,7 +129,7 @@ TEST(ToolpathStreamOptimizationFilterTest, SCurveIsNeverOneArc) {
         }
         EXPECT_TRUE(high < joint.x + 1 || low > joint.x - 1) << "an arc spans the inflection";
     }
-    EXPECT_LE(scoreToolpath(path, run.out.segments).inputDeviation, 3 * T);
+    EXPECT_LE(scoreToolpath(path, run.out.segments).inputDeviation, T + 1e-9);
 }
 
 TEST(ToolpathStreamOptimizationFilterTest, RapidFlushesTheRunBeforeIt) {
@@ -276,7 +276,7 @@ TEST(ToolpathStreamOptimizationFilterTest, ConfigurationFromParameters) {
 
 // Random planar polylines of straight stretches, circular stretches and jitter:
 // without arcs every input point stays within 0.01 T of the output; with arcs
-// within the tolerance, up to 3 T where a line is bent to meet an arc.
+// within the tolerance.
 TEST(ToolpathStreamOptimizationFilterTest, RandomPolylinesStayWithinBounds) {
     std::mt19937 random(31);
     std::uniform_real_distribution<double> unit(0, 1);
@@ -302,7 +302,7 @@ TEST(ToolpathStreamOptimizationFilterTest, RandomPolylinesStayWithinBounds) {
             }
             run.cut(path);
             QualityScore score = scoreToolpath(path, run.out.segments);
-            EXPECT_LE(score.inputDeviation, (arcs ? 3 : 0.01) * T + 1e-9);
+            EXPECT_LE(score.inputDeviation, (arcs ? 1 : 0.01) * T + 1e-9);
             EXPECT_LE(score.largestGap, T);
         }
     }
