@@ -1,13 +1,12 @@
 #include "qor/kernel/StockSimulation.h"
 
-#include <dlfcn.h>
-
 #include <array>
 #include <vector>
 
 #include "base/CodePage.h"
 #include "base/Exception.h"
 #include "base/InputStream.h"
+#include "base/Module.h"
 #include "base/Thread.h"
 #include "base/system/Files.h"
 #include "geometry/BoundingBox3D.h"
@@ -40,7 +39,8 @@ struct StockSimulation::Functions {
 
     void bind(void* library) {
         auto find = [library](auto& function, const char* name) {
-            function = reinterpret_cast<std::remove_reference_t<decltype(function)>>(::dlsym(library, name));
+            function =
+                reinterpret_cast<std::remove_reference_t<decltype(function)>>(getProcAddress(library, name));
         };
         find(createOperation, "XQSimulation_createOperation");
         find(deleteOperation, "XQSimulation_deleteOperation");
@@ -134,7 +134,7 @@ StockSimulation::StockSimulation() : functions_(std::make_unique<Functions>()) {
         if (path.back() != '/') {
             path += '/';
         }
-        library_ = ::dlopen((path + LIBRARY_NAME).c_str(), RTLD_NOW | RTLD_LOCAL);
+        library_ = loadLibrary(fromUTF8(path + LIBRARY_NAME));
         if (library_ != nullptr) {
             break;
         }
@@ -152,7 +152,7 @@ StockSimulation::~StockSimulation() {
         functions_->deleteOperation(simulation_);
     }
     if (library_ != nullptr) {
-        ::dlclose(library_);
+        freeLibrary(library_);
     }
 }
 

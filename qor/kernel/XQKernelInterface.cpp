@@ -1,7 +1,5 @@
 #include "qor/kernel/XQKernelInterface.h"
 
-#include <dlfcn.h>
-
 #include <atomic>
 #include <cmath>
 #include <cstring>
@@ -9,6 +7,7 @@
 
 #include "base/CodePage.h"
 #include "base/Exception.h"
+#include "base/Module.h"
 #include "base/system/Path.h"
 #include "geometry/Boundary2D.h"
 #include "geometry/Polyline3D.h"
@@ -47,7 +46,8 @@ struct XQKernelInterface::Functions {
 
     void bind(void* library) {
         auto find = [library](auto& function, const char* name) {
-            function = reinterpret_cast<std::remove_reference_t<decltype(function)>>(::dlsym(library, name));
+            function =
+                reinterpret_cast<std::remove_reference_t<decltype(function)>>(getProcAddress(library, name));
         };
         find(createOperation, "createOperation");
         find(deleteOperation, "deleteOperation");
@@ -255,7 +255,7 @@ XQKernelInterface::XQKernelInterface() : functions_(std::make_unique<Functions>(
             path += '/';
         }
         path += LIBRARY_NAME;
-        library_ = ::dlopen(path.c_str(), RTLD_NOW | RTLD_LOCAL);
+        library_ = loadLibrary(fromUTF8(path));
     }
     loaded_ = library_ != nullptr;
     if (loaded_) {
@@ -271,7 +271,7 @@ XQKernelInterface::~XQKernelInterface() {
         functions_->deleteOperation(operationId_);
     }
     if (library_ != nullptr) {
-        ::dlclose(library_);
+        freeLibrary(library_);
     }
 }
 
