@@ -3,9 +3,9 @@
 #include "base/CodePage.h"
 #include "base/system/Registry.h"
 #include "base/xml/DOM.h"
-#include "qor/parameters/Parameters.h"
-#include "qor/document/ParametersDocument.h"
 #include "qor/Product.h"
+#include "qor/document/ParametersDocument.h"
+#include "qor/parameters/Parameters.h"
 #include "qor/tools/AttributeHelpers.h"
 
 namespace {
@@ -30,10 +30,11 @@ Parameters loadDefaultParameters(Strategy::Type strategy, int32_t unit) {
         return set;
     }
     // A read that fails part way keeps what it stored; only a document of the
-    // strategy asked for is used at all.
+    // strategy and unit asked for is used at all (one of the other unit would
+    // bring its lengths in unconverted).
     Parameters stored = set;
-    readParametersFromText(*text, toUnit(unit), stored);
-    if (stored.get<Strategy::Type>(ParameterID::STRATEGY) != strategy) {
+    if (readParametersFromTextInUnit(*text, toUnit(unit), stored) == ParametersRead::OTHER_UNIT ||
+        stored.get<Strategy::Type>(ParameterID::STRATEGY) != strategy) {
         return set;
     }
     stored.addDefaults(strategy, toUnit(unit), false);

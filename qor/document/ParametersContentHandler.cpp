@@ -4,9 +4,9 @@
 #include "qor/document/GeometrySections.h"
 #include "qor/document/OperationSection.h"
 #include "qor/document/ParameterSections.h"
-#include "qor/parameters/Parameters.h"
 #include "qor/document/ParametersDocument.h"
 #include "qor/document/StrategySections.h"
+#include "qor/parameters/Parameters.h"
 #include "qor/tools/AttributeHelpers.h"
 
 namespace {
@@ -147,6 +147,7 @@ bool ParametersContentHandler::startSection(const std::u16string& localName,
     if (section->checksUnit) {
         const Validified<int> unit = parseUnit(getAttribute(attributes, u"unit"));
         if (!unit.isValid() || *unit != unit_) {
+            otherUnit_ = unit.isValid();
             return false;
         }
     }

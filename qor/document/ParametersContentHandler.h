@@ -65,6 +65,8 @@ public:
     int32_t getState() const { return state_; }
     void setState(int32_t state) { state_ = state; }
     void setRetractionPolicyText(const std::u16string& text) { retractionPolicy_ = text; }
+    // Whether the read stopped at a section written for another unit.
+    bool isOfOtherUnit() const { return otherUnit_; }
 
 private:
     bool startSection(const std::u16string& localName, const SAXAttributes& attributes);
@@ -75,4 +77,5 @@ private:
     Parameters& target_;
     std::u16string retractionPolicy_;
     std::u16string characters_;
+    bool otherUnit_ = false;
 };

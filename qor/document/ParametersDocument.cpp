@@ -1,15 +1,17 @@
 #include "qor/document/ParametersDocument.h"
 
+#include <memory>
+
 #include "base/xml/ComInitializer.h"
 #include "base/xml/DOM.h"
 #include "base/xml/SAXReader.h"
+#include "qor/Product.h"
 #include "qor/document/GeometrySections.h"
 #include "qor/document/OperationSection.h"
 #include "qor/document/ParameterSections.h"
-#include "qor/parameters/Parameters.h"
 #include "qor/document/ParametersContentHandler.h"
-#include "qor/Product.h"
 #include "qor/document/StrategySections.h"
+#include "qor/parameters/Parameters.h"
 
 const std::u16string& getParametersNamespace() {
     static const std::u16string uri = u"http://www.varno.example/xml/2003/qor-parameters/1.0";
@@ -75,31 +77,40 @@ bool exportParametersToFile(const Parameters& set, const std::u16string& path, i
 namespace {
 
 template <class Parse>
-bool readParameters(int32_t unit, Parameters& target, Parse&& parse) {
+ParametersRead readParameters(int32_t unit, Parameters& target, Parse&& parse) {
     ComInitializer com;
     if (!com.isInitialized()) {
-        return false;
+        return ParametersRead::FAILED;
     }
+    std::unique_ptr<ParametersContentHandler> handler;
     try {
         SAXReader reader;
         if (!reader.create()) {
-            return false;
+            return ParametersRead::FAILED;
         }
-        ParametersContentHandler handler(unit, target);
-        reader.setContentHandler(handler);
-        return parse(reader);
+        handler = std::make_unique<ParametersContentHandler>(unit, target);
+        reader.setContentHandler(*handler);
+        if (parse(reader)) {
+            return ParametersRead::WHOLE;
+        }
     } catch (...) {
         // Parse errors of files arrive as exceptions.
-        return false;
     }
+    return handler != nullptr && handler->isOfOtherUnit() ? ParametersRead::OTHER_UNIT
+                                                          : ParametersRead::FAILED;
 }
 
 }  // namespace
 
 bool readParametersFromText(const std::u16string& text, int32_t unit, Parameters& target) {
+    return readParametersFromTextInUnit(text, unit, target) == ParametersRead::WHOLE;
+}
+
+ParametersRead readParametersFromTextInUnit(const std::u16string& text, int32_t unit, Parameters& target) {
     return readParameters(unit, target, [&](SAXReader& reader) { return reader.parse(text); });
 }
 
 bool readParametersFromFile(const std::u16string& path, int32_t unit, Parameters& target) {
-    return readParameters(unit, target, [&](SAXReader& reader) { return reader.parseURL(path); });
+    return readParameters(unit, target, [&](SAXReader& reader) { return reader.parseURL(path); }) ==
+           ParametersRead::WHOLE;
 }

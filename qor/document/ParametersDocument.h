@@ -24,7 +24,13 @@ DOM::Node writeParametersElement(const DOM::Node& document, const Parameters& se
 bool exportParametersToFile(const Parameters& set, const std::u16string& path, int32_t unit);
 
 // Fill `target` in place; true only when the whole document was read. What was
-// stored before a failure stays. Files are local paths or file: URLs; documents
-// with a DTD are refused.
+// stored before a failure stays. Files are local paths or file: URLs. An
+// internal DTD is read, its entities expanding to no more text than the
+// document holds; external DTDs and entities are never loaded.
 bool readParametersFromText(const std::u16string& text, int32_t unit, Parameters& target);
+// As readParametersFromText, telling a document written for another unit from
+// other failures (the sections before its first one that carries a unit are
+// stored by then).
+enum class ParametersRead { WHOLE, FAILED, OTHER_UNIT };
+ParametersRead readParametersFromTextInUnit(const std::u16string& text, int32_t unit, Parameters& target);
 bool readParametersFromFile(const std::u16string& path, int32_t unit, Parameters& target);

@@ -9,8 +9,8 @@
 #include "base/xml/DOM.h"
 #include "platform/os/Environment.h"
 #include "qor/document/DefaultParameters.h"
-#include "qor/parameters/Parameters.h"
 #include "qor/document/ParametersDocument.h"
+#include "qor/parameters/Parameters.h"
 #include "testsupport/TestEnvironment.h"
 
 namespace {
@@ -79,7 +79,9 @@ TEST(DefaultParametersTest, StoredTextsThatDoNotFitFallBackToTheBuiltIns) {
         {"not XML", "holder", builtIn},
         // Everything before the failure is kept, the rest is built in.
         {"no linking", root + holder + "</parameters>", 33},
-        {"inch document", root + holder + "<linking unit='inches'/></parameters>", 33},
+        // A document of the other unit is not used at all: its lengths would come in unconverted.
+        {"inch document", root + holder + "<linking unit='inches'/></parameters>", builtIn},
+        {"linking without a unit", root + holder + "<linking/></parameters>", 33},
         // A document of another strategy is not used at all.
         {"pocket document",
          root + holder +
@@ -95,6 +97,23 @@ TEST(DefaultParametersTest, StoredTextsThatDoNotFitFallBackToTheBuiltIns) {
         EXPECT_EQ(Strategy::CONTOUR, loaded.get<Strategy::Type>(STRATEGY));
         EXPECT_EQ(u"QOR", loaded.comment);
         EXPECT_TRUE(loaded.contains(LINKING_SAFE_DISTANCE));
+    }
+}
+
+// A millimetre document loaded as an inch default used to give an inch set
+// holding millimetre lengths.
+TEST(DefaultParametersTest, ADocumentOfTheOtherUnitGivesTheBuiltIns) {
+    qortest::TempFolder folder;
+    for (Unit unit : {UNIT_INCHES, UNIT_MILLIMETERS}) {
+        const Unit other = unit == UNIT_INCHES ? UNIT_MILLIMETERS : UNIT_INCHES;
+        ASSERT_TRUE(saveDefaultParameters(Parameters(Strategy::POCKET, other), other));
+        ASSERT_EQ(0u, defaultsKey(unit).setText(u"pocket strategy",
+                                                *defaultsKey(other).getText(u"pocket strategy")));
+        const Parameters loaded = loadDefaultParameters(Strategy::POCKET, unit);
+        const Parameters builtIn(Strategy::POCKET, unit);
+        expectSameEntries(builtIn, loaded);
+        EXPECT_EQ(builtIn.tool.diameter, loaded.tool.diameter);
+        EXPECT_EQ(u"QOR", loaded.comment);
     }
 }
 

@@ -80,7 +80,7 @@ TEST(DefaultsExchangeTest, ExportClearImportRestoresTheSameTexts) {
     EXPECT_EQ(contour.title, loadDefaultParameters(Strategy::CONTOUR, UNIT_INCHES).title);
 
     // Imported into the other unit the texts arrive unchanged; they still name
-    // inches, so loading them stops at linking after the holder.
+    // inches, so loading them gives the built-in defaults.
     contour.set<double>(ParameterID::HOLDER_COLLISION_FAN_DISTANCE, 33);
     contour.set<double>(ParameterID::LINKING_SAFE_DISTANCE, 0.5);
     ASSERT_TRUE(saveDefaultParameters(contour, UNIT_INCHES));
@@ -89,7 +89,9 @@ TEST(DefaultsExchangeTest, ExportClearImportRestoresTheSameTexts) {
     EXPECT_EQ(*defaultsKey(UNIT_INCHES).getText(u"contour strategy"),
               *defaultsKey(UNIT_MILLIMETERS).getText(u"contour strategy"));
     const Parameters loaded = loadDefaultParameters(Strategy::CONTOUR, UNIT_MILLIMETERS);
-    EXPECT_EQ(33, loaded.get<double>(ParameterID::HOLDER_COLLISION_FAN_DISTANCE));
+    EXPECT_EQ(Parameters(Strategy::CONTOUR, UNIT_MILLIMETERS)
+                  .get<double>(ParameterID::HOLDER_COLLISION_FAN_DISTANCE),
+              loaded.get<double>(ParameterID::HOLDER_COLLISION_FAN_DISTANCE));
     EXPECT_EQ(Parameters(Strategy::CONTOUR, UNIT_MILLIMETERS).get<double>(ParameterID::LINKING_SAFE_DISTANCE),
               loaded.get<double>(ParameterID::LINKING_SAFE_DISTANCE));
 }
