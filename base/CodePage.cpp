@@ -472,6 +472,14 @@ std::u16string fromUTF8Or1252(std::string_view bytes) {
     return isValidUTF8(bytes) ? fromUTF8(bytes) : wideFrom1252(bytes);
 }
 
+bool isKnownCodePage(uint32_t codePage) {
+    const uint32_t page = resolve(codePage);
+    if (page == CP_UTF8 || page == CP_WINDOWS_1252) {
+        return true;
+    }
+    return converter(page, true) != IconvCache::invalid() && converter(page, false) != IconvCache::invalid();
+}
+
 std::string toNarrow(std::u16string_view text, uint32_t codePage) {
     if (text.empty()) {
         return {};

@@ -19,6 +19,10 @@ constexpr uint32_t CP_UTF8 = 65001;
 // The ANSI code page of the process: 65001.
 uint32_t getCodePage();
 
+// True when texts convert both ways in `codePage` (CP_ACP is the process's);
+// the conversions below give empty texts in any other.
+bool isKnownCodePage(uint32_t codePage);
+
 // Wide text to narrow text in `codePage`; each character the code page cannot
 // represent becomes '_' (a surrogate pair counts as one character).
 std::string toNarrow(std::u16string_view text, uint32_t codePage = CP_ACP);

@@ -225,7 +225,12 @@ bool Parameters::loadFromOperation(uint32_t id, Parameters& out, std::vector<std
         if (!importLegacyParameters(operation, stored)) {
             return false;
         }
-    } else if (block.content != mastercam::MetaContent::STREAM || !readParameterStream(block.bytes, stored)) {
+    } else if (block.content != mastercam::MetaContent::STREAM) {
+        return false;
+    } else if (std::u16string error; !readParameterStream(block.bytes, stored, error)) {
+        if (!error.empty()) {
+            warnings.push_back(error);
+        }
         return false;
     }
     try {

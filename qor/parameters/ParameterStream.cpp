@@ -157,8 +157,17 @@ bool readInteger(Reader& reader, bool& valid, ParameterContainer& parameters) {
 
 std::vector<uint8_t> writeParameterStream(const ParameterContainer& parameters) {
     Section sections[TEXTS + 1];
-    const uint32_t codePage = getStreamCodePage(parameters);
-    for (const auto& [id, parameter] : parameters) {
+    // A code page the converter does not know would write every text empty: the
+    // texts go in UTF-8 instead, and the stream says so.
+    uint32_t codePage = getStreamCodePage(parameters);
+    const bool replaceCodePage = !isKnownCodePage(codePage);
+    if (replaceCodePage) {
+        codePage = CP_UTF8;
+    }
+    for (auto [id, parameter] : parameters) {
+        if (replaceCodePage && id == ID::CODE_PAGE) {
+            parameter.integerValue = static_cast<int32_t>(CP_UTF8);
+        }
         switch (parameter.kind) {
             case Parameter::BOOLEAN:
                 sections[BOOLEANS].add(id, static_cast<uint8_t>(parameter.flag ? 1 : 0));
@@ -197,6 +206,13 @@ std::vector<uint8_t> writeParameterStream(const ParameterContainer& parameters) 
 }
 
 bool readParameterStream(std::span<const uint8_t> stream, ParameterContainer& parameters) {
+    std::u16string error;
+    return readParameterStream(stream, parameters, error);
+}
+
+bool readParameterStream(std::span<const uint8_t> stream, ParameterContainer& parameters,
+                         std::u16string& error) {
+    error.clear();
     Reader reader(stream);
     bool valid = true;
     for (;;) {
@@ -247,6 +263,11 @@ bool readParameterStream(std::span<const uint8_t> stream, ParameterContainer& pa
             case TEXTS: {
                 // The code page entry, if any, came in an integer section before.
                 const uint32_t codePage = getStreamCodePage(parameters);
+                if (!isKnownCodePage(codePage)) {
+                    error = u"The parameters name the code page " + toWideASCII(std::to_string(codePage)) +
+                            u", which is not known: their texts cannot be read.";
+                    return false;
+                }
                 read = readEntries(reader, valid, [&](ID id, bool known) {
                     uint16_t length = 0;
                     std::string bytes;

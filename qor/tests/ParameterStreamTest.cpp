@@ -1,10 +1,12 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <cstring>
 #include <limits>
 #include <string>
 #include <vector>
 
+#include "base/CodePage.h"
 #include "qor/parameters/BuiltInDefaults.h"
 #include "qor/parameters/ParameterContainer.h"
 #include "qor/parameters/ParameterStream.h"
@@ -209,6 +211,37 @@ TEST(ParameterStreamTest, TextsFollowTheSetsCodePage) {
     ParameterContainer read;
     ASSERT_TRUE(readParameterStream(stream, read));
     EXPECT_EQ(read.get<std::u16string>(ID{30000}), u"\u00e9");
+}
+
+// An unknown code page used to write every text with 0 bytes, and a stream
+// naming one read back as true with empty texts.
+TEST(ParameterStreamTest, AnUnknownCodePageWritesUTF8AndIsARefusedRead) {
+    for (int32_t codePage : {42, 1, 65000, 99999, -1}) {
+        SCOPED_TRACE(codePage);
+        ParameterContainer set;
+        set.set(ID::CODE_PAGE, codePage);
+        set.set(ID{30000}, std::u16string(u"plain"));
+        set.set(ID{30001}, std::u16string(u"\u00e9\u6d4b"));
+        ParameterContainer read;
+        std::u16string error;
+        ASSERT_TRUE(readParameterStream(writeParameterStream(set), read, error));
+        EXPECT_TRUE(error.empty());
+        EXPECT_EQ(read.get<int>(ID::CODE_PAGE), 65001);
+        EXPECT_EQ(read.get<std::u16string>(ID{30000}), u"plain");
+        EXPECT_EQ(read.get<std::u16string>(ID{30001}), u"\u00e9\u6d4b");
+
+        // A stream written elsewhere that names the code page.
+        // The 32-bit integer section carries the code page.
+        Bytes stream = {1,    0,    1, 0, 2, 0, 0, 0, 3, 0, 0, 0, 4, 0, 0,    0,    5, 0, 1,  0,
+                        0x1e, 0x27, 0, 0, 0, 0, 6, 0, 0, 0, 7, 0, 1, 0, 0x30, 0x75, 1, 0, 'a'};
+        std::memcpy(stream.data() + 22, &codePage, sizeof codePage);
+        ParameterContainer refused;
+        EXPECT_FALSE(readParameterStream(stream, refused, error));
+        EXPECT_NE(error.find(toWideASCII(std::to_string(static_cast<uint32_t>(codePage)))),
+                  std::u16string::npos)
+            << toUTF8(error);
+        EXPECT_FALSE(refused.contains(ID{30000}));
+    }
 }
 
 }  // namespace
