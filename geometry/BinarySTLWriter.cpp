@@ -6,15 +6,12 @@
 #include <cstring>
 
 #include "base/Exception.h"
-#include "base/FileOutputStream.h"
+#include "base/ReplacingFileOutputStream.h"
 #include "geometry/TriangleNormal.h"
 
 static_assert(std::endian::native == std::endian::little, "records are copied as little-endian memory");
 
 namespace {
-
-// Create or truncate, sequential writing, no sharing.
-constexpr FileOpenFlags kWriterOpenFlags = kFileCreateOrTruncate | kFileSequentialScan;
 
 // The record of one facet: the normal computed in double from the positions,
 // (0, 0, 1) for a degenerate triangle, the positions as they are, the attribute.
@@ -55,14 +52,9 @@ BinarySTLWriter::BinarySTLWriter(const std::u16string& path) : path_(path) {}
 
 BinarySTLWriter::BinarySTLWriter(OutputStream* output) : output_(output) {}
 
-BinarySTLWriter::~BinarySTLWriter() {
-    if (ownedOutput_) {
-        try {
-            ownedOutput_->close();
-        } catch (const Exception&) {
-        }
-    }
-}
+// A file the writer opened and never ended is dropped with its stream; the old
+// file at the path stays as it was.
+BinarySTLWriter::~BinarySTLWriter() = default;
 
 void BinarySTLWriter::buildHeader(uint64_t count, uint8_t header[kBinarySTLHeaderSize]) const {
     std::string text = kBinarySTLFormat;
@@ -86,14 +78,20 @@ void BinarySTLWriter::buildHeader(uint64_t count, uint8_t header[kBinarySTLHeade
 
 void BinarySTLWriter::writeAll(const void* data, size_t size) {
     const auto* bytes = static_cast<const uint8_t*>(data);
-    while (size > 0) {
-        size_t written = output_->write(bytes, size);
-        if (written == 0) {
-            throwException(IOException(u"Would block."));
+    // A write that failed leaves a file that end() must not put in place.
+    try {
+        while (size > 0) {
+            size_t written = output_->write(bytes, size);
+            if (written == 0) {
+                throwException(IOException(u"Would block."));
+            }
+            written = std::min(written, size);
+            bytes += written;
+            size -= written;
         }
-        written = std::min(written, size);
-        bytes += written;
-        size -= written;
+    } catch (...) {
+        writeFailed_ = true;
+        throw;
     }
 }
 
@@ -116,7 +114,7 @@ bool BinarySTLWriter::begin() {
         if (output_ != nullptr) {
             return false;
         }
-        ownedOutput_ = std::make_unique<FileOutputStream>(path_, kWriterOpenFlags);
+        ownedOutput_ = std::make_unique<ReplacingFileOutputStream>(path_);
         output_ = ownedOutput_.get();
     }
     if (output_ == nullptr) {
@@ -126,6 +124,7 @@ bool BinarySTLWriter::begin() {
         records_.resize(kBlockRecords * kBinarySTLRecordSize);
     }
     facetCount_ = 0;
+    writeFailed_ = false;
     headerWritten_ = false;
     headerPosition_ = -1;
     return true;
@@ -206,8 +205,13 @@ bool BinarySTLWriter::end() {
         ok = false;
     }
     if (ownedOutput_) {
+        // The file the writer opened replaces the old one only when written whole.
         try {
-            ownedOutput_->close();
+            if (ok && !writeFailed_) {
+                static_cast<ReplacingFileOutputStream&>(*ownedOutput_).commit();
+            } else {
+                ok = false;
+            }
         } catch (const Exception&) {
             ok = false;
         }

@@ -32,7 +32,8 @@ public:
 
     // No output: begin fails.
     BinarySTLWriter() = default;
-    // Creates (or truncates) the file at begin and closes it at end.
+    // Writes a new file beside the one at `path` from begin, which replaces it at
+    // a successful end; a failed or missing end leaves the old file as it was.
     explicit BinarySTLWriter(const std::u16string& path);
     // Writes into the caller's stream, which it neither closes nor deletes.
     explicit BinarySTLWriter(OutputStream* output);
@@ -85,6 +86,7 @@ private:
     bool begun_ = false;
     uint64_t facetCount_ = 0;
     bool headerWritten_ = false;
+    bool writeFailed_ = false;
     int64_t headerPosition_ = -1;
     OutputStream* output_ = nullptr;
     std::unique_ptr<OutputStream> ownedOutput_;

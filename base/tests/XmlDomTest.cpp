@@ -8,6 +8,7 @@
 #include <vector>
 
 #include "base/CodePage.h"
+#include "base/Exception.h"
 #include "base/system/File.h"
 #include "base/tests/XmlTestSupport.h"
 #include "base/xml/DOM.h"
@@ -344,6 +345,38 @@ TEST(DOM, AnEntityBombIsRefusedWhileItIsParsed) {
             },
             xmltest::kBombLimit);
         EXPECT_EQ(0, outcome);
+    }
+}
+
+// Both savers used to truncate the old file before a full disk refused the new one.
+TEST(DOM, ASaveThatFailsLeavesTheOldFileWhole) {
+    qortest::TempFolder folder;
+    DOM::Node document = DOM::createFreeThreadedDocument();
+    DOM::Node root = DOM::createElement(document, u"r", u"");
+    DOM::setAttribute(root, u"a", std::u16string(8192, u'x'));
+    DOM::appendRootElement(document, root);
+    const auto path = folder / "doc.xml";
+    for (bool formatted : {false, true}) {
+        SCOPED_TRACE(formatted ? "formatted" : "plain");
+        std::ofstream(path, std::ios::binary) << "<old/>";
+        const int outcome = qortest::runOnFullDisk(
+            [&] {
+                try {
+                    return (formatted ? DOM::saveDocumentFormatted : DOM::saveDocument)(
+                               document, fromUTF8(path.string()))
+                               ? 1
+                               : 0;
+                } catch (const Exception&) {
+                    return 0;
+                }
+            },
+            1024);
+        EXPECT_EQ(0, outcome);
+        EXPECT_EQ(readFile(path), "<old/>");
+        for (const auto& entry : std::filesystem::directory_iterator(folder.path())) {
+            EXPECT_EQ(std::string::npos,
+                      entry.path().filename().string().find(".tmp"));  // nothing left beside
+        }
     }
 }
 

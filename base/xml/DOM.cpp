@@ -6,7 +6,7 @@
 #include <cstring>
 
 #include "base/CodePage.h"
-#include "base/FileOutputStream.h"
+#include "base/ReplacingFileOutputStream.h"
 #include "base/TextEditing.h"
 #include "base/xml/COMStreamToOutputStreamAdaptor.h"
 #include "base/xml/DOMDocumentData.h"
@@ -316,13 +316,15 @@ void loadDocument(const Node& document, const std::u16string& path) {
 bool saveDocument(const Node& document, const std::u16string& path) {
     try {
         DocumentData& data = requireDocument(document);
-        // The library's own open: the path rules, share refusals and the read-only mark hold.
-        FileOutputStream stream(path, kFileCreateOrTruncate);
+        // The library's own open: the path rules, share refusals and the read-only
+        // mark hold; the old file stays whole until the new one is complete.
+        ReplacingFileOutputStream stream(path);
         COMStreamToOutputStreamAdaptor adaptor(&stream);
-        const bool written =
-            writeDocument(data, COMStreamToOutputStreamAdaptor::writeCallback, &adaptor, false);
-        stream.close();
-        return written;
+        if (!writeDocument(data, COMStreamToOutputStreamAdaptor::writeCallback, &adaptor, false)) {
+            return false;
+        }
+        stream.commit();
+        return true;
     } catch (...) {
         return false;
     }
@@ -461,11 +463,12 @@ void appendComment(const Node& parent, const Node& comment) {
 }
 
 bool saveDocumentFormatted(const Node& document, const std::u16string& path) {
-    // Create or truncate, no sharing; a file that cannot be opened throws IOException.
-    FileOutputStream stream(path, kFileCreateOrTruncate | kFileSequentialScan);
+    // Replaces the file only once the document is written whole; a file that
+    // cannot be opened throws IOException.
+    ReplacingFileOutputStream stream(path);
     COMStreamToOutputStreamAdaptor adaptor(&stream);
     const bool written = serializeDocument(document, adaptor);
-    stream.close();
+    stream.commit();
     return written;
 }
 

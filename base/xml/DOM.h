@@ -56,10 +56,13 @@ Node createFreeThreadedDocument();
 // empty DOM::SAXException.
 void loadDocument(const Node& document, const std::u16string& path);
 // Writes the document as it stands (no added white space) in the encoding its
-// "xml" declaration names (UTF-8 by default); false on any failure.
+// "xml" declaration names (UTF-8 by default); false on any failure. Both
+// savers write a new file beside the old one and rename it into place: a
+// failure leaves the old file whole.
 bool saveDocument(const Node& document, const std::u16string& path);
 // Writes the document indented, in UTF-8, starting with the byte-order mark.
-// A file that cannot be opened raises IOException.
+// A file that cannot be opened raises IOException, one that cannot be written
+// COMException.
 bool saveDocumentFormatted(const Node& document, const std::u16string& path);
 // Writes the document indented, in UTF-8 with the byte-order mark, into the stream.
 bool serializeDocument(const Node& document, COMStreamToOutputStreamAdaptor& stream);

@@ -214,6 +214,34 @@ TEST(BinarySTLTest, WriterRunsAndFailures) {
     EXPECT_THROW(missing.begin(), IOException);
 }
 
+// The writer used to truncate the old file at begin; a full disk or a writer
+// that never ended left it destroyed.
+TEST(BinarySTLTest, AFileNotWrittenWholeLeavesTheOldOne) {
+    const std::vector<Facet> mesh = makeMesh(100);
+    qortest::TempFolder folder;
+    const auto path = folder / "part.stl";
+    std::ofstream(path, std::ios::binary) << "old";
+    {
+        BinarySTLWriter abandoned(wide(path));
+        ASSERT_TRUE(abandoned.begin());
+        ASSERT_TRUE(abandoned.addFacets(mesh.data(), mesh.size()));
+    }
+    EXPECT_EQ(readAll(path), "old");
+    const int outcome = qortest::runOnFullDisk(
+        [&] {
+            BinarySTLWriter writer(wide(path));
+            try {
+                writer.begin();
+                writer.addFacets(mesh.data(), mesh.size());
+            } catch (const Exception&) {
+            }
+            return writer.end() ? 1 : 0;
+        },
+        1024);
+    EXPECT_EQ(0, outcome);
+    EXPECT_EQ(readAll(path), "old");
+}
+
 TEST(BinarySTLTest, WriteThenReadKeepsPositionsBitIdentical) {
     std::mt19937 random(13);
     std::uniform_real_distribution<float> coordinate(-1000.0f, 1000.0f);

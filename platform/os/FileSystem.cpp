@@ -165,6 +165,7 @@ uint32_t getFileStatus(const std::string& path, bool followLinks, FileStatus& st
     }
     status.isFolder = S_ISDIR(info.stx_mode);
     status.isLink = S_ISLNK(info.stx_mode);
+    status.isRegular = S_ISREG(info.stx_mode);
     status.mode = info.stx_mode & 07777;
     status.owner = info.stx_uid;
     status.size = info.stx_size;

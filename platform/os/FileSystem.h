@@ -13,8 +13,9 @@ namespace platform {
 
 struct FileStatus {
     bool isFolder = false;
-    bool isLink = false;  // only when asked not to follow links
-    uint32_t mode = 0;    // permission bits
+    bool isLink = false;     // only when asked not to follow links
+    bool isRegular = false;  // a plain file: no folder, link, device, pipe or socket
+    uint32_t mode = 0;       // permission bits
     uint32_t owner = 0;
     uint64_t size = 0;
     uint64_t device = 0;

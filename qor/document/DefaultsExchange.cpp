@@ -4,11 +4,14 @@
 
 #include <fstream>
 #include <iterator>
+#include <stdexcept>
 #include <utility>
 #include <vector>
 
 #include "base/CodePage.h"
+#include "base/Exception.h"
 #include "base/NativePath.h"
+#include "base/ReplacingFileOutputStream.h"
 #include "base/system/Registry.h"
 #include "qor/document/DefaultParameters.h"
 
@@ -49,17 +52,21 @@ bool exportDefaultsToFile(int32_t unit, const std::u16string& path) {
         }
     }
     const std::string json = withCrLf(picojson::value(members).serialize(true));
-    const NativePath file = toNativePath(path);
-    if (!file.ok()) {
+    try {
+        // The old file stays whole until the new one is written.
+        ReplacingFileOutputStream out(path);
+        for (size_t done = 0; done < json.size();) {
+            const size_t written = out.write(json.data() + done, json.size() - done);
+            if (written == 0) {
+                return false;
+            }
+            done += written;
+        }
+        out.commit();
+        return true;
+    } catch (const Exception&) {
         return false;
     }
-    std::ofstream out(file.path, std::ios::binary | std::ios::trunc);
-    if (!out) {
-        return false;
-    }
-    out.write(json.data(), static_cast<std::streamsize>(json.size()));
-    out.close();
-    return !out.fail();
 }
 
 bool importDefaultsFromFile(int32_t unit, const std::u16string& path) {
@@ -79,7 +86,12 @@ bool importDefaultsFromFile(int32_t unit, const std::u16string& path) {
     const std::string text = isValidUTF8(bytes) ? bytes : toUTF8(toWide(bytes, CP_WINDOWS_1252));
     picojson::value root;
     std::string error;
-    const auto end = picojson::parse(root, text.begin(), text.end(), &error);
+    std::string::const_iterator end;
+    try {
+        end = picojson::parse(root, text.begin(), text.end(), &error);
+    } catch (const std::overflow_error&) {
+        return false;  // a number beyond the range of a double, "1e999"
+    }
     // One JSON text: only white space may follow the object.
     if (!error.empty() ||
         text.find_first_not_of(" \t\r\n", static_cast<size_t>(end - text.begin())) != std::string::npos) {

@@ -7,7 +7,7 @@
 #include "base/CodePage.h"
 #include "base/DateTime.h"
 #include "base/Exception.h"
-#include "base/FileOutputStream.h"
+#include "base/ReplacingFileOutputStream.h"
 #include "geometry/Math.h"
 #include "qor/kernel/TraceLog.h"
 #include "qor/mastercam/MasterCam.h"
@@ -601,9 +601,11 @@ void Operation::exportTo(const std::u16string& path) const {
     }
     traceLog(TRACE_OPERATIONS | TRACE_OPEN, "Operation::exportTo(const std::wstring& path)\n");
     try {
-        FileOutputStream out(path, kFileCreateOrTruncate | kFileSequentialScan);
-        out.write(record_, sizeof(operation));
-        out.close();
+        // The old file stays whole until the record is written.
+        ReplacingFileOutputStream out(path);
+        if (out.write(record_, sizeof(operation)) == sizeof(operation)) {
+            out.commit();
+        }
     } catch (const Exception&) {
         // An operation that cannot be exported is left out; the caller goes on.
     }

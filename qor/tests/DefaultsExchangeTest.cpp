@@ -114,6 +114,8 @@ TEST(DefaultsExchangeTest, ImportWritesNothingUnlessTheWholeFileIsUsable) {
         {"NUL in a name", std::string("{\"a\\u0000b\": \"x\", \"c\": \"y\"}")},
         {"name over the limit", "{\"c\": \"y\", \"" + std::string(16384, 'n') + "\": \"x\"}"},
         {"lone surrogate", "{\"c\": \"\\ud800\"}"},
+        // The reader's own error used to escape as an exception.
+        {"number out of range", "{\"c\": 1e999}"},
     };
     const auto path = folder / "bad.qordefaults";
     defaultsKey(UNIT_INCHES).setText(u"kept", u"old");
@@ -132,6 +134,23 @@ TEST(DefaultsExchangeTest, ImportWritesNothingUnlessTheWholeFileIsUsable) {
     EXPECT_TRUE(importDefaultsFromFile(UNIT_INCHES, widePath(path)));
     EXPECT_EQ(u"new", *defaultsKey(UNIT_INCHES).getText(u"kept"));
     EXPECT_EQ(2u, defaultsKey(UNIT_INCHES).getValueNames().size());
+}
+
+// The export used to truncate the old file before a full disk refused the new one.
+TEST(DefaultsExchangeTest, AnExportThatFailsLeavesTheOldFileWhole) {
+    qortest::TempFolder folder;
+    ASSERT_EQ(0u, defaultsKey(UNIT_INCHES).setText(u"contour strategy", std::u16string(8192, u'x')));
+    const auto path = folder / "out.qordefaults";
+    writeFile(path, "old");
+    const int outcome = qortest::runOnFullDisk(
+        [&] { return exportDefaultsToFile(UNIT_INCHES, widePath(path)) ? 1 : 0; }, 1024);
+    EXPECT_EQ(0, outcome);
+    EXPECT_EQ("old", readFile(path));
+    for (const auto& entry : std::filesystem::directory_iterator(folder.path())) {
+        EXPECT_EQ(std::string::npos, entry.path().filename().string().find(".tmp"));
+    }
+    EXPECT_TRUE(exportDefaultsToFile(UNIT_INCHES, widePath(path)));
+    EXPECT_NE("old", readFile(path));
 }
 
 TEST(DefaultsExchangeTest, FilesThatAreNotUtf8AreReadAsWindows1252) {

@@ -6,8 +6,9 @@
 
 #include "base/CodePage.h"
 #include "base/xml/DOM.h"
-#include "qor/parameters/Parameters.h"
 #include "qor/document/ParametersDocument.h"
+#include "qor/parameters/Parameters.h"
+#include "testsupport/TestEnvironment.h"
 
 namespace {
 
@@ -150,6 +151,21 @@ TEST(ParametersDocumentTest, FrameAcceptsWhatItMaySkip) {
     EXPECT_TRUE(readParametersFromText(
         fromUTF8(written(Parameters(Strategy::CONTOUR_2D, UNIT_INCHES), UNIT_INCHES)), UNIT_INCHES, twoD));
     EXPECT_EQ(Strategy::POCKET, twoD.get<int>(STRATEGY));
+}
+
+// The export used to truncate the old file before a full disk refused the new one.
+TEST(ParametersDocumentTest, AnExportThatFailsLeavesTheOldFileWhole) {
+    qortest::TempFolder folder;
+    const std::filesystem::path path = folder / "set.param.xml";
+    std::ofstream(path, std::ios::binary) << "old";
+    const Parameters set(Strategy::CONTOUR, UNIT_MILLIMETERS);
+    const int outcome = qortest::runOnFullDisk(
+        [&] { return exportParametersToFile(set, path.u16string(), UNIT_MILLIMETERS) ? 1 : 0; }, 1024);
+    EXPECT_EQ(0, outcome);
+    EXPECT_EQ("old", qortest::readFile(path));
+    for (const auto& entry : std::filesystem::directory_iterator(folder.path())) {
+        EXPECT_EQ(std::string::npos, entry.path().filename().string().find(".tmp"));  // nothing left beside
+    }
 }
 
 }  // namespace
