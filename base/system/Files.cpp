@@ -189,22 +189,40 @@ uint32_t createFolders(const std::u16string& path) {
     return 0;
 }
 
-uint32_t copyFile(const std::u16string& source, const std::u16string& target, bool overwrite) {
+namespace {
+
+// A call on the native forms of two paths, or the error of the first that has none.
+template <class Call>
+uint32_t onNativePaths(const std::u16string& source, const std::u16string& target, Call call) {
     NativePath from = toNativePath(source);
     NativePath to = toNativePath(target);
     if (!from.ok() || !to.ok()) {
         return from.ok() ? to.error : from.error;
     }
-    return platform::copyFile(from.path, to.path, overwrite);
+    return call(from.path, to.path);
+}
+
+}  // namespace
+
+uint32_t copyFile(const std::u16string& source, const std::u16string& target, bool overwrite) {
+    return onNativePaths(source, target, [&](const std::string& from, const std::string& to) {
+        return platform::copyFile(from, to, overwrite);
+    });
 }
 
 uint32_t moveFile(const std::u16string& source, const std::u16string& target, bool replace) {
-    NativePath from = toNativePath(source);
+    return onNativePaths(source, target, [&](const std::string& from, const std::string& to) {
+        return platform::moveFile(from, to, replace);
+    });
+}
+
+uint32_t replaceFile(const std::u16string& target, std::string_view content) {
     NativePath to = toNativePath(target);
-    if (!from.ok() || !to.ok()) {
-        return from.ok() ? to.error : from.error;
-    }
-    return platform::moveFile(from.path, to.path, replace);
+    return to.ok() ? platform::replaceFile(to.path, content, 0666) : to.error;
+}
+
+uint32_t replaceFileWithCopy(const std::u16string& source, const std::u16string& target) {
+    return onNativePaths(source, target, platform::replaceFileWithCopy);
 }
 
 std::u16string getCurrentFolder() {

@@ -3,6 +3,7 @@
 #include <cstdlib>
 #include <mutex>
 #include <random>
+#include <vector>
 
 #include "base/CodePage.h"
 #include "base/FormatPrintf.h"
@@ -312,6 +313,21 @@ std::u16string getHostName() {
 
 FirewallProfile getFirewallProfile() { return platform::openFirewallProfile(); }
 
+namespace {
+
+// A change of a profile read from the machine's list stands only once the list
+// is written; otherwise `undo` takes it back. The caller holds the profile's lock.
+template <class Undo>
+bool keepChange(platform::FirewallProfile& profile, Undo undo) {
+    if (platform::saveFirewallProfile(profile) == 0) {
+        return true;
+    }
+    undo();
+    return false;
+}
+
+}  // namespace
+
 bool isFirewallEnabled(const FirewallProfile& profile) {
     if (!profile) {
         return false;
@@ -345,7 +361,7 @@ bool enableFirewall(const FirewallProfile& profile) {
         return false;
     }
     profile->enabled = true;
-    return true;
+    return keepChange(*profile, [&] { profile->enabled = false; });
 }
 
 bool disableFirewall(const FirewallProfile& profile) {
@@ -357,13 +373,22 @@ bool disableFirewall(const FirewallProfile& profile) {
         return false;
     }
     profile->enabled = false;
-    return true;
+    return keepChange(*profile, [&] { profile->enabled = true; });
 }
 
 namespace {
 
 uint32_t protocolOf(uint32_t kind) {
     return kind == 1 ? platform::kFirewallProtocolUdp : platform::kFirewallProtocolTcp;
+}
+
+bool applicationAuthorizedLocked(const platform::FirewallProfile& profile, const std::u16string& path) {
+    for (const platform::FirewallApplication& entry : profile.authorizedApplications) {
+        if (entry.path == path) {
+            return entry.enabled;
+        }
+    }
+    return false;
 }
 
 bool portOpenLocked(const platform::FirewallProfile& profile, uint16_t port, uint32_t protocol) {
@@ -387,7 +412,7 @@ bool isPortOpen(const FirewallProfile& profile, uint16_t port, uint32_t protocol
 
 bool openPort(const FirewallProfile& profile, uint16_t port, uint32_t protocolKind,
               const std::u16string& name) {
-    if (!profile || name.empty()) {
+    if (!profile || name.empty() || !platform::isFirewallListField(name)) {
         return false;
     }
     std::lock_guard<std::mutex> guard(profile->lock);
@@ -396,7 +421,34 @@ bool openPort(const FirewallProfile& profile, uint16_t port, uint32_t protocolKi
         return false;
     }
     profile->openPorts.push_back(platform::FirewallPort{port, protocol, name, true});
-    return true;
+    return keepChange(*profile, [&] { profile->openPorts.pop_back(); });
+}
+
+bool isApplicationAuthorized(const FirewallProfile& profile, const std::u16string& path) {
+    if (!profile || path.empty()) {
+        return false;
+    }
+    std::lock_guard<std::mutex> guard(profile->lock);
+    return applicationAuthorizedLocked(*profile, path);
+}
+
+bool authorizeApplication(const FirewallProfile& profile, const std::u16string& path,
+                          const std::u16string& name) {
+    if (!profile || path.empty() || name.empty() || !platform::isFirewallListField(path) ||
+        !platform::isFirewallListField(name)) {
+        return false;
+    }
+    std::lock_guard<std::mutex> guard(profile->lock);
+    if (applicationAuthorizedLocked(*profile, path)) {
+        return false;
+    }
+    // A new entry for a listed program takes the old one's place.
+    std::vector<platform::FirewallApplication>& applications = profile->authorizedApplications;
+    std::vector<platform::FirewallApplication> previous = applications;
+    std::erase_if(applications,
+                  [&](const platform::FirewallApplication& entry) { return entry.path == path; });
+    applications.push_back(platform::FirewallApplication{path, name, true});
+    return keepChange(*profile, [&] { applications = std::move(previous); });
 }
 
 uint32_t getScreenSaverTimeout() { return getOperatingSystemRecord().screenSaverTimeout; }

@@ -75,6 +75,14 @@ bool disableFirewall(const FirewallProfile& profile);
 bool isPortOpen(const FirewallProfile& profile, uint16_t port, uint32_t protocolKind);
 bool openPort(const FirewallProfile& profile, uint16_t port, uint32_t protocolKind,
               const std::u16string& name);
+// Whether the profile lets the program at `path` through: an entry for exactly
+// that path that is enabled.
+bool isApplicationAuthorized(const FirewallProfile& profile, const std::u16string& path);
+// Lets the program through under the name: a new enabled entry, in place of an
+// entry for the same path. False when it is authorised already, for an empty
+// path or name (or one the list cannot hold) and when the change cannot be kept.
+bool authorizeApplication(const FirewallProfile& profile, const std::u16string& path,
+                          const std::u16string& name);
 uint32_t getScreenSaverTimeout();
 bool setScreenSaverTimeout(uint32_t seconds);
 FileStamp getFileStamp(const std::u16string& path);

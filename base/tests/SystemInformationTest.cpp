@@ -187,6 +187,29 @@ TEST(OperatingSystemTest, FirewallOperationsOverAProfile) {
     EXPECT_FALSE(isPortOpen(current, 25, 1));  // UDP is another entry
     EXPECT_TRUE(disableFirewall(current));
     EXPECT_FALSE(disableFirewall(FirewallProfile()));
+    EXPECT_FALSE(isApplicationAuthorized(current, u"/p"));
+    EXPECT_FALSE(authorizeApplication(current, u"/p", u""));
+    EXPECT_TRUE(authorizeApplication(current, u"/p", u"P"));
+    EXPECT_FALSE(authorizeApplication(current, u"/p", u"Q"));  // authorised already
+    EXPECT_TRUE(isApplicationAuthorized(current, u"/p"));
+    EXPECT_FALSE(isApplicationAuthorized(current, u""));
+}
+
+TEST(OperatingSystemTest, FirewallChangesThatCannotBeWrittenAreTakenBack) {
+    qortest::TempFolder temp;
+    const std::filesystem::path list = temp / "machine/firewall.list";
+    std::ofstream(list) << "firewall\t0\t1\napplication\t0\t/p\tP\n";
+    std::filesystem::permissions(list, std::filesystem::perms::owner_read);
+    FirewallProfile profile = getFirewallProfile();
+    ASSERT_NE(profile, nullptr);
+    EXPECT_FALSE(enableFirewall(profile));
+    EXPECT_FALSE(isFirewallEnabled(profile));
+    EXPECT_FALSE(openPort(profile, 25, 0, u"mail"));
+    EXPECT_FALSE(isPortOpen(profile, 25, 0));
+    EXPECT_FALSE(authorizeApplication(profile, u"/p", u"New"));
+    EXPECT_EQ(profile->authorizedApplications.size(), 1u);
+    EXPECT_EQ(profile->authorizedApplications[0].name, u"P");
+    EXPECT_EQ(qortest::readFile(list), "firewall\t0\t1\napplication\t0\t/p\tP\n");
 }
 
 TEST(OperatingSystemTest, FileStamps) {

@@ -6,10 +6,12 @@
 #include <sys/types.h>
 #include <unistd.h>
 
+#include <atomic>
 #include <cerrno>
 #include <cstdio>
 #include <cstdlib>
 #include <memory>
+#include <string_view>
 
 #include "platform/os/FileOpen.h"
 #include "platform/os/HandleTable.h"
@@ -319,6 +321,74 @@ uint32_t moveFile(const std::string& source, const std::string& target, bool rep
         ::unlink(target.c_str());
     }
     return error;
+}
+
+namespace {
+
+// A hidden name beside `target` for a file about to be renamed over it; the
+// process and a counter keep concurrent writers apart.
+std::string temporaryNameBeside(const std::string& target) {
+    static std::atomic<uint32_t> counter{0};
+    size_t slash = target.rfind('/');
+    std::string folder = slash == std::string::npos ? std::string() : target.substr(0, slash + 1);
+    std::string name = slash == std::string::npos ? target : target.substr(slash + 1);
+    return folder + "." + name + "." + std::to_string(::getpid()) + "-" + std::to_string(counter++) + ".tmp";
+}
+
+// Makes a new file under a fresh temporary name with `create` (which answers 80
+// when the name is taken and removes what it made on any other failure), then
+// renames it over the target.
+template <class Create>
+uint32_t replaceThroughTemporary(const std::string& target, Create create) {
+    for (int attempt = 0; attempt < 100; ++attempt) {
+        std::string temporary = temporaryNameBeside(target);
+        uint32_t error = create(temporary);
+        if (error == kErrorFileExists) {
+            continue;
+        }
+        if (error == 0) {
+            error = moveFile(temporary, target, true);
+            if (error != 0) {
+                ::unlink(temporary.c_str());
+            }
+        }
+        return error;
+    }
+    return kErrorFileExists;
+}
+
+}  // namespace
+
+uint32_t replaceFile(const std::string& target, std::string_view content, uint32_t newFileMode) {
+    struct stat existing {};
+    bool keepMode = ::lstat(target.c_str(), &existing) == 0 && S_ISREG(existing.st_mode);
+    return replaceThroughTemporary(target, [&](const std::string& temporary) -> uint32_t {
+        Descriptor fd(::open(temporary.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC,
+                             newFileMode & 07777));
+        if (fd.get() < 0) {
+            return systemErrorForPath(errno, CallKind::CreateFile, temporary.c_str());  // 80 when taken
+        }
+        uint32_t error = writeAll(fd.get(), content.data(), content.size());
+        if (error == 0 && keepMode && ::fchmod(fd.get(), existing.st_mode & 07777) != 0) {
+            error = systemErrorFromErrno(errno, CallKind::Write);
+        }
+        if (error == 0 && ::fsync(fd.get()) != 0) {
+            error = systemErrorFromErrno(errno, CallKind::Write);
+        }
+        if (error == 0 && ::close(fd.release()) != 0) {
+            error = systemErrorFromErrno(errno, CallKind::Write);
+        }
+        if (error != 0) {
+            ::unlink(temporary.c_str());
+        }
+        return error;
+    });
+}
+
+uint32_t replaceFileWithCopy(const std::string& source, const std::string& target) {
+    // copyFile without overwrite creates its target exclusively and removes it on failure.
+    return replaceThroughTemporary(
+        target, [&](const std::string& temporary) { return copyFile(source, temporary, false); });
 }
 
 void deleteFolderTree(const std::string& given) {

@@ -7,6 +7,7 @@
 
 #include <cstdint>
 #include <string>
+#include <string_view>
 #include <vector>
 
 namespace platform {
@@ -45,6 +46,19 @@ uint32_t makeFolder(const std::string& path, uint32_t mode);
 // Copies the bytes, permission bits and modification time. Without overwrite
 // an existing target answers 80 (file exists); a read-only target answers 5.
 uint32_t copyFile(const std::string& source, const std::string& target, bool overwrite);
+
+// Put a new file in place of `target` so that it is never seen half written:
+// the content goes to a new file created exclusively (never through a link)
+// under a hidden temporary name in the target's folder, which is then renamed
+// over the target. A link at the target is replaced, not followed; a folder or a
+// read-only file there answers 5. On failure the target is as it was and the
+// temporary file is gone. 0 or the error.
+//
+// replaceFile: the bytes given; the new file keeps an existing regular
+// target's permission bits, else gets `newFileMode` (less the umask).
+uint32_t replaceFile(const std::string& target, std::string_view content, uint32_t newFileMode);
+// replaceFileWithCopy: a copy of `source` (as copyFile makes it).
+uint32_t replaceFileWithCopy(const std::string& source, const std::string& target);
 
 // Renames; across file systems a file is copied and the source deleted. Without
 // replace an existing target answers 183; a folder or a read-only file as the

@@ -687,8 +687,7 @@ std::string variable(const char* name) {
 
 std::string hiveFolder(bool machine) {
     if (machine) {
-        const std::string home = variable("QOR_MACHINE_HOME");
-        return !home.empty() ? home : "/var/lib/qor";
+        return registry::machineSettingsFolder();
     }
     const std::string home = variable("QOR_HOME");
     if (!home.empty()) {
@@ -1121,6 +1120,11 @@ std::u16string foldName(std::u16string_view name) {
     std::u16string folded;
     foldInto(name, folded);
     return folded;
+}
+
+std::string machineSettingsFolder() {
+    const std::string home = variable("QOR_MACHINE_HOME");
+    return !home.empty() ? home : "/var/lib/qor";
 }
 
 bool isPredefinedKey(RegistryHandle key) {

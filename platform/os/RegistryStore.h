@@ -126,6 +126,10 @@ uint32_t overridePredefinedKey(RegistryHandle predefined, RegistryHandle replace
 // writing); on by default. Answers the previous setting.
 bool setMachineHiveWritable(bool writable);
 
+// The folder of the machine's hive, which holds the machine's other settings
+// files too: $QOR_MACHINE_HOME, else /var/lib/qor.
+std::string machineSettingsFolder();
+
 // Simple case folding of a name, as names are compared.
 std::u16string foldName(std::u16string_view name);
 

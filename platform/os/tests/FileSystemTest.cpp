@@ -50,4 +50,41 @@ TEST(FileSystemTest, PrivateFolders) {
     EXPECT_EQ(platform::preparePrivateFolder(folder), 5u);
 }
 
+TEST(FileSystemTest, ReplacedFilesAreWholeOrAsTheyWere) {
+    qortest::TempFolder temp;
+    namespace fs = std::filesystem;
+    const fs::path target = temp / "target";
+    const fs::path outside = temp / "outside";
+    std::ofstream(outside) << "outside";
+    std::ofstream(temp / "source") << "copied";
+
+    // A link at the target is replaced, never written through.
+    fs::create_symlink(outside, target);
+    EXPECT_EQ(platform::replaceFile(target.string(), "first", 0640), 0u);
+    EXPECT_FALSE(fs::is_symlink(target));
+    EXPECT_EQ(qortest::readFile(outside), "outside");
+    const mode_t mask = ::umask(0);
+    ::umask(mask);
+    EXPECT_EQ(fs::status(target).permissions() & fs::perms::all, fs::perms(0640 & ~mask));
+    EXPECT_EQ(platform::replaceFileWithCopy((temp / "source").string(), target.string()), 0u);
+    EXPECT_EQ(qortest::readFile(target), "copied");
+    // An existing file keeps its permission bits.
+    fs::permissions(target, fs::perms(0604));
+    EXPECT_EQ(platform::replaceFile(target.string(), "second", 0600), 0u);
+    EXPECT_EQ(qortest::readFile(target), "second");
+    EXPECT_EQ(fs::status(target).permissions() & fs::perms::all, fs::perms(0604));
+
+    // Failures leave the target and no temporary file behind.
+    fs::permissions(target, fs::perms::owner_read);
+    EXPECT_EQ(platform::replaceFile(target.string(), "third", 0600), 5u);
+    EXPECT_EQ(platform::replaceFileWithCopy((temp / "missing").string(), target.string()), 2u);
+    EXPECT_EQ(platform::replaceFile((temp / "no/file").string(), "x", 0600), 3u);
+    EXPECT_EQ(qortest::readFile(target), "second");
+    size_t files = 0;
+    for ([[maybe_unused]] const auto& entry : fs::directory_iterator(temp.path())) {
+        ++files;
+    }
+    EXPECT_EQ(files, 6u);  // the three settings folders, target, outside and source
+}
+
 }  // namespace
