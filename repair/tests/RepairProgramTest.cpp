@@ -1,0 +1,216 @@
+// The installer program end to end, run as a child over a tree of host
+// installations, the add-in's installation folder and registry entries.
+
+#include <gtest/gtest.h>
+
+#include "base/system/Registry.h"
+#include "repair/FunctionTable.h"
+#include "repair/ToolbarFile.h"
+#include "repair/tests/RepairTestSupport.h"
+#include "testsupport/TestEnvironment.h"
+
+namespace {
+
+using namespace repairtest;
+
+const std::u16string kProductKey = u"SOFTWARE\\VARNO Integration\\Lumaro for Mastercam";
+const std::u16string kUninstallKey = u"SOFTWARE\\Microsoft\\Windows\\CurrentVersion\\Uninstall";
+const std::string kToolbar = "A\r\nTB_STATES START\r\nB";
+
+// Three host installations found in the registry (2024 twice, once through a
+// link; 2023 without an add-in folder; 2022 by its uninstall entry), an
+// uninstall entry of the publisher that is no host, and the add-in's files.
+class RepairProgramTest : public ::testing::Test {
+protected:
+    void SetUp() override {
+        for (int year = 2019; year <= 2024; ++year) {
+            writeFile(install / ("qorhk" + std::to_string(year) + "_x64.dll"),
+                      "hook-" + std::to_string(year));
+        }
+        writeFile(install / "qor_en.dll", "resources-en");
+        writeFile(install / "qor_de.dll", "resources-de");
+        fs::create_directories(install / "locales");
+        for (const char* name : {"de.xml", "fr.xml", "UPPER.XML", "keep.xml.bak"}) {
+            writeFile(cwd / "locales" / name, std::string("locale ") + name);
+        }
+        writeHostProgram(root / "mc2024/mastercam.exe", 26);
+        fs::create_directories(root / "mc2024/Chooks");
+        writeFile(root / "mc2024/config/mastercam.mtb", kToolbar);
+        fs::create_directory_symlink(root / "mc2024", root / "mc2024-link");
+        writeHostProgram(root / "mc2023/mastercam.exe", 25);
+        writeHostProgram(root / "mc2022/mastercam.exe", 24);
+        fs::create_directories(root / "mc2022/Chooks");
+        fs::create_directories(root / "notmc");
+
+        setRegistryText(RegistryKey::kLocalMachine, kProductKey, u"installation folder", wide(install),
+                        RegistryKey::k64BitView);
+        setRegistryText(RegistryKey::kCurrentUser, u"Software\\CNC Software, Inc.\\Mastercam 2024",
+                        u"Directory", wide(root / "mc2024"));
+        setRegistryText(RegistryKey::kLocalMachine, u"Software\\CNC Software, Inc.\\Mastercam 2023",
+                        u"Directory", wide(root / "mc2023"));
+        setRegistryText(RegistryKey::kCurrentUser, u"Software\\CNC Software\\Mastercam 2024", u"Directory",
+                        wide(root / "mc2024-link"));
+        setRegistryText(RegistryKey::kLocalMachine, kUninstallKey + u"\\{A}", u"Publisher",
+                        u"CNC Software, Inc.", RegistryKey::k32BitView);
+        setRegistryText(RegistryKey::kLocalMachine, kUninstallKey + u"\\{A}", u"InstallLocation",
+                        wide(root / "mc2022"), RegistryKey::k32BitView);
+        setRegistryText(RegistryKey::kLocalMachine, kUninstallKey + u"\\{B}", u"Publisher",
+                        u"CNC Software, LLC", RegistryKey::k64BitView);
+        setRegistryText(RegistryKey::kLocalMachine, kUninstallKey + u"\\{B}", u"InstallLocation",
+                        wide(root / "notmc"), RegistryKey::k64BitView);
+    }
+
+    std::string expectedOutput(const std::string& resource) const {
+        const std::string r = root.string();
+        return "64-bit Windows detected.\n"
+               "Installation: " +
+               install.string() +
+               "\n"
+               "Found CNC Software (32-bit): {A}\n"
+               "Found location (32-bit): " +
+               r +
+               "/mc2022\n"
+               "Found Mastercam folder (32-bit): " +
+               r +
+               "/mc2022\n"
+               "Found CNC Software (64-bit): {B}\n"
+               "Found location (64-bit): " +
+               r +
+               "/notmc\n"
+               "Not Mastercam (64-bit): " +
+               r +
+               "/notmc\n"
+               "\nInstalling:\n"
+               "  Mastercam: " +
+               r +
+               "/mc2024\n"
+               "  Hook: " +
+               r +
+               "/mc2024/Chooks\n"
+               "  Resource: " +
+               resource +
+               "\n"
+               "Copying file '" +
+               install.string() + "/qorhk2024_x64.dll' -> '" + r +
+               "/mc2024/Chooks/qor.dll'\n"
+               "\nInstalling:\n"
+               "  Mastercam: " +
+               r +
+               "/mc2023\n"
+               "  Hook: " +
+               r +
+               "/mc2023/Chooks\n"
+               "  Resource: " +
+               resource +
+               "\n"
+               "\nInstalling:\n"
+               "  Mastercam: " +
+               r +
+               "/mc2022\n"
+               "  Hook: " +
+               r +
+               "/mc2022/Chooks\n"
+               "  Resource: " +
+               resource +
+               "\n"
+               "Copying file '" +
+               install.string() + "/qorhk2022_x64.dll' -> '" + r + "/mc2022/Chooks/qor.dll'\n";
+    }
+
+    qortest::TempFolder temp;
+    fs::path root = temp / "tree";
+    fs::path install = root / "install";
+    fs::path cwd = root / "cwd";
+};
+
+TEST_F(RepairProgramTest, InstallsIntoEveryHostFoundOnceAndRunsAgainToTheSameFiles) {
+    const RepairResult first = runRepairProgram({"/install", "/verbose"}, cwd, "C");
+    EXPECT_EQ(first.exitCode, 0);
+    EXPECT_EQ(first.output, expectedOutput(install.string() + "/qor_en.dll"));
+    EXPECT_EQ(first.error, "Error: Hook folder does not exist.\n");
+
+    const std::string edited = *addToolbars(kToolbar);
+    std::map<std::string, std::string> expected = {
+        {"Chooks/qor.dll", "hook-2024"},
+        {"Chooks/qor_res.dll", "resources-en"},
+        {"Chooks/qor.ft", buildFunctionTableText(true)},
+        {"config/mastercam.mtb", edited},
+        {"config/mastercam.mtb.bak", kToolbar},
+        {"mastercam.exe", qortest::readFile(root / "mc2024/mastercam.exe")},
+    };
+    EXPECT_EQ(snapshot(root / "mc2024"), expected);
+    EXPECT_EQ(snapshot(root / "mc2022/Chooks"),
+              (std::map<std::string, std::string>{{"qor.dll", "hook-2022"},
+                                                  {"qor_res.dll", "resources-en"},
+                                                  {"qor.ft", buildFunctionTableText(true)}}));
+    EXPECT_FALSE(fs::exists(root / "mc2023/Chooks"));
+    EXPECT_EQ(snapshot(install / "locales"),
+              (std::map<std::string, std::string>{{"de.xml", "locale de.xml"}, {"fr.xml", "locale fr.xml"}}));
+
+    // Again: the same lines and files; only the backup now holds the edited toolbar file.
+    const RepairResult second = runRepairProgram({"/install", "/verbose"}, cwd, "C");
+    EXPECT_EQ(second.exitCode, 0);
+    EXPECT_EQ(second.output, first.output);
+    expected["config/mastercam.mtb.bak"] = edited;
+    EXPECT_EQ(snapshot(root / "mc2024"), expected);
+    const std::map<std::string, std::string> afterSecond = snapshot(root);
+    EXPECT_EQ(runRepairProgram({"/install", "/verbose"}, cwd, "C").output, first.output);
+    EXPECT_EQ(snapshot(root), afterSecond);
+}
+
+TEST_F(RepairProgramTest, ChoosesTheResourceLibraryOfTheChosenLocaleOrTheUsersLanguage) {
+    struct Case {
+        const char* language;
+        const char16_t* localePath;  // null: no setting
+        const char* library;
+    };
+    const Case cases[] = {
+        {"de_DE.UTF-8", nullptr, "qor_de.dll"},
+        {"C", u"x\\locale_de.xml", "qor_de.dll"},
+        {"C", u"x\\locale.xml", "qor_en.dll"},
+        {"en_US.UTF-8", nullptr, "qor_en.dll"},  // "us" has no library
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.language);
+        RegistryKey::deleteTree(RegistryKey::kCurrentUser, kProductKey, RegistryKey::kDefaultView);
+        if (c.localePath != nullptr) {
+            setRegistryText(RegistryKey::kCurrentUser, kProductKey, u"locale path", c.localePath);
+        }
+        EXPECT_EQ(runRepairProgram({"/2024"}, cwd, c.language).exitCode, 0);
+        EXPECT_EQ(qortest::readFile(root / "mc2024/Chooks/qor_res.dll"),
+                  qortest::readFile(install / c.library));
+    }
+}
+
+TEST_F(RepairProgramTest, SelectedReleasesAndGivenFoldersDecideWhereItInstalls) {
+    // One release: only that host is touched, and nothing is printed without "/verbose".
+    RepairResult run = runRepairProgram({"/2022"}, cwd, "C");
+    EXPECT_EQ(run.exitCode, 0);
+    EXPECT_EQ(run.output + run.error, "");
+    EXPECT_TRUE(fs::exists(root / "mc2022/Chooks/qor.dll"));
+    EXPECT_FALSE(fs::exists(root / "mc2024/Chooks/qor.dll"));
+
+    // A folder given replaces the search, even one that is no host at all.
+    run = runRepairProgram({"/install", "/verbose", (root / "missing").string()}, cwd, "C");
+    EXPECT_EQ(run.exitCode, 0);
+    EXPECT_EQ(run.output, "64-bit Windows detected.\nInstallation: " + install.string() + "\n");
+    EXPECT_FALSE(fs::exists(root / "mc2024/Chooks/qor.dll"));
+}
+
+TEST_F(RepairProgramTest, FirewallModeAuthorisesTheProgramOnceAndReportsFailures) {
+    const fs::path list = temp / "machine/firewall.list";
+    writeFile(list, "firewall\t1\t1\n");
+    RepairResult run =
+        runRepairProgram({"/verbose", "/configurefirewall", "/opt/x/prog.bin", "Prog"}, cwd, "C");
+    EXPECT_EQ(run.exitCode, 0);
+    EXPECT_EQ(run.output + run.error, "");
+    EXPECT_EQ(qortest::readFile(list), "firewall\t1\t1\napplication\t1\t/opt/x/prog.bin\tProg\n");
+    EXPECT_EQ(runRepairProgram({"/configurefirewall", "/opt/x/prog.bin", "Other"}, cwd, "C").exitCode, 0);
+    EXPECT_EQ(qortest::readFile(list), "firewall\t1\t1\napplication\t1\t/opt/x/prog.bin\tProg\n");
+
+    run = runRepairProgram({"/configurefirewall", "/opt/y", ""}, cwd, "C");
+    EXPECT_EQ(run.exitCode, 1);
+    EXPECT_EQ(run.error, "Error: Failed to enable program in Windows Firewall.\n");
+}
+
+}  // namespace
