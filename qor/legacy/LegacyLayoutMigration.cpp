@@ -116,7 +116,11 @@ void applyRow(const LegacyMigrationRow& row, std::span<const uint8_t> old, std::
             writeValue(out, row.first, old[row.source] != 0 ? static_cast<int32_t>(row.metric) : 0);
             break;
         case LegacyRowOp::Int32ByStrategy:
-            writeValue(out, row.first, static_cast<int32_t>((row.set & strategyBit) ? row.metric : row.inch));
+            writeValue(out, row.first,
+                       static_cast<int32_t>((row.set & strategyBit) ? row.special[0] : row.metric));
+            break;
+        case LegacyRowOp::DoubleByStrategy:
+            writeValue(out, row.first, (row.set & strategyBit) ? row.special[metric ? 0 : 1] : chosen);
             break;
         case LegacyRowOp::TrailingTag: {
             const auto tail = old.subspan(row.source, width);
@@ -223,7 +227,7 @@ std::vector<uint8_t> migrateLegacyLayout(int stepNumber, std::span<const uint8_t
     const uint32_t knownBit = known ? strategyBit : 0;
     for (const LegacyMigrationRow& row : step.rows) {
         if (row.op != LegacyRowOp::Int32ByStrategy && row.appliesTo(knownBit)) {
-            applyRow(row, old, out, metric, knownBit);
+            applyRow(row, old, out, metric, strategyBit);
         }
     }
     return out;

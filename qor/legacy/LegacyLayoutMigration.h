@@ -27,22 +27,24 @@ struct LegacyStrategyField {
 };
 
 enum class LegacyRowOp : uint8_t {
-    Copy,             // old bytes `source` to `sourceLast`, unchanged
-    Double,           // a double: `metric` in a millimetre document, else `inch`
-    Float,            // a float: `metric`, else `inch`
-    Int32,            // an int32 `metric`
-    Byte,             // a byte `metric`
-    CodePage,         // a uint32: the process's ANSI code page
-    FloatFromDouble,  // the old double at `source`, rounded to the nearest float
-    DoubleFromFloat,  // the old float at `source`, widened
-    Bits,             // the old little-endian word at `source` (as wide as the new bytes) with
-                      // `clear` bits cleared, `set` bits set and each `condition` bit set when
-                      // its old byte is not 0
-    Int32WhenByte,    // an int32 `metric` when the old byte at `source` is not 0, else 0
-    TrailingTag,      // old `source` to `sourceLast` when not all zero; else the record tag when
-                      // the old byte 15 (the writing build) is 95 to 103, else zero
-    Int32ByStrategy,  // an int32 `metric` for the strategies in `set`, else `inch`, for every
-                      // strategy, known or not; written first, strategy rows may overwrite it
+    Copy,              // old bytes `source` to `sourceLast`, unchanged
+    Double,            // a double: `metric` in a millimetre document, else `inch`
+    Float,             // a float: `metric`, else `inch`
+    Int32,             // an int32 `metric`
+    Byte,              // a byte `metric`
+    CodePage,          // a uint32: the process's ANSI code page
+    FloatFromDouble,   // the old double at `source`, rounded to the nearest float
+    DoubleFromFloat,   // the old float at `source`, widened
+    Bits,              // the old little-endian word at `source` (as wide as the new bytes) with
+                       // `clear` bits cleared, `set` bits set and each `condition` bit set when
+                       // its old byte is not 0
+    Int32WhenByte,     // an int32 `metric` when the old byte at `source` is not 0, else 0
+    TrailingTag,       // old `source` to `sourceLast` when not all zero; else the record tag when
+                       // the old byte 15 (the writing build) is 95 to 103, else zero
+    Int32ByStrategy,   // an int32: `special` for the strategies in `set`, else `metric`, for every
+                       // strategy, known or not; written first, strategy rows may overwrite it
+    DoubleByStrategy,  // a double: `special` (by unit) for the strategies in `set`, known or not,
+                       // else `metric` / `inch`
 };
 
 // Strategy set of a row: a bit per strategy 0 to 31, or every strategy, known
@@ -78,6 +80,7 @@ struct LegacyMigrationRow {
     uint16_t sourceLast = 0;
     double metric = 0;
     double inch = 0;
+    double special[2] = {0, 0};  // millimetre and inch value of the *ByStrategy ops
     uint32_t clear = 0;
     uint32_t set = 0;
     Condition conditions[2] = {};

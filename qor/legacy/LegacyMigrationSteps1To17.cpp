@@ -35,14 +35,14 @@ constexpr Row kStep3[] = {
     copy(S({4}), 213, 299, 213, 299), copy(S({5}), 213, 285, 213, 285), copy(ALL, 345, 352, 345, 352),
 };
 
-// 353 -> 413. The 10 / 0.4 at 214 would be 50 / 2 for strategies 8 and 9,
-// which this step does not know.
+// 353 -> 413. The double at 214 is 50 / 2 instead of 10 / 0.4 for strategies
+// 8 and 9, which the step does not know (their sections stay zero).
 constexpr Row kStep4[] = {
     copy(ALL, 0, 75, 0, 75),
     copy(ALL, 76, 83, 87, 94),
     copy(ALL, 84, 197, 99, 212),
     f64(ALL, 198, 205, 10, 0.4),
-    f64(ALL, 214, 221, 10, 0.4),
+    f64ByStrategy(214, 221, S({8, 9}), 50, 2, 10, 0.4),
     copy(S({0}), 222, 319, 213, 310),
     copy(S({0}), 336, 348, 327, 339),
     i32When(S({1}), 222, 225, 1, 294),

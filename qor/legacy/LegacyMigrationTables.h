@@ -98,10 +98,21 @@ constexpr Row trailingTag(uint32_t s, uint16_t first, uint16_t last, uint16_t fr
     return row;
 }
 
-// int32 `special` for the strategies in `set`, `otherwise` for all others.
+// int32 `special` for the strategies in `set`, `otherwise` for all others,
+// known or not, written before the strategy rows.
 constexpr Row i32ByStrategy(uint16_t first, uint16_t last, uint32_t set, int32_t special, int32_t otherwise) {
-    Row row = value(Op::Int32ByStrategy, ALL, first, last, special, otherwise);
+    Row row = value(Op::Int32ByStrategy, ALL, first, last, otherwise, otherwise);
     row.set = set;
+    row.special[0] = row.special[1] = special;
+    return row;
+}
+// double special mm / in for the strategies in `set`, known or not; else mm / in.
+constexpr Row f64ByStrategy(uint16_t first, uint16_t last, uint32_t set, double specialMetric,
+                            double specialInch, double metric, double inch) {
+    Row row = value(Op::DoubleByStrategy, ALL, first, last, metric, inch);
+    row.set = set;
+    row.special[0] = specialMetric;
+    row.special[1] = specialInch;
     return row;
 }
 

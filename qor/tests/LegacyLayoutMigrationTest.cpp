@@ -112,6 +112,7 @@ TEST(LegacyLayoutMigration, TablesStayInsideTheirImagesAndNeverWriteAByteTwice) 
                     EXPECT_EQ(row.sourceLast - row.source + 1u, width);
                     break;
                 case LegacyRowOp::Double:
+                case LegacyRowOp::DoubleByStrategy:
                 case LegacyRowOp::DoubleFromFloat:
                     EXPECT_EQ(width, 8u);
                     break;
@@ -202,6 +203,12 @@ TEST(LegacyLayoutMigration, StepsWriteTheStatedValues) {
         EXPECT_EQ(doubleAt(out, 214), 0.4);
         EXPECT_EQ(doubleAt(migrateLegacyLayout(4, imageOf(kEarly[3], strategy), true), 214), 10.0);
     }
+    // Step 4 writes 50 / 2 at 214 for strategies 8 and 9, which it does not know.
+    for (bool metric : {true, false}) {
+        EXPECT_EQ(doubleAt(migrateLegacyLayout(4, imageOf(kEarly[3], 8), metric), 214), metric ? 50.0 : 2.0);
+        EXPECT_EQ(doubleAt(migrateLegacyLayout(4, imageOf(kEarly[3], 9), metric), 198), metric ? 10.0 : 0.4);
+    }
+    assertions.reports.clear();
     // Step 10, pencil: old byte 246 all ones with bits 0 and 1 cleared, and
     // not set again by the zero bytes 319 and 324.
     {
