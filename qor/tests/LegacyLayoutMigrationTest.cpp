@@ -361,6 +361,7 @@ TEST(LegacyLayoutMigration, EveryEntryLayoutReachesTheCurrentSize) {
         for (int strategy = 0; strategy <= 23; ++strategy) {
             SCOPED_TRACE("layout " + std::to_string(entry) + " strategy " + std::to_string(strategy));
             Image image = imageOfBuild(layouts[entry].firstBuild, strategy);
+            const Image head(image.begin(), image.begin() + 16);
             const Image tail(image.end() - 8, image.end());
             for (int number = entry + 1; number <= kLegacyStepCount; ++number) {
                 image = migrateLegacyLayout(number, image, strategy % 2 == 0);
@@ -369,7 +370,34 @@ TEST(LegacyLayoutMigration, EveryEntryLayoutReachesTheCurrentSize) {
             EXPECT_EQ(image.size(), 1090u);
             EXPECT_EQ(image[40], strategy);
             EXPECT_EQ(Image(image.end() - 8, image.end()), tail);
+            // The header is carried, but for builds up to 136, whose version word
+            // at 8-11 moves up a byte at step 17.
+            EXPECT_EQ(Image(image.begin(), image.begin() + 8), Image(head.begin(), head.begin() + 8));
+            EXPECT_EQ(Image(image.begin() + 12, image.begin() + 16), Image(head.begin() + 12, head.end()));
+            if (layouts[entry].firstBuild >= 137) {
+                EXPECT_EQ(Image(image.begin() + 8, image.begin() + 12),
+                          Image(head.begin() + 8, head.begin() + 12));
+            } else {
+                EXPECT_EQ(image[8], 0);
+                EXPECT_EQ(Image(image.begin() + 9, image.begin() + 12),
+                          Image(head.begin() + 8, head.begin() + 11));
+            }
         }
+    }
+}
+
+// A zero trailing tag becomes the record tag for builds 95 to 103 only.
+TEST(LegacyLayoutMigration, AZeroTrailingTagIsRepairedForBuilds95To103) {
+    RecordingAssertions assertions;
+    for (uint32_t build : {90u, 95u, 100u, 103u, 104u}) {
+        Image image = imageOfBuild(build, 0);
+        image[15] = static_cast<uint8_t>(build);
+        std::fill(image.end() - 8, image.end(), 0);
+        ASSERT_TRUE(migrateLegacyImage(image, build, true));
+        const bool repaired = build >= 95 && build <= 103;
+        EXPECT_EQ(Image(image.begin() + 1082, image.end()),
+                  repaired ? (Image{'V', 'A', 'R', 'N', 'O', 0, 0, 0}) : Image(8, 0))
+            << build;
     }
 }
 
