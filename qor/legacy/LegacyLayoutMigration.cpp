@@ -137,21 +137,6 @@ void applyRow(const LegacyMigrationRow& row, std::span<const uint8_t> old, std::
 
 }  // namespace
 
-uint32_t LegacyMigrationRow::readBegin() const {
-    switch (op) {
-        case LegacyRowOp::Copy:
-        case LegacyRowOp::FloatFromDouble:
-        case LegacyRowOp::DoubleFromFloat:
-        case LegacyRowOp::Bits:
-        case LegacyRowOp::Int32WhenByte:
-            return source;
-        case LegacyRowOp::TrailingTag:
-            return 0;  // also reads byte 15
-        default:
-            return 0;
-    }
-}
-
 uint32_t LegacyMigrationRow::readEnd() const {
     uint32_t end = 0;
     switch (op) {

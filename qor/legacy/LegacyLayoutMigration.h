@@ -85,9 +85,8 @@ struct LegacyMigrationRow {
     uint32_t set = 0;
     Condition conditions[2] = {};
 
-    // New bytes written and old bytes read (last excluded); an empty read is 0, 0.
+    // One past the last new byte written and the last old byte read (0 for no read).
     constexpr uint32_t writeEnd() const { return last + 1u; }
-    uint32_t readBegin() const;
     uint32_t readEnd() const;
     bool appliesTo(uint32_t strategyBit) const {
         return strategies == kAllStrategies || (strategies & strategyBit);

@@ -162,6 +162,13 @@ struct LegacyStepoverRange {
     explicit LegacyStepoverRange(bool metric);
 };
 
+// The tool contact conditions of a finishing block.
+struct LegacyContactConditions {
+    bool contactOnly = true;
+    double slopeFrom = 0;
+    double slopeTo = 90;
+};
+
 struct LegacyDepthLimit {
     int32_t mode = 0;
     double minimum = 0;
@@ -210,9 +217,7 @@ struct LegacyContourBlock {
     bool machineFlatAreas = false;
     bool singlePassFlatAreas = false;
     uint32_t direction = 1;
-    bool contactOnly = true;
-    double slopeFrom = 0;
-    double slopeTo = 90;
+    LegacyContactConditions contact;
     LegacyStepoverRange stepover;
     double stepdown;
     double cornerDeviation = 0;
@@ -308,9 +313,7 @@ struct LegacyScallopBlock {
     bool addCenterPass = false;
     double scallopShallowOverlap;
     uint32_t direction = 0;
-    bool contactOnly = true;
-    double slopeFrom = 0;
-    double slopeTo = 90;
+    LegacyContactConditions contact;
     LegacyDepthLimit depthLimit;
     LegacyRestMaterialSettings restMaterial;
 
@@ -318,9 +321,7 @@ struct LegacyScallopBlock {
 };
 
 struct LegacyPencilBlock {
-    bool contactOnly = true;
-    double slopeFrom = 0;
-    double slopeTo = 90;
+    LegacyContactConditions contact;
     LegacyDepthLimit depthLimit;
     double tolerance;
     double cuttingRadius = 0;
@@ -350,9 +351,7 @@ struct LegacyPencilBlock {
 };
 
 struct LegacyParallelBlock {
-    bool contactOnly = true;
-    double slopeFrom = 0;
-    double slopeTo = 90;
+    LegacyContactConditions contact;
     LegacyDepthLimit depthLimit;
     double tolerance;
     double machiningAngle = 0;
@@ -383,9 +382,7 @@ struct LegacyParallelBlock {
 };
 
 struct LegacyRadialBlock {
-    bool contactOnly = true;
-    double slopeFrom = 0;
-    double slopeTo = 90;
+    LegacyContactConditions contact;
     LegacyDepthLimit depthLimit;
     double tolerance;
     double stepover;
@@ -413,9 +410,7 @@ struct LegacyRadialBlock {
 };
 
 struct LegacySpiralBlock {
-    bool contactOnly = true;
-    double slopeFrom = 0;
-    double slopeTo = 90;
+    LegacyContactConditions contact;
     LegacyDepthLimit depthLimit;
     double tolerance;
     double stepover;
@@ -531,9 +526,7 @@ struct LegacyFacingBlock {
 };
 
 struct LegacyProjectBlock {
-    bool contactOnly = true;
-    double slopeFrom = 0;
-    double slopeTo = 90;
+    LegacyContactConditions contact;
     LegacyDepthLimit depthLimit;
     double tolerance;
     double finishingStepover;

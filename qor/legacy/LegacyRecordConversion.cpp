@@ -20,10 +20,10 @@ struct Writer {
         real(ID::DEPTH_LIMIT, limit.minimum);
         real(ID::DEPTH_LIMIT_MAXIMUM, limit.maximum);
     }
-    void contactConditions(bool contactOnly, double from, double to) const {
-        flag(ID::TOOL_CONTACT_CONDITIONS_CONTACT_ONLY, contactOnly);
-        real(ID::TOOL_CONTACT_CONDITIONS_SLOPE_FROM, from);
-        real(ID::TOOL_CONTACT_CONDITIONS_SLOPE_TO, to);
+    void contactConditions(const LegacyContactConditions& contact) const {
+        flag(ID::TOOL_CONTACT_CONDITIONS_CONTACT_ONLY, contact.contactOnly);
+        real(ID::TOOL_CONTACT_CONDITIONS_SLOPE_FROM, contact.slopeFrom);
+        real(ID::TOOL_CONTACT_CONDITIONS_SLOPE_TO, contact.slopeTo);
     }
     void stepoverRange(const LegacyStepoverRange& range) const {
         flag(ID::LEGACY_BOOL_49, range.legacyBool49);
@@ -39,6 +39,22 @@ struct Writer {
         integer(ID::RAMPING_STYLE, style);
         flag(ID::RAMPING_EXPLICIT_MINIMUM_PROFILE_DIAMETER, explicitDiameter);
         real(ID::RAMPING_MINIMUM_PROFILE_DIAMETER, diameter);
+    }
+
+    // The block's own ramping fields (pocket, horizontal clearing, adaptive clearing).
+    template <class Block>
+    void blockRamping(const Block& b) const {
+        ramping(b.rampAngle, b.rampingZClearance, b.rampingStyle, b.rampingExplicitMinimumProfileDiameter,
+                b.rampingMinimumProfileDiameter);
+    }
+    // The stepover range and what follows it in the contour, pocket and horizontal clearing blocks.
+    template <class Block>
+    void stepping(const Block& b) const {
+        stepoverRange(b.stepover);
+        real(ID::STEPDOWN, b.stepdown);
+        real(ID::CORNER_DEVIATION, b.cornerDeviation);
+        real(ID::CUTTING_RADIUS, b.cuttingRadius);
+        depthLimit(b.depthLimit);
     }
 
     void common(const LegacyParameterRecord& r) const;
@@ -220,12 +236,8 @@ void Writer::contour(const LegacyContourBlock& b) const {
     flag(ID::MACHINE_FLAT_AREAS, b.machineFlatAreas);
     flag(ID::SINGLE_PASS_FLAT_AREAS, b.singlePassFlatAreas);
     natural(ID::DIRECTION, b.direction);
-    contactConditions(b.contactOnly, b.slopeFrom, b.slopeTo);
-    stepoverRange(b.stepover);
-    real(ID::STEPDOWN, b.stepdown);
-    real(ID::CORNER_DEVIATION, b.cornerDeviation);
-    real(ID::CUTTING_RADIUS, b.cuttingRadius);
-    depthLimit(b.depthLimit);
+    contactConditions(b.contact);
+    stepping(b);
 }
 
 void Writer::pocket(const LegacyPocketBlock& b) const {
@@ -247,14 +259,9 @@ void Writer::pocket(const LegacyPocketBlock& b) const {
     real(ID::MINIMUM_CAVITY_RADIUS, b.minimumCavityRadius);
     real(ID::FINISHING_STEPOVER, b.finishingStepover);
     natural(ID::FINISHING_NUMBER_OF_STEPS, b.finishingNumberOfSteps);
-    ramping(b.rampAngle, b.rampingZClearance, b.rampingStyle, b.rampingExplicitMinimumProfileDiameter,
-            b.rampingMinimumProfileDiameter);
+    blockRamping(b);
     natural(ID::DIRECTION, b.direction);
-    stepoverRange(b.stepover);
-    real(ID::STEPDOWN, b.stepdown);
-    real(ID::CORNER_DEVIATION, b.cornerDeviation);
-    real(ID::CUTTING_RADIUS, b.cuttingRadius);
-    depthLimit(b.depthLimit);
+    stepping(b);
 }
 
 void Writer::horizontalClearing(const LegacyHorizontalClearingBlock& b) const {
@@ -268,14 +275,9 @@ void Writer::horizontalClearing(const LegacyHorizontalClearingBlock& b) const {
     flag(ID::ORDER_FROM_BOTTOM, b.orderFromBottom);
     real(ID::STOCK_TO_LEAVE, b.stockToLeave);
     real(ID::MINIMUM_CAVITY_RADIUS, b.minimumCavityRadius);
-    ramping(b.rampAngle, b.rampingZClearance, b.rampingStyle, b.rampingExplicitMinimumProfileDiameter,
-            b.rampingMinimumProfileDiameter);
+    blockRamping(b);
     natural(ID::DIRECTION, b.direction);
-    stepoverRange(b.stepover);
-    real(ID::STEPDOWN, b.stepdown);
-    real(ID::CORNER_DEVIATION, b.cornerDeviation);
-    real(ID::CUTTING_RADIUS, b.cuttingRadius);
-    depthLimit(b.depthLimit);
+    stepping(b);
 }
 
 void Writer::scallop(const LegacyScallopBlock& b) const {
@@ -293,12 +295,12 @@ void Writer::scallop(const LegacyScallopBlock& b) const {
     flag(ID::ADD_CENTER_PASS, b.addCenterPass);
     real(ID::SCALLOP_SHALLOW_OVERLAP, b.scallopShallowOverlap);
     natural(ID::DIRECTION, b.direction);
-    contactConditions(b.contactOnly, b.slopeFrom, b.slopeTo);
+    contactConditions(b.contact);
     depthLimit(b.depthLimit);
 }
 
 void Writer::pencil(const LegacyPencilBlock& b) const {
-    contactConditions(b.contactOnly, b.slopeFrom, b.slopeTo);
+    contactConditions(b.contact);
     depthLimit(b.depthLimit);
     real(ID::TOLERANCE, b.tolerance);
     real(ID::CUTTING_RADIUS, b.cuttingRadius);
@@ -325,7 +327,7 @@ void Writer::pencil(const LegacyPencilBlock& b) const {
 }
 
 void Writer::parallel(const LegacyParallelBlock& b) const {
-    contactConditions(b.contactOnly, b.slopeFrom, b.slopeTo);
+    contactConditions(b.contact);
     depthLimit(b.depthLimit);
     real(ID::TOLERANCE, b.tolerance);
     real(ID::MACHINING_ANGLE, b.machiningAngle);
@@ -352,7 +354,7 @@ void Writer::parallel(const LegacyParallelBlock& b) const {
 }
 
 void Writer::radial(const LegacyRadialBlock& b) const {
-    contactConditions(b.contactOnly, b.slopeFrom, b.slopeTo);
+    contactConditions(b.contact);
     depthLimit(b.depthLimit);
     real(ID::TOLERANCE, b.tolerance);
     real(ID::STEPOVER, b.stepover);
@@ -376,7 +378,7 @@ void Writer::radial(const LegacyRadialBlock& b) const {
 }
 
 void Writer::spiral(const LegacySpiralBlock& b) const {
-    contactConditions(b.contactOnly, b.slopeFrom, b.slopeTo);
+    contactConditions(b.contact);
     depthLimit(b.depthLimit);
     real(ID::TOLERANCE, b.tolerance);
     real(ID::STEPOVER, b.stepover);
@@ -418,8 +420,7 @@ void Writer::adaptiveClearing(const LegacyAdaptiveClearingBlock& b) const {
     real(ID::SHALLOW_OVERLAP, b.shallowOverlap);
     real(ID::ADAPTIVE_CLEARING_SHALLOW_MINIMUM_STEPDOWN, b.shallowMinimumStepdown);
     flag(ID::STEP_UP_APPLY_TO_WALLS, b.stepUpApplyToWalls);
-    ramping(b.rampAngle, b.rampingZClearance, b.rampingStyle, b.rampingExplicitMinimumProfileDiameter,
-            b.rampingMinimumProfileDiameter);
+    blockRamping(b);
     natural(ID::DIRECTION, b.direction);
 }
 
@@ -463,7 +464,7 @@ void Writer::facing(const LegacyFacingBlock& b) const {
 }
 
 void Writer::project(const LegacyProjectBlock& b) const {
-    contactConditions(b.contactOnly, b.slopeFrom, b.slopeTo);
+    contactConditions(b.contact);
     depthLimit(b.depthLimit);
     real(ID::TOLERANCE, b.tolerance);
     real(ID::FINISHING_STEPOVER, b.finishingStepover);

@@ -124,10 +124,10 @@ public:
         real(limit.minimum, ID::DEPTH_LIMIT);
         real(limit.maximum, ID::DEPTH_LIMIT_MAXIMUM);
     }
-    void contact(bool& only, double& from, double& to) {
-        flag(only, ID::TOOL_CONTACT_CONDITIONS_CONTACT_ONLY);
-        real(from, ID::TOOL_CONTACT_CONDITIONS_SLOPE_FROM);
-        real(to, ID::TOOL_CONTACT_CONDITIONS_SLOPE_TO);
+    void contact(LegacyContactConditions& contact) {
+        flag(contact.contactOnly, ID::TOOL_CONTACT_CONDITIONS_CONTACT_ONLY);
+        real(contact.slopeFrom, ID::TOOL_CONTACT_CONDITIONS_SLOPE_FROM);
+        real(contact.slopeTo, ID::TOOL_CONTACT_CONDITIONS_SLOPE_TO);
     }
     void stepover(LegacyStepoverRange& range) {
         flag(range.legacyBool49, ID::LEGACY_BOOL_49);
@@ -326,7 +326,7 @@ bool fillBlock(LegacyParameterRecord& r, int strategy, Filler& f) {
             f.flag(b.machineFlatAreas, ID::MACHINE_FLAT_AREAS);
             f.flag(b.singlePassFlatAreas, ID::SINGLE_PASS_FLAT_AREAS);
             f.natural(b.direction, ID::DIRECTION);
-            f.contact(b.contactOnly, b.slopeFrom, b.slopeTo);
+            f.contact(b.contact);
             f.stepover(b.stepover);
             f.real(b.stepdown, ID::STEPDOWN);
             f.real(b.cornerDeviation, ID::CORNER_DEVIATION);
@@ -413,14 +413,14 @@ bool fillBlock(LegacyParameterRecord& r, int strategy, Filler& f) {
             f.flag(b.addCenterPass, ID::ADD_CENTER_PASS);
             f.real(b.scallopShallowOverlap, ID::SCALLOP_SHALLOW_OVERLAP);
             f.natural(b.direction, ID::DIRECTION);
-            f.contact(b.contactOnly, b.slopeFrom, b.slopeTo);
+            f.contact(b.contact);
             f.depthLimit(b.depthLimit);
             f.restMaterial(b.restMaterial);
             return true;
         }
         case 4: {
             LegacyPencilBlock& b = r.pencil;
-            f.contact(b.contactOnly, b.slopeFrom, b.slopeTo);
+            f.contact(b.contact);
             f.depthLimit(b.depthLimit);
             f.real(b.tolerance, ID::TOLERANCE);
             f.real(b.cuttingRadius, ID::CUTTING_RADIUS);
@@ -449,7 +449,7 @@ bool fillBlock(LegacyParameterRecord& r, int strategy, Filler& f) {
         }
         case 5: {
             LegacyParallelBlock& b = r.parallel;
-            f.contact(b.contactOnly, b.slopeFrom, b.slopeTo);
+            f.contact(b.contact);
             f.depthLimit(b.depthLimit);
             f.real(b.tolerance, ID::TOLERANCE);
             f.real(b.machiningAngle, ID::MACHINING_ANGLE);
@@ -479,7 +479,7 @@ bool fillBlock(LegacyParameterRecord& r, int strategy, Filler& f) {
         }
         case 6: {
             LegacyRadialBlock& b = r.radial;
-            f.contact(b.contactOnly, b.slopeFrom, b.slopeTo);
+            f.contact(b.contact);
             f.depthLimit(b.depthLimit);
             f.real(b.tolerance, ID::TOLERANCE);
             f.real(b.stepover, ID::STEPOVER);
@@ -508,7 +508,7 @@ bool fillBlock(LegacyParameterRecord& r, int strategy, Filler& f) {
         }
         case 7: {
             LegacySpiralBlock& b = r.spiral;
-            f.contact(b.contactOnly, b.slopeFrom, b.slopeTo);
+            f.contact(b.contact);
             f.depthLimit(b.depthLimit);
             f.real(b.tolerance, ID::TOLERANCE);
             f.real(b.stepover, ID::STEPOVER);
@@ -607,7 +607,7 @@ bool fillBlock(LegacyParameterRecord& r, int strategy, Filler& f) {
         }
         case 16: {
             LegacyProjectBlock& b = r.project;
-            f.contact(b.contactOnly, b.slopeFrom, b.slopeTo);
+            f.contact(b.contact);
             f.depthLimit(b.depthLimit);
             f.real(b.tolerance, ID::TOLERANCE);
             f.real(b.finishingStepover, ID::FINISHING_STEPOVER);
