@@ -1,9 +1,5 @@
 #include "base/ReplacingFileOutputStream.h"
 
-#include <atomic>
-#include <chrono>
-#include <cstdio>
-
 #include "base/CodePage.h"
 #include "base/Exception.h"
 #include "base/Format.h"
@@ -16,20 +12,6 @@ namespace {
 
 [[noreturn]] void throwOpenFailure(const std::u16string& path, uint32_t error) {
     throwException(IOException(format(u"Unable to open the file '%1'.", path), error));
-}
-
-// A name beside the target that no other writer picks: the target's name with
-// a hidden-file dot and a suffix unique to this process and moment.
-std::u16string temporaryNameFor(const std::u16string& path) {
-    static std::atomic<uint32_t> counter{0};
-    const size_t slash = path.find_last_of(u"/\\");
-    const size_t nameStart = slash == std::u16string::npos ? 0 : slash + 1;
-    char suffix[64];
-    std::snprintf(
-        suffix, sizeof suffix, ".%llx-%x.tmp",
-        static_cast<unsigned long long>(std::chrono::steady_clock::now().time_since_epoch().count()),
-        counter.fetch_add(1));
-    return path.substr(0, nameStart) + u"." + path.substr(nameStart) + toWideASCII(suffix);
 }
 
 }  // namespace
@@ -61,7 +43,7 @@ ReplacingFileOutputStream::ReplacingFileOutputStream(const std::u16string& path)
             throwOpenFailure(path, error);
         }
     }
-    temporary_ = temporaryNameFor(target_);
+    temporary_ = fromUTF8(platform::temporaryNameBeside(toUTF8(target_)));
     const uint32_t error = open(temporary_, kFileCreateOrTruncate);
     if (error != 0) {
         throwOpenFailure(path, error);

@@ -323,10 +323,6 @@ uint32_t moveFile(const std::string& source, const std::string& target, bool rep
     return error;
 }
 
-namespace {
-
-// A hidden name beside `target` for a file about to be renamed over it; the
-// process and a counter keep concurrent writers apart.
 std::string temporaryNameBeside(const std::string& target) {
     static std::atomic<uint32_t> counter{0};
     size_t slash = target.rfind('/');
@@ -334,6 +330,8 @@ std::string temporaryNameBeside(const std::string& target) {
     std::string name = slash == std::string::npos ? target : target.substr(slash + 1);
     return folder + "." + name + "." + std::to_string(::getpid()) + "-" + std::to_string(counter++) + ".tmp";
 }
+
+namespace {
 
 // Makes a new file under a fresh temporary name with `create` (which answers 80
 // when the name is taken and removes what it made on any other failure), then

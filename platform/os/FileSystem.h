@@ -47,6 +47,10 @@ uint32_t makeFolder(const std::string& path, uint32_t mode);
 // an existing target answers 80 (file exists); a read-only target answers 5.
 uint32_t copyFile(const std::string& source, const std::string& target, bool overwrite);
 
+// A hidden name in the target's folder for a file that will be renamed over
+// it: the target's name after a dot, with this process's id and a counter.
+std::string temporaryNameBeside(const std::string& target);
+
 // Put a new file in place of `target` so that it is never seen half written:
 // the content goes to a new file created exclusively (never through a link)
 // under a hidden temporary name in the target's folder, which is then renamed
