@@ -113,3 +113,23 @@ function(qor_area_tests area)
   gtest_discover_tests(${exe} DISCOVERY_MODE PRE_TEST DISCOVERY_TIMEOUT 60
     PROPERTIES TIMEOUT 300)
 endfunction()
+
+# Embeds the dialog templates (*.dlg) of the folders given after DIRS into
+# `target`, as the resource module MODULE: a generated source fills the module
+# when the target loads. An edited or added template is embedded again.
+function(qor_embed_dialogs target)
+  cmake_parse_arguments(E "" "MODULE" "DIRS" ${ARGN})
+  set(files)
+  foreach(dir ${E_DIRS})
+    file(GLOB found CONFIGURE_DEPENDS ${CMAKE_CURRENT_SOURCE_DIR}/${dir}/*.dlg)
+    list(APPEND files ${found})
+  endforeach()
+  list(SORT files)
+  set(out ${CMAKE_CURRENT_BINARY_DIR}/${target}_dialogs.cpp)
+  add_custom_command(OUTPUT ${out}
+    COMMAND ${CMAKE_COMMAND} -DOUT=${out} -DMODULE=${E_MODULE} -DROOT=${PROJECT_SOURCE_DIR}
+      "-DFILES=${files}" -P ${PROJECT_SOURCE_DIR}/cmake/EmbedResources.cmake
+    DEPENDS ${files} ${PROJECT_SOURCE_DIR}/cmake/EmbedResources.cmake
+    COMMENT "Embedding the dialog templates of ${E_MODULE}")
+  target_sources(${target} PRIVATE ${out})
+endfunction()

@@ -33,6 +33,7 @@ inline constexpr uint32_t WM_CANCELMODE = 0x001F;
 inline constexpr uint32_t WM_SETCURSOR = 0x0020;
 inline constexpr uint32_t WM_MOUSEACTIVATE = 0x0021;
 inline constexpr uint32_t WM_GETMINMAXINFO = 0x0024;
+inline constexpr uint32_t WM_NEXTDLGCTL = 0x0028;
 inline constexpr uint32_t WM_DRAWITEM = 0x002B;
 inline constexpr uint32_t WM_MEASUREITEM = 0x002C;
 inline constexpr uint32_t WM_SETFONT = 0x0030;
@@ -51,12 +52,14 @@ inline constexpr uint32_t WM_NCCALCSIZE = 0x0083;
 inline constexpr uint32_t WM_NCHITTEST = 0x0084;
 inline constexpr uint32_t WM_NCACTIVATE = 0x0086;
 inline constexpr uint32_t WM_GETDLGCODE = 0x0087;
+inline constexpr uint32_t WM_KEYFIRST = 0x0100;
 inline constexpr uint32_t WM_KEYDOWN = 0x0100;
 inline constexpr uint32_t WM_KEYUP = 0x0101;
 inline constexpr uint32_t WM_CHAR = 0x0102;
 inline constexpr uint32_t WM_SYSKEYDOWN = 0x0104;
 inline constexpr uint32_t WM_SYSKEYUP = 0x0105;
 inline constexpr uint32_t WM_SYSCHAR = 0x0106;
+inline constexpr uint32_t WM_KEYLAST = 0x0109;
 inline constexpr uint32_t WM_INITDIALOG = 0x0110;
 inline constexpr uint32_t WM_COMMAND = 0x0111;
 inline constexpr uint32_t WM_SYSCOMMAND = 0x0112;
@@ -66,7 +69,12 @@ inline constexpr uint32_t WM_VSCROLL = 0x0115;
 inline constexpr uint32_t WM_INITMENUPOPUP = 0x0117;
 inline constexpr uint32_t WM_MENUSELECT = 0x011F;
 inline constexpr uint32_t WM_MENUCHAR = 0x0120;
+inline constexpr uint32_t WM_CTLCOLORMSGBOX = 0x0132;
+inline constexpr uint32_t WM_CTLCOLOREDIT = 0x0133;
+inline constexpr uint32_t WM_CTLCOLORLISTBOX = 0x0134;
+inline constexpr uint32_t WM_CTLCOLORBTN = 0x0135;
 inline constexpr uint32_t WM_CTLCOLORDLG = 0x0136;
+inline constexpr uint32_t WM_CTLCOLORSCROLLBAR = 0x0137;
 inline constexpr uint32_t WM_CTLCOLORSTATIC = 0x0138;
 inline constexpr uint32_t WM_MOUSEFIRST = 0x0200;
 inline constexpr uint32_t WM_MOUSEMOVE = 0x0200;
@@ -87,6 +95,24 @@ inline constexpr uint32_t WM_MOUSEHOVER = 0x02A1;
 inline constexpr uint32_t WM_MOUSELEAVE = 0x02A3;
 inline constexpr uint32_t WM_PRINT = 0x0317;
 inline constexpr uint32_t WM_USER = 0x0400;
+// Dialog messages: the default push button's id (answered with DC_HASDEFID in
+// the high word) and setting it.
+inline constexpr uint32_t DM_GETDEFID = WM_USER + 0;
+inline constexpr uint32_t DM_SETDEFID = WM_USER + 1;
+inline constexpr uint16_t DC_HASDEFID = 0x534B;
+// Button messages.
+inline constexpr uint32_t BM_GETCHECK = 0x00F0;
+inline constexpr uint32_t BM_SETCHECK = 0x00F1;
+inline constexpr uint32_t BM_GETSTATE = 0x00F2;
+inline constexpr uint32_t BM_SETSTATE = 0x00F3;
+inline constexpr uint32_t BM_SETSTYLE = 0x00F4;
+inline constexpr uint32_t BM_CLICK = 0x00F5;
+inline constexpr WParam BST_UNCHECKED = 0;
+inline constexpr WParam BST_CHECKED = 1;
+inline constexpr WParam BST_INDETERMINATE = 2;
+// Edit selection (start in wParam, end in lParam; 0, -1 selects all).
+inline constexpr uint32_t EM_GETSEL = 0x00B0;
+inline constexpr uint32_t EM_SETSEL = 0x00B1;
 inline constexpr uint32_t WM_APP = 0x8000;
 
 // Notification codes that controls send their parent in WM_COMMAND.
@@ -102,6 +128,40 @@ inline constexpr uint16_t CBN_KILLFOCUS = 4;
 inline constexpr uint16_t LBN_SETFOCUS = 4;
 inline constexpr uint16_t LBN_KILLFOCUS = 5;
 inline constexpr uint16_t STN_CLICKED = 0;
+
+// WM_NOTIFY codes shared by the common controls.
+inline constexpr uint32_t NM_CLICK = static_cast<uint32_t>(-2);
+inline constexpr uint32_t NM_DBLCLK = static_cast<uint32_t>(-3);
+inline constexpr uint32_t NM_RETURN = static_cast<uint32_t>(-4);
+inline constexpr uint32_t NM_RCLICK = static_cast<uint32_t>(-5);
+inline constexpr uint32_t NM_SETFOCUS = static_cast<uint32_t>(-7);
+inline constexpr uint32_t NM_KILLFOCUS = static_cast<uint32_t>(-8);
+inline constexpr uint32_t NM_CUSTOMDRAW = static_cast<uint32_t>(-12);
+
+// Command ids of the standard dialog buttons.
+inline constexpr int32_t IDOK = 1;
+inline constexpr int32_t IDCANCEL = 2;
+inline constexpr int32_t IDABORT = 3;
+inline constexpr int32_t IDRETRY = 4;
+inline constexpr int32_t IDIGNORE = 5;
+inline constexpr int32_t IDYES = 6;
+inline constexpr int32_t IDNO = 7;
+inline constexpr int32_t IDHELP = 9;
+// The id of controls nothing refers to (labels).
+inline constexpr int32_t IDC_STATIC = -1;
+
+// WM_GETDLGCODE answers: what a control wants of the keys a dialog would take.
+inline constexpr LResult DLGC_WANTARROWS = 0x0001;
+inline constexpr LResult DLGC_WANTTAB = 0x0002;
+inline constexpr LResult DLGC_WANTALLKEYS = 0x0004;
+inline constexpr LResult DLGC_WANTMESSAGE = 0x0004;
+inline constexpr LResult DLGC_HASSETSEL = 0x0008;
+inline constexpr LResult DLGC_DEFPUSHBUTTON = 0x0010;
+inline constexpr LResult DLGC_UNDEFPUSHBUTTON = 0x0020;
+inline constexpr LResult DLGC_RADIOBUTTON = 0x0040;
+inline constexpr LResult DLGC_WANTCHARS = 0x0080;
+inline constexpr LResult DLGC_STATIC = 0x0100;
+inline constexpr LResult DLGC_BUTTON = 0x2000;
 
 // Window styles.
 inline constexpr uint32_t WS_OVERLAPPED = 0x00000000;
@@ -135,9 +195,65 @@ inline constexpr uint32_t WS_EX_WINDOWEDGE = 0x00000100;
 inline constexpr uint32_t WS_EX_CLIENTEDGE = 0x00000200;
 inline constexpr uint32_t WS_EX_CONTROLPARENT = 0x00010000;
 inline constexpr uint32_t WS_EX_NOACTIVATE = 0x08000000;
-// Button and static styles the focus notifications depend on.
+// Button styles: the kind in the low four bits.
+inline constexpr uint32_t BS_PUSHBUTTON = 0x0;
+inline constexpr uint32_t BS_DEFPUSHBUTTON = 0x1;
+inline constexpr uint32_t BS_CHECKBOX = 0x2;
+inline constexpr uint32_t BS_AUTOCHECKBOX = 0x3;
+inline constexpr uint32_t BS_RADIOBUTTON = 0x4;
+inline constexpr uint32_t BS_3STATE = 0x5;
+inline constexpr uint32_t BS_AUTO3STATE = 0x6;
+inline constexpr uint32_t BS_GROUPBOX = 0x7;
+inline constexpr uint32_t BS_AUTORADIOBUTTON = 0x9;
+inline constexpr uint32_t BS_TYPEMASK = 0xF;
+inline constexpr uint32_t BS_LEFTTEXT = 0x20;
+inline constexpr uint32_t BS_BITMAP = 0x80;
+inline constexpr uint32_t BS_LEFT = 0x100;
+inline constexpr uint32_t BS_RIGHT = 0x200;
+inline constexpr uint32_t BS_CENTER = 0x300;
+inline constexpr uint32_t BS_MULTILINE = 0x2000;
 inline constexpr uint32_t BS_NOTIFY = 0x00004000;
+inline constexpr uint32_t BS_FLAT = 0x8000;
+// Static styles.
+inline constexpr uint32_t SS_LEFT = 0x0;
+inline constexpr uint32_t SS_CENTER = 0x1;
+inline constexpr uint32_t SS_RIGHT = 0x2;
+inline constexpr uint32_t SS_ICON = 0x3;
+inline constexpr uint32_t SS_ETCHEDHORZ = 0x10;
+inline constexpr uint32_t SS_BITMAP = 0xE;
 inline constexpr uint32_t SS_NOTIFY = 0x00000100;
+inline constexpr uint32_t SS_CENTERIMAGE = 0x200;
+inline constexpr uint32_t SS_SUNKEN = 0x1000;
+// Edit styles.
+inline constexpr uint32_t ES_LEFT = 0x0;
+inline constexpr uint32_t ES_CENTER = 0x1;
+inline constexpr uint32_t ES_RIGHT = 0x2;
+inline constexpr uint32_t ES_MULTILINE = 0x4;
+inline constexpr uint32_t ES_UPPERCASE = 0x8;
+inline constexpr uint32_t ES_LOWERCASE = 0x10;
+inline constexpr uint32_t ES_PASSWORD = 0x20;
+inline constexpr uint32_t ES_AUTOVSCROLL = 0x40;
+inline constexpr uint32_t ES_AUTOHSCROLL = 0x80;
+inline constexpr uint32_t ES_NOHIDESEL = 0x100;
+inline constexpr uint32_t ES_READONLY = 0x800;
+inline constexpr uint32_t ES_WANTRETURN = 0x1000;
+inline constexpr uint32_t ES_NUMBER = 0x2000;
+// Combo box and list box styles.
+inline constexpr uint32_t CBS_SIMPLE = 0x1;
+inline constexpr uint32_t CBS_DROPDOWN = 0x2;
+inline constexpr uint32_t CBS_DROPDOWNLIST = 0x3;
+inline constexpr uint32_t CBS_AUTOHSCROLL = 0x40;
+inline constexpr uint32_t CBS_SORT = 0x100;
+inline constexpr uint32_t CBS_HASSTRINGS = 0x200;
+inline constexpr uint32_t LBS_NOTIFY = 0x1;
+inline constexpr uint32_t LBS_SORT = 0x2;
+inline constexpr uint32_t LBS_NOINTEGRALHEIGHT = 0x100;
+// Dialog styles.
+inline constexpr uint32_t DS_SETFONT = 0x40;
+inline constexpr uint32_t DS_MODALFRAME = 0x80;
+inline constexpr uint32_t DS_CONTROL = 0x400;
+inline constexpr uint32_t DS_CENTER = 0x800;
+inline constexpr uint32_t DS_SHELLFONT = 0x48;
 
 // Class styles.
 inline constexpr uint32_t CS_VREDRAW = 0x0001;

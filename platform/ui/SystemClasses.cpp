@@ -1,8 +1,12 @@
 // The system's control classes as far as the window core models them: each
-// tells its parent when it gains or loses the focus, as the controls do.
+// tells its parent when it gains or loses the focus and tells a dialog which
+// keys it wants; buttons click and keep their check state. The dialog class
+// is the dialog manager's.
 
 #include "platform/ui/Constants.h"
+#include "platform/ui/DialogManager.h"
 #include "platform/ui/Messages.h"
+#include "platform/ui/WindowGeometry.h"
 #include "platform/ui/WindowTable.h"
 #include "platform/ui/Windows.h"
 
@@ -18,8 +22,11 @@ void notifyParent(WindowHandle window, uint16_t code) {
     }
 }
 
-template <uint16_t SetFocus, uint16_t KillFocus, uint32_t NeedsStyle = 0>
+template <uint16_t SetFocus, uint16_t KillFocus, LResult DialogCode, uint32_t NeedsStyle = 0>
 LResult focusNotifying(WindowHandle window, uint32_t message, WParam wParam, LParam lParam) {
+    if (message == WM_GETDLGCODE) {
+        return DialogCode;
+    }
     const bool notifies =
         NeedsStyle == 0 || (static_cast<uint32_t>(getWindowLongPtr(window, GWL_STYLE)) & NeedsStyle) != 0;
     if (message == WM_SETFOCUS && notifies) {
@@ -33,7 +40,81 @@ LResult focusNotifying(WindowHandle window, uint32_t message, WParam wParam, LPa
     return defWindowProcedure(window, message, wParam, lParam);
 }
 
+uint32_t buttonKind(WindowHandle window) {
+    return static_cast<uint32_t>(getWindowLongPtr(window, GWL_STYLE)) & BS_TYPEMASK;
+}
+
+LResult buttonDialogCode(uint32_t kind) {
+    switch (kind) {
+        case BS_PUSHBUTTON:
+            return DLGC_BUTTON | DLGC_UNDEFPUSHBUTTON;
+        case BS_DEFPUSHBUTTON:
+            return DLGC_BUTTON | DLGC_DEFPUSHBUTTON;
+        case BS_RADIOBUTTON:
+        case BS_AUTORADIOBUTTON:
+            return DLGC_BUTTON | DLGC_RADIOBUTTON;
+        case BS_GROUPBOX:
+            return DLGC_STATIC;
+        default:
+            return DLGC_BUTTON;
+    }
+}
+
+// A click: an automatic check box toggles, an automatic radio button checks
+// itself and clears the others of its group; then the parent hears BN_CLICKED.
+void clickButton(WindowHandle window) {
+    const uint32_t kind = buttonKind(window);
+    if (kind == BS_AUTOCHECKBOX) {
+        setWindowLongPtr(window, 0, getWindowLongPtr(window, 0) == BST_CHECKED ? BST_UNCHECKED : BST_CHECKED);
+    } else if (kind == BS_AUTO3STATE) {
+        setWindowLongPtr(window, 0, (getWindowLongPtr(window, 0) + 1) % 3);
+    } else if (kind == BS_AUTORADIOBUTTON) {
+        const WindowHandle parent = getParent(window);
+        for (WindowHandle other = getNextDlgGroupItem(parent, window, false);
+             other != nullptr && other != window; other = getNextDlgGroupItem(parent, other, false)) {
+            if (buttonKind(other) == BS_AUTORADIOBUTTON) {
+                setWindowLongPtr(other, 0, BST_UNCHECKED);
+            }
+        }
+        setWindowLongPtr(window, 0, BST_CHECKED);
+    }
+    notifyParent(window, BN_CLICKED);
+}
+
+LResult buttonProcedure(WindowHandle window, uint32_t message, WParam wParam, LParam lParam) {
+    switch (message) {
+        case WM_GETDLGCODE:
+            return buttonDialogCode(buttonKind(window));
+        case BM_CLICK:
+            if (isWindowEnabled(window)) {
+                clickButton(window);
+            }
+            return 0;
+        case BM_GETCHECK:
+            return getWindowLongPtr(window, 0);
+        case BM_SETCHECK:
+            setWindowLongPtr(window, 0, static_cast<intptr_t>(wParam));
+            return 0;
+        case BM_SETSTYLE: {
+            const auto style = static_cast<uint32_t>(getWindowLongPtr(window, GWL_STYLE));
+            setWindowLongPtr(window, GWL_STYLE,
+                             static_cast<intptr_t>((style & ~0xFFFFu) | (wParam & 0xFFFF)));
+            return 0;
+        }
+        case WM_KEYUP:
+            if (wParam == VK_SPACE && buttonKind(window) != BS_GROUPBOX) {
+                clickButton(window);
+            }
+            return 0;
+        default:
+            return focusNotifying<BN_SETFOCUS, BN_KILLFOCUS, 0, BS_NOTIFY>(window, message, wParam, lParam);
+    }
+}
+
 LResult staticProcedure(WindowHandle window, uint32_t message, WParam wParam, LParam lParam) {
+    if (message == WM_GETDLGCODE) {
+        return DLGC_STATIC;
+    }
     // A label lets clicks through to what lies under it unless it notifies.
     if (message == WM_NCHITTEST && (getWindowLongPtr(window, GWL_STYLE) & SS_NOTIFY) == 0) {
         return HTTRANSPARENT;
@@ -45,13 +126,20 @@ LResult staticProcedure(WindowHandle window, uint32_t message, WParam wParam, LP
 
 namespace detail {
 
+constexpr int32_t kPointerExtra = static_cast<int32_t>(sizeof(intptr_t));
+
 std::vector<WindowClass> systemClasses() {
     return {
-        {u"Edit", focusNotifying<EN_SETFOCUS, EN_KILLFOCUS>, CS_DBLCLKS, 0},
-        {u"Button", focusNotifying<BN_SETFOCUS, BN_KILLFOCUS, BS_NOTIFY>, CS_DBLCLKS, 0},
-        {u"ComboBox", focusNotifying<CBN_SETFOCUS, CBN_KILLFOCUS>, CS_DBLCLKS, 0},
-        {u"ListBox", focusNotifying<LBN_SETFOCUS, LBN_KILLFOCUS>, CS_DBLCLKS, 0},
+        {u"Edit",
+         focusNotifying<EN_SETFOCUS, EN_KILLFOCUS, DLGC_WANTCHARS | DLGC_HASSETSEL | DLGC_WANTARROWS>,
+         CS_DBLCLKS, 0},
+        {u"Button", buttonProcedure, CS_DBLCLKS, kPointerExtra},
+        {u"ComboBox", focusNotifying<CBN_SETFOCUS, CBN_KILLFOCUS, DLGC_WANTCHARS | DLGC_WANTARROWS>,
+         CS_DBLCLKS, 0},
+        {u"ListBox", focusNotifying<LBN_SETFOCUS, LBN_KILLFOCUS, DLGC_WANTCHARS | DLGC_WANTARROWS>,
+         CS_DBLCLKS, 0},
         {u"Static", staticProcedure, 0, 0},
+        {u"#32770", defDialogProcedure, CS_DBLCLKS | CS_SAVEBITS, kPointerExtra},
     };
 }
 

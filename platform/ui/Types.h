@@ -108,6 +108,13 @@ struct CbtActivate {
     WindowHandle active = nullptr;
 };
 
+// What every WM_NOTIFY carries first in lParam.
+struct NotifyHeader {
+    WindowHandle windowFrom = nullptr;
+    uintptr_t idFrom = 0;
+    uint32_t code = 0;
+};
+
 // Show state and normal position of a window; the rectangle of a top-level
 // window is in work-area coordinates.
 struct WindowPlacement {
