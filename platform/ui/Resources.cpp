@@ -69,6 +69,20 @@ bool inChain(Visit&& visit) {
     return false;
 }
 
+// The value under `key` in the first module of the chain whose table has it.
+template <typename Value>
+bool findInChain(std::map<Key, Value> ResourceModuleTag::*table, const Key& key, Value& value) {
+    std::lock_guard<std::mutex> guard(registry().lock);
+    return inChain([&](ResourceModuleTag& module) {
+        const auto it = (module.*table).find(key);
+        if (it == (module.*table).end()) {
+            return false;
+        }
+        value = it->second;
+        return true;
+    });
+}
+
 }  // namespace
 
 ResourceModule resourceModule(std::u16string_view name) {
@@ -96,16 +110,7 @@ void addResource(ResourceModule module, std::u16string_view type, const Resource
 }
 
 bool findResource(std::u16string_view type, const ResourceName& name, std::string& bytes) {
-    std::lock_guard<std::mutex> guard(registry().lock);
-    const Key key = keyOf(type, name);
-    return inChain([&](ResourceModuleTag& module) {
-        const auto it = module.data.find(key);
-        if (it == module.data.end()) {
-            return false;
-        }
-        bytes = it->second;
-        return true;
-    });
+    return findInChain(&ResourceModuleTag::data, keyOf(type, name), bytes);
 }
 
 void addDialogTemplates(ResourceModule module, std::string_view text, std::string_view source) {
@@ -137,16 +142,7 @@ std::vector<std::string> dialogTemplateFaults() {
 }
 
 bool findDialogTemplate(const ResourceName& name, DialogTemplate& dialog) {
-    std::lock_guard<std::mutex> guard(registry().lock);
-    const Key key = keyOf(kDialogType, name);
-    return inChain([&](ResourceModuleTag& module) {
-        const auto it = module.dialogs.find(key);
-        if (it == module.dialogs.end()) {
-            return false;
-        }
-        dialog = it->second;
-        return true;
-    });
+    return findInChain(&ResourceModuleTag::dialogs, keyOf(kDialogType, name), dialog);
 }
 
 std::vector<DialogTemplate> allDialogTemplates() {

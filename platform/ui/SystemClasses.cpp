@@ -60,23 +60,36 @@ LResult buttonDialogCode(uint32_t kind) {
     }
 }
 
+// A checked radio button is its group's tab stop, so Tab comes to the choice made.
+void setCheck(WindowHandle window, intptr_t state) {
+    setWindowLongPtr(window, 0, state);
+    const uint32_t kind = buttonKind(window);
+    if (kind == BS_RADIOBUTTON || kind == BS_AUTORADIOBUTTON) {
+        const auto style = static_cast<uint32_t>(getWindowLongPtr(window, GWL_STYLE));
+        const uint32_t changed = state == BST_CHECKED ? (style | WS_TABSTOP) : (style & ~WS_TABSTOP);
+        if (changed != style) {
+            setWindowLongPtr(window, GWL_STYLE, static_cast<intptr_t>(changed));
+        }
+    }
+}
+
 // A click: an automatic check box toggles, an automatic radio button checks
 // itself and clears the others of its group; then the parent hears BN_CLICKED.
 void clickButton(WindowHandle window) {
     const uint32_t kind = buttonKind(window);
     if (kind == BS_AUTOCHECKBOX) {
-        setWindowLongPtr(window, 0, getWindowLongPtr(window, 0) == BST_CHECKED ? BST_UNCHECKED : BST_CHECKED);
+        setCheck(window, getWindowLongPtr(window, 0) == BST_CHECKED ? BST_UNCHECKED : BST_CHECKED);
     } else if (kind == BS_AUTO3STATE) {
-        setWindowLongPtr(window, 0, (getWindowLongPtr(window, 0) + 1) % 3);
+        setCheck(window, (getWindowLongPtr(window, 0) + 1) % 3);
     } else if (kind == BS_AUTORADIOBUTTON) {
         const WindowHandle parent = getParent(window);
         for (WindowHandle other = getNextDlgGroupItem(parent, window, false);
              other != nullptr && other != window; other = getNextDlgGroupItem(parent, other, false)) {
             if (buttonKind(other) == BS_AUTORADIOBUTTON) {
-                setWindowLongPtr(other, 0, BST_UNCHECKED);
+                setCheck(other, BST_UNCHECKED);
             }
         }
-        setWindowLongPtr(window, 0, BST_CHECKED);
+        setCheck(window, BST_CHECKED);
     }
     notifyParent(window, BN_CLICKED);
 }
@@ -93,7 +106,7 @@ LResult buttonProcedure(WindowHandle window, uint32_t message, WParam wParam, LP
         case BM_GETCHECK:
             return getWindowLongPtr(window, 0);
         case BM_SETCHECK:
-            setWindowLongPtr(window, 0, static_cast<intptr_t>(wParam));
+            setCheck(window, static_cast<intptr_t>(wParam));
             return 0;
         case BM_SETSTYLE: {
             const auto style = static_cast<uint32_t>(getWindowLongPtr(window, GWL_STYLE));

@@ -249,24 +249,26 @@ TEST_F(DialogTest, DialogKeysMoveTheFocusAndPressButtons) {
     dialog.ShowWindow(SW_SHOW);
     ASSERT_EQ(focusId(), kName);  // the first tab stop
 
+    // The checked radio button (Slow, from the exchange) is its group's tab stop.
     const struct {
         uint8_t key;
         uint32_t modifiers;
         int32_t focus;
     } walk[] = {
-        {VK_TAB, 0, kCount},    {VK_TAB, 0, kFast},      {VK_DOWN, 0, kSlow},     {VK_TAB, 0, kKeep},
+        {VK_TAB, 0, kCount},    {VK_TAB, 0, kSlow},      {VK_UP, 0, kFast},       {VK_TAB, 0, kKeep},
         {VK_TAB, 0, IDOK},      {VK_TAB, 0, IDCANCEL},   {VK_TAB, 0, kName},      {VK_TAB, kShift, IDCANCEL},
         {VK_TAB, kShift, IDOK}, {VK_TAB, kShift, kKeep}, {VK_TAB, kShift, kFast}, {'N', kAlt, kName},
-        {'C', kAlt, kCount},    {VK_UP, 0, kCount},
+        {'C', kAlt, kCount},    {VK_DOWN, 0, kCount},
     };
     for (const auto& step : walk) {
         pressKey(step.key, step.modifiers);
         pumpPending();
         EXPECT_EQ(focusId(), step.focus) << "key " << int{step.key} << " modifiers " << step.modifiers;
     }
-    // Arrows in the radio group checked the button they reached.
-    EXPECT_EQ(sendMessage(getDlgItem(dialog.m_hWnd, kSlow), BM_GETCHECK), BST_CHECKED);
-    EXPECT_EQ(sendMessage(getDlgItem(dialog.m_hWnd, kFast), BM_GETCHECK), BST_UNCHECKED);
+    // Arrows in the radio group checked the button they reached, which took the tab stop.
+    EXPECT_EQ(sendMessage(getDlgItem(dialog.m_hWnd, kFast), BM_GETCHECK), BST_CHECKED);
+    EXPECT_EQ(sendMessage(getDlgItem(dialog.m_hWnd, kSlow), BM_GETCHECK), BST_UNCHECKED);
+    EXPECT_EQ(getWindowLongPtr(getDlgItem(dialog.m_hWnd, kSlow), GWL_STYLE) & WS_TABSTOP, 0);
 
     pressKey('K', kAlt);  // a check box's mnemonic clicks it
     pumpPending();
