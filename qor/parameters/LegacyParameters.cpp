@@ -1,5 +1,16 @@
 #include "qor/parameters/LegacyParameters.h"
 
-// The legacy record's reader is not part of this build: no operation holds a
-// legacy record it can import.
-bool importLegacyParameters(const mastercam::Operation& /*operation*/, Parameters& /*set*/) { return false; }
+#include "qor/legacy/LegacyParameterRecord.h"
+#include "qor/legacy/LegacyRecordImport.h"
+#include "qor/mastercam/Operation.h"
+#include "qor/parameters/Parameters.h"
+
+bool importLegacyParameters(const mastercam::Operation& operation, Parameters& set) {
+    LegacyParameterRecord record;
+    const bool imported = importFromOperation(record, operation.getId());
+    record.toParameters(set);
+    // The record keeps the operation's coolant with its tool; the set keeps it
+    // apart, and writes it back into the operation when saved.
+    set.coolant = record.tool.tool.hostCoolant;
+    return imported;
+}

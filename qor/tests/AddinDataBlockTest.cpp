@@ -10,13 +10,14 @@
 
 #include "base/CodePage.h"
 #include "base/Exception.h"
+#include "qor/kernel/TraceLog.h"
+#include "qor/mastercam/AddinDataBlock.h"
+#include "qor/mastercam/Operation.h"
+#include "qor/tests/DataAreaLayouts.h"
 #include "standins/mastercam/Globals.h"
 #include "standins/mastercam/HostControl.h"
 #include "standins/mastercam/Operations.h"
 #include "standins/mastercam/Records.h"
-#include "qor/kernel/TraceLog.h"
-#include "qor/mastercam/AddinDataBlock.h"
-#include "qor/mastercam/Operation.h"
 #include "testsupport/TestEnvironment.h"
 
 using mastercam::Operation;
@@ -24,19 +25,12 @@ using mastercam::operation;
 
 namespace {
 
-struct Piece {
-    size_t offset;
-    size_t length;
-};
+using Piece = qortest::DataAreaPiece;
 
-const std::vector<Piece> kLayout0 = {{7180, 3000}, {6224, 470}, {6736, 147}, {2952, 168},
-                                     {2880, 40},   {2816, 64},  {2152, 6}};
-const std::vector<Piece> kLayout1 = {{6224, 470}, {6736, 147}, {2952, 168},
-                                     {2880, 40},  {2816, 64},  {2152, 6}};
-const std::vector<Piece> kLayout2 = {{6224, 470}, {6736, 147}, {3160, 96}, {2952, 168},
-                                     {2880, 40},  {2816, 64},  {2152, 6}};
-const std::vector<Piece> kLayout3 = {{6224, 470}, {6736, 147}, {3864, 128}, {3160, 96}, {2952, 168},
-                                     {2880, 40},  {2816, 64},  {2152, 6},   {1976, 128}};
+const std::vector<Piece>& kLayout0 = qortest::dataAreaPieces(0);
+const std::vector<Piece>& kLayout1 = qortest::dataAreaPieces(1);
+const std::vector<Piece>& kLayout2 = qortest::dataAreaPieces(2);
+const std::vector<Piece>& kLayout3 = qortest::dataAreaPieces(3);
 
 constexpr uint8_t kFill = 0xEE;
 
