@@ -6,9 +6,8 @@
 #include "base/CodePage.h"
 #include "geometry/Unit.h"
 #include "qor/legacy/LegacyParameterRecord.h"
-#include "qor/mastercam/MasterCam.h"
 #include "qor/mastercam/Operation.h"
-#include "qor/mastercam/Tool.h"
+#include "qor/parameters/OperationParameters.h"
 
 namespace {
 
@@ -197,31 +196,6 @@ void computePercentages(LegacyLinkingSettings& l, double diameter) {
     m.maximumZigZagLengthPercent = percent(m.maximumZigZagLength);
 }
 
-// A plane of the operation: a named plane (number above 0) gives its own
-// origin and matrix, else the operation's origin and the system view's matrix.
-Parameters::View readPlane(int32_t planeNumber, int32_t viewNumber, const Vector3D& origin) {
-    Parameters::View view;
-    view.viewNumber = static_cast<uint32_t>(planeNumber);
-    view.planeNumber = static_cast<uint32_t>(viewNumber);
-    if (planeNumber > 0) {
-        view.origin = MasterCam::getViewOrigin(view.viewNumber);
-        view.matrix = MasterCam::getViewMatrix(view.viewNumber);
-    } else {
-        view.origin = origin;
-        view.matrix = MasterCam::getSystemViewMatrix(viewNumber);
-    }
-    return view;
-}
-
-void readTool(LegacyToolSlot& tool, const mastercam::Operation& operation) {
-    tool.slot = static_cast<uint32_t>(operation.getToolSlot());
-    tool.tool = Tool::getToolFromSlot(tool.slot);
-    tool.tool.spindleSpeed = static_cast<double>(operation.getSpindleSpeed());
-    tool.tool.cuttingFeedrate = operation.getFeedRate();
-    tool.tool.plungeFeedrate = operation.getPlungeRate();
-    tool.tool.retractionFeedrate = operation.getRetractRate();
-}
-
 void readOperationFields(LegacyParameterRecord& r, const mastercam::Operation& operation) {
     r.geometry.sourceUrl = toWide(operation.getParameterText());
     r.nciFileName = toWide(operation.getNciFileName());
@@ -231,12 +205,13 @@ void readOperationFields(LegacyParameterRecord& r, const mastercam::Operation& o
     r.sequenceStart = operation.getSequenceStart();
     r.sequenceIncrement = operation.getSequenceIncrement();
     r.optionFlag = operation.getOptionFlag();
-    r.workView = readPlane(operation.getWcsNumber(), operation.getWcsViewNumber(), operation.getWcsOrigin());
-    r.toolView = readPlane(operation.getToolPlaneNumber(), operation.getToolPlaneViewNumber(),
-                           operation.getToolPlaneOrigin());
+    r.workView =
+        readOperationView(operation.getWcsNumber(), operation.getWcsViewNumber(), operation.getWcsOrigin());
+    r.toolView = readOperationView(operation.getToolPlaneNumber(), operation.getToolPlaneViewNumber(),
+                                   operation.getToolPlaneOrigin());
     r.constructionView =
-        readPlane(operation.getConstructionPlaneNumber(), operation.getConstructionPlaneViewNumber(),
-                  operation.getConstructionPlaneOrigin());
+        readOperationView(operation.getConstructionPlaneNumber(), operation.getConstructionPlaneViewNumber(),
+                          operation.getConstructionPlaneOrigin());
     r.workOffset = operation.getWorkOffset();
     r.tool.tool.hostCoolant = operation.getCoolant();
     r.linking.legacyBool78 = operation.getLinkingOption();
@@ -276,7 +251,8 @@ void decodeLegacyRecord(LegacyParameterRecord& record, const LegacyImage& image,
     record.strategy = fields.byte(40);
 
     decodeGeneral(record, fields);
-    readTool(record.tool, operation);
+    record.tool =
+        LegacyToolSlot(readOperationTool(operation), static_cast<uint32_t>(operation.getToolSlot()));
     decodeHolder(record.holder, fields, build);
     decodeLinking(record.linking, fields);
     if (build < kFirstBuildWithLeadsAndRamps) {

@@ -29,31 +29,9 @@ constexpr ParameterID kOperationIdEntry{10011};
 // The value written into the operation's link flag.
 constexpr ParameterID kLinkFlagEntry{10013};
 
-// A view: a named view gives origin and matrix, else the plane's own origin
-// and the system view of the plane number.
-Parameters::View readView(int32_t viewNumber, int32_t planeNumber, const Vector3D& origin) {
-    Parameters::View view;
-    view.viewNumber = static_cast<uint32_t>(viewNumber);
-    view.planeNumber = static_cast<uint32_t>(planeNumber);
-    if (viewNumber != 0) {
-        view.origin = MasterCam::getViewOrigin(view.viewNumber);
-        view.matrix = MasterCam::getViewMatrix(view.viewNumber);
-    } else {
-        view.origin = origin;
-        view.matrix = MasterCam::getSystemViewMatrix(planeNumber);
-    }
-    return view;
-}
-
-// The operation's tool comes from its slot of the part's tool list; the
-// speed and feeds are the operation's own.
 void readTool(const mastercam::Operation& operation, Parameters& set) {
     set.toolSlot = static_cast<uint32_t>(operation.getToolSlot());
-    set.tool = Tool::getToolFromSlot(set.toolSlot);
-    set.tool.spindleSpeed = static_cast<double>(operation.getSpindleSpeed());
-    set.tool.cuttingFeedrate = operation.getFeedRate();
-    set.tool.plungeFeedrate = operation.getPlungeRate();
-    set.tool.retractionFeedrate = operation.getRetractRate();
+    set.tool = readOperationTool(operation);
 }
 
 void readOperationFields(const mastercam::Operation& operation, Parameters& set) {
@@ -66,13 +44,14 @@ void readOperationFields(const mastercam::Operation& operation, Parameters& set)
     set.sequenceIncrement = static_cast<uint32_t>(operation.getSequenceIncrement());
     set.batch = operation.getOptionFlag();
     set.secondOption = operation.getOptionFlag2() != 0;
-    set.workView = readView(operation.getWcsNumber(), operation.getWcsViewNumber(), operation.getWcsOrigin());
-    set.toolView = readView(operation.getToolPlaneNumber(), operation.getToolPlaneViewNumber(),
-                            operation.getToolPlaneOrigin());
+    set.workView =
+        readOperationView(operation.getWcsNumber(), operation.getWcsViewNumber(), operation.getWcsOrigin());
+    set.toolView = readOperationView(operation.getToolPlaneNumber(), operation.getToolPlaneViewNumber(),
+                                     operation.getToolPlaneOrigin());
     set.workOffset = operation.getWorkOffset();
     set.constructionView =
-        readView(operation.getConstructionPlaneNumber(), operation.getConstructionPlaneViewNumber(),
-                 operation.getConstructionPlaneOrigin());
+        readOperationView(operation.getConstructionPlaneNumber(), operation.getConstructionPlaneViewNumber(),
+                          operation.getConstructionPlaneOrigin());
     set.coolant = operation.getCoolant();
     set.miscValues = operation.getMiscValues();
 }
@@ -80,7 +59,7 @@ void readOperationFields(const mastercam::Operation& operation, Parameters& set)
 // The view of the document's active plane: a named view, or the plane's
 // origin with the system view of its number.
 Parameters::View activeView(int32_t viewNumber, int32_t planeNumber, const Vector3D& origin) {
-    return readView(viewNumber, planeNumber, origin);
+    return readOperationView(viewNumber, planeNumber, origin);
 }
 
 // Writes a view's origin, then the named view or, without one, the plane.
@@ -130,6 +109,29 @@ void writeRestMaterialSource(mastercam::Operation& operation, const Parameters& 
 }
 
 }  // namespace
+
+Parameters::View readOperationView(int32_t planeNumber, int32_t viewNumber, const Vector3D& origin) {
+    Parameters::View view;
+    view.viewNumber = static_cast<uint32_t>(planeNumber);
+    view.planeNumber = static_cast<uint32_t>(viewNumber);
+    if (planeNumber > 0) {
+        view.origin = MasterCam::getViewOrigin(view.viewNumber);
+        view.matrix = MasterCam::getViewMatrix(view.viewNumber);
+    } else {
+        view.origin = origin;
+        view.matrix = MasterCam::getSystemViewMatrix(viewNumber);
+    }
+    return view;
+}
+
+ToolSpecification readOperationTool(const mastercam::Operation& operation) {
+    ToolSpecification tool = Tool::getToolFromSlot(static_cast<uint32_t>(operation.getToolSlot()));
+    tool.spindleSpeed = static_cast<double>(operation.getSpindleSpeed());
+    tool.cuttingFeedrate = operation.getFeedRate();
+    tool.plungeFeedrate = operation.getPlungeRate();
+    tool.retractionFeedrate = operation.getRetractRate();
+    return tool;
+}
 
 bool GetHomePosition::onChain(const mastercam::ChainManager::Chain& chain) {
     active_ = chain.point && chain.getType() == kHomeChainType;

@@ -1,11 +1,13 @@
 #pragma once
-// The home position of an operation: the first point of its chains tagged
-// 'H'. Host main thread only.
+// What a parameter set reads from its host operation besides the stored
+// parameters: the home position (the first point of the chains tagged 'H'),
+// the planes and the tool. Host main thread only.
 
 #include <cstdint>
 
 #include "qor/mastercam/ChainManager.h"
 #include "qor/mastercam/Operation.h"
+#include "qor/parameters/Parameters.h"
 
 // Collects the home position over a chain traversal. A chain of the home role
 // whose members are not all points stops the traversal: such an operation has
@@ -26,3 +28,12 @@ private:
 // The operation's home position; unset (0, 0, 0) when it has none or its
 // chains cannot be walked.
 mastercam::StartPoint getHomePosition(uint32_t operationId);
+
+// A plane of the operation as a view of the set: a named plane (number above
+// 0) gives its own origin and matrix; otherwise the plane's origin with the
+// matrix of its system view.
+Parameters::View readOperationView(int32_t planeNumber, int32_t viewNumber, const Vector3D& origin);
+
+// The host tool of the operation's slot with the operation's spindle speed
+// and feed rates.
+ToolSpecification readOperationTool(const mastercam::Operation& operation);
