@@ -175,11 +175,12 @@ TEST(LegacyReadPlanTest, UntaggedBytesAreNoRecord) {
 class LegacyImportTest : public HostOperationTest {
 protected:
     // An operation whose data area holds `record` placed with `arrangement`.
-    uint32_t addOperationWith(const Bytes& record, int arrangement,
-                              int16_t opcode = mastercam::OP_TYPE_CHOOK) {
+    uint32_t addOperationWith(const Bytes& record, int arrangement, int16_t opcode = mastercam::OP_TYPE_CHOOK,
+                              const Coolant& coolant = Coolant()) {
         mastercam::operation raw;
         std::memset(static_cast<void*>(&raw), 0, sizeof raw);
         raw.opcode = opcode;
+        mastercam::Operation(&raw).setCoolant(coolant);
         qortest::placeDataArea(raw, arrangement, record);
         const int32_t id = mastercam::control::addOperation(raw);
         MasterCam::beginSession();
@@ -209,6 +210,39 @@ TEST_F(LegacyImportTest, OldRecordsOpenThroughTheirArrangement) {
     std::vector<std::u16string> warnings;
     EXPECT_FALSE(Parameters::loadFromOperation(addOperationWith(RecordWriter(342).build(23).bytes(), 3), set,
                                                warnings));
+}
+
+// The record keeps the operation's coolant with its tool; the opened set keeps
+// it too, so saving the operation writes it back unchanged.
+TEST_F(LegacyImportTest, OpenedSetKeepsTheOperationsCoolant) {
+    Coolant coolant;  // per channel
+    coolant.channels[2] = 1;
+    coolant.channels[5] = 2;
+    const uint32_t id =
+        addOperationWith(RecordWriter(1090).build(32000).bytes(), 0, mastercam::OP_TYPE_CHOOK, coolant);
+    Parameters set;
+    std::vector<std::u16string> warnings;
+    ASSERT_TRUE(Parameters::loadFromOperation(id, set, warnings));
+    EXPECT_EQ(set.coolant, coolant);
+    EXPECT_EQ(set.tool.hostCoolant, coolant);
+}
+
+// A record whose bytes end early (the rest of the area zero) is read without
+// reading past it: without its whole header it is refused, otherwise the lost
+// fields read as zero.
+TEST_F(LegacyImportTest, RecordsLosingTheirTailEndCleanly) {
+    RecordWriter full(779);
+    full.version(1, 0, 100).put<uint8_t>(88, 3);
+    for (size_t offset = 16; offset + 8 <= 771; offset += 8) {
+        full.put(offset, 1.25);
+    }
+    for (size_t length = 0; length <= full.bytes().size(); ++length) {
+        Bytes cut = full.bytes();
+        std::fill(cut.begin() + static_cast<std::ptrdiff_t>(length), cut.end(), 0);
+        LegacyParameterRecord record;
+        ASSERT_EQ(importLegacyRecord(record, RecordingArea(3, cut), operation(), true), length >= 16)
+            << length;
+    }
 }
 
 TEST_F(LegacyImportTest, StrategyByteAndOperationMustBeFit) {
