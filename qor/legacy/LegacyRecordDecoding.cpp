@@ -4,6 +4,7 @@
 #include <span>
 
 #include "base/CodePage.h"
+#include "geometry/Math.h"
 #include "geometry/Unit.h"
 #include "qor/legacy/LegacyParameterRecord.h"
 #include "qor/mastercam/Operation.h"
@@ -178,8 +179,7 @@ void resetLeadsAndRamps(LegacyLinkingSettings& l, int32_t strategy, bool metricT
 // diameter gives none: the percentages keep their defaults rather than
 // turning into infinities.
 void computePercentages(LegacyLinkingSettings& l, double diameter) {
-    constexpr double kNoDiameter = 1e-9;
-    if (!(diameter >= kNoDiameter)) {
+    if (!(diameter >= Math::getEpsilon())) {
         return;
     }
     const auto percent = [diameter](double length) { return length / diameter * 100.0; };
