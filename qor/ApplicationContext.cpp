@@ -8,6 +8,7 @@
 #include "base/system/Path.h"
 #include "base/system/TempFiles.h"
 #include "qor/Options.h"
+#include "qor/mastercam/MastercamDocument.h"
 
 #ifndef QOR_KERNEL_FOLDER
 #define QOR_KERNEL_FOLDER ""
@@ -71,4 +72,9 @@ std::u16string ApplicationContext::getTemporaryFolder() const {
     std::u16string product = combinePath(system, u"Lumaro");
     createFolders(product);
     return combinePath(product, option);
+}
+
+const Document* ApplicationContext::getDocument() const {
+    static const MastercamDocument document;
+    return &document;
 }

@@ -7,6 +7,8 @@
 #include <string>
 #include <vector>
 
+class Document;
+
 class ApplicationContext {
 public:
     // The context, or null before it was created.
@@ -28,6 +30,8 @@ public:
     // for the whole path. Empty when there is no safe temporary folder and the
     // option is relative.
     std::u16string getTemporaryFolder() const;
+    // The part open in the host, answering from the host at each call.
+    const Document* getDocument() const;
 
 private:
     ApplicationContext();

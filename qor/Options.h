@@ -34,6 +34,31 @@ public:
     bool getAssumeUnmodifiedSolids() const { return assumeUnmodifiedSolids_.load(std::memory_order_relaxed); }
     void setAssumeUnmodifiedSolids(bool on) { assumeUnmodifiedSolids_.store(on, std::memory_order_relaxed); }
 
+    // "cache data": toolpaths are kept between regenerations so that an
+    // unchanged operation is not computed again; on by default.
+    bool getCacheData() const { return cacheData_.load(std::memory_order_relaxed); }
+    void setCacheData(bool on) { cacheData_.store(on, std::memory_order_relaxed); }
+    // "reuse stl": the part STL of an earlier regeneration is used again while
+    // its surfaces and tolerance are unchanged; off by default.
+    bool getReuseStl() const { return reuseStl_.load(std::memory_order_relaxed); }
+    void setReuseStl(bool on) { reuseStl_.store(on, std::memory_order_relaxed); }
+    // "show hints": regenerations report their hints; on by default.
+    bool getShowHints() const { return showHints_.load(std::memory_order_relaxed); }
+    void setShowHints(bool on) { showHints_.store(on, std::memory_order_relaxed); }
+    // "warnings as errors": a warning shown to the user fails the
+    // regeneration; off by default.
+    bool getWarningsAsErrors() const { return warningsAsErrors_.load(std::memory_order_relaxed); }
+    void setWarningsAsErrors(bool on) { warningsAsErrors_.store(on, std::memory_order_relaxed); }
+    // "intermediate policy": when a regeneration removes its part STL and job
+    // file.
+    static constexpr uint32_t REMOVE_INTERMEDIATE_FILES = 0;
+    static constexpr uint32_t REMOVE_INTERMEDIATE_FILES_ON_SUCCESS = 1;
+    static constexpr uint32_t KEEP_INTERMEDIATE_FILES = 2;
+    uint32_t getIntermediatePolicy() const { return intermediatePolicy_.load(std::memory_order_relaxed); }
+    void setIntermediatePolicy(uint32_t policy) {
+        intermediatePolicy_.store(policy, std::memory_order_relaxed);
+    }
+
     // "intermediate folder": the folder for job files, taken inside the
     // product's temporary folder unless it is absolute; "qor" by default.
     std::u16string getIntermediateFolder() const;
@@ -46,4 +71,9 @@ private:
     std::atomic<bool> denyScreenSaver_{false};
     std::atomic<bool> assumeUnmodifiedSolids_{false};
     std::atomic<int32_t> arcFilter_{ARC_FILTER_NONE};
+    std::atomic<bool> cacheData_{true};
+    std::atomic<bool> reuseStl_{false};
+    std::atomic<bool> showHints_{true};
+    std::atomic<bool> warningsAsErrors_{false};
+    std::atomic<uint32_t> intermediatePolicy_{KEEP_INTERMEDIATE_FILES};
 };

@@ -32,6 +32,8 @@ public:
     int32_t getConflictSource() const { return conflictSource_; }
     bool isSourceMissing() const { return missingSource_; }
     bool isVisited(uint32_t operation) const { return visited_.contains(operation); }
+    // The operations the last check reached, in ascending order.
+    const std::set<uint32_t>& getVisited() const { return visited_; }
 
 private:
     uint32_t getPosition(uint32_t operation) const;

@@ -24,4 +24,6 @@ struct ChainCollections {
     std::vector<std::vector<Vector3D>> topGuideCurves;
     std::vector<std::vector<Vector3D>> bottomGuideCurves;
     std::vector<std::vector<Vector3D>> tiltCurves;
+    // Bottom then top guide curve, pair by pair.
+    std::vector<std::vector<Vector3D>> guideCurvePairs;
 };

@@ -11,6 +11,7 @@
 #include "qor/Options.h"
 #include "qor/kernel/TraceLog.h"
 #include "qor/mastercam/MasterCam.h"
+#include "qor/regeneration/RegenerationMessageTarget.h"
 
 namespace {
 
@@ -48,9 +49,19 @@ void Regenerate::endSession(bool keepLog) {
     }
 }
 
-void Regenerate::logError(const std::u16string& text) { log.error(text); }
+void Regenerate::logError(const std::u16string& text) {
+    log.error(text);
+    if (parametersSheet != nullptr) {
+        parametersSheet->addErrorMessage(text);
+    }
+}
 
-void Regenerate::logHint(const std::u16string& text) { log.hint(text); }
+void Regenerate::logHint(const std::u16string& text) {
+    log.hint(text);
+    if (parametersSheet != nullptr) {
+        parametersSheet->addHintMessage(text);
+    }
+}
 
 std::vector<QueuedMessage> Regenerate::getMessageHistory() const {
     std::lock_guard lock(mutex_);
@@ -199,6 +210,7 @@ bool Regenerate::setKernelInfo(const void* record) {
 }
 
 void Regenerate::refresh() {
+    dispatchMessages();
     const DateTime now = DateTime::now();
     if (now.getValue() - lastRefresh.getValue() >= refreshInterval) {
         lastRefresh = now;

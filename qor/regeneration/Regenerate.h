@@ -35,6 +35,7 @@
 #include "qor/regeneration/OperationCacheEntry.h"
 #include "qor/regeneration/Session.h"
 
+class RegenerationMessageTarget;
 class TaskManager;
 class ToolpathStreamOptimizationFilter;
 
@@ -82,6 +83,55 @@ public:
     // One log line per loaded module: path, base address and size.
     void logModules();
 
+    // Fills the chain collections from the operation's chains, in tool-plane
+    // millimetres, pairing guide curves (unmatched ones are warned about).
+    // Throws RuntimeException for operation 0 or a failed traversal and
+    // std::out_of_range without a strategy.
+    void extractChains(double tolerance);
+    // Writes the operation's drive or check surfaces as a binary STL in
+    // tool-plane millimetres. A part file (not check-only) is recorded in the
+    // operation's cache entry with its tolerance, stamp, box and flat Z
+    // levels; a check file records nothing and is written only when the
+    // operation has check surfaces. Results are messages.
+    void generateStereolithography(const std::u16string& file, double tolerance, bool driveSurfacesOnly,
+                                   bool checkSurfacesOnly);
+    // Drive surfaces only, in world millimetres, recording nothing.
+    void generateStereolithography(const std::u16string& file, double tolerance);
+
+    // The level of reuse of the cached toolpath: 0 compute anew, 2 or more take
+    // the toolpath from the cache (the comparison of the parameter sets). Shift
+    // held resets the operation's cache entry; a changed or missing cache file
+    // empties its stamp. Throws std::out_of_range without a rest-material source.
+    int32_t getRegenerationLevel();
+    // Processor time of this regeneration (and of its further process),
+    // microseconds.
+    int64_t getProcessingTime() const;
+    // The elapsed and processing times as h:mm:ss each, into `text` and returned.
+    std::u16string getTimeText(std::u16string& text) const;
+    bool succeeded() const { return goOn(); }
+
+    // Reports, as messages, what is wrong or doubtful with the operation's
+    // tool and linking heights. Throws std::out_of_range for a missing
+    // parameter.
+    void checkTool();
+    // The operations the rest material is taken from, in ascending order of
+    // identifier, with a message for each decision; loops and invalid
+    // dependencies are errors. Throws NullPointerException without the
+    // add-in's context and std::out_of_range for a missing parameter.
+    std::vector<OperationSnapshot> getDependencies();
+
+    // Interface thread: writes every queued message to the log and, unless it
+    // is log-only, to the parameters dialog; shown warnings are counted (and
+    // fail the run with "warnings as errors").
+    void dispatchMessages();
+    // Queues the toolpath's size and move counts unless the run failed or is aborting.
+    void reportStatistics();
+    // Queues the closing line; answers succeeded().
+    bool reportCompletion();
+    // Deletes the part STL and the job file as the "intermediate policy"
+    // preference says.
+    void removeIntermediateFiles();
+
     // Screen-saver suppression over all running regenerations of the process:
     // the first to start saves the time-out and turns the screen saver off
     // (when the "deny screen saver" preference asks for it), the last to end
@@ -119,7 +169,7 @@ public:
     bool hasFailed() const override { return failed.load(std::memory_order_acquire); }
     bool isAborting() const override { return aborting.load(std::memory_order_acquire); }
 
-    // Session
+    // Session: on the interface thread, empties the message queue.
     void refresh() override;
     // Wakes the waiters, stops the worker pool and marks the run aborting.
     void abort() override;
@@ -174,6 +224,8 @@ public:
     // geometry preparation and the kernel run, 8 after begin, 10 after end.
     std::atomic<int32_t> streamState{0};
     std::unique_ptr<ToolpathStreamOptimizationFilter> optimizationFilter;
+    // The open parameters dialog that shows the run; null when none does.
+    RegenerationMessageTarget* parametersSheet = nullptr;
     // The head of the NC chain; moves are passed on into it.
     ToolpathStream* output = nullptr;
     std::vector<double> flatZLevels;
