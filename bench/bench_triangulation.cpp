@@ -2,7 +2,9 @@
 // 1 M triangles through the triangulator (transform, normals, colour, the
 // 862-facet buffer) into a binary STL file, beside a plain write of the same
 // bytes in the writer's block size (with the sync the writer's end does, or
-// without), and beside the triangulation into a sink that only counts.
+// without), and beside the triangulation into a sink that only counts. The
+// regeneration's part STL adds the tool-plane placement in millimetres, the
+// box of the facets and the record in the part file's cache.
 
 #include <benchmark/benchmark.h>
 
@@ -15,8 +17,13 @@
 #include "base/CodePage.h"
 #include "bench/BenchSupport.h"
 #include "geometry/BinarySTLWriter.h"
-#include "standins/mastercam/HostControl.h"
+#include "qor/ApplicationContext.h"
+#include "qor/mastercam/MasterCam.h"
 #include "qor/mastercam/MastercamTriangulator.h"
+#include "qor/mastercam/Operation.h"
+#include "qor/regeneration/Regenerate.h"
+#include "standins/mastercam/GlobalsControl.h"
+#include "standins/mastercam/HostControl.h"
 
 namespace fs = std::filesystem;
 using qorbench::scratchFolder;
@@ -80,6 +87,29 @@ void BM_TriangulateToBinarySTL(benchmark::State& state) {
     report(state);
 }
 BENCHMARK(BM_TriangulateToBinarySTL)->Unit(benchmark::kMillisecond);
+
+// The regeneration's part STL of the same face, in an inch document (scaled
+// to millimetres) with the tool plane moved off the origin.
+void BM_GeneratePartStereolithography(benchmark::State& state) {
+    Part part;
+    control::setDocumentUnit(control::DocumentUnit::ENGLISH);
+    MasterCam::beginSession();
+    ApplicationContext::create();
+    Regenerate regeneration{OperationSnapshot(mastercam::Operation(uint32_t(part.opId)))};
+    regeneration.partPath = fromUTF8((scratchFolder() / "part1.stl").string());
+    regeneration.parameters.toolView.origin = Vector3D(10, 0, 0);
+    for (auto _ : state) {
+        regeneration.generateStereolithography(regeneration.partPath, 0.01, true, false);
+        if (regeneration.hasFailed()) {
+            state.SkipWithError("stereolithography failed");
+            break;
+        }
+    }
+    ApplicationContext::destroy();
+    MasterCam::invalidateSession();
+    report(state);
+}
+BENCHMARK(BM_GeneratePartStereolithography)->Unit(benchmark::kMillisecond);
 
 class CountingSink final : public ColorFacetStream {
 public:

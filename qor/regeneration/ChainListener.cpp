@@ -34,8 +34,6 @@ constexpr int32_t BOTTOM_GUIDE_CURVE = 10;
 constexpr int32_t TILT_CURVE = 11;
 constexpr int32_t Z_LEVELS = 12;
 
-constexpr double MAXIMUM_ARC_STEPS = 1000000;
-
 bool isCurveChain(int32_t type) { return type >= DRIVE_CURVE && type <= TILT_CURVE; }
 
 }  // namespace
@@ -186,7 +184,6 @@ bool ChainListener::onArc(bool reversed, Entity& entity) {
         std::swap(start, end);
     }
     const double sweep = reversed ? -entity.getSweep() : entity.getSweep();
-    const double radius = entity.getRadius();
     const Vector3D mappedStart = getMappedPoint(start);
     const Vector3D mappedEnd = getMappedPoint(end);
     if (allowArcs && entity.getView() == viewNumber) {
@@ -201,25 +198,11 @@ bool ChainListener::onArc(bool reversed, Entity& entity) {
         previousPointValid = true;
         return true;
     }
-    if (!previousPointValid || previousPoint != Vector2D(mappedStart.x, mappedStart.y)) {
-        addPoint(start);
-    }
-    if (radius > Math::getEpsilon()) {
-        const double step = radius > tolerance ? 2 * std::acos(1 - tolerance / radius) : Math::getHalfPi();
-        const double steps = std::min(MAXIMUM_ARC_STEPS, std::fabs(sweep) / step);
-        const auto count = static_cast<int64_t>(std::isfinite(steps) ? steps : MAXIMUM_ARC_STEPS) + 1;
-        for (int64_t i = 1; i < count; ++i) {
-            const double t = static_cast<double>(reversed ? count - i : i) / static_cast<double>(count);
-            addPoint(entity.getPosition(std::clamp(t, 0.0, 1.0)));
-        }
-    }
-    addPoint(end);
-    endCurveEntity();
-    return true;
+    return onCurve(reversed, entity);
 }
 
 bool ChainListener::onCurve(bool reversed, Entity& entity) {
-    // Splines and NURBS curves as chords within the tolerance.
+    // Arcs, splines and NURBS curves as chords within the tolerance.
     mastercam::Boundary3DGenerator chords(tolerance);
     ChainManager::Chain whole;
     whole.closed = true;

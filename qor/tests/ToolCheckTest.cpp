@@ -55,6 +55,14 @@ TEST_F(ToolCheckTest, Cases) {
         Messages before;  // the findings ahead of the parameter set's own warnings
         Messages after;
     };
+    const auto tapered = [](double cornerRadius) {
+        return [cornerRadius](Fixture& s) {
+            s.tool.type = TOOL_TAPERED_MILL;
+            s.regeneration.snapshot.toolType = TOOL_TAPERED_MILL;
+            s.tool.taperAngle = 10;
+            s.tool.cornerRadius = cornerRadius;
+        };
+    };
     const std::vector<Case> cases = {
         {"a sound tool", [](Fixture&) {}, {}, {}},
         {"no tool",
@@ -130,22 +138,13 @@ TEST_F(ToolCheckTest, Cases) {
          [](Fixture& s) { s.tool.cornerRadius = 5.1; },
          {{MESSAGE_WARNING, u"Using tool which doesn't match tool in tool database."}},
          {{MESSAGE_WARNING, u"Corner radius of tool is clamped to upper limit."}}},
+        // A 10 degree taper allows up to 5 sqrt((1 + sin 10)/(1 - sin 10)), about 5.96.
         {"a tapered mill takes a larger corner radius",
-         [](Fixture& s) {
-             s.tool.type = TOOL_TAPERED_MILL;
-             s.regeneration.snapshot.toolType = TOOL_TAPERED_MILL;
-             s.tool.taperAngle = 10;
-             s.tool.cornerRadius = 5.95;
-         },
+         tapered(5.95),
          {{MESSAGE_WARNING, u"Using tool which doesn't match tool in tool database."}},
          {}},
         {"a tapered mill beyond its limit",
-         [](Fixture& s) {
-             s.tool.type = TOOL_TAPERED_MILL;
-             s.regeneration.snapshot.toolType = TOOL_TAPERED_MILL;
-             s.tool.taperAngle = 10;
-             s.tool.cornerRadius = 5.97;
-         },
+         tapered(5.97),
          {{MESSAGE_WARNING, u"Using tool which doesn't match tool in tool database."}},
          {{MESSAGE_WARNING, u"Corner radius of tool is clamped to upper limit."}}},
         {"linking heights at the surface",
