@@ -10,6 +10,7 @@
 #include "base/system/OperatingSystem.h"
 #include "base/system/Process.h"
 #include "platform/os/Desktop.h"
+#include "qor/regeneration/PreviewMovementType.h"
 #include "qor/regeneration/Regenerate.h"
 #include "qor/tests/HostOperationFixture.h"
 #include "testsupport/TestEnvironment.h"
@@ -114,4 +115,12 @@ TEST_F(CacheDecisionTest, TimeTextShowsHoursMinutesAndSeconds) {
     r.startTime = DateTime(currentTimeMicroseconds() - 59500000);
     r.timing[1] = cpu;
     EXPECT_EQ(r.getTimeText(text), u"Elapsed time 0:00:59, processing time approximately 0:00:00");
+}
+
+TEST(PreviewMovementTypeTest, KindsOfThePreview) {
+    const std::pair<int, int> cases[] = {{0, 0},   {2, 2},   {1, 1},  {3, 1},  {6, 1}, {7, 11},
+                                         {10, 11}, {12, 11}, {13, 1}, {15, 1}, {-1, 1}};
+    for (const auto& [type, shown] : cases) {
+        EXPECT_EQ(toPreviewMovementType(type), shown) << type;
+    }
 }
