@@ -169,9 +169,7 @@ TEST_F(ChainExtractionTest, ArcsStayArcsOnlyForTwoDimensionalStrategies) {
     EXPECT_TRUE(chords.isClosed(0));
 }
 
-TEST_F(ChainExtractionTest, FailuresThrowAfterTheirMessages) {
-    // A chain member the listener cannot read: a point inside a closed boundary is fine,
-    // but no operation at all, or a strategy missing, ends the extraction.
+TEST_F(ChainExtractionTest, NoOperationOrNoStrategyEndsTheExtraction) {
     MasterCam::beginSession();
     Regenerate none{OperationSnapshot(mastercam::Operation())};
     none.parameters.set(Parameters::STRATEGY, 0);
