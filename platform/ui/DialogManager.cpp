@@ -337,8 +337,10 @@ WindowHandle createDialogIndirect(const DialogTemplate& dialog, WindowHandle own
             clientToScreen(owner, origin);
         }
     }
-    const WindowHandle window = createWindow(dialog.exStyle, u"#32770", dialog.caption, style, origin.x,
-                                             origin.y, width, height, owner, 0);
+    // A dialog inside another one lets Tab and the arrows walk into its controls.
+    const uint32_t exStyle = dialog.exStyle | ((dialog.style & DS_CONTROL) != 0 ? WS_EX_CONTROLPARENT : 0);
+    const WindowHandle window =
+        createWindow(exStyle, u"#32770", dialog.caption, style, origin.x, origin.y, width, height, owner, 0);
     if (window == nullptr) {
         return nullptr;
     }

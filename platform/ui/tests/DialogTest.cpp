@@ -223,6 +223,59 @@ TEST_F(DialogTest, ModalRunReadsTheFieldsBackAndKeepsItsOwnerDisabled) {
     EXPECT_TRUE(unscriptedInteractions().empty());
 }
 
+// Opens the numbered dialog from its Keep box, as a dialog that asks something more would.
+class AskingDialog : public SampleDialog {
+public:
+    intptr_t innerResult = 0;
+
+protected:
+    void onKeep() {
+        CDialog inner(301, this);
+        innerResult = inner.DoModal();
+    }
+    DECLARE_MESSAGE_MAP()
+};
+
+BEGIN_MESSAGE_MAP(AskingDialog, SampleDialog)
+ON_BN_CLICKED(kKeep, &AskingDialog::onKeep)
+END_MESSAGE_MAP()
+
+TEST_F(DialogTest, NestedModalRunsTakeTheNextStepsInTurn) {
+    InteractionScript script;
+    script.click(kKeep, u"qor.dialog.sample");
+    script.click(IDOK, u"301");
+    script.click(IDOK, u"qor.dialog.sample");
+    AskingDialog dialog;
+    EXPECT_EQ(dialog.DoModal(), IDOK);
+    EXPECT_EQ(dialog.innerResult, IDOK);
+    EXPECT_EQ(script.remaining(), 0u);
+    const std::vector<InteractionRecord> journal = interactionJournal();
+    ASSERT_EQ(journal.size(), 2u);
+    EXPECT_EQ(journal[0].name, u"301");  // the inner run ends first
+    EXPECT_EQ(journal[1].name, u"QOR.DIALOG.SAMPLE");
+    EXPECT_TRUE(unscriptedInteractions().empty());
+}
+
+TEST_F(DialogTest, ModalRunEndsWithoutAResultOnQuitOrDestruction) {
+    {
+        InteractionScript script;
+        script.act([](const Interaction&) { postQuitMessage(4); });
+        SampleDialog dialog;
+        EXPECT_EQ(dialog.DoModal(), -1);
+        Message quit;
+        ASSERT_TRUE(peekMessage(quit, nullptr, 0, 0, PM_REMOVE));  // left for the outer loop
+        EXPECT_EQ(quit.message, WM_QUIT);
+        EXPECT_EQ(quit.wParam, 4u);
+    }
+    {
+        InteractionScript script;
+        script.act([](const Interaction& i) { destroyWindow(i.window); });
+        SampleDialog dialog;
+        EXPECT_EQ(dialog.DoModal(), -1);
+        EXPECT_EQ(dialog.m_hWnd, nullptr);
+    }
+}
+
 void endWithFive(WindowHandle window, uint32_t, uintptr_t id, uint32_t) {
     killTimer(window, id);
     endDialog(window, 5);
@@ -284,6 +337,28 @@ TEST_F(DialogTest, DialogKeysMoveTheFocusAndPressButtons) {
     EXPECT_TRUE(isDialogEnded(dialog.m_hWnd, &result));
     EXPECT_EQ(result, IDCANCEL);
     EXPECT_FALSE(isWindowVisible(dialog.m_hWnd));
+}
+
+TEST_F(DialogTest, TabWalksIntoTheControlsOfAnInnerDialog) {
+    addDialogTemplates(resourceModule(u"dialog test extra"),
+                       "DIALOG \"qor.dialog.outer\"\nSTYLE WS_POPUP\n"
+                       "CONTROL \"\", 10, \"Edit\", WS_TABSTOP, 0, 0, 10, 10\n"
+                       "CONTROL \"OK\", 1, \"Button\", WS_TABSTOP, 0, 20, 10, 10\n"
+                       "DIALOG \"qor.dialog.inner\"\nSTYLE WS_CHILD | WS_VISIBLE | DS_CONTROL\n"
+                       "CONTROL \"\", 20, \"Edit\", WS_TABSTOP, 0, 0, 10, 10\n",
+                       "nested.dlg");
+    CDialog outer(u"qor.dialog.outer");
+    ASSERT_TRUE(outer.Create(u"qor.dialog.outer"));
+    DialogTemplate inner;
+    ASSERT_TRUE(findDialogTemplate(u"qor.dialog.inner", inner));
+    ASSERT_NE(createDialogIndirect(inner, outer.m_hWnd), nullptr);
+    outer.ShowWindow(SW_SHOW);
+    ASSERT_EQ(focusId(), 10);
+    for (const int32_t expected : {1, 20, 10}) {
+        pressKey(VK_TAB);
+        pumpPending();
+        EXPECT_EQ(focusId(), expected);
+    }
 }
 
 TEST_F(DialogTest, EnterPressesTheDefaultButtonAndTheFocusedControlSeesKeysFirst) {
