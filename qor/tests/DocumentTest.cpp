@@ -87,3 +87,11 @@ TEST(DocumentTest, WithoutRecordsNothingIsClearedOrUsed) {
     EXPECT_EQ(document.record(1).toolNumber, 5u);
     EXPECT_EQ(document.record(1).updates, 0);
 }
+
+TEST(DocumentTest, ANewDocumentHasAnEmptyToolTableAndLibrary) {
+    RecordDocument document(true);
+    EXPECT_TRUE(document.toolTable.entries.empty());
+    EXPECT_TRUE(document.toolLibrary.tools.empty());
+    EXPECT_TRUE(document.toolLibrary.path.empty());
+    EXPECT_EQ(1u, document.toolTable.allocateId());
+}

@@ -1,14 +1,17 @@
 #pragma once
 // The add-in's view of the open part: its file, its unit, the add-in's
-// operations in it and their texts, and two queries relating tool numbers to
-// those operations. The process holds one document, destroyed as its own
-// type: the interface is never deleted through its pointer.
+// operations in it and their texts, two queries relating tool numbers to those
+// operations, and the part's own tool table and tool library. The process
+// holds one document, destroyed as its own type: the interface is never
+// deleted through its pointer.
 
 #include <cstdint>
 #include <string>
 #include <vector>
 
 #include "geometry/Unit.h"
+#include "qor/tools/ToolLibrary.h"
+#include "qor/tools/ToolTable.h"
 
 class Document {
 public:
@@ -48,6 +51,9 @@ public:
     void clearToolNumber(uint32_t number);
     // Whether an operation other than `id` has a tool with `number`.
     bool isToolNumberUsed(uint32_t id, uint32_t number) const;
+
+    ToolTable toolTable;
+    ToolLibrary toolLibrary;
 
 protected:
     ~Document() = default;

@@ -9,10 +9,29 @@
 #include "geometry/NCTool.h"
 #include "qor/tools/Coolant.h"
 
+namespace DOM {
+class Node;
+}
+
+// The URI of the stand-alone tool document's namespace.
+const std::u16string& toolNamespace();
+
 class ToolSpecification : public NCTool {
 public:
     // A bull nose end mill, every size 0.
     ToolSpecification();
+
+    // The base record's rules, then every feed rate not above 0 (NaN too) becomes 0.
+    void normalize();
+
+    // Appends the tool's "tool" element, in `namespaceURI`, as the last child of
+    // `parent`. A failing DOM call throws and appends nothing. A type without a
+    // word is written "unspecified", so that the element stays readable.
+    void exportToXML(const DOM::Node& document, const DOM::Node& parent,
+                     const std::u16string& namespaceURI) const;
+    // The stand-alone tool document: declaration, stylesheet, comment and a root
+    // "tool" holding the tool's element; empty on any failure.
+    DOM::Node createDocument() const;
 
     // Appends translated warnings about doubtful but legal values: holder
     // diameter against the arbor, holder diameter and length set alone, feed
