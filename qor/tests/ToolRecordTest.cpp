@@ -4,6 +4,7 @@
 #include <string>
 
 #include "base/CodePage.h"
+#include "base/locale/LocaleTable.h"
 #include "qor/tools/ToolPropertyTexts.h"
 #include "qor/tools/ToolSpecification.h"
 #include "qor/tools/ToolWords.h"
@@ -13,7 +14,13 @@ namespace {
 using Text = Validified<std::u16string>;
 using Code = Validified<uint32_t>;
 
-TEST(ToolRecordTest, CoolantAndMaterialWords) {
+// Display texts come from the current locale, which start-up makes.
+class ToolRecordTest : public ::testing::Test {
+protected:
+    void SetUp() override { getNativeLocale(u"Built-in"); }
+};
+
+TEST_F(ToolRecordTest, CoolantAndMaterialWords) {
     struct Case {
         Text attribute;
         Code coolant;
@@ -45,7 +52,7 @@ TEST(ToolRecordTest, CoolantAndMaterialWords) {
     EXPECT_EQ(u"unspecified", materialName(9));
 }
 
-TEST(ToolRecordTest, DisplayTexts) {
+TEST_F(ToolRecordTest, DisplayTexts) {
     EXPECT_EQ(u"spherical end mill", toolTypeText(6));
     EXPECT_EQ(u"counter sink", toolTypeText(20));
     EXPECT_EQ(u"flood", coolantText(1));
@@ -58,7 +65,7 @@ TEST(ToolRecordTest, DisplayTexts) {
     }
 }
 
-TEST(ToolRecordTest, DefaultToolAndNormalize) {
+TEST_F(ToolRecordTest, DefaultToolAndNormalize) {
     ToolSpecification tool;
     EXPECT_EQ(7, tool.type);
     EXPECT_EQ(1, tool.unit);
@@ -79,7 +86,7 @@ TEST(ToolRecordTest, DefaultToolAndNormalize) {
     EXPECT_EQ(0, tool.retractionFeedrate);
 }
 
-TEST(ToolRecordTest, LengthText) {
+TEST_F(ToolRecordTest, LengthText) {
     struct Case {
         double length;
         int32_t unit;
@@ -107,7 +114,7 @@ TEST(ToolRecordTest, LengthText) {
     }
 }
 
-TEST(ToolRecordTest, PropertyTexts) {
+TEST_F(ToolRecordTest, PropertyTexts) {
     ToolSpecification tool;
     tool.type = 5;  // a flat end mill has a taper angle but no corner radius
     tool.cornerRadius = 2;

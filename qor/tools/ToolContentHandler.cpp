@@ -3,23 +3,17 @@
 #include <utility>
 
 #include "base/CodePage.h"
-#include "qor/kernel/TraceLog.h"
 #include "qor/tools/AttributeHelpers.h"
 #include "qor/tools/ToolWords.h"
 
 ToolContentHandler::ToolContentHandler(const std::u16string& namespaceURI, const char16_t* rootName,
-                                       int32_t toolDepth, const char* traceName)
-    : namespace_(namespaceURI), rootName_(rootName), toolDepth_(toolDepth), traceName_(traceName) {}
+                                       int32_t toolDepth)
+    : namespace_(namespaceURI), rootName_(rootName), toolDepth_(toolDepth) {}
 
 ToolContentHandler::~ToolContentHandler() = default;
 
-void ToolContentHandler::traceOpen() const {
-    traceLog(TRACE_TOOLS | TRACE_OPEN, "bool %s::startElement\n", traceName_);
-}
-
 bool ToolContentHandler::startElement(const std::u16string& namespaceURI, const std::u16string& localName,
                                       const std::u16string&, const SAXAttributes& attributes) {
-    traceOpen();
     ++depth_;
     text_.clear();
     if (namespaceURI != namespace_) {
@@ -36,11 +30,7 @@ bool ToolContentHandler::startElement(const std::u16string& namespaceURI, const 
     } else {
         accepted = startToolChild(localName, attributes);
     }
-    if (!accepted) {
-        return false;
-    }
-    traceLog(TRACE_TOOLS | TRACE_CLOSE, "return true;\n");
-    return true;
+    return accepted;
 }
 
 bool ToolContentHandler::startTool(const SAXAttributes& attributes) {
@@ -65,7 +55,6 @@ bool ToolContentHandler::startToolChild(const std::u16string& localName, const S
             section.length = parseDoubleOr(getAttribute(attributes, u"length"), 0);
             section.diameter = parseDoubleOr(getAttribute(attributes, u"diameter"), 0);
             sections_.push_back(section);
-            traceLog(TRACE_TOOLS, "%g / %g\n", section.length, section.diameter);
             state_ = IN_SECTION;
         }
         return true;

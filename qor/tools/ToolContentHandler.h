@@ -47,9 +47,8 @@ public:
     const std::u16string& getVersion() const { return version_; }
 
 protected:
-    // `toolDepth` is the depth of the "tool" elements; `traceName` names the reader in the trace.
-    ToolContentHandler(const std::u16string& namespaceURI, const char16_t* rootName, int32_t toolDepth,
-                       const char* traceName);
+    // `toolDepth` is the depth of the "tool" elements.
+    ToolContentHandler(const std::u16string& namespaceURI, const char16_t* rootName, int32_t toolDepth);
     ~ToolContentHandler() override;
 
     // A start tag of the namespace in state IN_ROOT or IN_CONTAINER; false stops the parse.
@@ -71,12 +70,10 @@ protected:
 private:
     bool startToolChild(const std::u16string& localName, const SAXAttributes& attributes);
     void endToolChild();
-    void traceOpen() const;
 
     std::u16string namespace_;
     const char16_t* rootName_;
     int32_t toolDepth_;
-    const char* traceName_;
     std::u16string version_;
     std::vector<ToolGeometry::Section> sections_;
 };

@@ -5,7 +5,7 @@
 #include "qor/tools/ToolLibrary.h"
 
 ToolLibraryContentHandler::ToolLibraryContentHandler()
-    : ToolContentHandler(toolLibraryNamespace(), u"tool-library", 2, "ToolLibrary") {}
+    : ToolContentHandler(toolLibraryNamespace(), u"tool-library", 2) {}
 
 ToolLibraryContentHandler::~ToolLibraryContentHandler() = default;
 

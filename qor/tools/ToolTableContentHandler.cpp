@@ -6,7 +6,7 @@
 #include "qor/tools/ToolTable.h"
 
 ToolTableContentHandler::ToolTableContentHandler()
-    : ToolContentHandler(toolTableNamespace(), u"tool-table", 3, "ToolTable") {}
+    : ToolContentHandler(toolTableNamespace(), u"tool-table", 3) {}
 
 ToolTableContentHandler::~ToolTableContentHandler() = default;
 
