@@ -6,10 +6,9 @@
 #include "base/TextConversion.h"
 #include "base/locale/LocaleText.h"
 #include "base/locale/Message.h"
-#include "base/xml/ComInitializer.h"
 #include "base/xml/DOM.h"
 #include "qor/tools/AttributeHelpers.h"
-#include "qor/tools/ToolDocumentHeader.h"
+#include "qor/tools/ToolDocumentSupport.h"
 #include "qor/tools/ToolWords.h"
 
 namespace {
@@ -165,23 +164,11 @@ void ToolSpecification::exportToXML(const DOM::Node& document, const DOM::Node& 
 }
 
 DOM::Node ToolSpecification::createDocument() const {
-    ComInitializer com;
-    if (!com.isInitialized()) {
-        return {};
-    }
-    try {
-        DOM::Node document;
-        if (!DOM::createDocument(document)) {
-            return {};
-        }
+    return createToolDocument([this](const DOM::Node& document) {
         appendToolDocumentHeader(document, u"tool.xsl");
         const DOM::Node root = DOM::createElement(document, u"tool", toolNamespace());
         setElementAttribute(root, u"version", u"1.0");
         DOM::appendRootElement(document, root);
         exportToXML(document, root, toolNamespace());
-        return document;
-    } catch (...) {
-        // A failing DOM call: the caller gets no document.
-        return {};
-    }
+    });
 }

@@ -1,12 +1,12 @@
 #include "qor/tools/ToolTable.h"
 
 #include <bitset>
+#include <utility>
 
 #include "base/TextConversion.h"
-#include "base/xml/ComInitializer.h"
 #include "base/xml/DOM.h"
 #include "base/xml/SAXReader.h"
-#include "base/xml/XMLException.h"
+#include "qor/tools/ToolDocumentSupport.h"
 #include "qor/tools/ToolTableContentHandler.h"
 
 namespace {
@@ -67,24 +67,12 @@ bool ToolTable::hasDuplicateNumber(uint32_t id) const {
 }
 
 DOM::Node ToolTable::createDocument() const {
-    ComInitializer com;
-    if (!com.isInitialized()) {
-        return {};
-    }
-    try {
-        DOM::Node document;
-        if (!DOM::createDocument(document)) {
-            return {};
-        }
+    return createToolDocument([this](const DOM::Node& document) {
         DOM::appendProcessingInstruction(
             document, DOM::createProcessingInstruction(document, u"xml",
                                                        u"version='1.0' encoding='utf-8' standalone='yes'"));
         DOM::appendRootElement(document, writeToolTable(document, toolTableNamespace()));
-        return document;
-    } catch (...) {
-        // A failing DOM call: the caller gets no document.
-        return {};
-    }
+    });
 }
 
 DOM::Node ToolTable::writeToolTable(const DOM::Node& document, const std::u16string& namespaceURI) const {
@@ -100,25 +88,10 @@ DOM::Node ToolTable::writeToolTable(const DOM::Node& document, const std::u16str
 }
 
 bool ToolTable::readFromXML(const std::u16string& xml) {
-    ComInitializer com;
-    if (!com.isInitialized()) {
-        return false;
-    }
-    SAXReader reader;
-    if (!reader.create()) {
-        return false;
-    }
     ToolTableContentHandler handler;
-    reader.setContentHandler(handler);
-    try {
-        if (!reader.parse(xml) || handler.getVersion() != u"1.0") {
-            return false;
-        }
-        entries = std::move(handler.getEntries());
-        return true;
-    } catch (const DOM::SAXException&) {
-        throw;
-    } catch (...) {
-        throw DOM::SAXException();
+    if (!readToolDocument(handler, [&xml](SAXReader& reader) { return reader.parse(xml); })) {
+        return false;
     }
+    entries = std::move(handler.getEntries());
+    return true;
 }
