@@ -7,6 +7,7 @@
 #include "base/locale/LocaleTable.h"
 #include "qor/tools/ToolPropertyTexts.h"
 #include "qor/tools/ToolSpecification.h"
+#include "qor/tools/ToolTypeText.h"
 #include "qor/tools/ToolWords.h"
 
 namespace {

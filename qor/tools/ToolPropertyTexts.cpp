@@ -10,6 +10,7 @@
 #include "base/locale/LocaleText.h"
 #include "base/locale/Message.h"
 #include "qor/tools/ToolSpecification.h"
+#include "qor/tools/ToolTypeText.h"
 #include "qor/tools/ToolWords.h"
 
 namespace {

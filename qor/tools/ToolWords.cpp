@@ -12,14 +12,6 @@ constexpr std::array<const char16_t*, 5> kMaterialWords = {u"unspecified", u"hss
                                                            u"ceramics"};
 
 const Message UNSPECIFIED = "unspecified";
-const Message TYPE_TEXTS[] = {
-    "unspecified",   "drill",         "center drill",       "spot drill",
-    "block drill",   "flat end mill", "spherical end mill", "bull nose end mill",
-    "chamfer mill",  "face mill",     "slot mill",          "radius mill",
-    "dovetail mill", "tapered mill",  "lollipop mill",      "tap right hand",
-    "tap left hand", "reamer",        "boring bar",         "counter bore",
-    "counter sink",
-};
 const Message COOLANT_TEXTS[] = {"disabled", "flood", "mist", "tool"};
 const Message MATERIAL_TEXTS[] = {"unspecified", "hss", "ti coated", "carbide", "ceramics"};
 const Message KIND_TEXTS[] = {"milling tool", "drilling tool", "multi-head"};
@@ -66,8 +58,6 @@ Validified<uint32_t> parseMaterial(const Validified<std::u16string>& attribute, 
     }
     return {};
 }
-
-std::u16string toolTypeText(int32_t type) { return textOf(TYPE_TEXTS, type); }
 
 std::u16string coolantText(uint32_t coolant) { return textOf(COOLANT_TEXTS, coolant); }
 

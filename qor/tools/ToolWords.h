@@ -30,9 +30,8 @@ Validified<uint32_t> parseCoolant(const Validified<std::u16string>& attribute, u
 // As parseCoolant; also takes "ti-coated" for 2.
 Validified<uint32_t> parseMaterial(const Validified<std::u16string>& attribute, uint32_t fallback);
 
-// Display texts, translated at every call. Values without a text of their own
-// give "unspecified".
-std::u16string toolTypeText(int32_t type);
+// Display texts, translated at every call (the tool type's is in ToolTypeText.h).
+// Values without a text of their own give "unspecified".
 std::u16string coolantText(uint32_t coolant);
 std::u16string materialText(uint32_t material);
 // 1 "milling tool", 2 "drilling tool", 3 "multi-head".
