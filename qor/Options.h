@@ -59,6 +59,15 @@ public:
         intermediatePolicy_.store(policy, std::memory_order_relaxed);
     }
 
+    // "allow multi threading": the host may run the add-in's regenerations on
+    // its own worker threads; off by default.
+    bool getAllowMultiThreading() const { return allowMultiThreading_.load(std::memory_order_relaxed); }
+    void setAllowMultiThreading(bool on) { allowMultiThreading_.store(on, std::memory_order_relaxed); }
+    // "keep module resident": the add-in's library holds a reference on
+    // itself so that the host does not unload it; on by default.
+    bool getKeepModuleResident() const { return keepModuleResident_.load(std::memory_order_relaxed); }
+    void setKeepModuleResident(bool on) { keepModuleResident_.store(on, std::memory_order_relaxed); }
+
     // "intermediate folder": the folder for job files, taken inside the
     // product's temporary folder unless it is absolute; "qor" by default.
     std::u16string getIntermediateFolder() const;
@@ -75,5 +84,7 @@ private:
     std::atomic<bool> reuseStl_{false};
     std::atomic<bool> showHints_{true};
     std::atomic<bool> warningsAsErrors_{false};
+    std::atomic<bool> allowMultiThreading_{false};
+    std::atomic<bool> keepModuleResident_{true};
     std::atomic<uint32_t> intermediatePolicy_{KEEP_INTERMEDIATE_FILES};
 };

@@ -15,3 +15,15 @@ uint32_t Product::getVersionMicro() { return QOR_PRODUCT_VERSION_MICRO; }
 uint32_t Product::getVersionBuild() { return QOR_PRODUCT_VERSION_BUILD; }
 
 std::u16string Product::getRegistryKey() { return u"Software\\VARNO Integration\\Lumaro for Mastercam"; }
+
+std::u16string Product::getCompanyKey() { return u"Software\\VARNO Integration"; }
+std::u16string Product::getCompanyName() { return u"VARNO Integration"; }
+// The hosts are placeholders of the reserved ".example" domain until the
+// maker's addresses are settled; the paths are the product's own.
+std::u16string Product::getCompanyWebAddress() { return u"http://www.varno.example"; }
+std::u16string Product::getWebSite() { return u"http://www.lumaro.example"; }
+std::u16string Product::getDownloadUrl() { return u"https://download.lumaro.example/lumaro/download/qor/"; }
+
+std::u16string Product::getNamespaceUri(const std::u16string& area) {
+    return getCompanyWebAddress() + u"/namespace/" + area;
+}

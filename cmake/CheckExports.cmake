@@ -1,0 +1,25 @@
+# Compares the dynamic symbols a library defines (nm -D --defined-only) with the
+# list of names in EXPECTED_FILE, one a line: nothing more and nothing less may
+# be visible.
+#   cmake -DLIBRARY=<file> -DEXPECTED_FILE=<file> -P CheckExports.cmake
+execute_process(COMMAND nm -D --defined-only ${LIBRARY} OUTPUT_VARIABLE listing RESULT_VARIABLE failed)
+if(failed)
+  message(FATAL_ERROR "nm could not read ${LIBRARY}")
+endif()
+string(REPLACE "\n" ";" lines "${listing}")
+set(found)
+foreach(line ${lines})
+  if(line MATCHES "^[0-9a-fA-F]* +[A-Za-z] +([^ ]+)$")
+    list(APPEND found ${CMAKE_MATCH_1})
+  endif()
+endforeach()
+file(STRINGS ${EXPECTED_FILE} expected REGEX "^[^#]")
+list(SORT found)
+list(SORT expected)
+set(extra ${found})
+list(REMOVE_ITEM extra ${expected})
+set(missing ${expected})
+list(REMOVE_ITEM missing ${found})
+if(extra OR missing)
+  message(FATAL_ERROR "Exports of ${LIBRARY} differ.\nNot expected: ${extra}\nMissing: ${missing}")
+endif()

@@ -1,0 +1,316 @@
+#include "qor/entry/FailureReporting.h"
+
+#include <fcntl.h>
+#include <unistd.h>
+
+#include <algorithm>
+#include <atomic>
+#include <cstdlib>
+#include <cstring>
+#include <new>
+#include <typeinfo>
+
+#include "base/CodePage.h"
+#include "base/Format.h"
+#include "base/FormatPrintf.h"
+#include "base/TextConversion.h"
+#include "base/locale/LocaleText.h"
+#include "base/locale/Message.h"
+#include "qor/Product.h"
+#include "qor/entry/HostMessages.h"
+#include "qor/regeneration/KernelStream.h"
+#include "qor/regeneration/Session.h"
+
+namespace {
+
+const Message EXCEPTION_CAPTION = "Exception";
+const Message UNEXPECTED_WITH_LOCATION = "Unexpected C++ exception %1 (%2:%3) occured.";
+const Message UNEXPECTED_WITH_CLASS = "Unexpected C++ exception %1 occured.";
+const Message UNEXPECTED = "Unexpected C++ exception occured.";
+const Message ALLOCATION_FAILED = "Failed to allocate %1 bytes of memory.";
+const Message LARGEST_FREE_REGION = "The maximum continuous memory available is %1 bytes.";
+
+std::atomic<ErrorReporter> reporterSlot{&defaultErrorReporter};
+
+thread_local KernelStream* streamOnThread = nullptr;
+thread_local Session* sessionOnThread = nullptr;
+thread_local bool reportingOutOfMemory = false;
+
+// The size of the largest gap between the mappings of /proc/self/maps below
+// the top of the user address space, read without allocating.
+uint64_t largestFreeRegion() {
+    const int file = ::open("/proc/self/maps", O_RDONLY | O_CLOEXEC);
+    if (file < 0) {
+        return 0;
+    }
+    char buffer[4096];
+    size_t kept = 0;
+    uint64_t previousEnd = 0x10000;
+    uint64_t largest = 0;
+    for (;;) {
+        const ssize_t got = ::read(file, buffer + kept, sizeof(buffer) - 1 - kept);
+        if (got <= 0) {
+            break;
+        }
+        kept += static_cast<size_t>(got);
+        buffer[kept] = 0;
+        char* line = buffer;
+        while (char* end = static_cast<char*>(std::memchr(line, '\n', buffer + kept - line))) {
+            char* dash = nullptr;
+            const uint64_t start = std::strtoull(line, &dash, 16);
+            const uint64_t stop = *dash == '-' ? std::strtoull(dash + 1, nullptr, 16) : start;
+            if (start > previousEnd && start - previousEnd > largest) {
+                largest = start - previousEnd;
+            }
+            previousEnd = std::max(previousEnd, stop);
+            line = end + 1;
+        }
+        kept = static_cast<size_t>(buffer + kept - line);
+        std::memmove(buffer, line, kept);
+    }
+    ::close(file);
+    return largest;
+}
+
+std::u16string textOrNull(const char16_t* text) { return text != nullptr ? std::u16string(text) : u"<NULL>"; }
+
+std::u16string runtimeClassName(const std::type_info& type) { return toWide(internTypeName(type)); }
+
+std::u16string address(uint64_t value) { return toHexText(reinterpret_cast<const void*>(value)); }
+
+// The texts both translators share, by code; empty for a code without its own.
+std::u16string commonFaultText(const NativeFaultRecord& record) {
+    const std::u16string at = address(record.address);
+    switch (record.code) {
+        case 0x80000002:
+            return format(u"Misalignment of operand at address %1.", at);
+        case 0x80000004:
+            return format(u"Got signal from single-instruction mechanism at address %1.", at);
+        case 0xC0000005: {
+            const std::u16string invalid = address(record.information[1]);
+            if (record.information[0] == 0) {
+                return format(u"Access violation at address %1 due to read access of invalid address %2.", at,
+                              invalid);
+            }
+            if (record.information[0] == 1) {
+                return format(u"Access violation at address %1 due to write access of invalid address %2.",
+                              at, invalid);
+            }
+            return format(u"Access violation at address %1 due to access of invalid address %2.", at,
+                          invalid);
+        }
+        case 0xC0000006:
+            return format(u"Access of non-present page at address %1.", at);
+        case 0xC0000025:
+            return format(u"Non-continueable execution at address %1.", at);
+        case 0xC0000026:
+            return format(u"Invalid disposition at address %1.", at);
+        case 0xC000008C:
+            return format(u"Access of out-of-bounds element at address %1.", at);
+        case 0xC000008D:
+            return format(u"Floating-point operation on denormalized operand at address %1.", at);
+        case 0xC000008E:
+            return format(u"Floating-point division by zero at address %1.", at);
+        case 0xC000008F:
+            return format(u"Inexact floating-point result at address %1.", at);
+        case 0xC0000090:
+            return format(u"Invalid floating-point operation at address %1.", at);
+        case 0xC0000091:
+            return format(u"Floating-point overflow at address %1.", at);
+        case 0xC0000092:
+            return format(u"Overflow or underflow of floating-point stack at address %1.", at);
+        case 0xC0000093:
+            return format(u"Floating-point underflow at address %1.", at);
+        case 0xC0000094:
+            return format(u"Integer division by zero at address %1.", at);
+        case 0xC0000095:
+            return format(u"Integer overflow at address %1.", at);
+        case 0xC0000096:
+            return format(u"Execution of priveledged instruction at address %1.", at);
+        case 0xC000001D:
+            return format(u"Execution of illegal instruction at address %1.", at);
+        case 0xC00000FD:
+            return format(u"Stack overflow at address %1.", at);
+        case 0xC06D007E:
+            return format(u"Module %1 not found exception during delayed load occurred at address %2.",
+                          record.module, at);
+        case 0xC06D007F:
+            return format(u"Function %1:%2 not found exception during delayed load occurred at address %3.",
+                          record.module, record.procedure, at);
+        default:
+            return {};
+    }
+}
+
+constexpr uint32_t CPP_EXCEPTION = 0xE06D7363;
+
+bool carriesThrownType(const NativeFaultRecord& record) {
+    return record.informationCount >= 3 && !record.thrownType.empty();
+}
+
+}  // namespace
+
+ErrorReporter setErrorReporter(ErrorReporter reporter) { return reporterSlot.exchange(reporter); }
+
+ErrorReporter getErrorReporter() { return reporterSlot.load(); }
+
+void defaultErrorReporter(const Exception*, const std::u16string&, const std::u16string&,
+                          const CatchLocation&) {}
+
+void dispatchErrorReport(const Exception* exception, const std::u16string& message,
+                         const std::u16string& kind, const CatchLocation& location) {
+    if (ErrorReporter reporter = reporterSlot.load()) {
+        reporter(exception, message, kind, location);
+    }
+}
+
+void reportException(const Exception& exception, const CatchLocation& location) {
+    dispatchErrorReport(&exception, exception.getMessage(), runtimeClassName(typeid(exception)), location);
+}
+
+void reportStdException(const std::exception& exception, const CatchLocation& location) {
+    dispatchErrorReport(nullptr, toWide(exception.what()), runtimeClassName(typeid(exception)), location);
+}
+
+void reportError(const std::u16string& message, const std::u16string& kind, const CatchLocation& location) {
+    dispatchErrorReport(nullptr, message, kind, location);
+}
+
+void reportCurrentException(const CatchLocation& location) {
+    try {
+        throw;
+    } catch (const Exception& exception) {
+        reportException(exception, location);
+    } catch (const std::exception& exception) {
+        reportStdException(exception, location);
+    } catch (const std::u16string& text) {
+        reportError(text, u"Literal", location);
+    } catch (const char16_t* text) {
+        reportError(textOrNull(text), u"Literal", location);
+    } catch (...) {
+        reportError(u"An unknown error occurred!", u"", location);
+    }
+}
+
+std::u16string formatErrorReport(const Exception* exception, const std::u16string& message,
+                                 const std::u16string& kind, const CatchLocation& location) {
+    if (exception != nullptr) {
+        const char* className = exception->getClassName();
+        const SourceLocation& thrown = exception->getLocation();
+        return format(u"%1\r\nType: %2\r\nThrown at: %3:%4\r\nCaught at: %5:%6", message,
+                      className != nullptr ? toWide(className) : std::u16string(u"<NULL>"),
+                      textOrNull(thrown.file), thrown.line, location.file.empty() ? u"<NULL>" : location.file,
+                      location.line);
+    }
+    return format(u"%1\r\n%2\r\nCaught at: %3:%4", message, kind,
+                  location.file.empty() ? u"<NULL>" : location.file, location.line);
+}
+
+void showErrorReport(const Exception* exception, const std::u16string& message, const std::u16string& kind,
+                     const CatchLocation& location) {
+    showHostErrorMessage(formatErrorReport(exception, message, kind, location), Product::getTitle());
+}
+
+std::u16string describeNativeFault(const NativeFaultRecord& record) {
+    const std::u16string at = address(record.address);
+    if (record.code == 0x80000003) {
+        return u"Breakpoint encountered.";
+    }
+    if (record.code == CPP_EXCEPTION) {
+        if (carriesThrownType(record)) {
+            return formatPrintf(u"Unhandled C++ exception (0x%08x %s) at address %s.",
+                                static_cast<uint32_t>(record.thrownObject), record.thrownType, at);
+        }
+        return format(u"Unhandled C++ exception at address %1.", at);
+    }
+    std::u16string text = commonFaultText(record);
+    return !text.empty() ? text : formatPrintf(u"Exception 0x%08x occurred at address %s.", record.code, at);
+}
+
+std::u16string describeRegenerationFault(const NativeFaultRecord& record) {
+    const std::u16string at = address(record.address);
+    switch (record.code) {
+        case 0xC0000008:
+        case 0xC0000017:
+        case 0xC000013A:
+            return {};
+        case 0x80000003:
+            return u"breakpoint encountered";
+        case CPP_EXCEPTION:
+            if (carriesThrownType(record)) {
+                return format(u"Unhandled C++ exception (%1 %2) at address %3.", address(record.thrownObject),
+                              record.thrownType, at);
+            }
+            return format(u"Unhandled C++ exception at address %1.", at);
+        default:
+            break;
+    }
+    std::u16string text = commonFaultText(record);
+    return !text.empty() ? text
+                         : format(u"Exception %1 occurred at address %2.",
+                                  toHexText(record.code, HEX_PREFIX | HEX_PAD), at);
+}
+
+NativeException makeNativeException(const NativeFaultRecord& record) {
+    NativeException exception;
+    exception.address = record.address;
+    if (record.code == 0xC0000005) {
+        exception.dataAddress = record.information[1];
+    }
+    exception.setMessage(describeNativeFault(record));
+    return exception;
+}
+
+void purecallHandler() { throwException(NotImplementedException()); }
+
+RegenerationOnThread::RegenerationOnThread(KernelStream* stream, Session* session)
+    : previousStream_(streamOnThread), previousSession_(sessionOnThread) {
+    streamOnThread = stream;
+    sessionOnThread = session;
+}
+
+RegenerationOnThread::~RegenerationOnThread() {
+    streamOnThread = previousStream_;
+    sessionOnThread = previousSession_;
+}
+
+int outOfMemoryHandler(uint64_t size) {
+    if (reportingOutOfMemory || streamOnThread == nullptr) {
+        return 0;
+    }
+    reportingOutOfMemory = true;
+    try {
+        streamOnThread->addErrorMessage(format(getMessageText(ALLOCATION_FAILED), size));
+        streamOnThread->addInformationMessage(
+            format(getMessageText(LARGEST_FREE_REGION), largestFreeRegion()), 0);
+        if (sessionOnThread != nullptr) {
+            sessionOnThread->abort();
+        }
+    } catch (...) {
+        // Out of memory while reporting it: the allocation fails all the same.
+    }
+    reportingOutOfMemory = false;
+    return 0;
+}
+
+void outOfMemoryNewHandler() {
+    outOfMemoryHandler(0);
+    throw std::bad_alloc();
+}
+
+std::u16string formatUnexpectedException(const Exception& exception) {
+    const char* className = exception.getClassName();
+    if (className == nullptr) {
+        return getMessageText(UNEXPECTED);
+    }
+    const SourceLocation& thrown = exception.getLocation();
+    if (thrown.file != nullptr) {
+        return format(getMessageText(UNEXPECTED_WITH_LOCATION), toWide(className),
+                      std::u16string(thrown.file), thrown.line);
+    }
+    return format(getMessageText(UNEXPECTED_WITH_CLASS), toWide(className));
+}
+
+void reportUnexpectedException(const Exception& exception) {
+    showHostErrorMessage(formatUnexpectedException(exception), getMessageText(EXCEPTION_CAPTION));
+}

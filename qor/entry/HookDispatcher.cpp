@@ -1,0 +1,277 @@
+#include "qor/entry/HookDispatcher.h"
+
+#include <array>
+#include <new>
+#include <set>
+#include <utility>
+
+#include "base/CodePage.h"
+#include "base/Format.h"
+#include "base/Module.h"
+#include "base/Thread.h"
+#include "base/locale/LocaleText.h"
+#include "base/locale/Message.h"
+#include "base/system/Files.h"
+#include "qor/ApplicationContext.h"
+#include "qor/Options.h"
+#include "qor/Product.h"
+#include "qor/entry/FailureReporting.h"
+#include "qor/entry/HostMessages.h"
+#include "qor/mastercam/MasterCam.h"
+#include "qor/mastercam/OperationCache.h"
+#include "standins/mastercam/Dialogs.h"
+
+int32_t Global::hookDepth = 0;
+uint32_t Global::residentReferences = 0;
+bool openingHook = false;
+
+namespace {
+
+const Message ALREADY_RUNNING = "The C-hook is already running.";
+const Message ALREADY_RUNNING_FROM = "The C-hook is already running from '%1'.";
+const Message VERSION_CONFLICT = "The C-hook is not compatible with version %1.%2 of Mastercam.";
+const Message VERSION_CONFLICT_CAPTION = "Version conflict";
+const Message INCOMPATIBLE_OPERATION =
+    "The operation has been created by an incompatible version %1.%2.%3.%4.";
+const Message INVALID_OPERATION_CAPTION = "Error: invalid operation";
+const Message UPGRADE_WARNINGS_CAPTION = "Upgrade warnings";
+const Message EXCEPTION_CAPTION = "Exception";
+const Message UNEXPECTED_EXCEPTION = "Unexpected exception occured.";
+
+constexpr int32_t THREAD_PRIORITY_HIGHEST = 2;
+
+std::array<HookWork, 6> hookWork;
+std::set<uint32_t> editedOperations;
+
+HookWork& workOf(HookEntry kind) { return hookWork.at(static_cast<size_t>(kind)); }
+
+bool runWork(HookEntry kind, uint32_t operationId) {
+    const HookWork& work = workOf(kind);
+    return work ? work(operationId) : false;
+}
+
+// The failure of an entry's work in the error box "Exception".
+void showWorkFailure() {
+    std::u16string text;
+    try {
+        throw;
+    } catch (const Exception& exception) {
+        text = dynamic_cast<const NativeException*>(&exception) != nullptr
+                   ? exception.getMessage()
+                   : getMessageText(UNEXPECTED_EXCEPTION);
+    } catch (const std::bad_alloc& exception) {
+        text = format(u"Memory allocation exception: %1", toWide(exception.what()));
+    } catch (...) {
+        text = getMessageText(UNEXPECTED_EXCEPTION);
+    }
+    showHostErrorMessage(text, getMessageText(EXCEPTION_CAPTION));
+}
+
+// Undoes on scope exit what the dispatcher set up on the way in.
+class DispatchScope {
+public:
+    DispatchScope() : previousNewHandler_(std::set_new_handler(&outOfMemoryNewHandler)) {
+        ++Global::hookDepth;
+    }
+    ~DispatchScope() {
+        // Only the lock this entry took goes, and not when the library became
+        // resident during the run: then it keeps the lock for the process.
+        if (lockTaken_ && Global::residentReferences == 0) {
+            if (mastercam::CWnd* window = MasterCam::getMainWindow()) {
+                window->RemoveProp(getModuleLockProperty().c_str());
+            }
+        }
+        --Global::hookDepth;
+        std::set_new_handler(previousNewHandler_);
+        if (mastercam::CWnd* window = MasterCam::getMainWindow()) {
+            window->EnableWindow(true);
+        }
+    }
+    DispatchScope(const DispatchScope&) = delete;
+    DispatchScope& operator=(const DispatchScope&) = delete;
+
+    void lockTaken() { lockTaken_ = true; }
+
+private:
+    std::new_handler previousNewHandler_;
+    bool lockTaken_ = false;
+};
+
+// The editing mark of the parameters entry, cleared however the work ends.
+// (The add-in never changes the process's current folder, so there is no
+// folder to give back.)
+class OperationWorkScope {
+public:
+    OperationWorkScope(HookEntry kind, uint32_t operationId)
+        : operationId_(operationId), editing_(kind == HookEntry::Parameters) {
+        if (editing_) {
+            markEditing(operationId_);
+        }
+    }
+    ~OperationWorkScope() {
+        if (editing_) {
+            clearEditing(operationId_);
+        }
+    }
+    OperationWorkScope(const OperationWorkScope&) = delete;
+    OperationWorkScope& operator=(const OperationWorkScope&) = delete;
+
+private:
+    uint32_t operationId_;
+    bool editing_;
+};
+
+bool runOperationWork(HookEntry kind) {
+    if (!MasterCam::updateCurrentOperation()) {
+        return false;
+    }
+    const uint32_t id = MasterCam::getCurrentOperationId();
+    OperationWorkScope scope(kind, id);
+    if (id == 0 || MasterCam::getCurrentOperationRecord().isEmpty()) {
+        return false;
+    }
+    if (kind == HookEntry::Parameters) {
+        return runWork(kind, id);
+    }
+    Validified<Parameters> parameters;
+    if (!loadHookParameters(parameters, id).isValid()) {
+        return false;
+    }
+    const bool result = runWork(kind, id);
+    // Kinds 3 and 4 answer true once their dialog ran.
+    return kind == HookEntry::Regenerate ? result : true;
+}
+
+}  // namespace
+
+void ensureApplicationContext() {
+    if (ApplicationContext::getInstance() == nullptr) {
+        ApplicationContext::create();
+    }
+    if (getErrorReporter() == &defaultErrorReporter) {
+        setErrorReporter(&showErrorReport);
+    }
+}
+
+bool initializeHook() {
+    MasterCam::beginSession();
+    ensureApplicationContext();
+    if (Global::hookDepth != 0) {
+        showHostErrorMessage(getMessageText(ALREADY_RUNNING), Product::getTitle());
+        return false;
+    }
+    return true;
+}
+
+bool dispatchHook(HookEntry kind) {
+    bool result = false;
+    try {
+        ScopedThreadPriority priority(THREAD_PRIORITY_HIGHEST);
+        DispatchScope scope;
+        ensureApplicationContext();
+        if (kind == HookEntry::MainMenu) {
+            keepModuleResident();
+        }
+        if (MasterCam::getMajorVersion() < 9) {
+            showHostErrorMessage(format(getMessageText(VERSION_CONFLICT), MasterCam::getMajorVersion(),
+                                        MasterCam::getMinorVersion()),
+                                 getMessageText(VERSION_CONFLICT_CAPTION));
+            return false;
+        }
+        if (Global::residentReferences == 0) {
+            mastercam::CWnd* window = MasterCam::getMainWindow();
+            const std::u16string property = getModuleLockProperty();
+            if (window != nullptr && window->GetProp(property.c_str()) != 0) {
+                reportModuleLocked();
+                return false;
+            }
+            if (window != nullptr &&
+                window->SetProp(property.c_str(), reinterpret_cast<uintptr_t>(getThisModule()))) {
+                scope.lockTaken();
+            }
+        }
+        keepModuleResident();
+        OperationCache::refresh();
+        MasterCam::reloadOperations();
+        try {
+            if (kind == HookEntry::MainMenu) {
+                runWork(kind, 0);
+                MasterCam::clearCurrentOperationRecord();
+            } else {
+                result = runOperationWork(kind);
+            }
+        } catch (...) {
+            showWorkFailure();
+        }
+    } catch (...) {
+        // Failures around the work (context, operation tables) are reported
+        // like the work's own; the scopes have set everything back.
+        try {
+            showWorkFailure();
+        } catch (...) {
+        }
+    }
+    return result;
+}
+
+bool keepModuleResident() {
+    if (!Options::options().getKeepModuleResident() || Global::residentReferences != 0) {
+        return true;
+    }
+    ModuleHandle self = getThisModule();
+    ModuleHandle loaded = loadLibrary(getModulePath(self));
+    if (loaded == nullptr) {
+        return false;
+    }
+    if (loaded != self) {
+        freeLibrary(loaded);
+        return false;
+    }
+    ++Global::residentReferences;
+    return true;
+}
+
+std::u16string getModuleLockProperty() { return Product::getNamespaceUri(u"qor/module-lock"); }
+
+void reportModuleLocked() {
+    mastercam::CWnd* window = MasterCam::getMainWindow();
+    const uintptr_t holder = window != nullptr ? window->GetProp(getModuleLockProperty().c_str()) : 0;
+    // NOLINTNEXTLINE(performance-no-int-to-ptr): the property holds a module handle
+    const std::u16string path = getLongPath(getModulePath(reinterpret_cast<ModuleHandle>(holder)));
+    showHostErrorMessage(format(getMessageText(ALREADY_RUNNING_FROM), path), Product::getTitle());
+}
+
+Validified<Parameters>& loadHookParameters(Validified<Parameters>& parameters, uint32_t operationId) {
+    try {
+        Parameters loaded;
+        std::vector<std::u16string> warnings;
+        if (!Parameters::loadFromOperation(operationId, loaded, warnings)) {
+            auto version = [&loaded](ParameterID id) {
+                return loaded.contains(id) ? loaded.getInteger(id) : 0;
+            };
+            showHostErrorMessage(
+                format(getMessageText(INCOMPATIBLE_OPERATION), version(ParameterID::MAJOR),
+                       version(ParameterID::MINOR), version(ParameterID::MICRO), version(ParameterID::BUILD)),
+                getMessageText(INVALID_OPERATION_CAPTION));
+            parameters = Validified<Parameters>();
+            return parameters;
+        }
+        if (!warnings.empty()) {
+            std::u16string text;
+            for (const std::u16string& warning : warnings) {
+                text += warning + u"\n";
+            }
+            showHostInformationMessage(text, getMessageText(UPGRADE_WARNINGS_CAPTION));
+        }
+        parameters = Validified<Parameters>(std::move(loaded));
+    } catch (const Exception&) {
+        parameters = Validified<Parameters>();
+    }
+    return parameters;
+}
+
+void markEditing(uint32_t operationId) { editedOperations.insert(operationId); }
+void clearEditing(uint32_t operationId) { editedOperations.erase(operationId); }
+bool isEditing(uint32_t operationId) { return editedOperations.contains(operationId); }
+
+HookWork setHookWork(HookEntry kind, HookWork work) { return std::exchange(workOf(kind), std::move(work)); }

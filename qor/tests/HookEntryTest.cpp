@@ -1,0 +1,192 @@
+#include <gtest/gtest.h>
+
+#include <new>
+#include <stdexcept>
+#include <string>
+#include <vector>
+
+#include "base/CodePage.h"
+#include "base/Module.h"
+#include "base/locale/LocaleTable.h"
+#include "qor/Options.h"
+#include "qor/entry/FailureReporting.h"
+#include "qor/entry/HookDispatcher.h"
+#include "qor/mastercam/MasterCam.h"
+#include "qor/tests/HostOperationFixture.h"
+#include "standins/mastercam/Dialogs.h"
+#include "standins/mastercam/HostControl.h"
+
+extern "C" {
+int m_main();
+int m_about();
+int m_create_parallel();
+int m_version(int version);
+int hook_parameters();
+int hook_tool();
+int hook_regenerate();
+int is_multi_threadable();
+int is_no_tool();
+void hook_nci_left(void*, char* flag);
+void hook_nci_right(void*, char* flag);
+void update(void*, char* flag);
+}
+
+namespace control = mastercam::control;
+
+namespace {
+
+// A host with one C-hook operation made current, the add-in's preferences as
+// a test wants them, and no work installed for any entry kind.
+class HookEntryTest : public HostOperationTest {
+protected:
+    void SetUp() override {
+        getNativeLocale(u"Built-in");
+        HostOperationTest::SetUp();
+        MasterCam::setCurrentOperation(static_cast<uint32_t>(opId));
+        Options::options().setKeepModuleResident(false);
+        Options::options().setAllowMultiThreading(false);
+    }
+    void TearDown() override {
+        for (HookEntry kind : {HookEntry::MainMenu, HookEntry::Parameters, HookEntry::ToolPage,
+                               HookEntry::GeometryPage, HookEntry::Regenerate}) {
+            setHookWork(kind, {});
+        }
+        Options::options().setKeepModuleResident(true);
+        HostOperationTest::TearDown();
+    }
+    static std::string lockHolder() {
+        return std::to_string(MasterCam::getMainWindow()->GetProp(getModuleLockProperty().c_str()));
+    }
+};
+
+}  // namespace
+
+TEST(HookExportTest, ResultsByExport) {
+    EXPECT_EQ(m_version(2450), 2450);
+    EXPECT_EQ(m_version(2400), 2400);
+    EXPECT_EQ(m_version(2499), 2499);
+    EXPECT_EQ(m_version(2399), 2400);
+    EXPECT_EQ(m_version(2500), 2400);
+    EXPECT_EQ(is_no_tool(), 3);
+
+    // The preference is read at each call, no restart needed.
+    Options::options().setAllowMultiThreading(false);
+    EXPECT_EQ(is_multi_threadable(), 3);
+    Options::options().setAllowMultiThreading(true);
+    EXPECT_EQ(is_multi_threadable(), 0);
+    Options::options().setAllowMultiThreading(false);
+
+    for (auto* flagExport : {&hook_nci_left, &hook_nci_right, &update}) {
+        char flag = 0;
+        flagExport(nullptr, &flag);
+        EXPECT_EQ(flag, 1);
+        flagExport(nullptr, nullptr);  // a null flag is left alone
+    }
+}
+
+TEST_F(HookEntryTest, GatedCommandsDuringADispatcherRunAreRefused) {
+    std::vector<int> answers;
+    int32_t depthInside = -1;
+    setHookWork(HookEntry::Parameters, [&](uint32_t) {
+        depthInside = Global::hookDepth;
+        answers = {m_about(), m_create_parallel(), hook_tool(), hook_parameters(), m_main()};
+        return true;
+    });
+    EXPECT_EQ(hook_parameters(), 0);
+    EXPECT_EQ(depthInside, 1);
+    EXPECT_EQ(answers, (std::vector<int>{3, 3, 0, 0, 0}));
+    const std::string refusal = "Lumaro for Mastercam: The C-hook is already running.";
+    EXPECT_EQ(control::shownMessages(), std::vector<std::string>(5, refusal));
+    EXPECT_EQ(Global::hookDepth, 0);
+}
+
+TEST_F(HookEntryTest, AThrowingParametersEntryIsReportedAndEverythingIsSetBack) {
+    struct Case {
+        const char* name;
+        std::function<void()> fail;
+        std::string shown;
+    };
+    const Case cases[] = {
+        {"processor fault",
+         [] {
+             throw makeNativeException(
+                 {.code = 0xC0000005, .address = 0x1000, .informationCount = 2, .information = {0, 0x10}});
+         },
+         "Exception: Access violation at address 0x0000000000001000 due to read access of invalid address "
+         "0x0000000000000010."},
+        {"out of memory", [] { throw std::bad_alloc(); },
+         "Exception: Memory allocation exception: std::bad_alloc"},
+        {"std exception", [] { throw std::runtime_error("not shown"); },
+         "Exception: Unexpected exception occured."},
+        {"other exception", [] { throw RuntimeException(u"not shown"); },
+         "Exception: Unexpected exception occured."},
+        {"anything", [] { throw 42; }, "Exception: Unexpected exception occured."},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        MasterCam::setCurrentOperation(static_cast<uint32_t>(opId));
+        const size_t shownBefore = control::shownMessages().size();
+        const std::new_handler before = std::get_new_handler();
+        std::string lockDuringRun;
+        bool editingDuringRun = false;
+        setHookWork(HookEntry::Parameters, [&](uint32_t id) -> bool {
+            lockDuringRun = lockHolder();
+            editingDuringRun = isEditing(id);
+            EXPECT_NE(std::get_new_handler(), before);
+            c.fail();
+            return true;
+        });
+        EXPECT_EQ(hook_parameters(), 1);
+        EXPECT_EQ(control::shownMessages().size(), shownBefore + 1);
+        EXPECT_EQ(control::shownMessages().back(), c.shown);
+        EXPECT_EQ(lockDuringRun, std::to_string(reinterpret_cast<uintptr_t>(getThisModule())));
+        EXPECT_TRUE(editingDuringRun);
+        EXPECT_FALSE(isEditing(static_cast<uint32_t>(opId)));
+        EXPECT_EQ(Global::hookDepth, 0);
+        EXPECT_EQ(std::get_new_handler(), before);
+        EXPECT_EQ(lockHolder(), "0");
+        EXPECT_TRUE(MasterCam::getMainWindow()->IsWindowEnabled());
+    }
+}
+
+TEST_F(HookEntryTest, AnotherCopyHoldingTheLockIsNamed) {
+    // The host's own library stands for the other copy of the add-in.
+    ModuleHandle other = getModuleContaining(reinterpret_cast<const void*>(&mastercam::MessageBoxOk));
+    ASSERT_NE(other, nullptr);
+    MasterCam::getMainWindow()->SetProp(getModuleLockProperty().c_str(), reinterpret_cast<uintptr_t>(other));
+    bool ran = false;
+    setHookWork(HookEntry::Parameters, [&](uint32_t) { return ran = true; });
+
+    EXPECT_EQ(hook_parameters(), 1);
+    EXPECT_FALSE(ran);
+    EXPECT_EQ(control::shownMessages(),
+              std::vector<std::string>{"Lumaro for Mastercam: The C-hook is already running from '" +
+                                       toUTF8(getModulePath(other)) + "'."});
+    // The other copy's lock stays where it is.
+    EXPECT_EQ(lockHolder(), std::to_string(reinterpret_cast<uintptr_t>(other)));
+    EXPECT_EQ(Global::hookDepth, 0);
+}
+
+TEST_F(HookEntryTest, AnOldHostIsRefusedBeforeTheLock) {
+    control::setVersion(8, 5, 0);
+    bool ran = false;
+    setHookWork(HookEntry::Regenerate, [&](uint32_t) { return ran = true; });
+    EXPECT_EQ(hook_regenerate(), 1);
+    EXPECT_FALSE(ran);
+    EXPECT_EQ(control::shownMessages(),
+              std::vector<std::string>{
+                  "Version conflict: The C-hook is not compatible with version 8.5 of Mastercam."});
+}
+
+TEST_F(HookEntryTest, HookResultsFollowTheEntrysWork) {
+    // Kinds 3 to 5 load the operation's parameters first; an operation with
+    // none is refused with the version of what it stores.
+    setHookWork(HookEntry::Parameters, [](uint32_t) { return false; });
+    EXPECT_EQ(hook_parameters(), 1);
+    setHookWork(HookEntry::Regenerate, [](uint32_t) { return true; });
+    EXPECT_EQ(hook_regenerate(), 1);
+    EXPECT_EQ(
+        control::shownMessages(),
+        std::vector<std::string>{
+            "Error: invalid operation: The operation has been created by an incompatible version 0.0.0.0."});
+}
