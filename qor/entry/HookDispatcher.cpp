@@ -9,6 +9,7 @@
 #include "base/Format.h"
 #include "base/Module.h"
 #include "base/Thread.h"
+#include "base/locale/LocaleTable.h"
 #include "base/locale/LocaleText.h"
 #include "base/locale/Message.h"
 #include "base/system/Files.h"
@@ -144,7 +145,14 @@ bool runOperationWork(HookEntry kind) {
 
 }  // namespace
 
+void initializeSettings() {
+    // The built-in texts; the user's locale and preferences come with the
+    // settings files.
+    getNativeLocale(u"Built-in");
+}
+
 void ensureApplicationContext() {
+    initializeSettings();
     if (ApplicationContext::getInstance() == nullptr) {
         ApplicationContext::create();
     }
@@ -154,6 +162,7 @@ void ensureApplicationContext() {
 }
 
 bool initializeHook() {
+    initializeSettings();
     MasterCam::beginSession();
     ensureApplicationContext();
     if (Global::hookDepth != 0) {
@@ -166,6 +175,7 @@ bool initializeHook() {
 bool dispatchHook(HookEntry kind) {
     bool result = false;
     try {
+        initializeSettings();
         ScopedThreadPriority priority(THREAD_PRIORITY_HIGHEST);
         DispatchScope scope;
         ensureApplicationContext();

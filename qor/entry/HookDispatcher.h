@@ -29,6 +29,9 @@ extern uint32_t residentReferences;
 // main menu entry then does nothing.
 extern bool openingHook;
 
+// The settings start-up of the process: the built-in texts (once).
+void initializeSettings();
+
 // Creates the application context when there is none, and puts the
 // message-box reporter in the reporter slot while that holds the default,
 // whichever entry comes first.

@@ -110,8 +110,37 @@ TEST(FailureReportingTest, UnexpectedExceptionText) {
               "Unexpected C++ exception NullPointerException (qor/B.cpp:9) occured.");
 }
 
+namespace {
+
+// A fault record at 0x401000 with the given information words.
+NativeFaultRecord fault(uint32_t code, uint32_t count = 0, uint64_t first = 0, uint64_t second = 0) {
+    NativeFaultRecord record;
+    record.code = code;
+    record.address = 0x401000;
+    record.informationCount = count;
+    record.information[0] = first;
+    record.information[1] = second;
+    return record;
+}
+
+NativeFaultRecord delayLoad(uint32_t code, std::u16string module, std::u16string procedure) {
+    NativeFaultRecord record = fault(code);
+    record.module = std::move(module);
+    record.procedure = std::move(procedure);
+    return record;
+}
+
+NativeFaultRecord thrown(uint32_t count, std::u16string type, uint64_t object) {
+    NativeFaultRecord record = fault(0xE06D7363, count);
+    record.thrownType = std::move(type);
+    record.thrownObject = object;
+    return record;
+}
+
+}  // namespace
+
 TEST(FailureReportingTest, FaultTextsByCode) {
-    const uint64_t at = 0x401000;
+    const uint64_t at = 0x401000;  // where fault() puts every record
     struct Case {
         NativeFaultRecord record;
         std::string entry;
@@ -120,40 +149,29 @@ TEST(FailureReportingTest, FaultTextsByCode) {
     const std::string addr = "0x0000000000401000";
     const std::string ten = "0x0000000000000010";
     const Case cases[] = {
-        {{.code = 0xC0000005, .address = at, .informationCount = 2, .information = {0, 0x10}},
+        {fault(0xC0000005, 2, 0, 0x10),
          "Access violation at address " + addr + " due to read access of invalid address " + ten + ".",
          "Access violation at address " + addr + " due to read access of invalid address " + ten + "."},
-        {{.code = 0xC0000005, .address = at, .informationCount = 2, .information = {1, 0x10}},
-         "Access violation at address " + addr + " due to write access of invalid address " + ten + ".",
-         ""},
-        {{.code = 0xC0000005, .address = at, .informationCount = 2, .information = {8, 0x10}},
-         "Access violation at address " + addr + " due to access of invalid address " + ten + ".",
-         ""},
-        {{.code = 0x80000003, .address = at}, "Breakpoint encountered.", "breakpoint encountered"},
-        {{.code = 0xC0000025, .address = at}, "Non-continueable execution at address " + addr + ".", ""},
-        {{.code = 0xC0000096, .address = at},
-         "Execution of priveledged instruction at address " + addr + ".",
-         ""},
-        {{.code = 0xC0000094, .address = at}, "Integer division by zero at address " + addr + ".", ""},
-        {{.code = 0xC06D007E, .address = at, .module = u"js32.dll"},
-         "Module js32.dll not found exception during delayed load occurred at address " + addr + ".",
-         ""},
-        {{.code = 0xC06D007F, .address = at, .module = u"js32.dll", .procedure = u"run"},
+        {fault(0xC0000005, 2, 1, 0x10),
+         "Access violation at address " + addr + " due to write access of invalid address " + ten + ".", ""},
+        {fault(0xC0000005, 2, 8, 0x10),
+         "Access violation at address " + addr + " due to access of invalid address " + ten + ".", ""},
+        {fault(0x80000003), "Breakpoint encountered.", "breakpoint encountered"},
+        {fault(0xC0000025), "Non-continueable execution at address " + addr + ".", ""},
+        {fault(0xC0000096), "Execution of priveledged instruction at address " + addr + ".", ""},
+        {fault(0xC0000094), "Integer division by zero at address " + addr + ".", ""},
+        {delayLoad(0xC06D007E, u"js32.dll", u""),
+         "Module js32.dll not found exception during delayed load occurred at address " + addr + ".", ""},
+        {delayLoad(0xC06D007F, u"js32.dll", u"run"),
          "Function js32.dll:run not found exception during delayed load occurred at address " + addr + ".",
          ""},
-        {{.code = 0xE06D7363, .address = at, .informationCount = 2, .thrownType = u"Oops"},
-         "Unhandled C++ exception at address " + addr + ".",
+        {thrown(2, u"Oops", 0), "Unhandled C++ exception at address " + addr + ".",
          "Unhandled C++ exception at address " + addr + "."},
-        {{.code = 0xE06D7363,
-          .address = at,
-          .informationCount = 3,
-          .thrownType = u"Oops",
-          .thrownObject = 0x1234567890},
+        {thrown(3, u"Oops", 0x1234567890),
          "Unhandled C++ exception (0x34567890 Oops) at address " + addr + ".",
          "Unhandled C++ exception (0x0000001234567890 Oops) at address " + addr + "."},
-        {{.code = 0xC0000017, .address = at}, "Exception 0xc0000017 occurred at address " + addr + ".", "-"},
-        {{.code = 0x12345678, .address = at},
-         "Exception 0x12345678 occurred at address " + addr + ".",
+        {fault(0xC0000017), "Exception 0xc0000017 occurred at address " + addr + ".", "-"},
+        {fault(0x12345678), "Exception 0x12345678 occurred at address " + addr + ".",
          "Exception 0x12345678 occurred at address " + addr + "."},
     };
     for (const Case& c : cases) {

@@ -109,8 +109,12 @@ TEST_F(HookEntryTest, AThrowingParametersEntryIsReportedAndEverythingIsSetBack) 
     const Case cases[] = {
         {"processor fault",
          [] {
-             throw makeNativeException(
-                 {.code = 0xC0000005, .address = 0x1000, .informationCount = 2, .information = {0, 0x10}});
+             NativeFaultRecord record;
+             record.code = 0xC0000005;
+             record.address = 0x1000;
+             record.informationCount = 2;
+             record.information[1] = 0x10;
+             throw makeNativeException(record);
          },
          "Exception: Access violation at address 0x0000000000001000 due to read access of invalid address "
          "0x0000000000000010."},
