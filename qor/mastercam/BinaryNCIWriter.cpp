@@ -9,11 +9,13 @@
 #include "geometry/Arc3D.h"
 #include "nc/NCMoveFlags.h"
 #include "nc/NCParameterNames.h"
+#include "qor/mastercam/ChainManager.h"
+#include "qor/mastercam/Entity.h"
+#include "qor/mastercam/MasterCam.h"
+#include "qor/mastercam/Operation.h"
 #include "standins/mastercam/Nci.h"
 #include "standins/mastercam/Operations.h"
 #include "standins/mastercam/Records.h"
-#include "qor/mastercam/MasterCam.h"
-#include "qor/mastercam/Operation.h"
 
 namespace mastercam {
 
@@ -36,6 +38,7 @@ constexpr int16_t MARK_END = 32;
 constexpr int16_t MARK_OUTSIDE = 42;
 constexpr double FIVE_AXIS_RAPID_FEED = -2.0;
 constexpr int32_t FIRST_PARAMETER_NUMBER = 10000;
+constexpr int32_t CURVE_ON_SURFACE_ID = 1024;
 constexpr size_t PARAMETER_TEXT_BYTES = sizeof(nci_parameter::text) - 1;
 
 constexpr const char* CYCLE_VALUE_NAMES[] = {
@@ -420,35 +423,113 @@ bool BinaryNCIWriter::linear5D(const Vector3D& to, const Vector3D& direction, do
     return writeFiveAxis(to, direction, feed, flags, false);
 }
 
-bool BinaryNCIWriter::writeDrillingCycle(const Vector3D& hole, double feed) {
-    if (!startMove(Vector3D(hole.x, hole.y, firstHoleHeight_), true)) {
-        return false;
-    }
+BinaryNCIWriter::CycleValues BinaryNCIWriter::storedCycleValues() const {
+    CycleValues values;
+    values.dwell = cycleValue(NCParameterName::DWELL);
+    values.shift = cycleValue(NCParameterName::SHIFT);
+    values.firstPeck = cycleValue(NCParameterName::FIRST_PECK);
+    values.subsequentPeck = cycleValue(NCParameterName::SUBSEQUENT_PECK);
+    values.peckClearance = cycleValue(NCParameterName::PECK_CLEARANCE);
+    values.retractAmount = cycleValue(NCParameterName::RETRACT_AMOUNT);
+    return values;
+}
+
+bool BinaryNCIWriter::writeCycleRecord(const Vector3D& hole, double feed, const CycleValues& values,
+                                       const Vector3D& start) {
     // The cycle starts and ends at the height it begins from, which is also
     // its clearance and top: written as absolute heights so that the reader
     // gets them back from its differences.
-    const Vector3D start = position_;
     nci_bin& record = prepare(NCI_CYCLE);
     nci_cycle& cycle = record.cycle;
     cycle.type = static_cast<int16_t>(cycleType_);
     store(cycle.hole, hole);
-    cycle.dwell = cycleValue(NCParameterName::DWELL);
+    cycle.dwell = values.dwell;
     cycle.feed = feed;
-    cycle.first_peck = cycleValue(NCParameterName::FIRST_PECK);
-    cycle.subsequent_peck = cycleValue(NCParameterName::SUBSEQUENT_PECK);
-    cycle.peck_clearance = cycleValue(NCParameterName::PECK_CLEARANCE);
-    cycle.retract_amount = cycleValue(NCParameterName::RETRACT_AMOUNT);
+    cycle.first_peck = values.firstPeck;
+    cycle.subsequent_peck = values.subsequentPeck;
+    cycle.peck_clearance = values.peckClearance;
+    cycle.retract_amount = values.retractAmount;
     cycle.heights[0] = start.z;
     cycle.heights[1] = start.z;
     cycle.heights[2] = start.z;
-    cycle.shift = cycleValue(NCParameterName::SHIFT);
+    cycle.shift = values.shift;
     store(cycle.start, start);
-    if (!write(record) || !write(prepare(NCI_CYCLE_END))) {
+    if (!write(record)) {
+        return false;
+    }
+    position_ = Vector3D(hole.x, hole.y, start.z);
+    return true;
+}
+
+bool BinaryNCIWriter::writeDrillingCycle(const Vector3D& hole, double feed) {
+    if (!startMove(Vector3D(hole.x, hole.y, firstHoleHeight_), true)) {
+        return false;
+    }
+    if (!writeCycleRecord(hole, feed, storedCycleValues(), position_) || !write(prepare(NCI_CYCLE_END))) {
         return false;
     }
     cyclePending_ = false;
-    position_ = Vector3D(hole.x, hole.y, start.z);
     return true;
+}
+
+bool BinaryNCIWriter::writeCycle(const Vector3D& hole, double feed, const CycleValues& values) {
+    if (!startMove(Vector3D(hole.x, hole.y, firstHoleHeight_), true)) {
+        return false;
+    }
+    return writeCycleRecord(hole, feed, values, Vector3D(position_.x, position_.y, firstHoleHeight_));
+}
+
+bool BinaryNCIWriter::writeCycle(const Vector3D& hole, double feed) {
+    return writeCycle(hole, feed, storedCycleValues());
+}
+
+bool BinaryNCIWriter::writeCycleEnd(uint32_t flags) {
+    if (!startMove(position_, true)) {
+        return false;
+    }
+    if (!write(prepare(NCI_CYCLE_END))) {
+        return false;
+    }
+    insideCut_ = ((flags & NCMoveFlags::START) != 0 || insideCut_) && (flags & NCMoveFlags::END) == 0;
+    return true;
+}
+
+std::vector<std::string> BinaryNCIWriter::nameChainEntities(uint32_t operationId) {
+    struct Namer final : ChainManager::ChainManagerListener {
+        std::vector<std::string> names;
+        bool onEntity(bool, Entity& entity) override {
+            const int32_t kind = entity.getKind();
+            switch (kind) {
+                case P_ID:
+                    names.emplace_back("point");
+                    break;
+                case L_ID:
+                    names.emplace_back("line");
+                    break;
+                case A_ID:
+                    names.emplace_back("arc");
+                    break;
+                case S_ID:
+                    names.emplace_back("spline (parametric)");
+                    break;
+                case NB_ID:
+                    names.emplace_back("spline (nurbs)");
+                    break;
+                case SURF_ID:
+                    names.emplace_back("surface");
+                    break;
+                case CURVE_ON_SURFACE_ID:
+                    names.emplace_back("curve on surface");
+                    break;
+                default:
+                    names.push_back("unspecified entity " + std::to_string(kind));
+                    break;
+            }
+            return true;
+        }
+    } namer;
+    ChainManager(operationId).traverse(&namer);
+    return std::move(namer.names);
 }
 
 bool BinaryNCIWriter::arc(const Vector3D& center, const Vector3D& to, const Vector3D& normal, double feed,

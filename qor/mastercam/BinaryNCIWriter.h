@@ -76,6 +76,31 @@ public:
     // or when the host refuses it.
     bool writeParameterRecord(int32_t number, const std::string& text);
 
+    // The values of one drilling cycle record.
+    struct CycleValues {
+        double dwell = 0.0;
+        double shift = 0.0;
+        double firstPeck = 0.0;
+        double subsequentPeck = 0.0;
+        double peckClearance = 0.0;
+        double retractAmount = 0.0;
+    };
+    // Cycle records written one by one rather than through a pending cycle.
+    // Each needs an open section and writes the start block when it is still
+    // due. The closing record of a cycle, its start and end marks taken as a
+    // feed move takes them:
+    bool writeCycleEnd(uint32_t flags);
+    // a cycle at `hole` with the given values, starting from the current
+    // position at the first-hole height:
+    bool writeCycle(const Vector3D& hole, double feed, const CycleValues& values);
+    // the same with the values the float parameters set.
+    bool writeCycle(const Vector3D& hole, double feed);
+
+    // The kind of every entity of the operation's chains in traversal order:
+    // "point", "line", "arc", "spline (parametric)", "spline (nurbs)",
+    // "surface", "curve on surface", or "unspecified entity N" with the kind.
+    static std::vector<std::string> nameChainEntities(uint32_t operationId);
+
 private:
     nci_bin& prepare(int16_t code);
     bool write(nci_bin& record);
@@ -87,6 +112,9 @@ private:
     bool writeFiveAxis(const Vector3D& to, const Vector3D& direction, double feed, uint32_t flags,
                        bool isRapid);
     bool writeDrillingCycle(const Vector3D& hole, double feed);
+    CycleValues storedCycleValues() const;
+    bool writeCycleRecord(const Vector3D& hole, double feed, const CycleValues& values,
+                          const Vector3D& start);
     bool arc(const Vector3D& center, const Vector3D& to, const Vector3D& normal, double feed, uint32_t flags,
              bool counterClockwise);
     bool writeMovementType();

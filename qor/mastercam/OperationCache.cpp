@@ -8,16 +8,17 @@
 #include "base/Exception.h"
 #include "base/TextConversion.h"
 #include "qor/NotFoundException.h"
-#include "qor/parameters/Parameters.h"
 #include "qor/kernel/TraceLog.h"
 #include "qor/mastercam/MasterCam.h"
 #include "qor/mastercam/Operation.h"
+#include "qor/parameters/Parameters.h"
 
 namespace {
 
 struct CacheState {
     std::set<uint32_t> excluded;
     std::map<uint32_t, Parameters> parameters;
+    std::map<uint32_t, OperationCache::OperationValue> values;
     std::map<uint32_t, std::vector<QueuedMessage>> messages;
     std::vector<uint32_t> ids;
 };
@@ -129,6 +130,7 @@ void OperationCache::erase(uint32_t id) {
     Guard guard(getMutex());
     state().parameters.erase(id);
     state().excluded.erase(id);
+    state().values.erase(id);
     state().messages.erase(id);
 }
 
@@ -136,6 +138,7 @@ void OperationCache::clear() {
     Guard guard(getMutex());
     state().parameters.clear();
     state().excluded.clear();
+    state().values.clear();
 }
 
 void OperationCache::refresh() {
@@ -150,6 +153,7 @@ void OperationCache::refresh() {
     Guard guard(getMutex());
     state().ids = std::move(ids);
     state().parameters.clear();
+    state().values.clear();
     state().excluded = std::move(excluded);
 }
 
@@ -166,6 +170,7 @@ void OperationCache::update(uint32_t id) {
     }
     cache.parameters.erase(id);
     cache.excluded.erase(id);
+    cache.values.erase(id);
     cache.messages.erase(id);
     if (exists && !hook) {
         cache.excluded.insert(id);
@@ -186,4 +191,15 @@ std::vector<QueuedMessage> OperationCache::getMessages(uint32_t id) {
 void OperationCache::setMessages(uint32_t id, std::vector<QueuedMessage> messages) {
     Guard guard(getMutex());
     state().messages.insert_or_assign(id, std::move(messages));
+}
+
+std::optional<OperationCache::OperationValue> OperationCache::findValue(uint32_t id) {
+    Guard guard(getMutex());
+    auto found = state().values.find(id);
+    return found != state().values.end() ? std::optional<OperationValue>(found->second) : std::nullopt;
+}
+
+void OperationCache::setValue(uint32_t id, const OperationValue& value) {
+    Guard guard(getMutex());
+    state().values.insert_or_assign(id, value);
 }

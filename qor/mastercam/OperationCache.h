@@ -10,8 +10,10 @@
 // cache (and the part-file cache's entries), and nothing is returned by
 // reference. Parameter sets are read from the host outside the lock.
 
+#include <array>
 #include <cstdint>
 #include <mutex>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -22,6 +24,13 @@ class Parameters;
 
 class OperationCache {
 public:
+    // A plain 24-byte value that other code keeps per operation; the cache
+    // gives it no meaning and only forgets it with the operation.
+    struct OperationValue {
+        std::array<uint8_t, 24> bytes{};
+        bool operator==(const OperationValue&) const = default;
+    };
+
     OperationCache() = delete;
 
     // The identifiers of the host's list, in order, that carry the add-in's
@@ -42,7 +51,8 @@ public:
     static bool load(uint32_t id);
     // Forgets everything known of the operation, its messages included.
     static void erase(uint32_t id);
-    // Forgets every parameter set and exclusion (identifiers and messages stay).
+    // Forgets every parameter set, exclusion and kept value (identifiers and
+    // messages stay).
     static void clear();
     // Takes the host's list anew, forgets every set, and excludes at once every
     // listed operation that is not a C-hook one.
@@ -56,6 +66,11 @@ public:
     static std::vector<QueuedMessage> getMessages(uint32_t id);
     // Replaces the operation's messages; callable from any thread.
     static void setMessages(uint32_t id, std::vector<QueuedMessage> messages);
+
+    // The value kept for the operation, if any, and its replacement; forgotten
+    // by erase, clear and refresh.
+    static std::optional<OperationValue> findValue(uint32_t id);
+    static void setValue(uint32_t id, const OperationValue& value);
 
     // The lock of the cache, also held by the part-file cache over its entries.
     static std::mutex& getMutex();

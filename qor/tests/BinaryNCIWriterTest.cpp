@@ -11,16 +11,19 @@
 #include "geometry/NCTool.h"
 #include "nc/NCMoveFlags.h"
 #include "nc/NCParameterNames.h"
+#include "qor/mastercam/BinaryNCIWriter.h"
+#include "qor/tests/HostOperationFixture.h"
+#include "standins/mastercam/ChainControl.h"
+#include "standins/mastercam/GeometryControl.h"
 #include "standins/mastercam/HostControl.h"
 #include "standins/mastercam/Nci.h"
 #include "standins/mastercam/NciControl.h"
 #include "standins/mastercam/OperationControl.h"
-#include "qor/mastercam/BinaryNCIWriter.h"
-#include "qor/tests/HostOperationFixture.h"
 #include "testsupport/TestEnvironment.h"
 
 using mastercam::BinaryNCIWriter;
 using mastercam::nci_bin;
+using mastercam::nci_cycle;
 namespace control = mastercam::control;
 namespace name = NCParameterName;
 
@@ -295,6 +298,81 @@ TEST_F(BinaryNCIWriterTest, DrillingCycle) {
     EXPECT_EQ(s - (cycle.cycle.heights[0] - cycle.cycle.heights[1]), 20);
     EXPECT_EQ(s - (cycle.cycle.heights[0] - cycle.cycle.heights[2]), 20);
     EXPECT_EQ(cycle.cycle.heights[0], 20);
+}
+
+TEST_F(BinaryNCIWriterTest, SeparateCycleWriters) {
+    // Outside a section nothing is written.
+    EXPECT_FALSE(writer->writeCycle(Vector3D(1, 1, 0), 50));
+    EXPECT_FALSE(writer->writeCycleEnd(0));
+    open();
+    writer->setFloatParameter(name::FIRST_HOLE_Z, 15);
+    writer->setFloatParameter(name::DWELL, 0.5);
+    writer->setFloatParameter(name::FIRST_PECK, 3);
+    writer->setIntegerParameter(name::DRILLING_CYCLE, 2);
+    ASSERT_TRUE(writer->writeCycle(Vector3D(4, 5, -10), 80));  // the stored values
+    ASSERT_TRUE(writer->rapid(Vector3D(7, 7, 30), 0));
+    BinaryNCIWriter::CycleValues values;
+    values.dwell = 1;
+    values.shift = 0.2;
+    values.firstPeck = 4;
+    values.subsequentPeck = 2;
+    values.peckClearance = 0.3;
+    values.retractAmount = 0.6;
+    ASSERT_TRUE(writer->writeCycle(Vector3D(8, 8, -5), 60, values));
+
+    // The start block positions above the first hole; no record 80 follows
+    // either cycle and no linear move is written.
+    EXPECT_EQ(point(records()[0].point.point), Vector3D(4, 5, 15));
+    EXPECT_TRUE(recordsOf(mastercam::NCI_CYCLE_END).empty());
+    EXPECT_TRUE(recordsOf(mastercam::NCI_LINEAR).empty());
+    const std::vector<nci_bin> cycles = recordsOf(mastercam::NCI_CYCLE);
+    ASSERT_EQ(cycles.size(), 2u);
+    EXPECT_EQ(cycles[0].cycle.type, 2);
+    EXPECT_EQ(cycles[0].cycle.dwell, 0.5);
+    EXPECT_EQ(cycles[0].cycle.first_peck, 3);
+    EXPECT_EQ(cycles[0].cycle.feed, 80);
+    EXPECT_EQ(point(cycles[0].cycle.start), Vector3D(4, 5, 15));
+    // The second starts where the rapid ended, at the first-hole height.
+    const nci_cycle& second = cycles[1].cycle;
+    EXPECT_EQ(point(second.hole), Vector3D(8, 8, -5));
+    EXPECT_EQ(point(second.start), Vector3D(7, 7, 15));
+    EXPECT_EQ(second.feed, 60);
+    EXPECT_EQ(second.dwell, 1);
+    EXPECT_EQ(second.shift, 0.2);
+    EXPECT_EQ(second.first_peck, 4);
+    EXPECT_EQ(second.subsequent_peck, 2);
+    EXPECT_EQ(second.peck_clearance, 0.3);
+    EXPECT_EQ(second.retract_amount, 0.6);
+
+    // The closing record takes the marks as a feed move: a start mark opens a
+    // cut (a five-axis move inside it is marked 22), an end mark closes it (42).
+    ASSERT_TRUE(writer->writeCycleEnd(START));
+    ASSERT_TRUE(writer->linear5D(Vector3D(8, 8, 20), Vector3D(0, 0, 1), 100, 0));
+    ASSERT_TRUE(writer->writeCycleEnd(END));
+    ASSERT_TRUE(writer->linear5D(Vector3D(8, 8, 25), Vector3D(0, 0, 1), 100, 0));
+    EXPECT_EQ(recordsOf(mastercam::NCI_CYCLE_END).size(), 2u);
+    const std::vector<nci_bin> fiveAxis = recordsOf(mastercam::NCI_FIVE_AXIS);
+    ASSERT_EQ(fiveAxis.size(), 2u);
+    EXPECT_EQ(fiveAxis[0].five_axis.mark, 22);
+    EXPECT_EQ(fiveAxis[1].five_axis.mark, 42);
+    // A refused write answers false.
+    control::injectFault("bnci_write_to_disk", 1);
+    EXPECT_FALSE(writer->writeCycle(Vector3D(9, 9, -5), 60, values));
+}
+
+TEST_F(BinaryNCIWriterTest, NamesTheKindsOfTheChainEntities) {
+    EXPECT_TRUE(BinaryNCIWriter::nameChainEntities(static_cast<uint32_t>(opId)).empty());
+    mastercam::DB_LIST_ENT* spline =
+        control::addSpline(0, 2, {{{{0, 0, 0}, {1, 0, 0}, {2, 0, 0}, {3, 0, 0}}}}, 0);
+    mastercam::DB_LIST_ENT* nurbs = control::addNurbs(1, {{3, 0, 0}, {3, 4, 0}}, {0, 0, 1, 1});
+    control::addChain(opId, control::makeChain({{control::addLine({0, 0, 0}, {0, 1, 0})},
+                                                {control::addArc({0, 0, 0}, 1, 0, M_PI / 2)},
+                                                {spline},
+                                                {nurbs}},
+                                               false, u"Curves"));
+    control::addChain(opId, control::makeChain({{control::addPoint({1, 2, 3})}}, true, u"Home", 'H'));
+    EXPECT_EQ(BinaryNCIWriter::nameChainEntities(static_cast<uint32_t>(opId)),
+              (std::vector<std::string>{"line", "arc", "spline (parametric)", "spline (nurbs)", "point"}));
 }
 
 TEST_F(BinaryNCIWriterTest, ParameterBelow10000StopsTheStartBlock) {

@@ -14,6 +14,12 @@ namespace {
 
 std::vector<uint8_t> damagedBlock() { return std::vector<uint8_t>(64, 0xEE); }
 
+OperationCache::OperationValue keptValue(uint8_t first) {
+    OperationCache::OperationValue value;
+    value.bytes[0] = first;
+    return value;
+}
+
 }  // namespace
 
 TEST_F(OperationCacheTest, ListsTheAddinOperationsInHostOrderAndExcludesTheOthers) {
@@ -79,6 +85,31 @@ TEST_F(OperationCacheTest, UpdateFollowsTheHostList) {
     OperationCache::update(999);    // not in the host: not listed
     EXPECT_EQ(OperationCache::getIds(), (std::vector<uint32_t>{first, added}));
     EXPECT_FALSE(OperationCache::contains(added));
+}
+
+TEST_F(OperationCacheTest, KeptValuesGoWithTheOperation) {
+    const uint32_t id = addStored(Parameters(Strategy::POCKET, UNIT_MILLIMETERS));
+    OperationCache::OperationValue value;
+    value.bytes[0] = 7;
+    value.bytes[23] = 9;
+    struct Case {
+        const char* what;
+        void (*forget)(uint32_t);
+    };
+    for (const Case& c : {Case{"erase", [](uint32_t i) { OperationCache::erase(i); }},
+                          Case{"clear", [](uint32_t) { OperationCache::clear(); }},
+                          Case{"refresh", [](uint32_t) { OperationCache::refresh(); }},
+                          Case{"update", [](uint32_t i) { OperationCache::update(i); }}}) {
+        SCOPED_TRACE(c.what);
+        OperationCache::setValue(id, value);
+        OperationCache::setValue(id + 1, keptValue(1));
+        EXPECT_EQ(OperationCache::findValue(id), value);
+        c.forget(id);
+        EXPECT_FALSE(OperationCache::findValue(id).has_value());
+        // Erase and update forget only the operation they are given.
+        EXPECT_EQ(OperationCache::findValue(id + 1).has_value(), c.what[0] == 'e' || c.what[0] == 'u');
+        OperationCache::clear();
+    }
 }
 
 TEST_F(OperationCacheTest, MessagesStoredFromWorkersWhileTheInterfaceErases) {
