@@ -8,14 +8,14 @@
 #include <set>
 
 #include "base/DateTime.h"
-#include "standins/mastercam/Entities.h"
-#include "standins/mastercam/Selection.h"
-#include "standins/mastercam/Session.h"
-#include "standins/mastercam/Surfaces.h"
 #include "qor/mastercam/AssociationIterator.h"
 #include "qor/mastercam/EntityIterator.h"
 #include "qor/mastercam/MasterCam.h"
 #include "qor/mastercam/OperationGeometryDetail.h"
+#include "standins/mastercam/Entities.h"
+#include "standins/mastercam/Selection.h"
+#include "standins/mastercam/Session.h"
+#include "standins/mastercam/Surfaces.h"
 
 namespace mastercam {
 
@@ -145,6 +145,49 @@ std::vector<int32_t> Geometry::getSurfaceNumbers(uint32_t op) {
         return true;
     });
     return numbers;
+}
+
+std::vector<int32_t> Geometry::getSurfaceNumbers(uint32_t op, bool check) {
+    std::vector<int32_t> numbers;
+    forEachAssociation(op, [&](const ent& record) {
+        if (record.tp.kind == ASSOC_TP_GEOMETRY && ((record.tp.check & 2) != 0) == check) {
+            numbers.push_back(record.tp.target_number);
+        }
+        return true;
+    });
+    return numbers;
+}
+
+std::vector<DB_LIST_ENT*> Geometry::getPointPointers(uint32_t op) {
+    std::vector<DB_LIST_ENT*> pointers;
+    pointers.reserve(256);
+    forEachAssociation(op, [&](const ent& record) {
+        if (record.tp.kind == ASSOC_ENTITY) {
+            pointers.push_back(record.tp.eptr);
+        }
+        return true;
+    });
+    return pointers;
+}
+
+std::vector<Vector3D> Geometry::getPoints(uint32_t op) {
+    std::vector<Vector3D> points;
+    points.reserve(256);
+    auto target = zeroedRecord();
+    for (DB_LIST_ENT* pointer : getPointPointers(op)) {
+        if (readEntity(pointer, *target) && target->id == P_ID) {
+            points.emplace_back(target->pt.pt[0], target->pt.pt[1], target->pt.pt[2]);
+        }
+    }
+    return points;
+}
+
+Vector3D Geometry::getPointPosition(DB_LIST_ENT* pointer) {
+    auto target = zeroedRecord();
+    if (!readEntity(pointer, *target) || target->id != P_ID) {
+        return Vector3D();
+    }
+    return Vector3D(target->pt.pt[0], target->pt.pt[1], target->pt.pt[2]);
 }
 
 uint32_t Geometry::countAssociations(uint32_t op) {
@@ -369,5 +412,22 @@ std::vector<int32_t> Geometry::difference(const std::vector<int32_t>& from,
                  [&](int32_t n) { return skip.count(n) == 0; });
     return result;
 }
+
+std::vector<int32_t> Geometry::unite(const std::vector<int32_t>& first, const std::vector<int32_t>& second) {
+    std::set<int32_t> seen;
+    std::vector<int32_t> result;
+    for (const std::vector<int32_t>* list : {&first, &second}) {
+        std::copy_if(list->begin(), list->end(), std::back_inserter(result),
+                     [&](int32_t n) { return seen.insert(n).second; });
+    }
+    return result;
+}
+
+uint32_t Geometry::getSolidTime(uint32_t key) {
+    auto found = solidTimes().find(key);
+    return found != solidTimes().end() ? found->second : 0;
+}
+
+void Geometry::setSolidTime(uint32_t key, uint32_t time) { solidTimes()[key] = time; }
 
 }  // namespace mastercam

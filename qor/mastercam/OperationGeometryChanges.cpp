@@ -7,16 +7,16 @@
 #include <map>
 #include <set>
 
-#include "standins/mastercam/Entities.h"
-#include "standins/mastercam/Selection.h"
-#include "standins/mastercam/Session.h"
-#include "standins/mastercam/Surfaces.h"
 #include "qor/mastercam/AssociationIterator.h"
 #include "qor/mastercam/EntityIterator.h"
 #include "qor/mastercam/MasterCam.h"
 #include "qor/mastercam/OperationGeometry.h"
 #include "qor/mastercam/OperationGeometryDetail.h"
 #include "qor/mastercam/OperationTable.h"
+#include "standins/mastercam/Entities.h"
+#include "standins/mastercam/Selection.h"
+#include "standins/mastercam/Session.h"
+#include "standins/mastercam/Surfaces.h"
 
 namespace mastercam {
 
@@ -50,6 +50,19 @@ std::unique_ptr<ent> surfaceAssociation(uint32_t op, const ent& target, bool che
     record->tp.target_number = target.number;
     record->tp.eptr = target.eptr;
     record->tp.check = check ? 2 : 0;
+    return record;
+}
+
+// A kind-1 association record of the operation to `target`.
+std::unique_ptr<ent> entityAssociation(uint32_t op, const ent& target) {
+    auto record = zeroedRecord();
+    record->id = ASSOC_ID;
+    record->tp.op_idn = static_cast<int32_t>(op);
+    record->tp.kind = ASSOC_ENTITY;
+    record->tp.item_class = TP_CLASS_ENTITY;
+    record->tp.target_kind = target.id;
+    record->tp.target_number = target.number;
+    record->tp.eptr = target.eptr;
     return record;
 }
 
@@ -113,8 +126,61 @@ bool Geometry::attachSurfaces(uint32_t op, const std::vector<int32_t>& numbers, 
     return true;
 }
 
+bool Geometry::attachAllSurfacesAndSolids(uint32_t op, int32_t requiredFlags, int32_t excludedFlags,
+                                          bool visibleOnly) {
+    std::vector<ent> targets;
+    EntityIterator entities(ENT_LIVE, SURF_ID | SOLID_ID);
+    while (const ent* record = entities.next()) {
+        if ((record->flags & requiredFlags) == requiredFlags && (record->flags & excludedFlags) == 0 &&
+            (!visibleOnly || is_level_visible(record->level))) {
+            targets.push_back(*record);
+        }
+    }
+    for (const ent& target : targets) {
+        if (isExcludedSolid(target) || !storeAssociation(*surfaceAssociation(op, target, false))) {
+            return false;
+        }
+    }
+    return true;
+}
+
+bool Geometry::attachEntity(uint32_t op, DB_LIST_ENT* pointer) {
+    auto target = zeroedRecord();
+    return readEntity(pointer, *target) && storeAssociation(*entityAssociation(op, *target));
+}
+
+bool Geometry::attachPoint(uint32_t op, const Vector3D& position) {
+    const double point[3] = {position.x, position.y, position.z};
+    auto target = zeroedRecord();
+    return create_point_ent(point, target.get()) != nullptr &&
+           storeAssociation(*entityAssociation(op, *target));
+}
+
 void Geometry::removeSurfaceAssociations(uint32_t op) {
     deleteAssociations(op, [](const ent& r) { return r.tp.kind == ASSOC_TP_GEOMETRY; });
+}
+
+void Geometry::removeSurfaceAssociations(uint32_t op, bool check) {
+    deleteAssociations(op, [check](const ent& r) {
+        return r.tp.kind == ASSOC_TP_GEOMETRY && ((r.tp.check & 2) != 0) == check;
+    });
+}
+
+void Geometry::removeAssociationsByNumbers(uint32_t op, const std::vector<int32_t>& numbers) {
+    std::set<int32_t> doomed(numbers.begin(), numbers.end());
+    deleteAssociations(op, [&](const ent& r) {
+        return r.tp.kind == ASSOC_TP_GEOMETRY && doomed.count(r.tp.target_number) != 0;
+    });
+}
+
+bool Geometry::deleteAssociation(DB_LIST_ENT* pointer) {
+    auto record = zeroedRecord();
+    if (!readEntity(pointer, *record) || record->id != ASSOC_ID) {
+        return false;
+    }
+    bool deleted = false;
+    delete_ent_assoc(record.get(), &deleted, true, false);
+    return deleted;
 }
 
 void Geometry::removeSurfacesByNumbers(uint32_t op, const std::vector<int32_t>& numbers) {
@@ -396,8 +462,11 @@ MasterCam::SurfaceCounts MasterCam::Operation::updateSurfaces(uint32_t op, bool 
     std::vector<int32_t> own = Geometry::getSurfaceNumbers(current);
     std::sort(all.begin(), all.end());
     std::sort(own.begin(), own.end());
-    Geometry::selectAllSolidFaces(current);
+    const int32_t faces = Geometry::selectAllSolidFaces(current);
     Geometry::attachSurfaces(current, Geometry::difference(all, own), check, true);
     mastercam::clearSelection();
+    if (faces != 0) {
+        clearPrompt();
+    }
     return countOperationSurfaces(op);
 }

@@ -6,12 +6,13 @@
 #include <vector>
 
 #include "base/DateTime.h"
-#include "standins/mastercam/Entities.h"
-#include "standins/mastercam/HostControl.h"
-#include "standins/mastercam/Surfaces.h"
 #include "qor/mastercam/MasterCam.h"
 #include "qor/mastercam/OperationGeometry.h"
 #include "qor/mastercam/OperationTable.h"
+#include "standins/mastercam/Entities.h"
+#include "standins/mastercam/HostControl.h"
+#include "standins/mastercam/SessionControl.h"
+#include "standins/mastercam/Surfaces.h"
 
 using mastercam::DB_LIST_ENT;
 using mastercam::Geometry;
@@ -241,6 +242,175 @@ TEST_F(OperationGeometryTest, FailedStoresAndUnreadableTargets) {
     BoundingBox3D box = Geometry::getBoundingBox(op());  // the one target is unreadable
     EXPECT_EQ(box.maximum, Vector3D(0, 0, 0));
     EXPECT_EQ(Geometry::getBoundingBox(op()).maximum, Vector3D(1, 1, 0));
+}
+
+TEST_F(OperationGeometryTest, SingleEntitiesAndPoints) {
+    DB_LIST_ENT* line = control::addLine({0, 0, 0}, {1, 0, 0});
+    DB_LIST_ENT* point = control::addPoint({1, 2, 3});
+    EXPECT_TRUE(Geometry::attachEntity(op(), line));
+    EXPECT_TRUE(Geometry::attachEntity(op(), point));
+    EXPECT_TRUE(Geometry::attachPoint(op(), Vector3D(4, 5, 6)));
+    EXPECT_FALSE(Geometry::attachEntity(op(), nullptr));
+
+    const std::vector<DB_LIST_ENT*> pointers = Geometry::getPointPointers(op());
+    ASSERT_EQ(pointers.size(), 3u);
+    EXPECT_EQ(pointers[0], line);
+    EXPECT_EQ(pointers[1], point);
+    EXPECT_EQ(Geometry::getPoints(op()), (std::vector<Vector3D>{Vector3D(1, 2, 3), Vector3D(4, 5, 6)}));
+    EXPECT_EQ(Geometry::getPointPosition(point), Vector3D(1, 2, 3));
+    EXPECT_EQ(Geometry::getPointPosition(line), Vector3D(0, 0, 0));
+    EXPECT_EQ(Geometry::getPointPosition(nullptr), Vector3D(0, 0, 0));
+    // Single entities are not surfaces.
+    EXPECT_FALSE(Geometry::hasSurfaceAssociations(op()));
+
+    // Deleting one association record; an entity that is no association stays.
+    DB_LIST_ENT* association = control::addAssociation(opId, mastercam::ASSOC_ENTITY, line);
+    EXPECT_EQ(Geometry::countAssociations(op()), 4u);
+    EXPECT_FALSE(Geometry::deleteAssociation(line));
+    EXPECT_TRUE(Geometry::deleteAssociation(association));
+    EXPECT_FALSE(Geometry::deleteAssociation(association));
+    EXPECT_EQ(Geometry::countAssociations(op()), 3u);
+    ASSERT_NE(control::findEntity(line), nullptr);
+
+    control::injectFault("store_ent");
+    EXPECT_FALSE(Geometry::attachPoint(op(), Vector3D(7, 8, 9)));
+    EXPECT_EQ(Geometry::countAssociations(op()), 3u);
+}
+
+TEST_F(OperationGeometryTest, SurfacesByCheckMarkAndByNumber) {
+    DB_LIST_ENT* drive = control::addSurface(square(0, 0, 1, 1, 0));
+    DB_LIST_ENT* check = control::addSurface(square(0, 0, 1, 1, 1));
+    DB_LIST_ENT* solid = control::addSolid({square(0, 0, 1, 1, 2)});
+    DB_LIST_ENT* line = control::addLine({0, 0, 0}, {1, 0, 0});
+    control::addToolpathGeometry(opId, drive, false);
+    control::addToolpathGeometry(opId, check, true);
+    control::addToolpathGeometry(opId, solid, true);
+    control::addToolpathGeometry(opId, line, false);
+    auto number = [](DB_LIST_ENT* e) { return control::findEntity(e)->number; };
+    EXPECT_EQ(Geometry::getSurfaceNumbers(op(), true), (std::vector<int32_t>{number(check), number(solid)}));
+    EXPECT_EQ(Geometry::getSurfaceNumbers(op(), false), (std::vector<int32_t>{number(drive), number(line)}));
+
+    // By number: the first form only takes surfaces and solids.
+    Geometry::removeSurfacesByNumbers(op(), {number(line)});
+    EXPECT_EQ(Geometry::getSurfaceNumbers(op()).size(), 4u);
+    Geometry::removeAssociationsByNumbers(op(), {number(line)});
+    EXPECT_EQ(Geometry::getSurfaceNumbers(op(), false), (std::vector<int32_t>{number(drive)}));
+
+    Geometry::removeSurfaceAssociations(op(), true);
+    EXPECT_FALSE(Geometry::hasCheckSurfaces(op()));
+    EXPECT_EQ(Geometry::getSurfaceNumbers(op()), (std::vector<int32_t>{number(drive)}));
+}
+
+TEST_F(OperationGeometryTest, AttachingAllSurfacesAndSolids) {
+    constexpr int32_t MARK = 0x200;  // a flag bit the host leaves to the caller
+    DB_LIST_ENT* plain = control::addSurface(square(0, 0, 1, 1, 0), 1);
+    DB_LIST_ENT* marked = control::addSurface(square(0, 0, 1, 1, 1), 2);
+    DB_LIST_ENT* solid = control::addSolid({square(0, 0, 1, 1, 2)}, {}, 1);
+    control::setLevelVisible(2, false);
+    ASSERT_TRUE(control::setEntityFlags(marked, mastercam::ENT_LIVE | MARK));
+    struct Case {
+        const char* what;
+        int32_t required, excluded;
+        bool visibleOnly;
+        std::vector<DB_LIST_ENT*> attached;
+    };
+    for (const Case& c :
+         {Case{"all", 0, 0, false, {plain, marked, solid}}, Case{"visible only", 0, 0, true, {plain, solid}},
+          Case{"the mark required", MARK, 0, false, {marked}},
+          Case{"the mark excluded", 0, MARK, false, {plain, solid}}}) {
+        SCOPED_TRACE(c.what);
+        EXPECT_TRUE(Geometry::attachAllSurfacesAndSolids(op(), c.required, c.excluded, c.visibleOnly));
+        std::vector<int32_t> expected;
+        for (DB_LIST_ENT* e : c.attached) {
+            expected.push_back(control::findEntity(e)->number);
+        }
+        EXPECT_EQ(Geometry::getSurfaceNumbers(op(), false), expected);
+        Geometry::removeSurfaceAssociations(op());
+    }
+    // An excluded solid ends it with false after what was stored before it.
+    ASSERT_TRUE(control::setSolidState(solid, mastercam::SOLID_EXCLUDED));
+    EXPECT_FALSE(Geometry::attachAllSurfacesAndSolids(op(), 0, 0, false));
+    EXPECT_EQ(Geometry::getSurfaceNumbers(op()).size(), 2u);
+}
+
+TEST_F(OperationGeometryTest, SolidFacesByColour) {
+    DB_LIST_ENT* solid =
+        control::addSolid({square(0, 0, 1, 1, 0), square(0, 0, 1, 1, 1), square(0, 0, 1, 1, 2)}, {3, 5, 3});
+    const std::vector<int32_t> tags = control::solidFaces(solid);
+    std::vector<int32_t> faces;
+    EXPECT_EQ(Geometry::getFacesByColor(faces, 3), 2);
+    EXPECT_EQ(faces, (std::vector<int32_t>{tags[0], tags[2]}));
+    for (int32_t none : {7, -1, 256}) {
+        EXPECT_EQ(Geometry::getFacesByColor(faces, none), 0) << none;
+        EXPECT_TRUE(faces.empty());
+        EXPECT_EQ(Geometry::selectFacesByColor(none, op()), 0) << none;
+    }
+    EXPECT_FALSE(Geometry::hasSurfaceAssociations(op()));
+
+    EXPECT_EQ(Geometry::selectFacesByColor(5, op()), 1);
+    EXPECT_EQ(MasterCam::countOperationSurfaces(op()).drive, 1u);
+    EXPECT_EQ(Geometry::selectFacesByColor(3, op()), 2);  // replaces the faces
+    EXPECT_EQ(MasterCam::countOperationSurfaces(op()).drive, 2u);
+    control::injectFault("sld_start_toolP_surf_edit");
+    EXPECT_EQ(Geometry::selectFacesByColor(5, op()), -1);
+}
+
+TEST_F(OperationGeometryTest, HighlightingAndSelectionBits) {
+    DB_LIST_ENT* drive = control::addSurface(square(0, 0, 1, 1, 0));
+    DB_LIST_ENT* check = control::addSurface(square(0, 0, 1, 1, 1));
+    DB_LIST_ENT* other = control::addSurface(square(0, 0, 1, 1, 2));
+    control::addToolpathGeometry(opId, drive, false);
+    control::addToolpathGeometry(opId, check, true);
+    auto sel = [](DB_LIST_ENT* e) { return control::findEntity(e)->sel; };
+    const int32_t SELECTED = mastercam::SEL_BIT_SELECTED;
+
+    control::setSelectionBits(other, SELECTED, 0);
+    const int repaints = control::repaintCount();
+    Geometry::highlightSurfaces(op(), true);
+    EXPECT_EQ(sel(check) & SELECTED, SELECTED);
+    EXPECT_EQ(sel(drive) & SELECTED, 0);
+    EXPECT_EQ(sel(other) & SELECTED, 0);
+    EXPECT_EQ(control::repaintCount(), repaints + 1);
+    Geometry::highlightSurfaces(op(), false);
+    EXPECT_EQ(sel(drive) & SELECTED, SELECTED);
+    EXPECT_EQ(sel(check) & SELECTED, 0);
+
+    Geometry::setSurfaceSelectionBits(op(), 0x30);
+    EXPECT_EQ(sel(drive) & 0x30, 0x30);
+    EXPECT_EQ(sel(check) & 0x30, 0x30);
+    EXPECT_EQ(sel(other) & 0x30, 0);
+    Geometry::clearSurfaceSelectionBits(op(), 0x10);
+    EXPECT_EQ(sel(drive) & 0x30, 0x20);
+    EXPECT_EQ(sel(check) & 0x30, 0x20);
+
+    MasterCam::setPrompt(u"Pick");
+    EXPECT_EQ(Geometry::runSurfaceManager(op()), 0);
+    EXPECT_EQ(control::promptLines(), std::vector<std::u16string>{u""});
+    EXPECT_EQ(sel(drive) & SELECTED, 0);
+}
+
+TEST_F(OperationGeometryTest, UsingAllSurfacesClearsThePromptOnlyWhenFacesWereAssigned) {
+    for (bool withSolid : {false, true}) {
+        SCOPED_TRACE(withSolid);
+        control::HostScope fresh;
+        opId = addOperation();
+        MasterCam::beginSession();
+        control::addSurface(square(0, 0, 1, 1, 0));
+        if (withSolid) {
+            control::addSolid({square(0, 0, 1, 1, 2)});
+        }
+        makeCurrent(opId);
+        MasterCam::setPrompt(u"Working");
+        MasterCam::Operation::updateSurfaces(op(), false);
+        EXPECT_EQ(control::promptLines(), std::vector<std::u16string>{withSolid ? u"" : u"Working"});
+    }
+}
+
+TEST_F(OperationGeometryTest, NumberListsAndSolidTimes) {
+    EXPECT_EQ(Geometry::unite({5, 3, 5}, {4, 3, 6}), (std::vector<int32_t>{5, 3, 4, 6}));
+    EXPECT_EQ(Geometry::getSolidTime(77), 0u);
+    Geometry::setSolidTime(77, 1234);
+    EXPECT_EQ(Geometry::getSolidTime(77), 1234u);
 }
 
 }  // namespace

@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cstring>
+#include <memory>
 #include <string>
 #include <vector>
 
@@ -218,6 +219,25 @@ int store_ent(ent* record, DB_LIST_ENT** eptr) {
         *eptr = node;
     }
     return 0;
+}
+
+DB_LIST_ENT* create_point_ent(const double point[3], ent* out) {
+    if (point == nullptr) {
+        return nullptr;
+    }
+    auto record = std::make_unique<ent>();
+    std::memset(static_cast<void*>(record.get()), 0, sizeof(ent));
+    record->id = P_ID;
+    record->flags = ENT_LIVE;
+    std::copy(point, point + 3, record->pt.pt);
+    DB_LIST_ENT* node = nullptr;
+    if (store_ent(record.get(), &node) != 0) {
+        return nullptr;
+    }
+    if (out != nullptr) {
+        get_ent_from_eptr(node, out);
+    }
+    return node;
 }
 
 int get_ent_assoc(DB_LIST_ENT** cur, DB_LIST_ENT** prev, ent* out, int mode, bool* found) {

@@ -55,6 +55,9 @@ MCHOST_API void delete_ent_assoc(ent* record, bool* deleted, bool update, bool r
 // Writes any entity record over the live one its eptr names (time stamped).
 // 0 when written, -1 otherwise. `mode` is not used.
 MCHOST_API int rewrite_ent(ent* record, int mode);
+// Stores a new live point entity at `point` on level 0; answers its node, and
+// fills `out` (when given) with the stored record. Null when the host refuses.
+MCHOST_API DB_LIST_ENT* create_point_ent(const double point[3], ent* out);
 // Turns on selection bits in a record (not in the database).
 MCHOST_API void sel_bit_turn_on(ent* record, int32_t bits);
 

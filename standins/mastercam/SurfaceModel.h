@@ -62,6 +62,8 @@ public:
         int32_t tag;
         int32_t mesh;
     };
+    std::vector<int32_t> colorSelection;  // faces of the last selection by colour
+
     std::vector<TempSurface> tempFile;
     bool tempOpen = false;
     size_t tempPosition = 0;

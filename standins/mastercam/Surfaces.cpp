@@ -4,6 +4,7 @@
 #include <cmath>
 #include <cstdlib>
 #include <cstring>
+#include <iterator>
 #include <string>
 
 #include "standins/mastercam/EntityDatabase.h"
@@ -368,6 +369,39 @@ int PSSolidAskFaces(DB_LIST_ENT* solid, std::vector<int32_t>* faces) {
         return -1;
     }
     return PSBodyAskFaces(node->record.sld.body, faces);
+}
+
+int sld_select_faces_by_color(const sel_mask_type& mask, bool) {
+    HostLock host;
+    host->logCall("sld_select_faces_by_color");
+    SurfaceModel& surfaces = model(*host);
+    surfaces.colorSelection.clear();
+    auto& entities = host->area<EntityDatabase>();
+    for (DB_LIST_ENT* node = entities.first(); node != nullptr; node = entities.next(node)) {
+        const ent& r = node->record;
+        const std::vector<SolidFace>* faces =
+            r.id == SOLID_ID && (r.id & mask.kind_mask) != 0 && (r.flags & ENT_LIVE) != 0
+                ? surfaces.findBody(r.sld.body)
+                : nullptr;
+        for (size_t i = 0; faces != nullptr && i < faces->size(); ++i) {
+            const int32_t color = (*faces)[i].color;
+            const bool enabled =
+                color >= 0 && static_cast<size_t>(color) < std::size(mask.colors) && mask.colors[color];
+            if (!mask.use_color || enabled) {
+                surfaces.colorSelection.push_back((*faces)[i].tag);
+            }
+        }
+    }
+    return static_cast<int>(surfaces.colorSelection.size());
+}
+
+int sld_add_all_color_sel(std::vector<int32_t>* faces, bool) {
+    HostLock host;
+    if (faces == nullptr) {
+        return -1;
+    }
+    *faces = model(*host).colorSelection;
+    return static_cast<int>(faces->size());
 }
 
 int sld_all_solid_surfs_to_temp_file(bool) {

@@ -46,6 +46,20 @@ MCHOST_API int sld_toolp_surf_id_to_arr(const ent_tp* item, sld_face_ref* faces,
 MCHOST_API int PSSolidAskFaces(DB_LIST_ENT* solid, std::vector<int32_t>* faces);
 MCHOST_API int PSBodyAskFaces(int32_t body, std::vector<int32_t>* faces);
 
+// What a selection of solid faces by colour takes: faces of live entities of
+// the kinds (SOLID_ID), with use_color those whose colour is enabled.
+struct sel_mask_type {
+    int32_t kind_mask;
+    bool use_color;
+    bool colors[256];
+};
+// Selects the faces the mask takes (the selection replaces the last one);
+// answers how many. `flag` is not used.
+MCHOST_API int sld_select_faces_by_color(const sel_mask_type& mask, bool flag);
+// Copies the faces of the last selection by colour into `faces`; answers how
+// many, -1 for a null list. `flag` is not used.
+MCHOST_API int sld_add_all_color_sel(std::vector<int32_t>* faces, bool flag);
+
 // The solid-surface temporary file: every face of every live solid written
 // as a surface (answers how many), its position, rewind, reading the next
 // surface with its solid's number and face tag (false at the end), closing.
