@@ -6,11 +6,14 @@
 
 #include "base/CodePage.h"
 #include "base/TextEditing.h"
+#include "geometry/Math.h"
+#include "qor/kernel/TraceLog.h"
+#include "qor/mastercam/HolderDefinition.h"
+#include "qor/mastercam/MasterCam.h"
 #include "standins/mastercam/Operations.h"
+#include "standins/mastercam/Records.h"
 #include "standins/mastercam/ToolManager.h"
 #include "standins/mastercam/ToolSystem.h"
-#include "qor/kernel/TraceLog.h"
-#include "qor/mastercam/MasterCam.h"
 
 using namespace mastercam::Cnc::Tool;
 
@@ -98,9 +101,114 @@ void writeToolData(TlToolMill& target, const ToolSpecification& tool) {
     target.SetIsMetric(tool.unit == UNIT_MILLIMETERS);
 }
 
+// A text field up to its first zero, trimmed.
+template <class Char, size_t N>
+std::basic_string<Char> trimmedText(const Char (&field)[N]) {
+    size_t length = 0;
+    while (length < N && field[length] != 0) {
+        ++length;
+    }
+    return trim(std::basic_string_view<Char>(field, length));
+}
+
+// The holder a classic record names in its chuck text, else its plain holder.
+std::vector<ToolGeometry::Section> classicHolderSections(const mastercam::tp_tool& record) {
+    const std::string chuck = trimmedText(record.chuck_text);
+    const size_t start = chuck.find("$holder{");
+    if (start == std::string::npos) {
+        if (Math::isPositiveProper(record.holder_len) && Math::isPositiveProper(record.holder_dia)) {
+            return {{0, record.holder_dia}, {record.holder_len, record.holder_dia}};
+        }
+        return {};
+    }
+    const size_t end = chuck.find('}', start);
+    if (end == std::string::npos) {
+        return {};
+    }
+    Validified<std::vector<ToolGeometry::Section>> holder =
+        getHolderDefinition(chuck.substr(start, end - start + 1));
+    return holder.isValid() ? *holder : std::vector<ToolGeometry::Section>{};
+}
+
 }  // namespace
 
 Tool::Tool(uint32_t slot) : slot(slot), tool(getToolFromSlot(slot)) {}
+
+Tool::Tool(const mastercam::tp_tool& record) : tool(getTool(record)) {}
+
+ToolSpecification Tool::getTool(const mastercam::tp_tool& record) {
+    ToolSpecification spec;
+    spec.type = MasterCam::toToolType(record.type);
+    const double diameter = record.dia;
+    spec.number = static_cast<uint32_t>(record.tool_no);
+    spec.diameterOffset = record.dia_off;
+    spec.lengthOffset = record.len_off;
+    spec.diameter = diameter;
+    spec.cuttingFeedrate = record.feed;
+    spec.plungeFeedrate = record.plunge;
+    spec.retractionFeedrate = record.retract;
+    spec.spindleSpeed = static_cast<double>(record.rpm);
+    spec.numberOfFlutes = static_cast<uint32_t>(static_cast<int32_t>(record.flutes));
+    spec.threadPitch = record.thread_pitch;
+    spec.material = static_cast<uint32_t>(MasterCam::toToolMaterial(record.material));
+    switch (spec.type) {
+        case TOOL_FLAT_END_MILL:
+            spec.cornerRadius = 0;
+            break;
+        case TOOL_BALL_END_MILL:
+            spec.cornerRadius = 0.5 * diameter;
+            break;
+        default:
+            spec.cornerRadius = record.crad;
+            break;
+    }
+    spec.taperAngle =
+        hasTaperAngle(spec.type) && record.taper_angle >= 0 ? std::min(90.0, record.taper_angle) : 0;
+    spec.description = trimmedText(record.name);
+    spec.hostText = toNarrow(trimmedText(record.holder_text));
+    spec.custom = record.profile_kind != 0;
+    if (record.profile_kind == 2 && record.profile_ref != 0) {
+        spec.customProfile = MasterCam::getLevelProfile(record.profile_ref, diameter / 2);
+        spec.profileId = record.profile_ref;
+    }
+    spec.unit = record.metric == 1 ? UNIT_MILLIMETERS : UNIT_INCHES;
+
+    if (record.layout == mastercam::CLASSIC_LAYOUT_EXTENDED) {
+        if ((spec.type >= TOOL_FLAT_END_MILL && spec.type <= TOOL_LOLLIPOP_MILL) || spec.type == 33) {
+            switch (record.capability) {
+                case 0:
+                    spec.capabilities = 3;
+                    break;
+                case 1:
+                    spec.capabilities = 2;
+                    break;
+                case 2:
+                    spec.capabilities = 1;
+                    break;
+                default:
+                    break;
+            }
+        }
+        spec.clockwise = record.spindle_dir == 0;
+        spec.minimumDiameter = record.min_dia;
+        spec.maximumRadialStep = std::max(record.radial_step[0], record.radial_step[1]);
+        spec.maximumAxialStep =
+            std::max(record.axial_step[0], record.axial_step[1]) / 100 * std::max(diameter, 0.0);
+        spec.fluteLength = record.flute_len;
+        spec.shoulderLength = record.shoulder_len;
+        spec.bodyLength = record.body_len;
+        spec.shaftDiameter = record.shaft_dia;
+        spec.productId = trimmedText(record.product_id);
+    }
+    std::shared_ptr<TlAssembly> assembly =
+        record.slot > 0 ? findAssembly(static_cast<uint32_t>(record.slot)) : nullptr;
+    if (assembly) {
+        spec.holderSections = holderSectionsOf(*assembly);
+    } else if (record.layout == mastercam::CLASSIC_LAYOUT_EXTENDED) {
+        spec.holderSections = classicHolderSections(record);
+    }
+    return spec;
+}
 
 bool Tool::exists(uint32_t slot) { return slot != 0 && findAssembly(slot) != nullptr; }
 

@@ -15,12 +15,15 @@ class HolderSpecification;
 
 namespace mastercam {
 class CWnd;
-}
+struct tp_tool;
+}  // namespace mastercam
 
 class Tool {
 public:
     Tool() = default;
     explicit Tool(uint32_t slot);
+    // Slot 0 and the tool of the host's classic record.
+    explicit Tool(const mastercam::tp_tool& record);
 
     uint32_t slot = 0;
     int32_t holderIdentifier = 0;
@@ -29,6 +32,10 @@ public:
     // Reading, creating and writing host tools.
     static ToolSpecification getToolFromSlot(uint32_t slot);
     static ToolSpecification getTool(uint32_t slot);
+    // The tool of a classic record. A record written before the record's later
+    // fields leaves what they hold (capability, spindle direction, limits,
+    // lengths, shaft, product id, chuck text, plain holder) at their defaults.
+    static ToolSpecification getTool(const mastercam::tp_tool& record);
     static uint32_t createTool(const ToolSpecification& tool);
     static uint32_t createToolAt(const ToolSpecification& tool, uint32_t slot);
     static uint32_t createToolX8(const ToolSpecification& tool, uint32_t slot);

@@ -1,11 +1,20 @@
 #include <gtest/gtest.h>
 
+#include <cstring>
+#include <fstream>
 #include <functional>
+#include <iterator>
 #include <memory>
+#include <sstream>
 
-#include "standins/mastercam/ToolSystem.h"
+#include "base/Base64.h"
 #include "qor/mastercam/Tool.h"
 #include "qor/tests/HostOperationFixture.h"
+#include "standins/mastercam/GeometryControl.h"
+#include "standins/mastercam/Operations.h"
+#include "standins/mastercam/ToolControl.h"
+#include "standins/mastercam/ToolSystem.h"
+#include "testsupport/TestEnvironment.h"
 
 using namespace mastercam::Cnc::Tool;
 
@@ -31,6 +40,32 @@ protected:
         std::shared_ptr<TlAssembly> assembly;
         EXPECT_TRUE(GetToolSystem().GetAssemblyBySlot(static_cast<int32_t>(slot), assembly));
         return assembly ? assembly->GetMainToolMill() : nullptr;
+    }
+    // A classic record of the extended layout: a 10 mm flat end mill in no slot.
+    static mastercam::tp_tool classic() {
+        mastercam::tp_tool record;
+        std::memset(static_cast<void*>(&record), 0, sizeof record);
+        record.type = 10;
+        record.dia = 10;
+        record.crad = 1;
+        record.tool_no = 4;
+        record.metric = 1;
+        record.layout = mastercam::CLASSIC_LAYOUT_EXTENDED;
+        return record;
+    }
+    // The host's classic record of the slot; a zeroed one when it has none.
+    static mastercam::tp_tool classicOf(int32_t slot) {
+        mastercam::tp_tool found;
+        std::memset(static_cast<void*>(&found), 0, sizeof found);
+        void* list = nullptr;
+        mastercam::list_manager(mastercam::LIST_TOOLS, u"", mastercam::LIST_GET, &list);
+        for (auto* node = static_cast<mastercam::tool_list*>(list); node != nullptr; node = node->next) {
+            if (node->tool.slot == slot) {
+                found = node->tool;
+            }
+        }
+        mastercam::list_manager(mastercam::LIST_TOOLS, u"", mastercam::LIST_RELEASE, &list);
+        return found;
     }
 };
 
@@ -268,3 +303,197 @@ TEST_F(ToolTest, SetHolderMakesAHolderRecordOnlyForAChangedHolder) {
 }
 
 }  // namespace
+
+TEST_F(ToolTest, ReadsTheClassicRecord) {
+    struct Case {
+        const char* what;
+        std::function<void(mastercam::tp_tool&)> fill;
+        std::function<void(const ToolSpecification&)> check;
+    };
+    const Case cases[] = {
+        {"sizes, limits and texts",
+         [](mastercam::tp_tool& r) {
+             r.type = 19;  // bull nose
+             r.capability = 1;
+             r.spindle_dir = 1;
+             r.min_dia = 2;
+             r.radial_step[0] = 30;
+             r.radial_step[1] = 40;
+             r.axial_step[0] = 50;
+             r.axial_step[1] = 20;
+             r.flute_len = 15;
+             r.shoulder_len = 25;
+             r.body_len = 70;
+             r.shaft_dia = 9;
+             r.rpm = 8000;
+             r.feed = 600;
+             r.material = 2;
+             std::memcpy(r.name, u"  bull ten ", 22);
+             std::memcpy(r.product_id, u" P-10 ", 12);
+             std::memcpy(r.holder_text, u"$holder{5 20}", 26);
+         },
+         [](const ToolSpecification& t) {
+             EXPECT_EQ(t.type, TOOL_BULL_NOSE_END_MILL);
+             EXPECT_EQ(t.capabilities, 2u);  // roughing only
+             EXPECT_FALSE(t.clockwise);
+             EXPECT_EQ(t.minimumDiameter, 2);
+             EXPECT_EQ(t.maximumRadialStep, 40);
+             EXPECT_EQ(t.maximumAxialStep, 5);  // 50 per cent of 10
+             EXPECT_EQ(t.fluteLength, 15);
+             EXPECT_EQ(t.shoulderLength, 25);
+             EXPECT_EQ(t.bodyLength, 70);
+             EXPECT_EQ(t.shaftDiameter, 9);
+             EXPECT_EQ(t.cornerRadius, 1);
+             EXPECT_EQ(t.spindleSpeed, 8000);
+             EXPECT_EQ(t.cuttingFeedrate, 600);
+             EXPECT_EQ(t.material, 3u);
+             EXPECT_EQ(t.number, 4u);
+             EXPECT_EQ(t.unit, UNIT_MILLIMETERS);
+             EXPECT_EQ(t.description, u"bull ten");
+             EXPECT_EQ(t.productId, u"P-10");
+             EXPECT_EQ(t.hostText, "$holder{5 20}");
+             EXPECT_TRUE(t.holderSections.empty());
+         }},
+        {"capability of a kind without one, taper clamped to 90, ball corner",
+         [](mastercam::tp_tool& r) {
+             r.type = 11;  // ball
+             r.capability = 2;
+             r.taper_angle = 120;
+         },
+         [](const ToolSpecification& t) {
+             EXPECT_EQ(t.capabilities, 1u);  // finishing only
+             EXPECT_EQ(t.cornerRadius, 5);
+             EXPECT_EQ(t.taperAngle, 0);  // a ball has no taper
+         }},
+        {"taper clamped to 90 on a tapered mill",
+         [](mastercam::tp_tool& r) {
+             r.type = 17;
+             r.taper_angle = 120;
+         },
+         [](const ToolSpecification& t) { EXPECT_EQ(t.taperAngle, 90); }},
+        {"holder from the chuck text",
+         [](mastercam::tp_tool& r) {
+             std::strcpy(r.chuck_text, "chuck $holder{5 30 10 <} spare");
+             r.holder_len = 50;
+             r.holder_dia = 40;
+         },
+         [](const ToolSpecification& t) {
+             EXPECT_EQ(t.holderSections, (std::vector<ToolGeometry::Section>{{5, 30}, {10, 30}}));
+         }},
+        {"a plain holder without a definition",
+         [](mastercam::tp_tool& r) {
+             std::strcpy(r.chuck_text, "BT40");
+             r.holder_len = 50;
+             r.holder_dia = 40;
+         },
+         [](const ToolSpecification& t) {
+             EXPECT_EQ(t.holderSections, (std::vector<ToolGeometry::Section>{{0, 40}, {50, 40}}));
+         }},
+        {"an unclosed definition gives no holder",
+         [](mastercam::tp_tool& r) {
+             std::strcpy(r.chuck_text, "$holder{5 30");
+             r.holder_len = 50;
+             r.holder_dia = 40;
+         },
+         [](const ToolSpecification& t) { EXPECT_TRUE(t.holderSections.empty()); }},
+        {"a profile from level geometry",
+         [](mastercam::tp_tool& r) {
+             mastercam::control::addLine({0, 2, 0}, {1, 0, 0}, 7);
+             r.profile_kind = 2;
+             r.profile_ref = 7;
+         },
+         [](const ToolSpecification& t) {
+             EXPECT_TRUE(t.custom);
+             EXPECT_EQ(t.profileId, 7);
+             EXPECT_EQ(t.customProfile, (ProfileElementList{{5, 0}, {0, 10}}));
+         }},
+        {"written before the later fields: their defaults",
+         [](mastercam::tp_tool& r) {
+             r.layout = 0;
+             r.capability = 1;
+             r.spindle_dir = 1;
+             r.axial_step[0] = 50;
+             r.flute_len = 15;
+             r.holder_len = 50;
+             r.holder_dia = 40;
+         },
+         [](const ToolSpecification& t) {
+             const ToolSpecification defaults;
+             EXPECT_EQ(t.capabilities, defaults.capabilities);
+             EXPECT_TRUE(t.clockwise);
+             EXPECT_EQ(t.maximumAxialStep, defaults.maximumAxialStep);
+             EXPECT_EQ(t.fluteLength, 0);
+             EXPECT_TRUE(t.holderSections.empty());
+             EXPECT_EQ(t.number, 4u);  // the fields it always had
+             EXPECT_EQ(t.diameter, 10);
+         }},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        mastercam::tp_tool record = classic();
+        c.fill(record);
+        c.check(Tool::getTool(record));
+    }
+
+    // A record whose slot holds an assembly takes that assembly's holder.
+    auto holder = std::make_shared<TlHolder>();
+    holder->AddSegment(40, 30, 20);
+    const uint32_t slot = store(mill(10, 10), [&](TlAssembly& assembly) { assembly.SetMainHolder(holder); });
+    mastercam::tp_tool record = classic();
+    record.slot = static_cast<int32_t>(slot);
+    std::strcpy(record.chuck_text, "$holder{1 2}");
+    const Tool fromRecord(record);
+    EXPECT_EQ(fromRecord.slot, 0u);
+    EXPECT_EQ(fromRecord.tool.holderSections, (std::vector<ToolGeometry::Section>{{0, 30}, {20, 40}}));
+}
+
+// A part file saved before the classic record had its later fields: its tool
+// table's records load and take those fields from the assemblies of their slots.
+TEST_F(ToolTest, ClassicRecordsOfAnEarlierPartFileStillLoad) {
+    auto tool = mill(10, 10);
+    tool->SetCuttingDepth(22);
+    tool->SetTruePhysicalLength(75);
+    tool->SetSpindleDir(1);
+    const uint32_t slot = store(tool);
+    mastercam::tp_tool classicOnly = classic();
+    classicOnly.slot = 40;
+    classicOnly.layout = 0;
+    ASSERT_TRUE(mastercam::control::setTool(classicOnly));
+
+    qortest::TempFolder folder;
+    const std::string path = (folder / "part.json").string();
+    mastercam::control::savePartFile(path);
+    std::stringstream text;
+    text << std::ifstream(path).rdbuf();
+    std::string file = text.str();
+    // The earlier layout ended at byte 858: the same bytes up to there, nothing after.
+    const mastercam::tp_tool saved = classicOf(static_cast<int32_t>(slot));
+    ASSERT_EQ(saved.layout, mastercam::CLASSIC_LAYOUT_EXTENDED);
+    auto trimmed = [](const mastercam::tp_tool& r, size_t size) {
+        const auto* bytes = reinterpret_cast<const uint8_t*>(&r);
+        while (size > 0 && bytes[size - 1] == 0) {
+            --size;
+        }
+        return encodeBase64(bytes, size);
+    };
+    const std::string current = trimmed(saved, sizeof saved);
+    const size_t at = file.find(current);
+    ASSERT_NE(at, std::string::npos);
+    file.replace(at, current.size(), trimmed(saved, offsetof(mastercam::tp_tool, layout)));
+    std::ofstream(path, std::ios::trunc) << file;
+
+    mastercam::control::HostScope later;
+    mastercam::control::loadPartFile(path);
+    const mastercam::tp_tool loaded = classicOf(static_cast<int32_t>(slot));
+    EXPECT_EQ(loaded.layout, mastercam::CLASSIC_LAYOUT_EXTENDED);
+    ToolSpecification spec = Tool::getTool(loaded);
+    EXPECT_EQ(spec.fluteLength, 22);
+    EXPECT_EQ(spec.bodyLength, 75);
+    EXPECT_FALSE(spec.clockwise);
+    EXPECT_EQ(spec.diameter, 10);
+
+    const mastercam::tp_tool other = classicOf(40);
+    EXPECT_EQ(other.layout, mastercam::CLASSIC_LAYOUT_EXTENDED);
+    EXPECT_EQ(Tool::getTool(other).number, 4u);
+    EXPECT_EQ(Tool::getTool(40).diameter, 10);
+}

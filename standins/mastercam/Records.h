@@ -51,7 +51,9 @@ constexpr int16_t ASSOC_CHAIN_MEMBER = 7;
 constexpr int16_t ASSOC_OPERATION_LINK = 21;  // the operation's link to its own entity
 
 // The tool block of an operation, also the classic tool record of the host's
-// tool table (1,024 bytes).
+// tool table (2,048 bytes). The fields from `layout` on came later: a record
+// written before them holds zeros there, `layout` 0, and its reader takes
+// none of them.
 struct tp_tool {
     int32_t tool_no;
     int16_t type;          // host tool code
@@ -76,8 +78,27 @@ struct tp_tool {
     int32_t rpm_extra;  // host companion of the spindle speed, kept per operation
     char16_t name[120];
     char16_t holder_text[261];
-    uint8_t unused_858[166];
+    uint8_t layout;  // CLASSIC_LAYOUT_EXTENDED: the fields below are filled
+    uint8_t reserved_859;
+    int16_t capability;     // 0 finishing and roughing, 1 roughing, 2 finishing
+    int16_t spindle_dir;    // 0 clockwise
+    double min_dia;         // smallest hole the tool may enter
+    double radial_step[2];  // maximum radial steps
+    double axial_step[2];   // maximum axial steps, per cent of the diameter
+    double flute_len;
+    double shoulder_len;
+    double body_len;
+    double shaft_dia;
+    double holder_len;  // a plain holder when the chuck text names none
+    double holder_dia;
+    uint8_t unused_952[72];
+    char16_t product_id[240];
+    char chuck_text[240];  // may hold a holder definition "$holder{...}"
+    uint8_t unused_1744[304];
 };
+
+// The value of tp_tool::layout in a record that fills the later fields.
+constexpr uint8_t CLASSIC_LAYOUT_EXTENDED = 1;
 
 // A plane block of an operation record (tool plane, construction plane, WCS).
 struct op_plane {
@@ -179,7 +200,7 @@ struct operation {
     uint8_t addin_3864[128];
     uint8_t reserved_3992[8];
     tp_tool tool;
-    uint8_t unused_5024[1200];
+    uint8_t unused_6048[176];
     uint8_t addin_6224[470];
     uint8_t unused_6694[42];
     uint8_t addin_6736[147];
@@ -635,7 +656,7 @@ struct tool_list {
     tool_list* next;
 };
 
-static_assert(sizeof(tp_tool) == 1024);
+static_assert(sizeof(tp_tool) == 2048);
 static_assert(offsetof(tp_tool, type) == 4 && offsetof(tp_tool, flutes) == 6);
 static_assert(offsetof(tp_tool, material) == 8 && offsetof(tp_tool, coolant) == 10);
 static_assert(offsetof(tp_tool, metric) == 12 && offsetof(tp_tool, profile_kind) == 13);
@@ -646,7 +667,15 @@ static_assert(offsetof(tp_tool, thread_pitch) == 48 && offsetof(tp_tool, taper_a
 static_assert(offsetof(tp_tool, feed) == 64 && offsetof(tp_tool, plunge) == 72);
 static_assert(offsetof(tp_tool, retract) == 80 && offsetof(tp_tool, rpm) == 88);
 static_assert(offsetof(tp_tool, rpm_extra) == 92 && offsetof(tp_tool, name) == 96);
-static_assert(offsetof(tp_tool, holder_text) == 336 && offsetof(tp_tool, unused_858) == 858);
+static_assert(offsetof(tp_tool, holder_text) == 336 && offsetof(tp_tool, layout) == 858);
+static_assert(offsetof(tp_tool, capability) == 860 && offsetof(tp_tool, spindle_dir) == 862);
+static_assert(offsetof(tp_tool, min_dia) == 864 && offsetof(tp_tool, radial_step) == 872);
+static_assert(offsetof(tp_tool, axial_step) == 888 && offsetof(tp_tool, flute_len) == 904);
+static_assert(offsetof(tp_tool, shoulder_len) == 912 && offsetof(tp_tool, body_len) == 920);
+static_assert(offsetof(tp_tool, shaft_dia) == 928 && offsetof(tp_tool, holder_len) == 936);
+static_assert(offsetof(tp_tool, holder_dia) == 944 && offsetof(tp_tool, unused_952) == 952);
+static_assert(offsetof(tp_tool, product_id) == 1024 && offsetof(tp_tool, chuck_text) == 1504);
+static_assert(offsetof(tp_tool, unused_1744) == 1744);
 
 static_assert(sizeof(operation) == 12104);
 static_assert(offsetof(operation, opcode) == 4 && offsetof(operation, eptr) == 8);
@@ -676,6 +705,7 @@ static_assert(offsetof(operation, unused_2672) == 2672);
 static_assert(offsetof(operation, addin_2816) == 2816 && offsetof(operation, addin_2880) == 2880);
 static_assert(offsetof(operation, addin_2952) == 2952 && offsetof(operation, addin_3160) == 3160);
 static_assert(offsetof(operation, addin_3864) == 3864 && offsetof(operation, tool) == 4000);
+static_assert(offsetof(operation, unused_6048) == 6048);
 static_assert(offsetof(operation, addin_6224) == 6224 && offsetof(operation, addin_6736) == 6736);
 static_assert(offsetof(operation, addin_7180) == 7180 && offsetof(operation, unused_10180) == 10180);
 

@@ -174,6 +174,17 @@ void TlToolMill::ToOld(tp_tool& record) const {
     record.retract = params->GetRetractRate();
     record.rpm = params->GetSpindleSpeed();
     copyText(record.name, std::size(record.name), GetDescription());
+    // The tool system keeps no capability and no step limits: the record says
+    // both kinds of cut and no limit below the whole diameter.
+    record.layout = CLASSIC_LAYOUT_EXTENDED;
+    record.spindle_dir = static_cast<int16_t>(spindleDir_);
+    record.min_dia = pilotDiameter_;
+    record.radial_step[0] = 100;
+    record.axial_step[0] = 100;
+    record.flute_len = cuttingDepth_;
+    record.shoulder_len = shoulderLength_;
+    record.body_len = physicalLength_;
+    record.shaft_dia = arbor_;
 }
 
 std::shared_ptr<TlToolMill> TlToolEndmill::Clone() const {
@@ -466,6 +477,15 @@ std::shared_ptr<TlAssembly> assemblyFromRecord(const tp_tool& record) {
     params->SetRetractRate(record.retract);
     params->SetSpindleSpeed(record.rpm);
     tool->SetOpParams(params);
+    if (record.layout == CLASSIC_LAYOUT_EXTENDED) {
+        tool->SetSpindleDir(record.spindle_dir);
+        tool->SetRequiredPilotDiameter(record.min_dia);
+        tool->SetCuttingDepth(record.flute_len);
+        tool->SetShoulderLength(record.shoulder_len);
+        tool->SetOverallLength(record.body_len);
+        tool->SetTruePhysicalLength(record.body_len);
+        tool->SetArborDiameter(record.shaft_dia);
+    }
     size_t length = 0;
     while (length < std::size(record.name) && record.name[length] != u'\0') {
         ++length;

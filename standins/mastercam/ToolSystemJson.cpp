@@ -324,10 +324,15 @@ void ToolSystemArea::load(const PartFileSection& in, Host& host) {
         }
         assemblies[assembly->GetSlot()] = assembly;
     }
-    // Classic records of a part file without assemblies stand for their tools.
-    for (const auto& [slot, record] : host.area<ToolTable>().tools) {
-        if (assemblies.count(slot) == 0) {
+    // Classic records of a part file without assemblies stand for their tools;
+    // those written before the record's later fields take them from the
+    // file's assembly of their slot.
+    for (auto& [slot, record] : host.area<ToolTable>().tools) {
+        auto assembly = assemblies.find(slot);
+        if (assembly == assemblies.end()) {
             assemblies[slot] = assemblyFromRecord(record);
+        } else if (record.layout != CLASSIC_LAYOUT_EXTENDED) {
+            Cnc::Tool::GetToolSystem().GetClassicRecord(*assembly->second, record);
         }
     }
     for (const PartFileSection& item : in.getObjects("holders")) {
