@@ -12,12 +12,12 @@
 #include "geometry/ColorToColorlessFacetStreamBinder.h"
 #include "geometry/FacetStreamFilter.h"
 #include "geometry/TriangleNormal.h"
-#include "standins/mastercam/Records.h"
-#include "standins/mastercam/Selection.h"
-#include "standins/mastercam/Surfaces.h"
 #include "qor/Product.h"
 #include "qor/mastercam/MasterCam.h"
 #include "qor/mastercam/OperationGeometry.h"
+#include "standins/mastercam/Records.h"
+#include "standins/mastercam/Selection.h"
+#include "standins/mastercam/Surfaces.h"
 
 namespace {
 
@@ -234,6 +234,19 @@ bool MastercamTriangulator::triangulateSurface(const mastercam::ent* record, boo
     const std::vector<CornerSpan> spans = {{corners.data(), static_cast<size_t>(count)}};
     return takeBox(cornerBox(spans), format(getMessageText(SURFACE_INVALID), record->number)) &&
            addTriangles(spans, check);
+}
+
+bool MastercamTriangulator::triangulateSurface(const mastercam::ent* record, bool check, uint32_t& done,
+                                               uint32_t total) {
+    const bool result = triangulateSurface(record, check);
+    reportProgress(++done, total);
+    return result;
+}
+
+bool MastercamTriangulator::triangulateSolidFace(int32_t tag, bool check, uint32_t& done, uint32_t total) {
+    const bool result = triangulateSolidFace(tag, check);
+    reportProgress(++done, total);
+    return result;
 }
 
 bool MastercamTriangulator::triangulateSolidFace(int32_t tag, bool check) {

@@ -49,6 +49,9 @@ public:
     // One surface or one solid face into the buffered stream of a run.
     bool triangulateSurface(const mastercam::ent* record, bool check);
     bool triangulateSolidFace(int32_t tag, bool check);
+    // The same, counting the item into `done` and reporting progress of `total`.
+    bool triangulateSurface(const mastercam::ent* record, bool check, uint32_t& done, uint32_t total);
+    bool triangulateSolidFace(int32_t tag, bool check, uint32_t& done, uint32_t total);
 
     // The box of everything triangulated in host coordinates; all zero
     // before the first triangle.

@@ -10,12 +10,15 @@
 #include "base/locale/LocaleTable.h"
 #include "base/system/Registry.h"
 #include "geometry/BinarySTLWriter.h"
-#include "standins/mastercam/HostControl.h"
-#include "standins/mastercam/Surfaces.h"
 #include "qor/Product.h"
 #include "qor/mastercam/MasterCam.h"
 #include "qor/mastercam/MastercamTriangulator.h"
 #include "qor/mastercam/OperationTable.h"
+#include "qor/mastercam/SolidSurfaceCache.h"
+#include "standins/mastercam/GeometryControl.h"
+#include "standins/mastercam/Globals.h"
+#include "standins/mastercam/HostControl.h"
+#include "standins/mastercam/Surfaces.h"
 #include "testsupport/TestEnvironment.h"
 
 using mastercam::DB_LIST_ENT;
@@ -225,6 +228,34 @@ TEST_F(MastercamTriangulatorTest, FaceRoadFailuresAndRefusingStreams) {
     refusing.acceptFacets = false;
     EXPECT_EQ(triangulator.triangulate(&refusing), 1);
     EXPECT_FALSE(refusing.ended);
+}
+
+TEST_F(MastercamTriangulatorTest, CountingFormsReportEveryItem) {
+    // Outside a run there is no stream: each item fails, and still counts.
+    DB_LIST_ENT* surface = control::addSurface(square(0));
+    std::vector<int32_t> tags = addFaces({square(1)}, false);
+    uint32_t done = 0;
+    EXPECT_FALSE(triangulator.triangulateSurface(control::findEntity(surface), false, done, 2));
+    EXPECT_FALSE(triangulator.triangulateSolidFace(tags[0], false, done, 2));
+    EXPECT_EQ(triangulator.progress, (std::vector<std::pair<uint32_t, uint32_t>>{{1, 2}, {2, 2}}));
+}
+
+TEST_F(MastercamTriangulatorTest, SolidSurfaceCacheCountsTheFacesOfEachSolid) {
+    DB_LIST_ENT* three = control::addSolid({square(0), square(1), square(2)});
+    DB_LIST_ENT* one = control::addSolid({square(3)});
+    DB_LIST_ENT* surface = control::addSurface(square(4));
+    mastercam::SolidSurfaceCache cache;
+    EXPECT_EQ(cache.fillSolidSurfaceCache(), 4);
+    EXPECT_EQ(mastercam::globals().convert_solids_to_surfaces, 0);  // the switch is restored
+    EXPECT_EQ(cache.countCachedFaces(*control::findEntity(three)), 3u);
+    EXPECT_EQ(cache.countCachedFaces(*control::findEntity(one)), 1u);
+    EXPECT_EQ(cache.countCachedFaces(*control::findEntity(surface)), 1u);
+    EXPECT_EQ(cache.fillSolidSurfaceCache(), 4);  // filled anew, not added to
+    EXPECT_EQ(cache.size(), 4u);
+    cache.clearSolidSurfaceCache();
+    EXPECT_EQ(cache.size(), 0u);
+    EXPECT_EQ(cache.countCachedFaces(*control::findEntity(three)), 0u);
+    EXPECT_EQ(mastercam::sld_count_temp_file(), 0);
 }
 
 // 100,000 triangles of one face reach a binary STL: every facet, positions of

@@ -18,6 +18,7 @@ struct host_globals {
     double misc_reals[11];      // entries 1 to 10 are the current misc reals
     uint8_t display_tool;
     uint8_t display_toolpath;
+    uint8_t convert_solids_to_surfaces;  // a switch of the session, not of the document
 };
 
 // The installed host's variables. Read and written on the host's main thread.
