@@ -9,6 +9,7 @@
 #include "qor/mastercam/OperationGeometry.h"
 #include "qor/mastercam/OperationGeometryDetail.h"
 #include "standins/mastercam/Entities.h"
+#include "standins/mastercam/Selection.h"
 #include "standins/mastercam/Session.h"
 #include "standins/mastercam/Surfaces.h"
 
@@ -35,7 +36,9 @@ std::vector<int32_t> facesOfColor(int32_t color) {
 }
 
 // Turns bits on or off on every target of the operation's surface
-// associations that `pick` (check word) takes, and rewrites each.
+// associations that `pick` (check word) takes. Only the selection word is
+// written: a whole rewrite would stamp the surfaces as changed, and the
+// operation would count its geometry as modified after mere display.
 template <class Pick>
 void changeTargetBits(uint32_t op, int32_t bits, bool on, Pick pick) {
     std::vector<DB_LIST_ENT*> targets;
@@ -55,7 +58,7 @@ void changeTargetBits(uint32_t op, int32_t bits, bool on, Pick pick) {
         } else {
             target->sel &= ~bits;
         }
-        rewrite_ent(target.get(), 0);
+        write_ent_sel(target.get());
     }
 }
 

@@ -366,6 +366,7 @@ TEST_F(OperationGeometryTest, HighlightingAndSelectionBits) {
 
     control::setSelectionBits(other, SELECTED, 0);
     const int repaints = control::repaintCount();
+    control::setTime(2000);
     Geometry::highlightSurfaces(op(), true);
     EXPECT_EQ(sel(check) & SELECTED, SELECTED);
     EXPECT_EQ(sel(drive) & SELECTED, 0);
@@ -382,6 +383,9 @@ TEST_F(OperationGeometryTest, HighlightingAndSelectionBits) {
     Geometry::clearSurfaceSelectionBits(op(), 0x10);
     EXPECT_EQ(sel(drive) & 0x30, 0x20);
     EXPECT_EQ(sel(check) & 0x30, 0x20);
+
+    // Display changes no geometry.
+    EXPECT_FALSE(Geometry::areSurfacesChangedSince(op(), at(1000), false));
 
     MasterCam::setPrompt(u"Pick");
     EXPECT_EQ(Geometry::runSurfaceManager(op()), 0);
