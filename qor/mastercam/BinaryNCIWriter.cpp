@@ -1,7 +1,9 @@
 #include "qor/mastercam/BinaryNCIWriter.h"
 
+#include <algorithm>
 #include <cmath>
 #include <cstring>
+#include <iterator>
 #include <limits>
 #include <string_view>
 
@@ -498,33 +500,20 @@ std::vector<std::string> BinaryNCIWriter::nameChainEntities(uint32_t operationId
     struct Namer final : ChainManager::ChainManagerListener {
         std::vector<std::string> names;
         bool onEntity(bool, Entity& entity) override {
+            static constexpr std::pair<int32_t, const char*> KINDS[] = {
+                {P_ID, "point"},
+                {L_ID, "line"},
+                {A_ID, "arc"},
+                {S_ID, "spline (parametric)"},
+                {NB_ID, "spline (nurbs)"},
+                {SURF_ID, "surface"},
+                {CURVE_ON_SURFACE_ID, "curve on surface"},
+            };
             const int32_t kind = entity.getKind();
-            switch (kind) {
-                case P_ID:
-                    names.emplace_back("point");
-                    break;
-                case L_ID:
-                    names.emplace_back("line");
-                    break;
-                case A_ID:
-                    names.emplace_back("arc");
-                    break;
-                case S_ID:
-                    names.emplace_back("spline (parametric)");
-                    break;
-                case NB_ID:
-                    names.emplace_back("spline (nurbs)");
-                    break;
-                case SURF_ID:
-                    names.emplace_back("surface");
-                    break;
-                case CURVE_ON_SURFACE_ID:
-                    names.emplace_back("curve on surface");
-                    break;
-                default:
-                    names.push_back("unspecified entity " + std::to_string(kind));
-                    break;
-            }
+            const auto* known = std::find_if(std::begin(KINDS), std::end(KINDS),
+                                             [kind](const auto& entry) { return entry.first == kind; });
+            names.push_back(known != std::end(KINDS) ? std::string(known->second)
+                                                     : "unspecified entity " + std::to_string(kind));
             return true;
         }
     } namer;

@@ -39,30 +39,23 @@ bool storeAssociation(ent& record) {
     return ok;
 }
 
-// A kind-4 association record of the operation to `target`.
-std::unique_ptr<ent> surfaceAssociation(uint32_t op, const ent& target, bool check) {
+// An association record of the operation, of the kind, to `target`.
+std::unique_ptr<ent> associationTo(uint32_t op, int16_t kind, const ent& target) {
     auto record = zeroedRecord();
     record->id = ASSOC_ID;
     record->tp.op_idn = static_cast<int32_t>(op);
-    record->tp.kind = ASSOC_TP_GEOMETRY;
+    record->tp.kind = kind;
     record->tp.item_class = TP_CLASS_ENTITY;
     record->tp.target_kind = target.id;
     record->tp.target_number = target.number;
     record->tp.eptr = target.eptr;
-    record->tp.check = check ? 2 : 0;
     return record;
 }
 
-// A kind-1 association record of the operation to `target`.
-std::unique_ptr<ent> entityAssociation(uint32_t op, const ent& target) {
-    auto record = zeroedRecord();
-    record->id = ASSOC_ID;
-    record->tp.op_idn = static_cast<int32_t>(op);
-    record->tp.kind = ASSOC_ENTITY;
-    record->tp.item_class = TP_CLASS_ENTITY;
-    record->tp.target_kind = target.id;
-    record->tp.target_number = target.number;
-    record->tp.eptr = target.eptr;
+// A kind-4 association record of the operation to `target`.
+std::unique_ptr<ent> surfaceAssociation(uint32_t op, const ent& target, bool check) {
+    auto record = associationTo(op, ASSOC_TP_GEOMETRY, target);
+    record->tp.check = check ? 2 : 0;
     return record;
 }
 
@@ -146,14 +139,14 @@ bool Geometry::attachAllSurfacesAndSolids(uint32_t op, int32_t requiredFlags, in
 
 bool Geometry::attachEntity(uint32_t op, DB_LIST_ENT* pointer) {
     auto target = zeroedRecord();
-    return readEntity(pointer, *target) && storeAssociation(*entityAssociation(op, *target));
+    return readEntity(pointer, *target) && storeAssociation(*associationTo(op, ASSOC_ENTITY, *target));
 }
 
 bool Geometry::attachPoint(uint32_t op, const Vector3D& position) {
     const double point[3] = {position.x, position.y, position.z};
     auto target = zeroedRecord();
     return create_point_ent(point, target.get()) != nullptr &&
-           storeAssociation(*entityAssociation(op, *target));
+           storeAssociation(*associationTo(op, ASSOC_ENTITY, *target));
 }
 
 void Geometry::removeSurfaceAssociations(uint32_t op) {

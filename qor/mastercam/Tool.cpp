@@ -101,6 +101,15 @@ void writeToolData(TlToolMill& target, const ToolSpecification& tool) {
     target.SetIsMetric(tool.unit == UNIT_MILLIMETERS);
 }
 
+// The corner radius of a kind: none for a flat end mill, half the diameter
+// for a ball, else the host's.
+double cornerRadiusOf(int32_t type, double diameter, double hostRadius) {
+    if (type == TOOL_FLAT_END_MILL) {
+        return 0;
+    }
+    return type == TOOL_BALL_END_MILL ? 0.5 * diameter : hostRadius;
+}
+
 // A text field up to its first zero, trimmed.
 template <class Char, size_t N>
 std::basic_string<Char> trimmedText(const Char (&field)[N]) {
@@ -151,17 +160,7 @@ ToolSpecification Tool::getTool(const mastercam::tp_tool& record) {
     spec.numberOfFlutes = static_cast<uint32_t>(static_cast<int32_t>(record.flutes));
     spec.threadPitch = record.thread_pitch;
     spec.material = static_cast<uint32_t>(MasterCam::toToolMaterial(record.material));
-    switch (spec.type) {
-        case TOOL_FLAT_END_MILL:
-            spec.cornerRadius = 0;
-            break;
-        case TOOL_BALL_END_MILL:
-            spec.cornerRadius = 0.5 * diameter;
-            break;
-        default:
-            spec.cornerRadius = record.crad;
-            break;
-    }
+    spec.cornerRadius = cornerRadiusOf(spec.type, diameter, record.crad);
     spec.taperAngle =
         hasTaperAngle(spec.type) && record.taper_angle >= 0 ? std::min(90.0, record.taper_angle) : 0;
     spec.description = trimmedText(record.name);
@@ -291,25 +290,14 @@ ToolSpecification Tool::getTool(uint32_t slot) {
     spec.shoulderLength = tool->GetShoulderLength();
     spec.taperAngle = hasTaperAngle(spec.type) && angle >= 0 ? std::min(180.0, angle) : 0;
 
-    switch (spec.type) {
-        case TOOL_FLAT_END_MILL:
-            spec.cornerRadius = 0;
-            break;
-        case TOOL_BALL_END_MILL:
-            spec.cornerRadius = 0.5 * diameter;
-            break;
-        case TOOL_CHAMFER_MILL:
-        case TOOL_REAMER:
+    if (spec.type == TOOL_CHAMFER_MILL || spec.type == TOOL_REAMER) {
+        spec.tipDiameter = tip;
+        spec.taperAngle = 45;
+    } else {
+        if (spec.type == TOOL_SLOT_MILL) {
             spec.tipDiameter = tip;
-            spec.taperAngle = 45;
-            break;
-        case TOOL_SLOT_MILL:
-            spec.tipDiameter = tip;
-            spec.cornerRadius = tool->GetCornerRadius();
-            break;
-        default:
-            spec.cornerRadius = tool->GetCornerRadius();
-            break;
+        }
+        spec.cornerRadius = cornerRadiusOf(spec.type, diameter, tool->GetCornerRadius());
     }
     spec.threadPitch = old.thread_pitch;
 
