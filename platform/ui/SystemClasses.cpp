@@ -4,6 +4,8 @@
 // is the dialog manager's.
 
 #include "platform/ui/Constants.h"
+#include "platform/ui/ControlConstants.h"
+#include "platform/ui/ControlState.h"
 #include "platform/ui/DialogManager.h"
 #include "platform/ui/Messages.h"
 #include "platform/ui/WindowGeometry.h"
@@ -12,7 +14,7 @@
 
 namespace platform::ui {
 
-namespace {
+namespace detail {
 
 void notifyParent(WindowHandle window, uint16_t code) {
     const WindowHandle parent = getParent(window);
@@ -21,6 +23,25 @@ void notifyParent(WindowHandle window, uint16_t code) {
                     reinterpret_cast<LParam>(window));
     }
 }
+
+LResult notifyParent(WindowHandle window, uint32_t code, NotifyHeader& header) {
+    header.windowFrom = window;
+    header.idFrom = static_cast<uintptr_t>(getDlgCtrlId(window));
+    header.code = code;
+    const WindowHandle parent = getParent(window);
+    return parent != nullptr
+               ? sendMessage(parent, WM_NOTIFY, header.idFrom, reinterpret_cast<LParam>(&header))
+               : 0;
+}
+
+intptr_t controlStateSlot(WindowHandle window) { return getWindowLongPtr(window, 0); }
+void setControlStateSlot(WindowHandle window, intptr_t value) { setWindowLongPtr(window, 0, value); }
+
+}  // namespace detail
+
+namespace {
+
+using detail::notifyParent;
 
 template <uint16_t SetFocus, uint16_t KillFocus, LResult DialogCode, uint32_t NeedsStyle = 0>
 LResult focusNotifying(WindowHandle window, uint32_t message, WParam wParam, LParam lParam) {
@@ -143,15 +164,14 @@ constexpr int32_t kPointerExtra = static_cast<int32_t>(sizeof(intptr_t));
 
 std::vector<WindowClass> systemClasses() {
     return {
-        {u"Edit",
-         focusNotifying<EN_SETFOCUS, EN_KILLFOCUS, DLGC_WANTCHARS | DLGC_HASSETSEL | DLGC_WANTARROWS>,
-         CS_DBLCLKS, 0},
+        {u"Edit", editProcedure, CS_DBLCLKS, kStateExtra},
         {u"Button", buttonProcedure, CS_DBLCLKS, kPointerExtra},
-        {u"ComboBox", focusNotifying<CBN_SETFOCUS, CBN_KILLFOCUS, DLGC_WANTCHARS | DLGC_WANTARROWS>,
-         CS_DBLCLKS, 0},
-        {u"ListBox", focusNotifying<LBN_SETFOCUS, LBN_KILLFOCUS, DLGC_WANTCHARS | DLGC_WANTARROWS>,
-         CS_DBLCLKS, 0},
+        {u"ComboBox", comboBoxProcedure, CS_DBLCLKS, kStateExtra},
+        {u"ListBox", listBoxProcedure, CS_DBLCLKS, kStateExtra},
         {u"Static", staticProcedure, 0, 0},
+        {UPDOWN_CLASS, upDownProcedure, 0, kStateExtra},
+        {PROGRESS_CLASS, progressProcedure, 0, kStateExtra},
+        {TRACKBAR_CLASS, trackBarProcedure, 0, kStateExtra},
         {u"#32770", defDialogProcedure, CS_DBLCLKS | CS_SAVEBITS, kPointerExtra},
     };
 }

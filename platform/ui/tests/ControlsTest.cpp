@@ -1,0 +1,293 @@
+// The standard controls driven as a person and a program would: edit
+// typing, selection, limit, undo and clipboard; combo and list boxes; radio
+// groups; the up-down control and the range controls.
+
+#include <string>
+#include <vector>
+
+#include "platform/ui/Clipboard.h"
+#include "platform/ui/ControlConstants.h"
+#include "platform/ui/Input.h"
+#include "platform/ui/StandardControls.h"
+#include "platform/ui/WindowGeometry.h"
+#include "platform/ui/tests/UiTestSupport.h"
+
+namespace {
+
+using namespace platform::ui;
+using uitest::Recorder;
+using uitest::UiTest;
+
+class ControlsTest : public UiTest {
+protected:
+    void SetUp() override {
+        UiTest::SetUp();
+        parent_ = topLevel();
+    }
+    WindowHandle make(std::u16string_view className, uint32_t style, intptr_t id = 100) {
+        return createWindow(0, className, u"", WS_CHILD | WS_VISIBLE | style, 5, 5, 60, 20, parent_, id);
+    }
+    // The WM_COMMAND codes the parent heard.
+    std::vector<uint16_t> commands() {
+        std::vector<uint16_t> codes;
+        for (const uitest::Logged& l : Recorder::instance().only({WM_COMMAND})) {
+            codes.push_back(hiWord(l.wParam));
+        }
+        return codes;
+    }
+    static void typeChars(WindowHandle edit, std::u16string_view text) {
+        for (char16_t c : text) {
+            sendMessage(edit, WM_CHAR, c);
+        }
+    }
+    static std::pair<uint32_t, uint32_t> selection(WindowHandle edit) {
+        uint32_t start = 0;
+        uint32_t end = 0;
+        sendMessage(edit, EM_GETSEL, reinterpret_cast<WParam>(&start), reinterpret_cast<LParam>(&end));
+        return {start, end};
+    }
+    static void holdShift(bool down) {
+        uint8_t keys[256];
+        getKeyboardState(keys);
+        keys[VK_SHIFT] = down ? 0x80 : 0;
+        setKeyboardState(keys);
+    }
+    WindowHandle parent_ = nullptr;
+};
+
+TEST_F(ControlsTest, TypingReplacesTheSelectionAndTellsTheParent) {
+    WindowHandle edit = make(u"Edit", 0);
+    setWindowText(edit, u"hello world");
+    Recorder::instance().clear();
+    sendMessage(edit, EM_SETSEL, 6, 11);
+    typeChars(edit, u"there!\b");
+    EXPECT_EQ(getWindowText(edit), u"hello there");
+    EXPECT_EQ(selection(edit), std::make_pair(11u, 11u));
+    // Each change is announced: 6 characters and a backspace.
+    EXPECT_EQ(commands().size(), 14u);
+    EXPECT_EQ(commands().back(), EN_CHANGE);
+}
+
+TEST_F(ControlsTest, SelectionRequestsAreClampedAndOrdered) {
+    WindowHandle edit = make(u"Edit", 0);
+    setWindowText(edit, u"abcdef");
+    struct Case {
+        intptr_t start;
+        intptr_t end;
+        std::pair<uint32_t, uint32_t> expected;
+    };
+    for (const Case& c :
+         {Case{0, -1, {0, 6}}, Case{4, 1, {1, 4}}, Case{2, 99, {2, 6}}, Case{-1, 0, {4, 4}}}) {
+        if (c.start == -1) {
+            sendMessage(edit, EM_SETSEL, 2, 4);
+        }
+        sendMessage(edit, EM_SETSEL, static_cast<WParam>(c.start), c.end);
+        EXPECT_EQ(selection(edit), c.expected) << c.start << "," << c.end;
+    }
+}
+
+TEST_F(ControlsTest, TheLimitCutsTypingAndPasteButNotTheProgramsText) {
+    WindowHandle edit = make(u"Edit", 0);
+    sendMessage(edit, EM_LIMITTEXT, 5);
+    typeChars(edit, u"abcdefg");
+    EXPECT_EQ(getWindowText(edit), u"abcde");
+    EXPECT_EQ(commands().back(), EN_MAXTEXT);
+    openClipboard(edit);
+    emptyClipboard();
+    setClipboardText(u"XYZ");
+    closeClipboard();
+    sendMessage(edit, EM_SETSEL, 1, 2);
+    sendMessage(edit, WM_PASTE);
+    EXPECT_EQ(getWindowText(edit), u"aXcde");
+    setWindowText(edit, u"longer than five");
+    EXPECT_EQ(getWindowText(edit), u"longer than five");
+    EXPECT_EQ(sendMessage(edit, EM_GETLIMITTEXT), 5);
+}
+
+TEST_F(ControlsTest, ReadOnlyKeepsTheTextButStillCopies) {
+    WindowHandle edit = make(u"Edit", 0);
+    setWindowText(edit, u"fixed");
+    EXPECT_NE(sendMessage(edit, EM_SETREADONLY, 1), 0);
+    EXPECT_NE(getWindowLongPtr(edit, GWL_STYLE) & ES_READONLY, 0);
+    sendMessage(edit, EM_SETSEL, 0, -1);
+    typeChars(edit, u"x\b");
+    sendMessage(edit, WM_CUT);
+    sendMessage(edit, WM_CLEAR);
+    sendMessage(edit, WM_KEYDOWN, VK_DELETE);
+    EXPECT_EQ(getWindowText(edit), u"fixed");
+    typeChars(edit, u"\x03");  // Ctrl+C
+    EXPECT_EQ(getClipboardText(), std::u16string(u"fixed"));
+    EXPECT_EQ(sendMessage(edit, EM_CANUNDO), 0);
+}
+
+TEST_F(ControlsTest, UndoGoesBackOneStepAndAgainRedoes) {
+    WindowHandle edit = make(u"Edit", 0);
+    setWindowText(edit, u"one");
+    EXPECT_EQ(sendMessage(edit, EM_CANUNDO), 0);  // setting the text leaves nothing to undo
+    sendMessage(edit, EM_SETSEL, 0, -1);
+    sendMessage(edit, WM_CUT);
+    EXPECT_EQ(getWindowText(edit), u"");
+    EXPECT_EQ(getClipboardText(), std::u16string(u"one"));
+    typeChars(edit, u"\x1A");  // Ctrl+Z
+    EXPECT_EQ(getWindowText(edit), u"one");
+    EXPECT_EQ(selection(edit), std::make_pair(0u, 3u));
+    EXPECT_NE(sendMessage(edit, EM_UNDO), 0);
+    EXPECT_EQ(getWindowText(edit), u"");
+}
+
+TEST_F(ControlsTest, LineBreaksBelongToMultiLineEdits) {
+    openClipboard(parent_);
+    emptyClipboard();
+    setClipboardText(u"first\r\nsecond");
+    closeClipboard();
+    WindowHandle single = make(u"Edit", 0, 1);
+    WindowHandle multi = make(u"Edit", ES_MULTILINE | ES_WANTRETURN, 2);
+    for (WindowHandle edit : {single, multi}) {
+        sendMessage(edit, WM_PASTE);
+        typeChars(edit, u"\r!");
+    }
+    EXPECT_EQ(getWindowText(single), u"first!");
+    EXPECT_EQ(getWindowText(multi), u"first\r\nsecond\r\n!");
+    EXPECT_EQ(sendMessage(multi, EM_GETLINECOUNT), 3);
+    EXPECT_EQ(sendMessage(single, WM_GETDLGCODE) & DLGC_WANTALLKEYS, 0);
+    EXPECT_NE(sendMessage(multi, WM_GETDLGCODE) & DLGC_WANTALLKEYS, 0);
+}
+
+TEST_F(ControlsTest, ShiftArrowsExtendTheSelectionAndDeleteRemovesIt) {
+    WindowHandle edit = make(u"Edit", 0);
+    setWindowText(edit, u"abcdef");
+    sendMessage(edit, WM_KEYDOWN, VK_END);
+    holdShift(true);
+    sendMessage(edit, WM_KEYDOWN, VK_LEFT);
+    sendMessage(edit, WM_KEYDOWN, VK_LEFT);
+    holdShift(false);
+    EXPECT_EQ(selection(edit), std::make_pair(4u, 6u));
+    sendMessage(edit, WM_KEYDOWN, VK_DELETE);
+    sendMessage(edit, WM_KEYDOWN, VK_HOME);
+    sendMessage(edit, WM_KEYDOWN, VK_DELETE);
+    EXPECT_EQ(getWindowText(edit), u"bcd");
+}
+
+TEST_F(ControlsTest, ComboBoxShowsItsSelectionAndTellsOnlyThePersonsChoice) {
+    WindowHandle combo = make(u"ComboBox", CBS_DROPDOWNLIST);
+    for (const char16_t* text : {u"Inch", u"Metric", u"Feet"}) {
+        sendMessage(combo, CB_ADDSTRING, 0, reinterpret_cast<LParam>(text));
+    }
+    EXPECT_EQ(sendMessage(combo, CB_INSERTSTRING, 0, reinterpret_cast<LParam>(u"Auto")), 0);
+    EXPECT_EQ(sendMessage(combo, CB_GETCOUNT), 4);
+    EXPECT_EQ(sendMessage(combo, CB_SETCURSEL, 2), 2);
+    EXPECT_EQ(getWindowText(combo), u"Metric");
+    std::u16string text(static_cast<size_t>(sendMessage(combo, CB_GETLBTEXTLEN, 3)) + 1, u'\0');
+    EXPECT_EQ(sendMessage(combo, CB_GETLBTEXT, 3, reinterpret_cast<LParam>(text.data())), 4);
+    EXPECT_EQ(text.c_str(), std::u16string(u"Feet"));
+    EXPECT_EQ(
+        sendMessage(combo, CB_FINDSTRINGEXACT, static_cast<WParam>(-1), reinterpret_cast<LParam>(u"feet")),
+        3);
+    EXPECT_TRUE(commands().empty());
+
+    // Removing an entry above the selection keeps the same entry selected.
+    sendMessage(combo, CB_DELETESTRING, 0);
+    EXPECT_EQ(sendMessage(combo, CB_GETCURSEL), 1);
+    EXPECT_TRUE(chooseListItem(combo, 2));
+    sendMessage(combo, WM_KEYDOWN, VK_UP);
+    EXPECT_EQ(commands(), (std::vector<uint16_t>{CBN_SELCHANGE, CBN_SELCHANGE}));
+    EXPECT_EQ(getWindowText(combo), u"Metric");
+    EXPECT_FALSE(chooseListItem(combo, 3));
+
+    EXPECT_EQ(sendMessage(combo, CB_SETCURSEL, 7), CB_ERR);
+    EXPECT_EQ(sendMessage(combo, CB_GETCURSEL), -1);
+    EXPECT_EQ(getWindowText(combo), u"");
+    EXPECT_EQ(sendMessage(combo, CB_SETDROPPEDWIDTH, 240), 240);
+    EXPECT_EQ(sendMessage(combo, CB_GETDROPPEDWIDTH), 240);
+}
+
+TEST_F(ControlsTest, ListBoxKeepsItemDataAndNotifiesOnlyWhenAsked) {
+    WindowHandle quiet = make(u"ListBox", 0, 1);
+    WindowHandle notifying = make(u"ListBox", LBS_NOTIFY, 2);
+    for (WindowHandle list : {quiet, notifying}) {
+        sendMessage(list, LB_ADDSTRING, 0, reinterpret_cast<LParam>(u"holder A"));
+        sendMessage(list, LB_ADDSTRING, 0, reinterpret_cast<LParam>(u"holder B"));
+        EXPECT_EQ(sendMessage(list, LB_SETITEMDATA, 1, 42), 1);
+        EXPECT_EQ(sendMessage(list, LB_SETITEMDATA, 5, 42), LB_ERR);
+        EXPECT_TRUE(chooseListItem(list, 1));
+        EXPECT_EQ(sendMessage(list, LB_GETITEMDATA, sendMessage(list, LB_GETCURSEL)), 42);
+    }
+    EXPECT_EQ(commands(), std::vector<uint16_t>{LBN_SELCHANGE});
+    EXPECT_FALSE(chooseListItem(parent_, 0));
+}
+
+TEST_F(ControlsTest, AnAutoRadioClearsTheOthersOfItsGroupOnly) {
+    WindowHandle a = make(u"Button", BS_AUTORADIOBUTTON | WS_GROUP, 1);
+    WindowHandle b = make(u"Button", BS_AUTORADIOBUTTON, 2);
+    WindowHandle c = make(u"Button", BS_AUTORADIOBUTTON, 3);
+    WindowHandle other = make(u"Button", BS_AUTORADIOBUTTON | WS_GROUP, 4);
+    sendMessage(a, BM_SETCHECK, BST_CHECKED);
+    sendMessage(other, BM_SETCHECK, BST_CHECKED);
+    sendMessage(c, BM_CLICK);
+    EXPECT_EQ(sendMessage(a, BM_GETCHECK), BST_UNCHECKED);
+    EXPECT_EQ(sendMessage(b, BM_GETCHECK), BST_UNCHECKED);
+    EXPECT_EQ(sendMessage(c, BM_GETCHECK), BST_CHECKED);
+    EXPECT_EQ(sendMessage(other, BM_GETCHECK), BST_CHECKED);
+    EXPECT_EQ(commands(), std::vector<uint16_t>{BN_CLICKED});
+}
+
+TEST_F(ControlsTest, SpinAsksTheParentWithTheDeltaOfItsRange) {
+    WindowHandle buddy = make(u"Edit", 0, 1);
+    WindowHandle spin = make(UPDOWN_CLASS, UDS_AUTOBUDDY, 2);
+    EXPECT_EQ(reinterpret_cast<WindowHandle>(sendMessage(spin, UDM_GETBUDDY)), buddy);
+    EXPECT_EQ(sendMessage(spin, UDM_GETRANGE), makeLParam(0, 100));  // the default range runs 100..0
+
+    std::vector<std::pair<int32_t, int32_t>> asked;
+    LResult answer = 0;
+    Recorder::instance().handler = [&](WindowHandle, uint32_t message, WParam,
+                                       LParam lParam) -> std::optional<LResult> {
+        if (message != WM_NOTIFY) {
+            return std::nullopt;
+        }
+        const auto* request = reinterpret_cast<const NotifyUpDown*>(lParam);
+        EXPECT_EQ(request->header.code, UDN_DELTAPOS);
+        EXPECT_EQ(request->header.windowFrom, spin);
+        asked.emplace_back(request->position, request->delta);
+        return answer;
+    };
+    sendMessage(spin, UDM_SETPOS32, 0, 50);
+    EXPECT_TRUE(spinUp(spin));
+    EXPECT_EQ(sendMessage(spin, UDM_GETPOS32), 49);
+    EXPECT_TRUE(spinDown(spin));
+    EXPECT_EQ(sendMessage(spin, UDM_GETPOS32), 50);
+    answer = 1;  // a veto keeps the position
+    EXPECT_TRUE(spinUp(spin));
+    EXPECT_EQ(sendMessage(spin, UDM_GETPOS32), 50);
+    EXPECT_EQ(asked, (std::vector<std::pair<int32_t, int32_t>>{{50, -1}, {49, 1}, {50, -1}}));
+
+    // A rising range turns the signs round; the position stays inside the range.
+    answer = 0;
+    sendMessage(spin, UDM_SETRANGE32, 0, 3);
+    sendMessage(spin, UDM_SETPOS32, 0, 3);
+    spinUp(spin);
+    EXPECT_EQ(asked.back(), std::make_pair(3, 1));
+    EXPECT_EQ(sendMessage(spin, UDM_GETPOS32), 3);
+    EXPECT_FALSE(spinUp(buddy));
+}
+
+TEST_F(ControlsTest, RangeControlsKeepTheirPositionInTheRange) {
+    WindowHandle progress = make(PROGRESS_CLASS, 0, 1);
+    EXPECT_EQ(sendMessage(progress, PBM_SETPOS, 40), 0);
+    EXPECT_EQ(sendMessage(progress, PBM_SETPOS, 140), 40);
+    EXPECT_EQ(sendMessage(progress, PBM_GETPOS), 100);
+    sendMessage(progress, PBM_SETRANGE32, 0, 10);
+    EXPECT_EQ(sendMessage(progress, PBM_GETPOS), 10);
+
+    WindowHandle slider = make(TRACKBAR_CLASS, 0, 2);
+    sendMessage(slider, TBM_SETRANGE, 1, makeLParam(0, 10));
+    sendMessage(slider, TBM_SETPOS, 1, 8);
+    sendMessage(slider, WM_KEYDOWN, VK_RIGHT);
+    sendMessage(slider, WM_KEYDOWN, VK_NEXT);
+    EXPECT_EQ(sendMessage(slider, TBM_GETPOS), 10);
+    const auto scrolls = Recorder::instance().only({WM_HSCROLL});
+    ASSERT_EQ(scrolls.size(), 4u);
+    EXPECT_EQ(loWord(scrolls[0].wParam), TB_LINEDOWN);
+    EXPECT_EQ(loWord(scrolls[2].wParam), TB_PAGEDOWN);
+}
+
+}  // namespace
