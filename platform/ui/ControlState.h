@@ -43,5 +43,7 @@ LResult listBoxProcedure(WindowHandle window, uint32_t message, WParam wParam, L
 LResult upDownProcedure(WindowHandle window, uint32_t message, WParam wParam, LParam lParam);
 LResult progressProcedure(WindowHandle window, uint32_t message, WParam wParam, LParam lParam);
 LResult trackBarProcedure(WindowHandle window, uint32_t message, WParam wParam, LParam lParam);
+LResult tabControlProcedure(WindowHandle window, uint32_t message, WParam wParam, LParam lParam);
+LResult toolTipProcedure(WindowHandle window, uint32_t message, WParam wParam, LParam lParam);
 
 }  // namespace platform::ui::detail

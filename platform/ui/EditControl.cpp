@@ -175,7 +175,7 @@ void typeCharacter(WindowHandle window, EditState& state, char16_t c) {
 
 void pressKey(WindowHandle window, EditState& state, WParam key) {
     const size_t length = textOf(window).size();
-    const bool extend = isKeyDown(VK_SHIFT);
+    const bool extend = getKeyState(VK_SHIFT) < 0;
     size_t caret = state.caret;
     switch (key) {
         case VK_LEFT:

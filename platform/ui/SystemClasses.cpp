@@ -8,6 +8,8 @@
 #include "platform/ui/ControlState.h"
 #include "platform/ui/DialogManager.h"
 #include "platform/ui/Messages.h"
+#include "platform/ui/TabControl.h"
+#include "platform/ui/ToolTip.h"
 #include "platform/ui/WindowGeometry.h"
 #include "platform/ui/WindowTable.h"
 #include "platform/ui/Windows.h"
@@ -172,6 +174,8 @@ std::vector<WindowClass> systemClasses() {
         {UPDOWN_CLASS, upDownProcedure, 0, kStateExtra},
         {PROGRESS_CLASS, progressProcedure, 0, kStateExtra},
         {TRACKBAR_CLASS, trackBarProcedure, 0, kStateExtra},
+        {WC_TABCONTROL, tabControlProcedure, CS_DBLCLKS, kStateExtra},
+        {TOOLTIPS_CLASS, toolTipProcedure, CS_DBLCLKS | CS_SAVEBITS, kStateExtra},
         {u"#32770", defDialogProcedure, CS_DBLCLKS | CS_SAVEBITS, kPointerExtra},
     };
 }

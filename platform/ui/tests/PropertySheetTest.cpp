@@ -1,0 +1,255 @@
+// Property sheets over pages made from templates held in memory, the tab
+// control under them, and tooltips asking their owner for text.
+
+#include <string>
+#include <vector>
+
+#include "platform/ui/DialogTemplate.h"
+#include "platform/ui/Focus.h"
+#include "platform/ui/Input.h"
+#include "platform/ui/InteractionScript.h"
+#include "platform/ui/PropertySheet.h"
+#include "platform/ui/TabControl.h"
+#include "platform/ui/ToolTip.h"
+#include "platform/ui/WindowGeometry.h"
+#include "platform/ui/tests/UiTestSupport.h"
+
+namespace {
+
+using namespace platform::ui;
+using uitest::Recorder;
+using uitest::UiTest;
+
+constexpr int32_t kField = 1001;
+
+DialogTemplate pageTemplate(const char* name) {
+    const std::string text = std::string("DIALOG \"") + name + "\"\nSIZE 0, 0, 120, 80\nCAPTION \"" + name +
+                             "\"\nSTYLE WS_CHILD\n"
+                             "CONTROL \"\", 1001, \"Edit\", WS_TABSTOP, 5, 5, 60, 12\n";
+    DialogTemplateParse parse = parseDialogTemplates(text, "test");
+    EXPECT_EQ(parse.error, "");
+    return parse.dialogs.at(0);
+}
+
+// Counts what the sheet asks of it; `keep` refuses to let go.
+class CountingPage : public CPropertyPage {
+public:
+    explicit CountingPage(const DialogTemplate& dialog) : CPropertyPage(dialog) {}
+    int inits = 0, setActive = 0, killActive = 0, oks = 0, cancels = 0, applies = 0;
+    bool keep = false;
+    bool OnInitDialog() override {
+        ++inits;
+        return CPropertyPage::OnInitDialog();
+    }
+    bool OnSetActive() override {
+        ++setActive;
+        return true;
+    }
+    bool OnKillActive() override {
+        ++killActive;
+        return !keep;
+    }
+    void OnOK() override { ++oks; }
+    void OnCancel() override { ++cancels; }
+    bool OnApply() override {
+        ++applies;
+        return true;
+    }
+};
+
+class PropertySheetTest : public UiTest {
+protected:
+    PropertySheetTest() {
+        for (const char* name : {"First", "Second", "Third"}) {
+            templates_.push_back(pageTemplate(name));
+        }
+        for (const DialogTemplate& t : templates_) {
+            pages_.push_back(std::make_unique<CountingPage>(t));
+        }
+    }
+    void addPages(CPropertySheet& sheet) {
+        for (auto& page : pages_) {
+            sheet.AddPage(page.get());
+        }
+    }
+    static void ctrlKey(uint8_t key) {
+        pressKey(key, kControl);
+        pumpPending();
+    }
+    std::vector<DialogTemplate> templates_;
+    std::vector<std::unique_ptr<CountingPage>> pages_;
+};
+
+TEST_F(PropertySheetTest, PagesAreMadeWhenFirstShownAndKeyboardSwitchesTabs) {
+    CPropertySheet sheet(u"Settings");
+    addPages(sheet);
+    ASSERT_TRUE(sheet.Create());
+    EXPECT_NE(pages_[0]->m_hWnd, nullptr);
+    EXPECT_EQ(pages_[1]->m_hWnd, nullptr);
+    EXPECT_EQ(pages_[0]->inits, 1);
+
+    setFocus(getDlgItem(pages_[0]->m_hWnd, kField));
+    ctrlKey(VK_NEXT);
+    EXPECT_EQ(sheet.GetActiveIndex(), 1);
+    ASSERT_NE(pages_[1]->m_hWnd, nullptr);
+    EXPECT_EQ(pages_[1]->inits, 1);
+    EXPECT_EQ(pages_[0]->killActive, 1);
+    EXPECT_EQ(pages_[1]->setActive, 1);
+    EXPECT_FALSE(isWindowVisible(pages_[0]->m_hWnd));
+    EXPECT_TRUE(isWindowVisible(pages_[1]->m_hWnd));
+    EXPECT_EQ(getFocus(), getDlgItem(pages_[1]->m_hWnd, kField));  // the focus follows into the page shown
+
+    ctrlKey(VK_PRIOR);
+    ctrlKey(VK_NEXT);
+    EXPECT_EQ(pages_[1]->inits, 1);  // made once, shown again
+    EXPECT_EQ(pages_[2]->m_hWnd, nullptr);
+    EXPECT_EQ(sendMessage(sheet.GetTabControl(), TCM_GETCURSEL), 1);
+    EXPECT_EQ(reinterpret_cast<WindowHandle>(sendMessage(sheet.m_hWnd, PSM_GETTABCONTROL)),
+              sheet.GetTabControl());
+}
+
+TEST_F(PropertySheetTest, APageRefusingToLetGoKeepsItsTab) {
+    CPropertySheet sheet(u"Settings");
+    addPages(sheet);
+    ASSERT_TRUE(sheet.Create());
+    pages_[0]->keep = true;
+    setFocus(sheet.GetTabControl());
+    ctrlKey(VK_NEXT);
+    EXPECT_FALSE(chooseTab(sheet.GetTabControl(), 2));
+    EXPECT_FALSE(sheet.SetActivePage(1));
+    EXPECT_EQ(sheet.GetActiveIndex(), 0);
+    EXPECT_EQ(sendMessage(sheet.GetTabControl(), TCM_GETCURSEL), 0);
+    EXPECT_EQ(pages_[1]->m_hWnd, nullptr);
+    // OK needs the active page's consent too.
+    sendMessage(getDlgItem(sheet.m_hWnd, IDOK), BM_CLICK);
+    EXPECT_TRUE(isWindow(sheet.m_hWnd));
+    EXPECT_EQ(pages_[0]->oks, 0);
+}
+
+TEST_F(PropertySheetTest, OkAndCancelReachEveryPageThatWasMade) {
+    struct Case {
+        int32_t button;
+        intptr_t result;
+        int CountingPage::*counter;
+    };
+    for (const Case& c :
+         {Case{IDOK, IDOK, &CountingPage::oks}, Case{IDCANCEL, IDCANCEL, &CountingPage::cancels}}) {
+        PropertySheetTest::SetUp();
+        std::vector<std::unique_ptr<CountingPage>> pages;
+        for (const DialogTemplate& t : templates_) {
+            pages.push_back(std::make_unique<CountingPage>(t));
+        }
+        CPropertySheet sheet(u"Settings", nullptr, 2);
+        for (auto& page : pages) {
+            sheet.AddPage(page.get());
+        }
+        InteractionScript script;
+        script.act(
+            [&](const Interaction& step) {
+                EXPECT_EQ(step.window, sheet.m_hWnd);
+                chooseTab(sheet.GetTabControl(), 0);
+                sendMessage(getDlgItem(sheet.m_hWnd, c.button), BM_CLICK);
+            },
+            u"Settings");
+        EXPECT_EQ(sheet.DoModal(), c.result);
+        EXPECT_EQ((*pages[0]).*c.counter, 1);
+        EXPECT_EQ((*pages[1]).*c.counter, 0);  // never shown, never made
+        EXPECT_EQ((*pages[2]).*c.counter, 1);
+        EXPECT_EQ(pages[1]->inits, 0);
+        EXPECT_TRUE(unscriptedInteractions().empty());
+    }
+}
+
+TEST_F(PropertySheetTest, ButtonsFollowTheSheetFlagsAndApplyTheModifiedPages) {
+    CPropertySheet plain(u"Plain");
+    plain.m_psh.dwFlags |= PSH_NOAPPLYNOW;
+    plain.AddPage(pages_[0].get());
+    ASSERT_TRUE(plain.Create());
+    EXPECT_NE(getDlgItem(plain.m_hWnd, IDOK), nullptr);
+    EXPECT_NE(getDlgItem(plain.m_hWnd, IDCANCEL), nullptr);
+    EXPECT_EQ(getDlgItem(plain.m_hWnd, ID_APPLY_NOW), nullptr);
+    EXPECT_EQ(getDlgItem(plain.m_hWnd, IDHELP), nullptr);
+
+    CPropertySheet full(u"Full");
+    full.m_psh.dwFlags |= PSH_HASHELP;
+    full.AddPage(pages_[1].get());
+    ASSERT_TRUE(full.Create());
+    EXPECT_NE(getDlgItem(full.m_hWnd, IDHELP), nullptr);
+    const WindowHandle apply = getDlgItem(full.m_hWnd, ID_APPLY_NOW);
+    EXPECT_FALSE(isWindowEnabled(apply));
+    pages_[1]->SetModified();
+    EXPECT_TRUE(isWindowEnabled(apply));
+    sendMessage(apply, BM_CLICK);
+    EXPECT_EQ(pages_[1]->applies, 1);
+    EXPECT_FALSE(isWindowEnabled(apply));
+    EXPECT_TRUE(isWindow(full.m_hWnd));  // Apply keeps the sheet open
+    sendMessage(getDlgItem(full.m_hWnd, IDOK), BM_CLICK);
+    EXPECT_FALSE(isWindow(full.m_hWnd));  // a modeless sheet closes on OK
+    EXPECT_EQ(pages_[1]->oks, 1);
+}
+
+TEST_F(PropertySheetTest, TabsAskTheirParentAndLayOutInARow) {
+    WindowHandle parent = topLevel();
+    WindowHandle tabs = createWindow(0, WC_TABCONTROL, u"", WS_CHILD | WS_VISIBLE, 0, 0, 300, 100, parent, 7);
+    for (const char16_t* text : {u"Geometry", u"Tool"}) {
+        TabItem item{TCIF_TEXT, 0, 0, const_cast<char16_t*>(text)};
+        sendMessage(tabs, TCM_INSERTITEMW, 9, reinterpret_cast<LParam>(&item));
+    }
+    Rect second;
+    ASSERT_EQ(sendMessage(tabs, TCM_GETITEMRECT, 1, reinterpret_cast<LParam>(&second)), 1);
+    TabHitTest hit{{second.left + 1, second.top + 1}};
+    EXPECT_EQ(sendMessage(tabs, TCM_HITTEST, 0, reinterpret_cast<LParam>(&hit)), 1);
+
+    LResult veto = 1;
+    std::vector<uint32_t> codes;
+    Recorder::instance().handler = [&](WindowHandle, uint32_t message, WParam,
+                                       LParam lParam) -> std::optional<LResult> {
+        if (message != WM_NOTIFY) {
+            return std::nullopt;
+        }
+        codes.push_back(reinterpret_cast<const NotifyHeader*>(lParam)->code);
+        return veto;
+    };
+    sendMessage(tabs, WM_LBUTTONDOWN, MK_LBUTTON, pointToLParam(hit.point));
+    EXPECT_EQ(sendMessage(tabs, TCM_GETCURSEL), 0);
+    veto = 0;
+    EXPECT_TRUE(chooseTab(tabs, 1));
+    EXPECT_EQ(sendMessage(tabs, TCM_GETCURSEL), 1);
+    EXPECT_EQ(codes, (std::vector<uint32_t>{TCN_SELCHANGING, TCN_SELCHANGING, TCN_SELCHANGE}));
+    char16_t buffer[4];
+    TabItem read{TCIF_TEXT, 0, 0, buffer, 4};
+    sendMessage(tabs, TCM_GETITEMW, 0, reinterpret_cast<LParam>(&read));
+    EXPECT_EQ(std::u16string(buffer), u"Geo");  // cut to the buffer
+}
+
+TEST_F(PropertySheetTest, HoverAsksTheOwnerForCallbackTexts) {
+    WindowHandle owner = topLevel();
+    WindowHandle field = child(owner, 5);
+    WindowHandle other = child(owner, 6);
+    WindowHandle tips = createWindow(0, TOOLTIPS_CLASS, u"", WS_POPUP, 0, 0, 0, 0, owner, 0);
+    ToolInfo callback{sizeof(ToolInfo), TTF_IDISHWND, owner, reinterpret_cast<uintptr_t>(field), {}};
+    callback.text = LPSTR_TEXTCALLBACKW;
+    ToolInfo fixed{sizeof(ToolInfo), TTF_IDISHWND, owner, reinterpret_cast<uintptr_t>(other), {}};
+    fixed.text = const_cast<char16_t*>(u"Fixed text");
+    EXPECT_EQ(sendMessage(tips, TTM_ADDTOOLW, 0, reinterpret_cast<LParam>(&callback)), 1);
+    EXPECT_EQ(sendMessage(tips, TTM_ADDTOOLW, 0, reinterpret_cast<LParam>(&fixed)), 1);
+
+    Recorder::instance().handler = [&](WindowHandle window, uint32_t message, WParam,
+                                       LParam lParam) -> std::optional<LResult> {
+        if (message != WM_NOTIFY || window != owner) {
+            return std::nullopt;
+        }
+        auto* request = reinterpret_cast<NotifyToolTipText*>(lParam);
+        EXPECT_EQ(request->header.code, TTN_NEEDTEXT);
+        EXPECT_EQ(request->header.idFrom, reinterpret_cast<uintptr_t>(field));
+        request->text = const_cast<char16_t*>(u"Asked of the owner");
+        return 0;
+    };
+    EXPECT_EQ(hover(field), std::u16string(u"Asked of the owner"));
+    EXPECT_EQ(hover(other), std::u16string(u"Fixed text"));
+    EXPECT_EQ(hover(owner), std::nullopt);
+    sendMessage(tips, TTM_ACTIVATE, 0);
+    EXPECT_EQ(hover(field), std::nullopt);
+}
+
+}  // namespace
