@@ -36,10 +36,18 @@ constexpr int32_t Z_LEVELS = 12;
 
 bool isCurveChain(int32_t type) { return type >= DRIVE_CURVE && type <= TILT_CURVE; }
 
+// A zero, negative or NaN tolerance would make the chord steps NaN or zero
+// and the refinement endless; below the geometric epsilon nothing is gained.
+double usableTolerance(double tolerance) {
+    return tolerance >= Math::getEpsilon() ? tolerance : Math::getEpsilon();
+}
+
 }  // namespace
 
 ChainListener::ChainListener(Regenerate* owner, double tolerance)
-    : regeneration(owner), tolerance(tolerance), toleranceSquared(tolerance * tolerance) {
+    : regeneration(owner),
+      tolerance(usableTolerance(tolerance)),
+      toleranceSquared(usableTolerance(tolerance) * usableTolerance(tolerance)) {
     if (owner == nullptr) {
         throwException(NullPointerException());
     }

@@ -26,7 +26,8 @@ public:
     // The depth a chain starts with, below any real height.
     static constexpr double NO_DEPTH = -1e19;
 
-    // Takes the tool plane from the regeneration's snapshot; throws
+    // Takes the tool plane from the regeneration's snapshot; a tolerance below
+    // the geometric epsilon (or NaN) is raised to it. Throws
     // NullPointerException without a regeneration.
     ChainListener(Regenerate* regeneration, double tolerance);
 

@@ -1,6 +1,13 @@
 #include "qor/regeneration/FacetAnalyzer.h"
 
+#include "base/CodePage.h"
 #include "qor/regeneration/Regenerate.h"
+
+namespace {
+
+const char16_t* const kAnalyzing = u"Analyzing external stereolithography.";
+
+}  // namespace
 
 FacetAnalyzer::FacetAnalyzer(Regenerate* regeneration, std::string name)
     : regeneration_(regeneration), name_(std::move(name)) {}
@@ -20,9 +27,11 @@ bool FacetAnalyzer::progress(double fraction) {
     if (regeneration_ == nullptr) {
         return true;
     }
-    KernelStatus status = regeneration_->getStatus();
+    KernelStatus status;
     status.progress = fraction;
-    status.lines[0] = u"Analyzing external stereolithography.";
+    status.lines[0] = kAnalyzing;
+    status.lines[1] = kAnalyzing;
+    status.lines[2] = toWide(name_);
     return regeneration_->setStatus(status);
 }
 

@@ -35,6 +35,7 @@
 #include "qor/regeneration/OperationCacheEntry.h"
 #include "qor/regeneration/Session.h"
 
+class Matrix4x4;
 class RegenerationMessageTarget;
 class TaskManager;
 class ToolpathStreamOptimizationFilter;
@@ -98,6 +99,28 @@ public:
     // Drive surfaces only, in world millimetres, recording nothing.
     void generateStereolithography(const std::u16string& file, double tolerance);
 
+    // Reads an STL of either form and writes it as a binary STL moved by the
+    // matrix (the work plane). False, with the destination left as it was,
+    // when the source reads as neither form or cannot be written anew.
+    bool transformSTL(const std::u16string& source, const std::u16string& destination,
+                      const Matrix4x4& matrix);
+
+    // The file and chain steps of preparing the job's geometry: the STL paths
+    // in the intermediate folder (or the user's STL copied there in the work
+    // plane), the geometry flags, the input checks, the part and check STL
+    // unless the part STL of an earlier run can be reused, and the chains.
+    // Throws std::out_of_range for a missing parameter.
+    void writeJobGeometry();
+    // The STL step of writeJobGeometry: the user's file is reported and
+    // checked, or the part STL is reused or written with the check STL.
+    void writeJobStereolithography(bool external);
+    // The part STL recorded for the operation is still the one at partPath,
+    // written with this tolerance, and the surfaces have not changed since.
+    bool canReusePartStl(double tolerance) const;
+    // Geometry flags by index.
+    static constexpr size_t GEOMETRY_ASSOCIATED = 0, SURFACES_REQUIRED = 1, DRIVE_GEOMETRY = 2,
+                            CHECK_GEOMETRY = 3;
+
     // The level of reuse of the cached toolpath: 0 compute anew, 2 or more take
     // the toolpath from the cache (the comparison of the parameter sets). Shift
     // held resets the operation's cache entry; a changed or missing cache file
@@ -114,6 +137,21 @@ public:
     // tool and linking heights. Throws std::out_of_range for a missing
     // parameter.
     void checkTool();
+    // The operating-system lines of the environment report: a note when a
+    // debugger is attached, the system's name and service pack in the log,
+    // and the advice to install a service pack on generations that need one.
+    void reportOperatingSystem();
+    // Logs whether XML documents can be made, and warns (with the reinstall
+    // hint when hints are shown) when the installation folder is not set or
+    // does not exist.
+    void checkInstallation();
+    // Errors for a missing or unreadable stock model of rest material and a
+    // missing or unreadable external part STL (partPath). Throws
+    // std::out_of_range for a missing parameter.
+    void checkInputFiles();
+    // A native failure of the computation: marks it, reports the text as an
+    // error and aborts the run.
+    void failWithNativeException(const std::u16string& text);
     // The operations the rest material is taken from, in ascending order of
     // identifier, with a message for each decision; loops and invalid
     // dependencies are errors. Throws NullPointerException without the

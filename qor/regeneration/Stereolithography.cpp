@@ -21,6 +21,7 @@
 #include "qor/mastercam/PartFileCache.h"
 #include "qor/regeneration/FacetBoundingBox.h"
 #include "qor/regeneration/MCXTriangulator.h"
+#include "qor/regeneration/OperatingColorFacetStream.h"
 #include "qor/regeneration/Regenerate.h"
 #include "qor/regeneration/ToolPlaneTransform.h"
 
@@ -33,21 +34,6 @@ constexpr Message EXPORT_FAILED("Failed to export stereolithography.");
 
 // Progress state while a file is written.
 constexpr int32_t STATE_STEREOLITHOGRAPHY = 3;
-
-// Passes every facet on to the writer and measures the box of what passes.
-class MeasuringStream final : public ColorFacetStreamFilter {
-public:
-    explicit MeasuringStream(ColorFacetStream* writer) : box(Matrix4x4::identity()) { setTarget(writer); }
-
-    bool addColorFacets(const ColorFacet* facets, size_t count) override {
-        for (size_t i = 0; i < count; ++i) {
-            box.add(facets[i]);
-        }
-        return ColorFacetStreamFilter::addColorFacets(facets, count);
-    }
-
-    FacetBoundingBox box;
-};
 
 double millimetreFactor() { return getUnitFactor(MasterCam::getUnit(), UNIT_MILLIMETERS); }
 
@@ -105,9 +91,10 @@ void Regenerate::generateStereolithography(const std::u16string& file, double to
         triangulator.skipDrive = checkSurfacesOnly;
 
         BinarySTLWriter writer(file);
-        MeasuringStream measuring(&writer);
+        FacetBoundingBox measured(Matrix4x4::identity());
+        OperatingColorFacetStream<FacetBoundingBox> measuring(&writer, &measured);
         code = triangulator.triangulate(&measuring);
-        box = measuring.box.getBox();
+        box = measured.getBox();
         if (partFile) {
             flatZLevels = triangulator.zLevels;
             std::sort(flatZLevels.begin(), flatZLevels.end());

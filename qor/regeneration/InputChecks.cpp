@@ -1,0 +1,83 @@
+// Checks before any STL is written: that the installation is sound and that
+// the files the operation names (the stock model of rest material, the
+// external part STL) exist and can be read as STL.
+
+#include <string>
+
+#include "base/Exception.h"
+#include "base/Format.h"
+#include "base/locale/LocaleText.h"
+#include "base/locale/Message.h"
+#include "base/locale/MessageFormat.h"
+#include "base/system/FileUrl.h"
+#include "base/system/Files.h"
+#include "base/system/Path.h"
+#include "base/system/Registry.h"
+#include "base/xml/DOM.h"
+#include "geometry/BinarySTLReader.h"
+#include "qor/Options.h"
+#include "qor/Product.h"
+#include "qor/mastercam/MasterCam.h"
+#include "qor/parameters/Parameters.h"
+#include "qor/regeneration/Regenerate.h"
+
+namespace {
+
+constexpr Message HOOK_NOT_INSTALLED("The C-hook is not properly installed (please reinstall).");
+constexpr Message REINSTALL("Reinstall by running the repair utility found in the installation folder '%1'.");
+constexpr Message STOCK_MODEL_MISSING("The stock model '%1' does not exist.");
+constexpr Message STOCK_MODEL_INVALID("The stock model '%1' is not valid.");
+constexpr Message EXTERNAL_STL_MISSING("The external stereolithography file '%1' does not exist.");
+constexpr Message EXTERNAL_STL_INVALID("The external stereolithography file '%1' is not valid.");
+
+constexpr int32_t REST_FROM_MODEL = 2;
+
+}  // namespace
+
+void Regenerate::checkInstallation() {
+    // Only a diagnostic for the log: nothing here fails the run.
+    try {
+        DOM::Node document;
+        log.write(format(u"DOM document working: %1", DOM::createDocument(document) ? u"yes" : u"no"));
+    } catch (...) {
+        log.warning(std::u16string_view(u"Failed to create dom document."));
+    }
+
+    const Validified<std::u16string> folder =
+        getSetting(Product::getRegistryKey(), u"installation folder", Validified<std::u16string>(),
+                   RegistryKey::kDefaultView);
+    if (!folder.isValid() || !isFolder(*folder)) {
+        addWarningMessage(getMessageText(HOOK_NOT_INSTALLED));
+        if (Options::options().getShowHints()) {
+            addHintMessage(formatMessage(REINSTALL, folder.valueOr(std::u16string())));
+        }
+    }
+}
+
+void Regenerate::checkInputFiles() {
+    if (parameters.getInteger(ParameterID::REST_MATERIAL_SOURCE) == REST_FROM_MODEL) {
+        std::u16string path = parameters.get<std::u16string>(ParameterID::REST_MATERIAL_MODEL_URL);
+        if (!path.empty()) {
+            // A relative model path is taken from the part file's folder.
+            path = combinePath(getFolder(MasterCam::getGeometryFileName()), path);
+        }
+        if (!isFile(path)) {
+            addErrorMessage(formatMessage(STOCK_MODEL_MISSING, pathToFileUrl(path, false)));
+        } else if (!hasSTLHeader(path)) {
+            addErrorMessage(formatMessage(STOCK_MODEL_INVALID, pathToFileUrl(path, false)));
+        }
+    }
+    if (parameters.getInteger(ParameterID::GEOMETRY_STL_POLICY) == Parameters::STL_EXTERNAL) {
+        if (!isFile(partPath)) {
+            addErrorMessage(formatMessage(EXTERNAL_STL_MISSING, partPath));
+        } else if (!hasSTLHeader(partPath)) {
+            addErrorMessage(formatMessage(EXTERNAL_STL_INVALID, pathToFileUrl(partPath, false)));
+        }
+    }
+}
+
+void Regenerate::failWithNativeException(const std::u16string& text) {
+    nativeFailure.store(true, std::memory_order_release);
+    addErrorMessage(text);
+    abort();
+}

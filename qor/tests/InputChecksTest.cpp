@@ -1,0 +1,155 @@
+#include <gtest/gtest.h>
+
+#include <fstream>
+#include <string>
+
+#include "base/CodePage.h"
+#include "base/locale/LocaleTable.h"
+#include "base/system/FileUrl.h"
+#include "base/system/Registry.h"
+#include "qor/Options.h"
+#include "qor/Product.h"
+#include "qor/regeneration/Regenerate.h"
+#include "qor/tests/HostOperationFixture.h"
+#include "standins/mastercam/SessionControl.h"
+#include "testsupport/TestEnvironment.h"
+
+namespace {
+
+class InputChecksTest : public HostOperationTest {
+protected:
+    void SetUp() override {
+        getNativeLocale(u"Built-in");
+        HostOperationTest::SetUp();
+    }
+    void TearDown() override {
+        Options::options().setShowHints(true);
+        HostOperationTest::TearDown();
+    }
+    std::u16string file(const std::string& name, size_t size) {
+        const auto path = home / name;
+        std::ofstream(path, std::ios::binary) << std::string(size, 'x');
+        return toWide(path.string());
+    }
+    std::unique_ptr<Regenerate> regeneration(int32_t restSource, int32_t stlPolicy) {
+        auto run = std::make_unique<Regenerate>(OperationSnapshot(operation()));
+        run->parameters.set(ParameterID::REST_MATERIAL_SOURCE, restSource);
+        run->parameters.set(ParameterID::GEOMETRY_STL_POLICY, stlPolicy);
+        return run;
+    }
+    static std::vector<std::u16string> texts(const Regenerate& run, int32_t kind) {
+        std::vector<std::u16string> found;
+        for (const QueuedMessage& message : run.getMessageHistory()) {
+            if (message.kind == kind) {
+                found.push_back(message.text);
+            }
+        }
+        return found;
+    }
+
+    qortest::TempFolder home;
+};
+
+}  // namespace
+
+TEST_F(InputChecksTest, StockModelAndExternalStereolithography) {
+    const std::u16string part = toWide((home / "part.mcx").string());
+    mastercam::control::setGeometryFileName(part);
+    const std::u16string shortFile = file("short.stl", 83);
+    const std::u16string header = file("header.stl", 84);  // passes whatever it holds
+    const std::u16string missing = toWide((home / "missing.stl").string());
+    struct Case {
+        const char* what;
+        std::u16string model;     // for rest source 2
+        std::u16string external;  // for the external policy; empty: policy 0
+        std::vector<std::u16string> errors;
+    };
+    const Case cases[] = {
+        {"an empty model path",
+         u"",
+         u"",
+         {u"The stock model '" + pathToFileUrl(u"", false) + u"' does not exist."}},
+        {"a model relative to the part file", u"header.stl", u"", {}},
+        {"a model shorter than a header",
+         shortFile,
+         u"",
+         {u"The stock model '" + pathToFileUrl(shortFile, false) + u"' is not valid."}},
+        {"a missing external file is named by its path",
+         header,
+         missing,
+         {u"The external stereolithography file '" + missing + u"' does not exist."}},
+        {"a short external file",
+         header,
+         shortFile,
+         {u"The external stereolithography file '" + pathToFileUrl(shortFile, false) + u"' is not valid."}},
+        {"both good", header, header, {}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        auto run = regeneration(2, c.external.empty() ? 0 : 2);
+        run->parameters.set(ParameterID::REST_MATERIAL_MODEL_URL, c.model);
+        run->partPath = c.external;
+        run->checkInputFiles();
+        EXPECT_EQ(texts(*run, MESSAGE_ERROR), c.errors);
+        EXPECT_EQ(run->hasFailed(), !c.errors.empty());
+    }
+
+    // Without a model source and an external policy nothing is looked at.
+    auto quiet = regeneration(1, 1);
+    quiet->partPath = missing;
+    quiet->checkInputFiles();
+    EXPECT_FALSE(quiet->hasFailed());
+
+    Regenerate noParameters{OperationSnapshot(operation())};
+    EXPECT_THROW(noParameters.checkInputFiles(), std::out_of_range);
+}
+
+TEST_F(InputChecksTest, InstallationFolderWarningAndReinstallHint) {
+    const std::u16string hint = u"Reinstall by running the repair utility found in the installation folder '";
+    struct Case {
+        const char* what;
+        bool setFolder;
+        bool folderExists;
+        bool showHints;
+    };
+    const Case cases[] = {
+        {"no folder value", false, false, true},
+        {"a folder that does not exist", true, false, true},
+        {"no hints", true, false, false},
+        {"an existing folder", true, true, true},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        const std::u16string folder = toWide((home / (c.folderExists ? "" : "gone")).string());
+        RegistryKey key = RegistryKey::open(RegistryKey::kCurrentUser, Product::getRegistryKey(),
+                                            RegistryKey::kWrite, RegistryKey::kDefaultView);
+        if (c.setFolder) {
+            key.setText(u"installation folder", folder);
+        } else {
+            key.deleteValue(u"installation folder");
+        }
+        Options::options().setShowHints(c.showHints);
+
+        auto run = regeneration(0, 0);
+        run->checkInstallation();
+        const bool warned = !c.folderExists;
+        EXPECT_EQ(
+            texts(*run, MESSAGE_WARNING),
+            warned ? std::vector<std::u16string>{u"The C-hook is not properly installed (please reinstall)."}
+                   : std::vector<std::u16string>{});
+        EXPECT_EQ(texts(*run, MESSAGE_HINT),
+                  warned && c.showHints
+                      ? std::vector<std::u16string>{hint + (c.setFolder ? folder : u"") + u"'."}
+                      : std::vector<std::u16string>{});
+        EXPECT_FALSE(run->hasFailed());
+    }
+}
+
+TEST_F(InputChecksTest, NativeFailureFailsAndAborts) {
+    auto run = regeneration(0, 0);
+    run->failWithNativeException(u"Access violation.");
+    EXPECT_TRUE(run->nativeFailure.load());
+    EXPECT_TRUE(run->hasFailed());
+    EXPECT_TRUE(run->isAborting());
+    EXPECT_EQ(texts(*run, MESSAGE_ERROR), std::vector<std::u16string>{u"Access violation."});
+}
