@@ -88,6 +88,12 @@ public:
         // flags | ARC | INTERMEDIATE (and SPIRAL, HELICAL as they apply), the end
         // point with flags | ARC.
         void addArc(const Arc3D& arc, float feed, double tolerance, int flags);
+        // The live preview's additions: moves whose feed is not known, stored
+        // with the feed -1 and the flags 0 (the arc's end point with flags |
+        // ARC and its spiral and helical bits).
+        void addMove(const Vector3D& point) { addMove(point, -1.0f, 0); }
+        void addMove5D(const Vector3D& point, const Vector3D& axis) { addMove5D(point, axis, -1.0f); }
+        void addArc(const Arc3D& arc, double tolerance, int flags) { addArc(arc, -1.0f, tolerance, flags); }
 
         bool isEmpty() const { return moves.empty(); }
         bool hasDirections() const { return !directions.empty(); }

@@ -158,6 +158,62 @@ TEST(NCToolpathTest, ArcsAsChords) {
     EXPECT_NEAR(-10, f.moves[2].x, 1e-5);
 }
 
+// The preview's moves have no feed; a first five-axis move gives the moves
+// before it the default axis, and the box and length follow every point.
+TEST(NCToolpathTest, PreviewMovesStoreNoFeed) {
+    Fragment f;
+    f.addMove(Vector3D(0, 0, 0));
+    f.addMove(Vector3D(3, 4, 0));
+    f.addMove(Vector3D(3, 4, -2));
+    EXPECT_TRUE(f.directions.empty());
+    f.addMove5D(Vector3D(3, 4, -1), Vector3D(0, 1, 0));
+    f.addMove(Vector3D(-1, 4, -1));
+    ASSERT_EQ(5u, f.moves.size());
+    const std::vector<Vector3F> axes = {DEFAULT_TOOL_AXIS_F, DEFAULT_TOOL_AXIS_F, DEFAULT_TOOL_AXIS_F,
+                                        Vector3F(0, 1, 0), DEFAULT_TOOL_AXIS_F};
+    EXPECT_EQ(axes, f.directions);
+    for (const Move& move : f.moves) {
+        EXPECT_EQ(-1.0f, move.feed);
+        EXPECT_EQ(0, move.flags);
+    }
+    EXPECT_DOUBLE_EQ(5 + 2 + 1 + 4, f.length);
+    EXPECT_EQ(Vector3D(-1, 0, -2), f.minimum);
+    EXPECT_EQ(Vector3D(3, 4, 0), f.maximum);
+}
+
+struct PreviewArcCase {
+    const char* name;
+    double radius;
+    double sweep;
+    double tolerance;
+    size_t pieces;
+};
+
+TEST(NCToolpathTest, PreviewArcPieces) {
+    const PreviewArcCase cases[] = {
+        // acos(0.999) = 0.0447: floor(pi / 0.0894) + 1.
+        {"half circle", 10, M_PI, 0.01, 36},
+        {"radius within the tolerance", 0.01, M_PI / 2, 0.01, 1},
+        {"coarse full circle", 10, 2 * M_PI, 15, 3},
+    };
+    for (const PreviewArcCase& c : cases) {
+        SCOPED_TRACE(c.name);
+        const Vector3D start(c.radius, 0, 0);
+        const Arc3D arc(Vector3D(), start, start, c.sweep, Vector3D(0, 0, 1));
+        Fragment f;
+        f.addMove(start);
+        f.addArc(arc, c.tolerance, 0);
+        ASSERT_EQ(c.pieces + 1, f.moves.size());
+        for (size_t i = 1; i < f.moves.size(); ++i) {
+            const bool last = i + 1 == f.moves.size();
+            EXPECT_EQ(last ? Move::ARC : Move::ARC | Move::INTERMEDIATE, f.moves[i].flags) << i;
+            EXPECT_EQ(-1.0f, f.moves[i].feed) << i;
+        }
+        EXPECT_NEAR(c.radius * std::cos(c.sweep), f.moves.back().x, 1e-5);
+        EXPECT_EQ(c.pieces > 1 ? Fragment::HAS_INTERMEDIATE : 0u, f.flags);
+    }
+}
+
 TEST(NCToolpathTest, FeedRangeDependsOnFragmentOrder) {
     NCToolpath rapidFirst;
     addFragment(rapidFirst, {{0, 0, 0}, {1, 0, 0}}, 0, -1);
