@@ -23,6 +23,7 @@
 #include "standins/mastercam/SurfaceControl.h"
 #include "standins/mastercam/ToolControl.h"
 #include "standins/mastercam/ToolSystemControl.h"
+#include "standins/mastercam/ToolpathObjectControl.h"
 
 namespace mastercam {
 class Host;
