@@ -8,6 +8,7 @@
 #include "base/system/Path.h"
 #include "base/system/TempFiles.h"
 #include "qor/Options.h"
+#include "qor/mastercam/MasterCam.h"
 #include "qor/mastercam/MastercamDocument.h"
 
 #ifndef QOR_KERNEL_FOLDER
@@ -78,3 +79,5 @@ const Document* ApplicationContext::getDocument() const {
     static const MastercamDocument document;
     return &document;
 }
+
+mastercam::CWnd* ApplicationContext::getMainWindow() const { return MasterCam::getMainWindow(); }

@@ -8,6 +8,9 @@
 #include <vector>
 
 class Document;
+namespace mastercam {
+class CWnd;
+}
 
 class ApplicationContext {
 public:
@@ -17,6 +20,10 @@ public:
     static ApplicationContext& create();
     // Removes the context (process exit, tests).
     static void destroy();
+
+    // The host's main window, the parent of the add-in's windows; null when
+    // the host has none.
+    mastercam::CWnd* getMainWindow() const;
 
     // The folders searched for the kernel and simulation libraries, in order.
     // By default the folders the build put libXQKernel.so and

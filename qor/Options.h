@@ -28,6 +28,9 @@ public:
     // run; off by default.
     bool getDenyScreenSaver() const { return denyScreenSaver_.load(std::memory_order_relaxed); }
     void setDenyScreenSaver(bool on) { denyScreenSaver_.store(on, std::memory_order_relaxed); }
+    // "beep on completion": a regeneration that ends sounds a signal; off by default.
+    bool getBeepOnCompletion() const { return beepOnCompletion_.load(std::memory_order_relaxed); }
+    void setBeepOnCompletion(bool on) { beepOnCompletion_.store(on, std::memory_order_relaxed); }
 
     // "assume unmodified solids": solids count as unchanged between
     // regenerations unless their own entity changed; off by default.
@@ -78,6 +81,7 @@ private:
     std::u16string intermediateFolder_ = u"qor";
     std::atomic<bool> betaMode_{false};
     std::atomic<bool> denyScreenSaver_{false};
+    std::atomic<bool> beepOnCompletion_{false};
     std::atomic<bool> assumeUnmodifiedSolids_{false};
     std::atomic<int32_t> arcFilter_{ARC_FILTER_NONE};
     std::atomic<bool> cacheData_{true};

@@ -173,16 +173,22 @@ bool Regenerate::endToolpath() {
     return true;
 }
 
-bool Regenerate::queueMessage(int32_t kind, const std::u16string& text, int32_t flag) {
-    const QueuedMessage message{text, flag, kind};
-    {
-        std::lock_guard lock(mutex_);
-        messageHistory_.push_back(message);
-    }
+void Regenerate::keepMessage(const QueuedMessage& message) {
+    std::lock_guard lock(mutex_);
+    messageHistory_.push_back(message);
+}
+
+void Regenerate::postMessage(const QueuedMessage& message) {
     messages->push(message);
     if (messageEvent.getHandle().isOpen()) {
         messageEvent.set();
     }
+}
+
+bool Regenerate::queueMessage(int32_t kind, const std::u16string& text, int32_t flag) {
+    const QueuedMessage message{text, flag, kind};
+    keepMessage(message);
+    postMessage(message);
     return true;
 }
 

@@ -39,6 +39,9 @@ class Matrix4x4;
 class RegenerationMessageTarget;
 class TaskManager;
 class ToolpathStreamOptimizationFilter;
+namespace KernelUtility {
+struct ToolpathSegment;
+}
 
 class Regenerate : public KernelStream, public Session {
 public:
@@ -79,6 +82,32 @@ public:
     // failure shows in hasFailed. Throws NullPointerException without the
     // add-in's context. The process's current folder is never changed.
     bool lockIntermediateFolder();
+    // One whole regeneration on the calling thread, the host's interface
+    // thread: parameters, cache entry, folder lock, the run on the
+    // regeneration's worker, then the cache, the operation and the user told
+    // of the outcome. True when the run neither failed nor was aborted. A
+    // failed or aborted run leaves no cache file, a cache entry that matches
+    // no parameter set and the operation marked dirty.
+    bool generate();
+
+    // The stages of a run, in the order generate and the host's worker call
+    // them. isAsynchronous sets the run up (log, paths, dialogs, worker) and
+    // answers whether it goes on; prepareGeometry writes the job's geometry;
+    // waitForWorker waits for the worker while the interface stays live; run
+    // computes the toolpath on the calling thread; writeNCI writes it into
+    // the operation's NCI. Each reports through the message operations.
+    virtual bool isAsynchronous(bool silent);
+    virtual void prepareGeometry();
+    virtual void waitForWorker();
+    virtual void run();
+    virtual void writeNCI();
+
+    // A second kernel computation over `input` that adds the tool-axis tilt;
+    // `output` is replaced by the tilted toolpath when the kernel delivered
+    // one, which is what the answer says. Everything else is reported through
+    // the message operations. Blocks for kernelPollInterval between polls.
+    bool generateTilt(const std::vector<KernelUtility::ToolpathSegment>& input,
+                      std::vector<KernelUtility::ToolpathSegment>& output);
     // The environment the toolpath is computed in, at the head of the log.
     void writeLogHeader();
     // One log line per loaded module: path, base address and size.
@@ -241,6 +270,8 @@ public:
     DateTime startTime;
     DateTime lastRefresh;
     int64_t refreshInterval = kRefreshInterval;
+    // Milliseconds between two polls of a running kernel computation.
+    int64_t kernelPollInterval = 2000;
     uint32_t processorCount = 0;
     std::array<int64_t, 4> processorSamples{};
     std::array<uint8_t, kKernelInfoSize> kernelInfo{};
@@ -268,6 +299,12 @@ public:
     ToolpathStream* output = nullptr;
     std::vector<double> flatZLevels;
     ChainCollections collections;
+
+protected:
+    // A message into the run's history; and onto the queue for the interface
+    // thread, setting the message event.
+    void keepMessage(const QueuedMessage& message);
+    void postMessage(const QueuedMessage& message);
 
 private:
     bool queueMessage(int32_t kind, const std::u16string& text, int32_t flag);

@@ -1,0 +1,123 @@
+// One whole regeneration on the host's interface thread.
+
+#include <vector>
+
+#include "base/Exception.h"
+#include "base/TaskManager.h"
+#include "base/TextConversion.h"
+#include "base/locale/Message.h"
+#include "base/locale/MessageFormat.h"
+#include "base/system/Files.h"
+#include "base/system/Process.h"
+#include "qor/Options.h"
+#include "qor/Product.h"
+#include "qor/kernel/TraceLog.h"
+#include "qor/mastercam/MasterCam.h"
+#include "qor/mastercam/Operation.h"
+#include "qor/mastercam/OperationCache.h"
+#include "qor/mastercam/PartFileCache.h"
+#include "qor/parameters/Strategy.h"
+#include "qor/regeneration/HostMessage.h"
+#include "qor/regeneration/LiveToolpath.h"
+#include "qor/regeneration/OperationSelection.h"
+#include "qor/regeneration/Regenerate.h"
+
+namespace {
+
+constexpr Message generationFailed("Failed to generate toolpath for operation %1.");
+
+// The signal of a run that ended in a native failure.
+constexpr uint32_t kFailureSignal = 5;
+
+void clearLiveToolpaths() {
+    Global::backplotToolpath.clear();
+    Global::previewToolpath.clear();
+}
+
+}  // namespace
+
+bool Regenerate::generate() {
+    geometryFlags = {};
+    Validified<Parameters> loaded = OperationCache::findParameters(snapshot.id);
+    if (!loaded.isValid()) {
+        endSession(false);
+        return false;
+    }
+    parameters = *loaded;
+    mastercam::Operation operation(operationId);
+    traceLog(TRACE_REGENERATION | TRACE_OPEN, "Regenerate::generate()\n");
+    createMessageEvent();
+    secondEvent.create(true);
+
+    // A new entry is in the cache before anything is computed.
+    PartFileCache* cache = PartFileCache::getInstance();
+    OperationCacheEntry entry = cache != nullptr ? cache->getEntry(snapshot.id) : OperationCacheEntry();
+    if (entry.operationId == snapshot.id && snapshot.id != 0) {
+        operationCache = std::move(entry);
+    } else {
+        operationCache = OperationCacheEntry(operationId);
+        if (cache != nullptr) {
+            cache->storeEntry(operationCache);
+        }
+    }
+    clearLiveToolpaths();
+    lockIntermediateFolder();
+    if (!isAsynchronous(false)) {
+        clearLiveToolpaths();
+        traceLog(TRACE_REGENERATION | TRACE_CLOSE, "return false\n");
+        return false;
+    }
+    prepareGeometry();
+    if (goOn()) {
+        waitForWorker();
+        if (taskManager->isStarted() && taskManager->getStopEvent().isSignaled()) {
+            taskManager->join();
+        }
+    }
+    timing[1] = 0;
+    if (nativeFailure) {
+        const NativeException failure = taskManager->getLastFailure();
+        if (failure.address != 0) {
+            logModules();
+        }
+        if (Options::options().getBeepOnCompletion()) {
+            beep(kFailureSignal);
+        }
+    }
+    if (!silent) {
+        MasterCam::clearStatusBar();
+    }
+    log.debug(u"Regeneration completed.");
+    clearLiveToolpaths();
+    releaseScreenSaverGuard(true);
+
+    log.debug(u"Exiting regeneration session.");
+    if (!goOn()) {
+        operation.setDirty();
+    }
+    log.debug(u"Updating cache.");
+    if (!goOn()) {
+        // Nothing of a failed run may be taken for a cached toolpath later.
+        deleteFile(cachePath);
+        operationCache.parameters = Parameters();
+        operationCache.parametersCached = false;
+    }
+    if (timing[3] > 0) {
+        operationCache.durations[0] = timing[2];
+        operationCache.durations[1] = timing[3];
+    }
+    if (cache != nullptr) {
+        cache->storeEntry(operationCache);
+        cache->setLastRunAborted(isAborting());
+    }
+    if (!goOn() && !isAnotherQorOperationSelected(operation) && !MasterCam::isPostMode()) {
+        const std::u16string name =
+            toText(operation.getIndex()) + u" - " +
+            getStrategyDisplayName(parameters.get<Strategy::Type>(ParameterID::STRATEGY));
+        showHostMessage(formatMessage(generationFailed, name), Product::getTitle());
+    }
+    const bool succeeded = goOn();
+    traceLog(TRACE_REGENERATION | TRACE_CLOSE, "return !hasFailed() && !isAborting()\n");
+    log.debug(u"Closing regeneration session.");
+    return succeeded;
+}

@@ -1,0 +1,186 @@
+#include <gtest/gtest.h>
+
+#include <filesystem>
+#include <fstream>
+
+#include "base/CodePage.h"
+#include "base/locale/LocaleTable.h"
+#include "nc/NCToolpath.h"
+#include "qor/ApplicationContext.h"
+#include "qor/Product.h"
+#include "qor/mastercam/PartFileCache.h"
+#include "qor/parameters/Strategy.h"
+#include "qor/regeneration/LiveToolpath.h"
+#include "qor/regeneration/OperationCacheEntry.h"
+#include "qor/regeneration/Regenerate.h"
+#include "qor/tests/OperationCacheFixture.h"
+#include "qor/tests/RecordingRun.h"
+#include "standins/mastercam/SessionControl.h"
+#include "testsupport/TestEnvironment.h"
+
+namespace fs = std::filesystem;
+
+namespace {
+
+using RecordedRun = RecordingRun<Regenerate>;
+
+size_t liveMoves(Global::LiveToolpath& live) {
+    size_t count = 0;
+    live.apply([&](NCToolpath& toolpath) {
+        for (const NCToolpath::Fragment& fragment : toolpath.fragments) {
+            count += fragment.moves.size();
+        }
+    });
+    return count;
+}
+
+void addLiveFragment(Global::LiveToolpath& live) {
+    live.apply([](NCToolpath& toolpath) {
+        NCToolpath::Fragment fragment;
+        fragment.addMove(Vector3D(0, 0, 0));
+        fragment.addMove(Vector3D(1, 0, 0));
+        toolpath.addFragment(fragment);
+    });
+}
+
+class GenerationTest : public OperationCacheTest {
+protected:
+    void SetUp() override {
+        getNativeLocale(u"Built-in");
+        ApplicationContext::create();
+        mastercam::control::setGeometryFileName(u"/parts/bracket.part");
+        id = addStored(Parameters(Strategy::PARALLEL, UNIT_MILLIMETERS));
+        cacheFile = home / "cache.raw";
+        std::ofstream(cacheFile) << "toolpath";
+    }
+    void TearDown() override {
+        if (PartFileCache* cache = PartFileCache::getInstance()) {
+            cache->lockFile.close();
+        }
+        ApplicationContext::destroy();
+        OperationCacheTest::TearDown();
+    }
+
+    // A recording run of the operation whose set-up names the cache file.
+    std::unique_ptr<RecordedRun> makeRun(uint32_t of) {
+        auto run = std::make_unique<RecordedRun>(OperationSnapshot(mastercam::Operation(of)));
+        run->actions["isAsynchronous"] = [this](RecordedRun& r) {
+            r.cachePath = fromUTF8(cacheFile.string());
+        };
+        return run;
+    }
+    std::string failureBox() const {
+        return toUTF8(Product::getTitle()) + ": Failed to generate toolpath for operation 1 - " +
+               toUTF8(getStrategyDisplayName(Strategy::PARALLEL)) + ".";
+    }
+
+    qortest::TempFolder home;
+    fs::path cacheFile;
+    uint32_t id = 0;
+};
+
+}  // namespace
+
+TEST_F(GenerationTest, SuccessfulRunStoresItsEntryAndLeavesTheLiveToolpathsEmpty) {
+    addLiveFragment(Global::backplotToolpath);
+    addLiveFragment(Global::previewToolpath);
+    std::unique_ptr<RecordedRun> run = makeRun(id);
+    // The operation had no entry: one is in the cache before anything is computed.
+    run->actions["isAsynchronous"] = [this](RecordedRun& r) {
+        r.cachePath = fromUTF8(cacheFile.string());
+        EXPECT_EQ(PartFileCache::getInstance()->getEntry(id).operationId, id);
+        EXPECT_EQ(liveMoves(Global::backplotToolpath) + liveMoves(Global::previewToolpath), 0u);
+    };
+    run->actions["waitForWorker"] = [](RecordedRun& r) {
+        addLiveFragment(Global::backplotToolpath);
+        r.timing = {1, 2, 30, 40};
+    };
+    EXPECT_TRUE(run->generate());
+
+    EXPECT_EQ(run->stages, (std::vector<std::string>{"isAsynchronous", "prepareGeometry", "waitForWorker"}));
+    EXPECT_EQ(run->parameters.get<Strategy::Type>(ParameterID::STRATEGY), Strategy::PARALLEL);
+    EXPECT_EQ(liveMoves(Global::backplotToolpath), 0u);
+    EXPECT_TRUE(fs::exists(cacheFile));
+    EXPECT_FALSE(mastercam::Operation(id).isDirty());
+    EXPECT_TRUE(mastercam::control::shownMessages().empty());
+    const PartFileCache* cache = PartFileCache::getInstance();
+    EXPECT_FALSE(cache->isLastRunAborted());
+    EXPECT_EQ(cache->getEntry(id).durations[0], 30);
+    EXPECT_EQ(cache->getEntry(id).durations[1], 40);
+    EXPECT_EQ(run->timing[1], 0);
+}
+
+struct FailureCase {
+    const char* name;
+    bool abort;
+    bool selectedWithAnother;
+    bool postMode;
+    bool messageBox;
+};
+
+TEST_F(GenerationTest, FailedOrAbortedRunLeavesNothingToReuse) {
+    const FailureCase cases[] = {
+        {"error", false, false, false, true},
+        {"abort", true, false, false, true},
+        {"selected with another operation", false, true, false, false},
+        {"posting", true, false, true, false},
+    };
+    const uint32_t other = addStored(Parameters(Strategy::CONTOUR, UNIT_MILLIMETERS));
+    for (const FailureCase& c : cases) {
+        SCOPED_TRACE(c.name);
+        std::ofstream(cacheFile) << "toolpath";
+        mastercam::Operation(id).clearDirty();
+        mastercam::Operation(id).setSelected(c.selectedWithAnother);
+        mastercam::Operation(other).setSelected(c.selectedWithAnother);
+        mastercam::control::setPostMode(c.postMode ? 1 : 0);
+        const size_t shown = mastercam::control::shownMessages().size();
+        OperationCacheEntry cached(id);
+        cached.parametersCached = true;
+        cached.parameters = Parameters(Strategy::PARALLEL, UNIT_MILLIMETERS);
+        PartFileCache::getInstance()->storeEntry(cached);
+
+        std::unique_ptr<RecordedRun> run = makeRun(id);
+        run->actions["prepareGeometry"] = [&c](RecordedRun& r) {
+            if (c.abort) {
+                r.abort();
+            } else {
+                r.addErrorMessage(u"Invalid boundaries");
+            }
+        };
+        EXPECT_FALSE(run->generate());
+
+        // The failed run waited for no worker.
+        EXPECT_EQ(run->stages, (std::vector<std::string>{"isAsynchronous", "prepareGeometry"}));
+        EXPECT_FALSE(fs::exists(cacheFile));
+        const OperationCacheEntry entry = PartFileCache::getInstance()->getEntry(id);
+        EXPECT_EQ(entry.operationId, id);
+        EXPECT_FALSE(entry.parametersCached);
+        EXPECT_TRUE(entry.parameters.empty());
+        EXPECT_EQ(PartFileCache::getInstance()->isLastRunAborted(), c.abort);
+        EXPECT_TRUE(mastercam::Operation(id).isDirty());
+        const std::vector<std::string> messages = mastercam::control::shownMessages();
+        ASSERT_EQ(messages.size(), shown + (c.messageBox ? 1 : 0));
+        if (c.messageBox) {
+            EXPECT_EQ(messages.back(), failureBox());
+        }
+    }
+    mastercam::control::setPostMode(0);
+}
+
+TEST_F(GenerationTest, RunThatDoesNotGoOnOrHasNoParametersStopsEarly) {
+    std::unique_ptr<RecordedRun> run = makeRun(id);
+    run->goesOn = false;
+    addLiveFragment(Global::previewToolpath);
+    EXPECT_FALSE(run->generate());
+    EXPECT_EQ(run->stages, std::vector<std::string>{"isAsynchronous"});
+    EXPECT_EQ(liveMoves(Global::previewToolpath), 0u);
+    EXPECT_TRUE(fs::exists(cacheFile));
+    EXPECT_TRUE(mastercam::control::shownMessages().empty());
+
+    // An operation that carries no parameters of the add-in.
+    const uint32_t foreign = addOperation(mastercam::OP_TYPE_CHOOK);
+    std::unique_ptr<RecordedRun> none = makeRun(foreign);
+    EXPECT_FALSE(none->generate());
+    EXPECT_TRUE(none->stages.empty());
+    EXPECT_EQ(PartFileCache::getInstance()->getEntry(foreign).operationId, 0u);
+}
