@@ -14,7 +14,12 @@ namespace mastercam::control {
 MCHOST_API void setMultiThreadedToolpaths(bool on);
 // The user's stop of the operation's toolpath object; 0 stops every object.
 MCHOST_API void requestToolpathStop(int32_t id);
-// Returns once every object submitted so far has run on the host's workers.
+// On: the host's workers leave complete to the host's interface thread, which
+// runs it in waitToolpathObjects. Off in a new host: complete follows process
+// on the worker.
+MCHOST_API void setCompleteOnInterfaceThread(bool on);
+// The calling thread acts as the host's interface thread: returns once every
+// object submitted so far has run on the host's workers and has been completed.
 MCHOST_API void waitToolpathObjects();
 
 struct ToolpathProgress {
@@ -28,7 +33,8 @@ MCHOST_API std::vector<ToolpathProgress> toolpathProgress();
 MCHOST_API std::vector<std::u16string> toolpathErrors();
 
 // One object the host ran: its operation, the thread kind, the answers of
-// process and complete, and what escaped them (complete is not called then).
+// process and complete, and what escaped them (complete is not called after
+// process threw).
 struct ToolpathObjectRun {
     int32_t id = 0;
     bool multiThreaded = false;

@@ -21,6 +21,14 @@ public:
     std::vector<std::u16string> errors;
     std::vector<control::ToolpathObjectRun> runs;
     std::vector<std::thread> workers;
+    bool completeOnInterfaceThread = false;
+    // Processed objects whose complete waits for the interface thread.
+    struct Pending {
+        std::shared_ptr<TPToolPathBase> object;
+        std::shared_ptr<SystemContext> context;
+        control::ToolpathObjectRun run;
+    };
+    std::vector<Pending> pending;
 
     ~ToolpathObjectArea() override {
         for (std::thread& worker : workers) {
@@ -34,26 +42,53 @@ public:
 
 MCHOST_REGISTER_AREA(ToolpathObjectArea, "toolpath-objects", 95)
 
-// Runs the object as the host does: process, then complete unless process
-// threw; the host's references go when it is done.
-void runObject(std::shared_ptr<TPToolPathBase> object, std::shared_ptr<SystemContext> context,
-               bool multiThreaded) {
-    control::ToolpathObjectRun run;
-    run.id = object->GetOpIdn();
-    run.multiThreaded = multiThreaded;
+// Runs one call of the object, keeping what escapes it; false then.
+template <class Call>
+bool guarded(control::ToolpathObjectRun& run, Call call) {
     try {
-        run.processAnswer = object->process();
-        run.completeAnswer = object->complete();
-        run.completed = true;
+        call();
+        return true;
     } catch (const std::exception& e) {
         run.failure = e.what();
     } catch (...) {
         run.failure = "exception";
     }
-    object.reset();
-    context.reset();
+    return false;
+}
+
+void completeObject(TPToolPathBase& object, control::ToolpathObjectRun& run) {
+    run.completed = guarded(run, [&] { run.completeAnswer = object.complete(); });
+}
+
+void recordRun(control::ToolpathObjectRun run) {
     HostLock host;
     host->area<ToolpathObjectArea>().runs.push_back(std::move(run));
+}
+
+// Runs the object as the host does: process, then complete unless process
+// threw (or the interface thread is to complete it); the host's references go
+// when it is done.
+void runObject(std::shared_ptr<TPToolPathBase> object, std::shared_ptr<SystemContext> context,
+               bool multiThreaded) {
+    control::ToolpathObjectRun run;
+    run.id = object->GetOpIdn();
+    run.multiThreaded = multiThreaded;
+    if (!guarded(run, [&] { run.processAnswer = object->process(); })) {
+        recordRun(std::move(run));
+        return;
+    }
+    if (multiThreaded) {
+        HostLock host;
+        auto& area = host->area<ToolpathObjectArea>();
+        if (area.completeOnInterfaceThread) {
+            area.pending.push_back({std::move(object), std::move(context), std::move(run)});
+            return;
+        }
+    }
+    completeObject(*object, run);
+    object.reset();
+    context.reset();
+    recordRun(std::move(run));
 }
 
 }  // namespace
@@ -117,6 +152,11 @@ void requestToolpathStop(int32_t id) {
     host->area<ToolpathObjectArea>().stops.insert(id);
 }
 
+void setCompleteOnInterfaceThread(bool on) {
+    HostLock host;
+    host->area<ToolpathObjectArea>().completeOnInterfaceThread = on;
+}
+
 void waitToolpathObjects() {
     std::vector<std::thread> workers;
     {
@@ -126,6 +166,17 @@ void waitToolpathObjects() {
     // Joined without the lock, which the objects take while they run.
     for (std::thread& worker : workers) {
         worker.join();
+    }
+    std::vector<ToolpathObjectArea::Pending> pending;
+    {
+        HostLock host;
+        pending.swap(host->area<ToolpathObjectArea>().pending);
+    }
+    for (ToolpathObjectArea::Pending& item : pending) {
+        completeObject(*item.object, item.run);
+        item.object.reset();
+        item.context.reset();
+        recordRun(std::move(item.run));
     }
 }
 

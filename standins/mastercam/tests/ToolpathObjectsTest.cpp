@@ -99,6 +99,16 @@ TEST(ToolpathObjectsTest, MultiThreadedHostRunsTheObjectOnItsWorker) {
     EXPECT_EQ(submitted.object.use_count(), 1);
     ASSERT_EQ(control::toolpathObjectRuns().size(), 1u);
     EXPECT_TRUE(control::toolpathObjectRuns()[0].multiThreaded);
+
+    // Completed by the host's interface thread, the one that waits.
+    control::setCompleteOnInterfaceThread(true);
+    const Submitted second = submit(6);
+    control::waitToolpathObjects();
+    EXPECT_NE(second.object->processThread, std::this_thread::get_id());
+    EXPECT_EQ(second.object->completeThread, std::this_thread::get_id());
+    EXPECT_EQ(second.object.use_count(), 1);
+    ASSERT_EQ(control::toolpathObjectRuns().size(), 2u);
+    EXPECT_TRUE(control::toolpathObjectRuns()[1].completed);
 }
 
 TEST(ToolpathObjectsTest, RefusedOrEmptySubmissionRunsNothing) {
