@@ -1,13 +1,39 @@
 #include "qor/regeneration/KernelText.h"
 
 #include <charconv>
-#include <regex>
+#include <string_view>
 
 namespace {
 
-const std::regex& lengthPattern() {
-    static const std::regex pattern("[+-]?([0-9]+([.][0-9]*)?|[.][0-9]+)(mm)", std::regex::ECMAScript);
-    return pattern;
+bool isDigit(char c) { return c >= '0' && c <= '9'; }
+
+// The length of the kernel length "[+-]?([0-9]+([.][0-9]*)?|[.][0-9]+)mm"
+// that starts at `at`; 0 when none does.
+size_t lengthAt(const std::string& text, size_t at) {
+    size_t i = at;
+    const size_t n = text.size();
+    if (i < n && (text[i] == '+' || text[i] == '-')) {
+        ++i;
+    }
+    if (i < n && isDigit(text[i])) {
+        while (i < n && isDigit(text[i])) {
+            ++i;
+        }
+        if (i < n && text[i] == '.') {
+            ++i;
+            while (i < n && isDigit(text[i])) {
+                ++i;
+            }
+        }
+    } else if (i + 1 < n && text[i] == '.' && isDigit(text[i + 1])) {
+        i += 2;
+        while (i < n && isDigit(text[i])) {
+            ++i;
+        }
+    } else {
+        return 0;
+    }
+    return text.compare(i, 2, "mm") == 0 ? i + 2 - at : 0;
 }
 
 std::string convertLength(std::string_view match, int32_t unitIndex) {
@@ -39,14 +65,18 @@ std::string convertLength(std::string_view match, int32_t unitIndex) {
 std::string convertKernelText(const std::string& text, int32_t unitIndex) {
     std::string result;
     result.reserve(text.size());
-    auto last = text.cbegin();
-    for (std::sregex_iterator it(text.cbegin(), text.cend(), lengthPattern()), end; it != end; ++it) {
-        const std::smatch& match = *it;
-        result.append(last, match[0].first);
-        result += convertLength(std::string_view(&*match[0].first, static_cast<size_t>(match.length(0))),
-                                unitIndex);
-        last = match[0].second;
+    size_t copied = 0;
+    for (size_t at = 0; at < text.size();) {
+        const size_t length = lengthAt(text, at);
+        if (length == 0) {
+            ++at;
+            continue;
+        }
+        result.append(text, copied, at - copied);
+        result += convertLength(std::string_view(text).substr(at, length), unitIndex);
+        at += length;
+        copied = at;
     }
-    result.append(last, text.cend());
+    result.append(text, copied, std::string::npos);
     return result;
 }

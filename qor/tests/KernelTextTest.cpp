@@ -23,6 +23,9 @@ TEST(KernelTextTest, LengthsAreConvertedIntoTheDocumentUnit) {
         // Each length from its own value.
         {"Gap 25.4mm, step 2.54mm, depth 0mm.", 0, "Gap 1.000\", step 0.100\", depth 0.000\"."},
         {"1mm2mm", 1, "1.00mm2.00mm"},
+        {"-.5mm", 0, "-0.020\""},
+        // The leftmost length that ends in "mm".
+        {"1.2.3mm", 1, "1.2.30mm"},
         // Beyond a double: left as it stands.
         {"1"
          "000000000000000000000000000000000000000000000000000000000000000000000000000000000000"
