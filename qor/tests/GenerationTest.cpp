@@ -15,6 +15,7 @@
 #include "qor/regeneration/Regenerate.h"
 #include "qor/tests/OperationCacheFixture.h"
 #include "qor/tests/RecordingRun.h"
+#include "standins/mastercam/Session.h"
 #include "standins/mastercam/SessionControl.h"
 #include "testsupport/TestEnvironment.h"
 
@@ -95,6 +96,7 @@ TEST_F(GenerationTest, SuccessfulRunStoresItsEntryAndLeavesTheLiveToolpathsEmpty
         addLiveFragment(Global::backplotToolpath);
         r.timing = {1, 2, 30, 40};
     };
+    mastercam::UpdateStatusBarText(u"Regenerating");
     EXPECT_TRUE(run->generate());
 
     EXPECT_EQ(run->stages, (std::vector<std::string>{"isAsynchronous", "prepareGeometry", "waitForWorker"}));
@@ -108,6 +110,7 @@ TEST_F(GenerationTest, SuccessfulRunStoresItsEntryAndLeavesTheLiveToolpathsEmpty
     EXPECT_EQ(cache->getEntry(id).durations[0], 30);
     EXPECT_EQ(cache->getEntry(id).durations[1], 40);
     EXPECT_EQ(run->timing[1], 0);
+    EXPECT_EQ(mastercam::control::statusBarText(), u"");
 }
 
 struct FailureCase {
