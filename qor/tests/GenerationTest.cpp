@@ -4,7 +4,6 @@
 #include <fstream>
 
 #include "base/CodePage.h"
-#include "base/locale/LocaleTable.h"
 #include "nc/NCToolpath.h"
 #include "qor/ApplicationContext.h"
 #include "qor/Product.h"
@@ -13,7 +12,6 @@
 #include "qor/regeneration/LiveToolpath.h"
 #include "qor/regeneration/OperationCacheEntry.h"
 #include "qor/regeneration/Regenerate.h"
-#include "qor/tests/OperationCacheFixture.h"
 #include "qor/tests/RecordingRun.h"
 #include "standins/mastercam/Session.h"
 #include "standins/mastercam/SessionControl.h"
@@ -44,22 +42,12 @@ void addLiveFragment(Global::LiveToolpath& live) {
     });
 }
 
-class GenerationTest : public OperationCacheTest {
+class GenerationTest : public RecordingRunTest {
 protected:
     void SetUp() override {
-        getNativeLocale(u"Built-in");
-        ApplicationContext::create();
-        mastercam::control::setGeometryFileName(u"/parts/bracket.part");
-        id = addStored(Parameters(Strategy::PARALLEL, UNIT_MILLIMETERS));
+        RecordingRunTest::SetUp();
         cacheFile = home / "cache.raw";
         std::ofstream(cacheFile) << "toolpath";
-    }
-    void TearDown() override {
-        if (PartFileCache* cache = PartFileCache::getInstance()) {
-            cache->lockFile.close();
-        }
-        ApplicationContext::destroy();
-        OperationCacheTest::TearDown();
     }
 
     // A recording run of the operation whose set-up names the cache file.
@@ -77,7 +65,6 @@ protected:
 
     qortest::TempFolder home;
     fs::path cacheFile;
-    uint32_t id = 0;
 };
 
 }  // namespace

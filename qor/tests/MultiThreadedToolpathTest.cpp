@@ -1,12 +1,8 @@
 #include <gtest/gtest.h>
 
 #include "base/Exception.h"
-#include "base/locale/LocaleTable.h"
 #include "qor/ApplicationContext.h"
 #include "qor/mastercam/MultiThreadedToolpath.h"
-#include "qor/mastercam/PartFileCache.h"
-#include "qor/parameters/Strategy.h"
-#include "qor/tests/OperationCacheFixture.h"
 #include "qor/tests/RecordingRun.h"
 #include "standins/mastercam/Dialogs.h"
 #include "standins/mastercam/SessionControl.h"
@@ -16,22 +12,8 @@ namespace {
 
 using Object = RecordingRun<MultiThreadedToolpath>;
 
-class MultiThreadedToolpathTest : public OperationCacheTest {
+class MultiThreadedToolpathTest : public RecordingRunTest {
 protected:
-    void SetUp() override {
-        getNativeLocale(u"Built-in");
-        ApplicationContext::create();
-        mastercam::control::setGeometryFileName(u"/parts/bracket.part");
-        id = addStored(Parameters(Strategy::PARALLEL, UNIT_MILLIMETERS));
-    }
-    void TearDown() override {
-        if (PartFileCache* cache = PartFileCache::getInstance()) {
-            cache->lockFile.close();
-        }
-        ApplicationContext::destroy();
-        OperationCacheTest::TearDown();
-    }
-
     std::shared_ptr<Object> makeObject() {
         auto context = std::make_shared<mastercam::SystemContext>();
         return std::make_shared<Object>(context, OperationSnapshot(mastercam::Operation(id)));
@@ -41,8 +23,6 @@ protected:
                                                             std::make_shared<mastercam::SystemContext>());
     }
     static bool windowEnabled() { return MasterCam::getMainWindow()->IsWindowEnabled(); }
-
-    uint32_t id = 0;
 };
 
 KernelStatus halfDone() {

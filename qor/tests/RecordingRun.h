@@ -1,12 +1,21 @@
 #pragma once
 // A regeneration whose run stages are recorded in order instead of computed;
 // a test gives a stage something to do (report an error, abort, throw) and
-// decides whether the set-up lets the run go on.
+// decides whether the set-up lets the run go on. The fixture holds the
+// add-in's context, a part file name and one operation storing a parallel
+// finishing set.
 
 #include <functional>
 #include <map>
 #include <string>
 #include <vector>
+
+#include "base/locale/LocaleTable.h"
+#include "qor/ApplicationContext.h"
+#include "qor/mastercam/PartFileCache.h"
+#include "qor/parameters/Strategy.h"
+#include "qor/tests/OperationCacheFixture.h"
+#include "standins/mastercam/SessionControl.h"
 
 template <class Base>
 class RecordingRun : public Base {
@@ -34,4 +43,23 @@ private:
             found->second(*this);
         }
     }
+};
+
+class RecordingRunTest : public OperationCacheTest {
+protected:
+    void SetUp() override {
+        getNativeLocale(u"Built-in");
+        ApplicationContext::create();
+        mastercam::control::setGeometryFileName(u"/parts/bracket.part");
+        id = addStored(Parameters(Strategy::PARALLEL, UNIT_MILLIMETERS));
+    }
+    void TearDown() override {
+        if (PartFileCache* cache = PartFileCache::getInstance()) {
+            cache->lockFile.close();
+        }
+        ApplicationContext::destroy();
+        OperationCacheTest::TearDown();
+    }
+
+    uint32_t id = 0;
 };
