@@ -14,6 +14,7 @@
 #include "qor/regeneration/Regenerate.h"
 #include "qor/regeneration/ToolPlaneTransform.h"
 #include "qor/tests/HostOperationFixture.h"
+#include "qor/tests/STLCorners.h"
 #include "standins/mastercam/GlobalsControl.h"
 #include "standins/mastercam/SessionControl.h"
 #include "standins/mastercam/SurfaceControl.h"
@@ -22,26 +23,6 @@
 namespace control = mastercam::control;
 
 namespace {
-
-// The corners of an STL file's facets, three floats each.
-std::vector<float> readCorners(const std::u16string& path) {
-    std::ifstream in(toUTF8(path), std::ios::binary);
-    const std::vector<char> bytes((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
-    std::vector<float> corners;
-    if (bytes.size() < 84) {
-        return corners;
-    }
-    uint32_t count = 0;
-    std::memcpy(&count, bytes.data() + 80, 4);
-    for (uint32_t i = 0; i < count && 84 + 50 * (i + 1) <= bytes.size(); ++i) {
-        for (int k = 0; k < 9; ++k) {
-            float value = 0;
-            std::memcpy(&value, bytes.data() + 84 + 50 * i + 12 + 4 * k, 4);
-            corners.push_back(value);
-        }
-    }
-    return corners;
-}
 
 class StereolithographyTest : public HostOperationTest {
 protected:
@@ -89,7 +70,7 @@ TEST_F(StereolithographyTest, PartFileInToolPlaneMillimetresIsRecorded) {
     r->generateStereolithography(r->partPath, 0.01, true, false);
 
     // Drive surfaces only; (1, 2, 3) inches reaches the file as millimetres.
-    const std::vector<float> corners = readCorners(r->partPath);
+    const std::vector<float> corners = readSTLCorners(toUTF8(r->partPath));
     ASSERT_EQ(corners.size(), 9u);
     EXPECT_FLOAT_EQ(corners[0], 25.4f);
     EXPECT_FLOAT_EQ(corners[1], 50.8f);
@@ -118,7 +99,7 @@ TEST_F(StereolithographyTest, CheckFileRecordsNothingAndIsWrittenOnlyForCheckSur
     r->flatZLevels = {1.5};
     r->generateStereolithography(r->checkPath, 0.01, false, true);
     EXPECT_EQ(kinds(*r), (std::vector<MessageKind>{MESSAGE_INFORMATION}));
-    EXPECT_EQ(readCorners(r->checkPath).size(), 9u);
+    EXPECT_EQ(readSTLCorners(toUTF8(r->checkPath)).size(), 9u);
     EXPECT_EQ(r->flatZLevels, (std::vector<double>{1.5}));
     EXPECT_EQ(PartFileCache::getInstance()->getEntry(r->operationId).operationId, 0u);
 }
@@ -142,7 +123,7 @@ TEST_F(StereolithographyTest, NoFacetFailsAndEmptySurfacesAreCounted) {
     EXPECT_EQ(kinds(*again), (std::vector<MessageKind>{MESSAGE_WARNING, MESSAGE_INFORMATION}));
     EXPECT_EQ(PartFileCache::getInstance()->getEntry(again->operationId).stlTolerance, 0.02);
     // A top view at (10, 0, 0) moves every corner by -10 in x.
-    EXPECT_FLOAT_EQ(readCorners(again->partPath)[0], -9.0f);
+    EXPECT_FLOAT_EQ(readSTLCorners(toUTF8(again->partPath))[0], -9.0f);
 }
 
 TEST_F(StereolithographyTest, ToolPlaneTransforms) {

@@ -9,29 +9,10 @@
 #include "geometry/Matrix4x4.h"
 #include "qor/regeneration/Regenerate.h"
 #include "qor/tests/HostOperationFixture.h"
+#include "qor/tests/STLCorners.h"
 #include "testsupport/TestEnvironment.h"
 
 namespace {
-
-// The corners of a binary STL's facets, nine floats each; empty without a header.
-std::vector<float> readCorners(const std::string& path) {
-    std::ifstream in(path, std::ios::binary);
-    const std::vector<char> bytes((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
-    std::vector<float> corners;
-    if (bytes.size() < 84) {
-        return corners;
-    }
-    uint32_t count = 0;
-    std::memcpy(&count, bytes.data() + 80, 4);
-    for (uint32_t i = 0; i < count && 84 + 50 * (i + 1) <= bytes.size(); ++i) {
-        for (int k = 0; k < 9; ++k) {
-            float value = 0;
-            std::memcpy(&value, bytes.data() + 84 + 50 * i + 12 + 4 * k, 4);
-            corners.push_back(value);
-        }
-    }
-    return corners;
-}
 
 class WorkplaneStereolithographyTest : public HostOperationTest {
 protected:
@@ -72,7 +53,7 @@ TEST_F(WorkplaneStereolithographyTest, TextFileBecomesBinaryInTheWorkPlane) {
     ASSERT_TRUE(regeneration.transformSTL(toWide(source), toWide(target), plane));
     const std::vector<float> expected = {10, 20, 30,    10, 21, 30,    9, 20, 30,
                                          10, 21, 30.5f, 9,  21, 30.5f, 9, 20, 30.5f};
-    const std::vector<float> corners = readCorners(target);
+    const std::vector<float> corners = readSTLCorners(target);
     ASSERT_EQ(corners.size(), expected.size());
     for (size_t i = 0; i < corners.size(); ++i) {
         EXPECT_NEAR(corners[i], expected[i], 1e-5) << i;
