@@ -7,11 +7,13 @@
 #include <cstring>
 #include <functional>
 
-#include "standins/mastercam/HostControl.h"
-#include "standins/mastercam/Records.h"
+#include "base/locale/LocaleTable.h"
+#include "qor/ApplicationContext.h"
 #include "qor/mastercam/MasterCam.h"
 #include "qor/mastercam/Operation.h"
 #include "qor/mastercam/OperationTable.h"
+#include "standins/mastercam/HostControl.h"
+#include "standins/mastercam/Records.h"
 
 class HostOperationTest : public ::testing::Test {
 protected:
@@ -36,4 +38,19 @@ protected:
 
     mastercam::control::HostScope host;
     int32_t opId = 0;
+};
+
+// The same with the built-in texts and the add-in's application context, as a
+// regeneration needs them.
+class HostApplicationTest : public HostOperationTest {
+protected:
+    void SetUp() override {
+        getNativeLocale(u"Built-in");
+        HostOperationTest::SetUp();
+        ApplicationContext::create();
+    }
+    void TearDown() override {
+        ApplicationContext::destroy();
+        HostOperationTest::TearDown();
+    }
 };

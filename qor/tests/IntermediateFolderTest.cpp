@@ -21,20 +21,17 @@ namespace fs = std::filesystem;
 
 namespace {
 
-class IntermediateFolderTest : public HostOperationTest {
+class IntermediateFolderTest : public HostApplicationTest {
 protected:
     void SetUp() override {
-        getNativeLocale(u"Built-in");
-        HostOperationTest::SetUp();
-        ApplicationContext::create();
+        HostApplicationTest::SetUp();
         mastercam::control::setGeometryFileName(u"/parts/bracket.part");
     }
     void TearDown() override {
         if (PartFileCache* cache = PartFileCache::getInstance()) {
             cache->lockFile.close();
         }
-        ApplicationContext::destroy();
-        HostOperationTest::TearDown();
+        HostApplicationTest::TearDown();
     }
     fs::path temporaryFolder() const {
         return fs::path(toUTF8(ApplicationContext::getInstance()->getTemporaryFolder()));

@@ -22,21 +22,15 @@ namespace control = mastercam::control;
 
 namespace {
 
-class JobGeometryTest : public HostOperationTest {
+class JobGeometryTest : public HostApplicationTest {
 protected:
     void SetUp() override {
-        getNativeLocale(u"Built-in");
-        HostOperationTest::SetUp();
-        ApplicationContext::create();
+        HostApplicationTest::SetUp();
         control::setGeometryFileName(toWide((folder / "bracket.part").string()));
         Options::options().setReuseStl(true);
         // Two facets of drive surface.
         control::addToolpathGeometry(
             opId, control::addSurface({{0, 0, 1, 1, 0, 1, 0, 1, 1, 1, 1, 1}, {0, 1, 2, 1, 3, 2}}), false);
-    }
-    void TearDown() override {
-        ApplicationContext::destroy();
-        HostOperationTest::TearDown();
     }
 
     std::unique_ptr<Regenerate> prepare(int strategy, double tolerance, bool surfacesModified = false,

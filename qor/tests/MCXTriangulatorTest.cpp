@@ -29,17 +29,8 @@ public:
     std::vector<KernelStatus> shown;
 };
 
-class MCXTriangulatorTest : public HostOperationTest {
+class MCXTriangulatorTest : public HostApplicationTest {
 protected:
-    void SetUp() override {
-        getNativeLocale(u"Built-in");
-        HostOperationTest::SetUp();
-        ApplicationContext::create();
-    }
-    void TearDown() override {
-        ApplicationContext::destroy();
-        HostOperationTest::TearDown();
-    }
     qortest::TempFolder folder;
 };
 

@@ -24,17 +24,11 @@ namespace control = mastercam::control;
 
 namespace {
 
-class StereolithographyTest : public HostOperationTest {
+class StereolithographyTest : public HostApplicationTest {
 protected:
     void SetUp() override {
-        getNativeLocale(u"Built-in");
-        HostOperationTest::SetUp();
-        ApplicationContext::create();
+        HostApplicationTest::SetUp();
         control::setGeometryFileName(u"/parts/bracket.part");
-    }
-    void TearDown() override {
-        ApplicationContext::destroy();
-        HostOperationTest::TearDown();
     }
 
     std::unique_ptr<Regenerate> regeneration(const Vector3D& planeOrigin = Vector3D()) {

@@ -15,18 +15,8 @@ namespace {
 
 using KernelUtility::ToolpathSegment;
 
-class TiltGenerationTest : public HostOperationTest {
+class TiltGenerationTest : public HostApplicationTest {
 protected:
-    void SetUp() override {
-        getNativeLocale(u"Built-in");
-        HostOperationTest::SetUp();
-        ApplicationContext::create();
-    }
-    void TearDown() override {
-        ApplicationContext::destroy();
-        HostOperationTest::TearDown();
-    }
-
     std::unique_ptr<Regenerate> makeRegeneration() {
         auto regeneration = std::make_unique<Regenerate>(OperationSnapshot(operation()));
         regeneration->parameters = qortest::ballFinishing(3, 0.01, 1);
