@@ -17,7 +17,7 @@
 #include "base/locale/LocaleText.h"
 #include "base/locale/Message.h"
 #include "qor/Product.h"
-#include "qor/entry/HostMessages.h"
+#include "qor/mastercam/HostMessage.h"
 #include "qor/regeneration/KernelStream.h"
 #include "qor/regeneration/Session.h"
 
@@ -208,7 +208,7 @@ std::u16string formatErrorReport(const Exception* exception, const std::u16strin
 
 void showErrorReport(const Exception* exception, const std::u16string& message, const std::u16string& kind,
                      const CatchLocation& location) {
-    showHostErrorMessage(formatErrorReport(exception, message, kind, location), Product::getTitle());
+    showHostMessage(formatErrorReport(exception, message, kind, location), Product::getTitle());
 }
 
 std::u16string describeNativeFault(const NativeFaultRecord& record) {
@@ -312,5 +312,5 @@ std::u16string formatUnexpectedException(const Exception& exception) {
 }
 
 void reportUnexpectedException(const Exception& exception) {
-    showHostErrorMessage(formatUnexpectedException(exception), getMessageText(EXCEPTION_CAPTION));
+    showHostMessage(formatUnexpectedException(exception), getMessageText(EXCEPTION_CAPTION));
 }

@@ -17,7 +17,7 @@
 #include "qor/Options.h"
 #include "qor/Product.h"
 #include "qor/entry/FailureReporting.h"
-#include "qor/entry/HostMessages.h"
+#include "qor/mastercam/HostMessage.h"
 #include "qor/mastercam/MasterCam.h"
 #include "qor/mastercam/OperationCache.h"
 #include "standins/mastercam/Dialogs.h"
@@ -65,7 +65,7 @@ void showWorkFailure() {
     } catch (...) {
         text = getMessageText(UNEXPECTED_EXCEPTION);
     }
-    showHostErrorMessage(text, getMessageText(EXCEPTION_CAPTION));
+    showHostMessage(text, getMessageText(EXCEPTION_CAPTION));
 }
 
 // Undoes on scope exit what the dispatcher set up on the way in.
@@ -166,7 +166,7 @@ bool initializeHook() {
     MasterCam::beginSession();
     ensureApplicationContext();
     if (Global::hookDepth != 0) {
-        showHostErrorMessage(getMessageText(ALREADY_RUNNING), Product::getTitle());
+        showHostMessage(getMessageText(ALREADY_RUNNING), Product::getTitle());
         return false;
     }
     return true;
@@ -183,9 +183,9 @@ bool dispatchHook(HookEntry kind) {
             keepModuleResident();
         }
         if (MasterCam::getMajorVersion() < 9) {
-            showHostErrorMessage(format(getMessageText(VERSION_CONFLICT), MasterCam::getMajorVersion(),
-                                        MasterCam::getMinorVersion()),
-                                 getMessageText(VERSION_CONFLICT_CAPTION));
+            showHostMessage(format(getMessageText(VERSION_CONFLICT), MasterCam::getMajorVersion(),
+                                   MasterCam::getMinorVersion()),
+                            getMessageText(VERSION_CONFLICT_CAPTION));
             return false;
         }
         if (Global::residentReferences == 0) {
@@ -248,7 +248,7 @@ void reportModuleLocked() {
     const uintptr_t holder = window != nullptr ? window->GetProp(getModuleLockProperty().c_str()) : 0;
     // NOLINTNEXTLINE(performance-no-int-to-ptr): the property holds a module handle
     const std::u16string path = getLongPath(getModulePath(reinterpret_cast<ModuleHandle>(holder)));
-    showHostErrorMessage(format(getMessageText(ALREADY_RUNNING_FROM), path), Product::getTitle());
+    showHostMessage(format(getMessageText(ALREADY_RUNNING_FROM), path), Product::getTitle());
 }
 
 Validified<Parameters>& loadHookParameters(Validified<Parameters>& parameters, uint32_t operationId) {
@@ -259,7 +259,7 @@ Validified<Parameters>& loadHookParameters(Validified<Parameters>& parameters, u
             auto version = [&loaded](ParameterID id) {
                 return loaded.contains(id) ? loaded.getInteger(id) : 0;
             };
-            showHostErrorMessage(
+            showHostMessage(
                 format(getMessageText(INCOMPATIBLE_OPERATION), version(ParameterID::MAJOR),
                        version(ParameterID::MINOR), version(ParameterID::MICRO), version(ParameterID::BUILD)),
                 getMessageText(INVALID_OPERATION_CAPTION));
@@ -271,7 +271,7 @@ Validified<Parameters>& loadHookParameters(Validified<Parameters>& parameters, u
             for (const std::u16string& warning : warnings) {
                 text += warning + u"\n";
             }
-            showHostInformationMessage(text, getMessageText(UPGRADE_WARNINGS_CAPTION));
+            showHostMessage(text, getMessageText(UPGRADE_WARNINGS_CAPTION));
         }
         parameters = Validified<Parameters>(std::move(loaded));
     } catch (const Exception&) {

@@ -7,7 +7,7 @@
 #include "qor/Product.h"
 #include "qor/entry/FailureReporting.h"
 #include "qor/entry/HookDispatcher.h"
-#include "qor/entry/HostMessages.h"
+#include "qor/mastercam/HostMessage.h"
 #include "qor/mastercam/MasterCam.h"
 #include "qor/mastercam/OperationCache.h"
 
@@ -165,7 +165,7 @@ QOR_HOOK_EXPORT int hook_init() {
     try {
         MasterCam::beginSession();
         ensureApplicationContext();
-        showHostErrorMessage(getMessageText(BEING_INITIALIZED), Product::getTitle());
+        showHostMessage(getMessageText(BEING_INITIALIZED), Product::getTitle());
     } catch (...) {
         try {
             reportCurrentException(QOR_CATCH_LOCATION());
