@@ -192,6 +192,7 @@ inline constexpr uint32_t WS_EX_TOPMOST = 0x00000008;
 inline constexpr uint32_t WS_EX_TRANSPARENT = 0x00000020;
 inline constexpr uint32_t WS_EX_TOOLWINDOW = 0x00000080;
 inline constexpr uint32_t WS_EX_WINDOWEDGE = 0x00000100;
+inline constexpr uint32_t WS_EX_APPWINDOW = 0x00040000;
 inline constexpr uint32_t WS_EX_CLIENTEDGE = 0x00000200;
 inline constexpr uint32_t WS_EX_CONTROLPARENT = 0x00010000;
 inline constexpr uint32_t WS_EX_NOACTIVATE = 0x08000000;
@@ -259,6 +260,7 @@ inline constexpr uint32_t DS_SHELLFONT = 0x48;
 inline constexpr uint32_t CS_VREDRAW = 0x0001;
 inline constexpr uint32_t CS_HREDRAW = 0x0002;
 inline constexpr uint32_t CS_DBLCLKS = 0x0008;
+inline constexpr uint32_t CS_OWNDC = 0x0020;
 inline constexpr uint32_t CS_SAVEBITS = 0x0800;
 
 // Default position and size of a top-level window.
