@@ -8,8 +8,8 @@
 #include <fstream>
 
 #include "TestPaths.h"
-#include "UiTestSupport.h"
 #include "platform/ui/Png.h"
+#include "platform/ui/tests/UiTestSupport.h"
 
 namespace {
 
