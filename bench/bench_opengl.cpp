@@ -1,13 +1,16 @@
 // Off-screen OpenGL pictures: the renderer's own floor (create, bind, clear,
 // finish, destroy at 256 x 256) beside the same work through the device-context
-// binding, which adds the DIB section, the pixel format and the copy into it.
+// binding, which adds the DIB section, the pixel format and the copy into it,
+// and beside a whole tool picture (render and BMP file) of the setup sheets.
 #include <GL/gl.h>
 #include <GL/osmesa.h>
 #include <benchmark/benchmark.h>
 
+#include <cstdio>
 #include <vector>
 
 #include "platform/ui/gl/Wgl.h"
+#include "qor/opengl/ToolPicture.h"
 
 namespace {
 
@@ -60,5 +63,25 @@ void BitmapContext(benchmark::State& state) {
     }
 }
 BENCHMARK(BitmapContext)->Unit(benchmark::kMillisecond);
+
+void ToolPictureAndFile(benchmark::State& state) {
+    NCTool tool;
+    tool.type = TOOL_BULL_NOSE_END_MILL;
+    tool.diameter = 10;
+    tool.cornerRadius = 2;
+    tool.fluteLength = 20;
+    tool.shoulderLength = 30;
+    tool.shaftDiameter = 10;
+    tool.bodyLength = 60;
+    tool.holderSections = {{0, 30}, {20, 30}, {10, 40}};
+    const std::u16string path = u"bench-tool-picture.bmp";
+    for (auto _ : state) {
+        OffscreenBitmap picture;
+        ToolPicture(tool).render(picture, {kSize, kSize});
+        picture.saveBMP(path);
+    }
+    std::remove("bench-tool-picture.bmp");
+}
+BENCHMARK(ToolPictureAndFile)->Unit(benchmark::kMillisecond);
 
 }  // namespace

@@ -218,10 +218,14 @@ public:
     void simplifyUndercutType();
 
     // The profile walk (ToolProfile.cpp). Flags: bit 0 leaves the outline open at
-    // the top, bit 1 walks the custom profile when there is one. The part limit
-    // (0 to 3) is the last zone walked.
+    // the top, bit 1 walks the custom profile when there is one, bit 2 walks that
+    // profile's outer envelope (getProfileOutline) instead, bit 3 cuts the
+    // profile's lines where they leave a zone. The part limit (0 to 3) is the last
+    // zone walked.
     static constexpr int PROFILE_OPEN = 1;
     static constexpr int PROFILE_CUSTOM = 2;
+    static constexpr int PROFILE_ENVELOPE = 4;
+    static constexpr int PROFILE_SPLIT_AT_ZONES = 8;
     void measureProfile(ExtentVisitor& visitor, int flags, int partLimit) const;
     // (2 * largest radius, 2 * largest radius, height) up to the zone.
     Vector3D getExtents(int zone) const;

@@ -250,7 +250,7 @@ bool ProfileWalker::walk(int flags, int partLimit) {
                   ((flags & NCTool::PROFILE_CUSTOM) != 0 || tool.type == TOOL_CUSTOM_PROFILE);
     visitor.setZone(ZONE_CUTTING);
     if (custom) {
-        if (!walkCustomProfile(partLimit, holderFace))
+        if (!walkCustomProfile(flags, partLimit, holderFace))
             return false;
     } else {
         if (!walkCuttingPart())
@@ -526,8 +526,13 @@ bool ProfileWalker::walkSections(const std::vector<ToolGeometry::Section>& secti
     return true;
 }
 
-bool ProfileWalker::walkCustomProfile(int partLimit, double holderFace) {
-    const ProfileElementList& list = tool.customProfile;
+bool ProfileWalker::walkCustomProfile(int flags, int partLimit, double holderFace) {
+    const ProfileElementList list = (flags & NCTool::PROFILE_ENVELOPE) != 0
+                                        ? NCTool::getProfileOutline(tool.customProfile)
+                                        : tool.customProfile;
+    if (list.empty())
+        return true;
+    const bool split = (flags & NCTool::PROFILE_SPLIT_AT_ZONES) != 0;
     bool capped = !tool.holderSections.empty();
     size_t i = 0;
     if (list[0].getPoint().squaredLength() < Math::getSquaredEpsilon())
@@ -537,7 +542,50 @@ bool ProfileWalker::walkCustomProfile(int partLimit, double holderFace) {
     for (; i < list.size(); ++i) {
         const ProfileElement& e = list[i];
         double y = capped ? std::min(e.y, holderFace) : e.y;
-        if (!e.isArc) {
+        if (!e.isArc && split) {
+            // The line is cut where it crosses a zone's end, each piece in its zone.
+            const double xp = previous.x;
+            const double yp = previous.y;
+            double from = yp;
+            bool stop = false;
+            auto cutAt = [&](double b) {
+                const double radius = xp + (e.x - xp) * (b - yp) / (y - yp);
+                if (y - yp >= Math::getEpsilon() && !lineBy(radius, std::max(b - from, 0.0)))
+                    return false;
+                from = b;
+                return true;
+            };
+            if (zone == ZONE_CUTTING && y > tool.fluteLength) {
+                if (!cutAt(tool.fluteLength))
+                    return false;
+                stop = partLimit <= ZONE_CUTTING;
+                zone = ZONE_SHOULDER;
+                if (!stop)
+                    visitor.setZone(zone);
+            }
+            if (!stop && zone == ZONE_SHOULDER && y > tool.shoulderLength) {
+                if (tool.shoulderLength - Math::getEpsilon() > tool.fluteLength) {
+                    if (!cutAt(tool.shoulderLength))
+                        return false;
+                    stop = partLimit <= ZONE_SHOULDER;
+                }
+                zone = ZONE_SHAFT;
+                if (!stop)
+                    visitor.setZone(zone);
+            }
+            if (!stop && zone == ZONE_SHAFT && y > holderFace) {
+                if (holderFace + Math::getEpsilon() > tool.shoulderLength) {
+                    if (!cutAt(holderFace))
+                        return false;
+                    stop = partLimit <= ZONE_SHAFT;
+                }
+                zone = ZONE_HOLDER;
+            }
+            if (stop)
+                break;
+            if (!lineBy(e.x, std::max(y - from, 0.0)))
+                return false;
+        } else if (!e.isArc) {
             if (!lineBy(e.x, std::max(y - previous.y, 0.0)))
                 return false;
         } else {

@@ -112,7 +112,7 @@ private:
     bool walkShaft(double holderFace);
     bool walkSections(const std::vector<ToolGeometry::Section>& sections, double bottom, double top,
                       bool limited);
-    bool walkCustomProfile(int partLimit, double holderFace);
+    bool walkCustomProfile(int flags, int partLimit, double holderFace);
 };
 
 // A cylinder about the tool axis: origin, radius, height and a kind code.

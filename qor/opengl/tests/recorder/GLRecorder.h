@@ -18,6 +18,13 @@ struct RecordedPrimitive {
     uint32_t mode = 0;
     std::vector<RecordedVertex> vertices;
     bool ended = false;
+    // The colour and the model-view translation when the primitive began.
+    float colour[4] = {1, 1, 1, 1};
+    Vector3D translation;
+
+    // The lowest and highest z of its vertices, translation included.
+    double bottom() const;
+    double top() const;
 };
 
 // What was drawn since the last clear.
