@@ -1,6 +1,8 @@
 // The window system's hot paths: sends to a trivial procedure (same thread
 // and from a worker), posting and pumping, and looking a window up by its
-// handle among few or many windows, beside a plain indirect call.
+// handle among few or many windows, beside a plain indirect call; and
+// filling a tree view: 100,000 items appended at the end, at the top level
+// or under one parent, each through the tree's window procedure.
 
 #include <benchmark/benchmark.h>
 
@@ -11,6 +13,7 @@
 
 #include "platform/ui/Constants.h"
 #include "platform/ui/Messages.h"
+#include "platform/ui/TreeView.h"
 #include "platform/ui/Windows.h"
 
 namespace {
@@ -110,5 +113,28 @@ void BM_LookUpByHandle(benchmark::State& state) {
     }
 }
 BENCHMARK(BM_LookUpByHandle)->Arg(10)->Arg(1000)->Arg(100000);
+
+// Appending 100,000 items at the end: range 0 at the top level, 1 under one parent.
+void BM_TreeAppend100k(benchmark::State& state) {
+    constexpr int kItems = 100000;
+    for (auto _ : state) {
+        state.PauseTiming();
+        const WindowHandle tree = createWindow(0, WC_TREEVIEW, u"", WS_POPUP, 0, 0, 200, 400, nullptr, 0);
+        const TreeItemHandle parent =
+            state.range(0) == 0 ? TVI_ROOT : insertTreeItem(tree, TVI_ROOT, TVI_LAST, u"parent");
+        state.ResumeTiming();
+        for (int k = 0; k < kItems; ++k) {
+            benchmark::DoNotOptimize(insertTreeItem(tree, parent, TVI_LAST, u"Chain 12345", k));
+        }
+        state.PauseTiming();
+        if (sendMessage(tree, TVM_GETCOUNT) < kItems) {
+            std::abort();
+        }
+        destroyWindow(tree);
+        state.ResumeTiming();
+    }
+    state.SetItemsProcessed(state.iterations() * kItems);
+}
+BENCHMARK(BM_TreeAppend100k)->Arg(0)->Arg(1)->Unit(benchmark::kMillisecond);
 
 }  // namespace

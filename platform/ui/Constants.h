@@ -110,6 +110,16 @@ inline constexpr uint32_t BM_CLICK = 0x00F5;
 inline constexpr WParam BST_UNCHECKED = 0;
 inline constexpr WParam BST_CHECKED = 1;
 inline constexpr WParam BST_INDETERMINATE = 2;
+// Static control images: the icon, or an image of a kind (IMAGE_*); each
+// answers the image held before.
+inline constexpr uint32_t STM_SETICON = 0x0170;
+inline constexpr uint32_t STM_GETICON = 0x0171;
+inline constexpr uint32_t STM_SETIMAGE = 0x0172;
+inline constexpr uint32_t STM_GETIMAGE = 0x0173;
+inline constexpr WParam IMAGE_BITMAP = 0;
+inline constexpr WParam IMAGE_ICON = 1;
+inline constexpr WParam IMAGE_CURSOR = 2;
+inline constexpr WParam IMAGE_ENHMETAFILE = 3;
 // Edit selection (start in wParam, end in lParam; 0, -1 selects all).
 inline constexpr uint32_t EM_GETSEL = 0x00B0;
 inline constexpr uint32_t EM_SETSEL = 0x00B1;
@@ -128,6 +138,7 @@ inline constexpr uint16_t CBN_KILLFOCUS = 4;
 inline constexpr uint16_t LBN_SETFOCUS = 4;
 inline constexpr uint16_t LBN_KILLFOCUS = 5;
 inline constexpr uint16_t STN_CLICKED = 0;
+inline constexpr uint16_t STN_DBLCLK = 1;
 
 // WM_NOTIFY codes shared by the common controls.
 inline constexpr uint32_t NM_CLICK = static_cast<uint32_t>(-2);
@@ -137,6 +148,9 @@ inline constexpr uint32_t NM_RCLICK = static_cast<uint32_t>(-5);
 inline constexpr uint32_t NM_SETFOCUS = static_cast<uint32_t>(-7);
 inline constexpr uint32_t NM_KILLFOCUS = static_cast<uint32_t>(-8);
 inline constexpr uint32_t NM_CUSTOMDRAW = static_cast<uint32_t>(-12);
+
+// A text a control asks its parent for each time it needs it (tools, tree and list items).
+inline char16_t* const LPSTR_TEXTCALLBACKW = reinterpret_cast<char16_t*>(intptr_t{-1});
 
 // Command ids of the standard dialog buttons.
 inline constexpr int32_t IDOK = 1;

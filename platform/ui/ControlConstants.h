@@ -73,6 +73,7 @@ inline constexpr uint32_t UDS_SETBUDDYINT = 0x0002;
 inline constexpr uint32_t UDS_AUTOBUDDY = 0x0010;
 inline constexpr uint32_t UDS_ARROWKEYS = 0x0020;
 inline constexpr uint32_t UDS_HORZ = 0x0040;
+inline constexpr uint32_t UDS_NOTHOUSANDS = 0x0080;
 inline constexpr uint32_t UDM_SETRANGE = WM_USER + 101;
 inline constexpr uint32_t UDM_GETRANGE = WM_USER + 102;
 inline constexpr uint32_t UDM_SETPOS = WM_USER + 103;

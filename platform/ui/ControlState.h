@@ -44,6 +44,9 @@ LResult upDownProcedure(WindowHandle window, uint32_t message, WParam wParam, LP
 LResult progressProcedure(WindowHandle window, uint32_t message, WParam wParam, LParam lParam);
 LResult trackBarProcedure(WindowHandle window, uint32_t message, WParam wParam, LParam lParam);
 LResult tabControlProcedure(WindowHandle window, uint32_t message, WParam wParam, LParam lParam);
+LResult treeViewProcedure(WindowHandle window, uint32_t message, WParam wParam, LParam lParam);
+LResult listViewProcedure(WindowHandle window, uint32_t message, WParam wParam, LParam lParam);
+LResult headerProcedure(WindowHandle window, uint32_t message, WParam wParam, LParam lParam);
 LResult toolTipProcedure(WindowHandle window, uint32_t message, WParam wParam, LParam lParam);
 
 }  // namespace platform::ui::detail

@@ -10,6 +10,7 @@
 #include "platform/ui/Input.h"
 #include "platform/ui/InteractionScript.h"
 #include "platform/ui/Messages.h"
+#include "platform/ui/Paint.h"
 #include "platform/ui/SystemMetrics.h"
 #include "platform/ui/Wait.h"
 #include "platform/ui/WindowGeometry.h"
@@ -423,6 +424,8 @@ intptr_t runModalDialog(WindowHandle dialog, std::u16string_view name, bool dial
         if (!pumpPending()) {
             break;  // WM_QUIT stays for the outer loop
         }
+        // The queue ran dry: what was shown or changed is painted now.
+        updateWindow(dialog);
         if (!isWindow(dialog) || isDialogEnded(dialog, &result)) {
             break;
         }

@@ -368,6 +368,9 @@ bool CPropertySheet::enterPage(int32_t index) {
         showPage(previous, false);
     }
     showPage(index, true);
+    if (const WindowHandle help = getDlgItem(m_hWnd, IDHELP)) {
+        enableWindow(help, (page->m_psp.dwFlags & PSP_HASHELP) != 0);
+    }
     if (focusInOld) {
         const WindowHandle first = getNextDlgTabItem(page->m_hWnd, nullptr, false);
         setFocus(first != nullptr ? first : tab_);
@@ -428,6 +431,15 @@ void CPropertySheet::OnSheetApply() {
         }
     }
     pageModified();
+}
+
+void CPropertySheet::OnSheetHelp() {
+    CPropertyPage* page = GetActivePage();
+    if (page == nullptr || page->m_hWnd == nullptr) {
+        return;
+    }
+    NotifyHeader header{m_hWnd, static_cast<uintptr_t>(getDlgCtrlId(m_hWnd)), PSN_HELP};
+    sendMessage(page->m_hWnd, WM_NOTIFY, header.idFrom, reinterpret_cast<LParam>(&header));
 }
 
 intptr_t CPropertySheet::DoModal() {
@@ -504,6 +516,9 @@ bool CPropertySheet::OnCommand(WParam wParam, LParam lParam) {
             return true;
         case ID_APPLY_NOW:
             OnSheetApply();
+            return true;
+        case IDHELP:
+            OnSheetHelp();
             return true;
         default:
             return false;

@@ -8,7 +8,9 @@
 // sheet goes back to the page it left. OK asks the active page to let go,
 // then runs OnOK of every page that has a window and ends a modal sheet with
 // IDOK (a modeless one closes); Cancel runs OnCancel of those pages and ends
-// with IDCANCEL. Ctrl+Tab and Ctrl+PageDown go to the next tab, with Shift
+// with IDCANCEL. Help is enabled while the page shown has PSP_HASHELP and
+// sends that page PSN_HELP (a command handler of the sheet for IDHELP comes
+// first). Ctrl+Tab and Ctrl+PageDown go to the next tab, with Shift
 // or Ctrl+PageUp to the previous one; the other dialog keys work over the
 // sheet and the controls of the page shown.
 
@@ -39,6 +41,8 @@ inline constexpr uint32_t PSM_SETCURSEL = WM_USER + 101;
 inline constexpr uint32_t PSM_GETTABCONTROL = WM_USER + 116;
 inline constexpr uint32_t PSM_ISDIALOGMESSAGE = WM_USER + 117;
 inline constexpr uint32_t PSM_GETCURRENTPAGEHWND = WM_USER + 118;
+// The notification a page gets when the sheet's Help button is pressed.
+inline constexpr uint32_t PSN_HELP = static_cast<uint32_t>(-205);
 // Ids of the sheet's own controls.
 inline constexpr int32_t AFX_IDC_TAB_CONTROL = 0x3020;
 inline constexpr int32_t ID_APPLY_NOW = 0x3021;
@@ -136,6 +140,7 @@ protected:
     virtual void OnSheetOK();
     virtual void OnSheetCancel();
     virtual void OnSheetApply();
+    virtual void OnSheetHelp();
 
 private:
     friend class CPropertyPage;

@@ -2,6 +2,9 @@
 // buddy, the progress bar and the slider.
 
 #include <algorithm>
+#include <cstdint>
+#include <optional>
+#include <string>
 #include <utility>
 
 #include "platform/ui/ControlConstants.h"
@@ -38,9 +41,63 @@ struct UpDownState : RangeState {
     }
 };
 
+bool setsBuddy(WindowHandle window, const RangeState& state) {
+    return state.buddy != nullptr && (getWindowLongPtr(window, GWL_STYLE) & UDS_SETBUDDYINT) != 0 &&
+           isWindow(state.buddy);
+}
+
+// The buddy's text as a whole number, thousands separators allowed; none
+// when it holds something else.
+std::optional<int32_t> readBuddy(WindowHandle buddy) {
+    const std::u16string text = getWindowText(buddy);
+    int64_t value = 0;
+    size_t digits = 0;
+    size_t i = 0;
+    const bool negative = !text.empty() && text[0] == u'-';
+    for (i = negative ? 1 : 0; i < text.size(); ++i) {
+        if (text[i] >= u'0' && text[i] <= u'9') {
+            value = value * 10 + (text[i] - u'0');
+            if (++digits > 10) {
+                return std::nullopt;
+            }
+        } else if (text[i] != u',' || digits == 0) {
+            return std::nullopt;
+        }
+    }
+    if (digits == 0) {
+        return std::nullopt;
+    }
+    value = negative ? -value : value;
+    if (value < INT32_MIN || value > INT32_MAX) {
+        return std::nullopt;
+    }
+    return static_cast<int32_t>(value);
+}
+
+void writeBuddy(WindowHandle window, const RangeState& state) {
+    std::u16string digits;
+    const int64_t magnitude = state.position < 0 ? -int64_t{state.position} : state.position;
+    const std::string plain = std::to_string(magnitude);
+    const bool grouped = (getWindowLongPtr(window, GWL_STYLE) & UDS_NOTHOUSANDS) == 0;
+    for (size_t i = 0; i < plain.size(); ++i) {
+        if (grouped && i > 0 && (plain.size() - i) % 3 == 0) {
+            digits.push_back(u',');
+        }
+        digits.push_back(static_cast<char16_t>(plain[i]));
+    }
+    setWindowText(state.buddy, (state.position < 0 ? u"-" : u"") + digits);
+}
+
 // One arrow click: up moves toward the maximum, whichever way the range runs.
+// With UDS_SETBUDDYINT the buddy's number is where the step starts and the
+// buddy shows where it ends.
 void spin(WindowHandle window, bool up) {
     UpDownState& state = controlState<UpDownState>(window);
+    if (setsBuddy(window, state)) {
+        if (const std::optional<int32_t> shown = readBuddy(state.buddy)) {
+            state.position = clampTo(state, *shown);
+        }
+    }
     const int32_t towardMaximum = state.maximum >= state.minimum ? 1 : -1;
     NotifyUpDown request;
     request.position = state.position;
@@ -54,6 +111,9 @@ void spin(WindowHandle window, bool up) {
                                                              : std::max(state.minimum, state.maximum);
     }
     state.position = clampTo(state, next);
+    if (setsBuddy(window, state)) {
+        writeBuddy(window, state);
+    }
     const uint32_t scroll = (getWindowLongPtr(window, GWL_STYLE) & UDS_HORZ) != 0 ? WM_HSCROLL : WM_VSCROLL;
     if (const WindowHandle parent = getParent(window)) {
         sendMessage(parent, scroll,
@@ -125,15 +185,33 @@ LResult upDownProcedure(WindowHandle window, uint32_t message, WParam wParam, LP
                                     ? static_cast<int16_t>(loWord(static_cast<uintptr_t>(lParam)))
                                     : static_cast<int32_t>(lParam);
             state.position = clampTo(state, wanted);
+            if (setsBuddy(window, state)) {
+                writeBuddy(window, state);
+            }
             return previous;
         }
         case UDM_GETPOS:
-            return static_cast<uint16_t>(controlState<UpDownState>(window).position);
-        case UDM_GETPOS32:
-            if (lParam != 0) {
-                *reinterpret_cast<int32_t*>(lParam) = 0;  // no error: the position is the model's own
+        case UDM_GETPOS32: {
+            // With UDS_SETBUDDYINT the position is what the buddy shows; a
+            // buddy showing no number is an error and leaves the position.
+            UpDownState& state = controlState<UpDownState>(window);
+            bool failed = false;
+            if (setsBuddy(window, state)) {
+                const std::optional<int32_t> shown = readBuddy(state.buddy);
+                failed = !shown;
+                if (shown) {
+                    state.position = clampTo(state, *shown);
+                }
             }
-            return controlState<UpDownState>(window).position;
+            if (message == UDM_GETPOS) {
+                return static_cast<LResult>(
+                    makeLParam(static_cast<uint16_t>(state.position), failed ? 1 : 0));
+            }
+            if (lParam != 0) {
+                *reinterpret_cast<int32_t*>(lParam) = failed ? 1 : 0;
+            }
+            return state.position;
+        }
         case UDM_SETBUDDY: {
             UpDownState& state = controlState<UpDownState>(window);
             const WindowHandle previous = state.buddy;

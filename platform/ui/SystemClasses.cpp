@@ -3,13 +3,18 @@
 // keys it wants; buttons click and keep their check state. The dialog class
 // is the dialog manager's.
 
+#include <utility>
+
 #include "platform/ui/Constants.h"
 #include "platform/ui/ControlConstants.h"
 #include "platform/ui/ControlState.h"
 #include "platform/ui/DialogManager.h"
+#include "platform/ui/ListView.h"
 #include "platform/ui/Messages.h"
+#include "platform/ui/Paint.h"
 #include "platform/ui/TabControl.h"
 #include "platform/ui/ToolTip.h"
+#include "platform/ui/TreeView.h"
 #include "platform/ui/WindowGeometry.h"
 #include "platform/ui/WindowTable.h"
 #include "platform/ui/Windows.h"
@@ -61,6 +66,20 @@ LResult focusNotifying(WindowHandle window, uint32_t message, WParam wParam, LPa
         return 0;
     }
     return defWindowProcedure(window, message, wParam, lParam);
+}
+
+// A control about to paint asks its parent for its colours with its
+// WM_CTLCOLOR* message (wParam the device context, lParam the control).
+void askParentColors(WindowHandle window, uint32_t message) {
+    if (const WindowHandle parent = getParent(window)) {
+        sendMessage(parent, message, 0, reinterpret_cast<LParam>(window));
+    }
+}
+
+uint32_t buttonColorMessage(uint32_t kind) {
+    // Push buttons have colours of their own; check boxes, radio buttons and
+    // group boxes are drawn like labels.
+    return kind == BS_PUSHBUTTON || kind == BS_DEFPUSHBUTTON ? WM_CTLCOLORBTN : WM_CTLCOLORSTATIC;
 }
 
 uint32_t buttonKind(WindowHandle window) {
@@ -142,20 +161,62 @@ LResult buttonProcedure(WindowHandle window, uint32_t message, WParam wParam, LP
                 clickButton(window);
             }
             return 0;
+        case WM_PAINT:
+            askParentColors(window, buttonColorMessage(buttonKind(window)));
+            return 0;
         default:
             return focusNotifying<BN_SETFOCUS, BN_KILLFOCUS, 0, BS_NOTIFY>(window, message, wParam, lParam);
     }
 }
 
+// The images a static control holds (STM_SETIMAGE, STM_SETICON), by kind;
+// the caller keeps owning them.
+struct StaticState {
+    void* images[4] = {};
+};
+
 LResult staticProcedure(WindowHandle window, uint32_t message, WParam wParam, LParam lParam) {
-    if (message == WM_GETDLGCODE) {
-        return DLGC_STATIC;
+    const bool notifies = (getWindowLongPtr(window, GWL_STYLE) & SS_NOTIFY) != 0;
+    switch (message) {
+        case WM_GETDLGCODE:
+            return DLGC_STATIC;
+        case WM_NCHITTEST:
+            // A label lets clicks through to what lies under it unless it notifies.
+            return notifies ? defWindowProcedure(window, message, wParam, lParam) : HTTRANSPARENT;
+        case WM_LBUTTONDOWN:
+        case WM_LBUTTONDBLCLK:
+            if (notifies) {
+                notifyParent(window, message == WM_LBUTTONDOWN ? STN_CLICKED : STN_DBLCLK);
+            }
+            return 0;
+        case WM_PAINT:
+            askParentColors(window, WM_CTLCOLORSTATIC);
+            return 0;
+        case STM_SETICON:
+        case STM_SETIMAGE: {
+            const WParam kind = message == STM_SETICON ? IMAGE_ICON : wParam;
+            if (kind > IMAGE_ENHMETAFILE) {
+                return 0;
+            }
+            void* image =
+                reinterpret_cast<void*>(message == STM_SETICON ? wParam : static_cast<WParam>(lParam));
+            void* previous = std::exchange(detail::controlState<StaticState>(window).images[kind], image);
+            invalidateRect(window);
+            return reinterpret_cast<LResult>(previous);
+        }
+        case STM_GETICON:
+        case STM_GETIMAGE: {
+            const WParam kind = message == STM_GETICON ? IMAGE_ICON : wParam;
+            return kind <= IMAGE_ENHMETAFILE
+                       ? reinterpret_cast<LResult>(detail::controlState<StaticState>(window).images[kind])
+                       : 0;
+        }
+        case WM_NCDESTROY:
+            detail::dropControlState<StaticState>(window);
+            return defWindowProcedure(window, message, wParam, lParam);
+        default:
+            return defWindowProcedure(window, message, wParam, lParam);
     }
-    // A label lets clicks through to what lies under it unless it notifies.
-    if (message == WM_NCHITTEST && (getWindowLongPtr(window, GWL_STYLE) & SS_NOTIFY) == 0) {
-        return HTTRANSPARENT;
-    }
-    return defWindowProcedure(window, message, wParam, lParam);
 }
 
 }  // namespace
@@ -170,12 +231,15 @@ std::vector<WindowClass> systemClasses() {
         {u"Button", buttonProcedure, CS_DBLCLKS, kPointerExtra},
         {u"ComboBox", comboBoxProcedure, CS_DBLCLKS, kStateExtra},
         {u"ListBox", listBoxProcedure, CS_DBLCLKS, kStateExtra},
-        {u"Static", staticProcedure, 0, 0},
+        {u"Static", staticProcedure, CS_DBLCLKS, kStateExtra},
         {UPDOWN_CLASS, upDownProcedure, 0, kStateExtra},
         {PROGRESS_CLASS, progressProcedure, 0, kStateExtra},
         {TRACKBAR_CLASS, trackBarProcedure, 0, kStateExtra},
         {WC_TABCONTROL, tabControlProcedure, CS_DBLCLKS, kStateExtra},
         {TOOLTIPS_CLASS, toolTipProcedure, CS_DBLCLKS | CS_SAVEBITS, kStateExtra},
+        {WC_TREEVIEW, treeViewProcedure, CS_DBLCLKS, kStateExtra},
+        {WC_LISTVIEW, listViewProcedure, CS_DBLCLKS, kStateExtra},
+        {WC_HEADER, headerProcedure, CS_DBLCLKS, 0},
         {u"#32770", defDialogProcedure, CS_DBLCLKS | CS_SAVEBITS, kPointerExtra},
     };
 }

@@ -45,9 +45,6 @@ inline constexpr WParam TTDT_INITIAL = 3;
 inline constexpr uint32_t TTN_NEEDTEXTW = static_cast<uint32_t>(-530);
 inline constexpr uint32_t TTN_NEEDTEXT = TTN_NEEDTEXTW;
 
-// The text of a tool that asks its window each time.
-inline char16_t* const LPSTR_TEXTCALLBACKW = reinterpret_cast<char16_t*>(intptr_t{-1});
-
 // A tool as TTM_ADDTOOLW, TTM_DELTOOLW and TTM_UPDATETIPTEXTW pass it: a tool
 // is known by `window` and `id` (with TTF_IDISHWND the id is a window handle).
 struct ToolInfo {

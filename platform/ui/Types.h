@@ -12,6 +12,10 @@ namespace platform::ui {
 using WindowHandle = struct WindowTag*;
 using HookHandle = struct HookTag*;
 using MonitorHandle = struct MonitorTag*;
+// A device context: where drawing goes.
+using DeviceContextHandle = struct DeviceContextTag*;
+// A list of equally sized images (ImageList.h).
+using ImageListHandle = struct ImageListTag*;
 
 using WParam = uintptr_t;
 using LParam = intptr_t;

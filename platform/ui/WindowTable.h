@@ -68,6 +68,8 @@ struct Window {
     void* bigIcon = nullptr;
     void* smallIcon = nullptr;
     bool destroying = false;
+    // Not painted since it was made or last invalidated (Paint.h).
+    bool needsPaint = true;
 
     bool isChild() const { return (style & 0x40000000u) != 0; }
 };

@@ -1,13 +1,16 @@
 // The standard controls driven as a person and a program would: edit
 // typing, selection, limit, undo and clipboard; combo and list boxes; radio
-// groups; the up-down control and the range controls.
+// groups; the up-down control and the range controls; labels and pictures;
+// the colours controls ask for when first painted; the drag image.
 
 #include <string>
 #include <vector>
 
 #include "platform/ui/Clipboard.h"
 #include "platform/ui/ControlConstants.h"
+#include "platform/ui/ImageList.h"
 #include "platform/ui/Input.h"
+#include "platform/ui/Paint.h"
 #include "platform/ui/StandardControls.h"
 #include "platform/ui/WindowGeometry.h"
 #include "platform/ui/tests/UiTestSupport.h"
@@ -288,6 +291,115 @@ TEST_F(ControlsTest, RangeControlsKeepTheirPositionInTheRange) {
     ASSERT_EQ(scrolls.size(), 4u);
     EXPECT_EQ(loWord(scrolls[0].wParam), TB_LINEDOWN);
     EXPECT_EQ(loWord(scrolls[2].wParam), TB_PAGEDOWN);
+}
+
+TEST_F(ControlsTest, SpinWritesItsPositionIntoAnIntegerBuddy) {
+    struct Case {
+        uint32_t style;
+        const char16_t* typed;
+        bool up;
+        const char16_t* shown;
+    };
+    for (const Case& c : {Case{0, u"", true, u"1,001"}, Case{UDS_NOTHOUSANDS, u"", false, u"999"},
+                          Case{0, u"1,500", true, u"1,501"}, Case{0, u"abc", true, u"1,001"},
+                          Case{0, u"5000", true, u"2,000"}}) {
+        WindowHandle buddy = make(u"Edit", 0, 1);
+        WindowHandle spin = make(UPDOWN_CLASS, UDS_AUTOBUDDY | UDS_SETBUDDYINT | c.style, 2);
+        sendMessage(spin, UDM_SETRANGE32, 0, 2000);
+        sendMessage(spin, UDM_SETPOS32, 0, 1000);
+        EXPECT_EQ(getWindowText(buddy), (c.style & UDS_NOTHOUSANDS) != 0 ? u"1000" : u"1,000");
+        if (*c.typed != 0) {
+            setWindowText(buddy, c.typed);
+        }
+        Recorder::instance().clear();
+        c.up ? spinUp(spin) : spinDown(spin);
+        EXPECT_EQ(getWindowText(buddy), c.shown) << c.style << " " << c.up;
+        EXPECT_EQ(commands(), std::vector<uint16_t>({EN_UPDATE, EN_CHANGE}));  // the buddy tells its parent
+        destroyWindow(spin);
+        destroyWindow(buddy);
+    }
+    // A buddy showing no number makes the position query fail and keeps the position.
+    WindowHandle buddy = make(u"Edit", 0, 1);
+    WindowHandle spin = make(UPDOWN_CLASS, UDS_AUTOBUDDY | UDS_SETBUDDYINT, 2);
+    sendMessage(spin, UDM_SETPOS32, 0, 42);
+    setWindowText(buddy, u"4x");
+    int32_t failed = 0;
+    EXPECT_EQ(sendMessage(spin, UDM_GETPOS32, 0, reinterpret_cast<LParam>(&failed)), 42);
+    EXPECT_EQ(failed, 1);
+}
+
+TEST_F(ControlsTest, LabelsTellClicksOnlyWhenAskedAndHoldTheirImages) {
+    WindowHandle quiet = make(u"Static", 0, 1);
+    WindowHandle notifying = make(u"Static", SS_NOTIFY, 2);
+    for (WindowHandle label : {quiet, notifying}) {
+        sendMessage(label, WM_LBUTTONDOWN, MK_LBUTTON, 0);
+        sendMessage(label, WM_LBUTTONDBLCLK, MK_LBUTTON, 0);
+    }
+    EXPECT_EQ(commands(), (std::vector<uint16_t>{STN_CLICKED, STN_DBLCLK}));
+
+    void* const bitmap = reinterpret_cast<void*>(uintptr_t{0x100});
+    void* const icon = reinterpret_cast<void*>(uintptr_t{0x200});
+    EXPECT_EQ(sendMessage(quiet, STM_SETIMAGE, IMAGE_BITMAP, reinterpret_cast<LParam>(bitmap)), 0);
+    EXPECT_EQ(sendMessage(quiet, STM_SETICON, reinterpret_cast<WParam>(icon)), 0);
+    EXPECT_EQ(sendMessage(quiet, STM_GETIMAGE, IMAGE_BITMAP), reinterpret_cast<LResult>(bitmap));
+    EXPECT_EQ(sendMessage(quiet, STM_GETIMAGE, IMAGE_ICON), reinterpret_cast<LResult>(icon));
+    EXPECT_EQ(sendMessage(quiet, STM_SETIMAGE, IMAGE_BITMAP, 0), reinterpret_cast<LResult>(bitmap));
+    EXPECT_EQ(sendMessage(quiet, STM_GETICON), reinterpret_cast<LResult>(icon));
+}
+
+TEST_F(ControlsTest, ControlsAskForTheirColoursWhenFirstPainted) {
+    WindowHandle push = make(u"Button", BS_PUSHBUTTON, 1);
+    WindowHandle check = make(u"Button", BS_AUTOCHECKBOX, 2);
+    WindowHandle label = make(u"Static", 0, 3);
+    WindowHandle hidden = createWindow(0, u"Button", u"", WS_CHILD | BS_PUSHBUTTON, 0, 0, 10, 10, parent_, 4);
+    const auto colourRequests = [] {
+        std::vector<std::pair<uint32_t, WindowHandle>> out;
+        for (const uitest::Logged& l : Recorder::instance().only({WM_CTLCOLORBTN, WM_CTLCOLORSTATIC})) {
+            out.emplace_back(l.message, reinterpret_cast<WindowHandle>(l.lParam));
+        }
+        return out;
+    };
+    showWindow(parent_, SW_SHOW);
+    Recorder::instance().clear();
+    updateWindow(parent_);
+    EXPECT_EQ(colourRequests(),
+              (std::vector<std::pair<uint32_t, WindowHandle>>{
+                  {WM_CTLCOLORBTN, push}, {WM_CTLCOLORSTATIC, check}, {WM_CTLCOLORSTATIC, label}}));
+    // Painted once; again only after an invalidation or once shown.
+    Recorder::instance().clear();
+    updateWindow(parent_);
+    EXPECT_TRUE(colourRequests().empty());
+    invalidateRect(push);
+    showWindow(hidden, SW_SHOW);
+    updateWindow(parent_);
+    EXPECT_EQ(colourRequests(), (std::vector<std::pair<uint32_t, WindowHandle>>{{WM_CTLCOLORBTN, push},
+                                                                                {WM_CTLCOLORBTN, hidden}}));
+}
+
+TEST_F(ControlsTest, TheDragImageFollowsItsCalls) {
+    const ImageListHandle list = imageListCreate(16, 16, ILC_COLOR32 | ILC_MASK, 2, 2);
+    ASSERT_NE(list, nullptr);
+    EXPECT_FALSE(imageListBeginDrag(list, 0, 8, 8));  // the list has no image yet
+    imageListSetImageCount(list, 2);
+    ASSERT_TRUE(imageListBeginDrag(list, 1, 8, 8));
+    EXPECT_FALSE(imageListBeginDrag(list, 0, 0, 0));  // one drag at a time
+    EXPECT_FALSE(imageListDragShowNolock(true));      // nothing entered yet
+    ASSERT_TRUE(imageListDragEnter(nullptr, 100, 50));
+    imageListDragMove(120, 60);
+    imageListDragShowNolock(false);
+    DragImageState state = getDragImageState();
+    EXPECT_TRUE(state.dragging && state.entered);
+    EXPECT_FALSE(state.shown);
+    EXPECT_EQ(state.image, 1);
+    EXPECT_EQ(state.hotSpot, (Point{8, 8}));
+    EXPECT_EQ(state.position, (Point{120, 60}));
+    EXPECT_EQ(state.width, 16);
+    EXPECT_TRUE(imageListDragLeave(parent_));
+    EXPECT_FALSE(getDragImageState().entered);
+    imageListEndDrag();
+    EXPECT_FALSE(getDragImageState().dragging);
+    imageListDestroy(list);
+    EXPECT_FALSE(isImageList(list));
 }
 
 }  // namespace

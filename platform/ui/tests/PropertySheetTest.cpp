@@ -10,6 +10,7 @@
 #include "platform/ui/InteractionScript.h"
 #include "platform/ui/PropertySheet.h"
 #include "platform/ui/TabControl.h"
+#include "platform/ui/TabCtrl.h"
 #include "platform/ui/ToolTip.h"
 #include "platform/ui/WindowGeometry.h"
 #include "platform/ui/tests/UiTestSupport.h"
@@ -35,7 +36,7 @@ DialogTemplate pageTemplate(const char* name) {
 class CountingPage : public CPropertyPage {
 public:
     explicit CountingPage(const DialogTemplate& dialog) : CPropertyPage(dialog) {}
-    int inits = 0, setActive = 0, killActive = 0, oks = 0, cancels = 0, applies = 0;
+    int inits = 0, setActive = 0, killActive = 0, oks = 0, cancels = 0, applies = 0, helps = 0;
     bool keep = false;
     bool OnInitDialog() override {
         ++inits;
@@ -54,6 +55,10 @@ public:
     bool OnApply() override {
         ++applies;
         return true;
+    }
+    bool OnNotify(WParam wParam, LParam lParam, LResult* result) override {
+        helps += reinterpret_cast<const NotifyHeader*>(lParam)->code == PSN_HELP ? 1 : 0;
+        return CPropertyPage::OnNotify(wParam, lParam, result);
     }
 };
 
@@ -250,6 +255,51 @@ TEST_F(PropertySheetTest, HoverAsksTheOwnerForCallbackTexts) {
     EXPECT_EQ(hover(owner), std::nullopt);
     sendMessage(tips, TTM_ACTIVATE, 0);
     EXPECT_EQ(hover(field), std::nullopt);
+}
+
+TEST_F(PropertySheetTest, HelpIsForThePagesThatHaveIt) {
+    CPropertySheet sheet(u"Settings");
+    sheet.m_psh.dwFlags |= PSH_HASHELP;
+    pages_[0]->m_psp.dwFlags |= PSP_HASHELP;
+    addPages(sheet);
+    ASSERT_TRUE(sheet.Create());
+    const WindowHandle help = getDlgItem(sheet.m_hWnd, IDHELP);
+    ASSERT_NE(help, nullptr);
+    EXPECT_TRUE(isWindowEnabled(help));
+    sendMessage(help, BM_CLICK);
+    EXPECT_EQ(pages_[0]->helps, 1);
+    ASSERT_TRUE(chooseTab(sheet.GetTabControl(), 1));
+    EXPECT_FALSE(isWindowEnabled(help));
+    sendMessage(sheet.m_hWnd, WM_COMMAND, makeWParam(IDHELP, BN_CLICKED), reinterpret_cast<LParam>(help));
+    EXPECT_EQ(pages_[1]->helps, 1);  // a command from elsewhere still reaches the page shown
+    EXPECT_EQ(pages_[0]->helps, 1);
+}
+
+TEST_F(PropertySheetTest, TheTabControlObjectWrapsItsMessages) {
+    CTabCtrl tabs;
+    ASSERT_TRUE(tabs.Create(WS_VISIBLE, Rect{0, 0, 300, 100}, CWnd::FromHandle(topLevel()), 7));
+    EXPECT_EQ(tabs.GetDlgCtrlID(), 7);
+    EXPECT_EQ(tabs.InsertItem(0, u"Geometry"), 0);
+    EXPECT_EQ(tabs.InsertItem(5, u"Tool"), 1);
+    EXPECT_EQ(tabs.InsertItem(-1, u"bad"), -1);
+    EXPECT_EQ(tabs.GetItemCount(), 2);
+    EXPECT_EQ(tabs.GetItemText(1), u"Tool");
+    EXPECT_EQ(tabs.GetItemText(2), u"");
+    EXPECT_EQ(tabs.SetCurSel(1), 0);
+    EXPECT_EQ(tabs.GetCurSel(), 1);
+    Rect first;
+    ASSERT_TRUE(tabs.GetItemRect(0, first));
+    TabHitTest test{{first.left + 1, first.top + 1}};
+    EXPECT_EQ(tabs.HitTest(test), 0);
+    Rect area{0, 0, 300, 100};
+    tabs.AdjustRect(false, area);
+    Rect back = area;
+    tabs.AdjustRect(true, back);
+    EXPECT_EQ(back, (Rect{0, 0, 300, 100}));
+    EXPECT_TRUE(tabs.DeleteItem(0));
+    EXPECT_EQ(tabs.GetItemCount(), 1);
+    EXPECT_EQ(tabs.GetCurSel(), 0);
+    EXPECT_EQ(tabs.GetToolTips(), nullptr);
 }
 
 }  // namespace
