@@ -271,6 +271,7 @@ TEST_F(ListViewTest, DeletingAllMayBeAnsweredOnceForEveryItem) {
         EXPECT_EQ(sendMessage(list, LVM_GETITEMCOUNT), 0);
         EXPECT_EQ(deleted, answer == 0 ? 3 : 0);
         destroyWindow(list);
+        Recorder::instance().handler = nullptr;  // it holds this round's counter
     }
 }
 
