@@ -17,8 +17,11 @@
 #include "qor/Options.h"
 #include "qor/Product.h"
 #include "qor/entry/FailureReporting.h"
+#include "qor/entry/RegenerationHandOver.h"
+#include "qor/mastercam/HookParameters.h"
 #include "qor/mastercam/HostMessage.h"
 #include "qor/mastercam/MasterCam.h"
+#include "qor/mastercam/Operation.h"
 #include "qor/mastercam/OperationCache.h"
 #include "standins/mastercam/Dialogs.h"
 
@@ -32,10 +35,6 @@ const Message ALREADY_RUNNING = "The C-hook is already running.";
 const Message ALREADY_RUNNING_FROM = "The C-hook is already running from '%1'.";
 const Message VERSION_CONFLICT = "The C-hook is not compatible with version %1.%2 of Mastercam.";
 const Message VERSION_CONFLICT_CAPTION = "Version conflict";
-const Message INCOMPATIBLE_OPERATION =
-    "The operation has been created by an incompatible version %1.%2.%3.%4.";
-const Message INVALID_OPERATION_CAPTION = "Error: invalid operation";
-const Message UPGRADE_WARNINGS_CAPTION = "Upgrade warnings";
 const Message EXCEPTION_CAPTION = "Exception";
 const Message UNEXPECTED_EXCEPTION = "Unexpected exception occured.";
 
@@ -128,7 +127,8 @@ bool runOperationWork(HookEntry kind) {
     }
     const uint32_t id = MasterCam::getCurrentOperationId();
     OperationWorkScope scope(kind, id);
-    if (id == 0 || MasterCam::getCurrentOperationRecord().isEmpty()) {
+    const mastercam::Operation operation(id);
+    if (operation.isEmpty() || MasterCam::getCurrentOperationRecord().isEmpty()) {
         return false;
     }
     if (kind == HookEntry::Parameters) {
@@ -138,9 +138,12 @@ bool runOperationWork(HookEntry kind) {
     if (!loadHookParameters(parameters, id).isValid()) {
         return false;
     }
-    const bool result = runWork(kind, id);
-    // Kinds 3 and 4 answer true once their dialog ran.
-    return kind == HookEntry::Regenerate ? result : true;
+    if (kind == HookEntry::Regenerate) {
+        return handOverRegeneration(operation);
+    }
+    // The dialog's own answer is not the entry's: kinds 3 and 4 answer true once it ran.
+    runWork(kind, id);
+    return true;
 }
 
 }  // namespace
@@ -249,35 +252,6 @@ void reportModuleLocked() {
     // NOLINTNEXTLINE(performance-no-int-to-ptr): the property holds a module handle
     const std::u16string path = getLongPath(getModulePath(reinterpret_cast<ModuleHandle>(holder)));
     showHostMessage(format(getMessageText(ALREADY_RUNNING_FROM), path), Product::getTitle());
-}
-
-Validified<Parameters>& loadHookParameters(Validified<Parameters>& parameters, uint32_t operationId) {
-    try {
-        Parameters loaded;
-        std::vector<std::u16string> warnings;
-        if (!Parameters::loadFromOperation(operationId, loaded, warnings)) {
-            auto version = [&loaded](ParameterID id) {
-                return loaded.contains(id) ? loaded.getInteger(id) : 0;
-            };
-            showHostMessage(
-                format(getMessageText(INCOMPATIBLE_OPERATION), version(ParameterID::MAJOR),
-                       version(ParameterID::MINOR), version(ParameterID::MICRO), version(ParameterID::BUILD)),
-                getMessageText(INVALID_OPERATION_CAPTION));
-            parameters = Validified<Parameters>();
-            return parameters;
-        }
-        if (!warnings.empty()) {
-            std::u16string text;
-            for (const std::u16string& warning : warnings) {
-                text += warning + u"\n";
-            }
-            showHostMessage(text, getMessageText(UPGRADE_WARNINGS_CAPTION));
-        }
-        parameters = Validified<Parameters>(std::move(loaded));
-    } catch (const Exception&) {
-        parameters = Validified<Parameters>();
-    }
-    return parameters;
 }
 
 void markEditing(uint32_t operationId) { editedOperations.insert(operationId); }

@@ -5,9 +5,7 @@
 
 #include <cstdint>
 #include <functional>
-
-#include "base/Validified.h"
-#include "qor/parameters/Parameters.h"
+#include <string>
 
 // The entry kinds of dispatchHook.
 enum class HookEntry : int32_t {
@@ -55,18 +53,15 @@ void reportModuleLocked();
 // The module-lock property's name on the host's main window.
 std::u16string getModuleLockProperty();
 
-// The operation's stored parameters, or a default set marked invalid (the
-// user told why when the stored set is of an incompatible version).
-Validified<Parameters>& loadHookParameters(Validified<Parameters>& parameters, uint32_t operationId);
-
 // Operations marked as being edited by the parameters entry.
 void markEditing(uint32_t operationId);
 void clearEditing(uint32_t operationId);
 bool isEditing(uint32_t operationId);
 
-// The work of an entry kind on the current operation (0 for the main menu):
-// each is installed by the unit that builds it. A kind without work does
-// nothing and answers false.
+// The work of the entry kinds 1 to 4 on the current operation (0 for the main
+// menu): each is installed by the unit that builds it. A kind without work
+// does nothing and answers false. Kind 5 always hands the regeneration over to
+// the host.
 using HookWork = std::function<bool(uint32_t operationId)>;
 // Installs the work of a kind (an empty function removes it); answers the previous one.
 HookWork setHookWork(HookEntry kind, HookWork work);

@@ -10,6 +10,7 @@
 #include "qor/mastercam/HostMessage.h"
 #include "qor/mastercam/MasterCam.h"
 #include "qor/mastercam/OperationCache.h"
+#include "standins/mastercam/MachineGroups.h"
 
 #define QOR_HOOK_EXPORT extern "C" __attribute__((visibility("default")))
 
@@ -85,6 +86,8 @@ void refreshOperations() {
 
 QOR_HOOK_EXPORT int m_main() {
     try {
+        // The host is asked for its active machine group first; the answer is not needed.
+        mastercam::OMgetActiveMachineGroup(false);
         if (passGates() && !openingHook) {
             dispatchHook(HookEntry::MainMenu);
             endHookSession();

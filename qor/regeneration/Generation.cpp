@@ -12,10 +12,10 @@
 #include "qor/Options.h"
 #include "qor/Product.h"
 #include "qor/kernel/TraceLog.h"
+#include "qor/mastercam/HookParameters.h"
 #include "qor/mastercam/HostMessage.h"
 #include "qor/mastercam/MasterCam.h"
 #include "qor/mastercam/Operation.h"
-#include "qor/mastercam/OperationCache.h"
 #include "qor/mastercam/PartFileCache.h"
 #include "qor/parameters/Strategy.h"
 #include "qor/regeneration/LiveToolpath.h"
@@ -38,8 +38,8 @@ void clearLiveToolpaths() {
 
 bool Regenerate::generate() {
     geometryFlags = {};
-    Validified<Parameters> loaded = OperationCache::findParameters(snapshot.id);
-    if (!loaded.isValid()) {
+    Validified<Parameters> loaded;
+    if (!loadHookParameters(loaded, snapshot.id).isValid()) {
         endSession(false);
         return false;
     }

@@ -172,5 +172,9 @@ TEST_F(GenerationTest, RunThatDoesNotGoOnOrHasNoParametersStopsEarly) {
     std::unique_ptr<RecordedRun> none = makeRun(foreign);
     EXPECT_FALSE(none->generate());
     EXPECT_TRUE(none->stages.empty());
+    // The user is told why, by the parameters' loader.
+    EXPECT_EQ(mastercam::control::shownMessages(),
+              std::vector<std::string>{
+                  "Error: invalid operation: The operation has been created by an incompatible version 0.0.0.0."});
     EXPECT_EQ(PartFileCache::getInstance()->getEntry(foreign).operationId, 0u);
 }

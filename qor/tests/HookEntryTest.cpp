@@ -47,8 +47,8 @@ protected:
         Options::options().setAllowMultiThreading(false);
     }
     void TearDown() override {
-        for (HookEntry kind : {HookEntry::MainMenu, HookEntry::Parameters, HookEntry::ToolPage,
-                               HookEntry::GeometryPage, HookEntry::Regenerate}) {
+        for (HookEntry kind :
+             {HookEntry::MainMenu, HookEntry::Parameters, HookEntry::ToolPage, HookEntry::GeometryPage}) {
             setHookWork(kind, {});
         }
         Options::options().setKeepModuleResident(true);
@@ -173,10 +173,8 @@ TEST_F(HookEntryTest, AnotherCopyHoldingTheLockIsNamed) {
 
 TEST_F(HookEntryTest, AnOldHostIsRefusedBeforeTheLock) {
     control::setVersion(8, 5, 0);
-    bool ran = false;
-    setHookWork(HookEntry::Regenerate, [&](uint32_t) { return ran = true; });
     EXPECT_EQ(hook_regenerate(), 1);
-    EXPECT_FALSE(ran);
+    EXPECT_TRUE(control::toolpathObjectRuns().empty());
     EXPECT_EQ(control::shownMessages(),
               std::vector<std::string>{
                   "Version conflict: The C-hook is not compatible with version 8.5 of Mastercam."});
@@ -187,8 +185,8 @@ TEST_F(HookEntryTest, HookResultsFollowTheEntrysWork) {
     // none is refused with the version of what it stores.
     setHookWork(HookEntry::Parameters, [](uint32_t) { return false; });
     EXPECT_EQ(hook_parameters(), 1);
-    setHookWork(HookEntry::Regenerate, [](uint32_t) { return true; });
     EXPECT_EQ(hook_regenerate(), 1);
+    EXPECT_TRUE(control::toolpathObjectRuns().empty());
     EXPECT_EQ(
         control::shownMessages(),
         std::vector<std::string>{

@@ -1,0 +1,37 @@
+#include "qor/entry/RegenerationHandOver.h"
+
+#include <string>
+
+#include "qor/Product.h"
+#include "qor/mastercam/HostMessage.h"
+#include "qor/mastercam/MasterCam.h"
+#include "qor/mastercam/MultiThreadedToolpath.h"
+#include "qor/mastercam/Operation.h"
+#include "qor/mastercam/OperationSnapshot.h"
+#include "standins/mastercam/ToolpathObjects.h"
+
+bool handOverRegeneration(const mastercam::Operation& operation) {
+    auto context = std::make_shared<mastercam::SystemContext>();
+    auto toolpath = std::make_shared<MultiThreadedToolpath>(context, OperationSnapshot(operation));
+    return submitRegeneration(toolpath, context, MasterCam::isMultiThreadable(operation.getId()));
+}
+
+bool submitRegeneration(const std::shared_ptr<MultiThreadedToolpath>& toolpath,
+                        const std::shared_ptr<mastercam::SystemContext>& context, bool prepareGeometry) {
+    // A folder that cannot be locked fails the run, which the host then ends.
+    toolpath->lockIntermediateFolder();
+    if (prepareGeometry) {
+        // What goes wrong here is reported as the run's own messages, and the
+        // run stops at its first step once it has failed.
+        toolpath->prepareGeometry();
+    }
+    if (!mastercam::SubmitToolPathObjectForProcessing(toolpath, context)) {
+        std::u16string text;
+        for (const std::u16string& error : toolpath->getErrorMessages()) {
+            text += error + u"\n";
+        }
+        showHostMessage(text, Product::getTitle());
+        return false;
+    }
+    return true;
+}
