@@ -50,7 +50,4 @@ MCHOST_API ChookCall callChookFlag(const std::u16string& storedName, const std::
 // kind outside 0 to 7 and a record naming no function.
 MCHOST_API ChookCall callOperationHook(int32_t id, int kind);
 
-// Whether the calling thread is the host's interface thread.
-MCHOST_API bool onInterfaceThread();
-
 }  // namespace mastercam::control

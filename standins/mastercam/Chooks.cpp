@@ -261,11 +261,6 @@ ChookCall callOperationHook(int32_t id, int kind) {
     });
 }
 
-bool onInterfaceThread() {
-    HostLock host;
-    return host->area<ChookArea>().interfaceThread.isCurrent();
-}
-
 }  // namespace control
 
 }  // namespace mastercam
