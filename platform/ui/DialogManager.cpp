@@ -1,6 +1,8 @@
 #include "platform/ui/DialogManager.h"
 
 #include <memory>
+#include <optional>
+#include <string>
 #include <vector>
 
 #include "platform/os/Wait.h"
@@ -401,7 +403,12 @@ bool isDialogEnded(WindowHandle dialog, intptr_t* result) {
 }
 
 intptr_t runModalDialog(WindowHandle dialog, std::u16string_view name, bool dialogKeys) {
-    const Interaction interaction{"dialog", std::u16string(name), dialog};
+    return runModalStep(dialog, "dialog", name, dialogKeys, std::nullopt);
+}
+
+intptr_t runModalStep(WindowHandle dialog, std::string_view kind, std::u16string_view name, bool dialogKeys,
+                      std::optional<intptr_t> unscriptedAnswer) {
+    const Interaction interaction{std::string(kind), std::u16string(name), dialog};
     const WindowHandle owner = getWindow(dialog, GW_OWNER);
     const bool ownerWasEnabled = owner != nullptr && isWindowEnabled(owner);
     if (ownerWasEnabled) {
@@ -437,6 +444,10 @@ intptr_t runModalDialog(WindowHandle dialog, std::u16string_view name, bool dial
         if (!step) {
             // Nobody answers: the documented default, Cancel.
             scripted = false;
+            if (unscriptedAnswer) {
+                endDialog(dialog, *unscriptedAnswer);
+                continue;
+            }
             sendMessage(dialog, WM_COMMAND, makeWParam(IDCANCEL, BN_CLICKED),
                         reinterpret_cast<LParam>(getDlgItem(dialog, IDCANCEL)));
             pumpPending();

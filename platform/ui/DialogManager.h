@@ -8,6 +8,7 @@
 // y * 13 / 8, rounded, so 100 by 100 units are 150 by 163 pixels.
 
 #include <cstdint>
+#include <optional>
 #include <string_view>
 
 #include "platform/ui/Types.h"
@@ -43,6 +44,10 @@ bool isDialogEnded(WindowHandle dialog, intptr_t* result = nullptr);
 // `dialogKeys` the run passes its messages through isDialogMessage itself
 // (a dialog without a framework object to do it).
 intptr_t runModalDialog(WindowHandle dialog, std::u16string_view name, bool dialogKeys);
+// The same for any modal step of a kind ("dialog", "message box", ...); with
+// `unscriptedAnswer` a step nobody answers ends with it instead of Cancel.
+intptr_t runModalStep(WindowHandle dialog, std::string_view kind, std::u16string_view name, bool dialogKeys,
+                      std::optional<intptr_t> unscriptedAnswer);
 
 // Takes the message when it is for the dialog or one of its controls: the
 // dialog keys act, everything else is translated and dispatched. False when

@@ -48,16 +48,20 @@ InteractionScript& InteractionScript::click(int32_t id, std::u16string expect) {
 }
 
 InteractionScript& InteractionScript::answer(intptr_t result, std::u16string expect) {
-    return then({std::move(expect), nullptr, result});
+    return then({std::move(expect), nullptr, result, {}});
+}
+
+InteractionScript& InteractionScript::chooseMenu(std::u16string path, std::u16string expect) {
+    return then({std::move(expect), nullptr, std::nullopt, std::move(path)});
 }
 
 InteractionScript& InteractionScript::act(std::function<void(const Interaction&)> act,
                                           std::u16string expect) {
-    return then({std::move(expect), std::move(act), std::nullopt});
+    return then({std::move(expect), std::move(act), std::nullopt, {}});
 }
 
 InteractionScript& InteractionScript::waitForEnd(std::u16string expect) {
-    return then({std::move(expect), nullptr, std::nullopt});
+    return then({std::move(expect), nullptr, std::nullopt, {}});
 }
 
 size_t InteractionScript::remaining() const { return steps_.size() - next_; }

@@ -29,6 +29,9 @@ struct ScriptStep {
     std::u16string expect;  // when set, only an interaction of this name (ASCII case aside) takes the step
     std::function<void(const Interaction&)> act;
     std::optional<intptr_t> answer;
+    // A menu's choice by the texts on the way to the item ("&Export/As &STL");
+    // a menu otherwise takes `answer` as the command id.
+    std::u16string choice;
 };
 
 // What happened to each interaction, in order.
@@ -52,6 +55,8 @@ public:
     // Clicks the button of the id in the step's window (BM_CLICK).
     InteractionScript& click(int32_t id, std::u16string expect = {});
     InteractionScript& answer(intptr_t result, std::u16string expect = {});
+    // Chooses a menu item by the texts on the way to it.
+    InteractionScript& chooseMenu(std::u16string path, std::u16string expect = {});
     InteractionScript& act(std::function<void(const Interaction&)> act, std::u16string expect = {});
     // Lets the step run until it ends by itself (a worker ends it, say).
     InteractionScript& waitForEnd(std::u16string expect = {});

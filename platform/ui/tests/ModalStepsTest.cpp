@@ -1,0 +1,343 @@
+// The modal steps a person answers: tracked pop-up menus, message boxes and
+// the common dialogs, each answered by a script or a provider.
+
+#include <array>
+#include <string>
+#include <vector>
+
+#include "platform/ui/CommonDialogs.h"
+#include "platform/ui/DeviceContext.h"
+#include "platform/ui/Hooks.h"
+#include "platform/ui/InteractionScript.h"
+#include "platform/ui/Menu.h"
+#include "platform/ui/MessageBox.h"
+#include "platform/ui/WindowGeometry.h"
+#include "platform/ui/tests/UiTestSupport.h"
+
+namespace {
+
+using namespace platform::ui;
+using uitest::Recorder;
+using uitest::UiTest;
+
+class ModalStepsTest : public UiTest {
+protected:
+    void SetUp() override {
+        UiTest::SetUp();
+        owner_ = topLevel();
+        clearInteractionJournal();
+        clearMessageBoxLog();
+        clearFileDialogLog();
+    }
+    // The thread's journals are left empty for the tests after.
+    void TearDown() override {
+        clearInteractionJournal();
+        clearMessageBoxLog();
+        clearFileDialogLog();
+        UiTest::TearDown();
+    }
+    // (menu, WM_MENUSELECT item, flags) and WM_INITMENUPOPUP menus as the owner heard them.
+    std::vector<std::pair<WParam, LParam>> heard(uint32_t message) {
+        std::vector<std::pair<WParam, LParam>> out;
+        for (const uitest::Logged& l : Recorder::instance().only({message})) {
+            out.emplace_back(l.wParam, l.lParam);
+        }
+        return out;
+    }
+    WindowHandle owner_ = nullptr;
+};
+
+// "&File" with "&Open" (checked), "Save" (grayed), a separator and "&Export"
+// opening "As &XML" and "As &STL".
+struct SampleMenu {
+    MenuHandle menu = createPopupMenu();
+    MenuHandle exports = createPopupMenu();
+    SampleMenu() {
+        appendMenu(menu, MF_STRING | MF_CHECKED, 10, u"&Open\tCtrl+O");
+        appendMenu(menu, MF_STRING | MF_GRAYED, 11, u"Save");
+        appendMenu(menu, MF_SEPARATOR, 0, nullptr);
+        appendMenu(exports, MF_STRING, 20, u"As &XML");
+        appendMenu(exports, MF_STRING, 21, u"As &STL");
+        appendMenu(menu, MF_POPUP, reinterpret_cast<uintptr_t>(exports), u"&Export");
+    }
+    ~SampleMenu() { destroyMenu(menu); }
+};
+
+TEST_F(ModalStepsTest, ATrackedMenuReturnsTheScriptedChoiceAndTellsTheOwnerOnTheWay) {
+    SampleMenu sample;
+    InteractionScript script;
+    script.then({u"", nullptr, std::nullopt, u"&Export/As &STL"});
+    EXPECT_EQ(trackPopupMenu(sample.menu, TPM_RETURNCMD, 100, 200, owner_), 21);
+    const auto inits = heard(WM_INITMENUPOPUP);
+    ASSERT_EQ(inits.size(), 2u);
+    EXPECT_EQ(inits[0].first, reinterpret_cast<WParam>(sample.menu));
+    EXPECT_EQ(inits[1].first, reinterpret_cast<WParam>(sample.exports));
+    EXPECT_EQ(loWord(static_cast<uintptr_t>(inits[1].second)), 3u);  // the position it opens from
+    const auto selects = heard(WM_MENUSELECT);
+    ASSERT_EQ(selects.size(), 3u);
+    EXPECT_EQ(loWord(selects[0].first), 3u);  // the sub-menu's item, by position
+    EXPECT_NE(hiWord(selects[0].first) & MF_POPUP, 0u);
+    EXPECT_EQ(loWord(selects[1].first), 21u);
+    EXPECT_EQ(selects[1].second, reinterpret_cast<LParam>(sample.exports));
+    EXPECT_EQ(hiWord(selects[2].first), 0xFFFFu);  // closed
+
+    // The menu as it was shown.
+    const std::vector<MenuItemView> shown = lastTrackedMenu();
+    ASSERT_EQ(shown.size(), 4u);
+    EXPECT_TRUE(shown[0].checked);
+    EXPECT_FALSE(shown[0].grayed);
+    EXPECT_TRUE(shown[1].grayed);
+    EXPECT_TRUE(shown[2].separator);
+    ASSERT_EQ(shown[3].children.size(), 2u);
+    EXPECT_EQ(shown[3].children[1].text, u"As &STL");
+    EXPECT_EQ(shown[0].rect.top, 200);
+    EXPECT_EQ(shown[1].rect.top, 200 + kMenuItemHeight);
+}
+
+TEST_F(ModalStepsTest, ChoicesThatCannotBeMadeChooseNothing) {
+    SampleMenu sample;
+    struct Case {
+        ScriptStep step;
+        bool scripted;
+    };
+    const Case cases[] = {
+        {{u"", nullptr, 11, u""}, true},  // grayed
+        {{u"", nullptr, 99, u""}, true},  // not in the menu
+        {{u"", nullptr, std::nullopt, u"Nothing"}, true},
+        {{u"somebody else", nullptr, 10, u""}, false},  // a step for another interaction stays
+    };
+    for (const Case& c : cases) {
+        clearInteractionJournal();
+        InteractionScript script;
+        script.then(c.step);
+        EXPECT_EQ(trackPopupMenu(sample.menu, TPM_RETURNCMD, 0, 0, owner_), 0);
+        ASSERT_EQ(interactionJournal().size(), 1u);
+        EXPECT_EQ(interactionJournal()[0].kind, "menu");
+        EXPECT_EQ(interactionJournal()[0].scripted, c.scripted);
+    }
+    // Without TPM_RETURNCMD the choice arrives as a posted command.
+    InteractionScript script;
+    script.answer(10);
+    EXPECT_EQ(trackPopupMenu(sample.menu, 0, 0, 0, owner_), 1);
+    Recorder::instance().clear();
+    pumpPending();
+    const auto commands = heard(WM_COMMAND);
+    ASSERT_EQ(commands.size(), 1u);
+    EXPECT_EQ(loWord(commands[0].first), 10u);
+}
+
+TEST_F(ModalStepsTest, OwnerDrawnItemsAreMeasuredAndDrawnByTheOwner) {
+    const MenuHandle menu = createPopupMenu();
+    appendMenu(menu, MF_OWNERDRAW | MF_DEFAULT, 5, reinterpret_cast<const char16_t*>(uintptr_t{0x55}));
+    Recorder::instance().handler = [](WindowHandle, uint32_t message, WParam,
+                                      LParam lParam) -> std::optional<LResult> {
+        if (message == WM_MEASUREITEM) {
+            auto* measure = reinterpret_cast<MeasureItem*>(lParam);
+            EXPECT_EQ(measure->itemData, 0x55u);
+            measure->itemWidth = 120;
+            measure->itemHeight = 30;
+            return 1;
+        }
+        if (message == WM_DRAWITEM) {
+            const auto* draw = reinterpret_cast<const DrawItem*>(lParam);
+            EXPECT_EQ(draw->itemId, 5u);
+            EXPECT_EQ(draw->itemState & ODS_DEFAULT, ODS_DEFAULT);
+            EXPECT_EQ(draw->rect, (Rect{0, 0, 120, 30}));
+            // The item is drawn into a memory context as large as the item.
+            Surface surface;
+            EXPECT_TRUE(getSurface(draw->hdc, surface));
+            EXPECT_EQ(surface.width, 120);
+            EXPECT_EQ(surface.height, 30);
+            return 1;
+        }
+        return std::nullopt;
+    };
+    InteractionScript script;
+    script.answer(0);
+    trackPopupMenu(menu, TPM_RETURNCMD, 10, 10, owner_);
+    EXPECT_EQ(Recorder::instance().only({WM_MEASUREITEM, WM_DRAWITEM}).size(), 2u);
+    Rect place;
+    ASSERT_TRUE(getMenuItemRect(owner_, menu, 0, place));
+    EXPECT_EQ(place, (Rect{10, 10, 130, 40}));
+    destroyMenu(menu);
+    EXPECT_FALSE(isMenu(menu));
+}
+
+TEST_F(ModalStepsTest, MenuItemsKeepTheirStatesAndData) {
+    SampleMenu sample;
+    EXPECT_EQ(getMenuItemCount(sample.menu), 4);
+    EXPECT_EQ(getSubMenu(sample.menu, 3), sample.exports);
+    EXPECT_EQ(getMenuItemId(sample.menu, 3), 0xFFFFFFFFu);
+    EXPECT_EQ(getMenuState(sample.menu, 20, MF_BYCOMMAND), 0u);  // found inside the sub-menu
+    EXPECT_EQ(getMenuState(sample.menu, 3, MF_BYPOSITION) >> 8, 2u);
+    EXPECT_EQ(checkMenuItem(sample.menu, 10, MF_UNCHECKED), MF_CHECKED);
+    EXPECT_EQ(enableMenuItem(sample.menu, 11, MF_ENABLED), MF_GRAYED);
+    EXPECT_TRUE(setMenuDefaultItem(sample.menu, 11, false));
+    MenuItemInfo info;
+    info.mask = MIIM_STATE | MIIM_DATA;
+    info.itemData = 77;
+    ASSERT_TRUE(setMenuItemInfo(sample.menu, 0, true, info));
+    char16_t text[16];
+    MenuItemInfo read;
+    read.mask = MIIM_STATE | MIIM_DATA | MIIM_STRING;
+    read.text = text;
+    read.textMax = 16;
+    ASSERT_TRUE(getMenuItemInfo(sample.menu, 10, false, read));
+    EXPECT_EQ(read.itemData, 77u);
+    EXPECT_EQ(std::u16string(text), u"&Open\tCtrl+O");
+    EXPECT_EQ(getMenuText(sample.menu, 1, MF_BYPOSITION), u"Save");
+    EXPECT_TRUE(describeMenu(sample.menu)[1].isDefault);
+    EXPECT_TRUE(deleteMenu(sample.menu, 3, MF_BYPOSITION));
+    EXPECT_FALSE(isMenu(sample.exports));  // deleting takes the sub-menu with it
+    EXPECT_FALSE(appendMenu(sample.menu, MF_POPUP, reinterpret_cast<uintptr_t>(sample.menu), u"self"));
+
+    const MenuHandle system = getSystemMenu(owner_, false);
+    EXPECT_EQ(getSystemMenu(owner_, false), system);
+    EXPECT_EQ(getMenuItemId(system, getMenuItemCount(system) - 1), SC_CLOSE);
+}
+
+// A WH_CBT hook relabels the buttons of the box it sees activated.
+std::vector<WindowHandle> gActivated;
+HookHandle gHook = nullptr;
+LResult relabel(int code, WParam wParam, LParam lParam) {
+    if (code == HCBT_ACTIVATE) {
+        const auto box = reinterpret_cast<WindowHandle>(wParam);
+        gActivated.push_back(box);
+        if (WindowHandle yes = getDlgItem(box, IDYES)) {
+            setWindowText(yes, u"&Ja");
+        }
+    }
+    return callNextHook(gHook, code, wParam, lParam);
+}
+
+TEST_F(ModalStepsTest, AMessageBoxIsLoggedHookedAnsweredAndGivesTheFocusBack) {
+    WindowHandle field = child(owner_, 5, u"Edit", WS_VISIBLE | WS_TABSTOP);
+    setFocus(field);
+    gActivated.clear();
+    gHook = setWindowsHook(WH_CBT, relabel);
+    InteractionScript script;
+    script.act(
+        [](const Interaction& step) {
+            EXPECT_EQ(getWindowText(getDlgItem(step.window, kMessageBoxTextId)), u"Delete it?");
+            EXPECT_FALSE(isWindowEnabled(getParent(step.window)));  // the owner waits
+        },
+        u"Question");
+    script.answer(IDNO, u"Question");
+    const int32_t answer =
+        messageBox(field, u"Delete it?", u"Question", MB_YESNO | MB_ICONQUESTION | MB_DEFBUTTON2);
+    unhookWindowsHook(gHook);
+    EXPECT_EQ(answer, IDNO);
+    EXPECT_EQ(getFocus(), field);
+    EXPECT_TRUE(isWindowEnabled(owner_));
+    ASSERT_EQ(messageBoxLog().size(), 1u);
+    const MessageBoxRecord record = messageBoxLog()[0];
+    EXPECT_EQ(record.owner, field);
+    EXPECT_EQ(record.caption, u"Question");
+    EXPECT_EQ(record.text, u"Delete it?");
+    EXPECT_EQ(record.flags, MB_YESNO | MB_ICONQUESTION | MB_DEFBUTTON2);
+    EXPECT_EQ(record.buttons, (std::vector<int32_t>{IDYES, IDNO}));
+    EXPECT_EQ(record.defaultButton, IDNO);
+    EXPECT_EQ(record.buttonTexts, (std::vector<std::u16string>{u"&Ja", u"&No"}));
+    ASSERT_FALSE(gActivated.empty());
+    EXPECT_FALSE(isWindow(gActivated.front()));  // the box is gone
+}
+
+TEST_F(ModalStepsTest, AnUnansweredBoxTakesItsDefaultAndIsJournalled) {
+    struct Case {
+        uint32_t flags;
+        int32_t expected;
+    };
+    for (const Case& c :
+         {Case{MB_OK, IDOK}, Case{MB_YESNOCANCEL, IDCANCEL}, Case{MB_RETRYCANCEL, IDCANCEL}}) {
+        clearInteractionJournal();
+        EXPECT_EQ(messageBox(nullptr, u"text", u"Caption", c.flags), c.expected);
+        ASSERT_EQ(unscriptedInteractions().size(), 1u);
+        EXPECT_EQ(unscriptedInteractions()[0].kind, "message box");
+        EXPECT_FALSE(messageBoxLog().back().scripted);
+    }
+    // A button of the box ends it with its id; the narrow form reads UTF-8.
+    InteractionScript script;
+    script.click(IDRETRY);
+    EXPECT_EQ(messageBoxNarrow(owner_,
+                               "Gr\xC3\xBC\xC3\x9F"
+                               "e",
+                               "Retry?", MB_RETRYCANCEL),
+              IDRETRY);
+    EXPECT_EQ(messageBoxLog().back().text, u"Grüße");
+}
+
+TEST_F(ModalStepsTest, AFileDialogProviderGetsTheWholeRequestAndItsAnswerIsParsed) {
+    FileDialogRequest asked;
+    CommonDialogProviderScope provider(
+        {[&](const FileDialogRequest& request) {
+             asked = request;
+             return FileDialogOutcome{true, std::u16string(u"/data\0a.xml\0b.xml", 17), 1};
+         },
+         nullptr, nullptr});
+    OpenFileName record;
+    record.owner = owner_;
+    record.filter = std::u16string(u"XML\0*.xml\0All\0*.*\0\0", 19);
+    record.filterIndex = 2;
+    record.title = u"Import";
+    record.initialFolder = u"/home";
+    record.flags = OFN_ALLOWMULTISELECT | OFN_EXPLORER | OFN_FILEMUSTEXIST;
+    record.file.assign(4096, u'\0');
+    ASSERT_TRUE(getOpenFileName(record));
+    EXPECT_EQ(asked.filter, std::u16string(u"XML\0*.xml\0All\0*.*\0\0", 19));
+    EXPECT_EQ(asked.filterIndex, 2u);
+    EXPECT_EQ(asked.title, u"Import");
+    EXPECT_EQ(asked.bufferSize, 4096u);
+    EXPECT_FALSE(asked.save);
+    EXPECT_EQ(record.filterIndex, 1u);
+    const FileSelection chosen = splitFileSelection(record.file, record.fileOffset);
+    EXPECT_EQ(chosen.folder, u"/data");
+    EXPECT_EQ(chosen.names, (std::vector<std::u16string>{u"a.xml", u"b.xml"}));
+
+    // One path: the folder and the name; an answer longer than the buffer fails.
+    CommonDialogProviderScope inner(
+        {[](const FileDialogRequest& request) {
+             return FileDialogOutcome{true, u"/out/part.stl", request.filterIndex};
+         },
+         nullptr, nullptr});
+    OpenFileName save;
+    save.file.assign(1024, u'\0');
+    ASSERT_TRUE(getSaveFileName(save));
+    const FileSelection single = splitFileSelection(save.file, save.fileOffset);
+    EXPECT_EQ(single.folder, u"/out");
+    EXPECT_EQ(single.names, std::vector<std::u16string>{u"part.stl"});
+    save.file.assign(5, u'\0');
+    EXPECT_FALSE(getSaveFileName(save));
+    EXPECT_EQ(commonDialogError(), FNERR_BUFFERTOOSMALL);
+    EXPECT_EQ(fileDialogLog().size(), 3u);
+}
+
+TEST_F(ModalStepsTest, ColourAndFolderDialogsWithoutAProviderAreCancelled) {
+    std::array<uint32_t, 16> custom{};
+    custom.fill(0xFFFFFF);
+    ChooseColorRecord colour{owner_, 0x123456, &custom, CC_RGBINIT | CC_FULLOPEN, u"Colour"};
+    EXPECT_FALSE(chooseColor(colour));
+    EXPECT_EQ(colour.color, 0x123456u);
+    BrowseInfo browse;
+    browse.owner = owner_;
+    browse.title = u"Folder";
+    EXPECT_TRUE(browseForFolder(browse).empty());
+    EXPECT_EQ(unscriptedInteractions().size(), 2u);
+
+    CommonDialogProviderScope provider(
+        {nullptr,
+         [](const ChooseColorRecord& record, const std::array<uint32_t, 16>& start) {
+             ColorDialogOutcome outcome{true, 0x00FF00, start};
+             outcome.customColors[0] = record.color;
+             return outcome;
+         },
+         [](const BrowseInfo& info) {
+             return FolderDialogOutcome{true, info.initialFolder + u"/sub"};
+         }});
+    ASSERT_TRUE(chooseColor(colour));
+    EXPECT_EQ(colour.color, 0x00FF00u);
+    EXPECT_EQ(custom[0], 0x123456u);  // the custom colours stay in the caller's array
+    browse.initialFolder = u"/data";
+    EXPECT_EQ(browseForFolder(browse), u"/data/sub");
+}
+
+}  // namespace
