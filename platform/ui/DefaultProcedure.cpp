@@ -2,6 +2,7 @@
 
 #include "platform/ui/Constants.h"
 #include "platform/ui/Focus.h"
+#include "platform/ui/Gdi.h"
 #include "platform/ui/Input.h"
 #include "platform/ui/Messages.h"
 #include "platform/ui/WindowGeometry.h"
@@ -189,6 +190,14 @@ LResult defWindowProcedure(WindowHandle window, uint32_t message, WParam wParam,
             return 0;
         case WM_NCHITTEST:
             return hitTest(window, lParam);
+        case WM_PRINT:
+            detail::printWindowTree(window, reinterpret_cast<DeviceContextHandle>(wParam), lParam);
+            return 0;
+        case WM_ERASEBKGND:
+            return detail::eraseBackground(window, reinterpret_cast<DeviceContextHandle>(wParam)) ? 1 : 0;
+        case WM_PRINTCLIENT:
+            detail::drawControlFace(window, reinterpret_cast<DeviceContextHandle>(wParam));
+            return 0;
         case WM_SETICON:
         case WM_GETICON: {
             auto guard = lockTable();

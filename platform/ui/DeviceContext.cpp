@@ -7,6 +7,7 @@
 #include <mutex>
 #include <unordered_map>
 
+#include "platform/ui/Gdi.h"
 #include "platform/ui/WindowGeometry.h"
 #include "platform/ui/Windows.h"
 
@@ -111,14 +112,18 @@ DeviceContextHandle createCompatibleDC(DeviceContextHandle reference) {
 }
 
 bool deleteDC(DeviceContextHandle dc) {
-    Table& t = table();
-    std::lock_guard lock(t.mutex);
-    Context* c = t.context(dc);
-    if (!c || c->window)
-        return false;
-    if (Bitmap* b = t.bitmap(c->selected); b && !b->stock)
-        b->selectedIn = nullptr;
-    t.contexts.erase(reinterpret_cast<uintptr_t>(dc));
+    {
+        Table& t = table();
+        std::lock_guard lock(t.mutex);
+        Context* c = t.context(dc);
+        if (!c || c->window)
+            return false;
+        if (Bitmap* b = t.bitmap(c->selected); b && !b->stock)
+            b->selectedIn = nullptr;
+        t.contexts.erase(reinterpret_cast<uintptr_t>(dc));
+    }
+    // The drawing state goes too; its table is locked apart, never inside this one's lock.
+    detail::forgetDrawingState(dc);
     return true;
 }
 
@@ -160,7 +165,9 @@ GdiObjectHandle createDIBSection(DeviceContextHandle dc, const BitmapInfoHeader&
     return reinterpret_cast<GdiObjectHandle>(handle);
 }
 
-GdiObjectHandle selectObject(DeviceContextHandle dc, GdiObjectHandle object) {
+namespace {
+
+GdiObjectHandle selectBitmap(DeviceContextHandle dc, GdiObjectHandle object) {
     Table& t = table();
     std::lock_guard lock(t.mutex);
     Context* c = t.context(dc);
@@ -178,14 +185,32 @@ GdiObjectHandle selectObject(DeviceContextHandle dc, GdiObjectHandle object) {
     return previous;
 }
 
+}  // namespace
+
+GdiObjectHandle selectObject(DeviceContextHandle dc, GdiObjectHandle object) {
+    bool bitmap = false;
+    {
+        Table& t = table();
+        std::lock_guard lock(t.mutex);
+        bitmap = t.bitmap(object) != nullptr;
+    }
+    // Pens, brushes and fonts belong to the drawing state (Gdi.h).
+    return bitmap ? selectBitmap(dc, object) : detail::selectDrawingObject(dc, object);
+}
+
 bool deleteObject(GdiObjectHandle object) {
-    Table& t = table();
-    std::lock_guard lock(t.mutex);
-    Bitmap* b = t.bitmap(object);
-    if (!b || b->stock || b->selectedIn)
-        return false;
-    t.bitmaps.erase(reinterpret_cast<uintptr_t>(object));
-    return true;
+    {
+        Table& t = table();
+        std::lock_guard lock(t.mutex);
+        if (Bitmap* b = t.bitmap(object)) {
+            if (b->stock || b->selectedIn)
+                return false;
+            t.bitmaps.erase(reinterpret_cast<uintptr_t>(object));
+            return true;
+        }
+    }
+    bool known = false;
+    return detail::deleteDrawingObject(object, known);
 }
 
 int getObject(GdiObjectHandle object, int size, void* out) {
@@ -244,12 +269,15 @@ DeviceContextHandle getDC(WindowHandle window) {
 }
 
 int releaseDC(WindowHandle window, DeviceContextHandle dc) {
-    Table& t = table();
-    std::lock_guard lock(t.mutex);
-    Context* c = t.context(dc);
-    if (!c || !c->window || c->window != window)
-        return 0;
-    t.contexts.erase(reinterpret_cast<uintptr_t>(dc));
+    {
+        Table& t = table();
+        std::lock_guard lock(t.mutex);
+        Context* c = t.context(dc);
+        if (!c || !c->window || c->window != window)
+            return 0;
+        t.contexts.erase(reinterpret_cast<uintptr_t>(dc));
+    }
+    detail::forgetDrawingState(dc);
     return 1;
 }
 
