@@ -9,6 +9,7 @@
 #include "platform/ui/ControlConstants.h"
 #include "platform/ui/ControlState.h"
 #include "platform/ui/DialogManager.h"
+#include "platform/ui/Focus.h"
 #include "platform/ui/ListView.h"
 #include "platform/ui/Messages.h"
 #include "platform/ui/Paint.h"
@@ -164,6 +165,26 @@ LResult buttonProcedure(WindowHandle window, uint32_t message, WParam wParam, LP
         case WM_PAINT:
             askParentColors(window, buttonColorMessage(buttonKind(window)));
             return 0;
+        case WM_LBUTTONDOWN:
+        case WM_LBUTTONDBLCLK:
+            // A press takes the focus and the mouse; the release over the button clicks it.
+            if (buttonKind(window) != BS_GROUPBOX) {
+                setFocus(window);
+                setCapture(window);
+            }
+            return 0;
+        case WM_LBUTTONUP: {
+            if (getCapture() != window) {
+                return 0;
+            }
+            releaseCapture();
+            Rect client;
+            getClientRect(window, client);
+            if (client.contains(lParamToPoint(lParam)) && isWindowEnabled(window)) {
+                clickButton(window);
+            }
+            return 0;
+        }
         default:
             return focusNotifying<BN_SETFOCUS, BN_KILLFOCUS, 0, BS_NOTIFY>(window, message, wParam, lParam);
     }
