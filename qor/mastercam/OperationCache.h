@@ -3,7 +3,9 @@
 // so that the entry points, dialogs and regenerations need not decode the
 // host's records again: the host's operation identifiers in order, the
 // parameter sets of the add-in's operations read so far, the identifiers known
-// to carry none, and the messages of each operation's last regeneration.
+// to carry none, and the messages of each operation's last regeneration. The
+// regeneration records of the part's operations are kept by the part's own
+// object on the host's main window (PartFileCache).
 //
 // Used on the host's interface thread, except that a regeneration stores its
 // messages from the thread that writes its output: one mutex guards the whole

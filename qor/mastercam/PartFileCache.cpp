@@ -6,13 +6,13 @@
 #include <string>
 #include <vector>
 
-#include "standins/mastercam/Dialogs.h"
-#include "standins/mastercam/HostObjects.h"
 #include "qor/ApplicationContext.h"
-#include "qor/regeneration/OperationCacheEntry.h"
 #include "qor/Product.h"
 #include "qor/mastercam/MasterCam.h"
 #include "qor/mastercam/OperationCache.h"
+#include "qor/regeneration/OperationCacheEntry.h"
+#include "standins/mastercam/Dialogs.h"
+#include "standins/mastercam/HostObjects.h"
 
 const char16_t* const PartFileCache::CACHE_PROPERTY =
     u"http://www.varno.example/namespace/qor/win32/ui/property/cache";
@@ -107,4 +107,15 @@ OperationCacheEntry PartFileCache::getEntry(uint32_t operationId) const {
 size_t PartFileCache::getEntryCount() const {
     Guard guard(OperationCache::getMutex());
     return entries_.size();
+}
+
+void PartFileCache::forget(uint32_t operationId) {
+    Guard guard(OperationCache::getMutex());
+    std::erase_if(entries_, [&](const OperationCacheEntry& e) { return e.operationId == operationId; });
+}
+
+void PartFileCache::forgetPartFile() {
+    Guard guard(OperationCache::getMutex());
+    partFileName_.clear();
+    entries_.clear();
 }

@@ -1,7 +1,12 @@
 #pragma once
-// What the add-in keeps per process for the part file open in the host: the
-// intermediate-folder lock that regenerations hold between runs, whether the
-// last regeneration was aborted, and the operations' toolpath-cache entries.
+// The operation cache of the part file open in the host, the one object that
+// the entry points, dialogs and regenerations share for that part: each
+// operation's regeneration record (an OperationCacheEntry: when it was last
+// regenerated, the parameter set of its cached toolpath, its recorded STL and
+// cache files), whether the last regeneration was aborted, and the
+// intermediate-folder lock that regenerations hold between runs. What is known
+// of the operations themselves (identifiers, parameter sets, messages) is the
+// process's OperationCache.
 //
 // The object is found through two properties of the host's main window, so
 // every entry point of the add-in reaches the same one: one holds the key under
@@ -48,6 +53,13 @@ public:
     // A copy of the operation's entry; a default one (identifier 0) when none.
     OperationCacheEntry getEntry(uint32_t operationId) const;
     size_t getEntryCount() const;
+    // Drops the operation's entry; nothing when it has none.
+    void forget(uint32_t operationId);
+    // Drops every entry and forgets which part file they belonged to, for a
+    // new or reopened part: the next getInstance takes the current part file
+    // as a new one, also when its name is the same. The lock and the aborted
+    // flag stay, as they do when the host opens another part.
+    void forgetPartFile();
 
 private:
     // Under the operation cache's lock, as every access to the entries.

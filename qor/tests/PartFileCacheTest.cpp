@@ -131,3 +131,29 @@ TEST_F(PartFileCacheTest, OpeningAnotherPartFileKeepsTheObjectAndItsLock) {
     EXPECT_EQ(cache->getEntryCount(), 0u);
     EXPECT_EQ(cache->lockedFolder, u"/tmp/intermediate");
 }
+
+// A record dropped for a deleted operation, and the whole part forgotten when
+// the host starts a new part or reopens this one: the same name then no longer
+// brings the old records back.
+TEST_F(PartFileCacheTest, RecordsAreForgottenByOperationOrWithThePartFile) {
+    PartFileCache* cache = PartFileCache::getInstance();
+    ASSERT_NE(cache, nullptr);
+    cache->storeEntry(entry(7, 0.01));
+    cache->storeEntry(entry(8, 0.02));
+    cache->forget(7);
+    cache->forget(9);  // none: nothing happens
+    EXPECT_EQ(cache->getEntryCount(), 1u);
+    EXPECT_EQ(cache->getEntry(7).operationId, 0u);
+    EXPECT_EQ(cache->getEntry(8).stlTolerance, 0.02);
+
+    cache->lockedFolder = u"/tmp/intermediate";
+    cache->setLastRunAborted(true);
+    cache->forgetPartFile();
+    EXPECT_EQ(cache->getEntryCount(), 0u);
+    EXPECT_EQ(cache->getPartFileName(), u"");
+    EXPECT_EQ(PartFileCache::getInstance(), cache);
+    EXPECT_EQ(cache->getPartFileName(), u"/parts/bracket.part");
+    EXPECT_EQ(cache->getEntryCount(), 0u);
+    EXPECT_EQ(cache->lockedFolder, u"/tmp/intermediate");
+    EXPECT_TRUE(cache->isLastRunAborted());
+}
