@@ -5,6 +5,8 @@
 
 #include "base/CodePage.h"
 #include "base/DateTime.h"
+#include "base/locale/LocaleText.h"
+#include "base/locale/Message.h"
 #include "qor/Options.h"
 #include "qor/Product.h"
 #include "qor/document/DefaultParameters.h"
@@ -12,10 +14,12 @@
 #include "qor/mastercam/AddinDataBlock.h"
 #include "qor/mastercam/ChainManager.h"
 #include "qor/mastercam/Entity.h"
+#include "qor/mastercam/HostMessage.h"
 #include "qor/mastercam/MasterCam.h"
 #include "qor/mastercam/Operation.h"
 #include "qor/mastercam/Tool.h"
 #include "qor/parameters/LegacyParameters.h"
+#include "qor/parameters/ParameterComparison.h"
 #include "qor/parameters/ParameterStream.h"
 #include "qor/parameters/Parameters.h"
 
@@ -28,6 +32,22 @@ constexpr int32_t kPointEntity = 1;
 constexpr ParameterID kOperationIdEntry{10011};
 // The value written into the operation's link flag.
 constexpr ParameterID kLinkFlagEntry{10013};
+
+const Message TOOL_NUMBER_TAKEN =
+    "A tool with the imported tool number available exists in the part tool table.";
+const Message OVERWRITE_TOOL = "Do you want to overwrite the tool?";
+const Message TOOL_CAPTION = "Tool";
+
+// The first slot of the part's tool list whose tool satisfies `match`; 0 when none does.
+template <typename Match>
+uint32_t findToolSlot(Match match) {
+    for (uint32_t slot : Tool::getToolSlots()) {
+        if (match(Tool::getToolFromSlot(slot))) {
+            return slot;
+        }
+    }
+    return 0;
+}
 
 void readTool(const mastercam::Operation& operation, Parameters& set) {
     set.toolSlot = static_cast<uint32_t>(operation.getToolSlot());
@@ -296,4 +316,38 @@ bool Parameters::exportToOperation(mastercam::Operation operation, const Paramet
     operation.setFilterSettings(makeFilterSettings(set));
     traceLog(TRACE_OPERATIONS, "Parameters::exportToOperation() - return true\n");
     return true;
+}
+
+void attachToolToOperation(uint32_t operationId, Parameters& set) {
+    mastercam::Operation operation(operationId);
+    operation.setSelected(true);
+    set.nciFileName = toWide(operation.getNciFileName());
+    const ToolSpecification& wanted = set.tool;
+    const uint32_t numbered =
+        findToolSlot([&](const ToolSpecification& tool) { return tool.number == wanted.number; });
+    uint32_t slot = 0;
+    if (numbered != 0) {
+        if (isEquivalentTool(Tool::getToolFromSlot(numbered), wanted)) {
+            slot = numbered;
+        } else if (askHostQuestion(
+                       getMessageText(TOOL_NUMBER_TAKEN) + u"\n\n" + getMessageText(OVERWRITE_TOOL),
+                       getMessageText(TOOL_CAPTION))) {
+            slot = numbered;
+            if (Tool::isUsedByOperations(slot)) {
+                Tool::setTool(slot, wanted);
+                MasterCam::copyToolToOperations(static_cast<int32_t>(slot), 0);
+            }
+        } else {
+            const int32_t unit = MasterCam::getUnit();
+            slot = findToolSlot([&](ToolSpecification tool) {
+                tool.setUnit(unit);
+                return isEquivalentTool(tool, wanted);
+            });
+        }
+    }
+    if (slot == 0) {
+        slot = Tool::createTool(wanted);
+    }
+    set.toolSlot = slot;
+    operation.setToolSlot(static_cast<int32_t>(slot));
 }

@@ -37,3 +37,14 @@ Parameters::View readOperationView(int32_t planeNumber, int32_t viewNumber, cons
 // The host tool of the operation's slot with the operation's spindle speed
 // and feed rates.
 ToolSpecification readOperationTool(const mastercam::Operation& operation);
+
+// Gives an operation made from a given (imported) set a slot of the part's
+// tool list that carries the set's tool, and selects the operation. The first
+// slot whose tool has the set's tool number is taken when its tool is
+// equivalent; otherwise the user is asked whether to overwrite that tool: Yes
+// takes the slot, and when operations use it writes the set's tool values into
+// it (Tool::setTool) and hands them on to those operations; No takes the first
+// equivalent tool of the part in the document's unit. Without such a slot the
+// set's tool is added to the part. The slot and the operation's NCI file name
+// are written into `set`.
+void attachToolToOperation(uint32_t operationId, Parameters& set);

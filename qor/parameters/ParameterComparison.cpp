@@ -122,3 +122,13 @@ bool isSameTool(const ToolSpecification& a, const ToolSpecification& b) {
            !differ(a.plungeFeedrate, b.plungeFeedrate) && !differ(a.pilotLength, b.pilotLength) &&
            a.hostName == b.hostName && a.coolant == b.coolant && a.material == b.material && a.unit == b.unit;
 }
+
+bool isEquivalentTool(const ToolSpecification& a, const ToolSpecification& b) {
+    return a.number == b.number && a.type == b.type && a.capabilities == b.capabilities &&
+           a.description == b.description && a.manufacturer == b.manufacturer && a.productId == b.productId &&
+           a.unit == b.unit && !differ(a.getShaftDiameter(), b.getShaftDiameter()) &&
+           !differ(a.taperAngle, b.taperAngle) && !differ(a.diameter, b.diameter) &&
+           !differ(a.cornerRadius, b.cornerRadius) && !differ(a.bodyLength, b.bodyLength) &&
+           !differ(a.shoulderLength, b.shoulderLength) && !differ(a.fluteLength, b.fluteLength) &&
+           a.numberOfFlutes == b.numberOfFlutes && a.material == b.material;
+}

@@ -20,3 +20,8 @@ ComparisonResult compareParameters(const Parameters& first, const Parameters& se
 
 // True when the two tool records agree in every field the comparison knows.
 bool isSameTool(const ToolSpecification& a, const ToolSpecification& b);
+
+// True when a tool of the part's tool list can stand for a parameter set's
+// tool: number, type, capabilities, texts, unit, shape and lengths (within
+// 1e-8), flutes and material agree. Feeds, speed and holder do not count.
+bool isEquivalentTool(const ToolSpecification& partTool, const ToolSpecification& setTool);

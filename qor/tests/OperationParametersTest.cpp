@@ -1,15 +1,19 @@
 #include <gtest/gtest.h>
 
 #include <cstring>
+#include <string>
 
 #include "qor/Options.h"
 #include "qor/Product.h"
 #include "qor/mastercam/Tool.h"
 #include "qor/parameters/OperationParameters.h"
+#include "qor/parameters/ParameterComparison.h"
 #include "qor/parameters/Strategy.h"
 #include "qor/tests/OperationCacheFixture.h"
 #include "standins/mastercam/ChainControl.h"
+#include "standins/mastercam/DialogControl.h"
 #include "standins/mastercam/GeometryControl.h"
+#include "standins/mastercam/GlobalsControl.h"
 
 using ID = ParameterID;
 
@@ -226,4 +230,123 @@ TEST_F(OperationParametersTest, NewOperationGetsStampTitleAndLibraryTool) {
     EXPECT_TRUE(mastercam::Operation(id).isSelected());
     EXPECT_EQ(set.toolSlot, slot);
     EXPECT_DOUBLE_EQ(set.tool.diameter, 12);
+}
+
+// An imported set's tool number is looked up in the part's tools: an
+// equivalent tool is taken without a question; a different one is taken on Yes
+// (its values overwritten when operations use it) or passed over on No for the
+// first equivalent tool; without either the set's tool is added.
+TEST_F(OperationParametersTest, ImportedToolFindsOrOverwritesASlotOfThePart) {
+    enum Slot { NUMBERED, ELSEWHERE, NEW };
+    struct Case {
+        const char* name;
+        double setDiameter;
+        uint32_t setNumber;
+        int answer;  // 0: no question expected; 6 Yes, 7 No
+        bool usedByOperation;
+        bool equivalentElsewhere;
+        Slot expected;
+    };
+    const Case cases[] = {
+        {"equivalent", 12, 3, 0, false, false, NUMBERED},
+        {"yes, used", 10, 3, 6, true, false, NUMBERED},
+        {"yes, unused", 10, 3, 6, false, false, NUMBERED},
+        {"no, equivalent elsewhere", 10, 3, 7, false, true, ELSEWHERE},
+        {"no, none equivalent", 10, 3, 7, false, false, NEW},
+        {"number not in the part", 12, 4, 0, false, false, NEW},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        mastercam::control::HostScope fresh;
+        mastercam::control::setDocumentUnit(mastercam::control::DocumentUnit::METRIC);
+        const uint32_t numbered = Tool::createTool(twelveMillimetreTool());
+        // The set carries the tool as the part gives it back, changed where the case says.
+        ToolSpecification wanted = Tool::getToolFromSlot(numbered);
+        if (c.setDiameter != 12) {
+            wanted.diameter = c.setDiameter;
+            wanted.description = u"flat 10";
+            wanted.cuttingFeedrate = 777;
+        }
+        uint32_t elsewhere = 0;
+        if (c.equivalentElsewhere) {
+            elsewhere = Tool::createTool(wanted);
+            wanted = Tool::getToolFromSlot(elsewhere);
+        }
+        wanted.number = c.setNumber;
+        if (c.usedByOperation) {
+            mastercam::Operation user(addStored(Parameters(Strategy::CONTOUR, UNIT_MILLIMETERS)));
+            user.setToolSlot(static_cast<int32_t>(numbered));
+            ASSERT_TRUE(MasterCam::flush(user));
+        }
+        const uint32_t id = addOperation(mastercam::OP_TYPE_CHOOK);
+        mastercam::Operation(id).setNciFileName("/parts/imported.nci");
+        const size_t shownBefore = mastercam::control::shownMessages().size();
+        if (c.answer != 0) {
+            mastercam::control::queueModal("MessageBoxYesNo", [&c] { return c.answer; });
+        }
+        const size_t slotsBefore = Tool::getToolSlots().size();
+
+        Parameters set(Strategy::CONTOUR, UNIT_MILLIMETERS);
+        set.tool = wanted;
+        attachToolToOperation(id, set);
+
+        const uint32_t expected = c.expected == NUMBERED    ? numbered
+                                  : c.expected == ELSEWHERE ? elsewhere
+                                                            : set.toolSlot;
+        EXPECT_EQ(set.toolSlot, expected);
+        EXPECT_NE(set.toolSlot, 0u);
+        EXPECT_EQ(Tool::getToolSlots().size(), slotsBefore + (c.expected == NEW ? 1 : 0));
+        EXPECT_EQ(mastercam::Operation(id).getToolSlot(), static_cast<int32_t>(set.toolSlot));
+        EXPECT_EQ(mastercam::control::shownMessages().size(), shownBefore + (c.answer != 0 ? 1 : 0));
+        const ToolSpecification attached = Tool::getToolFromSlot(set.toolSlot);
+        if (c.answer == 6) {
+            // The slot keeps its own shape; its values are the set's only when operations use it.
+            EXPECT_DOUBLE_EQ(attached.diameter, 12);
+            EXPECT_EQ(attached.cuttingFeedrate == 777, c.usedByOperation);
+        } else {
+            EXPECT_DOUBLE_EQ(attached.diameter, c.setDiameter);
+        }
+        EXPECT_EQ(set.nciFileName, u"/parts/imported.nci");
+        EXPECT_TRUE(mastercam::Operation(id).isSelected());
+        TearDown();
+    }
+}
+
+TEST(ToolEquivalenceTest, FeedsSpeedAndHolderDoNotCountButTheShapeDoes) {
+    ToolSpecification part;
+    part.number = 5;
+    part.diameter = 6;
+    part.cornerRadius = 0.5;
+    struct Case {
+        const char* name;
+        void (*change)(ToolSpecification&);
+        bool equivalent;
+    };
+    const Case cases[] = {
+        {"same", [](ToolSpecification&) {}, true},
+        {"feed and speed",
+         [](ToolSpecification& t) {
+             t.cuttingFeedrate = 900;
+             t.spindleSpeed = 12000;
+         },
+         true},
+        {"holder",
+         [](ToolSpecification& t) {
+             t.holderSections.push_back({10, 30});
+         },
+         true},
+        {"diameter within 1e-8", [](ToolSpecification& t) { t.diameter += 5e-9; }, true},
+        {"diameter beyond 1e-8", [](ToolSpecification& t) { t.diameter += 2e-8; }, false},
+        {"number", [](ToolSpecification& t) { t.number = 6; }, false},
+        {"flutes", [](ToolSpecification& t) { t.numberOfFlutes = 4; }, false},
+        {"material", [](ToolSpecification& t) { t.material = 3; }, false},
+        {"unit", [](ToolSpecification& t) { t.unit = UNIT_INCHES; }, false},
+        {"description", [](ToolSpecification& t) { t.description = u"other"; }, false},
+        {"flute length", [](ToolSpecification& t) { t.fluteLength += 1; }, false},
+    };
+    for (const Case& c : cases) {
+        ToolSpecification set = part;
+        c.change(set);
+        EXPECT_EQ(isEquivalentTool(part, set), c.equivalent) << c.name;
+    }
 }
