@@ -3,7 +3,6 @@
 #include <vector>
 
 #include "base/Exception.h"
-#include "base/TaskManager.h"
 #include "base/TextConversion.h"
 #include "base/locale/Message.h"
 #include "base/locale/MessageFormat.h"
@@ -21,6 +20,7 @@
 #include "qor/regeneration/LiveToolpath.h"
 #include "qor/regeneration/OperationSelection.h"
 #include "qor/regeneration/Regenerate.h"
+#include "qor/regeneration/RegenerationTaskManager.h"
 
 namespace {
 

@@ -3,7 +3,6 @@
 #include <cstring>
 
 #include "base/Mutex.h"
-#include "base/TaskManager.h"
 #include "base/system/OperatingSystem.h"
 #include "base/system/ProcessorInformation.h"
 #include "geometry/Vector3D.h"
@@ -12,6 +11,8 @@
 #include "qor/kernel/TraceLog.h"
 #include "qor/mastercam/MasterCam.h"
 #include "qor/regeneration/RegenerationMessageTarget.h"
+#include "qor/regeneration/RegenerationSheets.h"
+#include "qor/regeneration/RegenerationTaskManager.h"
 
 namespace {
 
@@ -23,7 +24,7 @@ uint32_t savedScreenSaverTimeout = 0;
 }  // namespace
 
 Regenerate::Regenerate(OperationSnapshot from)
-    : taskManager(std::make_unique<TaskManager>()),
+    : taskManager(std::make_unique<RegenerationTaskManager>()),
       snapshot(std::move(from)),
       processorCount(getNumberOfProcessors()),
       creatorThread(std::this_thread::get_id()),
@@ -35,7 +36,15 @@ Regenerate::Regenerate(OperationSnapshot from)
     traceLog(TRACE_REGENERATION | TRACE_CLOSE, "\n");
 }
 
-Regenerate::~Regenerate() { endSession(false); }
+Regenerate::~Regenerate() {
+    try {
+        endSession(false);
+    } catch (...) {
+        // The dialogs' bookkeeping failed: the pool is stopped already.
+        messageEvent.close();
+        log.close();
+    }
+}
 
 void Regenerate::endSession(bool keepLog) {
     if (taskManager->isStarted()) {
@@ -43,6 +52,10 @@ void Regenerate::endSession(bool keepLog) {
         taskManager->join();
         taskManager->shutdown();
     }
+    // The dialog goes with the session: nothing is forwarded to it any more.
+    parametersSheet = nullptr;
+    closeParametersSheet(operationId);
+    clearRegenerating(operationId);
     messageEvent.close();
     if (!keepLog) {
         log.close();

@@ -37,7 +37,6 @@
 
 class Matrix4x4;
 class RegenerationMessageTarget;
-class TaskManager;
 class ToolpathStreamOptimizationFilter;
 namespace KernelUtility {
 struct ToolpathSegment;
@@ -45,12 +44,15 @@ struct ToolpathSegment;
 
 class Regenerate : public KernelStream, public Session {
 public:
+    // The regeneration's own worker pool (RegenerationTaskManager.h).
+    class RegenerationTaskManager;
+
     // The period of the progress refresh, microseconds.
     static constexpr int64_t kRefreshInterval = 1000000;
 
     // Takes the snapshot and the document unit; cannot fail but by memory.
     explicit Regenerate(OperationSnapshot snapshot);
-    // Ends the session: the worker pool stopped, the message event and the log closed.
+    // Ends the session (endSession without the log); never throws.
     virtual ~Regenerate();
     Regenerate(const Regenerate&) = delete;
     Regenerate& operator=(const Regenerate&) = delete;
@@ -62,8 +64,9 @@ public:
     // A length the kernel gives (millimetres) in the document unit.
     double toDocumentLength(double millimetres) const { return millimetres * millimetre; }
 
-    // Stops the worker pool when it was started, closes the message event, and
-    // closes the log unless keepLog is set.
+    // Stops the worker pool when it was started, closes the operation's
+    // parameters dialog and ends its regenerating mark (RegenerationSheets.h),
+    // closes the message event, and closes the log unless keepLog is set.
     void endSession(bool keepLog);
     // An error or hint line in the operation's log.
     void logError(const std::u16string& text);
@@ -92,11 +95,12 @@ public:
 
     // The stages of a run, in the order generate and the host's worker call
     // them. isAsynchronous sets the run up (log, paths, dialogs, worker) and
-    // answers whether it goes on; prepareGeometry writes the job's geometry;
+    // answers whether it goes on (`asynchronous`: a run in the background,
+    // which nobody waits for); prepareGeometry writes the job's geometry;
     // waitForWorker waits for the worker while the interface stays live; run
     // computes the toolpath on the calling thread; writeNCI writes it into
     // the operation's NCI. Each reports through the message operations.
-    virtual bool isAsynchronous(bool silent);
+    virtual bool isAsynchronous(bool asynchronous);
     virtual void prepareGeometry();
     virtual void waitForWorker();
     virtual void run();
@@ -244,10 +248,12 @@ public:
     // Marks the run failed (a step that reports its own message).
     void setFailed() { failed.store(true, std::memory_order_release); }
 
-    std::unique_ptr<TaskManager> taskManager;
+    std::unique_ptr<RegenerationTaskManager> taskManager;
     bool previewActive = false;
     // Length of one millimetre in the document unit: 1/25.4 in an inch document.
     double millimetre = 1.0;
+    // The argument of isAsynchronous: a run in the background leaves the
+    // host's status bar alone.
     bool silent = false;
     std::atomic<bool> aborting{false};
     std::atomic<bool> nativeFailure{false};

@@ -1,10 +1,18 @@
 #include <gtest/gtest.h>
 
+#include <atomic>
+#include <string>
 #include <thread>
+#include <vector>
 
+#include "base/Thread.h"
 #include "base/system/OperatingSystem.h"
+#include "platform/os/ComApartment.h"
 #include "qor/Options.h"
 #include "qor/regeneration/Regenerate.h"
+#include "qor/regeneration/RegenerationMessageTarget.h"
+#include "qor/regeneration/RegenerationSheets.h"
+#include "qor/regeneration/RegenerationTaskManager.h"
 #include "qor/tests/HostOperationFixture.h"
 #include "standins/mastercam/GlobalsControl.h"
 
@@ -112,4 +120,91 @@ TEST_F(RegenerateTest, ScreenSaverIsSavedByTheFirstRunAndRestoredByTheLast) {
     EXPECT_EQ(Regenerate::getScreenSaverGuardCount(), 0u);
     EXPECT_EQ(getScreenSaverTimeout(), 600u);
     Options::options().setDenyScreenSaver(false);
+}
+
+namespace {
+
+// The dialogs' registry as the session sees it.
+class RecordingSheets final : public RegenerationSheets {
+public:
+    void closeParametersSheet(uint32_t id) override { calls.push_back("close " + std::to_string(id)); }
+    void clearRegenerating(uint32_t id) override { calls.push_back("clear " + std::to_string(id)); }
+    std::vector<std::string> calls;
+};
+
+class SilentSheet final : public RegenerationMessageTarget {
+public:
+    void addInformationMessage(const std::u16string&) override {}
+    void addErrorMessage(const std::u16string&) override { ++errors; }
+    void addWarningMessage(const std::u16string&) override {}
+    void addHintMessage(const std::u16string&) override {}
+    int errors = 0;
+};
+
+}  // namespace
+
+TEST_F(RegenerateTest, EndingTheSessionClosesTheOperationsDialogAndItsMark) {
+    RecordingSheets sheets;
+    RegenerationSheets::install(&sheets);
+    SilentSheet sheet;
+    const std::string id = std::to_string(opId);
+    {
+        Regenerate regeneration(snapshot());
+        regeneration.parametersSheet = &sheet;
+        regeneration.endSession(true);
+        EXPECT_EQ(sheets.calls, (std::vector<std::string>{"close " + id, "clear " + id}));
+        // The dialog is gone with the session: errors are logged only.
+        regeneration.logError(u"late");
+        EXPECT_EQ(sheet.errors, 0);
+    }
+    // Destruction ends the session again, which asks again.
+    EXPECT_EQ(sheets.calls.size(), 4u);
+    RegenerationSheets::install(nullptr);
+    { Regenerate regeneration(snapshot()); }
+    EXPECT_EQ(sheets.calls.size(), 4u);
+}
+
+namespace {
+
+// A task that reports the thread state it ran with and when it is deleted.
+class ProbeTask final : public TaskManager::Task {
+public:
+    ProbeTask(std::atomic<int>& deleted, std::atomic<uint32_t>& comCount, std::atomic<int32_t>& priority)
+        : deleted_(deleted), comCount_(comCount), priority_(priority) {}
+    ~ProbeTask() override { ++deleted_; }
+    void run() override {
+        comCount_ = platform::comInitializeCount();
+        priority_ = Thread::getCurrent().getPriority();
+    }
+
+private:
+    std::atomic<int>& deleted_;
+    std::atomic<uint32_t>& comCount_;
+    std::atomic<int32_t>& priority_;
+};
+
+}  // namespace
+
+// Tasks belong to the pool: deleted after their run, and with the pool when
+// no worker was left to take them.
+TEST_F(RegenerateTest, WorkersRunWithComStartedAtNormalPriorityAndTasksAreFreed) {
+    std::atomic<int> deleted{0};
+    std::atomic<uint32_t> comCount{99};
+    std::atomic<int32_t> priority{99};
+    {
+        Regenerate regeneration(snapshot());
+        Regenerate::RegenerationTaskManager& pool = *regeneration.taskManager;
+        ASSERT_TRUE(pool.start());
+        ASSERT_EQ(pool.addWorkers(1), 1u);
+        pool.addTask(new ProbeTask(deleted, comCount, priority));
+        pool.getIdleEvent().wait();
+        EXPECT_EQ(comCount, 1u);
+        EXPECT_EQ(priority, 0);
+        EXPECT_EQ(deleted, 1);
+
+        pool.stopWorkers();
+        pool.join();
+        pool.addTask(new ProbeTask(deleted, comCount, priority));  // no worker left to take it
+    }
+    EXPECT_EQ(deleted, 2);
 }
