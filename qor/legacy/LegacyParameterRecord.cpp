@@ -93,8 +93,8 @@ LegacyHorizontalClearingBlock::LegacyHorizontalClearingBlock(bool metric)
       rampingZClearance(legacyLength(3, metric)),
       stepover(metric),
       stepdown(legacyLength(1, metric)),
-      spareLength1(legacyLength(5, metric)),
-      spareLength2(legacyLength(5, metric)),
+      leadArcRadius(legacyLength(5, metric)),
+      leadOutRadius(legacyLength(5, metric)),
       restMaterial(metric) {}
 
 LegacyScallopBlock::LegacyScallopBlock(bool metric)
@@ -183,6 +183,22 @@ LegacyPlainBlock makeLegacy2DContourBlock(bool metric) {
         metric);
 }
 
+// Starting values only: a record of a 2D strategy replaces every field from its
+// stored block, and no other strategy reads these blocks.
+Legacy2DAdaptiveClearingBlock::Legacy2DAdaptiveClearingBlock(bool metric)
+    : tolerance(legacyLength(0.1, metric)),
+      optimalLoad(legacyLength(0.5, metric)),
+      maximumStepdown(legacyLength(15, metric)),
+      stockToLeave(legacyLength(0.5, metric)),
+      rampClearance(legacyLength(2, metric)) {}
+
+Legacy2DPocketBlock::Legacy2DPocketBlock(bool metric)
+    : tolerance(legacyLength(0.1, metric)),
+      minimumStepover(legacyLength(1, metric)),
+      maximumStepover(legacyLength(1, metric)),
+      maximumFinishingStepover(legacyLength(0.1, metric)),
+      rampClearance(legacyLength(2, metric)) {}
+
 LegacySwarfBlock::LegacySwarfBlock(bool metric)
     : tolerance(legacyLength(0.025, metric)),
       stepdownMaximum(legacyLength(1, metric)),
@@ -219,10 +235,7 @@ double LegacyDrillingBlock::getCustomParameter(int index) const {
     return index >= 1 && index <= 10 ? customParameters[index - 1] : 0.0;
 }
 
-LegacyParameterRecord::LegacyParameterRecord()
-    : adaptiveClearing2D(makeLegacy2DAdaptiveClearingBlock(true)),
-      pocket2D(makeLegacy2DPocketBlock(true)),
-      contour2D(makeLegacy2DContourBlock(true)) {
+LegacyParameterRecord::LegacyParameterRecord() {
     if (MasterCam::isStateLoaded()) {
         programNumber = static_cast<int32_t>(MasterCam::getProgramNumber());
         sequenceStart = static_cast<int32_t>(MasterCam::getSequenceStart());

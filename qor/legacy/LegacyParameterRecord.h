@@ -286,11 +286,11 @@ struct LegacyHorizontalClearingBlock {
     double stepdown;
     double cornerDeviation = 0;
     double cuttingRadius = 0;
-    // Not converted.
+    // The horizontal leads of the block; not converted.
     bool spareFlag1 = true;
-    double spareLength1;
-    bool spareFlag2 = false;
-    double spareLength2;
+    double leadArcRadius;
+    bool separateLeadOut = false;
+    double leadOutRadius;
     LegacyDepthLimit depthLimit;
     LegacyRestMaterialSettings restMaterial;
 
@@ -478,9 +478,60 @@ struct LegacyPlainBlock {
     };
     std::vector<Field> fields;
 };
+// The constructed fields of the three 2D blocks, in the record's field order.
 LegacyPlainBlock makeLegacy2DAdaptiveClearingBlock(bool metric);
 LegacyPlainBlock makeLegacy2DPocketBlock(bool metric);
 LegacyPlainBlock makeLegacy2DContourBlock(bool metric);
+
+// The 2D blocks as the stored layout holds them, never converted: the named
+// fields are checked and compared, the others only kept. `keptFlags` holds the
+// flag bits without a name as stored; `kept` the unnamed values in stored order.
+struct Legacy2DAdaptiveClearingBlock {
+    bool topOfStockAbsolute = false;
+    uint32_t keptFlags = 0;
+    double tolerance;
+    double topOfStock = 0;
+    double wallTaperAngle = 0;
+    double optimalLoad;
+    double maximumStepdown;
+    double stockToLeave;
+    double maximumRampAngle = 2;
+    double rampClearance;
+    double kept[5] = {};
+
+    explicit Legacy2DAdaptiveClearingBlock(bool metric);
+};
+
+struct Legacy2DPocketBlock {
+    bool topOfStockAbsolute = false;
+    bool roundedWalls = false;
+    bool stepoverLimits = false;
+    uint32_t keptFlags = 0;
+    double topOfStock = 0;
+    double wallTaperAngle = 0;
+    double tolerance;
+    double roughingSmoothingDeviation = 0;
+    double minimumStepover;
+    double maximumStepover;
+    int32_t finishingPasses = 0;
+    double maximumFinishingStepover;
+    double maximumRampAngle = 2;
+    double rampClearance;
+    double finishingSmoothingDeviation = 0;
+    int32_t keptMode = 1;   // 0 to 5
+    int32_t keptLevel = 0;  // 0 to 4
+    double keptValue686 = 0;
+    double kept[9] = {};
+
+    explicit Legacy2DPocketBlock(bool metric);
+};
+
+struct Legacy2DContourBlock {
+    uint32_t keptFlags = 0;
+    double tolerance = 0;
+    int32_t keptIntegers[2] = {};
+    double kept[9] = {};
+};
 
 struct LegacySwarfBlock {
     double tolerance;
@@ -638,9 +689,9 @@ public:
     LegacyRadialBlock radial{true};
     LegacySpiralBlock spiral{true};
     LegacyAdaptiveClearingBlock adaptiveClearing{true};
-    LegacyPlainBlock adaptiveClearing2D;
-    LegacyPlainBlock pocket2D;
-    LegacyPlainBlock contour2D;
+    Legacy2DAdaptiveClearingBlock adaptiveClearing2D{true};
+    Legacy2DPocketBlock pocket2D{true};
+    Legacy2DContourBlock contour2D;
     LegacySwarfBlock swarf{true};
     LegacyFacingBlock facing{true};
     LegacyProjectBlock project{true};

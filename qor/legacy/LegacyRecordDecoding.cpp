@@ -1,43 +1,19 @@
 #include "qor/legacy/LegacyRecordDecoding.h"
 
 #include <cstring>
-#include <span>
 
 #include "base/CodePage.h"
 #include "geometry/Math.h"
 #include "geometry/Unit.h"
+#include "qor/legacy/LegacyImageFields.h"
 #include "qor/legacy/LegacyParameterRecord.h"
+#include "qor/legacy/LegacyStrategyBlocks.h"
 #include "qor/mastercam/Operation.h"
 #include "qor/parameters/OperationParameters.h"
 
 namespace {
 
-// Little-endian fields of the image; a field that would end beyond the image
-// reads as zero.
-class Fields {
-public:
-    explicit Fields(std::span<const uint8_t> image) : image_(image) {}
-
-    uint8_t byte(size_t offset) const { return value<uint8_t>(offset); }
-    int32_t i32(size_t offset) const { return value<int32_t>(offset); }
-    uint32_t u32(size_t offset) const { return value<uint32_t>(offset); }
-    int64_t i64(size_t offset) const { return value<int64_t>(offset); }
-    double f64(size_t offset) const { return value<double>(offset); }
-    double f32(size_t offset) const { return value<float>(offset); }
-    bool bit(size_t offset, uint32_t mask) const { return (u32(offset) & mask) != 0; }
-
-private:
-    template <class T>
-    T value(size_t offset) const {
-        T result{};
-        if (offset <= image_.size() && image_.size() - offset >= sizeof result) {
-            std::memcpy(&result, image_.data() + offset, sizeof result);
-        }
-        return result;
-    }
-
-    std::span<const uint8_t> image_;
-};
+using Fields = LegacyImageFields;
 
 // Builds before these wrote no value (or another meaning) into the fields.
 constexpr uint32_t kFirstBuildWithLeadsAndRamps = 30963;
@@ -237,7 +213,7 @@ void readFilterSettings(LegacyParameterRecord& r, const mastercam::Operation& op
 }  // namespace
 
 void decodeLegacyRecord(LegacyParameterRecord& record, const LegacyImage& image,
-                        const mastercam::Operation& operation) {
+                        const mastercam::Operation& operation, bool metric) {
     const Fields fields(image);
     uint8_t header[16];
     std::memcpy(header, image.data(), sizeof header);
@@ -262,6 +238,7 @@ void decodeLegacyRecord(LegacyParameterRecord& record, const LegacyImage& image,
     if (build < kFirstBuildWithLiftHeight) {
         record.linking.liftHeight = 0;
     }
+    decodeLegacyStrategyBlock(record, fields, build, metric, operation);
     readOperationFields(record, operation);
     readFilterSettings(record, operation, build);
 }

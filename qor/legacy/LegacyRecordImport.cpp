@@ -120,7 +120,7 @@ bool importLegacyRecord(LegacyParameterRecord& record, const LegacyDataArea& are
     if (!readLegacyImage(area, metric, image) || !isLegacyStrategy(image[kStrategyOffset])) {
         return false;
     }
-    decodeLegacyRecord(record, image, operation);
+    decodeLegacyRecord(record, image, operation, metric);
     return true;
 }
 

@@ -389,9 +389,9 @@ bool fillBlock(LegacyParameterRecord& r, int strategy, Filler& f) {
             f.real(b.cornerDeviation, ID::CORNER_DEVIATION);
             f.real(b.cuttingRadius, ID::CUTTING_RADIUS);
             f.skip(b.spareFlag1);
-            f.skip(b.spareLength1);
-            f.skip(b.spareFlag2);
-            f.skip(b.spareLength2);
+            f.skip(b.leadArcRadius);
+            f.skip(b.separateLeadOut);
+            f.skip(b.leadOutRadius);
             f.depthLimit(b.depthLimit);
             f.restMaterial(b.restMaterial);
             return true;

@@ -19,6 +19,7 @@
 #include "qor/parameters/ParameterID.h"
 #include "qor/tests/DataAreaLayouts.h"
 #include "qor/tests/HostOperationFixture.h"
+#include "qor/tests/LegacyRecordWriter.h"
 #include "standins/mastercam/OperationControl.h"
 #include "standins/mastercam/PlanesControl.h"
 #include "standins/mastercam/ToolControl.h"
@@ -27,34 +28,7 @@ namespace {
 
 using Bytes = std::vector<uint8_t>;
 
-// A tagged record of `size` bytes, zero but for what is put.
-class RecordWriter {
-public:
-    explicit RecordWriter(size_t size) : bytes_(size, 0) { std::memcpy(bytes_.data(), "VARNO\0\0", 8); }
-
-    // Version bytes as stored: byte 8 is the build's high byte, byte 15 its low byte.
-    RecordWriter& version(uint8_t major, uint8_t high, uint8_t low) {
-        bytes_[12] = major;
-        bytes_[8] = high;
-        bytes_[15] = low;
-        return *this;
-    }
-    RecordWriter& build(uint32_t build) { return version(2, static_cast<uint8_t>(build >> 8), build & 0xFF); }
-    template <class T>
-    RecordWriter& put(size_t offset, T value) {
-        std::memcpy(bytes_.data() + offset, &value, sizeof value);
-        return *this;
-    }
-    const Bytes& bytes() const { return bytes_; }
-    LegacyImage image() const {
-        LegacyImage image{};
-        std::memcpy(image.data(), bytes_.data(), std::min(bytes_.size(), image.size()));
-        return image;
-    }
-
-private:
-    Bytes bytes_;
-};
+using qortest::RecordWriter;
 
 // A data area over plain bytes, one byte block per arrangement as large as
 // that arrangement holds, logging each read as "size@arrangement" ("!" when
@@ -281,9 +255,9 @@ protected:
         handle().setToolSlot(1);
     }
     mastercam::Operation handle() { return mastercam::Operation(&raw); }
-    LegacyParameterRecord decode(const RecordWriter& writer) {
+    LegacyParameterRecord decode(const RecordWriter& writer, bool metric = true) {
         LegacyParameterRecord record;
-        decodeLegacyRecord(record, writer.image(), handle());
+        decodeLegacyRecord(record, writer.image(), handle(), metric);
         return record;
     }
 
