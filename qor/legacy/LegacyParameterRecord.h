@@ -15,6 +15,7 @@
 #include "qor/legacy/LegacyToolSlot.h"
 #include "qor/mastercam/MiscValues.h"
 #include "qor/parameters/Parameters.h"
+#include "qor/parameters/ValidationResult.h"
 
 // A length default in the record's unit.
 constexpr double legacyLength(double millimetres, bool metric) {
@@ -671,6 +672,21 @@ public:
     // Writes every converted field into `parameters` (replacing entries it
     // already holds) and copies the tool and the operation fields; always true.
     bool toParameters(Parameters& parameters) const;
+
+    // The first check the record fails (its tool's sizes, its linking, its
+    // strategy's block, then the checks every record takes), or valid. A
+    // strategy without a block check is reported once and judged on the rest.
+    ValidationResult validate() const;
+    // Legal but doubtful values: the stored tool's warnings, then the record's
+    // with its tool brought into `unit`, the unit of the record's lengths.
+    std::vector<std::u16string> getWarnings(int32_t unit) const;
+    // How much of an operation must be generated again when its record turns
+    // from `a` into `b`: 3 nothing, 2 the NC output, 1 the linking, 0 the
+    // toolpath. Blocks compare field by field, reals within 1e-8 unless noted.
+    static int32_t compare(const LegacyParameterRecord& a, const LegacyParameterRecord& b);
+    // The operation as rest-material source of the strategy's block becomes
+    // none; horizontal clearing keeps it.
+    void dropOperationRestMaterial();
 
     LegacyRecordHeader header;
     LegacyGeometrySettings geometry{true};

@@ -7,6 +7,7 @@
 #include "geometry/Unit.h"
 #include "qor/legacy/LegacyImageFields.h"
 #include "qor/legacy/LegacyParameterRecord.h"
+#include "qor/legacy/LegacyRecordAccess.h"
 #include "qor/legacy/LegacyStrategyBlocks.h"
 #include "qor/mastercam/Operation.h"
 #include "qor/parameters/OperationParameters.h"
@@ -128,27 +129,26 @@ void decodeLinking(LegacyLinkingSettings& l, const Fields& f) {
 
 // Builds before leads and ramps were stored wrote other values there: the
 // defaults of the time replace them, lengths in the tool's unit.
-void resetLeadsAndRamps(LegacyLinkingSettings& l, int32_t strategy, bool metricTool) {
-    const double lead = legacyLength(2, metricTool);
+void resetLeadsAndRamps(LegacyLinkingSettings& l, int32_t strategy, int32_t toolUnit) {
     l.horizontalLeadSweep = 90.0;
     l.horizontalLeadOutSweep = 90.0;
-    l.verticalLeadRadius = lead;
-    l.verticalLeadOutRadius = lead;
-    l.horizontalLeadRadius = lead;
-    l.horizontalLeadOutRadius = lead;
-    l.linearLeadDistance = lead;
-    l.linearLeadOutDistance = lead;
+    l.verticalLeadRadius = defaultVerticalLeadRadius(toolUnit);
+    l.verticalLeadOutRadius = defaultVerticalLeadOutRadius(toolUnit);
+    l.horizontalLeadRadius = defaultHorizontalLeadRadius(toolUnit);
+    l.horizontalLeadOutRadius = defaultHorizontalLeadOutRadius(toolUnit);
+    l.linearLeadDistance = defaultLinearLeadDistance(toolUnit);
+    l.linearLeadOutDistance = defaultLinearLeadOutDistance(toolUnit);
 
     LegacyRampingSettings& m = l.ramping;
-    m.style = strategy == 22 ? 3 : 1;
+    m.style = defaultRampStyle(strategy);
     m.angle = 3.0;
-    m.zClearance = legacyLength(3, metricTool);
-    m.minimumProfileDiameter = 0;
-    m.maximumHelixDiameter = legacyLength(10, metricTool);
-    m.maximumZigZagWidth = legacyLength(5, metricTool);
-    m.maximumZigZagLength = legacyLength(20, metricTool);
-    m.maximumRampStepdown = legacyLength(2, metricTool);
-    m.legacyDouble20158 = legacyLength(5, metricTool);
+    m.zClearance = defaultRampClearance(toolUnit);
+    m.minimumProfileDiameter = defaultMinimumRampDiameter(toolUnit);
+    m.maximumHelixDiameter = defaultMaximumHelixDiameter(toolUnit);
+    m.maximumZigZagWidth = defaultMaximumZigZagWidth(toolUnit);
+    m.maximumZigZagLength = defaultMaximumZigZagLength(toolUnit);
+    m.maximumRampStepdown = defaultMaximumRampStepdown(toolUnit);
+    m.legacyDouble20158 = defaultRampValue20158(toolUnit);
 }
 
 // The lengths as percentages of the cutter diameter. A tool without a
@@ -232,7 +232,8 @@ void decodeLegacyRecord(LegacyParameterRecord& record, const LegacyImage& image,
     decodeHolder(record.holder, fields, build);
     decodeLinking(record.linking, fields);
     if (build < kFirstBuildWithLeadsAndRamps) {
-        resetLeadsAndRamps(record.linking, record.strategy, record.tool.tool.unit != UNIT_INCHES);
+        resetLeadsAndRamps(record.linking, record.strategy,
+                           record.tool.tool.unit == UNIT_INCHES ? UNIT_INCHES : UNIT_MILLIMETERS);
     }
     computePercentages(record.linking, record.tool.tool.diameter);
     if (build < kFirstBuildWithLiftHeight) {

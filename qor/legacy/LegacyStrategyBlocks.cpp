@@ -11,6 +11,7 @@
 #include "geometry/Unit.h"
 #include "qor/legacy/LegacyImageFields.h"
 #include "qor/legacy/LegacyParameterRecord.h"
+#include "qor/legacy/LegacyRecordAccess.h"
 #include "qor/mastercam/MasterCam.h"
 #include "qor/mastercam/Operation.h"
 
@@ -502,32 +503,6 @@ void correctCuttingRadius(double& radius, uint32_t build) {
     }
 }
 
-// The settings whose model text early builds left unset; null for the others.
-std::u16string* restModelText(LegacyParameterRecord& r) {
-    switch (r.strategy) {
-        case 0:
-            return &r.contour.restMaterial.modelUrl;
-        case 2:
-            return &r.horizontalClearing.restMaterial.modelUrl;
-        case 3:
-            return &r.scallop.restMaterial.modelUrl;
-        case 4:
-            return &r.pencil.restMaterial.modelUrl;
-        case 5:
-            return &r.parallel.restMaterial.modelUrl;
-        case 6:
-            return &r.radial.restMaterial.modelUrl;
-        case 7:
-            return &r.spiral.restMaterial.modelUrl;
-        case 18:
-            return &r.hybrid.restMaterial.modelUrl;
-        case 21:
-            return &r.drilling.restMaterial.modelUrl;
-        default:
-            return nullptr;
-    }
-}
-
 LegacyRestMaterialSettings* finishingRestMaterial(LegacyParameterRecord& r) {
     switch (r.strategy) {
         case 0:
@@ -679,8 +654,8 @@ void decodeLegacyStrategyBlock(LegacyParameterRecord& r, const LegacyImageFields
         }
     }
     if (build < kFirstBuildWithRestModelText) {
-        if (std::u16string* text = restModelText(r)) {
-            text->clear();
+        if (LegacyRestMaterialSettings* rest = getFinishingRestMaterial(r)) {
+            rest->modelUrl.clear();
         }
     }
     if (build < kFirstAdaptiveBuildWithRestModelText && r.strategy == 8) {
