@@ -12,7 +12,9 @@
 #include <vector>
 
 #include "platform/ui/ControlState.h"
+#include "platform/ui/DeviceContext.h"
 #include "platform/ui/Focus.h"
+#include "platform/ui/Gdi.h"
 #include "platform/ui/ImageList.h"
 #include "platform/ui/Input.h"
 #include "platform/ui/Messages.h"
@@ -1012,9 +1014,31 @@ uint32_t colorOr(uint32_t color, int systemColor) {
     return color == CLR_NONE || color == CLR_DEFAULT ? getSysColor(systemColor) : color;
 }
 
+// The window's drawing context for one paint, given back at the end.
+class PaintContext {
+public:
+    explicit PaintContext(WindowHandle window) : window_(window), dc_(getDC(window)) {}
+    ~PaintContext() {
+        if (dc_ != nullptr) {
+            releaseDC(window_, dc_);
+        }
+    }
+    PaintContext(const PaintContext&) = delete;
+    PaintContext& operator=(const PaintContext&) = delete;
+    DeviceContextHandle dc() const { return dc_; }
+
+private:
+    WindowHandle window_;
+    DeviceContextHandle dc_;
+};
+
 void paint(WindowHandle window) {
+    const PaintContext context(window);
+    const DeviceContextHandle dc = context.dc();
+    const GdiObjectHandle treeFont = getStockObject(DEFAULT_GUI_FONT);
     NotifyTreeCustomDraw draw;
     draw.customDraw.drawStage = CDDS_PREPAINT;
+    draw.customDraw.hdc = dc;
     draw.customDraw.rect = clientOf(window);
     const LResult wanted = notifyParent(window, NM_CUSTOMDRAW, draw.customDraw.header);
     if (!isWindow(window)) {
@@ -1065,9 +1089,27 @@ void paint(WindowHandle window) {
             itemDraw.textColor = item.textColor;
             itemDraw.textBackgroundColor = item.backgroundColor;
             itemDraw.level = depthOf(current, id);
+            itemDraw.customDraw.hdc = dc;
+            // The context starts each item with the item's colours and the tree's font.
+            const uint32_t presetText = item.textColor;
+            const uint32_t presetBackground = item.backgroundColor;
+            setTextColor(dc, presetText);
+            setBkColor(dc, presetBackground);
+            selectObject(dc, treeFont);
             const LResult answer = notifyParent(window, NM_CUSTOMDRAW, itemDraw.customDraw.header);
             item.textColor = itemDraw.textColor;
             item.backgroundColor = itemDraw.textBackgroundColor;
+            // An item drawn as selected shows the colours the parent left in the context.
+            if (selected && getTextColor(dc) != presetText) {
+                item.textColor = getTextColor(dc);
+            }
+            if (selected && getBkColor(dc) != presetBackground) {
+                item.backgroundColor = getBkColor(dc);
+            }
+            const GdiObjectHandle font = selectObject(dc, treeFont);
+            if ((answer & CDRF_NEWFONT) != 0 && font != treeFont) {
+                item.font = font;
+            }
             item.skipped = (answer & CDRF_SKIPDEFAULT) != 0;
             if ((answer & CDRF_NOTIFYPOSTPAINT) != 0 && isWindow(window)) {
                 itemDraw.customDraw.drawStage = CDDS_ITEMPOSTPAINT;

@@ -34,6 +34,7 @@ namespace platform::ui {
 inline constexpr char16_t WC_TREEVIEW[] = u"SysTreeView32";
 
 using TreeItemHandle = struct TreeItemTag*;
+using GdiObjectHandle = struct GdiObjectTag*;
 inline TreeItemHandle const TVI_ROOT = reinterpret_cast<TreeItemHandle>(-static_cast<intptr_t>(0x10000));
 inline TreeItemHandle const TVI_FIRST = reinterpret_cast<TreeItemHandle>(-static_cast<intptr_t>(0x0FFFF));
 inline TreeItemHandle const TVI_LAST = reinterpret_cast<TreeItemHandle>(-static_cast<intptr_t>(0x0FFFE));
@@ -249,10 +250,13 @@ struct TreeItemPaint {
     uint32_t itemState = 0;  // CDIS_*
     uint32_t textColor = 0;
     uint32_t backgroundColor = 0;
+    // The font the parent selected into the context with CDRF_NEWFONT; null: the tree's.
+    GdiObjectHandle font = nullptr;
     bool skipped = false;  // the parent drew it itself
 };
 // Paints the tree as WM_PAINT does (the NM_CUSTOMDRAW stages for the rows in
-// view) and answers what was drawn.
+// view, with a context of the tree's) and answers what was drawn. An item
+// drawn as selected shows the colours left in the context.
 std::vector<TreeItemPaint> paintTreeView(WindowHandle tree);
 
 }  // namespace platform::ui

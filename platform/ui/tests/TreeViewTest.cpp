@@ -9,6 +9,7 @@
 #include <string>
 #include <vector>
 
+#include "platform/ui/Gdi.h"
 #include "platform/ui/ImageList.h"
 #include "platform/ui/Input.h"
 #include "platform/ui/SystemMetrics.h"
@@ -420,6 +421,10 @@ TEST_F(TreeViewTest, CustomDrawLetsTheParentColourEachItem) {
     select(tree, b_);
     setFocus(tree);
     constexpr uint32_t kRed = 0x0000FF;
+    constexpr uint32_t kGrey = 0xC0C0C0;
+    LogFont heavy;
+    heavy.weight = FW_BOLD;
+    const GdiObjectHandle bold = createFontIndirect(heavy);
     std::vector<uint32_t> stages;
     Recorder::instance().handler = [&](WindowHandle, uint32_t message, WParam,
                                        LParam lParam) -> std::optional<LResult> {
@@ -431,9 +436,14 @@ TEST_F(TreeViewTest, CustomDrawLetsTheParentColourEachItem) {
         if (draw->customDraw.drawStage == CDDS_PREPAINT) {
             return CDRF_NOTIFYITEMDRAW | CDRF_NOTIFYPOSTPAINT;
         }
-        if (draw->customDraw.drawStage == CDDS_ITEMPREPAINT &&
-            reinterpret_cast<TreeItemHandle>(draw->customDraw.itemSpec) == a_) {
+        const auto item = reinterpret_cast<TreeItemHandle>(draw->customDraw.itemSpec);
+        if (draw->customDraw.drawStage == CDDS_ITEMPREPAINT && item == a_) {
             draw->textColor = kRed;
+            selectObject(draw->customDraw.hdc, bold);
+            return CDRF_NEWFONT;
+        }
+        if (draw->customDraw.drawStage == CDDS_ITEMPREPAINT && item == b_) {
+            setBkColor(draw->customDraw.hdc, kGrey);  // a selected item shows the context's colours
         }
         return CDRF_DODEFAULT;
     };
@@ -442,11 +452,14 @@ TEST_F(TreeViewTest, CustomDrawLetsTheParentColourEachItem) {
     EXPECT_EQ(painted[0].item, a_);
     EXPECT_EQ(painted[0].textColor, kRed);
     EXPECT_EQ(painted[0].backgroundColor, getSysColor(COLOR_WINDOW));
+    EXPECT_EQ(painted[0].font, bold);
     EXPECT_EQ(painted[1].itemState, CDIS_SELECTED | CDIS_FOCUS);
     EXPECT_EQ(painted[1].textColor, getSysColor(COLOR_HIGHLIGHTTEXT));
-    EXPECT_EQ(painted[1].backgroundColor, getSysColor(COLOR_HIGHLIGHT));
+    EXPECT_EQ(painted[1].backgroundColor, kGrey);
+    EXPECT_EQ(painted[1].font, nullptr);
     EXPECT_EQ(stages,
               (std::vector<uint32_t>{CDDS_PREPAINT, CDDS_ITEMPREPAINT, CDDS_ITEMPREPAINT, CDDS_POSTPAINT}));
+    EXPECT_TRUE(deleteObject(bold));  // the tree's context let it go
 }
 
 }  // namespace
