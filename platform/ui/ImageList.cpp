@@ -5,12 +5,19 @@
 #include <memory>
 #include <mutex>
 #include <unordered_map>
+#include <utility>
+#include <vector>
 
+#include "platform/ui/DeviceContext.h"
+#include "platform/ui/Gdi.h"
 #include "platform/ui/Windows.h"
 
 namespace platform::ui {
 
 namespace {
+
+constexpr uint32_t kTransparent = 0xFF000000;  // a pixel that is not drawn
+constexpr uint32_t kNoColor = 0xFFFFFFFF;
 
 struct ImageListRecord {
     int32_t width = 0;
@@ -18,6 +25,9 @@ struct ImageListRecord {
     uint32_t flags = 0;
     int32_t count = 0;
     int32_t grow = 0;
+    uint32_t background = kNoColor;
+    // count images of width x height, each row by row, 0x00BBGGRR or kTransparent.
+    std::vector<uint32_t> pixels;
 };
 
 // Lists may be made on one thread and read on another, so they are kept under a lock.
@@ -38,6 +48,66 @@ R withList(ImageListHandle list, R fallback, F&& f) {
     return found != lists().end() ? f(*found->second) : fallback;
 }
 
+// The pixels of a bitmap, top row first, as 0x00BBGGRR; empty for what is not a 24- or 32-bit bitmap.
+std::vector<uint32_t> pixelsOf(GdiObjectHandle bitmap, int32_t& width, int32_t& height) {
+    DibSection dib;
+    std::vector<uint32_t> out;
+    if (getObject(bitmap, sizeof dib, &dib) != static_cast<int>(sizeof dib) || dib.bitmap.bits == nullptr ||
+        (dib.bitmap.bitsPixel != 24 && dib.bitmap.bitsPixel != 32)) {
+        return out;
+    }
+    width = dib.bitmap.width;
+    height = dib.bitmap.height;
+    out.resize(static_cast<size_t>(width) * static_cast<size_t>(height));
+    const auto* bytes = static_cast<const uint8_t*>(dib.bitmap.bits);
+    const bool bottomUp = dib.header.height > 0;
+    for (int32_t y = 0; y < height; ++y) {
+        const uint8_t* row =
+            bytes + static_cast<ptrdiff_t>(bottomUp ? height - 1 - y : y) * dib.bitmap.widthBytes;
+        for (int32_t x = 0; x < width; ++x) {
+            const uint8_t* p = row + static_cast<ptrdiff_t>(x) * (dib.bitmap.bitsPixel / 8);
+            out[static_cast<size_t>(y) * static_cast<size_t>(width) + static_cast<size_t>(x)] =
+                static_cast<uint32_t>(p[2]) | (static_cast<uint32_t>(p[1]) << 8) |
+                (static_cast<uint32_t>(p[0]) << 16);
+        }
+    }
+    return out;
+}
+
+// Appends the images of a bitmap; `keep` says which pixels are drawn.
+template <class Keep>
+int32_t addImages(ImageListHandle list, GdiObjectHandle bitmap, Keep keep) {
+    int32_t width = 0;
+    int32_t height = 0;
+    const std::vector<uint32_t> source = pixelsOf(bitmap, width, height);
+    if (source.empty()) {
+        return -1;
+    }
+    return withList(list, -1, [&](ImageListRecord& r) {
+        if (height < r.height || width < r.width) {
+            return -1;
+        }
+        const int32_t first = r.count;
+        const int32_t added = width / r.width;
+        r.pixels.resize(static_cast<size_t>(r.count + added) * static_cast<size_t>(r.width * r.height),
+                        kTransparent);
+        for (int32_t i = 0; i < added; ++i) {
+            for (int32_t y = 0; y < r.height; ++y) {
+                for (int32_t x = 0; x < r.width; ++x) {
+                    const size_t from = static_cast<size_t>(y) * static_cast<size_t>(width) +
+                                        static_cast<size_t>(i * r.width + x);
+                    const size_t to =
+                        static_cast<size_t>(first + i) * static_cast<size_t>(r.width * r.height) +
+                        static_cast<size_t>(y * r.width + x);
+                    r.pixels[to] = keep(from, source[from]) ? source[from] : kTransparent;
+                }
+            }
+        }
+        r.count += added;
+        return first;
+    });
+}
+
 thread_local DragImageState tDrag;
 
 }  // namespace
@@ -47,7 +117,11 @@ ImageListHandle imageListCreate(int32_t width, int32_t height, uint32_t flags, i
     if (width <= 0 || height <= 0 || initial < 0 || grow < 0) {
         return nullptr;
     }
-    auto record = std::make_unique<ImageListRecord>(ImageListRecord{width, height, flags, 0, grow});
+    auto record = std::make_unique<ImageListRecord>();
+    record->width = width;
+    record->height = height;
+    record->flags = flags;
+    record->grow = grow;
     auto* handle = reinterpret_cast<ImageListHandle>(record.get());
     std::lock_guard<std::mutex> guard(listsLock());
     lists().emplace(handle, std::move(record));
@@ -78,8 +152,80 @@ int32_t imageListGetImageCount(ImageListHandle list) {
 bool imageListSetImageCount(ImageListHandle list, uint32_t count) {
     return withList(list, false, [&](ImageListRecord& r) {
         r.count = static_cast<int32_t>(count);
+        r.pixels.resize(static_cast<size_t>(count) * static_cast<size_t>(r.width * r.height), kTransparent);
         return true;
     });
+}
+
+int32_t imageListAdd(ImageListHandle list, GdiObjectHandle bitmap, GdiObjectHandle mask) {
+    int32_t maskWidth = 0;
+    int32_t maskHeight = 0;
+    const std::vector<uint32_t> masked =
+        mask != nullptr ? pixelsOf(mask, maskWidth, maskHeight) : std::vector<uint32_t>{};
+    if (mask != nullptr && masked.empty()) {
+        return -1;
+    }
+    return addImages(list, bitmap, [&](size_t at, uint32_t) {
+        return masked.empty() || at >= masked.size() || masked[at] != 0xFFFFFF;
+    });
+}
+
+int32_t imageListAddMasked(ImageListHandle list, GdiObjectHandle bitmap, uint32_t transparent) {
+    return addImages(list, bitmap, [&](size_t, uint32_t color) { return color != (transparent & 0xFFFFFF); });
+}
+
+bool imageListRemove(ImageListHandle list, int32_t image) {
+    return withList(list, false, [&](ImageListRecord& r) {
+        if (image == -1) {
+            r.count = 0;
+            r.pixels.clear();
+            return true;
+        }
+        if (image < 0 || image >= r.count) {
+            return false;
+        }
+        const auto size = static_cast<ptrdiff_t>(r.width * r.height);
+        r.pixels.erase(r.pixels.begin() + image * size, r.pixels.begin() + (image + 1) * size);
+        --r.count;
+        return true;
+    });
+}
+
+uint32_t imageListSetBkColor(ImageListHandle list, uint32_t color) {
+    return withList(list, kNoColor, [&](ImageListRecord& r) { return std::exchange(r.background, color); });
+}
+
+bool imageListDraw(ImageListHandle list, int32_t image, DeviceContextHandle dc, int32_t x, int32_t y,
+                   uint32_t flags) {
+    // Taken out of the list first: drawing locks the context's tables.
+    std::vector<uint32_t> pixels;
+    int32_t width = 0;
+    uint32_t background = kNoColor;
+    const bool found = withList(list, false, [&](ImageListRecord& r) {
+        if (image < 0 || image >= r.count) {
+            return false;
+        }
+        const auto size = static_cast<ptrdiff_t>(r.width * r.height);
+        pixels.assign(r.pixels.begin() + image * size, r.pixels.begin() + (image + 1) * size);
+        width = r.width;
+        background = r.background;
+        return true;
+    });
+    if (!found || !isDeviceContext(dc)) {
+        return false;
+    }
+    for (size_t i = 0; i < pixels.size(); ++i) {
+        uint32_t color = pixels[i];
+        if (color == kTransparent) {
+            if ((flags & ILD_TRANSPARENT) != 0 || background == kNoColor) {
+                continue;
+            }
+            color = background;
+        }
+        setPixel(dc, x + static_cast<int32_t>(i % static_cast<size_t>(width)),
+                 y + static_cast<int32_t>(i / static_cast<size_t>(width)), color);
+    }
+    return true;
 }
 
 uint32_t imageListGetFlags(ImageListHandle list) {

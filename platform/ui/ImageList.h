@@ -9,6 +9,10 @@
 #include "platform/ui/Types.h"
 
 namespace platform::ui {
+using GdiObjectHandle = struct GdiObjectTag*;
+}  // namespace platform::ui
+
+namespace platform::ui {
 
 // Creation flags (the colour depth and whether a mask is kept).
 inline constexpr uint32_t ILC_MASK = 0x0001;
@@ -29,6 +33,22 @@ int32_t imageListGetImageCount(ImageListHandle list);
 // Grows (new images blank) or shrinks the list.
 bool imageListSetImageCount(ImageListHandle list, uint32_t count);
 uint32_t imageListGetFlags(ImageListHandle list);
+
+// Images from a 24- or 32-bit bitmap as wide as one or more images side by
+// side: the index of the first added, or -1. With a mask (same size) its
+// white pixels stay transparent; with addMasked the pixels of the colour do.
+int32_t imageListAdd(ImageListHandle list, GdiObjectHandle bitmap, GdiObjectHandle mask = nullptr);
+int32_t imageListAddMasked(ImageListHandle list, GdiObjectHandle bitmap, uint32_t transparent);
+// -1 removes every image.
+bool imageListRemove(ImageListHandle list, int32_t image);
+// Draws an image with its top left at (x, y); ILD_TRANSPARENT leaves the
+// transparent pixels alone, ILD_NORMAL paints them in the list's background
+// colour (CLR_NONE: left alone as well).
+inline constexpr uint32_t ILD_NORMAL = 0x0000;
+inline constexpr uint32_t ILD_TRANSPARENT = 0x0001;
+bool imageListDraw(ImageListHandle list, int32_t image, DeviceContextHandle dc, int32_t x, int32_t y,
+                   uint32_t flags);
+uint32_t imageListSetBkColor(ImageListHandle list, uint32_t color);
 
 // Dragging: begin with an image and the hot spot inside it, enter a window
 // (null: the screen) to show the image at a point relative to the window's

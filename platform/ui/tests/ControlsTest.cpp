@@ -8,6 +8,8 @@
 
 #include "platform/ui/Clipboard.h"
 #include "platform/ui/ControlConstants.h"
+#include "platform/ui/DeviceContext.h"
+#include "platform/ui/Gdi.h"
 #include "platform/ui/ImageList.h"
 #include "platform/ui/Input.h"
 #include "platform/ui/Paint.h"
@@ -400,6 +402,43 @@ TEST_F(ControlsTest, TheDragImageFollowsItsCalls) {
     EXPECT_FALSE(getDragImageState().dragging);
     imageListDestroy(list);
     EXPECT_FALSE(isImageList(list));
+}
+
+TEST_F(ControlsTest, ImageListsKeepTheirImagesAndDrawThem) {
+    // Two 2 x 2 images side by side: red with a white corner, blue.
+    BitmapInfoHeader header;
+    header.width = 4;
+    header.height = -2;
+    header.bitCount = 32;
+    void* bits = nullptr;
+    const DeviceContextHandle dc = createCompatibleDC(nullptr);
+    const GdiObjectHandle strip = createDIBSection(dc, header, DIB_RGB_COLORS, &bits);
+    const GdiObjectHandle old = selectObject(dc, strip);
+    fillSolidRect(dc, {0, 0, 2, 2}, rgb(255, 0, 0));
+    fillSolidRect(dc, {2, 0, 4, 2}, rgb(0, 0, 255));
+    setPixel(dc, 0, 0, rgb(255, 255, 255));
+    selectObject(dc, old);
+
+    const ImageListHandle list = imageListCreate(2, 2, ILC_COLOR32 | ILC_MASK, 0, 4);
+    EXPECT_EQ(imageListAddMasked(list, strip, rgb(255, 255, 255)), 0);
+    EXPECT_EQ(imageListGetImageCount(list), 2);
+
+    const GdiObjectHandle canvas = createDIBSection(dc, header, DIB_RGB_COLORS, &bits);
+    selectObject(dc, canvas);
+    fillSolidRect(dc, {0, 0, 4, 2}, rgb(0, 255, 0));
+    ASSERT_TRUE(imageListDraw(list, 0, dc, 0, 0, ILD_TRANSPARENT));
+    ASSERT_TRUE(imageListDraw(list, 1, dc, 2, 0, ILD_NORMAL));
+    EXPECT_EQ(getPixel(dc, 0, 0), rgb(0, 255, 0));  // the white corner stayed out
+    EXPECT_EQ(getPixel(dc, 1, 1), rgb(255, 0, 0));
+    EXPECT_EQ(getPixel(dc, 3, 1), rgb(0, 0, 255));
+    EXPECT_FALSE(imageListDraw(list, 2, dc, 0, 0, ILD_NORMAL));
+    EXPECT_TRUE(imageListRemove(list, 0));
+    EXPECT_EQ(imageListGetImageCount(list), 1);
+    selectObject(dc, old);
+    deleteObject(canvas);
+    deleteObject(strip);
+    deleteDC(dc);
+    imageListDestroy(list);
 }
 
 }  // namespace
