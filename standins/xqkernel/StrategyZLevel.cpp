@@ -151,13 +151,17 @@ private:
         if (!piece.closed) {
             zStart = z;
         }
-        Vector3D start(points.front().x, points.front().y, zStart);
+        std::vector<cam::Move> descent;
+        if (zStart > z) {
+            descent = descend(heights, points, p.millingType == 1, z, zStart);
+        }
+        Vector3D start =
+            descent.empty() ? Vector3D(points.front().x, points.front().y, z) : descent.front().end;
         const Vector3D& at = builder.getPosition();
-        Vector2D here(at.x, at.y);
-        bool stayDown =
-            builder.hasStarted() && !builder.isUp() && std::fabs(at.z - zStart) <= 1e-9 &&
-            distance(here, points.front()) <= std::max(p.maxStaydownDistance, 2 * p.cutterRadius) &&
-            heights.highestAlong(here, points.front()) <= zStart + p.tolerance;
+        Vector2D here(at.x, at.y), to(start.x, start.y);
+        bool stayDown = builder.hasStarted() && !builder.isUp() && std::fabs(at.z - start.z) <= p.tolerance &&
+                        distance(here, to) <= std::max(p.maxStaydownDistance, 2 * p.cutterRadius) &&
+                        heights.highestAlong(here, to) <= start.z + p.tolerance;
         if (stayDown) {
             builder.lineTo(cam::kTransition, start);
         } else {
@@ -169,26 +173,52 @@ private:
             builder.add(cam::kCutting, cam::pathToMoves(points, z, p.tolerance));
             return;
         }
-        if (zStart > z) {
-            // Down along the loop by its length, back to its start at z.
-            double total = 0;
-            for (size_t i = 0; i < points.size(); ++i) {
-                total += distance(points[i], points[(i + 1) % points.size()]);
-            }
-            std::vector<cam::Move> moves;
-            double walked = 0;
-            for (size_t i = 1; i <= points.size(); ++i) {
-                const Vector2D& q = points[i % points.size()];
-                walked += distance(points[i - 1], q);
-                double h = total > 0 ? zStart - (zStart - z) * walked / total : z;
-                moves.push_back({cam::kLine, Vector3D(q.x, q.y, i == points.size() ? z : h), {}});
-            }
-            builder.add(cam::kCutting, moves);
+        if (!descent.empty()) {
+            descent.erase(descent.begin());
+            builder.add(cam::kCutting, descent);
             if (!finish) {
                 return;
             }
         }
         builder.add(cam::kCutting, cam::ringToMoves(points, 0, z, p.tolerance));
+    }
+
+    // The way down along a loop of level z from zStart: the height falls with
+    // the length walked, and each point moves from the loop up the part's
+    // side to where the part stands at that height, so that the tool keeps
+    // touching it. The first move is the start; the last ends on the loop's
+    // start at z.
+    static std::vector<cam::Move> descend(const cam::HeightMap& heights, const std::vector<Vector2D>& points,
+                                          bool raisedOnLeft, double z, double zStart) {
+        const size_t n = points.size();
+        double total = 0;
+        for (size_t i = 0; i < n; ++i) {
+            total += distance(points[i], points[(i + 1) % n]);
+        }
+        std::vector<cam::Move> moves;
+        moves.reserve(n + 1);
+        double walked = 0;
+        for (size_t i = 0; i <= n; ++i) {
+            const Vector2D& q = points[i % n];
+            if (i > 0) {
+                walked += distance(points[i - 1], q);
+            }
+            if (i == n || !(total > 0)) {
+                moves.push_back({cam::kLine, Vector3D(q.x, q.y, z), {}});
+                continue;
+            }
+            double target = zStart - (zStart - z) * walked / total;
+            // Towards the raised side: the loop's normal at the point.
+            Vector2D along = points[(i + 1) % n] - points[(i + n - 1) % n];
+            double length = std::hypot(along.x, along.y);
+            Vector3D point(q.x, q.y, z);
+            if (length > 0) {
+                Vector2D side(-along.y / length, along.x / length);
+                point = heights.climb(q, raisedOnLeft ? side : -side, target);
+            }
+            moves.push_back({cam::kLine, point, {}});
+        }
+        return moves;
     }
 
     bool spiral_;

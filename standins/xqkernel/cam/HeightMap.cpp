@@ -234,4 +234,60 @@ double HeightMap::highestAlong(const Vector2D& a, const Vector2D& b) const {
     return best;
 }
 
+double HeightMap::gridHeight(const Vector2D& p) const {
+    double u = (p.x - x0_) / spacing_, v = (p.y - y0_) / spacing_;
+    if (!(u >= 0 && v >= 0 && u <= static_cast<double>(columns_ - 1) &&
+          v <= static_cast<double>(rows_ - 1))) {
+        return floor_;
+    }
+    int i = std::min(static_cast<int>(u), static_cast<int>(columns_) - 2);
+    int j = std::min(static_cast<int>(v), static_cast<int>(rows_) - 2);
+    double fu = u - i, fv = v - j;
+    return (node(i, j) * (1 - fu) + node(i + 1, j) * fu) * (1 - fv) +
+           (node(i, j + 1) * (1 - fu) + node(i + 1, j + 1) * fu) * fv;
+}
+
+Vector3D HeightMap::climb(const Vector2D& from, const Vector2D& direction, double z) const {
+    double start = heightAt(from);
+    if (start > z) {
+        return Vector3D(from.x, from.y, start);
+    }
+    if (columns_ < 2 || rows_ < 2) {
+        return Vector3D(from.x, from.y, start);
+    }
+    // March on the grid's heights, which cost nothing, then settle on the
+    // exact drop-cutter.
+    double step = spacing_ / 2;
+    double limit = spacing_ * static_cast<double>(columns_ + rows_);
+    Vector2D low = from, best = from;
+    double bestHeight = start;
+    for (double s = step; s <= limit; s += step) {
+        Vector2D at = from + direction * s;
+        double h = gridHeight(at);
+        if (h < start - tolerance_) {
+            break;  // the part falls away: it does not reach z on this side
+        }
+        if (h <= z) {
+            low = at;
+            if (h > bestHeight) {
+                best = at, bestHeight = h;
+            }
+            continue;
+        }
+        double exact = heightAt(at);
+        if (exact > z) {
+            if (heightAt(low) > z) {
+                low = from;
+            }
+            Vector2D c = crossing(at, low, z);
+            return Vector3D(c.x, c.y, z);
+        }
+        low = at;
+        if (exact > bestHeight) {
+            best = at, bestHeight = exact;
+        }
+    }
+    return Vector3D(best.x, best.y, heightAt(best));
+}
+
 }  // namespace xqk::cam

@@ -42,11 +42,19 @@ public:
     std::vector<Ring> levelLoops(double z) const;
     // The highest exact height along the segment, sampled finely enough for the cutter.
     double highestAlong(const Vector2D& a, const Vector2D& b) const;
+    // Walks from `from` along the unit `direction` up the part to where its
+    // height reaches z: that point on the low side, within the tolerance/8 of
+    // the level set, with z as its height. Where the part falls away (below
+    // the start's height less the tolerance) or the grid ends first, answers
+    // the highest point passed with its exact height instead.
+    Vector3D climb(const Vector2D& from, const Vector2D& direction, double z) const;
     // The grid's box as a counter-clockwise ring.
     Ring getBox() const;
 
 private:
     double node(int i, int j) const { return heights_[static_cast<size_t>(j) * columns_ + i]; }
+    // The grid's heights interpolated bilinearly; the floor off the grid.
+    double gridHeight(const Vector2D& p) const;
     Vector2D at(int i, int j) const { return Vector2D(x0_ + i * spacing_, y0_ + j * spacing_); }
     Vector2D crossing(Vector2D high, Vector2D low, double z) const;
     void refine(std::vector<Vector2D>& loop, double z) const;

@@ -9,6 +9,7 @@
 
 #include "standins/xqkernel/Strategy.h"
 #include "standins/xqkernel/cam/DropCutter.h"
+#include "standins/xqkernel/cam/MeshIndex.h"
 #include "standins/xqkernel/cam/tests/LevelTestSupport.h"
 
 namespace xqk::test {
@@ -125,6 +126,56 @@ TEST(LevelStrategies, SpiralContourDescendsWithoutPlunging) {
         }
     }
     EXPECT_NEAR(lowest, 0, 1e-6);  // down to the part's lowest point
+}
+
+// The tool at p touches the part within the tolerance: it does not cut into
+// it by more, and moved down or sideways by the tolerance it meets it.
+::testing::AssertionResult touchesThePart(const cam::DropCutter& cutter, const Vector3D& p,
+                                          double tolerance) {
+    double below = cutter.getTipZ(p.x, p.y);
+    if (below > p.z + tolerance) {
+        return ::testing::AssertionFailure()
+               << "cuts " << below - p.z << " into the part at " << p.x << ", " << p.y << ", " << p.z;
+    }
+    double reached = below;
+    for (int k = 0; k < 16; ++k) {
+        double a = k * M_PI / 8;
+        reached =
+            std::max(reached, cutter.getTipZ(p.x + tolerance * std::cos(a), p.y + tolerance * std::sin(a)));
+    }
+    if (reached < p.z - tolerance) {
+        return ::testing::AssertionFailure()
+               << "stands " << p.z - reached << " above the part at " << p.x << ", " << p.y << ", " << p.z;
+    }
+    return ::testing::AssertionSuccess();
+}
+
+// The spiral contour's descent between levels follows the part, as the
+// Z-level loops do, instead of running a level's loop at the height above.
+TEST(LevelStrategies, EveryContourPointTouchesThePart) {
+    auto part = cam::test::hemisphere(20, 128);
+    cam::MeshIndex index(part);
+    cam::DropCutter cutter(index, {3, 3});
+    for (int strategy : {4, 26}) {
+        SCOPED_TRACE(strategy);
+        StrategyJob job = jobFor(strategy, part, {{0, 2}, {1, 3}, {25, 2}, {66, 10}});
+        Toolpath path = runJob(job);
+        int cutting = 0, failures = 0;
+        for (const Pass& pass : path) {
+            if (pass.kind != cam::kCutting) {
+                continue;
+            }
+            for (const cam::Move& m : pass.moves) {
+                ++cutting;
+                auto touch = touchesThePart(cutter, m.end, 0.01);
+                if (!touch && ++failures <= 5) {
+                    ADD_FAILURE() << touch.message();
+                }
+            }
+        }
+        EXPECT_GT(cutting, 100);
+        EXPECT_EQ(failures, 0) << "of " << cutting;
+    }
 }
 
 TEST(LevelStrategies, PocketNeverGougesAndCoversEveryLevel) {
