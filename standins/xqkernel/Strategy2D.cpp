@@ -56,6 +56,21 @@ cam::Parameters2D parameters2D(const StrategyJob& job, const std::vector<std::ve
     }
     q.topZ = p.depthLimits ? std::max(p.startDepth, p.endDepth) : highest;
     q.bottomZ = (p.depthLimits ? std::min(p.startDepth, p.endDepth) : highest) + p.axialStock;
+    if (!p.depthLimits) {
+        // The contours lie at the depth to cut; the material above them stands
+        // to the top of the loaded surfaces, or, when none is loaded, as high
+        // as the linking heights reach.
+        double top = -HUGE_VAL;
+        for (const auto& [type, mesh] : job.surfaces) {
+            for (const Vector3D& corner : mesh ? *mesh : Mesh{}) {
+                top = std::max(top, corner.z);
+            }
+        }
+        if (!std::isfinite(top)) {
+            top = p.hasRetractHeight ? p.retractHeight : p.hasClearanceHeight ? p.clearanceHeight : -HUGE_VAL;
+        }
+        q.stockTopZ = std::isfinite(top) ? top : -HUGE_VAL;
+    }
     q.stepdown = p.maxStepdown;
     q.climb = p.millingType != 1;
     q.side = p.offsetDirection == 1 ? cam::Side::kLeft : cam::Side::kRight;

@@ -29,7 +29,7 @@ void validate(const Parameters2D& p, bool pocket) {
         throw std::invalid_argument("The stepover must be positive.");
     }
     if (!finite(p.stock) || !finite(p.topZ) || !finite(p.bottomZ) || !finite(p.stepdown) ||
-        p.toolRadius + p.stock <= 0) {
+        std::isnan(p.stockTopZ) || p.stockTopZ == HUGE_VAL || p.toolRadius + p.stock <= 0) {
         throw std::invalid_argument("The stock and depths must be finite, the stock above minus the radius.");
     }
 }
@@ -49,6 +49,9 @@ std::vector<Vector2D> flatten(const std::vector<Vector3D>& contour, double toler
     }
     return points;
 }
+
+// The height the first level is entered from: the top of the material.
+double materialTop(const Parameters2D& p) { return std::max(p.topZ, p.stockTopZ); }
 
 // One helix diameter only: the largest.
 EntryParameters entryOf(const Parameters2D& p) {
@@ -115,8 +118,8 @@ Toolpath pocket2D(const std::vector<std::vector<Vector3D>>& contours, const Para
     std::vector<Ring> none;
     const std::vector<Ring>& allowed = generations.empty() ? none : generations.front();
     Entering entering(entryOf(p), allowed);
-    PathBuilder builder(p.heights, p.topZ);
-    double zFrom = p.topZ;
+    PathBuilder builder(p.heights, materialTop(p));
+    double zFrom = materialTop(p);
     for (double z : levelsBetween(p.topZ, p.bottomZ, p.stepdown)) {
         if (stopRequested(stop)) {
             return {};
@@ -239,8 +242,8 @@ Toolpath contour2D(const std::vector<std::vector<Vector3D>>& contours, const Par
     // No helix beside a contour: the ring's inside may be the part itself.
     std::vector<Ring> noHelix;
     Entering entering(entryOf(p), noHelix);
-    PathBuilder builder(p.heights, p.topZ);
-    double zFrom = p.topZ;
+    PathBuilder builder(p.heights, materialTop(p));
+    double zFrom = materialTop(p);
     for (double z : levelsBetween(p.topZ, p.bottomZ, p.stepdown)) {
         if (stopRequested(stop)) {
             return {};

@@ -3,6 +3,7 @@
 // stock, pocket rings inward by the stepover, cut level by level from the top
 // depth to the bottom depth, each level entered by a ramp, helix or plunge.
 
+#include <cmath>
 #include <vector>
 
 #include "standins/xqkernel/cam/Entering.h"
@@ -19,6 +20,10 @@ struct Parameters2D {
     double stepover = 0;  // pocket only
     double topZ = 0;      // first level is one stepdown below it
     double bottomZ = 0;
+    // Where material may stand when it is above topZ: the first entry of each
+    // cut at the first level comes down from it, and no rapid goes below the
+    // safe distance over it. Ignored when not above topZ.
+    double stockTopZ = -HUGE_VAL;
     double stepdown = 0;  // <= 0: one level at the bottom
     bool climb = true;
     Side side = Side::kRight;  // contour only: the tool's side seen along the contour

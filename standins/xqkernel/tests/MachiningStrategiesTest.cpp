@@ -140,5 +140,43 @@ TEST(MachiningStrategies, Pocket2DWithAnIsland) {
     deleteOperation(op);
 }
 
+// Without depth limits the pocket is cut at its contours from the top of the
+// material: the top of the loaded surfaces, else (nothing known) the retract
+// height. No rapid comes below the safe distance (1) above it, and the asked-for
+// helix brings the tool down.
+TEST(MachiningStrategies, Pocket2DWithoutDepthLimitsEntersFromTheTopOfTheMaterial) {
+    struct Case {
+        bool stock;  // a dome 10 high as the stock surface
+        double retract;
+        double lowestRapid;
+    };
+    for (const Case& c : {Case{true, 5, 11}, Case{false, 15, 16}}) {
+        SCOPED_TRACE(c.stock);
+        qortest::TempFolder dir;
+        int op = makeOperation(
+            2, {{1, 3}, {5, 0.01}, {14, 2}, {51, 3}, {55, 4}, {63, 20}, {62, c.retract}, {70, 1}},
+            {{0, 1}, {49, 4}});
+        if (c.stock) {
+            writeDome(dir / "stock.stl");
+            std::u16string path = widen(dir / "stock.stl");
+            loadSTL(op, XQ_INPUT_SURFACE_TYPE_STOCK, path.data(), static_cast<int>(path.size()));
+        }
+        addSquare(op, -20, -20, 20, 20, true);
+        ASSERT_EQ(run(op), XQ_KERNEL_STATUS_OK);
+        std::vector<PassCopy> passes = readPasses(op);
+        EXPECT_TRUE(kinds(passes).count(XQ_PASS_HELIX_RAMP));
+        double lowestRapid = 1e9;
+        for (const PassCopy& p : passes) {
+            for (const XQSegment& s : p.segments) {
+                if (p.kind == XQ_PASS_RAPID) {
+                    lowestRapid = std::min(lowestRapid, s.z);
+                }
+            }
+        }
+        EXPECT_NEAR(lowestRapid, c.lowestRapid, 1e-9);
+        deleteOperation(op);
+    }
+}
+
 }  // namespace
 }  // namespace xqk::test
