@@ -12,6 +12,8 @@ namespace xqk {
 namespace {
 
 constexpr int kBoundaryOffsetStrategy = 8;
+constexpr int kFlatTool = 1;
+constexpr int kBallTool = 2;
 
 // The strategies that work on the input contours alone: the boundary offset
 // and the 2D contour, pocket and adaptive clearing.
@@ -206,8 +208,18 @@ std::vector<std::string> Operation::verify(const StrategyJob& job, const Strateg
     std::vector<std::string> problems;
     if (!strategy)
         problems.push_back("Strategy " + std::to_string(job.strategy) + " is not supported by this kernel.");
-    if (!strategy || strategy->usesCutter())
-        requirePositive(job.parameters.cutterRadius, "The cutter radius", problems);
+    if (!strategy || strategy->usesCutter()) {
+        const StrategyParameters& p = job.parameters;
+        requirePositive(p.cutterRadius, "The cutter radius", problems);
+        // A flat or ball end mill has its corner by its shape; any other tool
+        // cuts with the corner written, which must fit within the radius.
+        if (p.toolType != kFlatTool && p.toolType != kBallTool) {
+            if (p.cornerRadius < 0)
+                problems.push_back("The corner radius must not be negative");
+            else if (p.cornerRadius > p.cutterRadius && p.cutterRadius > 0)
+                problems.push_back("The corner radius must not be larger than the cutter radius");
+        }
+    }
     requirePositive(job.parameters.tolerance, "The tolerance", problems);
     {
         std::lock_guard lock(mutex_);

@@ -1,5 +1,6 @@
 #include "standins/xqkernel/Strategy.h"
 
+#include <cmath>
 #include <mutex>
 
 #include "standins/xqkernel/XQKernel.h"
@@ -76,6 +77,8 @@ bool isStrategySupported(int number) {
 void requirePositive(double value, const char* what, std::vector<std::string>& problems) {
     if (!(value > 0))
         problems.push_back(std::string(what) + " must be greater than 0");
+    else if (!std::isfinite(value))
+        problems.push_back(std::string(what) + " must be finite");
 }
 
 void requirePartSurface(const StrategyJob& job, std::vector<std::string>& problems) {

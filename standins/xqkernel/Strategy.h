@@ -140,6 +140,7 @@ std::unique_ptr<Strategy> createStrategy(int number);
 bool isStrategySupported(int number);
 
 // Verification helpers for strategies; the texts are the kernel's.
+// requirePositive refuses a value not above 0, and an infinite one with a text of its own.
 void requirePositive(double value, const char* what, std::vector<std::string>& problems);
 void requirePartSurface(const StrategyJob& job, std::vector<std::string>& problems);
 void requireContours(const StrategyJob& job, std::initializer_list<int> types,

@@ -238,6 +238,42 @@ TEST(KernelInterface, VerifyJoinsEveryProblemWithinTheBuffer) {
     deleteOperation(op);
 }
 
+// Values a run cannot compute with are refused, each with its own text.
+TEST(KernelInterface, VerifyRefusesUnusableToolAndStepover) {
+    const double inf = HUGE_VAL;
+    struct Case {
+        std::vector<std::pair<int, double>> reals;
+        int toolType;
+        const char* problem;  // null: none of the texts below
+    } cases[] = {
+        {{{1, inf}, {18, 1}}, 2, "The cutter radius must be finite"},
+        {{{1, 3}, {18, inf}}, 2, "The stepover must be finite"},
+        {{{1, 3}, {2, 4}, {18, 1}}, 3, "The corner radius must not be larger than the cutter radius"},
+        {{{1, 3}, {2, -0.5}, {18, 1}}, 3, "The corner radius must not be negative"},
+        {{{1, 3}, {2, 1}, {18, 1}}, 3, nullptr},
+        {{{1, 3}, {2, 4}, {18, 1}}, 2, nullptr},  // a ball's corner is its radius, whatever was written
+    };
+    const char* texts[] = {"must be finite", "The corner radius"};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.problem ? c.problem : "none");
+        int op = createOperation(24, "TEST", 4, 0, 0);
+        setParameterDouble(op, 5, 0.01);
+        setParameterInt(op, 0, c.toolType);
+        for (auto [number, value] : c.reals) {
+            setParameterDouble(op, number, value);
+        }
+        std::string text = verifyText(op);
+        if (c.problem) {
+            EXPECT_NE(text.find(c.problem), std::string::npos) << text;
+        } else {
+            for (const char* t : texts) {
+                EXPECT_EQ(text.find(t), std::string::npos) << text;
+            }
+        }
+        deleteOperation(op);
+    }
+}
+
 // The 2D strategies and the boundary offset take the contours' tolerance
 // when parameter 5 was not written; the others need the parameter.
 TEST(KernelInterface, ContourStrategiesMayTakeTheContoursTolerance) {
