@@ -48,6 +48,8 @@ public:
         const StrategyParameters& p = job.parameters;
         LevelMachining machining(job, run);
         std::vector<Level> levels = horizontal_ ? flatLevels(machining, p) : plainLevels(machining);
+        if (horizontal_ && levels.empty())
+            run.warning("The part has no flat areas to clear");
         cam::ClearingParameters clearing = clearingParameters(job, p.roughingMaxStepover);
         std::vector<std::vector<cam::Ring>> regions(levels.size()), rings(levels.size());
         cam::Regions ops(p.tolerance);

@@ -271,6 +271,19 @@ TEST(LevelStrategies, HorizontalClearingCutsOnlyAtAndAboveTheFlats) {
     EXPECT_EQ(levels, (std::set<double>{-6, -5, 0}));
 }
 
+TEST(LevelStrategies, HorizontalClearingSaysWhenThePartHasNoFlats) {
+    StrategyJob job = jobFor(7, cam::test::hemisphere(10, 32), {{0, 1}, {1, 3}, {14, 2}, {26, 1}, {27, 2}});
+    auto strategy = createStrategy(7);
+    QuietRun run;
+    Toolpath path = strategy->generate(job, run);
+    strategy->order(job, run, path);
+    strategy->link(job, run, path);
+    for (const Pass& pass : path) {
+        EXPECT_NE(pass.kind, cam::kCutting);
+    }
+    EXPECT_EQ(run.warnings, std::vector<std::string>{"The part has no flat areas to clear"});
+}
+
 TEST(LevelStrategies, RestMachiningCutsOnlyWhereTheStockStands) {
     // Stock left at z = -2 over the pocket's left half.
     std::vector<cam::Triangle> stock;
