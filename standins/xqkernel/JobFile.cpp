@@ -9,6 +9,7 @@
 #include <picojson.h>
 
 #include "base/CodePage.h"
+#include "platform/os/FileSystem.h"
 
 namespace xqk {
 
@@ -212,26 +213,9 @@ std::string writeOutputText(Operation& operation) {
 
 bool saveJobFile(const JobInputs& job, const std::u16string& path) {
     try {
-        std::filesystem::path target(toUTF8(path));
-        std::filesystem::path temporary = target;
-        temporary += ".part";
-        {
-            std::ofstream out(temporary, std::ios::binary | std::ios::trunc);
-            if (!out)
-                return false;
-            out << writeJobText(job);
-            out.close();
-            if (!out) {
-                std::error_code ignored;
-                std::filesystem::remove(temporary, ignored);
-                return false;
-            }
-        }
-        std::error_code error;
-        std::filesystem::rename(temporary, target, error);
-        if (error)
-            std::filesystem::remove(temporary, error);
-        return !error;
+        // Written beside the target under a name of its own and renamed over
+        // it: a failure at any step leaves the target as it was.
+        return platform::replaceFile(toUTF8(path), writeJobText(job), 0644) == 0;
     } catch (...) {
         return false;
     }

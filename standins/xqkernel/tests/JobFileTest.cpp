@@ -91,6 +91,37 @@ TEST(JobFile, SavedJobReadsBackAndReplaysToTheSamePasses) {
     }
 }
 
+// A job is saved whole or not at all, and a failed save says so.
+TEST(JobFile, SaveAnswersWhetherTheFileWasWritten) {
+    qortest::TempFolder temp;
+    const std::filesystem::path dir = temp / "jobs";
+    std::filesystem::create_directory(dir);
+    int op = makeDrilling(1);
+    auto save = [&](const std::filesystem::path& path) {
+        std::u16string text = widen(path);
+        return saveJob(op, text.data(), static_cast<int>(text.size()));
+    };
+    std::filesystem::create_directory(dir / "folder.json");
+    std::ofstream(dir / "folder.json" / "inside.txt") << "kept";
+    std::ofstream(dir / "old.json.part") << "someone's file";
+    EXPECT_EQ(save(dir / "folder.json"), XQ_KERNEL_STATUS_ERROR);
+    EXPECT_TRUE(std::filesystem::is_directory(dir / "folder.json"));
+    EXPECT_EQ(readFile(dir / "folder.json" / "inside.txt"), "kept");
+    EXPECT_EQ(save(dir / "missing" / "job.json"), XQ_KERNEL_STATUS_ERROR);
+
+    // A good save replaces the old file and touches nothing beside it.
+    std::ofstream(dir / "old.json") << "old";
+    EXPECT_EQ(save(dir / "old.json"), XQ_KERNEL_STATUS_OK);
+    EXPECT_NE(readFile(dir / "old.json").find("\"kernelJob\""), std::string::npos);
+    EXPECT_EQ(readFile(dir / "old.json.part"), "someone's file");
+    size_t entries = 0;
+    for (const auto& entry : std::filesystem::directory_iterator(dir)) {
+        entries += entry.exists();
+    }
+    EXPECT_EQ(entries, 3u);  // the folder, old.json and old.json.part
+    deleteOperation(op);
+}
+
 TEST(JobFile, FailedRunAndBadJobsAreReported) {
     qortest::TempFolder dir;
     int op = makeDrilling(0);
