@@ -4,6 +4,8 @@
 #include <cmath>
 
 #include "geometry/Math.h"
+#include "standins/xqsimulation/CutterProfile.h"
+#include "standins/xqsimulation/HeightMap.h"
 
 namespace xqs {
 
@@ -141,6 +143,33 @@ void appendLineMoves(const std::vector<XQSegment>& segments, const Vector3D& off
         started = true;
         last = p;
     }
+}
+
+size_t cutMoves(HeightMap& map, const std::vector<LineMove>& moves,
+                const std::vector<CutterProfile>& profiles, int row0, int row1, const std::atomic<bool>& stop,
+                const std::function<void(size_t)>& progress) {
+    // Moves between two progress reports.
+    constexpr size_t kBatch = 1024;
+    double bandLow = map.centreY(row0), bandHigh = map.centreY(row1 - 1);
+    size_t reported = 0;
+    for (size_t k = 0; k < moves.size(); ++k) {
+        if (stop.load(std::memory_order_relaxed))
+            return k;
+        if (k - reported == kBatch) {
+            if (progress)
+                progress(k - reported);
+            reported = k;
+        }
+        const LineMove& m = moves[k];
+        const CutterProfile& tool = profiles[static_cast<size_t>(m.section)];
+        double reach = tool.getReach();
+        if (std::max(m.from.y, m.to.y) + reach < bandLow || std::min(m.from.y, m.to.y) - reach > bandHigh)
+            continue;
+        map.cut(m.from, m.to, tool, row0, row1);
+    }
+    if (progress)
+        progress(moves.size() - reported);
+    return moves.size();
 }
 
 }  // namespace xqs

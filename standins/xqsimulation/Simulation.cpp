@@ -23,8 +23,6 @@ constexpr double kMaxCells = XQ_SIMULATION_MAX_CELLS;
 // Share of the progress each stage of a run takes.
 constexpr double kFillShare = 0.05;
 constexpr double kCutShare = 0.85;
-// Moves a band cuts between two progress reports.
-constexpr size_t kMovesPerReport = 1024;
 // The most triangles a run hands out (2.4 GB of doubles); a finer stock fails
 // with a message instead of exhausting the memory.
 constexpr uint64_t kMaxTriangles = uint64_t{1} << 25;
@@ -326,26 +324,23 @@ std::string Simulation::compute() {
         std::vector<CutterProfile> profiles;
         std::vector<LineMove> moves;
         for (size_t i = 0; i < sections_.size(); ++i) {
+            if (stopping_.load())
+                return kStopped;
             profiles.emplace_back(sections_[i].tool);
             appendLineMoves(sections_[i].segments, sections_[i].offset, std::min(frame.dx, frame.dy) / 8,
                             static_cast<int>(i), moves);
         }
-        // Rows each move may reach, to pass over the others in a band.
-        std::vector<std::pair<double, double>> reachY;
-        reachY.reserve(moves.size());
-        for (const LineMove& m : moves) {
-            double reach = profiles[m.section].getReach();
-            reachY.emplace_back(std::min(m.from.y, m.to.y) - reach, std::max(m.from.y, m.to.y) + reach);
-        }
-
         unsigned cores = parallel_ ? std::max(1u, std::thread::hardware_concurrency()) : 1u;
         int threads = static_cast<int>(std::min(cores, 64u));
         int rows = frame.rows;
         int bands = std::min(rows, threads * 8);
 
+        // Every stage looks at the stop flag between rows (and batches of
+        // moves or triangles) inside its bands, so that a stop is noticed
+        // within a small piece of work whatever the size of a band.
         std::atomic<int> bandsDone{0};
         runBands(rows, bands, threads, stopping_, [&](int, int row0, int row1) {
-            stock_.fill(map, row0, row1);
+            stock_.fill(map, row0, row1, stopping_);
             progress_.store(kFillShare * (bandsDone.fetch_add(1) + 1) / bands);
         });
         if (stopping_.load())
@@ -354,27 +349,19 @@ std::string Simulation::compute() {
         std::atomic<uint64_t> movesDone{0};
         const double total = static_cast<double>(moves.size()) * bands;
         runBands(rows, bands, threads, stopping_, [&](int, int row0, int row1) {
-            double bandLow = map.centreY(row0), bandHigh = map.centreY(row1 - 1);
-            size_t counted = 0;
-            for (size_t k = 0; k < moves.size(); ++k) {
-                if (stopping_.load(std::memory_order_relaxed))
-                    return;
-                if (k - counted == kMovesPerReport) {
-                    uint64_t done = movesDone.fetch_add(k - counted) + (k - counted);
-                    progress_.store(kFillShare + kCutShare * (static_cast<double>(done) / total));
-                    counted = k;
-                }
-                if (reachY[k].second < bandLow || reachY[k].first > bandHigh)
-                    continue;
-                map.cut(moves[k].from, moves[k].to, profiles[moves[k].section], row0, row1);
-            }
-            movesDone.fetch_add(moves.size() - counted);
+            cutMoves(map, moves, profiles, row0, row1, stopping_, [&](size_t count) {
+                uint64_t done = movesDone.fetch_add(count) + count;
+                progress_.store(kFillShare + kCutShare * (static_cast<double>(done) / total));
+            });
         });
         if (stopping_.load())
             return kStopped;
 
-        runBands(rows, bands, threads, stopping_,
-                 [&](int, int row0, int row1) { StockMesh::roundHeights(map, heightStep_, row0, row1); });
+        runBands(rows, bands, threads, stopping_, [&](int, int row0, int row1) {
+            StockMesh::roundHeights(map, heightStep_, row0, row1, stopping_);
+        });
+        if (stopping_.load())
+            return kStopped;
         StockMesh mesh(map);
         std::vector<std::vector<double>> parts(static_cast<size_t>(bands));
         bandsDone.store(0);
@@ -382,7 +369,7 @@ std::string Simulation::compute() {
         runBands(rows, bands, threads, stopping_, [&](int band, int row0, int row1) {
             if (triangles.load() > kMaxTriangles)
                 return;
-            mesh.appendRows(row0, row1, parts[band]);
+            mesh.appendRows(row0, row1, parts[band], stopping_);
             triangles.fetch_add(parts[band].size() / 9);
             progress_.store(kFillShare + kCutShare +
                             (1 - kFillShare - kCutShare) * (bandsDone.fetch_add(1) + 1) / bands);

@@ -17,6 +17,9 @@ using namespace Math;
 
 namespace {
 
+// Triangles of a stock mesh between two looks at the stop flag.
+constexpr size_t kTrianglesPerCheck = 4096;
+
 bool isFinite(const Vector3D& v) { return std::isfinite(v.x) && std::isfinite(v.y) && std::isfinite(v.z); }
 
 void require(bool condition, const char* text) {
@@ -101,16 +104,18 @@ Stock Stock::mesh(std::vector<Vector3D> corners) {
     return stock;
 }
 
-void Stock::fill(HeightMap& map, int row0, int row1) const {
+int Stock::fill(HeightMap& map, int row0, int row1, const std::atomic<bool>& stop) const {
     const float bottom = static_cast<float>(map.getFrame().bottom);
     const int columns = map.getColumns();
-    for (int j = row0; j < row1; ++j)
-        std::fill(map.row(j), map.row(j) + columns, bottom);
     if (kind_ == Kind::kMesh) {
-        fillMesh(map, row0, row1);
-        return;
+        for (int j = row0; j < row1; ++j)
+            std::fill(map.row(j), map.row(j) + columns, bottom);
+        return fillMesh(map, row0, row1, stop) ? row1 - row0 : 0;
     }
     for (int j = row0; j < row1; ++j) {
+        if (stop.load(std::memory_order_relaxed))
+            return j - row0;
+        std::fill(map.row(j), map.row(j) + columns, bottom);
         float* cells = map.row(j);
         double cy = map.centreY(j);
         for (int i = 0; i < columns; ++i) {
@@ -127,12 +132,15 @@ void Stock::fill(HeightMap& map, int row0, int row1) const {
             cells[i] = static_cast<float>(height);
         }
     }
+    return row1 - row0;
 }
 
-void Stock::fillMesh(HeightMap& map, int row0, int row1) const {
+bool Stock::fillMesh(HeightMap& map, int row0, int row1, const std::atomic<bool>& stop) const {
     const auto& f = map.getFrame();
     const std::vector<Vector3D>& corners = *corners_;
     for (size_t t = 0; t + 2 < corners.size(); t += 3) {
+        if (t % (3 * kTrianglesPerCheck) == 0 && stop.load(std::memory_order_relaxed))
+            return false;
         const Vector3D &a = corners[t], &b = corners[t + 1], &c = corners[t + 2];
         double area = (b.x - a.x) * (c.y - a.y) - (b.y - a.y) * (c.x - a.x);
         if (std::abs(area) < getSquaredEpsilon())
@@ -163,6 +171,7 @@ void Stock::fillMesh(HeightMap& map, int row0, int row1) const {
             }
         }
     }
+    return true;
 }
 
 std::vector<Vector3D> readStockMesh(const std::u16string& path) {

@@ -2,6 +2,7 @@
 // The stock a simulation starts from: a box, a cylinder along X, Y or Z, or a
 // triangle mesh, and how each fills the height map.
 
+#include <atomic>
 #include <memory>
 #include <string>
 #include <vector>
@@ -33,11 +34,12 @@ public:
     // Sets every cell of rows [row0, row1) to the stock's height there: the
     // top of a box, the upper outline of a cylinder, the highest triangle a
     // vertical ray through the cell's centre meets; the bottom where there is
-    // no material.
-    void fill(HeightMap& map, int row0, int row1) const;
+    // no material. Looks at `stop` before each row (and each batch of a
+    // mesh's triangles) and gives up once it is set; answers the rows filled.
+    int fill(HeightMap& map, int row0, int row1, const std::atomic<bool>& stop) const;
 
 private:
-    void fillMesh(HeightMap& map, int row0, int row1) const;
+    bool fillMesh(HeightMap& map, int row0, int row1, const std::atomic<bool>& stop) const;
 
     Kind kind_ = Kind::kNone;
     Vector3D minimum_;

@@ -7,10 +7,13 @@
 
 namespace xqs {
 
-void StockMesh::roundHeights(HeightMap& map, double heightStep, int row0, int row1) {
+int StockMesh::roundHeights(HeightMap& map, double heightStep, int row0, int row1,
+                            const std::atomic<bool>& stop) {
     const double top = map.getFrame().top;
     const float empty = static_cast<float>(map.getFrame().bottom);
     for (int j = row0; j < row1; ++j) {
+        if (stop.load(std::memory_order_relaxed))
+            return j - row0;
         float* cells = map.row(j);
         for (int i = 0; i < map.getColumns(); ++i) {
             float h = cells[i];
@@ -23,6 +26,7 @@ void StockMesh::roundHeights(HeightMap& map, double heightStep, int row0, int ro
             }
         }
     }
+    return row1 - row0;
 }
 
 StockMesh::StockMesh(const HeightMap& map)
@@ -37,8 +41,11 @@ StockMesh::StockMesh(const HeightMap& map)
         lineY_.push_back(map.lineY(j));
 }
 
-void StockMesh::appendRows(int row0, int row1, std::vector<double>& triangles) const {
+int StockMesh::appendRows(int row0, int row1, std::vector<double>& triangles,
+                          const std::atomic<bool>& stop) const {
     for (int j = row0; j < row1; ++j) {
+        if (stop.load(std::memory_order_relaxed))
+            return j - row0;
         appendTops(j, triangles);
         appendBottoms(j, triangles);
         appendWalls(j, triangles);
@@ -47,6 +54,7 @@ void StockMesh::appendRows(int row0, int row1, std::vector<double>& triangles) c
         // The walls along the far side of the last row.
         appendWalls(rows_, triangles);
     }
+    return row1 - row0;
 }
 
 void StockMesh::appendTops(int j, std::vector<double>& out) const {

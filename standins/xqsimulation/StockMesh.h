@@ -7,6 +7,7 @@
 // (no corner of one lies inside another's edge), so every edge of the mesh is
 // used as often in one direction as in the other.
 
+#include <atomic>
 #include <cstddef>
 #include <vector>
 
@@ -19,16 +20,19 @@ public:
     // Sets the cells of rows [row0, row1) to the levels the mesh shows: with
     // `heightStep` above zero each height rounded up to a whole number of
     // steps below the top of the stock, and every cell without material to
-    // the bottom.
-    static void roundHeights(HeightMap& map, double heightStep, int row0, int row1);
+    // the bottom. Gives up once `stop` is set (looked at before each row);
+    // answers the rows done.
+    static int roundHeights(HeightMap& map, double heightStep, int row0, int row1,
+                            const std::atomic<bool>& stop);
 
     // A mesh of a map whose every row went through roundHeights.
     explicit StockMesh(const HeightMap& map);
 
     int getRows() const { return rows_; }
     // Appends the triangles that belong to rows [row0, row1) (nine doubles
-    // each); all rows in any split give the whole mesh.
-    void appendRows(int row0, int row1, std::vector<double>& triangles) const;
+    // each); all rows in any split give the whole mesh. Gives up once `stop`
+    // is set (looked at before each row); answers the rows done.
+    int appendRows(int row0, int row1, std::vector<double>& triangles, const std::atomic<bool>& stop) const;
 
 private:
     struct Point {

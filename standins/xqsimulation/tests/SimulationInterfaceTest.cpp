@@ -10,6 +10,10 @@
 
 #include "SimulationTestSupport.h"
 #include "TestPaths.h"
+#include "standins/xqsimulation/CutterProfile.h"
+#include "standins/xqsimulation/SectionMoves.h"
+#include "standins/xqsimulation/Stock.h"
+#include "standins/xqsimulation/StockMesh.h"
 
 namespace xqs::test {
 namespace {
@@ -148,6 +152,51 @@ TEST(SimulationInterface, StopEndsALongRunWithoutOutput) {
     // Deleting a running simulation stops it as well.
     ASSERT_EQ(XQSimulation_process(simulation, 1), XQ_KERNEL_STATUS_OK);
     XQSimulation_deleteOperation(simulation);
+}
+
+// A stop is noticed inside a band of rows, not only between bands: each
+// stage, handed a band of every row with the flag already set, does at most
+// one row (or no move) of it.
+TEST(SimulationInterface, EveryStageLooksAtTheStopWithinItsRows) {
+    GridFrame frame;
+    frame.columns = 40;
+    frame.rows = 3000;
+    frame.dx = frame.dy = 0.1;
+    frame.top = 10;
+    HeightMap map(frame);
+    Stock stock = Stock::box(Vector3D(0, 0, 0), Vector3D(4, 300, 10));
+    CutterProfile ball(ToolShape{kBall, 1});
+    std::vector<LineMove> moves;
+    for (int k = 0; k < 2000; ++k) {
+        moves.push_back({Vector3D(0, 0.15 * k, 5), Vector3D(4, 0.15 * k, 5), 0});
+    }
+    size_t reported = 0;
+    auto progress = [&](size_t count) { reported += count; };
+    for (bool stopped : {true, false}) {
+        SCOPED_TRACE(stopped);
+        const std::atomic<bool> stop{stopped};
+        int all = frame.rows;
+        EXPECT_EQ(stock.fill(map, 0, all, stop), stopped ? 0 : all);
+        if (!stopped) {
+            EXPECT_EQ(cutMoves(map, moves, {ball}, 0, all, stop, progress), moves.size());
+            EXPECT_EQ(reported, moves.size());
+        } else {
+            EXPECT_EQ(cutMoves(map, moves, {ball}, 0, all, stop, progress), 0u);
+        }
+        EXPECT_EQ(StockMesh::roundHeights(map, 0.5, 0, all, stop), stopped ? 0 : all);
+        if (!stopped) {
+            std::vector<double> triangles;
+            StockMesh mesh(map);
+            EXPECT_EQ(mesh.appendRows(0, all, triangles, stop), all);
+            EXPECT_TRUE(isClosed(triangles, false));
+        }
+    }
+    // A stopped mesh stage leaves its rows after the first look.
+    StockMesh mesh(map);
+    std::vector<double> triangles;
+    const std::atomic<bool> stop{true};
+    EXPECT_EQ(mesh.appendRows(0, frame.rows, triangles, stop), 0);
+    EXPECT_TRUE(triangles.empty());
 }
 
 TEST(SimulationInterface, SimulationsInTwoThreadsAreIndependent) {

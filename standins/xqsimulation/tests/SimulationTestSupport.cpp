@@ -92,8 +92,9 @@ HeightMap heightsOf(const std::vector<double>& triangles, const GridFrame& frame
     std::vector<Vector3D> corners;
     for (size_t i = 0; i + 3 <= triangles.size(); i += 3)
         corners.emplace_back(triangles[i], triangles[i + 1], triangles[i + 2]);
+    const std::atomic<bool> running{false};
     if (corners.size() >= 3)
-        Stock::mesh(std::move(corners)).fill(map, 0, frame.rows);
+        Stock::mesh(std::move(corners)).fill(map, 0, frame.rows, running);
     return map;
 }
 
