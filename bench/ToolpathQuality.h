@@ -85,16 +85,30 @@ inline double distanceToSegment(const Vector3D& p, const PathSegment& s) {
             return (p - arc.getPoint(angle / arc.sweep)).getLength();
         return std::min((p - s.start).getLength(), (p - s.end).getLength());
     }
-    // Helix or spiral: fine chords.
+    // Helix or spiral: the nearest of fine samples, then a golden-section search
+    // about it (chords alone would lie inside the curve by their sag).
     const int pieces = 256;
-    double best = (p - s.start).getLength();
-    Vector3D previous = s.start;
+    auto distanceAt = [&](double t) { return (p - arc.getPoint(t)).getLength(); };
+    int nearest = 0;
+    double best = distanceAt(0);
     for (int i = 1; i <= pieces; ++i) {
-        Vector3D q = arc.getPoint(static_cast<double>(i) / pieces);
-        best = std::min(best, distanceToLine(p, previous, q));
-        previous = q;
+        double d = distanceAt(static_cast<double>(i) / pieces);
+        if (d < best) {
+            best = d;
+            nearest = i;
+        }
     }
-    return best;
+    double lo = std::max(0, nearest - 1) / double(pieces),
+           hi = std::min(pieces, nearest + 1) / double(pieces);
+    const double ratio = 0.6180339887498949;
+    for (int k = 0; k < 60; ++k) {
+        double a = hi - ratio * (hi - lo), b = lo + ratio * (hi - lo);
+        if (distanceAt(a) < distanceAt(b))
+            hi = b;
+        else
+            lo = a;
+    }
+    return std::min(best, distanceAt((lo + hi) / 2));
 }
 
 inline double segmentLength(const PathSegment& s) {

@@ -176,13 +176,17 @@ Circle2D CommonOptimizationFilter::fitCircle(const Vector2D* list, uint32_t n, b
 double CommonOptimizationFilter::arcDeviation(const Plane& plane, uint32_t last, const Circle2D& circle) {
     const Vector2D c = circle.getCenter();
     const double r = circle.radius;
-    double h = std::fabs((plane.project(at(last).position) - c).length() - r);
+    Vector2D q = plane.project(currentPosition);
+    // The arc leaves from the current position, which the fit may miss by a
+    // little: its radius then runs from that distance to r, so a point's
+    // distance from the circle counts with that difference added.
+    const double startOff = std::fabs((q - c).length() - r);
+    double h = std::fabs((plane.project(at(last).position) - c).length() - r) + startOff;
     if (h > tolerance)
         return 2 * toleranceSquared;
-    Vector2D q = plane.project(currentPosition);
     for (uint32_t i = 0; i <= last; ++i) {
         Vector2D e = plane.project(at(i).position);
-        h = std::max(h, std::fabs((e - c).length() - r));
+        h = std::max(h, std::fabs((e - c).length() - r) + startOff);
         if (h > tolerance)
             break;
         // A chord cuts inside the circle by its nearest approach to the centre.

@@ -307,3 +307,31 @@ TEST(ToolpathStreamOptimizationFilterTest, RandomPolylinesStayWithinBounds) {
         }
     }
 }
+
+// An Archimedean spiral in one-degree points (its radius grows as it turns,
+// so no circle fits a long stretch of it exactly): every input point stays
+// within the tolerance of the output, arcs or not.
+TEST(ToolpathStreamOptimizationFilterTest, SpiralStaysWithinTheTolerance) {
+    for (double tolerance : {0.01, T}) {
+        std::vector<Vector3D> path;
+        for (int i = 0; i < 2600; ++i) {
+            double a = i * M_PI / 180;
+            double r = 1 + 0.5 * a / (2 * M_PI);
+            path.emplace_back(r * std::cos(a), r * std::sin(a), -2);
+        }
+        for (bool arcs : {false, true}) {
+            SCOPED_TRACE(testing::Message() << "tolerance " << tolerance << " arcs " << arcs);
+            OptimizationParameters p = millimetres();
+            p.tolerance = tolerance;
+            FilterRun run(p);
+            if (!arcs) {
+                run.filter.arcPlanes = false;
+                run.filter.fitArcs = false;
+            }
+            run.cut(path);
+            QualityScore score = scoreToolpath(path, run.out.segments);
+            EXPECT_LE(score.inputDeviation, tolerance * (1 + 1e-9));
+            EXPECT_LE(score.largestGap, tolerance);
+        }
+    }
+}
