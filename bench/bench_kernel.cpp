@@ -1,10 +1,13 @@
 // Machining units of the toolpath kernel.
 //
-// DropCutter/<triangles>/<threads>: ball cutter of radius 3 at random points over
-// a wavy 100 x 100 mm surface of 10k, 100k or 1M triangles, on one thread and on
-// every processor; "points/s" is what a 3D strategy gets. DropCutterOracle is the
-// brute-force reference (every triangle, every contact) on the same meshes.
-// MeshIndexBuild: the bucket grid of each mesh.
+// DropCutter/<triangles>/<shape>/<threads>: a ball (shape 0) of radius 3 or a
+// bull nose (shape 1) of radius 3 and corner 1 at random points over a wavy
+// 100 x 100 mm surface of 10k, 100k or 1M triangles, on one thread and on
+// every processor; "points/s" is what a 3D strategy gets, "points/CPU-s" the
+// points per second of processor time of the whole process, which stays fair
+// when other programs share the machine. DropCutterOracle is the brute-force
+// reference (every triangle, every contact) on the same meshes and cutters.
+// MeshIndexBuild: the index of each mesh, with its processor time.
 // ParallelFinishing: the 100k-triangle surface at 0.01 mm tolerance, 1 mm
 // stepover, zig-zag; counters give the cutter-location points and output bytes
 // (56 per move, the size of the kernel's segment record).
@@ -12,6 +15,7 @@
 // one level; counters give the rings' moves.
 
 #include <benchmark/benchmark.h>
+#include <time.h>
 
 #include <cmath>
 #include <memory>
@@ -50,6 +54,16 @@ const MeshIndex& wavyIndex(int count) {
     return *cache[slot];
 }
 
+// Shape 0: ball of radius 3; 1: bull nose of radius 3, corner 1.
+Cutter cutterOf(int64_t shape) { return shape == 0 ? Cutter{3, 3} : Cutter{3, 1}; }
+
+// Processor time of the whole process, every thread included.
+double processSeconds() {
+    timespec t{};
+    clock_gettime(CLOCK_PROCESS_CPUTIME_ID, &t);
+    return static_cast<double>(t.tv_sec) + 1e-9 * static_cast<double>(t.tv_nsec);
+}
+
 std::vector<std::pair<double, double>> randomPoints(size_t count) {
     std::mt19937_64 random(1);
     std::uniform_real_distribution<double> coordinate(0, 100);
@@ -63,11 +77,13 @@ std::vector<std::pair<double, double>> randomPoints(size_t count) {
 void DropCutter_(benchmark::State& state) {
     const MeshIndex& index = wavyIndex(static_cast<int>(state.range(0)));
     unsigned threads =
-        state.range(1) ? static_cast<unsigned>(state.range(1)) : std::thread::hardware_concurrency();
-    DropCutter cutter(index, {3, 3});
+        state.range(2) ? static_cast<unsigned>(state.range(2)) : std::thread::hardware_concurrency();
+    DropCutter cutter(index, cutterOf(state.range(1)));
     const size_t batch = 65536;
     auto points = randomPoints(batch);
+    double cpu = 0;
     for (auto _ : state) {
+        double start = processSeconds();
         std::vector<double> sums(threads, 0);
         auto work = [&](unsigned t) {
             for (size_t k = t; k < batch; k += threads) {
@@ -83,36 +99,47 @@ void DropCutter_(benchmark::State& state) {
             thread.join();
         }
         benchmark::DoNotOptimize(sums);
+        cpu += processSeconds() - start;
     }
-    state.counters["points/s"] =
-        benchmark::Counter(static_cast<double>(batch * state.iterations()), benchmark::Counter::kIsRate);
+    double total = static_cast<double>(batch * state.iterations());
+    state.counters["points/s"] = benchmark::Counter(total, benchmark::Counter::kIsRate);
+    state.counters["points/CPU-s"] = total / cpu;
     state.counters["threads"] = threads;
 }
 BENCHMARK(DropCutter_)
     ->Name("DropCutter")
-    ->ArgsProduct({{10000, 100000, 1000000}, {1, 0}})
+    ->ArgsProduct({{10000, 100000, 1000000}, {0, 1}, {1, 0}})
     ->UseRealTime()
     ->Unit(benchmark::kMillisecond);
 
 void DropCutterOracle(benchmark::State& state) {
     const auto& mesh = wavyMesh(static_cast<int>(state.range(0)));
+    Cutter cutter = cutterOf(state.range(1));
     auto points = randomPoints(64);
     size_t k = 0;
+    double cpu = 0;
     for (auto _ : state) {
+        double start = processSeconds();
         auto [x, y] = points[k++ % points.size()];
-        benchmark::DoNotOptimize(dropCutterBruteForce(mesh, {3, 3}, x, y));
+        benchmark::DoNotOptimize(dropCutterBruteForce(mesh, cutter, x, y));
+        cpu += processSeconds() - start;
     }
     state.counters["points/s"] =
         benchmark::Counter(static_cast<double>(state.iterations()), benchmark::Counter::kIsRate);
+    state.counters["points/CPU-s"] = static_cast<double>(state.iterations()) / cpu;
 }
-BENCHMARK(DropCutterOracle)->Arg(10000)->Arg(100000)->Arg(1000000)->Unit(benchmark::kMillisecond);
+BENCHMARK(DropCutterOracle)->ArgsProduct({{10000, 100000, 1000000}, {0, 1}})->Unit(benchmark::kMillisecond);
 
 void MeshIndexBuild(benchmark::State& state) {
     const auto& mesh = wavyMesh(static_cast<int>(state.range(0)));
+    double cpu = 0;
     for (auto _ : state) {
+        double start = processSeconds();
         MeshIndex index(mesh, 3.0);
         benchmark::DoNotOptimize(index.getCellSize());
+        cpu += processSeconds() - start;
     }
+    state.counters["CPU-s"] = cpu / static_cast<double>(state.iterations());
 }
 BENCHMARK(MeshIndexBuild)->Arg(10000)->Arg(100000)->Arg(1000000)->Unit(benchmark::kMillisecond);
 

@@ -12,6 +12,9 @@ namespace {
 
 enum Shape { kFlat, kBall, kBull };
 
+// The bull nose's edge contact is found to within this height (mm).
+constexpr double kEdgeHeightTolerance = 1e-12;
+
 // The offset cutter: radius R, corner r, the corner circle's radius R - r.
 struct Profile {
     double R;
@@ -200,6 +203,123 @@ double triangleTip(int shape, const Profile& p, const Triangle& t, double x, dou
     return best;
 }
 
+// The fast road over the index's pieces: the same contacts as above, with
+// each facet's plane, and each edge's direction and length, worked out once.
+
+double facetTip(const Profile& p, const MeshIndex::Facet& f, double x, double y) {
+    double cx = x - p.Rc * f.hx, cy = y - p.Rc * f.hy;
+    double zc = f.az + (p.r - f.nx * (cx - f.ax) - f.ny * (cy - f.ay)) / f.nz;
+    double qx = cx - p.r * f.nx, qy = cy - p.r * f.ny;
+    double s0 = (f.bx - f.ax) * (qy - f.ay) - (f.by - f.ay) * (qx - f.ax);
+    double s1 = (f.cx - f.bx) * (qy - f.by) - (f.cy - f.by) * (qx - f.bx);
+    double s2 = (f.ax - f.cx) * (qy - f.cy) - (f.ay - f.cy) * (qx - f.cx);
+    bool inside = (s0 >= 0 && s1 >= 0 && s2 >= 0) || (s0 <= 0 && s1 <= 0 && s2 <= 0);
+    return inside ? zc - p.r : kNoContact;
+}
+
+EdgeView viewEdge(const Profile& p, const MeshIndex::Edge& edge, double x, double y) {
+    EdgeView e{};
+    double wx = x - edge.ax, wy = y - edge.ay;
+    double cross = wx * edge.uy - wy * edge.ux;
+    e.d = std::fabs(cross);
+    if (e.d > p.R) {
+        return e;
+    }
+    e.length = edge.length;
+    e.foot = wx * edge.ux + wy * edge.uy;
+    double w = std::sqrt(p.R * p.R - e.d * e.d);
+    e.lo = std::max(0.0, e.foot - w);
+    e.hi = std::min(e.length, e.foot + w);
+    e.slope = edge.slope;
+    e.valid = e.lo <= e.hi;
+    return e;
+}
+
+double flatEdgeTip(const EdgeView& e, double az) { return az + e.slope * (e.slope > 0 ? e.hi : e.lo); }
+
+double ballEdgeTip(const Profile& p, const EdgeView& e, double az) {
+    double section = std::sqrt(std::max(0.0, p.R * p.R - e.d * e.d));
+    double root = std::sqrt(1 + e.slope * e.slope);
+    double contact = e.foot + section * e.slope / root;
+    if (contact < 0 || contact > e.length) {
+        return kNoContact;  // the touch is beyond an end: the vertex there answers
+    }
+    return az + e.slope * e.foot + section * root - p.R;
+}
+
+// Bull nose: tip(s) is concave along the edge (see generalEdgeTip). Where the
+// axis passes within the flat's radius the tip follows the edge's slope, so
+// the highest point lies beyond that stretch; past it the tip's slope falls
+// strictly, and a Newton search kept inside a bracket finds where it turns.
+// The search stops once the height still to be gained (the width of the
+// bracket times the smaller slope at its ends) is below the tolerance, and
+// answers the higher end: never above the true contact.
+double bullEdgeTip(const Profile& p, const EdgeView& e, double az) {
+    double lo = e.lo, hi = e.hi;
+    auto tipAt = [&](double s) {
+        return az + e.slope * s - p.height(std::min(std::hypot(e.d, s - e.foot), p.R));
+    };
+    if (e.d < p.Rc) {
+        double half = std::sqrt(p.Rc * p.Rc - e.d * e.d);
+        double f0 = e.foot - half, f1 = e.foot + half;
+        if (f1 >= lo && f0 <= hi) {
+            if (e.slope > 0) {
+                if (f1 >= hi) {
+                    return tipAt(hi);
+                }
+                lo = f1;
+            } else if (e.slope < 0) {
+                if (f0 <= lo) {
+                    return tipAt(lo);
+                }
+                hi = f0;
+            } else {
+                return az;
+            }
+        }
+    }
+    const double r2 = p.r * p.r;
+    // The tip's slope at s, and its rate of change.
+    auto slopeAt = [&](double s, double& change) {
+        double t = s - e.foot;
+        double rho = std::hypot(e.d, t);
+        double u = rho - p.Rc;
+        double w = r2 - u * u;
+        if (!(w > 0)) {
+            change = -HUGE_VAL;
+            return t > 0 ? -HUGE_VAL : HUGE_VAL;
+        }
+        if (!(u > 0) || !(rho > 0)) {
+            change = 0;
+            return e.slope;
+        }
+        double root = std::sqrt(w);
+        double rise = u / root, bend = r2 / (w * root), c = t / rho;
+        change = -(bend * c * c + rise * (1 - c * c) / rho);
+        return e.slope - rise * c;
+    };
+    double change = 0;
+    double gLo = slopeAt(lo, change), gHi = slopeAt(hi, change);
+    if (!(gLo > 0)) {
+        return tipAt(lo);
+    }
+    if (!(gHi < 0)) {
+        return tipAt(hi);
+    }
+    double s = 0.5 * (lo + hi);
+    for (int i = 0; i < 200 && (hi - lo) * std::min(gLo, -gHi) > kEdgeHeightTolerance; ++i) {
+        double g = slopeAt(s, change);
+        if (g > 0) {
+            lo = s, gLo = g;
+        } else {
+            hi = s, gHi = g;
+        }
+        double next = change < 0 ? s - g / change : lo;
+        s = next > lo && next < hi ? next : 0.5 * (lo + hi);
+    }
+    return std::max(tipAt(lo), tipAt(hi));
+}
+
 }  // namespace
 
 DropCutter::DropCutter(const MeshIndex& mesh, const Cutter& cutter) : mesh_(mesh) {
@@ -211,45 +331,90 @@ DropCutter::DropCutter(const MeshIndex& mesh, const Cutter& cutter) : mesh_(mesh
 }
 
 double DropCutter::getTipZ(double x, double y) const {
-    Profile p{radius_, corner_, radius_ - corner_};
-    double reach2 = radius_ * radius_;
-    const auto& triangles = mesh_.getTriangles();
-    // Branch and bound: no contact with a triangle lies above its top less the
-    // cutter's rise at the triangle box's nearest distance; the triangles are
-    // tried from the highest such bound down until the bound falls below the best.
-    // Triangles over the axis are tried at once: they give a good first bound.
-    thread_local std::vector<std::pair<double, uint32_t>> candidates;
-    candidates.clear();
+    const Profile p{radius_, corner_, radius_ - corner_};
+    const double reach2 = radius_ * radius_;
+    const auto& cells = mesh_.getCells();
+    const auto& levels = mesh_.getLevels();
+    const auto& facets = mesh_.getFacets();
+    const auto& vertices = mesh_.getVertices();
+    const auto& edges = mesh_.getEdges();
     double best = kNoContact;
-    mesh_.forEachInBox(x - radius_, y - radius_, x + radius_, y + radius_,
-                       [&](uint32_t index, const MeshIndex::Box& box) {
-                           double dx = std::max({box.minX - x, 0.0, x - box.maxX});
-                           double dy = std::max({box.minY - y, 0.0, y - box.maxY});
-                           double d2 = dx * dx + dy * dy;
-                           if (d2 > reach2 || box.maxZ <= best) {
-                               return;
-                           }
-                           if (d2 == 0) {
-                               best = std::max(best, triangleTip(shape_, p, triangles[index], x, y));
-                               return;
-                           }
-                           double bound = d2 > p.Rc * p.Rc ? box.maxZ - p.height(std::sqrt(d2)) : box.maxZ;
-                           if (bound > best) {
-                               candidates.emplace_back(bound, index);
-                           }
-                       });
-    auto end = std::remove_if(candidates.begin(), candidates.end(),
-                              [best](const std::pair<double, uint32_t>& c) { return c.first <= best; });
-    candidates.erase(end, candidates.end());
-    std::make_heap(candidates.begin(), candidates.end());
-    while (!candidates.empty() && candidates.front().first > best) {
-        std::pop_heap(candidates.begin(), candidates.end());
-        const Triangle& t = triangles[candidates.back().second];
-        // The drop onto the triangle's whole plane is a cheaper, often tighter bound.
-        if (facetTip(p, t, x, y, true) > best) {
-            best = std::max(best, triangleTip(shape_, p, t, x, y));
+    // Best first: the cell whose contents might lie highest, until no cell
+    // left can beat the best contact found. A cell's contents lie below its
+    // highest point less the cutter's rise at the nearest distance of its box.
+    struct Candidate {
+        double bound;
+        uint32_t level;
+        uint32_t i;
+        uint32_t j;
+        bool operator<(const Candidate& other) const { return bound < other.bound; }
+    };
+    thread_local std::vector<Candidate> heap;
+    heap.clear();
+    auto consider = [&](uint32_t level, uint32_t i, uint32_t j) {
+        const MeshIndex::Cell& c =
+            cells[levels[level].first + j * static_cast<uint32_t>(levels[level].columns) + i];
+        if (!(c.maxZ > best)) {
+            return;
         }
-        candidates.pop_back();
+        double dx = std::max({c.minX - x, 0.0, x - c.maxX});
+        double dy = std::max({c.minY - y, 0.0, y - c.maxY});
+        double d2 = dx * dx + dy * dy;
+        if (d2 > reach2) {
+            return;
+        }
+        double bound = d2 > p.Rc * p.Rc ? c.maxZ - p.height(std::sqrt(d2)) : c.maxZ;
+        if (bound > best) {
+            heap.push_back({bound, level, i, j});
+            std::push_heap(heap.begin(), heap.end());
+        }
+    };
+    consider(static_cast<uint32_t>(levels.size() - 1), 0, 0);
+    while (!heap.empty() && heap.front().bound > best) {
+        std::pop_heap(heap.begin(), heap.end());
+        const Candidate top = heap.back();
+        heap.pop_back();
+        const uint32_t index =
+            levels[top.level].first + top.j * static_cast<uint32_t>(levels[top.level].columns) + top.i;
+        const MeshIndex::Cell& cell = cells[index];
+        const MeshIndex::Cell& next = cells[index + 1];
+        for (uint32_t k = cell.vertices; k < next.vertices; ++k) {
+            const Vector3D& v = vertices[k];
+            if (v.z > best) {
+                best = std::max(best, vertexTip(p, v, x, y));
+            }
+        }
+        for (uint32_t k = cell.facets; k < next.facets; ++k) {
+            best = std::max(best, facetTip(p, facets[k], x, y));
+        }
+        for (uint32_t k = cell.edges; k < next.edges; ++k) {
+            const MeshIndex::Edge& edge = edges[k];
+            if (edge.az <= best && edge.az + edge.slope * edge.length <= best) {
+                continue;
+            }
+            EdgeView e = viewEdge(p, edge, x, y);
+            if (!e.valid) {
+                continue;
+            }
+            // Its highest reachable point less the least rise of the cutter there.
+            double top = edge.az + edge.slope * (edge.slope > 0 ? e.hi : e.lo);
+            if (!(top - (e.d > p.Rc ? p.height(e.d) : 0) > best)) {
+                continue;
+            }
+            double tip = shape_ == kFlat   ? flatEdgeTip(e, edge.az)
+                         : shape_ == kBall ? ballEdgeTip(p, e, edge.az)
+                                           : bullEdgeTip(p, e, edge.az);
+            best = std::max(best, tip);
+        }
+        if (top.level > 0) {
+            const MeshIndex::Level& below = levels[top.level - 1];
+            for (uint32_t j = 2 * top.j; j <= 2 * top.j + 1 && j < static_cast<uint32_t>(below.rows); ++j) {
+                for (uint32_t i = 2 * top.i; i <= 2 * top.i + 1 && i < static_cast<uint32_t>(below.columns);
+                     ++i) {
+                    consider(top.level - 1, i, j);
+                }
+            }
+        }
     }
     return best == kNoContact ? kNoContact : best + axialLift_;
 }

@@ -1,6 +1,15 @@
 #pragma once
-// A triangle mesh in a uniform XY bucket grid, built once and then only read,
-// so that any number of threads may query it at the same time.
+// A triangle mesh prepared for drop-cutter queries, built once and then only
+// read, so that any number of threads may query it at the same time.
+//
+// The mesh is taken apart into the pieces a cutter can touch: facets (with
+// their plane), vertices and edges, each shared vertex and edge once. The
+// pieces sit in the cells of a grid pyramid: the finest cells follow the
+// triangles' size, each coarser level has cells twice as wide, and a piece
+// lives in the cell of the finest level wide enough for it, the one holding
+// its middle. Every cell keeps the box of what it and the cells below it
+// hold and their highest point, so that a search can pass over whole cells
+// that cannot hold a higher contact than one already found.
 
 #include <cstdint>
 #include <vector>
@@ -17,76 +26,71 @@ struct Triangle {
 
 class MeshIndex {
 public:
-    // XY box and highest Z of one triangle, rounded outwards to floats.
-    struct Box {
+    // A facet's plane, its unit normal turned upwards (nz above 0, vertical
+    // facets are left out), with the unit of its horizontal part (0 for a
+    // level facet) and its corners.
+    struct Facet {
+        double nx, ny, nz;
+        double hx, hy;
+        double ax, ay, az;
+        double bx, by;
+        double cx, cy;
+    };
+    // An edge that is not vertical: its start, the unit of its horizontal
+    // direction, its horizontal length and its rise per unit of that length.
+    struct Edge {
+        double ax, ay, az;
+        double ux, uy;
+        double length;
+        double slope;
+    };
+    // A cell: the XY box of what it and the cells below it hold and their
+    // highest Z (rounded outwards to floats; empty: maxZ is -infinity), and
+    // where its facets, vertices and edges begin in their lists (they end
+    // where the next cell's begin).
+    struct Cell {
         float minX, minY, maxX, maxY, maxZ;
+        uint32_t facets, vertices, edges;
+    };
+    struct Level {
+        int columns;
+        int rows;
+        double cellSize;
+        uint32_t first;  // index of the level's first cell
     };
 
-    // cellSize <= 0 picks one from the mean triangle size. Degenerate triangles
-    // (no area in space) are kept: their vertices and edges still touch a tool.
-    explicit MeshIndex(std::vector<Triangle> triangles, double cellSize = 0);
+    // `reach`, when positive, is the reach of the cutter the mesh will be cut
+    // with: the finest cells are kept no wider than half of it. Degenerate
+    // triangles (no area in space) give no facet, but their vertices and edges
+    // still touch a tool; triangles with a coordinate that is not finite are
+    // left out of the pieces.
+    explicit MeshIndex(std::vector<Triangle> triangles, double reach = 0);
 
     const std::vector<Triangle>& getTriangles() const { return triangles_; }
-    const std::vector<Box>& getBoxes() const { return boxes_; }
     bool isEmpty() const { return triangles_.empty(); }
     // Corners of the mesh's box; both zero for an empty mesh.
     const Vector3D& getMinimum() const { return minimum_; }
     const Vector3D& getMaximum() const { return maximum_; }
-    double getCellSize() const { return cellSize_; }
+    // Width of the finest cells.
+    double getCellSize() const { return levels_.empty() ? 0 : levels_.front().cellSize; }
 
-    // Calls visit(index, box) exactly once for every triangle whose XY box meets
-    // the closed box [x0, x1] x [y0, y1]: a triangle spread over several cells is
-    // visited only from the cell holding the low corner of the overlap. The boxes
-    // are stored with the cells' entries, so that a query reads memory in order.
-    template <class Visit>
-    void forEachInBox(double x0, double y0, double x1, double y1, Visit&& visit) const {
-        if (triangles_.empty() || x1 < minimum_.x || y1 < minimum_.y || x0 > maximum_.x || y0 > maximum_.y) {
-            return;
-        }
-        int i0 = cellX(x0), i1 = cellX(x1), j0 = cellY(y0), j1 = cellY(y1);
-        for (int j = j0; j <= j1; ++j) {
-            for (int i = i0; i <= i1; ++i) {
-                size_t cell = static_cast<size_t>(j) * static_cast<size_t>(columns_) + static_cast<size_t>(i);
-                for (uint32_t k = offsets_[cell]; k < offsets_[cell + 1]; ++k) {
-                    const Entry& entry = entries_[k];
-                    const Box& box = entry.box;
-                    if (box.maxX < x0 || box.minX > x1 || box.maxY < y0 || box.minY > y1) {
-                        continue;
-                    }
-                    if (cellX(box.minX > x0 ? box.minX : x0) != i ||
-                        cellY(box.minY > y0 ? box.minY : y0) != j) {
-                        continue;
-                    }
-                    visit(entry.index, box);
-                }
-            }
-        }
-    }
+    const std::vector<Facet>& getFacets() const { return facets_; }
+    const std::vector<Vector3D>& getVertices() const { return vertices_; }
+    const std::vector<Edge>& getEdges() const { return edges_; }
+    // Finest level first; the last level has one cell, the root. Every cell
+    // is followed by a sentinel whose lists begin where the last one's end.
+    const std::vector<Level>& getLevels() const { return levels_; }
+    const std::vector<Cell>& getCells() const { return cells_; }
 
 private:
-    int cellX(double x) const { return clampCell((x - minimum_.x) * inverseCell_, columns_); }
-    int cellY(double y) const { return clampCell((y - minimum_.y) * inverseCell_, rows_); }
-    static int clampCell(double v, int count) {
-        if (!(v > 0)) {
-            return 0;
-        }
-        return v >= count - 1 ? count - 1 : static_cast<int>(v);
-    }
-
     std::vector<Triangle> triangles_;
-    struct Entry {
-        Box box;
-        uint32_t index;
-    };
-    std::vector<Box> boxes_;
-    std::vector<uint32_t> offsets_;
-    std::vector<Entry> entries_;
+    std::vector<Facet> facets_;
+    std::vector<Vector3D> vertices_;
+    std::vector<Edge> edges_;
+    std::vector<Level> levels_;
+    std::vector<Cell> cells_;
     Vector3D minimum_;
     Vector3D maximum_;
-    double cellSize_ = 1;
-    double inverseCell_ = 1;
-    int columns_ = 1;
-    int rows_ = 1;
 };
 
 }  // namespace xqk::cam

@@ -78,6 +78,46 @@ TEST(DropCutter, MatchesTheBruteForceOracleOnRandomMeshes) {
     }
 }
 
+// A closed surface of shared vertices and edges, as parts come: a height
+// field on a grid (two triangles a square, each inner vertex in six) with a
+// few large triangles across it and a vertical wall, once with a reach hint
+// that makes the finest cells small.
+TEST(DropCutter, MatchesTheOracleOnAMeshOfSharedVerticesAndEdges) {
+    std::mt19937_64 random(11);
+    std::uniform_real_distribution<double> height(-1, 1), coordinate(-12, 12);
+    const int n = 24;
+    auto at = [&](int i, int j) { return Vector3D(i - n / 2.0, j - n / 2.0, 0); };
+    std::vector<double> z((n + 1) * (n + 1));
+    for (double& h : z) {
+        h = height(random);
+    }
+    std::vector<Triangle> triangles;
+    for (int i = 0; i < n; ++i) {
+        for (int j = 0; j < n; ++j) {
+            auto v = [&](int a, int b) {
+                Vector3D p = at(a, b);
+                p.z = z[a * (n + 1) + b];
+                return p;
+            };
+            test::addQuad(triangles, v(i, j), v(i + 1, j), v(i + 1, j + 1), v(i, j + 1));
+        }
+    }
+    triangles.push_back({Vector3D(-12, -12, 0.5), Vector3D(12, -12, -0.5), Vector3D(0, 12, 1.5)});
+    triangles.push_back({Vector3D(-20, 0, -3), Vector3D(20, 1, 2), Vector3D(0, 2, -1)});
+    test::addQuad(triangles, {5, -5, -2}, {5, 5, -2}, {5, 5, 2.5}, {5, -5, 2.5});
+    for (double reach : {0.0, 0.5}) {
+        MeshIndex index(triangles, reach);
+        for (const CutterCase& c : kCutters) {
+            DropCutter cutter(index, c.cutter);
+            for (int k = 0; k < 400; ++k) {
+                double x = coordinate(random), y = coordinate(random);
+                double oracle = dropCutterBruteForce(triangles, c.cutter, x, y);
+                ASSERT_NEAR(cutter.getTipZ(x, y), oracle, 1e-9) << c.name << " at " << x << ", " << y;
+            }
+        }
+    }
+}
+
 TEST(DropCutter, NeverGougesSampledTriangles) {
     std::mt19937_64 random(7);
     std::uniform_real_distribution<double> coordinate(-5, 5), height(-2, 2);
