@@ -352,8 +352,7 @@ double DropCutter::getTipZ(double x, double y) const {
     thread_local std::vector<Candidate> heap;
     heap.clear();
     auto consider = [&](uint32_t level, uint32_t i, uint32_t j) {
-        const MeshIndex::Cell& c =
-            cells[levels[level].first + j * static_cast<uint32_t>(levels[level].columns) + i];
+        const MeshIndex::Cell& c = cells[levels[level].cellIndex(i, j)];
         if (!(c.maxZ > best)) {
             return;
         }
@@ -374,10 +373,16 @@ double DropCutter::getTipZ(double x, double y) const {
         std::pop_heap(heap.begin(), heap.end());
         const Candidate top = heap.back();
         heap.pop_back();
-        const uint32_t index =
-            levels[top.level].first + top.j * static_cast<uint32_t>(levels[top.level].columns) + top.i;
+        const uint32_t index = levels[top.level].cellIndex(top.i, top.j);
         const MeshIndex::Cell& cell = cells[index];
         const MeshIndex::Cell& next = cells[index + 1];
+        // The three lists lie apart in memory: ask for all of them at once.
+        for (uint32_t k = cell.facets; k < next.facets && k < cell.facets + 4; ++k) {
+            __builtin_prefetch(&facets[k]);
+        }
+        for (uint32_t k = cell.edges; k < next.edges && k < cell.edges + 4; ++k) {
+            __builtin_prefetch(&edges[k]);
+        }
         for (uint32_t k = cell.vertices; k < next.vertices; ++k) {
             const Vector3D& v = vertices[k];
             if (v.z > best) {

@@ -4,7 +4,9 @@
 #include <cmath>
 #include <cstring>
 #include <limits>
+#include <map>
 #include <stdexcept>
+#include <tuple>
 
 namespace xqk::cam {
 
@@ -48,74 +50,34 @@ uint64_t bitsOf(double v) {
     return bits;
 }
 
-// Open addressing over a power-of-two table: the welded vertices by their
-// exact coordinates, and the edges by the pair of their vertices.
-class VertexTable {
-public:
-    explicit VertexTable(size_t expected) : slots_(capacityFor(expected), kEmpty) {}
+uint64_t hashOf(const Vector3D& p) { return mix(bitsOf(p.x) ^ mix(bitsOf(p.y) ^ mix(bitsOf(p.z)))); }
 
-    uint32_t find(const Vector3D& p, std::vector<Vector3D>& vertices) {
-        uint64_t h = mix(bitsOf(p.x) ^ mix(bitsOf(p.y) ^ mix(bitsOf(p.z))));
-        size_t mask = slots_.size() - 1;
-        for (size_t k = h & mask;; k = (k + 1) & mask) {
-            uint32_t id = slots_[k];
-            if (id == kEmpty) {
-                slots_[k] = static_cast<uint32_t>(vertices.size());
-                vertices.push_back(p);
-                return slots_[k];
-            }
-            const Vector3D& q = vertices[id];
-            if (q.x == p.x && q.y == p.y && q.z == p.z) {
-                return id;
-            }
-        }
-    }
-
-private:
-    static constexpr uint32_t kEmpty = UINT32_MAX;
-    static size_t capacityFor(size_t n) {
-        size_t c = 16;
-        while (c < 2 * n) {
-            c *= 2;
-        }
-        return c;
-    }
-    std::vector<uint32_t> slots_;
+struct Keyed {
+    uint64_t key;
+    uint32_t value;
 };
 
-class EdgeTable {
-public:
-    explicit EdgeTable(size_t expected) {
-        size_t c = 16;
-        while (c < 2 * expected) {
-            c *= 2;
+// Sorts the records by their key, least significant byte first (a radix
+// sort): linear in the count and reading memory in order, where a hash table
+// of a large mesh would wait on memory at every look-up. Bytes, not wider
+// digits, so that the writes go to few places at a time.
+void sortByKey(std::vector<Keyed>& records, uint64_t largest) {
+    std::vector<Keyed> other(records.size());
+    uint32_t counts[257];
+    for (int shift = 0; shift < 64 && (largest >> shift) != 0; shift += 8) {
+        std::fill(std::begin(counts), std::end(counts), 0);
+        for (const Keyed& r : records) {
+            ++counts[((r.key >> shift) & 0xFF) + 1];
         }
-        slots_.assign(c, kEmpty);
-    }
-    // True the first time the pair is seen.
-    bool insert(uint32_t a, uint32_t b) {
-        uint64_t key = a < b ? (uint64_t{a} << 32 | b) : (uint64_t{b} << 32 | a);
-        size_t mask = slots_.size() - 1;
-        for (size_t k = mix(key) & mask;; k = (k + 1) & mask) {
-            if (slots_[k] == kEmpty) {
-                slots_[k] = key;
-                return true;
-            }
-            if (slots_[k] == key) {
-                return false;
-            }
+        for (size_t d = 0; d < 256; ++d) {
+            counts[d + 1] += counts[d];
         }
+        for (const Keyed& r : records) {
+            other[counts[(r.key >> shift) & 0xFF]++] = r;
+        }
+        records.swap(other);
     }
-
-private:
-    static constexpr uint64_t kEmpty = UINT64_MAX;
-    std::vector<uint64_t> slots_;
-};
-
-// The XY box and the highest Z of a piece.
-struct Box {
-    double minX, minY, maxX, maxY, maxZ;
-};
+}
 
 }  // namespace
 
@@ -131,77 +93,33 @@ MeshIndex::MeshIndex(std::vector<Triangle> triangles, double reach) : triangles_
         }
     }
 
-    // The pieces, each shared vertex and edge once.
-    std::vector<Box> facetBoxes, edgeBoxes;
-    {
-        VertexTable vertexTable(triangles_.size() * 3 / 2 + 3);
-        EdgeTable edgeTable(triangles_.size() * 2 + 3);
-        facets_.reserve(triangles_.size());
-        facetBoxes.reserve(triangles_.size());
-        for (const Triangle& t : triangles_) {
-            if (!isFinite(t.a) || !isFinite(t.b) || !isFinite(t.c)) {
-                continue;
-            }
-            uint32_t id[3] = {vertexTable.find(t.a, vertices_), vertexTable.find(t.b, vertices_),
-                              vertexTable.find(t.c, vertices_)};
-            for (int k = 0; k < 3; ++k) {
-                uint32_t from = id[k], to = id[(k + 1) % 3];
-                if (from == to || !edgeTable.insert(from, to)) {
-                    continue;
-                }
-                const Vector3D& a = vertices_[from];
-                const Vector3D& b = vertices_[to];
-                double ex = b.x - a.x, ey = b.y - a.y;
-                double l2 = ex * ex + ey * ey;
-                if (l2 < kVerticalEdge) {
-                    continue;
-                }
-                double length = std::sqrt(l2);
-                edges_.push_back({a.x, a.y, a.z, ex / length, ey / length, length, (b.z - a.z) / length});
-                edgeBoxes.push_back({std::min(a.x, b.x), std::min(a.y, b.y), std::max(a.x, b.x),
-                                     std::max(a.y, b.y), std::max(a.z, b.z)});
-            }
-            Vector3D n = (t.b - t.a).cross(t.c - t.a);
-            double length = n.getLength();
-            if (!(length > 0)) {
-                continue;
-            }
-            n *= 1.0 / length;
-            if (n.z < 0) {
-                n = -n;
-            }
-            if (n.z < kVerticalFacet) {
-                continue;
-            }
-            double horizontal = std::hypot(n.x, n.y);
-            double hx = horizontal > kLevelNormal ? n.x / horizontal : 0;
-            double hy = horizontal > kLevelNormal ? n.y / horizontal : 0;
-            facets_.push_back({n.x, n.y, n.z, hx, hy, t.a.x, t.a.y, t.a.z, t.b.x, t.b.y, t.c.x, t.c.y});
-            facetBoxes.push_back({std::min({t.a.x, t.b.x, t.c.x}), std::min({t.a.y, t.b.y, t.c.y}),
-                                  std::max({t.a.x, t.b.x, t.c.x}), std::max({t.a.y, t.b.y, t.c.y}),
-                                  std::max({t.a.z, t.b.z, t.c.z})});
-        }
-    }
-
-    // The finest cells: twice the mean width of a facet, no wider than half
-    // the cutter's reach, and never more of them than the limits allow.
+    // The triangles with finite corners, their XY extent and mean width.
+    std::vector<uint32_t> finite;
+    finite.reserve(triangles_.size());
     double x0 = HUGE_VAL, y0 = HUGE_VAL, x1 = -HUGE_VAL, y1 = -HUGE_VAL, sum = 0;
-    for (const Vector3D& v : vertices_) {
-        x0 = std::min(x0, v.x), y0 = std::min(y0, v.y), x1 = std::max(x1, v.x), y1 = std::max(y1, v.y);
+    for (size_t k = 0; k < triangles_.size(); ++k) {
+        const Triangle& t = triangles_[k];
+        if (!isFinite(t.a) || !isFinite(t.b) || !isFinite(t.c)) {
+            continue;
+        }
+        finite.push_back(static_cast<uint32_t>(k));
+        double lx = std::min({t.a.x, t.b.x, t.c.x}), hx = std::max({t.a.x, t.b.x, t.c.x});
+        double ly = std::min({t.a.y, t.b.y, t.c.y}), hy = std::max({t.a.y, t.b.y, t.c.y});
+        x0 = std::min(x0, lx), y0 = std::min(y0, ly), x1 = std::max(x1, hx), y1 = std::max(y1, hy);
+        sum += std::max(hx - lx, hy - ly);
     }
-    for (const Box& b : facetBoxes) {
-        sum += std::max(b.maxX - b.minX, b.maxY - b.minY);
-    }
-    if (vertices_.empty()) {
+    if (finite.empty()) {
         x0 = y0 = x1 = y1 = 0;
     }
+
+    // The finest cells: twice the mean width of a triangle, no wider than half
+    // the cutter's reach, and never more of them than the limits allow.
     const double width = x1 - x0, height = y1 - y0;
-    double cellSize = facetBoxes.empty() ? 0 : 2 * sum / static_cast<double>(facetBoxes.size());
+    double cellSize = finite.empty() ? 0 : 2 * sum / static_cast<double>(finite.size());
     if (reach > 0 && std::isfinite(reach)) {
         cellSize = cellSize > 0 ? std::min(cellSize, reach / 2) : reach / 2;
     }
-    size_t pieces = facets_.size() + vertices_.size() + edges_.size();
-    double cells = std::min(kMaxCells, kMaxCellsPerPiece * static_cast<double>(pieces) + 1);
+    double cells = std::min(kMaxCells, kMaxCellsPerPiece * 3 * static_cast<double>(finite.size()) + 1);
     double smallest = std::sqrt(std::max(width * height, 1e-18) / cells);
     cellSize = std::max({cellSize, smallest, std::max(width, height) / 65535.0, 1e-9});
 
@@ -211,8 +129,10 @@ MeshIndex::MeshIndex(std::vector<Triangle> triangles, double reach) : triangles_
     uint32_t first = 0;
     double size = cellSize;
     for (;;) {
-        levels_.push_back({columns, rows, size, first});
-        first += static_cast<uint32_t>(columns) * static_cast<uint32_t>(rows);
+        uint32_t blockColumns = static_cast<uint32_t>(columns + 3) / 4;
+        uint32_t blockRows = static_cast<uint32_t>(rows + 3) / 4;
+        levels_.push_back({columns, rows, size, first, blockColumns});
+        first += blockColumns * blockRows * 16;
         if (columns == 1 && rows == 1) {
             break;
         }
@@ -220,43 +140,176 @@ MeshIndex::MeshIndex(std::vector<Triangle> triangles, double reach) : triangles_
         rows = (rows + 1) / 2;
         size *= 2;
     }
-    const size_t cellCount = first;
+    const uint32_t cellCount = first;
     const double inverse = 1.0 / cellSize;
     const Level& finest = levels_.front();
-    // The cell of a piece: on the finest level wide enough for it, holding its middle.
-    auto cellOf = [&](const Box& b) {
-        double extent = std::max(b.maxX - b.minX, b.maxY - b.minY);
+    // Each cell's box and height, gathered in doubles and rounded outwards
+    // to floats once at the end.
+    struct Bounds {
+        double minX = HUGE_VAL, minY = HUGE_VAL, maxX = -HUGE_VAL, maxY = -HUGE_VAL, maxZ = -HUGE_VAL;
+    };
+    std::vector<Bounds> bounds(cellCount);
+    // The cell of a piece, on the finest level wide enough for it, holding its
+    // middle; the cell's box and height take the piece in.
+    auto own = [&](double minX, double minY, double maxX, double maxY, double maxZ) {
+        double extent = std::max(maxX - minX, maxY - minY);
         size_t level = 0;
         while (level + 1 < levels_.size() && extent > levels_[level].cellSize) {
             ++level;
         }
         auto clampCell = [](double v, int count) {
-            return !(v > 0) ? 0 : v >= count - 1 ? count - 1 : static_cast<int>(v);
+            return static_cast<uint32_t>(!(v > 0) ? 0 : v >= count - 1 ? count - 1 : static_cast<int>(v));
         };
-        int i = clampCell((0.5 * (b.minX + b.maxX) - x0) * inverse, finest.columns) >> level;
-        int j = clampCell((0.5 * (b.minY + b.maxY) - y0) * inverse, finest.rows) >> level;
-        const Level& l = levels_[level];
-        return l.first + static_cast<uint32_t>(j) * static_cast<uint32_t>(l.columns) +
-               static_cast<uint32_t>(i);
+        uint32_t i = clampCell((0.5 * (minX + maxX) - x0) * inverse, finest.columns) >> level;
+        uint32_t j = clampCell((0.5 * (minY + maxY) - y0) * inverse, finest.rows) >> level;
+        uint32_t index = levels_[level].cellIndex(i, j);
+        Bounds& b = bounds[index];
+        b.minX = std::min(b.minX, minX);
+        b.minY = std::min(b.minY, minY);
+        b.maxX = std::max(b.maxX, maxX);
+        b.maxY = std::max(b.maxY, maxY);
+        b.maxZ = std::max(b.maxZ, maxZ);
+        return index;
     };
 
+    // Welding: the corners in the order of a 32-bit hash of their
+    // coordinates, so that equal corners meet in groups. Then, in the triangles' order, each
+    // group becomes a vertex where its first corner comes (so that vertices
+    // near each other in the mesh are near each other in the list), every
+    // corner is checked against it, and the rare corner whose hash met
+    // another's gets a vertex of its own.
+    std::vector<uint32_t> vertexOf(finite.size() * 3);
+    {
+        auto cornerOf = [&](size_t corner) -> const Vector3D& {
+            const Triangle& t = triangles_[finite[corner / 3]];
+            return corner % 3 == 0 ? t.a : corner % 3 == 1 ? t.b : t.c;
+        };
+        std::vector<Keyed> corners(finite.size() * 3);
+        for (size_t k = 0; k < corners.size(); ++k) {
+            corners[k] = {hashOf(cornerOf(k)) >> 32, static_cast<uint32_t>(k)};
+        }
+        sortByKey(corners, UINT32_MAX);
+        uint32_t groups = 0;
+        for (size_t k = 0; k < corners.size(); ++k) {
+            if (k > 0 && corners[k].key != corners[k - 1].key) {
+                ++groups;
+            }
+            vertexOf[corners[k].value] = groups;
+        }
+        corners = {};
+        constexpr uint32_t kNone = UINT32_MAX;
+        std::vector<uint32_t> vertexOfGroup(finite.empty() ? 0 : groups + 1, kNone);
+        std::map<std::tuple<double, double, double>, uint32_t> collided;
+        vertices_.reserve(vertexOfGroup.size());
+        for (size_t k = 0; k < vertexOf.size(); ++k) {
+            const Vector3D& p = cornerOf(k);
+            uint32_t& id = vertexOfGroup[vertexOf[k]];
+            if (id == kNone) {
+                id = static_cast<uint32_t>(vertices_.size());
+                vertices_.push_back(p);
+            }
+            const Vector3D& v = vertices_[id];
+            if (p.x == v.x && p.y == v.y && p.z == v.z) {
+                vertexOf[k] = id;
+                continue;
+            }
+            auto [it, added] = collided.emplace(std::make_tuple(p.x + 0.0, p.y + 0.0, p.z + 0.0),
+                                                static_cast<uint32_t>(vertices_.size()));
+            if (added) {
+                vertices_.push_back(p);
+            }
+            vertexOf[k] = it->second;
+        }
+    }
+
+    // Edges: each pair of vertices once, not vertical.
+    std::vector<uint32_t> edgeOwner;
+    std::vector<Keyed> edgePairs;
+    {
+        // The pairs by their lower vertex (a counting sort); each vertex's few
+        // pairs are then told apart by their upper vertex.
+        std::vector<uint32_t> start(vertices_.size() + 1, 0);
+        for (size_t f = 0; f < finite.size(); ++f) {
+            for (int k = 0; k < 3; ++k) {
+                uint32_t a = vertexOf[3 * f + k], b = vertexOf[3 * f + (k + 1) % 3];
+                if (a != b) {
+                    ++start[std::min(a, b) + 1];
+                }
+            }
+        }
+        for (size_t v = 0; v < vertices_.size(); ++v) {
+            start[v + 1] += start[v];
+        }
+        std::vector<uint32_t> upper(start.back());
+        std::vector<uint32_t> fill(start.begin(), start.end() - 1);
+        for (size_t f = 0; f < finite.size(); ++f) {
+            for (int k = 0; k < 3; ++k) {
+                uint32_t a = vertexOf[3 * f + k], b = vertexOf[3 * f + (k + 1) % 3];
+                if (a != b) {
+                    upper[fill[std::min(a, b)]++] = std::max(a, b);
+                }
+            }
+        }
+        std::vector<Keyed> pairs;
+        pairs.reserve(upper.size() / 2 + 1);
+        for (uint32_t v = 0; v < vertices_.size(); ++v) {
+            for (uint32_t k = start[v]; k < start[v + 1]; ++k) {
+                if (std::find(upper.begin() + start[v], upper.begin() + k, upper[k]) == upper.begin() + k) {
+                    pairs.push_back({uint64_t{v} << 32 | upper[k], 0});
+                }
+            }
+        }
+        for (size_t k = 0; k < pairs.size(); ++k) {
+            const Vector3D& a = vertices_[pairs[k].key >> 32];
+            const Vector3D& b = vertices_[pairs[k].key & 0xFFFFFFFFu];
+            double ex = b.x - a.x, ey = b.y - a.y;
+            double l2 = ex * ex + ey * ey;
+            if (l2 < kVerticalEdge) {
+                continue;
+            }
+            edgePairs.push_back(pairs[k]);
+            edgeOwner.push_back(own(std::min(a.x, b.x), std::min(a.y, b.y), std::max(a.x, b.x),
+                                    std::max(a.y, b.y), std::max(a.z, b.z)));
+        }
+    }
+
+    // Facets with their planes: the triangles that have one.
+    std::vector<uint32_t> facetOwner, facetTriangle;
+    facetOwner.reserve(finite.size());
+    facetTriangle.reserve(finite.size());
+    for (uint32_t index : finite) {
+        const Triangle& t = triangles_[index];
+        Vector3D n = (t.b - t.a).cross(t.c - t.a);
+        double length = n.getLength();
+        if (!(length > 0) || std::fabs(n.z) / length < kVerticalFacet) {
+            continue;
+        }
+        facetTriangle.push_back(index);
+        facetOwner.push_back(own(std::min({t.a.x, t.b.x, t.c.x}), std::min({t.a.y, t.b.y, t.c.y}),
+                                 std::max({t.a.x, t.b.x, t.c.x}), std::max({t.a.y, t.b.y, t.c.y}),
+                                 std::max({t.a.z, t.b.z, t.c.z})));
+    }
+    std::vector<uint32_t> vertexOwner;
+    vertexOwner.reserve(vertices_.size());
+    for (const Vector3D& v : vertices_) {
+        vertexOwner.push_back(own(v.x, v.y, v.x, v.y, v.z));
+    }
+
     cells_.assign(cellCount + 1, Cell{HUGE_VALF, HUGE_VALF, -HUGE_VALF, -HUGE_VALF, -HUGE_VALF, 0, 0, 0});
-    auto widen = [](Cell& c, const Box& b) {
-        c.minX = std::min(c.minX, down(b.minX));
-        c.minY = std::min(c.minY, down(b.minY));
-        c.maxX = std::max(c.maxX, up(b.maxX));
-        c.maxY = std::max(c.maxY, up(b.maxY));
-        c.maxZ = std::max(c.maxZ, up(b.maxZ));
-    };
-    // Each kind of piece in the order of its cells (a counting sort), with
-    // the cells' first entries.
-    auto place = [&](auto& items, const std::vector<Box>& boxes, uint32_t Cell::*begin) {
-        std::vector<uint32_t> owner(items.size());
+    for (size_t c = 0; c < cellCount; ++c) {
+        const Bounds& b = bounds[c];
+        if (b.maxZ > -HUGE_VAL) {
+            cells_[c] = {down(b.minX), down(b.minY), up(b.maxX), up(b.maxY), up(b.maxZ), 0, 0, 0};
+        }
+    }
+    bounds = {};
+
+    // Each kind of piece in the order of its cells (a counting sort), made
+    // where it belongs, with the cells' first entries.
+    auto place = [&](auto& items, const std::vector<uint32_t>& owner, uint32_t Cell::*begin, auto&& make) {
         std::vector<uint32_t> counts(cellCount + 1, 0);
-        for (size_t k = 0; k < items.size(); ++k) {
-            owner[k] = cellOf(boxes[k]);
-            ++counts[owner[k] + 1];
-            widen(cells_[owner[k]], boxes[k]);
+        for (uint32_t o : owner) {
+            ++counts[o + 1];
         }
         for (size_t c = 0; c < cellCount; ++c) {
             counts[c + 1] += counts[c];
@@ -264,32 +317,44 @@ MeshIndex::MeshIndex(std::vector<Triangle> triangles, double reach) : triangles_
         for (size_t c = 0; c <= cellCount; ++c) {
             cells_[c].*begin = counts[c];
         }
-        std::remove_reference_t<decltype(items)> sorted(items.size());
-        for (size_t k = 0; k < items.size(); ++k) {
-            sorted[counts[owner[k]]++] = items[k];
+        items.resize(owner.size());
+        for (size_t k = 0; k < owner.size(); ++k) {
+            items[counts[owner[k]]++] = make(k);
         }
-        items = std::move(sorted);
     };
-    std::vector<Box> vertexBoxes;
-    vertexBoxes.reserve(vertices_.size());
-    for (const Vector3D& v : vertices_) {
-        vertexBoxes.push_back({v.x, v.y, v.x, v.y, v.z});
-    }
-    place(facets_, facetBoxes, &Cell::facets);
-    place(vertices_, vertexBoxes, &Cell::vertices);
-    place(edges_, edgeBoxes, &Cell::edges);
+    place(facets_, facetOwner, &Cell::facets, [&](size_t k) {
+        const Triangle& t = triangles_[facetTriangle[k]];
+        Vector3D n = (t.b - t.a).cross(t.c - t.a);
+        n *= 1.0 / n.getLength();
+        if (n.z < 0) {
+            n = -n;
+        }
+        double horizontal = std::sqrt(n.x * n.x + n.y * n.y);
+        double hx = horizontal > kLevelNormal ? n.x / horizontal : 0;
+        double hy = horizontal > kLevelNormal ? n.y / horizontal : 0;
+        return Facet{n.x, n.y, n.z, hx, hy, t.a.x, t.a.y, t.a.z, t.b.x, t.b.y, t.c.x, t.c.y};
+    });
+    place(edges_, edgeOwner, &Cell::edges, [&](size_t k) {
+        const Vector3D& a = vertices_[edgePairs[k].key >> 32];
+        const Vector3D& b = vertices_[edgePairs[k].key & 0xFFFFFFFFu];
+        double ex = b.x - a.x, ey = b.y - a.y;
+        double length = std::sqrt(ex * ex + ey * ey);
+        return Edge{a.x, a.y, a.z, ex / length, ey / length, length, (b.z - a.z) / length};
+    });
+    std::vector<Vector3D> welded = std::move(vertices_);
+    place(vertices_, vertexOwner, &Cell::vertices, [&](size_t k) { return welded[k]; });
 
     // Each cell's box holds those of the cells below it.
     for (size_t level = 0; level + 1 < levels_.size(); ++level) {
         const Level& l = levels_[level];
         const Level& above = levels_[level + 1];
-        for (int j = 0; j < l.rows; ++j) {
-            for (int i = 0; i < l.columns; ++i) {
-                const Cell& c = cells_[l.first + static_cast<uint32_t>(j * l.columns + i)];
+        for (uint32_t j = 0; j < static_cast<uint32_t>(l.rows); ++j) {
+            for (uint32_t i = 0; i < static_cast<uint32_t>(l.columns); ++i) {
+                const Cell& c = cells_[l.cellIndex(i, j)];
                 if (c.maxZ == -HUGE_VALF) {
                     continue;
                 }
-                Cell& parent = cells_[above.first + static_cast<uint32_t>((j / 2) * above.columns + i / 2)];
+                Cell& parent = cells_[above.cellIndex(i / 2, j / 2)];
                 parent.minX = std::min(parent.minX, c.minX);
                 parent.minY = std::min(parent.minY, c.minY);
                 parent.maxX = std::max(parent.maxX, c.maxX);

@@ -52,11 +52,20 @@ public:
         float minX, minY, maxX, maxY, maxZ;
         uint32_t facets, vertices, edges;
     };
+    // A level's cells lie in blocks of 4 x 4, the blocks row by row and the
+    // cells of a block in Z order, so that the cells under one cell of the
+    // next level lie side by side, and so do their pieces.
     struct Level {
         int columns;
         int rows;
         double cellSize;
         uint32_t first;  // index of the level's first cell
+        uint32_t blockColumns;
+
+        uint32_t cellIndex(uint32_t i, uint32_t j) const {
+            uint32_t inBlock = (i & 1) | (j & 1) << 1 | (i & 2) << 1 | (j & 2) << 2;
+            return first + ((j >> 2) * blockColumns + (i >> 2)) * 16 + inBlock;
+        }
     };
 
     // `reach`, when positive, is the reach of the cutter the mesh will be cut
@@ -77,8 +86,9 @@ public:
     const std::vector<Facet>& getFacets() const { return facets_; }
     const std::vector<Vector3D>& getVertices() const { return vertices_; }
     const std::vector<Edge>& getEdges() const { return edges_; }
-    // Finest level first; the last level has one cell, the root. Every cell
-    // is followed by a sentinel whose lists begin where the last one's end.
+    // Finest level first; the last level's first cell is the root. The cells
+    // of the blocks' unused corners stay empty, and a sentinel after the
+    // last cell begins where the last lists end.
     const std::vector<Level>& getLevels() const { return levels_; }
     const std::vector<Cell>& getCells() const { return cells_; }
 
