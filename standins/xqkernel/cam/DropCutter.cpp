@@ -206,6 +206,15 @@ double triangleTip(int shape, const Profile& p, const Triangle& t, double x, dou
 // The fast road over the index's pieces: the same contacts as above, with
 // each facet's plane, and each edge's direction and length, worked out once.
 
+double vertexTip(const Profile& p, const MeshIndex::Vertex& v, double x, double y) {
+    double dx = v.x - x, dy = v.y - y;
+    double d2 = dx * dx + dy * dy;
+    if (d2 > p.R * p.R) {
+        return kNoContact;
+    }
+    return v.z - p.height(std::sqrt(d2));
+}
+
 double facetTip(const Profile& p, const MeshIndex::Facet& f, double x, double y) {
     double cx = x - p.Rc * f.hx, cy = y - p.Rc * f.hy;
     double zc = f.az + (p.r - f.nx * (cx - f.ax) - f.ny * (cy - f.ay)) / f.nz;
@@ -335,9 +344,6 @@ double DropCutter::getTipZ(double x, double y) const {
     const double reach2 = radius_ * radius_;
     const auto& cells = mesh_.getCells();
     const auto& levels = mesh_.getLevels();
-    const auto& facets = mesh_.getFacets();
-    const auto& vertices = mesh_.getVertices();
-    const auto& edges = mesh_.getEdges();
     double best = kNoContact;
     // Best first: the cell whose contents might lie highest, until no cell
     // left can beat the best contact found. A cell's contents lie below its
@@ -375,24 +381,19 @@ double DropCutter::getTipZ(double x, double y) const {
         heap.pop_back();
         const uint32_t index = levels[top.level].cellIndex(top.i, top.j);
         const MeshIndex::Cell& cell = cells[index];
-        const MeshIndex::Cell& next = cells[index + 1];
-        // The three lists lie apart in memory: ask for all of them at once.
-        for (uint32_t k = cell.facets; k < next.facets && k < cell.facets + 4; ++k) {
-            __builtin_prefetch(&facets[k]);
-        }
-        for (uint32_t k = cell.edges; k < next.edges && k < cell.edges + 4; ++k) {
-            __builtin_prefetch(&edges[k]);
-        }
-        for (uint32_t k = cell.vertices; k < next.vertices; ++k) {
-            const Vector3D& v = vertices[k];
+        const MeshIndex::Vertex* vertices = mesh_.getVertices(cell);
+        for (uint32_t k = 0; k < cell.vertices; ++k) {
+            const MeshIndex::Vertex& v = vertices[k];
             if (v.z > best) {
                 best = std::max(best, vertexTip(p, v, x, y));
             }
         }
-        for (uint32_t k = cell.facets; k < next.facets; ++k) {
+        const MeshIndex::Facet* facets = mesh_.getFacets(cell);
+        for (uint32_t k = 0; k < cell.facets; ++k) {
             best = std::max(best, facetTip(p, facets[k], x, y));
         }
-        for (uint32_t k = cell.edges; k < next.edges; ++k) {
+        const MeshIndex::Edge* edges = mesh_.getEdges(cell);
+        for (uint32_t k = 0; k < cell.edges; ++k) {
             const MeshIndex::Edge& edge = edges[k];
             if (edge.az <= best && edge.az + edge.slope * edge.length <= best) {
                 continue;

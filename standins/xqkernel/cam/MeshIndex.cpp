@@ -82,6 +82,7 @@ void sortByKey(std::vector<Keyed>& records, uint64_t largest) {
 }  // namespace
 
 MeshIndex::MeshIndex(std::vector<Triangle> triangles, double reach) : triangles_(std::move(triangles)) {
+    std::vector<Vector3D> welded;  // the distinct corners
     if (triangles_.size() >= UINT32_MAX / 3) {
         throw std::length_error("Too many triangles for the mesh index.");
     }
@@ -200,23 +201,23 @@ MeshIndex::MeshIndex(std::vector<Triangle> triangles, double reach) : triangles_
         constexpr uint32_t kNone = UINT32_MAX;
         std::vector<uint32_t> vertexOfGroup(finite.empty() ? 0 : groups + 1, kNone);
         std::map<std::tuple<double, double, double>, uint32_t> collided;
-        vertices_.reserve(vertexOfGroup.size());
+        welded.reserve(vertexOfGroup.size());
         for (size_t k = 0; k < vertexOf.size(); ++k) {
             const Vector3D& p = cornerOf(k);
             uint32_t& id = vertexOfGroup[vertexOf[k]];
             if (id == kNone) {
-                id = static_cast<uint32_t>(vertices_.size());
-                vertices_.push_back(p);
+                id = static_cast<uint32_t>(welded.size());
+                welded.push_back(p);
             }
-            const Vector3D& v = vertices_[id];
+            const Vector3D& v = welded[id];
             if (p.x == v.x && p.y == v.y && p.z == v.z) {
                 vertexOf[k] = id;
                 continue;
             }
             auto [it, added] = collided.emplace(std::make_tuple(p.x + 0.0, p.y + 0.0, p.z + 0.0),
-                                                static_cast<uint32_t>(vertices_.size()));
+                                                static_cast<uint32_t>(welded.size()));
             if (added) {
-                vertices_.push_back(p);
+                welded.push_back(p);
             }
             vertexOf[k] = it->second;
         }
@@ -228,7 +229,7 @@ MeshIndex::MeshIndex(std::vector<Triangle> triangles, double reach) : triangles_
     {
         // The pairs by their lower vertex (a counting sort); each vertex's few
         // pairs are then told apart by their upper vertex.
-        std::vector<uint32_t> start(vertices_.size() + 1, 0);
+        std::vector<uint32_t> start(welded.size() + 1, 0);
         for (size_t f = 0; f < finite.size(); ++f) {
             for (int k = 0; k < 3; ++k) {
                 uint32_t a = vertexOf[3 * f + k], b = vertexOf[3 * f + (k + 1) % 3];
@@ -237,7 +238,7 @@ MeshIndex::MeshIndex(std::vector<Triangle> triangles, double reach) : triangles_
                 }
             }
         }
-        for (size_t v = 0; v < vertices_.size(); ++v) {
+        for (size_t v = 0; v < welded.size(); ++v) {
             start[v + 1] += start[v];
         }
         std::vector<uint32_t> upper(start.back());
@@ -252,7 +253,7 @@ MeshIndex::MeshIndex(std::vector<Triangle> triangles, double reach) : triangles_
         }
         std::vector<Keyed> pairs;
         pairs.reserve(upper.size() / 2 + 1);
-        for (uint32_t v = 0; v < vertices_.size(); ++v) {
+        for (uint32_t v = 0; v < welded.size(); ++v) {
             for (uint32_t k = start[v]; k < start[v + 1]; ++k) {
                 if (std::find(upper.begin() + start[v], upper.begin() + k, upper[k]) == upper.begin() + k) {
                     pairs.push_back({uint64_t{v} << 32 | upper[k], 0});
@@ -260,8 +261,8 @@ MeshIndex::MeshIndex(std::vector<Triangle> triangles, double reach) : triangles_
             }
         }
         for (size_t k = 0; k < pairs.size(); ++k) {
-            const Vector3D& a = vertices_[pairs[k].key >> 32];
-            const Vector3D& b = vertices_[pairs[k].key & 0xFFFFFFFFu];
+            const Vector3D& a = welded[pairs[k].key >> 32];
+            const Vector3D& b = welded[pairs[k].key & 0xFFFFFFFFu];
             double ex = b.x - a.x, ey = b.y - a.y;
             double l2 = ex * ex + ey * ey;
             if (l2 < kVerticalEdge) {
@@ -290,39 +291,60 @@ MeshIndex::MeshIndex(std::vector<Triangle> triangles, double reach) : triangles_
                                  std::max({t.a.z, t.b.z, t.c.z})));
     }
     std::vector<uint32_t> vertexOwner;
-    vertexOwner.reserve(vertices_.size());
-    for (const Vector3D& v : vertices_) {
+    vertexOwner.reserve(welded.size());
+    for (const Vector3D& v : welded) {
         vertexOwner.push_back(own(v.x, v.y, v.x, v.y, v.z));
     }
 
-    cells_.assign(cellCount + 1, Cell{HUGE_VALF, HUGE_VALF, -HUGE_VALF, -HUGE_VALF, -HUGE_VALF, 0, 0, 0});
+    cells_.assign(cellCount, Cell{HUGE_VALF, HUGE_VALF, -HUGE_VALF, -HUGE_VALF, -HUGE_VALF, 0, 0, 0, 0});
     for (size_t c = 0; c < cellCount; ++c) {
         const Bounds& b = bounds[c];
         if (b.maxZ > -HUGE_VAL) {
-            cells_[c] = {down(b.minX), down(b.minY), up(b.maxX), up(b.maxY), up(b.maxZ), 0, 0, 0};
+            cells_[c] = {down(b.minX), down(b.minY), up(b.maxX), up(b.maxY), up(b.maxZ), 0, 0, 0, 0};
         }
     }
     bounds = {};
 
-    // Each kind of piece in the order of its cells (a counting sort), made
-    // where it belongs, with the cells' first entries.
-    auto place = [&](auto& items, const std::vector<uint32_t>& owner, uint32_t Cell::*begin, auto&& make) {
-        std::vector<uint32_t> counts(cellCount + 1, 0);
-        for (uint32_t o : owner) {
-            ++counts[o + 1];
+    // Each cell's pieces side by side, the cells in their order (a counting
+    // sort); each piece made where it belongs.
+    for (uint32_t o : vertexOwner) {
+        ++cells_[o].vertices;
+    }
+    for (uint32_t o : facetOwner) {
+        ++cells_[o].facets;
+    }
+    for (uint32_t o : edgeOwner) {
+        ++cells_[o].edges;
+    }
+    size_t total = 0;
+    for (Cell& c : cells_) {
+        if (total > UINT32_MAX) {
+            throw std::length_error("Too many triangles for the mesh index.");
         }
+        c.offset = static_cast<uint32_t>(total);
+        total += 3 * size_t{c.vertices} + 12 * size_t{c.facets} + 7 * size_t{c.edges};
+    }
+    pieces_.resize(total);
+    std::vector<uint32_t> cursor(cellCount);
+    auto place = [&](const std::vector<uint32_t>& owner, size_t before, size_t width, auto&& make) {
         for (size_t c = 0; c < cellCount; ++c) {
-            counts[c + 1] += counts[c];
+            const Cell& cell = cells_[c];
+            size_t skip = before == 0   ? 0
+                          : before == 1 ? 3 * size_t{cell.vertices}
+                                        : 3 * size_t{cell.vertices} + 12 * size_t{cell.facets};
+            cursor[c] = static_cast<uint32_t>(cell.offset + skip);
         }
-        for (size_t c = 0; c <= cellCount; ++c) {
-            cells_[c].*begin = counts[c];
-        }
-        items.resize(owner.size());
         for (size_t k = 0; k < owner.size(); ++k) {
-            items[counts[owner[k]]++] = make(k);
+            double* at = pieces_.data() + cursor[owner[k]];
+            cursor[owner[k]] += static_cast<uint32_t>(width);
+            make(k, at);
         }
     };
-    place(facets_, facetOwner, &Cell::facets, [&](size_t k) {
+    place(vertexOwner, 0, 3, [&](size_t k, double* at) {
+        const Vector3D& v = welded[k];
+        ::new (static_cast<void*>(at)) Vertex{v.x, v.y, v.z};
+    });
+    place(facetOwner, 1, 12, [&](size_t k, double* at) {
         const Triangle& t = triangles_[facetTriangle[k]];
         Vector3D n = (t.b - t.a).cross(t.c - t.a);
         n *= 1.0 / n.getLength();
@@ -332,17 +354,17 @@ MeshIndex::MeshIndex(std::vector<Triangle> triangles, double reach) : triangles_
         double horizontal = std::sqrt(n.x * n.x + n.y * n.y);
         double hx = horizontal > kLevelNormal ? n.x / horizontal : 0;
         double hy = horizontal > kLevelNormal ? n.y / horizontal : 0;
-        return Facet{n.x, n.y, n.z, hx, hy, t.a.x, t.a.y, t.a.z, t.b.x, t.b.y, t.c.x, t.c.y};
+        ::new (static_cast<void*>(at))
+            Facet{n.x, n.y, n.z, hx, hy, t.a.x, t.a.y, t.a.z, t.b.x, t.b.y, t.c.x, t.c.y};
     });
-    place(edges_, edgeOwner, &Cell::edges, [&](size_t k) {
-        const Vector3D& a = vertices_[edgePairs[k].key >> 32];
-        const Vector3D& b = vertices_[edgePairs[k].key & 0xFFFFFFFFu];
+    place(edgeOwner, 2, 7, [&](size_t k, double* at) {
+        const Vector3D& a = welded[edgePairs[k].key >> 32];
+        const Vector3D& b = welded[edgePairs[k].key & 0xFFFFFFFFu];
         double ex = b.x - a.x, ey = b.y - a.y;
         double length = std::sqrt(ex * ex + ey * ey);
-        return Edge{a.x, a.y, a.z, ex / length, ey / length, length, (b.z - a.z) / length};
+        ::new (static_cast<void*>(at))
+            Edge{a.x, a.y, a.z, ex / length, ey / length, length, (b.z - a.z) / length};
     });
-    std::vector<Vector3D> welded = std::move(vertices_);
-    place(vertices_, vertexOwner, &Cell::vertices, [&](size_t k) { return welded[k]; });
 
     // Each cell's box holds those of the cells below it.
     for (size_t level = 0; level + 1 < levels_.size(); ++level) {

@@ -12,6 +12,7 @@
 // that cannot hold a higher contact than one already found.
 
 #include <cstdint>
+#include <new>
 #include <vector>
 
 #include "geometry/Vector3D.h"
@@ -44,13 +45,16 @@ public:
         double length;
         double slope;
     };
+    struct Vertex {
+        double x, y, z;
+    };
     // A cell: the XY box of what it and the cells below it hold and their
     // highest Z (rounded outwards to floats; empty: maxZ is -infinity), and
-    // where its facets, vertices and edges begin in their lists (they end
-    // where the next cell's begin).
+    // its own pieces, side by side in one stretch of memory: first its
+    // vertices, then its facets, then its edges, from `offset` on.
     struct Cell {
         float minX, minY, maxX, maxY, maxZ;
-        uint32_t facets, vertices, edges;
+        uint32_t offset, vertices, facets, edges;
     };
     // A level's cells lie in blocks of 4 x 4, the blocks row by row and the
     // cells of a block in Z order, so that the cells under one cell of the
@@ -83,22 +87,30 @@ public:
     // Width of the finest cells.
     double getCellSize() const { return levels_.empty() ? 0 : levels_.front().cellSize; }
 
-    const std::vector<Facet>& getFacets() const { return facets_; }
-    const std::vector<Vector3D>& getVertices() const { return vertices_; }
-    const std::vector<Edge>& getEdges() const { return edges_; }
+    // The pieces a cell holds.
+    const Vertex* getVertices(const Cell& cell) const {
+        return std::launder(reinterpret_cast<const Vertex*>(pieces_.data() + cell.offset));
+    }
+    const Facet* getFacets(const Cell& cell) const {
+        return std::launder(reinterpret_cast<const Facet*>(pieces_.data() + cell.offset + 3 * cell.vertices));
+    }
+    const Edge* getEdges(const Cell& cell) const {
+        return std::launder(reinterpret_cast<const Edge*>(pieces_.data() + cell.offset + 3 * cell.vertices +
+                                                          12 * cell.facets));
+    }
     // Finest level first; the last level's first cell is the root. The cells
-    // of the blocks' unused corners stay empty, and a sentinel after the
-    // last cell begins where the last lists end.
+    // of the blocks' unused corners stay empty.
     const std::vector<Level>& getLevels() const { return levels_; }
     const std::vector<Cell>& getCells() const { return cells_; }
 
 private:
     std::vector<Triangle> triangles_;
-    std::vector<Facet> facets_;
-    std::vector<Vector3D> vertices_;
-    std::vector<Edge> edges_;
+    // Every cell's pieces, in the cells' order; doubles, as every piece is made of them.
+    std::vector<double> pieces_;
     std::vector<Level> levels_;
     std::vector<Cell> cells_;
+    static_assert(sizeof(Vertex) == 3 * sizeof(double) && sizeof(Facet) == 12 * sizeof(double) &&
+                  sizeof(Edge) == 7 * sizeof(double));
     Vector3D minimum_;
     Vector3D maximum_;
 };
