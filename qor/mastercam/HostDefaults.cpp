@@ -6,8 +6,8 @@
 
 #include "base/CodePage.h"
 #include "base/system/Path.h"
-#include "standins/mastercam/Globals.h"
 #include "qor/mastercam/MasterCam.h"
+#include "standins/mastercam/Globals.h"
 
 namespace {
 
@@ -46,3 +46,7 @@ void MasterCam::setToolDisplayed(bool displayed) { mastercam::globals().display_
 void MasterCam::setToolpathDisplayed(bool displayed) {
     mastercam::globals().display_toolpath = displayed ? 1 : 0;
 }
+
+double MasterCam::getCurveChordalDeviation() { return mastercam::globals().curve_chord_dev; }
+
+double MasterCam::getSurfaceChordalDeviation() { return mastercam::globals().surf_step_chord_dev; }

@@ -330,6 +330,10 @@ public:
     // The host version the library is built for.
     static int getTargetVersion();
     static bool isPostMode();
+    // The host configuration's chordal deviation of curves and its largest
+    // deviation of surfaces, in the document unit.
+    static double getCurveChordalDeviation();
+    static double getSurfaceChordalDeviation();
     static bool isStopRequested();
     static void* getThisModule();
 

@@ -33,6 +33,9 @@ constexpr Message IGNORING_ASSOCIATED(
 constexpr Message USING_EXTERNAL("Using external stereolithography %1 (%2).");
 constexpr Message EXTERNAL_INVALID("External stereolithography is not valid.");
 constexpr Message REUSING("Reusing existing stereolithography %1 (%2).");
+constexpr Message COARSE_HOST_DEVIATION(
+    "The curve chordal deviation and maximum surface deviation should be set to %1 or lower in the Mastercam "
+    "configuration.");
 
 // Two STL tolerances closer than this are the same.
 constexpr double kToleranceMatch = 1e-9;
@@ -137,8 +140,16 @@ void Regenerate::writeJobStereolithography(bool external) {
             return;  // not even the check STL is written again
         }
     }
+    // The host's surfaces reach the STL through the host's own curves and
+    // facets: coarser than the tolerance, they spoil it.
+    const bool coarseHost = MasterCam::getCurveChordalDeviation() > tolerance ||
+                            MasterCam::getSurfaceChordalDeviation() > tolerance;
     if (geometryFlags[CHECK_GEOMETRY]) {
         generateStereolithography(checkPath, tolerance, false, true);
+    }
+    if (coarseHost) {
+        addWarningMessage(formatMessage(COARSE_HOST_DEVIATION, tolerance));
+        refresh();
     }
     if (geometryFlags[DRIVE_GEOMETRY]) {
         generateStereolithography(partPath, tolerance, true, false);

@@ -101,7 +101,15 @@ public:
     // computes the toolpath on the calling thread; writeNCI writes it into
     // the operation's NCI. Each reports through the message operations.
     virtual bool isAsynchronous(bool asynchronous);
-    virtual void prepareGeometry();
+    // On the interface thread: loads the operation's parameters afresh, takes
+    // its cache entry, reports the environment, collects the rest-material
+    // sources and their stock, writes the job's files and chains, releases
+    // the worker (secondEvent) and writes the parameters back. False only
+    // when the parameters cannot be loaded (the session is then closed) or
+    // rest material failed; either way the regeneration has failed and a
+    // waiting worker is released. Other failures are messages: callers test
+    // hasFailed. Throws std::out_of_range for a missing parameter.
+    virtual bool prepareGeometry();
     virtual void waitForWorker();
     virtual void run();
     virtual void writeNCI();
@@ -137,6 +145,18 @@ public:
     // when the source reads as neither form or cannot be written anew.
     bool transformSTL(const std::u16string& source, const std::u16string& destination,
                       const Matrix4x4& matrix);
+
+    // The stock files of rest material from the source operations, appended
+    // to restFiles; restData is what the kernel is handed with them. False,
+    // with the regeneration failed, when they cannot be made.
+    virtual bool generateRestMaterial(const std::vector<OperationSnapshot>& sources, double& restData);
+    // Unless the run failed or is aborting: the geometry-changed flags
+    // cleared, the version, operation and time stamp written into the
+    // parameters (the full time in the cache entry), the parameters written
+    // into the operation and the operation marked as holding a toolpath.
+    void updateOperation();
+    // Joins the worker pool when it was started and has been told to stop.
+    void joinWorkerIfDone();
 
     // The file and chain steps of preparing the job's geometry: the STL paths
     // in the intermediate folder (or the user's STL copied there in the work

@@ -20,8 +20,6 @@ bool Regenerate::isAsynchronous(bool) {
     return false;
 }
 
-void Regenerate::prepareGeometry() { stageMissing(*this, u"prepareGeometry"); }
-
 void Regenerate::waitForWorker() { stageMissing(*this, u"waitForWorker"); }
 
 void Regenerate::run() { stageMissing(*this, u"run"); }

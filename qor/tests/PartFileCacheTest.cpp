@@ -96,15 +96,21 @@ TEST_F(PartFileCacheTest, NoObjectWithoutTheAddinsContextOrAMainWindow) {
 TEST(PartFileCacheEntryTest, ResetKeepsTheOperationAndItsTimes) {
     OperationCacheEntry cached(5);
     cached.regenerationTime = DateTime(1000);
+    cached.updateTime = DateTime(2000);
     cached.durations[0] = 3;
     cached.parametersCached = true;
     cached.parameters.set(ParameterID::STRATEGY, Strategy::POCKET);
     cached.stlTolerance = 0.01;
     cached.partStamp.path = u"/tmp/part5.stl";
     cached.flatZLevels = {1.0, 2.0};
+    cached.restData = 0.2;
+    cached.stockBox = BoundingBox3D(Vector3D(-1, -1, -1), Vector3D(1, 1, 1));
     cached.reset();
     EXPECT_EQ(cached.operationId, 5u);
     EXPECT_EQ(cached.regenerationTime.getValue(), 1000);
+    EXPECT_EQ(cached.updateTime.getValue(), 2000);
+    EXPECT_EQ(cached.restData, 0.0);
+    EXPECT_EQ(cached.stockBox.maximum.x, 0.0);
     EXPECT_EQ(cached.durations[0], 3);
     EXPECT_FALSE(cached.parametersCached);
     EXPECT_TRUE(cached.parameters.empty());

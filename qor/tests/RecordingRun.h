@@ -27,7 +27,10 @@ public:
         enter("isAsynchronous");
         return goesOn;
     }
-    void prepareGeometry() override { enter("prepareGeometry"); }
+    bool prepareGeometry() override {
+        enter("prepareGeometry");
+        return true;
+    }
     void waitForWorker() override { enter("waitForWorker"); }
     void run() override { enter("run"); }
     void writeNCI() override { enter("writeNCI"); }

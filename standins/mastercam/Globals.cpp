@@ -29,6 +29,10 @@ public:
         globals.seq_num_inc = 2;
         globals.display_tool = 1;
         globals.display_toolpath = 1;
+        // A configuration for fine work; it belongs to the installation, not
+        // to a part file, so it is neither saved nor loaded with one.
+        globals.curve_chord_dev = 0.001;
+        globals.surf_step_chord_dev = 0.001;
         std::memset(&version, 0, sizeof version);
         version.major = 24;
     }

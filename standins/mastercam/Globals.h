@@ -19,6 +19,10 @@ struct host_globals {
     uint8_t display_tool;
     uint8_t display_toolpath;
     uint8_t convert_solids_to_surfaces;  // a switch of the session, not of the document
+    // The configuration's largest deviations, in the document unit, of curves
+    // and of surfaces from the lines and facets that show them.
+    double curve_chord_dev;
+    double surf_step_chord_dev;
 };
 
 // The installed host's variables. Read and written on the host's main thread.
