@@ -161,8 +161,6 @@ void Regenerate::updateOperation() {
         return;
     }
     log.debug(u"Updating operation.");
-    parameters.set(ParameterID::SURFACES_MODIFIED, false);
-    parameters.set(ParameterID::CHAINS_MODIFIED, false);
     Parameters::stampVersion(parameters);
     parameters.set(kOperationIdEntry, static_cast<int32_t>(operationId));
     // Stored sets keep only the low 32 bits of the time (it wraps in about 72
@@ -177,8 +175,14 @@ void Regenerate::updateOperation() {
         cache->storeEntry(operationCache);
     }
 
+    // The operation's geometry counts as unchanged from now on; the run keeps
+    // the flags of this preparation, which decide whether its cached
+    // toolpath may still be used.
+    Parameters written = parameters;
+    written.set(ParameterID::SURFACES_MODIFIED, false);
+    written.set(ParameterID::CHAINS_MODIFIED, false);
     mastercam::Operation operation(operationId);
-    Parameters::exportToOperation(operation, parameters, true);
+    Parameters::exportToOperation(operation, written, true);
     operation.setToolpathWritten(true);
     MasterCam::flush(operation);
 }

@@ -150,10 +150,11 @@ public:
     // to restFiles; restData is what the kernel is handed with them. False,
     // with the regeneration failed, when they cannot be made.
     virtual bool generateRestMaterial(const std::vector<OperationSnapshot>& sources, double& restData);
-    // Unless the run failed or is aborting: the geometry-changed flags
-    // cleared, the version, operation and time stamp written into the
-    // parameters (the full time in the cache entry), the parameters written
-    // into the operation and the operation marked as holding a toolpath.
+    // Unless the run failed or is aborting: the version, operation and time
+    // stamp written into the parameters (the full time in the cache entry),
+    // the parameters written into the operation with the geometry-changed
+    // flags cleared there (the run keeps its own), and the operation marked
+    // as holding a toolpath.
     void updateOperation();
     // Joins the worker pool when it was started and has been told to stop.
     void joinWorkerIfDone();

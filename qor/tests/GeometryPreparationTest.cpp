@@ -126,6 +126,10 @@ TEST_F(GeometryPreparationTest, WritesThePartStlStampsTheOperationAndReusesTheSt
     EXPECT_GE(written.regenerationTime.getValue(), before.getValue());
     EXPECT_GE(written.updateTime.getValue(), written.regenerationTime.getValue());
     EXPECT_DOUBLE_EQ(written.stlTolerance, 0.005);
+    // Never prepared before: the run sees the geometry as changed, the
+    // operation keeps it as unchanged from now on.
+    EXPECT_TRUE(first->parameters.get<bool>(ParameterID::SURFACES_MODIFIED));
+    EXPECT_TRUE(first->parameters.get<bool>(ParameterID::CHAINS_MODIFIED));
     const Parameters back = stored();
     EXPECT_FALSE(back.get<bool>(ParameterID::SURFACES_MODIFIED));
     EXPECT_FALSE(back.get<bool>(ParameterID::CHAINS_MODIFIED));
