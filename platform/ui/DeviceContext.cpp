@@ -304,13 +304,24 @@ int getDeviceCaps(DeviceContextHandle dc, int index) {
         case PLANES:
             return 1;
         case HORZRES:
-        case VERTRES: {
-            if (hasSurface)
-                return index == HORZRES ? s.width : s.height;
-            Rect screen;
-            getWindowRect(getDesktopWindow(), screen);
-            return index == HORZRES ? screen.width() : screen.height();
+        case VERTRES:
+        case HORZSIZE:
+        case VERTSIZE: {
+            const bool across = index == HORZRES || index == HORZSIZE;
+            int pixels = 0;
+            if (hasSurface) {
+                pixels = across ? s.width : s.height;
+            } else {
+                Rect screen;
+                getWindowRect(getDesktopWindow(), screen);
+                pixels = across ? screen.width() : screen.height();
+            }
+            // Millimetres at 96 dots an inch, rounded.
+            return index == HORZRES || index == VERTRES ? pixels : (pixels * 254 + 480) / 960;
         }
+        case LOGPIXELSX:
+        case LOGPIXELSY:
+            return 96;
         default:
             return 0;
     }

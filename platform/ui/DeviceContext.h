@@ -24,6 +24,10 @@ inline constexpr int HORZRES = 8;
 inline constexpr int VERTRES = 10;
 inline constexpr int BITSPIXEL = 12;
 inline constexpr int PLANES = 14;
+inline constexpr int HORZSIZE = 4;
+inline constexpr int VERTSIZE = 6;
+inline constexpr int LOGPIXELSX = 88;
+inline constexpr int LOGPIXELSY = 90;
 
 inline constexpr uint32_t BI_RGB = 0;
 inline constexpr uint32_t DIB_RGB_COLORS = 0;
@@ -108,7 +112,9 @@ int releaseDC(WindowHandle window, DeviceContextHandle dc);
 WindowHandle windowFromDC(DeviceContextHandle dc);
 
 // BITSPIXEL (the bitmap's depth for a memory context, the desktop's
-// otherwise), PLANES (1), HORZRES and VERTRES (the surface or screen size).
+// otherwise), PLANES (1), HORZRES and VERTRES (the surface or screen size),
+// LOGPIXELSX and LOGPIXELSY (96 dots an inch), HORZSIZE and VERTSIZE (the
+// surface or screen size in millimetres at that resolution).
 int getDeviceCaps(DeviceContextHandle dc, int index);
 // The desktop's colour depth, 32 unless set (tests ask for 16).
 void setDesktopBitsPerPixel(int bits);

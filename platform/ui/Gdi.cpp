@@ -74,6 +74,7 @@ struct Context {
         GdiObject font;
     };
     std::vector<Saved> saved;
+    std::vector<DrawingRecord> records;
     // Filled in for each drawing call.
     Surface surface;
     bool drawable = false;
@@ -761,6 +762,203 @@ int32_t drawText(DeviceContextHandle dc, std::u16string_view text, Rect& rect, u
         c.clip = savedClip;
         return height;
     });
+}
+
+bool extTextOut(DeviceContextHandle dc, int32_t x, int32_t y, uint32_t options, const Rect* rect,
+                std::u16string_view text) {
+    return withContext(dc, false, [&](Context& c) {
+        if (rect != nullptr && (options & ETO_OPAQUE) != 0) {
+            fill(c, *rect, c.backgroundColor);
+        }
+        const bool savedClipped = c.clipped;
+        const Rect savedClip = c.clip;
+        if (rect != nullptr && (options & ETO_CLIPPED) != 0) {
+            const Rect here{rect->left + c.origin.x, rect->top + c.origin.y, rect->right + c.origin.x,
+                            rect->bottom + c.origin.y};
+            c.clip = savedClipped ? intersection(savedClip, here) : here;
+            c.clipped = true;
+        }
+        drawRun(c, x, y, Line{std::u16string(text), -1});
+        c.clipped = savedClipped;
+        c.clip = savedClip;
+        return true;
+    });
+}
+
+bool ptVisible(DeviceContextHandle dc, int32_t x, int32_t y) {
+    return withContext(dc, false, [&](Context& c) {
+        const Point p{x + c.origin.x, y + c.origin.y};
+        return c.drawable && Rect{0, 0, c.surface.width, c.surface.height}.contains(p) &&
+               (!c.clipped || c.clip.contains(p));
+    });
+}
+
+bool rectVisible(DeviceContextHandle dc, const Rect& rect) {
+    return withContext(dc, false, [&](Context& c) {
+        if (!c.drawable) {
+            return false;
+        }
+        Rect area = intersection({rect.left + c.origin.x, rect.top + c.origin.y, rect.right + c.origin.x,
+                                  rect.bottom + c.origin.y},
+                                 {0, 0, c.surface.width, c.surface.height});
+        if (c.clipped) {
+            area = intersection(area, c.clip);
+        }
+        return area.width() > 0 && area.height() > 0;
+    });
+}
+
+bool frameRect(DeviceContextHandle dc, const Rect& rect, GdiObject brush) {
+    return withContext(dc, false, [&](Context& c) {
+        const Brush* b = as<Brush>(brush);
+        if (b == nullptr) {
+            return false;
+        }
+        if (!b->hollow && rect.width() > 0 && rect.height() > 0) {
+            fill(c, {rect.left, rect.top, rect.right, rect.top + 1}, b->color);
+            fill(c, {rect.left, rect.bottom - 1, rect.right, rect.bottom}, b->color);
+            fill(c, {rect.left, rect.top, rect.left + 1, rect.bottom}, b->color);
+            fill(c, {rect.right - 1, rect.top, rect.right, rect.bottom}, b->color);
+        }
+        return true;
+    });
+}
+
+bool drawFocusRect(DeviceContextHandle dc, const Rect& rect) {
+    return withContext(dc, false, [&](Context& c) {
+        const Pen dotted{PS_DOT, 1, getSysColor(COLOR_WINDOWTEXT)};
+        line(c, dotted, {rect.left, rect.top}, {rect.right - 1, rect.top});
+        line(c, dotted, {rect.right - 1, rect.top}, {rect.right - 1, rect.bottom - 1});
+        line(c, dotted, {rect.right - 1, rect.bottom - 1}, {rect.left, rect.bottom - 1});
+        line(c, dotted, {rect.left, rect.bottom - 1}, {rect.left, rect.top});
+        return true;
+    });
+}
+
+bool polyline(DeviceContextHandle dc, const Point* points, uint32_t count) {
+    if (points == nullptr || count < 2) {
+        return false;
+    }
+    return withContext(dc, false, [&](Context& c) {
+        const Pen pen = penOf(c);
+        for (uint32_t i = 1; i < count; ++i) {
+            line(c, pen, points[i - 1], points[i]);
+        }
+        return true;
+    });
+}
+
+namespace {
+
+// One ring of an edge: light on the top and left for a raised ring, dark for a sunken one.
+void ring(Context& c, const Rect& r, uint32_t flags, uint32_t topLeft, uint32_t bottomRight) {
+    if ((flags & BF_TOP) != 0) {
+        fill(c, {r.left, r.top, r.right, r.top + 1}, topLeft);
+    }
+    if ((flags & BF_LEFT) != 0) {
+        fill(c, {r.left, r.top, r.left + 1, r.bottom}, topLeft);
+    }
+    if ((flags & BF_BOTTOM) != 0) {
+        fill(c, {r.left, r.bottom - 1, r.right, r.bottom}, bottomRight);
+    }
+    if ((flags & BF_RIGHT) != 0) {
+        fill(c, {r.right - 1, r.top, r.right, r.bottom}, bottomRight);
+    }
+}
+
+// Draws the edge rings inside `r` and answers what lies inside them.
+Rect edgeRings(Context& c, Rect r, uint32_t edge, uint32_t flags) {
+    const uint32_t outer = edge & (BDR_RAISEDOUTER | BDR_SUNKENOUTER);
+    const uint32_t inner = edge & (BDR_RAISEDINNER | BDR_SUNKENINNER);
+    if (outer != 0) {
+        const bool raised = outer == BDR_RAISEDOUTER;
+        ring(c, r, flags, getSysColor(raised ? COLOR_3DLIGHT : COLOR_BTNSHADOW),
+             getSysColor(raised ? COLOR_3DDKSHADOW : COLOR_BTNHIGHLIGHT));
+        r = {r.left + ((flags & BF_LEFT) != 0), r.top + ((flags & BF_TOP) != 0),
+             r.right - ((flags & BF_RIGHT) != 0), r.bottom - ((flags & BF_BOTTOM) != 0)};
+    }
+    if (inner != 0) {
+        const bool raised = inner == BDR_RAISEDINNER;
+        ring(c, r, flags, getSysColor(raised ? COLOR_BTNHIGHLIGHT : COLOR_3DDKSHADOW),
+             getSysColor(raised ? COLOR_BTNSHADOW : COLOR_3DLIGHT));
+        r = {r.left + ((flags & BF_LEFT) != 0), r.top + ((flags & BF_TOP) != 0),
+             r.right - ((flags & BF_RIGHT) != 0), r.bottom - ((flags & BF_BOTTOM) != 0)};
+    }
+    if ((flags & BF_MIDDLE) != 0) {
+        fill(c, r, getSysColor(COLOR_BTNFACE));
+    }
+    return r;
+}
+
+void triangle(Context& c, const Rect& r, uint32_t direction, uint32_t color) {
+    const int32_t cx = (r.left + r.right) / 2;
+    const int32_t cy = (r.top + r.bottom) / 2;
+    for (int32_t i = 0; i < 4; ++i) {
+        for (int32_t k = -i; k <= i; ++k) {
+            switch (direction) {
+                case DFCS_SCROLLUP:
+                    put(c, cx + k, cy - 2 + i, color);
+                    break;
+                case DFCS_SCROLLDOWN:
+                    put(c, cx + k, cy + 1 - i, color);
+                    break;
+                case DFCS_SCROLLLEFT:
+                    put(c, cx - 2 + i, cy + k, color);
+                    break;
+                default:
+                    put(c, cx + 1 - i, cy + k, color);
+                    break;
+            }
+        }
+    }
+}
+
+}  // namespace
+
+bool drawEdge(DeviceContextHandle dc, Rect& rect, uint32_t edge, uint32_t flags) {
+    return withContext(dc, false, [&](Context& c) {
+        c.records.push_back({"edge", rect, edge, flags});
+        const Rect inside = edgeRings(c, rect, edge, flags);
+        if ((flags & BF_ADJUST) != 0) {
+            rect = inside;
+        }
+        return true;
+    });
+}
+
+bool drawFrameControl(DeviceContextHandle dc, const Rect& rect, uint32_t type, uint32_t state) {
+    return withContext(dc, false, [&](Context& c) {
+        c.records.push_back({"frame control", rect, type, state});
+        const bool pushed = (state & DFCS_PUSHED) != 0;
+        const uint32_t ink = getSysColor((state & DFCS_INACTIVE) != 0 ? COLOR_GRAYTEXT : COLOR_BTNTEXT);
+        if (type == DFC_BUTTON && (state & 0xFF) != DFCS_BUTTONPUSH) {
+            // A check box or radio button: a white box, marked when checked.
+            const Rect inside = edgeRings(c, rect, EDGE_SUNKEN, BF_RECT);
+            fill(c, inside,
+                 getSysColor(pushed || (state & DFCS_INACTIVE) != 0 ? COLOR_BTNFACE : COLOR_WINDOW));
+            if ((state & DFCS_CHECKED) != 0) {
+                fill(c, {inside.left + 2, inside.top + 2, inside.right - 2, inside.bottom - 2}, ink);
+            }
+            return true;
+        }
+        const Rect inside =
+            (state & DFCS_FLAT) != 0 ? rect : edgeRings(c, rect, pushed ? EDGE_SUNKEN : EDGE_RAISED, BF_RECT);
+        fill(c, inside, getSysColor(COLOR_BTNFACE));
+        const Rect mark =
+            pushed ? Rect{inside.left + 1, inside.top + 1, inside.right + 1, inside.bottom + 1} : inside;
+        if (type == DFC_SCROLL) {
+            triangle(c, mark, state & 0xFF, ink);
+        } else if (type == DFC_CAPTION) {
+            const Pen cross{PS_SOLID, 1, ink};
+            line(c, cross, {mark.left + 3, mark.top + 3}, {mark.right - 3, mark.bottom - 3});
+            line(c, cross, {mark.right - 4, mark.top + 3}, {mark.left + 2, mark.bottom - 3});
+        }
+        return true;
+    });
+}
+
+std::vector<DrawingRecord> drawingRecords(DeviceContextHandle dc) {
+    return withContext(dc, std::vector<DrawingRecord>{}, [](Context& c) { return c.records; });
 }
 
 bool transparentBlt(DeviceContextHandle target, int32_t x, int32_t y, int32_t width, int32_t height,

@@ -171,6 +171,66 @@ bool textOut(DeviceContextHandle dc, int32_t x, int32_t y, std::u16string_view t
 // set to what the text needs. Answers the text's height.
 int32_t drawText(DeviceContextHandle dc, std::u16string_view text, Rect& rect, uint32_t format);
 
+// Text at a point; ETO_OPAQUE fills the rectangle with the background
+// colour first, ETO_CLIPPED keeps the text inside it.
+inline constexpr uint32_t ETO_OPAQUE = 0x0002;
+inline constexpr uint32_t ETO_CLIPPED = 0x0004;
+bool extTextOut(DeviceContextHandle dc, int32_t x, int32_t y, uint32_t options, const Rect* rect,
+                std::u16string_view text);
+// Whether a point or any of a rectangle would be drawn (inside the surface and the limit).
+bool ptVisible(DeviceContextHandle dc, int32_t x, int32_t y);
+bool rectVisible(DeviceContextHandle dc, const Rect& rect);
+// A one-pixel frame with the brush; a dotted focus frame.
+bool frameRect(DeviceContextHandle dc, const Rect& rect, GdiObject brush);
+bool drawFocusRect(DeviceContextHandle dc, const Rect& rect);
+// Lines through the points with the pen.
+bool polyline(DeviceContextHandle dc, const Point* points, uint32_t count);
+
+// Edges and the system's control faces, drawn in the system colours and
+// recorded per context (drawingRecords) so their kinds and states can be read.
+inline constexpr uint32_t BDR_RAISEDOUTER = 0x0001;
+inline constexpr uint32_t BDR_SUNKENOUTER = 0x0002;
+inline constexpr uint32_t BDR_RAISEDINNER = 0x0004;
+inline constexpr uint32_t BDR_SUNKENINNER = 0x0008;
+inline constexpr uint32_t EDGE_RAISED = BDR_RAISEDOUTER | BDR_RAISEDINNER;
+inline constexpr uint32_t EDGE_SUNKEN = BDR_SUNKENOUTER | BDR_SUNKENINNER;
+inline constexpr uint32_t EDGE_ETCHED = BDR_SUNKENOUTER | BDR_RAISEDINNER;
+inline constexpr uint32_t EDGE_BUMP = BDR_RAISEDOUTER | BDR_SUNKENINNER;
+inline constexpr uint32_t BF_LEFT = 0x0001;
+inline constexpr uint32_t BF_TOP = 0x0002;
+inline constexpr uint32_t BF_RIGHT = 0x0004;
+inline constexpr uint32_t BF_BOTTOM = 0x0008;
+inline constexpr uint32_t BF_RECT = BF_LEFT | BF_TOP | BF_RIGHT | BF_BOTTOM;
+inline constexpr uint32_t BF_MIDDLE = 0x0800;
+inline constexpr uint32_t BF_ADJUST = 0x2000;
+inline constexpr uint32_t DFC_CAPTION = 1;
+inline constexpr uint32_t DFC_MENU = 2;
+inline constexpr uint32_t DFC_SCROLL = 3;
+inline constexpr uint32_t DFC_BUTTON = 4;
+inline constexpr uint32_t DFCS_BUTTONCHECK = 0x0000;
+inline constexpr uint32_t DFCS_BUTTONRADIO = 0x0004;
+inline constexpr uint32_t DFCS_BUTTONPUSH = 0x0010;
+inline constexpr uint32_t DFCS_SCROLLUP = 0x0000;
+inline constexpr uint32_t DFCS_SCROLLDOWN = 0x0001;
+inline constexpr uint32_t DFCS_SCROLLLEFT = 0x0002;
+inline constexpr uint32_t DFCS_SCROLLRIGHT = 0x0003;
+inline constexpr uint32_t DFCS_CAPTIONCLOSE = 0x0000;
+inline constexpr uint32_t DFCS_INACTIVE = 0x0100;
+inline constexpr uint32_t DFCS_PUSHED = 0x0200;
+inline constexpr uint32_t DFCS_CHECKED = 0x0400;
+inline constexpr uint32_t DFCS_FLAT = 0x4000;
+// With BF_ADJUST the rectangle becomes what lies inside the edge.
+bool drawEdge(DeviceContextHandle dc, Rect& rect, uint32_t edge, uint32_t flags);
+bool drawFrameControl(DeviceContextHandle dc, const Rect& rect, uint32_t type, uint32_t state);
+
+struct DrawingRecord {
+    std::string kind;    // "edge", "frame control"
+    Rect rect;           // in the context's coordinates when drawn
+    uint32_t type = 0;   // the edge, or the control type
+    uint32_t flags = 0;  // the border flags, or the state
+};
+std::vector<DrawingRecord> drawingRecords(DeviceContextHandle dc);
+
 // Copies (stretching by the nearest pixel) all but the pixels of `transparent`.
 bool transparentBlt(DeviceContextHandle target, int32_t x, int32_t y, int32_t width, int32_t height,
                     DeviceContextHandle source, int32_t sourceX, int32_t sourceY, int32_t sourceWidth,

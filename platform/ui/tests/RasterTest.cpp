@@ -222,6 +222,36 @@ TEST_F(RasterTest, RegionsCombineAsRectangleSets) {
     }
 }
 
+TEST_F(RasterTest, EdgesAndControlFacesAreDrawnAndRecorded) {
+    Canvas canvas(40, 30);
+    Rect edge{0, 0, 20, 20};
+    ASSERT_TRUE(drawEdge(canvas.dc(), edge, EDGE_SUNKEN, BF_RECT | BF_ADJUST));
+    EXPECT_EQ(edge, (Rect{2, 2, 18, 18}));
+    EXPECT_EQ(canvas.at(0, 0), getSysColor(COLOR_BTNSHADOW));
+    EXPECT_EQ(canvas.at(19, 19), getSysColor(COLOR_BTNHIGHLIGHT));
+    EXPECT_EQ(canvas.at(10, 10), kWhite);  // no BF_MIDDLE: the inside is left alone
+    ASSERT_TRUE(drawFrameControl(canvas.dc(), {20, 0, 32, 12}, DFC_BUTTON, DFCS_BUTTONPUSH | DFCS_PUSHED));
+    EXPECT_EQ(canvas.at(26, 6), getSysColor(COLOR_BTNFACE));
+    const std::vector<DrawingRecord> records = drawingRecords(canvas.dc());
+    ASSERT_EQ(records.size(), 2u);
+    EXPECT_EQ(records[0].kind, "edge");
+    EXPECT_EQ(records[0].type, EDGE_SUNKEN);
+    EXPECT_EQ(records[1].kind, "frame control");
+    EXPECT_EQ(records[1].flags, DFCS_BUTTONPUSH | DFCS_PUSHED);
+
+    // Opaque text fills its rectangle; the limit decides what is visible.
+    setBkColor(canvas.dc(), kBlue);
+    const Rect box{0, 20, 40, 30};
+    ASSERT_TRUE(extTextOut(canvas.dc(), 0, 20, ETO_OPAQUE, &box, u""));
+    EXPECT_EQ(canvas.at(39, 29), kBlue);
+    intersectClipRect(canvas.dc(), {0, 0, 5, 5});
+    EXPECT_TRUE(ptVisible(canvas.dc(), 1, 1));
+    EXPECT_FALSE(ptVisible(canvas.dc(), 6, 6));
+    EXPECT_FALSE(rectVisible(canvas.dc(), {10, 10, 12, 12}));
+    EXPECT_TRUE(rectVisible(canvas.dc(), {4, 4, 12, 12}));
+    EXPECT_EQ(getDeviceCaps(canvas.dc(), LOGPIXELSX), 96);
+}
+
 DialogTemplate sampleDialog() {
     DialogTemplate dialog;
     EXPECT_TRUE(findDialogTemplate(ResourceName(u"qor.dialog.sample"), dialog));
