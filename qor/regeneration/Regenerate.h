@@ -28,6 +28,7 @@
 #include "base/LogFile.h"
 #include "base/MessageQueue.h"
 #include "nc/NCMappingStream.h"
+#include "nc/NCToolpath.h"
 #include "qor/mastercam/OperationSnapshot.h"
 #include "qor/parameters/Parameters.h"
 #include "qor/regeneration/ChainCollections.h"
@@ -271,6 +272,8 @@ public:
 
     std::unique_ptr<RegenerationTaskManager> taskManager;
     bool previewActive = false;
+    // The moves of the live preview, in the document unit.
+    NCToolpath::Fragment previewFragment;
     // Length of one millimetre in the document unit: 1/25.4 in an inch document.
     double millimetre = 1.0;
     // The argument of isAsynchronous: a run in the background leaves the

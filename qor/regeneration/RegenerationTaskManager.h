@@ -19,6 +19,10 @@ public:
     // deletes the tasks still queued.
     ~RegenerationTaskManager() override;
 
+    // A counted copy of the handle of the work-done event, signalled while no
+    // task is pending: what the interface thread waits on beside its input.
+    Handle getWaitHandle() const { return idleEvent.getHandle(); }
+
 protected:
     void onWorkerCreated(Thread& worker) override;
     void onWorkerStart(Thread& worker) override;

@@ -43,6 +43,11 @@ TEST_F(RegenerateTest, TakesTheOperationAndTheDocumentUnit) {
     // The snapshot of no operation gives identifier 0.
     Regenerate none{OperationSnapshot(mastercam::Operation())};
     EXPECT_EQ(none.operationId, 0u);
+    // The live preview starts as an empty fragment of no place and of kind 2.
+    EXPECT_EQ(none.previewFragment.ordinal, -1);
+    EXPECT_EQ(none.previewFragment.section, 0u);
+    EXPECT_EQ(none.previewFragment.movementType, 2);
+    EXPECT_TRUE(none.previewFragment.moves.empty());
 }
 
 TEST_F(RegenerateTest, MessagesAreKeptInOrderQueuedAndAnErrorFailsTheRun) {
@@ -195,6 +200,7 @@ TEST_F(RegenerateTest, WorkersRunWithComStartedAtNormalPriorityAndTasksAreFreed)
         Regenerate regeneration(snapshot());
         Regenerate::RegenerationTaskManager& pool = *regeneration.taskManager;
         ASSERT_TRUE(pool.start());
+        EXPECT_EQ(pool.getWaitHandle().get(), pool.getIdleEvent().getHandle().get());
         ASSERT_EQ(pool.addWorkers(1), 1u);
         pool.addTask(new ProbeTask(deleted, comCount, priority));
         pool.getIdleEvent().wait();
