@@ -1,15 +1,26 @@
 #include "qor/ApplicationContext.h"
 
 #include <algorithm>
+#include <atomic>
 #include <memory>
+#include <mutex>
 
 #include "base/CodePage.h"
+#include "base/Module.h"
+#include "base/Mutex.h"
+#include "base/locale/LocaleText.h"
+#include "base/locale/Message.h"
 #include "base/system/Files.h"
 #include "base/system/Path.h"
+#include "base/system/Registry.h"
 #include "base/system/TempFiles.h"
 #include "qor/Options.h"
+#include "qor/Product.h"
+#include "qor/SettingsStartup.h"
+#include "qor/VersionCheck.h"
 #include "qor/mastercam/MasterCam.h"
 #include "qor/mastercam/MastercamDocument.h"
+#include "standins/mastercam/Dialogs.h"
 
 #ifndef QOR_KERNEL_FOLDER
 #define QOR_KERNEL_FOLDER ""
@@ -20,47 +31,137 @@
 
 namespace {
 
+const Message FAILED_TO_LOAD_MODULE =
+    "Failed to load required module. Please reinstall Lumaro for Mastercam.";
+
+// The context is published with release and read with acquire, so a thread
+// that finds it sees it whole; creation and removal are serialised.
 std::mutex instanceMutex;
 std::unique_ptr<ApplicationContext> instance;
+std::atomic<ApplicationContext*> published{nullptr};
 
-}  // namespace
+// Guards the kernel folders a test may replace.
+std::mutex kernelFoldersMutex;
 
-ApplicationContext::ApplicationContext() {
-    for (std::string folder : {QOR_KERNEL_FOLDER, QOR_SIMULATION_FOLDER}) {
-        std::u16string wide = fromUTF8(folder);
-        if (!folder.empty() &&
-            std::find(kernelFolders_.begin(), kernelFolders_.end(), wide) == kernelFolders_.end()) {
-            kernelFolders_.push_back(wide);
-        }
+ApplicationContext::ScriptEngineStart& scriptEngineStart() {
+    static ApplicationContext::ScriptEngineStart start;
+    return start;
+}
+// Whether the script engine was started (or tried) in this process.
+bool scriptEngineTried = false;
+
+std::u16string readInstallationFolder() {
+    const Validified<std::u16string> setting =
+        getSetting(Product::getRegistryKey(), u"installation folder", Validified<std::u16string>(),
+                   RegistryKey::k64BitView);
+    return setting.isValid() ? *setting : getFolder(getModulePath(getThisModule()));
+}
+
+// Once per process: the engine's own start, when its unit installed one. A
+// failure is told in a box without an owner, as no context exists yet.
+void startScriptEngine() {
+    if (scriptEngineTried || !scriptEngineStart()) {
+        return;
+    }
+    scriptEngineTried = true;
+    bool started = false;
+    try {
+        started = scriptEngineStart()();
+    } catch (...) {
+        started = false;
+    }
+    if (!started) {
+        mastercam::MessageBoxOk(nullptr, getMessageText(FAILED_TO_LOAD_MODULE).c_str(),
+                                Product::getTitle().c_str());
     }
 }
 
-ApplicationContext* ApplicationContext::getInstance() {
-    std::lock_guard lock(instanceMutex);
-    return instance.get();
+}  // namespace
+
+ApplicationContext::ApplicationContext(std::u16string folder) : installationFolder(std::move(folder)) {
+    // The named mutex of the original only marks that the add-in runs; nothing
+    // waits on it or tests it, so it has no counterpart here.
+    startScriptEngine();
 }
 
-ApplicationContext& ApplicationContext::create() {
-    std::lock_guard lock(instanceMutex);
+ApplicationContext* ApplicationContext::getInstance() { return published.load(std::memory_order_acquire); }
+
+ApplicationContext& ApplicationContext::createLocked() {
     if (!instance) {
-        instance.reset(new ApplicationContext());
+        instance.reset(new ApplicationContext(readInstallationFolder()));
+        published.store(instance.get(), std::memory_order_release);
     }
     return *instance;
 }
 
+void ApplicationContext::initialize() {
+    if (getInstance() != nullptr) {
+        return;
+    }
+    MutexLock processLock(processMutex);
+    initializeSettings();
+    std::lock_guard lock(instanceMutex);
+    if (!instance) {
+        createLocked();
+        startUpdateCheckThread();
+    }
+}
+
+ApplicationContext& ApplicationContext::create() {
+    std::lock_guard lock(instanceMutex);
+    return createLocked();
+}
+
 void ApplicationContext::destroy() {
     std::lock_guard lock(instanceMutex);
+    published.store(nullptr, std::memory_order_release);
     instance.reset();
 }
 
+void ApplicationContext::setScriptEngineStart(ScriptEngineStart start) {
+    scriptEngineStart() = std::move(start);
+}
+
 std::vector<std::u16string> ApplicationContext::getKernelFolders() const {
-    std::lock_guard lock(mutex_);
-    return kernelFolders_;
+    {
+        std::lock_guard lock(kernelFoldersMutex);
+        if (kernelFoldersSet_) {
+            return kernelFolders_;
+        }
+    }
+    const Options::Values options = Options::options().get();
+    std::vector<std::u16string> candidates;
+    if (options.betaMode && options.kernelFolderSelection != 0) {
+        switch (options.kernelFolderSelection) {
+            case 2:
+                candidates.push_back(options.kernelFolderTwo);
+                break;
+            case 3:
+                candidates.push_back(options.kernelFolderThree);
+                break;
+            default:
+                candidates.push_back(options.kernelFolderOne);
+                break;
+        }
+    }
+    candidates.push_back(installationFolder);
+    // Where the build put the libraries, for a build that is not installed.
+    for (const char* folder : {QOR_KERNEL_FOLDER, QOR_SIMULATION_FOLDER}) {
+        candidates.push_back(fromUTF8(folder));
+    }
+    std::vector<std::u16string> folders;
+    for (const std::u16string& folder : candidates) {
+        if (isAbsolutePath(folder) && std::find(folders.begin(), folders.end(), folder) == folders.end()) {
+            folders.push_back(folder);
+        }
+    }
+    return folders;
 }
 
 void ApplicationContext::setKernelFolders(std::vector<std::u16string> folders) {
-    std::lock_guard lock(mutex_);
+    std::lock_guard lock(kernelFoldersMutex);
     kernelFolders_ = std::move(folders);
+    kernelFoldersSet_ = true;
 }
 
 std::u16string ApplicationContext::getTemporaryFolder() const {
@@ -71,7 +172,11 @@ std::u16string ApplicationContext::getTemporaryFolder() const {
         return isAbsolutePath(option) ? option : std::u16string();
     }
     std::u16string product = combinePath(system, u"Lumaro");
-    createFolders(product);
+    // Private to the user like the folder it stands in; one that fails the
+    // checks (a link, another user's) is not used.
+    if (preparePrivateFolder(product) != 0) {
+        return isAbsolutePath(option) ? option : std::u16string();
+    }
     return combinePath(product, option);
 }
 
@@ -81,3 +186,7 @@ const Document* ApplicationContext::getDocument() const {
 }
 
 mastercam::CWnd* ApplicationContext::getMainWindow() const { return MasterCam::getMainWindow(); }
+
+void logError(const std::u16string&) {}
+void logInformation(const std::u16string&) {}
+void logWarning(const std::u16string&) {}

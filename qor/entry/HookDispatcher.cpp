@@ -14,6 +14,7 @@
 #include "base/locale/Message.h"
 #include "base/system/Files.h"
 #include "qor/ApplicationContext.h"
+#include "qor/ApplicationRegistration.h"
 #include "qor/Options.h"
 #include "qor/Product.h"
 #include "qor/entry/FailureReporting.h"
@@ -148,17 +149,9 @@ bool runOperationWork(HookEntry kind) {
 
 }  // namespace
 
-void initializeSettings() {
-    // The built-in texts; the user's locale and preferences come with the
-    // settings files.
-    getNativeLocale(u"Built-in");
-}
-
 void ensureApplicationContext() {
     initializeSettings();
-    if (ApplicationContext::getInstance() == nullptr) {
-        ApplicationContext::create();
-    }
+    ApplicationContext::initialize();
     if (getErrorReporter() == &defaultErrorReporter) {
         setErrorReporter(&showErrorReport);
     }
@@ -208,7 +201,7 @@ bool dispatchHook(HookEntry kind) {
         MasterCam::reloadOperations();
         try {
             if (kind == HookEntry::MainMenu) {
-                runWork(kind, 0);
+                registerApplication([kind] { runWork(kind, 0); });
                 MasterCam::clearCurrentOperationRecord();
             } else {
                 result = runOperationWork(kind);

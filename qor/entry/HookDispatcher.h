@@ -7,6 +7,8 @@
 #include <functional>
 #include <string>
 
+#include "qor/SettingsStartup.h"
+
 // The entry kinds of dispatchHook.
 enum class HookEntry : int32_t {
     MainMenu = 1,
@@ -26,9 +28,6 @@ extern uint32_t residentReferences;
 // True while the function table's "open" has the host run the add-in; the
 // main menu entry then does nothing.
 extern bool openingHook;
-
-// The settings start-up of the process: the built-in texts (once).
-void initializeSettings();
 
 // Creates the application context when there is none, and puts the
 // message-box reporter in the reporter slot while that holds the default,

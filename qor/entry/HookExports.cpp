@@ -5,6 +5,7 @@
 #include "base/locale/Message.h"
 #include "qor/Options.h"
 #include "qor/Product.h"
+#include "qor/VersionCheck.h"
 #include "qor/entry/FailureReporting.h"
 #include "qor/entry/HookDispatcher.h"
 #include "qor/mastercam/HostMessage.h"
@@ -25,9 +26,8 @@ constexpr const char16_t* ENTRY_UNIT = u"qor/entry/HookExports";
 // The result of a command that answers 3 when the first gate refuses.
 constexpr int REFUSED = 3;
 
-// The gates of the commands: the first gate, then the first-run check (which
-// comes with the update check and has nothing to ask yet).
-bool passGates() { return initializeHook(); }
+// The gates of the commands: the first gate, then the first-run check.
+bool passGates() { return initializeHook() && checkFirstRun(); }
 
 // The session ends after a hook unless the library is resident, so that the
 // next entry starts it afresh.
@@ -44,6 +44,9 @@ int runCommand(Work work, uint32_t line) {
     try {
         if (!initializeHook()) {
             return REFUSED;
+        }
+        if (!checkFirstRun()) {
+            return 0;
         }
         work();
     } catch (...) {

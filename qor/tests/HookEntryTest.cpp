@@ -13,8 +13,10 @@
 #include "qor/entry/HookDispatcher.h"
 #include "qor/mastercam/MasterCam.h"
 #include "qor/tests/HostOperationFixture.h"
+#include "qor/tests/QuietStart.h"
 #include "standins/mastercam/Dialogs.h"
 #include "standins/mastercam/HostControl.h"
+#include "testsupport/TestEnvironment.h"
 
 extern "C" {
 int m_main();
@@ -39,8 +41,12 @@ namespace {
 // a test wants them, and no work installed for any entry kind.
 class HookEntryTest : public HostOperationTest {
 protected:
+    // The entries read and write the add-in's settings: in a folder of the test's own.
+    qortest::TempFolder settings;
+
     void SetUp() override {
-        getNativeLocale(u"Built-in");
+        qortest::prepareQuietStart();
+        initializeSettings();
         HostOperationTest::SetUp();
         MasterCam::setCurrentOperation(static_cast<uint32_t>(opId));
         Options::options().setKeepModuleResident(false);

@@ -18,6 +18,7 @@
 #include "qor/entry/HookDispatcher.h"
 #include "qor/mastercam/MasterCam.h"
 #include "qor/tests/HostOperationFixture.h"
+#include "qor/tests/QuietStart.h"
 #include "qor/tests/RecordingRun.h"
 #include "standins/mastercam/ChookControl.h"
 #include "standins/mastercam/Globals.h"
@@ -38,7 +39,8 @@ struct ModuleCloser {
 class HookModuleTest : public HostOperationTest {
 protected:
     void SetUp() override {
-        getNativeLocale(u"Built-in");
+        qortest::prepareQuietStart();
+        initializeSettings();
         HostOperationTest::SetUp();
         MasterCam::setCurrentOperation(static_cast<uint32_t>(opId));
         module.reset(dlopen(QOR_HOOK_FILE, RTLD_NOW | RTLD_LOCAL));
@@ -54,6 +56,8 @@ protected:
         return reinterpret_cast<Function*>(dlsym(module.get(), name));
     }
 
+    // The entries read and write the add-in's settings: in a folder of the test's own.
+    qortest::TempFolder settings;
     std::unique_ptr<void, ModuleCloser> module;
 };
 
@@ -103,6 +107,7 @@ class HostLoaderTest : public RecordingRunTest {
 protected:
     void SetUp() override {
         RecordingRunTest::SetUp();
+        qortest::prepareQuietStart();
         const std::filesystem::path chooks = home / "Chooks";
         std::filesystem::create_directory(chooks);
         std::filesystem::create_symlink(QOR_HOOK_FILE, chooks / toUTF8(HOOK_MODULE_FILE_NAME));

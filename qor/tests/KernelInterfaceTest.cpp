@@ -1,6 +1,7 @@
 #include <dlfcn.h>
 #include <gtest/gtest.h>
 #include <picojson.h>
+#include <unistd.h>
 
 #include <algorithm>
 #include <array>
@@ -52,8 +53,15 @@ protected:
 class KernelParameters {
 public:
     KernelParameters() {
-        std::string folder = toUTF8(ApplicationContext::getInstance()->getKernelFolders().at(0));
-        library_ = ::dlopen((folder + "/libXQKernel.so").c_str(), RTLD_NOW | RTLD_LOCAL);
+        // The first kernel folder that holds the library, as the kernel interface finds it.
+        std::string path;
+        for (const std::u16string& folder : ApplicationContext::getInstance()->getKernelFolders()) {
+            path = toUTF8(folder) + "/libXQKernel.so";
+            if (::access(path.c_str(), F_OK) == 0) {
+                break;
+            }
+        }
+        library_ = ::dlopen(path.c_str(), RTLD_NOW | RTLD_LOCAL);
         EXPECT_NE(library_, nullptr) << ::dlerror();
         if (library_ != nullptr) {
             setInt_ = reinterpret_cast<decltype(setInt_)>(::dlsym(library_, "setParameterInt"));
