@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <atomic>
+#include <filesystem>
 #include <memory>
 #include <mutex>
 
@@ -49,6 +50,20 @@ ApplicationContext::ScriptEngineStart& scriptEngineStart() {
 }
 // Whether the script engine was started (or tried) in this process.
 bool scriptEngineTried = false;
+
+// Earlier versions made the product folder open to everyone's reading: a
+// real folder (not a link) is closed to group and others; whether it is the
+// user's own is left to the check that follows.
+bool closeToOthers(const std::u16string& folder) {
+    const std::filesystem::path path(toUTF8(folder));
+    std::error_code error;
+    if (!std::filesystem::is_directory(std::filesystem::symlink_status(path, error))) {
+        return false;
+    }
+    std::filesystem::permissions(path, std::filesystem::perms::owner_all,
+                                 std::filesystem::perm_options::replace, error);
+    return !error;
+}
 
 std::u16string readInstallationFolder() {
     const Validified<std::u16string> setting =
@@ -174,7 +189,8 @@ std::u16string ApplicationContext::getTemporaryFolder() const {
     std::u16string product = combinePath(system, u"Lumaro");
     // Private to the user like the folder it stands in; one that fails the
     // checks (a link, another user's) is not used.
-    if (preparePrivateFolder(product) != 0) {
+    if (preparePrivateFolder(product) != 0 &&
+        !(closeToOthers(product) && preparePrivateFolder(product) == 0)) {
         return isAbsolutePath(option) ? option : std::u16string();
     }
     return combinePath(product, option);

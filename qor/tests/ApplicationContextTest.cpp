@@ -116,6 +116,11 @@ TEST_F(ApplicationContextTest, TemporaryFolderIsPrivateAndNeverALink) {
     struct stat status {};
     ASSERT_EQ(::stat(product.c_str(), &status), 0);
     EXPECT_EQ(status.st_mode & 0777, 0700u);
+    // One an earlier version left open to others is closed and used.
+    ::chmod(product.c_str(), 0755);
+    EXPECT_EQ(fresh().getTemporaryFolder(), fromUTF8((product / "qor").string()));
+    ASSERT_EQ(::stat(product.c_str(), &status), 0);
+    EXPECT_EQ(status.st_mode & 0777, 0700u);
 
     fs::remove(product);
     fs::create_directories(folder.path() / "elsewhere");
