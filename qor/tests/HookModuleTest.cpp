@@ -13,6 +13,7 @@
 #include "base/CodePage.h"
 #include "base/Module.h"
 #include "base/locale/LocaleTable.h"
+#include "base/system/Registry.h"
 #include "qor/Options.h"
 #include "qor/Product.h"
 #include "qor/entry/HookDispatcher.h"
@@ -108,6 +109,11 @@ protected:
     void SetUp() override {
         RecordingRunTest::SetUp();
         qortest::prepareQuietStart();
+        // The module reads the preferences at its first entry: the host runs
+        // regenerations on its interface thread.
+        RegistryKey::open(RegistryKey::kCurrentUser, Product::getRegistryKey() + u"\\options",
+                          RegistryKey::kWrite, RegistryKey::kDefaultView)
+            .setInteger(u"allow multi threading", 0);
         const std::filesystem::path chooks = home / "Chooks";
         std::filesystem::create_directory(chooks);
         std::filesystem::create_symlink(QOR_HOOK_FILE, chooks / toUTF8(HOOK_MODULE_FILE_NAME));
