@@ -163,8 +163,8 @@ public:
     }
 };
 
-// Fillet surfaces between the part and the check surfaces for the cutter
-// (0 to 2) at the tolerance, as output triangles; no passes.
+// Fillet surfaces between the part and the check surfaces for a ball of the
+// cutter's radius (1) at the tolerance, as output triangles; no passes.
 class Fillets final : public Strategy {
 public:
     void verify(const StrategyJob& job, std::vector<std::string>& problems) const override {
@@ -184,8 +184,8 @@ public:
         cam::MeshIndex mesh(std::move(input));
         std::vector<cam::Triangle> fillets;
         try {
-            fillets = cam::filletSurfaces(mesh, cam::Cutter{p.cutterRadius, p.cornerRadius, 0, 0},
-                                          p.tolerance, [&run] { return run.stopRequested(); });
+            fillets = cam::filletSurfaces(mesh, p.cutterRadius, p.tolerance,
+                                          [&run] { return run.stopRequested(); });
         } catch (const std::invalid_argument& e) {
             throw KernelError(e.what());
         }

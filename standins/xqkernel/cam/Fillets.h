@@ -1,11 +1,10 @@
 #pragma once
-// Fillet surfaces: where a cutter resting on the part cannot reach down to it
-// (concave corners tighter than the cutter), the lowest surface its underside
-// sweeps, as triangles over a square grid seen from above. Part and tool are
-// sampled at the grid's nodes, so the fillet lies within one spacing of the
-// true one.
+// Fillet surfaces: where a ball rolled over the part cannot reach down to it
+// (concave corners, and fillets and slots tighter than the ball), the surface
+// its underside sweeps: about each double-contact position, the arc of the
+// ball between its two contacts, joined along the chains of positions into
+// strips of triangles.
 
-#include <cstddef>
 #include <vector>
 
 #include "standins/xqkernel/cam/Parallel.h"
@@ -13,16 +12,12 @@
 namespace xqk::cam {
 
 class MeshIndex;
-struct Cutter;
 struct Triangle;
 
-// The triangles, turned upwards, of the grid cells over which the swept
-// surface stands more than the tolerance above the part. The grid covers the
-// mesh's box at an eighth of the cutter's radius, finer where the corner
-// radius needs it to keep within the tolerance, coarser when it would pass
-// the node limit. Throws std::invalid_argument for a radius or tolerance that
-// is not positive.
-std::vector<Triangle> filletSurfaces(const MeshIndex& mesh, const Cutter& cutter, double tolerance,
-                                     const StopTest& stop = {}, size_t nodeLimit = 4u << 20);
+// The triangles, turned upwards, within the tolerance of the swept surface of
+// a ball of the radius. Throws std::invalid_argument for a radius or
+// tolerance that is not positive; empty when stopped.
+std::vector<Triangle> filletSurfaces(const MeshIndex& mesh, double radius, double tolerance,
+                                     const StopTest& stop = {});
 
 }  // namespace xqk::cam

@@ -360,11 +360,10 @@ TEST(AuxiliaryComputations, FilletsFillTheFootOfABlockWithTheBallsRadius) {
     for (uint32_t k = 0; k < 3 * triangles.count; ++k) {
         const double* p = triangles.triangles + 3 * k;
         double gap = std::hypot(std::max(std::fabs(p[0]) - 5, 0.0), std::max(std::fabs(p[1]) - 5, 0.0));
-        ASSERT_LT(gap, radius);
-        // On the quarter circle about (radius, radius) within one grid spacing
-        // (here 0.245): part and tool are sampled at the grid's nodes.
+        ASSERT_LT(gap, radius + 0.01);
+        // On the quarter circle about (radius, radius) within the tolerance.
         double inside = radius - std::hypot(radius - gap, radius - p[2]);
-        ASSERT_LT(std::fabs(inside), 0.25) << p[0] << ' ' << p[1] << ' ' << p[2];
+        ASSERT_LT(std::fabs(inside), 0.01) << p[0] << ' ' << p[1] << ' ' << p[2];
     }
     if (triangles.count > 0) {
         const double* t = triangles.triangles;

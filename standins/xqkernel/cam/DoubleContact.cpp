@@ -1,0 +1,340 @@
+#include "standins/xqkernel/cam/DoubleContact.h"
+
+#include <algorithm>
+#include <cmath>
+#include <mutex>
+#include <stdexcept>
+#include <unordered_map>
+
+#include "standins/xqkernel/cam/DropCutter.h"
+#include "standins/xqkernel/cam/MeshIndex.h"
+#include "standins/xqkernel/cam/Parallel.h"
+
+namespace xqk::cam {
+
+namespace {
+
+// Raster samples beyond which the spacing grows.
+constexpr double kSampleLimit = 8e6;
+
+struct Line {
+    bool alongX;
+    double across;
+};
+
+// A bucket grid of points for neighbour queries.
+class PointGrid {
+public:
+    explicit PointGrid(double cell) : cell_(cell) {}
+    void add(const Vector3D& p, size_t index) { cells_[key(p.x, p.y)].push_back(index); }
+    template <class Visit>
+    void near(const Vector3D& p, Visit&& visit) const {
+        long i = cellOf(p.x), j = cellOf(p.y);
+        for (long dj = -1; dj <= 1; ++dj) {
+            for (long di = -1; di <= 1; ++di) {
+                auto it = cells_.find(pack(i + di, j + dj));
+                if (it != cells_.end()) {
+                    for (size_t k : it->second) {
+                        visit(k);
+                    }
+                }
+            }
+        }
+    }
+
+private:
+    long cellOf(double v) const { return static_cast<long>(std::floor(v / cell_)); }
+    static long long pack(long i, long j) { return (static_cast<long long>(i) << 32) ^ (j & 0xffffffffLL); }
+    long long key(double x, double y) const { return pack(cellOf(x), cellOf(y)); }
+    double cell_;
+    std::unordered_map<long long, std::vector<size_t>> cells_;
+};
+
+}  // namespace
+
+Vector3D nearestOnTriangle(const Vector3D& p, const Vector3D& a, const Vector3D& b, const Vector3D& c) {
+    // By the region of the triangle's plane the point projects into.
+    Vector3D ab = b - a, ac = c - a, ap = p - a;
+    double d1 = ab.dot(ap), d2 = ac.dot(ap);
+    if (d1 <= 0 && d2 <= 0) {
+        return a;
+    }
+    Vector3D bp = p - b;
+    double d3 = ab.dot(bp), d4 = ac.dot(bp);
+    if (d3 >= 0 && d4 <= d3) {
+        return b;
+    }
+    double vc = d1 * d4 - d3 * d2;
+    if (vc <= 0 && d1 >= 0 && d3 <= 0) {
+        return a + ab * (d1 / (d1 - d3));
+    }
+    Vector3D cp = p - c;
+    double d5 = ab.dot(cp), d6 = ac.dot(cp);
+    if (d6 >= 0 && d5 <= d6) {
+        return c;
+    }
+    double vb = d5 * d2 - d1 * d6;
+    if (vb <= 0 && d2 >= 0 && d6 <= 0) {
+        return a + ac * (d2 / (d2 - d6));
+    }
+    double va = d3 * d6 - d5 * d4;
+    if (va <= 0 && (d4 - d3) >= 0 && (d5 - d6) >= 0) {
+        return b + (c - b) * ((d4 - d3) / ((d4 - d3) + (d5 - d6)));
+    }
+    double sum = va + vb + vc;
+    if (!(std::fabs(sum) > 0)) {
+        // No area: the nearest of the three edges.
+        Vector3D best = a;
+        for (auto [s, e] : {std::pair{a, b}, std::pair{b, c}, std::pair{c, a}}) {
+            Vector3D d = e - s;
+            double l = d.getSquaredLength();
+            double t = l > 0 ? std::clamp((p - s).dot(d) / l, 0.0, 1.0) : 0.0;
+            Vector3D q = s + d * t;
+            if ((q - p).getSquaredLength() < (best - p).getSquaredLength()) {
+                best = q;
+            }
+        }
+        return best;
+    }
+    return a + ab * (vb / sum) + ac * (vc / sum);
+}
+
+std::vector<std::vector<DoubleContact>> doubleContactChains(const MeshIndex& mesh,
+                                                            const DoubleContactParameters& parameters,
+                                                            const StopTest& stop) {
+    const double radius = parameters.radius;
+    const double tolerance = parameters.tolerance;
+    if (!(radius > 0) || !(tolerance > 0)) {
+        throw std::invalid_argument("The ball's radius and the tolerance must be positive");
+    }
+    std::vector<std::vector<DoubleContact>> chains;
+    if (mesh.isEmpty()) {
+        return chains;
+    }
+    // Chords between neighbouring positions round a curved corner stay within the tolerance.
+    double spacing =
+        parameters.spacing > 0 ? parameters.spacing : std::min(radius / 4, std::sqrt(2 * radius * tolerance));
+    const Vector3D& lo = mesh.getMinimum();
+    const Vector3D& hi = mesh.getMaximum();
+    const double width = hi.x - lo.x + 2 * radius, depth = hi.y - lo.y + 2 * radius;
+    while ((width / spacing) * (depth / spacing) * 2 > kSampleLimit) {
+        spacing *= 1.5;
+    }
+    const double minimumCos = std::cos(parameters.minimumAngle * M_PI / 180);
+    DropCutter ball(mesh, Cutter{radius, radius, 0, 0});
+
+    std::vector<Line> lines;
+    for (double y = lo.y; y <= hi.y + spacing / 2; y += spacing) {
+        lines.push_back({true, y});
+    }
+    for (double x = lo.x; x <= hi.x + spacing / 2; x += spacing) {
+        lines.push_back({false, x});
+    }
+
+    // The two contacts of a ball centre farthest apart in direction; false
+    // when they are closer in direction than the least angle.
+    auto contactsOf = [&](const Vector3D& centre, DoubleContact& out) {
+        const double reach = radius + tolerance;
+        std::vector<Vector3D> touching;
+        mesh.forEachInBox(centre.x - reach, centre.y - reach, centre.x + reach, centre.y + reach,
+                          [&](uint32_t index, const MeshIndex::Box&) {
+                              const Triangle& t = mesh.getTriangles()[index];
+                              Vector3D q = nearestOnTriangle(centre, t.a, t.b, t.c);
+                              if ((q - centre).getLength() <= reach) {
+                                  touching.push_back(q);
+                              }
+                          });
+        double leastCos = minimumCos;
+        bool found = false;
+        for (size_t i = 0; i < touching.size(); ++i) {
+            for (size_t j = i + 1; j < touching.size(); ++j) {
+                double c = (touching[i] - centre).normalized().dot((touching[j] - centre).normalized());
+                if (c < leastCos) {
+                    leastCos = c;
+                    out = {centre, touching[i], touching[j]};
+                    found = true;
+                }
+            }
+        }
+        if (!found) {
+            return false;
+        }
+        // Neighbouring triangles of one face touch nearly as closely: each
+        // contact is the nearest of those in about its direction.
+        const double sameCos = std::cos(parameters.minimumAngle * M_PI / 180 / 2);
+        for (Vector3D* contact : {&out.first, &out.second}) {
+            Vector3D direction = (*contact - centre).normalized();
+            for (const Vector3D& q : touching) {
+                if ((q - centre).normalized().dot(direction) >= sameCos &&
+                    (q - centre).getLength() < (*contact - centre).getLength()) {
+                    *contact = q;
+                }
+            }
+        }
+        return true;
+    };
+
+    std::mutex mutex;
+    std::vector<DoubleContact> found;
+    const double start = -radius;
+    const bool finished = parallelFor(
+        lines.size(),
+        [&](size_t n) {
+            const Line& line = lines[n];
+            const double origin = (line.alongX ? lo.x : lo.y) + start;
+            const size_t count = static_cast<size_t>(std::ceil(
+                                     ((line.alongX ? hi.x - lo.x : hi.y - lo.y) + 2 * radius) / spacing)) +
+                                 1;
+            auto at = [&](double s) {
+                return line.alongX ? std::pair{s, line.across} : std::pair{line.across, s};
+            };
+            auto tipAt = [&](double s) {
+                auto [x, y] = at(s);
+                return ball.getTipZ(x, y);
+            };
+            std::vector<double> tips(count);
+            for (size_t i = 0; i < count; ++i) {
+                tips[i] = tipAt(origin + static_cast<double>(i) * spacing);
+            }
+            // How far the section turns upwards about each interval, from the
+            // slopes either side and its own (a jump onto a wall's top is in
+            // the interval's own slope). Every interval that turns enough is
+            // bisected; a position that does not touch twice is dropped.
+            const double least = parameters.minimumAngle * M_PI / 180 / 2;
+            std::vector<DoubleContact> local;
+            for (size_t i = 1; i + 2 < count; ++i) {
+                if (tips[i - 1] == kNoContact || tips[i] == kNoContact || tips[i + 1] == kNoContact ||
+                    tips[i + 2] == kNoContact) {
+                    continue;
+                }
+                double sl = std::atan((tips[i] - tips[i - 1]) / spacing);
+                double sm = std::atan((tips[i + 1] - tips[i]) / spacing);
+                double sr = std::atan((tips[i + 2] - tips[i + 1]) / spacing);
+                if (!(std::max({sr - sl, sm - sl, sr - sm}) > least)) {
+                    continue;
+                }
+                auto s = [&](size_t k) { return origin + static_cast<double>(k) * spacing; };
+                const double leftSlope = (tips[i] - tips[i - 1]) / spacing;
+                const double rightSlope = (tips[i + 2] - tips[i + 1]) / spacing;
+                auto left = [&](double v) { return tips[i] + leftSlope * (v - s(i)); };
+                auto right = [&](double v) { return tips[i + 1] + rightSlope * (v - s(i + 1)); };
+                // The crease lies in this interval: bisect by which side's line
+                // the section follows.
+                double a = s(i), b = s(i + 1);
+                double ta = tips[i], tb = tips[i + 1];
+                while (b - a > tolerance / 8) {
+                    double m = (a + b) / 2;
+                    double t = tipAt(m);
+                    if (t == kNoContact) {
+                        break;
+                    }
+                    if (std::fabs(t - left(m)) <= std::fabs(t - right(m))) {
+                        a = m;
+                        ta = t;
+                    } else {
+                        b = m;
+                        tb = t;
+                    }
+                }
+                double place = ta <= tb ? a : b;
+                auto [x, y] = at(place);
+                DoubleContact contact;
+                if (contactsOf(Vector3D(x, y, std::min(ta, tb) + radius), contact)) {
+                    local.push_back(contact);
+                }
+            }
+            std::lock_guard lock(mutex);
+            found.insert(found.end(), local.begin(), local.end());
+        },
+        stop);
+    if (!finished) {
+        return {};
+    }
+
+    // One position per place: the raster in X and in Y both cross oblique corners.
+    std::sort(found.begin(), found.end(), [](const DoubleContact& a, const DoubleContact& b) {
+        return a.centre.x != b.centre.x ? a.centre.x < b.centre.x : a.centre.y < b.centre.y;
+    });
+    std::vector<DoubleContact> points;
+    {
+        PointGrid grid(spacing);
+        for (const DoubleContact& c : found) {
+            bool near = false;
+            grid.near(c.centre, [&](size_t k) {
+                near = near || (points[k].centre - c.centre).getLength() < spacing / 4;
+            });
+            if (!near) {
+                grid.add(c.centre, points.size());
+                points.push_back(c);
+            }
+        }
+    }
+
+    // Chains: from each unvisited position, on to the nearest unvisited
+    // neighbour ahead, first one way and then the other.
+    const double link = spacing * 1.6;
+    PointGrid grid(link);
+    for (size_t k = 0; k < points.size(); ++k) {
+        grid.add(points[k].centre, k);
+    }
+    std::vector<bool> visited(points.size(), false);
+    auto walk = [&](size_t from, Vector3D heading) {
+        std::vector<size_t> run;
+        size_t at = from;
+        for (;;) {
+            size_t next = points.size();
+            double best = link;
+            grid.near(points[at].centre, [&](size_t k) {
+                if (visited[k]) {
+                    return;
+                }
+                Vector3D d = points[k].centre - points[at].centre;
+                double l = d.getLength();
+                if (l < best && (heading.getSquaredLength() == 0 || d.dot(heading) > 0)) {
+                    best = l;
+                    next = k;
+                }
+            });
+            if (next == points.size()) {
+                return run;
+            }
+            visited[next] = true;
+            heading = points[next].centre - points[at].centre;
+            run.push_back(next);
+            at = next;
+        }
+    };
+    for (size_t k = 0; k < points.size(); ++k) {
+        if (visited[k]) {
+            continue;
+        }
+        if (stop && stop()) {
+            return {};
+        }
+        visited[k] = true;
+        std::vector<size_t> ahead = walk(k, Vector3D());
+        Vector3D back = ahead.empty() ? Vector3D() : points[k].centre - points[ahead.front()].centre;
+        std::vector<size_t> behind = walk(k, back);
+        std::vector<DoubleContact> chain;
+        for (auto it = behind.rbegin(); it != behind.rend(); ++it) {
+            chain.push_back(points[*it]);
+        }
+        chain.push_back(points[k]);
+        for (size_t i : ahead) {
+            chain.push_back(points[i]);
+        }
+        // Contacts in a steady order along the chain.
+        for (size_t i = 1; i < chain.size(); ++i) {
+            const DoubleContact& p = chain[i - 1];
+            DoubleContact& c = chain[i];
+            if ((c.first - p.first).getLength() + (c.second - p.second).getLength() >
+                (c.first - p.second).getLength() + (c.second - p.first).getLength()) {
+                std::swap(c.first, c.second);
+            }
+        }
+        chains.push_back(std::move(chain));
+    }
+    return chains;
+}
+
+}  // namespace xqk::cam
