@@ -50,6 +50,56 @@ private:
     std::unordered_map<long long, std::vector<size_t>> cells_;
 };
 
+// The triangles in buckets of an XY grid, for the contacts of one ball.
+class TriangleGrid {
+public:
+    TriangleGrid(const std::vector<Triangle>& triangles, const Vector3D& lo, const Vector3D& hi, double cell)
+        : lo_(lo), cell_(cell) {
+        columns_ = std::max(1L, static_cast<long>(std::ceil((hi.x - lo.x) / cell)) + 1);
+        rows_ = std::max(1L, static_cast<long>(std::ceil((hi.y - lo.y) / cell)) + 1);
+        buckets_.resize(static_cast<size_t>(columns_ * rows_));
+        for (size_t k = 0; k < triangles.size(); ++k) {
+            const Triangle& t = triangles[k];
+            if (!std::isfinite(t.a.x + t.a.y + t.b.x + t.b.y + t.c.x + t.c.y)) {
+                continue;
+            }
+            long i0 = column(std::min({t.a.x, t.b.x, t.c.x})), i1 = column(std::max({t.a.x, t.b.x, t.c.x}));
+            long j0 = row(std::min({t.a.y, t.b.y, t.c.y})), j1 = row(std::max({t.a.y, t.b.y, t.c.y}));
+            for (long j = j0; j <= j1; ++j) {
+                for (long i = i0; i <= i1; ++i) {
+                    buckets_[static_cast<size_t>(j * columns_ + i)].push_back(static_cast<uint32_t>(k));
+                }
+            }
+        }
+    }
+    // Each triangle whose bucket meets the box, once.
+    std::vector<uint32_t> near(double x0, double y0, double x1, double y1) const {
+        std::vector<uint32_t> found;
+        for (long j = row(y0); j <= row(y1); ++j) {
+            for (long i = column(x0); i <= column(x1); ++i) {
+                const auto& bucket = buckets_[static_cast<size_t>(j * columns_ + i)];
+                found.insert(found.end(), bucket.begin(), bucket.end());
+            }
+        }
+        std::sort(found.begin(), found.end());
+        found.erase(std::unique(found.begin(), found.end()), found.end());
+        return found;
+    }
+
+private:
+    long column(double x) const {
+        return std::clamp(static_cast<long>(std::floor((x - lo_.x) / cell_)), 0L, columns_ - 1);
+    }
+    long row(double y) const {
+        return std::clamp(static_cast<long>(std::floor((y - lo_.y) / cell_)), 0L, rows_ - 1);
+    }
+    Vector3D lo_;
+    double cell_;
+    long columns_ = 1;
+    long rows_ = 1;
+    std::vector<std::vector<uint32_t>> buckets_;
+};
+
 }  // namespace
 
 Vector3D nearestOnTriangle(const Vector3D& p, const Vector3D& a, const Vector3D& b, const Vector3D& c) {
@@ -122,6 +172,12 @@ std::vector<std::vector<DoubleContact>> doubleContactChains(const MeshIndex& mes
     }
     const double minimumCos = std::cos(parameters.minimumAngle * M_PI / 180);
     DropCutter ball(mesh, Cutter{radius, radius, 0, 0});
+    // Buckets about as wide as the ball, fewer for a large part.
+    double bucket = radius;
+    while (((hi.x - lo.x) / bucket + 1) * ((hi.y - lo.y) / bucket + 1) > 4e6) {
+        bucket *= 2;
+    }
+    const TriangleGrid triangles(mesh.getTriangles(), lo, hi, bucket);
 
     std::vector<Line> lines;
     for (double y = lo.y; y <= hi.y + spacing / 2; y += spacing) {
@@ -136,14 +192,14 @@ std::vector<std::vector<DoubleContact>> doubleContactChains(const MeshIndex& mes
     auto contactsOf = [&](const Vector3D& centre, DoubleContact& out) {
         const double reach = radius + tolerance;
         std::vector<Vector3D> touching;
-        mesh.forEachInBox(centre.x - reach, centre.y - reach, centre.x + reach, centre.y + reach,
-                          [&](uint32_t index, const MeshIndex::Box&) {
-                              const Triangle& t = mesh.getTriangles()[index];
-                              Vector3D q = nearestOnTriangle(centre, t.a, t.b, t.c);
-                              if ((q - centre).getLength() <= reach) {
-                                  touching.push_back(q);
-                              }
-                          });
+        for (uint32_t index :
+             triangles.near(centre.x - reach, centre.y - reach, centre.x + reach, centre.y + reach)) {
+            const Triangle& t = mesh.getTriangles()[index];
+            Vector3D q = nearestOnTriangle(centre, t.a, t.b, t.c);
+            if ((q - centre).getLength() <= reach) {
+                touching.push_back(q);
+            }
+        }
         double leastCos = minimumCos;
         bool found = false;
         for (size_t i = 0; i < touching.size(); ++i) {
