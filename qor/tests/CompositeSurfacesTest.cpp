@@ -281,10 +281,10 @@ TEST_F(CompositeSurfacesTest, FilletsOfABallRoundTheFootOfABlock) {
             double x = triangle[3 * k] - 20;
             double y = triangle[3 * k + 1] - 20;
             double gap = std::hypot(std::max(std::fabs(x) - 5, 0.0), std::max(std::fabs(y) - 5, 0.0));
-            ASSERT_LT(gap, 3);
-            // Within the kernel's grid spacing (0.245) of the quarter circle.
+            ASSERT_LT(gap, 3.01);
+            // On the quarter circle within the tolerance.
             double inside = 3 - std::hypot(3 - gap, 4 - triangle[3 * k + 2]);
-            ASSERT_LT(std::fabs(inside), 0.25) << x << ' ' << y << ' ' << triangle[3 * k + 2];
+            ASSERT_LT(std::fabs(inside), 0.01) << x << ' ' << y << ' ' << triangle[3 * k + 2];
         }
     }
 }

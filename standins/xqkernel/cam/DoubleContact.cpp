@@ -179,6 +179,10 @@ std::vector<std::vector<DoubleContact>> doubleContactChains(const MeshIndex& mes
     }
     const TriangleGrid triangles(mesh.getTriangles(), lo, hi, bucket);
 
+    // A ball hanging over the part's open edge touches two of its edges; a
+    // corner has the part below the ball's centre.
+    DropCutter probe(mesh, Cutter{1e-6, 0, 0, 0});
+
     std::vector<Line> lines;
     for (double y = lo.y; y <= hi.y + spacing / 2; y += spacing) {
         lines.push_back({true, y});
@@ -295,7 +299,8 @@ std::vector<std::vector<DoubleContact>> doubleContactChains(const MeshIndex& mes
                 double place = ta <= tb ? a : b;
                 auto [x, y] = at(place);
                 DoubleContact contact;
-                if (contactsOf(Vector3D(x, y, std::min(ta, tb) + radius), contact)) {
+                if (probe.getTipZ(x, y) != kNoContact &&
+                    contactsOf(Vector3D(x, y, std::min(ta, tb) + radius), contact)) {
                     local.push_back(contact);
                 }
             }
