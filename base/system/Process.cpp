@@ -36,14 +36,78 @@ AffinityScopes& affinityScopes() {
     return *scopes;
 }
 
+struct ShellRecordings {
+    std::mutex lock;
+    ShellOpenRecording* current = nullptr;
+};
+
+ShellRecordings& shellRecordings() {
+    static ShellRecordings* recordings = new ShellRecordings();
+    return *recordings;
+}
+
+}  // namespace
+
+bool ShellOpenRecording::recordIfOn(ShellOpenRecord record, bool& succeeded) {
+    ShellRecordings& recordings = shellRecordings();
+    std::lock_guard<std::mutex> guard(recordings.lock);
+    ShellOpenRecording* recording = recordings.current;
+    if (recording == nullptr) {
+        return false;
+    }
+    recording->opens_.push_back(std::move(record));
+    succeeded = recording->succeed_;
+    return true;
+}
+
+namespace {
+
+// Starts the program and arguments in the folder, or records them.
+bool openOrRecord(const std::u16string& target, const std::u16string& parameters,
+                  const std::u16string& workingFolder, const std::vector<std::string>& commandLine) {
+    bool succeeded = false;
+    if (ShellOpenRecording::recordIfOn({target, parameters, workingFolder, commandLine}, succeeded)) {
+        return succeeded;
+    }
+    return platform::launch(commandLine, toUTF8(workingFolder));
+}
+
 bool openOnDesktop(const std::u16string& path) {
     if (path.empty()) {
         return false;
     }
-    return platform::launch({"xdg-open", toUTF8(path)});
+    return openOrRecord(path, u"", u"", {"xdg-open", toUTF8(path)});
 }
 
 }  // namespace
+
+ShellOpenRecording::ShellOpenRecording(bool succeed) : succeed_(succeed) {
+    ShellRecordings& recordings = shellRecordings();
+    std::lock_guard<std::mutex> guard(recordings.lock);
+    outer_ = recordings.current;
+    recordings.current = this;
+}
+
+ShellOpenRecording::~ShellOpenRecording() {
+    ShellRecordings& recordings = shellRecordings();
+    std::lock_guard<std::mutex> guard(recordings.lock);
+    recordings.current = outer_;
+}
+
+void ShellOpenRecording::setSucceed(bool succeed) {
+    std::lock_guard<std::mutex> guard(shellRecordings().lock);
+    succeed_ = succeed;
+}
+
+std::vector<ShellOpenRecord> ShellOpenRecording::opens() const {
+    std::lock_guard<std::mutex> guard(shellRecordings().lock);
+    return opens_;
+}
+
+void ShellOpenRecording::clear() {
+    std::lock_guard<std::mutex> guard(shellRecordings().lock);
+    opens_.clear();
+}
 
 Process Process::getCurrent() { return Process(Handle::make(platform::kCurrentProcess)); }
 
@@ -229,15 +293,15 @@ bool shellOpen(const std::u16string& file) { return openOnDesktop(file); }
 
 bool shellOpen(const std::u16string& file, const std::u16string& parameters, bool,
                const std::u16string& workingFolder) {
+    if (file.empty()) {
+        return false;
+    }
     if (parameters.empty()) {
-        if (file.empty()) {
-            return false;
-        }
-        return platform::launch({"xdg-open", toUTF8(file)}, toUTF8(workingFolder));
+        return openOrRecord(file, parameters, workingFolder, {"xdg-open", toUTF8(file)});
     }
     std::vector<std::string> arguments = splitCommandLine(parameters);
     arguments.insert(arguments.begin(), toUTF8(file));
-    return platform::launch(arguments, toUTF8(workingFolder));
+    return openOrRecord(file, parameters, workingFolder, arguments);
 }
 
 bool selectInExplorer(const std::u16string& path) {

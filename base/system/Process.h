@@ -8,6 +8,7 @@
 #include <cstdint>
 #include <string>
 #include <utility>
+#include <vector>
 
 #include "base/DateTime.h"
 #include "base/Handle.h"
@@ -105,6 +106,39 @@ bool shellOpen(const std::u16string& file);
 bool shellOpen(const std::u16string& file, const std::u16string& parameters, bool hidden,
                const std::u16string& workingFolder);
 bool selectInExplorer(const std::u16string& path);
+
+// One open asked for while a ShellOpenRecording was on.
+struct ShellOpenRecord {
+    std::u16string target;  // the document, folder or program
+    std::u16string parameters;
+    std::u16string workingFolder;
+    std::vector<std::string> commandLine;  // the program and its arguments that would have started
+};
+
+// While it lives, shellOpen, exploreFolder and selectInExplorer start
+// nothing: each open they would have made is recorded and answers the
+// configured success (an empty target still fails). The recording made
+// before it is back after it. Made and ended on one thread.
+class ShellOpenRecording {
+public:
+    explicit ShellOpenRecording(bool succeed = true);
+    ~ShellOpenRecording();
+    ShellOpenRecording(const ShellOpenRecording&) = delete;
+    ShellOpenRecording& operator=(const ShellOpenRecording&) = delete;
+
+    void setSucceed(bool succeed);
+    std::vector<ShellOpenRecord> opens() const;
+    void clear();
+
+    // For the opens: records into the innermost recording and sets the
+    // answer; false when no recording is on.
+    static bool recordIfOn(ShellOpenRecord record, bool& succeeded);
+
+private:
+    bool succeed_;
+    std::vector<ShellOpenRecord> opens_;
+    ShellOpenRecording* outer_;
+};
 // Hands the file to the print system ("lp", to its default printer or to the
 // named one); false when the file is empty or "lp" cannot be started.
 bool shellPrint(const std::u16string& file);

@@ -207,6 +207,42 @@ TEST(ShellTest, OpeningGoesToTheLauncherWithThePathAsOneArgument) {
     EXPECT_EQ(calls[3].second, "/tmp");
 }
 
+TEST(ShellTest, ARecordingKeepsTheOpensAndStartsNothing) {
+    int launched = 0;
+    platform::setLauncher([&](const std::vector<std::string>&, const std::string&) {
+        ++launched;
+        return true;
+    });
+    {
+        ShellOpenRecording recording;
+        EXPECT_TRUE(shellOpen(u"https://example.org/help?a=1&b=2"));
+        EXPECT_TRUE(shellOpen(u"/usr/bin/tool", u"-x \"a b\"", false, u"/tmp"));
+        EXPECT_TRUE(selectInExplorer(u"/tmp/folder/file.txt"));
+        EXPECT_FALSE(shellOpen(u""));  // nothing to open is still an error
+        EXPECT_FALSE(shellOpen(u"", u"-x", false, u""));
+        {
+            ShellOpenRecording inner(false);  // a failing desktop
+            EXPECT_FALSE(shellOpen(u"/tmp/doc.pdf"));
+            EXPECT_EQ(inner.opens().size(), 1u);
+        }
+        const std::vector<ShellOpenRecord> opens = recording.opens();
+        ASSERT_EQ(opens.size(), 3u);  // the inner recording's open is not here
+        EXPECT_EQ(opens[0].target, u"https://example.org/help?a=1&b=2");
+        EXPECT_EQ(opens[0].commandLine,
+                  (std::vector<std::string>{"xdg-open", "https://example.org/help?a=1&b=2"}));
+        EXPECT_EQ(opens[1].parameters, u"-x \"a b\"");
+        EXPECT_EQ(opens[1].workingFolder, u"/tmp");
+        EXPECT_EQ(opens[1].commandLine, (std::vector<std::string>{"/usr/bin/tool", "-x", "a b"}));
+        EXPECT_EQ(opens[2].commandLine, (std::vector<std::string>{"xdg-open", "/tmp/folder"}));
+        recording.clear();
+        EXPECT_TRUE(recording.opens().empty());
+    }
+    EXPECT_EQ(launched, 0);
+    EXPECT_TRUE(shellOpen(u"/tmp/after.txt"));  // the recording is over
+    EXPECT_EQ(launched, 1);
+    platform::setLauncher(nullptr);
+}
+
 TEST(ShellTest, PrintingGoesToTheSpoolerWithTheFileAfterTheOptions) {
     std::vector<std::vector<std::string>> calls;
     bool accept = true;

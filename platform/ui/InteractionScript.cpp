@@ -48,20 +48,25 @@ InteractionScript& InteractionScript::click(int32_t id, std::u16string expect) {
 }
 
 InteractionScript& InteractionScript::answer(intptr_t result, std::u16string expect) {
-    return then({std::move(expect), nullptr, result, {}});
+    return then({std::move(expect), nullptr, result, {}, {}});
 }
 
 InteractionScript& InteractionScript::chooseMenu(std::u16string path, std::u16string expect) {
-    return then({std::move(expect), nullptr, std::nullopt, std::move(path)});
+    return then({std::move(expect), nullptr, std::nullopt, std::move(path), {}});
+}
+
+InteractionScript& InteractionScript::pressMenuKeys(std::vector<uint32_t> keys, std::u16string expect) {
+    ScriptStep step{std::move(expect), nullptr, std::nullopt, {}, std::move(keys)};
+    return then(std::move(step));
 }
 
 InteractionScript& InteractionScript::act(std::function<void(const Interaction&)> act,
                                           std::u16string expect) {
-    return then({std::move(expect), std::move(act), std::nullopt, {}});
+    return then({std::move(expect), std::move(act), std::nullopt, {}, {}});
 }
 
 InteractionScript& InteractionScript::waitForEnd(std::u16string expect) {
-    return then({std::move(expect), nullptr, std::nullopt, {}});
+    return then({std::move(expect), nullptr, std::nullopt, {}, {}});
 }
 
 size_t InteractionScript::remaining() const { return steps_.size() - next_; }

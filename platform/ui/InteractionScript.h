@@ -32,6 +32,11 @@ struct ScriptStep {
     // A menu's choice by the texts on the way to the item ("&Export/As &STL");
     // a menu otherwise takes `answer` as the command id.
     std::u16string choice;
+    // A menu's keys, pressed in order while it is tracked: virtual keys
+    // (arrows, Home, End, Enter, Escape) and letters or digits ('A'..'Z',
+    // '0'..'9') typed as their characters. Keys take precedence over
+    // `choice` and `answer`; the menu closes when they run out.
+    std::vector<uint32_t> keys;
 };
 
 // What happened to each interaction, in order.
@@ -57,6 +62,8 @@ public:
     InteractionScript& answer(intptr_t result, std::u16string expect = {});
     // Chooses a menu item by the texts on the way to it.
     InteractionScript& chooseMenu(std::u16string path, std::u16string expect = {});
+    // Presses keys in a tracked menu (see ScriptStep::keys).
+    InteractionScript& pressMenuKeys(std::vector<uint32_t> keys, std::u16string expect = {});
     InteractionScript& act(std::function<void(const Interaction&)> act, std::u16string expect = {});
     // Lets the step run until it ends by itself (a worker ends it, say).
     InteractionScript& waitForEnd(std::u16string expect = {});

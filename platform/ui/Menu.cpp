@@ -328,6 +328,318 @@ std::optional<std::vector<size_t>> pathTo(MenuHandle menu, const ScriptStep& ste
     return path;
 }
 
+// ---- tracking as a person would, by a path of items or by keys ----
+
+std::optional<Item> itemAt(MenuHandle menu, size_t position) {
+    std::lock_guard<std::recursive_mutex> guard(menusLock());
+    const MenuRecord* record = recordOf(menu);
+    if (record == nullptr || position >= record->items.size()) {
+        return std::nullopt;
+    }
+    return record->items[position];
+}
+
+size_t itemCount(MenuHandle menu) {
+    std::lock_guard<std::recursive_mutex> guard(menusLock());
+    const MenuRecord* record = recordOf(menu);
+    return record != nullptr ? record->items.size() : 0;
+}
+
+bool isSeparator(const Item& item) { return (item.type & MFT_SEPARATOR) != 0; }
+bool isUsable(const Item& item) { return !isSeparator(item) && (item.state & MFS_GRAYED) == 0; }
+
+// The item's mnemonic: the character after a single '&' ("&&" is an
+// ampersand), folded to lower case; 0 for none.
+char16_t mnemonicOf(std::u16string_view text) {
+    for (size_t i = 0; i + 1 < text.size(); ++i) {
+        if (text[i] == u'&') {
+            if (text[i + 1] != u'&') {
+                const char16_t c = text[i + 1];
+                return c >= u'A' && c <= u'Z' ? static_cast<char16_t>(c - u'A' + u'a') : c;
+            }
+            ++i;
+        }
+    }
+    return 0;
+}
+
+// One tracking of a pop-up menu or of a window's menu bar. Levels are the
+// open menus, the first being the tracked one (or the bar); each has its
+// highlighted item.
+class Tracker {
+public:
+    Tracker(MenuHandle menu, WindowHandle owner, bool bar) : owner_(owner), bar_(bar) {
+        std::lock_guard<std::recursive_mutex> guard(menusLock());
+        tLastTracked = describe(menu, 0);
+        levels_.push_back({menu, std::nullopt, &tLastTracked});
+    }
+
+    uint32_t chosen() const { return chosen_; }
+
+    void followPath(const std::vector<size_t>& path) {
+        for (size_t level = 0; level < path.size() && !done_; ++level) {
+            select(path[level]);
+            const std::optional<Item> item = itemAt(levels_.back().menu, path[level]);
+            if (!item || !isUsable(*item) || level + 1 == path.size()) {
+                if (item && isUsable(*item) && item->subMenu == nullptr) {
+                    chosen_ = item->id;
+                }
+                return;
+            }
+            if (item->subMenu == nullptr) {
+                return;
+            }
+            open(false);
+        }
+    }
+
+    void pressKeys(const std::vector<uint32_t>& keys) {
+        if (bar_) {
+            // Entering the bar by the keyboard highlights its first item.
+            moveBy(+1);
+        }
+        for (size_t i = 0; i < keys.size() && !done_; ++i) {
+            press(keys[i]);
+        }
+    }
+
+private:
+    struct Level {
+        MenuHandle menu;
+        std::optional<size_t> hot;
+        std::vector<MenuItemView>* shown;  // where the menu as shown is kept; null when it is not
+    };
+
+    bool onBarItself() const { return bar_ && levels_.size() == 1; }
+
+    void select(size_t position) {
+        Level& level = levels_.back();
+        const std::optional<Item> item = itemAt(level.menu, position);
+        if (!item) {
+            return;
+        }
+        level.hot = position;
+        const bool popup = item->subMenu != nullptr;
+        sendMessage(owner_, WM_MENUSELECT,
+                    makeWParam(static_cast<uint16_t>(popup ? position : item->id),
+                               static_cast<uint16_t>(flagsOf(*item) | MF_HILITE)),
+                    reinterpret_cast<LParam>(level.menu));
+    }
+
+    // Opens the highlighted item's sub-menu beside it (below it on the bar).
+    bool open(bool selectFirst) {
+        Level& level = levels_.back();
+        if (!level.hot) {
+            return false;
+        }
+        const std::optional<Item> item = itemAt(level.menu, *level.hot);
+        if (!item || item->subMenu == nullptr || !isUsable(*item)) {
+            return false;
+        }
+        const Point at = onBarItself() ? Point{item->rect.left, item->rect.bottom}
+                                       : Point{item->rect.right, item->rect.top};
+        showMenu(item->subMenu, owner_, at, static_cast<uint32_t>(*level.hot), true);
+        std::vector<MenuItemView>* shown = nullptr;
+        {
+            std::lock_guard<std::recursive_mutex> guard(menusLock());
+            if (level.shown != nullptr && *level.hot < level.shown->size()) {
+                (*level.shown)[*level.hot].children = describe(item->subMenu, 0);
+                shown = &(*level.shown)[*level.hot].children;
+            }
+        }
+        levels_.push_back({item->subMenu, std::nullopt, shown});
+        if (selectFirst) {
+            moveBy(+1);
+        }
+        return true;
+    }
+
+    // The next (or previous) item that is not a separator, wrapping round.
+    void moveBy(int step) {
+        const Level& level = levels_.back();
+        const size_t count = itemCount(level.menu);
+        if (count == 0) {
+            return;
+        }
+        size_t position = level.hot ? *level.hot : (step > 0 ? count - 1 : 0);
+        for (size_t tried = 0; tried < count; ++tried) {
+            position = (position + count + static_cast<size_t>(step > 0 ? 1 : count - 1)) % count;
+            const std::optional<Item> item = itemAt(level.menu, position);
+            if (item && !isSeparator(*item)) {
+                select(position);
+                return;
+            }
+        }
+    }
+
+    void moveToEnd(bool last) {
+        Level& level = levels_.back();
+        level.hot.reset();
+        moveBy(last ? -1 : +1);
+    }
+
+    // The highlighted item: a command is chosen, a sub-menu opens.
+    void execute() {
+        const Level& level = levels_.back();
+        if (!level.hot) {
+            return;
+        }
+        const std::optional<Item> item = itemAt(level.menu, *level.hot);
+        if (!item || !isUsable(*item)) {
+            return;
+        }
+        if (item->subMenu != nullptr) {
+            open(true);
+            return;
+        }
+        chosen_ = item->id;
+        done_ = true;
+    }
+
+    // On the bar, Left and Right go to the neighbouring bar item, its
+    // drop-down open when one was.
+    void moveOnBar(int step) {
+        const bool wasOpen = levels_.size() > 1;
+        levels_.resize(1);
+        moveBy(step);
+        if (wasOpen) {
+            open(true);
+        }
+    }
+
+    void press(uint32_t key) {
+        if (key >= 'A' && key <= 'Z') {
+            type(static_cast<char16_t>(key - 'A' + u'a'));
+            return;
+        }
+        if (key >= '0' && key <= '9') {
+            type(static_cast<char16_t>(key));
+            return;
+        }
+        switch (key) {
+            case VK_DOWN:
+            case VK_UP:
+                if (onBarItself()) {
+                    open(true);
+                } else {
+                    moveBy(key == VK_DOWN ? +1 : -1);
+                }
+                break;
+            case VK_HOME:
+            case VK_END:
+                if (!onBarItself()) {
+                    moveToEnd(key == VK_END);
+                }
+                break;
+            case VK_RIGHT:
+                if (!onBarItself() && open(true)) {
+                    break;
+                }
+                if (bar_) {
+                    moveOnBar(+1);
+                }
+                break;
+            case VK_LEFT:
+                if (levels_.size() > (bar_ ? 2u : 1u)) {
+                    levels_.pop_back();
+                } else if (bar_) {
+                    moveOnBar(-1);
+                }
+                break;
+            case VK_ESCAPE:
+                if (levels_.size() > 1) {
+                    levels_.pop_back();
+                } else {
+                    done_ = true;
+                }
+                break;
+            case VK_RETURN:
+                execute();
+                break;
+            default:
+                break;
+        }
+    }
+
+    // A typed character: the one item with that mnemonic is executed; with
+    // several, the highlight goes to the next of them; with none, the owner
+    // answers WM_MENUCHAR.
+    void type(char16_t character) {
+        const Level& level = levels_.back();
+        std::vector<size_t> matches;
+        {
+            std::lock_guard<std::recursive_mutex> guard(menusLock());
+            if (const MenuRecord* record = recordOf(level.menu)) {
+                for (size_t i = 0; i < record->items.size(); ++i) {
+                    if (!isSeparator(record->items[i]) && mnemonicOf(record->items[i].text) == character) {
+                        matches.push_back(i);
+                    }
+                }
+            }
+        }
+        if (matches.size() == 1) {
+            select(matches[0]);
+            execute();
+            return;
+        }
+        if (matches.size() > 1) {
+            auto next =
+                level.hot ? std::upper_bound(matches.begin(), matches.end(), *level.hot) : matches.begin();
+            select(next != matches.end() ? *next : matches.front());
+            return;
+        }
+        const MenuHandle menu = level.menu;
+        const uint16_t kind = onBarItself() ? 0 : static_cast<uint16_t>(MF_POPUP);
+        const LResult answer =
+            sendMessage(owner_, WM_MENUCHAR, makeWParam(character, kind), reinterpret_cast<LParam>(menu));
+        const auto position = static_cast<size_t>(loWord(static_cast<uintptr_t>(answer)));
+        switch (hiWord(static_cast<uintptr_t>(answer))) {
+            case MNC_CLOSE:
+                done_ = true;
+                break;
+            case MNC_EXECUTE:
+                if (position < itemCount(menu)) {
+                    select(position);
+                    execute();
+                }
+                break;
+            case MNC_SELECT:
+                if (position < itemCount(menu)) {
+                    select(position);
+                }
+                break;
+            default:  // MNC_IGNORE
+                break;
+        }
+    }
+
+    WindowHandle owner_;
+    bool bar_;
+    std::vector<Level> levels_;
+    uint32_t chosen_ = 0;
+    bool done_ = false;
+};
+
+// Runs the thread's script step for a tracked menu; the chosen command or 0.
+uint32_t runTracking(MenuHandle menu, WindowHandle owner, bool bar) {
+    Tracker tracker(menu, owner, bar);
+    const Interaction interaction{"menu", u"", owner};
+    std::optional<ScriptStep> step = takeScriptStep(interaction);
+    if (step && step->act) {
+        step->act(interaction);
+    }
+    if (step && isMenu(menu)) {
+        if (!step->keys.empty()) {
+            tracker.pressKeys(step->keys);
+        } else if (const std::optional<std::vector<size_t>> path = pathTo(menu, *step)) {
+            tracker.followPath(*path);
+        }
+    }
+    sendMessage(owner, WM_MENUSELECT, makeWParam(0, 0xFFFF), 0);
+    recordInteraction(interaction, tracker.chosen(), step.has_value());
+    return tracker.chosen();
+}
+
 }  // namespace
 
 MenuHandle createMenu() { return makeMenu(false); }
@@ -628,60 +940,7 @@ int32_t trackPopupMenu(MenuHandle menu, uint32_t flags, int32_t x, int32_t y, Wi
         return 0;
     }
     showMenu(menu, owner, {x, y}, 0, true);
-    {
-        std::lock_guard<std::recursive_mutex> guard(menusLock());
-        tLastTracked = describe(menu, 0);
-    }
-    const Interaction interaction{"menu", u"", owner};
-    std::optional<ScriptStep> step = takeScriptStep(interaction);
-    if (step && step->act) {
-        step->act(interaction);
-    }
-    uint32_t chosen = 0;
-    std::optional<std::vector<size_t>> path;
-    if (step && isMenu(menu)) {
-        path = pathTo(menu, *step);
-    }
-    if (path) {
-        // Each item on the way is hovered; a sub-menu opens beside its item.
-        MenuHandle current = menu;
-        std::vector<MenuItemView>* shown = &tLastTracked;
-        for (size_t level = 0; level < path->size(); ++level) {
-            const size_t position = (*path)[level];
-            Item item;
-            {
-                std::lock_guard<std::recursive_mutex> guard(menusLock());
-                const MenuRecord* record = recordOf(current);
-                if (record == nullptr || position >= record->items.size()) {
-                    break;
-                }
-                item = record->items[position];
-            }
-            const bool popup = item.subMenu != nullptr;
-            sendMessage(owner, WM_MENUSELECT,
-                        makeWParam(static_cast<uint16_t>(popup ? position : item.id),
-                                   static_cast<uint16_t>(flagsOf(item) | MF_HILITE)),
-                        reinterpret_cast<LParam>(current));
-            const bool usable = (item.state & MFS_GRAYED) == 0 && (item.type & MFT_SEPARATOR) == 0;
-            if (!popup) {
-                chosen = usable && level + 1 == path->size() ? item.id : 0;
-                break;
-            }
-            if (!usable || level + 1 == path->size()) {
-                break;
-            }
-            showMenu(item.subMenu, owner, {item.rect.right, item.rect.top}, static_cast<uint32_t>(position),
-                     true);
-            std::lock_guard<std::recursive_mutex> guard(menusLock());
-            if (position < shown->size()) {
-                (*shown)[position].children = describe(item.subMenu, 0);
-                shown = &(*shown)[position].children;
-            }
-            current = item.subMenu;
-        }
-    }
-    sendMessage(owner, WM_MENUSELECT, makeWParam(0, 0xFFFF), 0);
-    recordInteraction(interaction, chosen, step.has_value());
+    const uint32_t chosen = runTracking(menu, owner, false);
     if ((flags & TPM_RETURNCMD) != 0) {
         return static_cast<int32_t>(chosen);
     }
@@ -689,6 +948,19 @@ int32_t trackPopupMenu(MenuHandle menu, uint32_t flags, int32_t x, int32_t y, Wi
         postMessage(owner, WM_COMMAND, makeWParam(static_cast<uint16_t>(chosen), 0), 0);
     }
     return chosen != 0 ? 1 : 0;
+}
+
+bool trackMenuBar(WindowHandle window) {
+    const MenuHandle bar = getMenu(window);
+    if (bar == nullptr) {
+        return false;
+    }
+    sendMessage(window, WM_INITMENU, reinterpret_cast<WParam>(bar), 0);
+    const uint32_t chosen = runTracking(bar, window, true);
+    if (chosen != 0) {
+        postMessage(window, WM_COMMAND, makeWParam(static_cast<uint16_t>(chosen), 0), 0);
+    }
+    return chosen != 0;
 }
 
 std::vector<MenuItemView> describeMenu(MenuHandle menu) {

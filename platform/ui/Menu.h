@@ -11,9 +11,15 @@
 // opens), and WM_MENUSELECT with 0xFFFF when the menu closes. The script
 // chooses by command id (`answer`) or by the texts on the way to the item
 // ("&Reset/Pa&ge to built-in", ampersands and shortcut texts aside); a
-// choice that is grayed, a separator or not in the menu chooses nothing. A
-// menu nobody answers is journalled as unscripted and chooses nothing. The
-// menu as it was shown is kept for inspection.
+// choice that is grayed, a separator or not in the menu chooses nothing.
+// Or the script presses keys: arrows move the highlight past separators
+// and open or close sub-menus, Home and End go to the ends, Enter executes,
+// Escape closes one menu, and a typed letter executes the one item with
+// that mnemonic (goes to the next of several); for a letter no item has,
+// the owner's WM_MENUCHAR answer closes the menu, executes or highlights
+// an item, or ignores the letter. A menu nobody answers is journalled as
+// unscripted and chooses nothing. The menu as it was shown is kept for
+// inspection.
 
 #include <cstdint>
 #include <string>
@@ -73,6 +79,11 @@ inline constexpr uint32_t TPM_VCENTERALIGN = 0x0010;
 inline constexpr uint32_t TPM_BOTTOMALIGN = 0x0020;
 inline constexpr uint32_t TPM_NONOTIFY = 0x0080;
 inline constexpr uint32_t TPM_RETURNCMD = 0x0100;
+// The high word of an owner's WM_MENUCHAR answer; the low word is an item's position.
+inline constexpr uint16_t MNC_IGNORE = 0;
+inline constexpr uint16_t MNC_CLOSE = 1;
+inline constexpr uint16_t MNC_EXECUTE = 2;
+inline constexpr uint16_t MNC_SELECT = 3;
 // Owner draw.
 inline constexpr uint32_t ODT_MENU = 1;
 inline constexpr uint32_t ODA_DRAWENTIRE = 0x0001;
@@ -162,6 +173,12 @@ MenuHandle getSystemMenu(WindowHandle window, bool revert);
 // (unless TPM_NONOTIFY) and the answer is non-zero when something was chosen.
 int32_t trackPopupMenu(MenuHandle menu, uint32_t flags, int32_t x, int32_t y, WindowHandle owner,
                        const Rect* exclude = nullptr);
+
+// Tracks the window's menu bar as from the keyboard (WM_INITMENU with the
+// bar first, then as a pop-up menu: drop-downs open below their bar items,
+// Left and Right go along the bar); a chosen command is posted as
+// WM_COMMAND. False when the window has no bar or nothing was chosen.
+bool trackMenuBar(WindowHandle window);
 
 // A menu's items as they are (or were when shown).
 struct MenuItemView {

@@ -66,7 +66,7 @@ struct SampleMenu {
 TEST_F(ModalStepsTest, ATrackedMenuReturnsTheScriptedChoiceAndTellsTheOwnerOnTheWay) {
     SampleMenu sample;
     InteractionScript script;
-    script.then({u"", nullptr, std::nullopt, u"&Export/As &STL"});
+    script.then({u"", nullptr, std::nullopt, u"&Export/As &STL", {}});
     EXPECT_EQ(trackPopupMenu(sample.menu, TPM_RETURNCMD, 100, 200, owner_), 21);
     const auto inits = heard(WM_INITMENUPOPUP);
     ASSERT_EQ(inits.size(), 2u);
@@ -101,10 +101,10 @@ TEST_F(ModalStepsTest, ChoicesThatCannotBeMadeChooseNothing) {
         bool scripted;
     };
     const Case cases[] = {
-        {{u"", nullptr, 11, u""}, true},  // grayed
-        {{u"", nullptr, 99, u""}, true},  // not in the menu
-        {{u"", nullptr, std::nullopt, u"Nothing"}, true},
-        {{u"somebody else", nullptr, 10, u""}, false},  // a step for another interaction stays
+        {{u"", nullptr, 11, u"", {}}, true},  // grayed
+        {{u"", nullptr, 99, u"", {}}, true},  // not in the menu
+        {{u"", nullptr, std::nullopt, u"Nothing", {}}, true},
+        {{u"somebody else", nullptr, 10, u"", {}}, false},  // a step for another interaction stays
     };
     for (const Case& c : cases) {
         clearInteractionJournal();
@@ -208,6 +208,147 @@ LResult relabel(int code, WParam wParam, LParam lParam) {
         }
     }
     return callNextHook(gHook, code, wParam, lParam);
+}
+
+TEST_F(ModalStepsTest, KeysMoveThroughATrackedMenuAndChoose) {
+    SampleMenu sample;
+    struct Case {
+        std::vector<uint32_t> keys;
+        int32_t chosen;
+    };
+    const Case cases[] = {
+        {{VK_DOWN, VK_RETURN}, 10},
+        {{VK_DOWN, VK_DOWN, VK_RETURN}, 0},                       // a grayed item is not executed
+        {{VK_DOWN, VK_DOWN, VK_DOWN, VK_RETURN, VK_RETURN}, 20},  // past the separator; Enter opens
+        {{VK_UP, VK_RIGHT, VK_DOWN, VK_RETURN}, 21},              // from nothing Up goes to the last
+        {{VK_UP, VK_DOWN, VK_RETURN}, 10},                        // wrapping round
+        {{VK_END, VK_RIGHT, VK_LEFT, VK_HOME, VK_RETURN}, 10},    // Left closes the sub-menu
+        {{'E', 'S'}, 21},                                         // mnemonics
+        {{'E', VK_ESCAPE, 'O'}, 10},                              // Escape closes one menu
+        {{VK_ESCAPE, 'O'}, 0},                                    // ... and then the tracked one
+        {{VK_DOWN}, 0},                                           // keys run out: nothing
+    };
+    for (const Case& c : cases) {
+        InteractionScript script;
+        script.pressMenuKeys(c.keys);
+        EXPECT_EQ(trackPopupMenu(sample.menu, TPM_RETURNCMD, 0, 0, owner_), c.chosen) << c.keys.size();
+    }
+    // The owner hears each highlighted item and the sub-menu opened on the way.
+    Recorder::instance().clear();
+    InteractionScript script;
+    script.pressMenuKeys({VK_UP, VK_RIGHT, VK_RETURN});
+    EXPECT_EQ(trackPopupMenu(sample.menu, TPM_RETURNCMD, 0, 0, owner_), 20);
+    const auto selects = heard(WM_MENUSELECT);
+    ASSERT_EQ(selects.size(), 3u);
+    EXPECT_EQ(loWord(selects[0].first), 3u);
+    EXPECT_EQ(loWord(selects[1].first), 20u);
+    EXPECT_EQ(selects[1].second, reinterpret_cast<LParam>(sample.exports));
+    EXPECT_EQ(hiWord(selects[2].first), 0xFFFFu);
+    ASSERT_EQ(heard(WM_INITMENUPOPUP).size(), 2u);
+    EXPECT_EQ(lastTrackedMenu()[3].children.size(), 2u);
+}
+
+TEST_F(ModalStepsTest, ALetterNoItemHasIsAnsweredByTheOwner) {
+    const MenuHandle menu = createPopupMenu();
+    appendMenu(menu, MF_STRING, 30, u"Fish &&Chips");  // "&&" is an ampersand, not a mnemonic
+    appendMenu(menu, MF_STRING, 31, u"&Peas");
+    appendMenu(menu, MF_STRING, 32, u"&Pie");
+    LResult answer = 0;
+    std::vector<std::pair<WParam, LParam>> asked;
+    Recorder::instance().handler = [&](WindowHandle, uint32_t message, WParam wParam,
+                                       LParam lParam) -> std::optional<LResult> {
+        if (message != WM_MENUCHAR) {
+            return std::nullopt;
+        }
+        asked.emplace_back(wParam, lParam);
+        return answer;
+    };
+    struct Case {
+        std::vector<uint32_t> keys;
+        uint16_t how;
+        uint16_t position;
+        int32_t chosen;
+        size_t asked;
+    };
+    const Case cases[] = {
+        {{'C', VK_DOWN, VK_RETURN}, MNC_CLOSE, 0, 0, 1},
+        {{'C'}, MNC_EXECUTE, 1, 31, 1},
+        {{'C'}, MNC_EXECUTE, 7, 0, 1},  // a position outside the menu does nothing
+        {{'C', VK_DOWN, VK_RETURN}, MNC_SELECT, 1, 32, 1},
+        {{'C', VK_DOWN, VK_RETURN}, MNC_IGNORE, 0, 30, 1},
+        {{'P', VK_RETURN}, MNC_CLOSE, 0, 31, 0},  // two items with "p": the highlight goes to them in turn
+        {{'P', 'P', VK_RETURN}, MNC_CLOSE, 0, 32, 0},
+        {{'P', 'P', 'P', VK_RETURN}, MNC_CLOSE, 0, 31, 0},
+    };
+    for (const Case& c : cases) {
+        asked.clear();
+        answer = static_cast<LResult>(makeLParam(c.position, c.how));
+        InteractionScript script;
+        script.pressMenuKeys(c.keys);
+        EXPECT_EQ(trackPopupMenu(menu, TPM_RETURNCMD, 0, 0, owner_), c.chosen)
+            << c.keys.size() << " " << c.how;
+        ASSERT_EQ(asked.size(), c.asked);
+        if (c.asked != 0) {
+            EXPECT_EQ(asked[0].first, makeWParam(u'c', static_cast<uint16_t>(MF_POPUP)));
+            EXPECT_EQ(asked[0].second, reinterpret_cast<LParam>(menu));
+        }
+    }
+    Recorder::instance().handler = nullptr;
+    destroyMenu(menu);
+}
+
+TEST_F(ModalStepsTest, AMenuBarIsTrackedAlongItsItems) {
+    const MenuHandle bar = createMenu();
+    const MenuHandle file = createPopupMenu();
+    const MenuHandle edit = createPopupMenu();
+    appendMenu(file, MF_STRING, 100, u"&New");
+    appendMenu(file, MF_STRING, 101, u"&Quit");
+    appendMenu(edit, MF_STRING, 200, u"&Copy");
+    appendMenu(edit, MF_STRING | MF_GRAYED, 201, u"&Paste");
+    appendMenu(bar, MF_POPUP, reinterpret_cast<uintptr_t>(file), u"&File");
+    appendMenu(bar, MF_POPUP, reinterpret_cast<uintptr_t>(edit), u"&Edit");
+    EXPECT_FALSE(trackMenuBar(owner_));  // no bar yet
+    ASSERT_TRUE(setMenu(owner_, bar));
+    struct Case {
+        std::vector<uint32_t> keys;
+        uint32_t chosen;
+    };
+    const Case cases[] = {
+        {{VK_DOWN, VK_RETURN}, 100},                            // the bar starts on its first item
+        {{VK_RIGHT, VK_DOWN, VK_RETURN}, 200},                  // Right along the bar, Down opens
+        {{VK_DOWN, VK_RIGHT, VK_RETURN}, 200},                  // Right from a drop-down opens the next
+        {{'E', VK_LEFT, VK_UP, VK_RETURN}, 101},                // ... and Left the one before
+        {{'F', VK_ESCAPE, VK_RIGHT, VK_DOWN, VK_RETURN}, 200},  // Escape goes back to the bar
+        {{'E', 'P'}, 0},                                        // grayed
+        {{VK_ESCAPE, VK_DOWN, VK_RETURN}, 0},                   // Escape on the bar ends
+    };
+    for (const Case& c : cases) {
+        Recorder::instance().clear();
+        InteractionScript script;
+        script.pressMenuKeys(c.keys);
+        EXPECT_EQ(trackMenuBar(owner_), c.chosen != 0) << c.keys.size();
+        pumpPending();
+        const auto commands = heard(WM_COMMAND);
+        ASSERT_EQ(commands.size(), c.chosen != 0 ? 1u : 0u);
+        if (c.chosen != 0) {
+            EXPECT_EQ(loWord(commands[0].first), c.chosen);
+        }
+    }
+    // By the texts on the way; the owner hears the bar and the drop-down open.
+    Recorder::instance().clear();
+    InteractionScript script;
+    script.chooseMenu(u"&Edit/&Copy");
+    EXPECT_TRUE(trackMenuBar(owner_));
+    const auto initBar = heard(WM_INITMENU);
+    ASSERT_EQ(initBar.size(), 1u);
+    EXPECT_EQ(initBar[0].first, reinterpret_cast<WParam>(bar));
+    const auto initDrop = heard(WM_INITMENUPOPUP);
+    ASSERT_EQ(initDrop.size(), 1u);
+    EXPECT_EQ(initDrop[0].first, reinterpret_cast<WParam>(edit));
+    EXPECT_EQ(loWord(static_cast<uintptr_t>(initDrop[0].second)), 1u);
+    EXPECT_EQ(lastTrackedMenu()[1].children.size(), 2u);
+    setMenu(owner_, nullptr);
+    destroyMenu(bar);
 }
 
 TEST_F(ModalStepsTest, AMessageBoxIsLoggedHookedAnsweredAndGivesTheFocusBack) {
