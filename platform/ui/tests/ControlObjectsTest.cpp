@@ -1,9 +1,14 @@
-// The window objects over the tree and list views: each call reaches the
-// view as its message and reads back what the view holds.
+// The objects over controls, menus, image lists and device contexts: each
+// call reaches what the object holds, and what it owns goes with it.
 
 #include <string>
 
+#include "platform/ui/DeviceContextObject.h"
+#include "platform/ui/ImageListObject.h"
+#include "platform/ui/InteractionScript.h"
 #include "platform/ui/ListCtrl.h"
+#include "platform/ui/MenuObject.h"
+#include "platform/ui/Paint.h"
 #include "platform/ui/TreeCtrl.h"
 #include "platform/ui/tests/UiTestSupport.h"
 
@@ -119,6 +124,105 @@ TEST_F(ControlObjectsTest, TheListObjectWrapsItsMessages) {
     EXPECT_EQ(list.GetItemCount(), 2);
     EXPECT_TRUE(list.DeleteAllItems());
     EXPECT_EQ(list.GetItemCount(), 0);
+}
+
+TEST_F(ControlObjectsTest, AMenuObjectOwnsItsMenuUntilDetached) {
+    CWnd* owner = CWnd::FromHandle(topLevel());
+    MenuHandle kept = nullptr;
+    {
+        CMenu menu;
+        ASSERT_TRUE(menu.CreatePopupMenu());
+        EXPECT_FALSE(menu.CreateMenu());  // it holds one already
+        EXPECT_TRUE(menu.AppendMenu(MF_STRING, 10, u"&Open"));
+        EXPECT_TRUE(menu.AppendMenu(MF_STRING | MF_GRAYED, 11, u"&Save"));
+        EXPECT_TRUE(menu.InsertMenu(0, MF_BYPOSITION | MF_STRING, 9, u"&New"));
+        EXPECT_EQ(menu.GetMenuItemCount(), 3);
+        EXPECT_EQ(menu.GetMenuItemID(0), 9u);
+        EXPECT_EQ(menu.GetMenuString(11, MF_BYCOMMAND), u"&Save");
+        EXPECT_EQ(menu.CheckMenuItem(10, MF_CHECKED), MF_UNCHECKED);
+        EXPECT_EQ(menu.GetMenuState(10, MF_BYCOMMAND) & MF_CHECKED, MF_CHECKED);
+        EXPECT_EQ(menu.EnableMenuItem(11, MF_ENABLED), MF_GRAYED);
+        InteractionScript script;
+        script.answer(11);
+        EXPECT_EQ(menu.TrackPopupMenu(TPM_RETURNCMD, 0, 0, owner), 11);
+        EXPECT_EQ(menu.TrackPopupMenu(TPM_RETURNCMD, 0, 0, nullptr), 0);
+        CMenu other;
+        ASSERT_TRUE(other.CreateMenu());
+        kept = other.Detach();
+        EXPECT_FALSE(other.DestroyMenu());  // nothing held any more
+    }
+    EXPECT_TRUE(isMenu(kept));
+    CMenu adopted;
+    ASSERT_TRUE(adopted.Attach(kept));
+    EXPECT_TRUE(adopted.DestroyMenu());
+    EXPECT_FALSE(isMenu(kept));
+    EXPECT_FALSE(adopted.Attach(kept));
+}
+
+TEST_F(ControlObjectsTest, ContextAndImageListObjectsDrawAndClearUp) {
+    CDC memory;
+    ASSERT_TRUE(memory.CreateCompatibleDC(nullptr));
+    const GdiObjectHandle bitmap = createCompatibleBitmap(memory.m_hDC, 4, 2);
+    const GdiObjectHandle previous = memory.SelectObject(bitmap);
+    memory.FillSolidRect({0, 0, 2, 2}, rgb(255, 0, 0));
+    memory.FillSolidRect({2, 0, 4, 2}, rgb(0, 0, 255));
+    memory.SetPixel({0, 0}, rgb(255, 255, 255));
+    EXPECT_EQ(memory.GetPixel({3, 1}), rgb(0, 0, 255));
+    TextMetrics metrics;
+    ASSERT_TRUE(memory.GetTextMetrics(metrics));
+    EXPECT_EQ(memory.GetTextExtent(u"abc"),
+              (Size{3 * metrics.averageCharWidth, metrics.height}));  // a fixed metric
+
+    CImageList images;
+    ASSERT_TRUE(images.Create(2, 2, ILC_COLOR32 | ILC_MASK, 0, 4));
+    EXPECT_FALSE(images.Create(2, 2, ILC_COLOR32, 0, 4));
+    memory.SelectObject(previous);
+    EXPECT_EQ(images.Add(bitmap, rgb(255, 255, 255)), 0);
+    EXPECT_EQ(images.GetImageCount(), 2);
+
+    // Drawn into a second context over a green bitmap: the white corner stays out.
+    CDC target;
+    ASSERT_TRUE(target.CreateCompatibleDC(&memory));
+    const GdiObjectHandle canvas = createCompatibleBitmap(target.m_hDC, 4, 2);
+    const GdiObjectHandle before = target.SelectObject(canvas);
+    target.FillSolidRect({0, 0, 4, 2}, rgb(0, 255, 0));
+    EXPECT_TRUE(images.Draw(target.m_hDC, 0, {0, 0}, ILD_TRANSPARENT));
+    EXPECT_EQ(target.GetPixel({0, 0}), rgb(0, 255, 0));
+    EXPECT_EQ(target.GetPixel({1, 1}), rgb(255, 0, 0));
+
+    EXPECT_TRUE(images.BeginDrag(1, {1, 1}));
+    EXPECT_TRUE(CImageList::DragEnter(nullptr, {5, 6}));
+    EXPECT_TRUE(CImageList::DragMove({7, 8}));
+    EXPECT_EQ(getDragImageState().position, (Point{7, 8}));
+    EXPECT_TRUE(CImageList::DragLeave(nullptr));
+    CImageList::EndDrag();
+    EXPECT_FALSE(getDragImageState().dragging);
+
+    const ImageListHandle list = images.m_hImageList;
+    images.DeleteImageList();
+    EXPECT_FALSE(isImageList(list));
+    target.SelectObject(before);
+    deleteObject(canvas);
+    deleteObject(bitmap);
+
+    // An attached context is not the object's to delete; a window's goes back.
+    const DeviceContextHandle raw = createCompatibleDC(nullptr);
+    {
+        CDC attached;
+        ASSERT_TRUE(attached.Attach(raw));
+    }
+    EXPECT_TRUE(isDeviceContext(raw));
+    deleteDC(raw);
+    CWnd* window = CWnd::FromHandle(topLevel());
+    invalidateRect(window->m_hWnd);
+    DeviceContextHandle painted = nullptr;
+    {
+        CPaintDC paint(window);
+        painted = paint.m_hDC;
+        EXPECT_TRUE(isDeviceContext(painted));
+        EXPECT_FALSE(needsPaint(window->m_hWnd));
+    }
+    EXPECT_FALSE(isDeviceContext(painted));
 }
 
 }  // namespace
