@@ -20,10 +20,11 @@ bool submitRegeneration(const std::shared_ptr<MultiThreadedToolpath>& toolpath,
                         const std::shared_ptr<mastercam::SystemContext>& context, bool prepareGeometry) {
     // A folder that cannot be locked fails the run, which the host then ends.
     toolpath->lockIntermediateFolder();
-    if (prepareGeometry) {
-        // What goes wrong here is reported as the run's own messages, and the
-        // run stops at its first step once it has failed.
-        toolpath->prepareGeometry();
+    // The preparation refuses only a run that cannot go on at all (its
+    // parameters, its rest material); what else goes wrong is reported as the
+    // run's own messages, and the host's run stops at them.
+    if (prepareGeometry && !toolpath->prepareGeometry()) {
+        return false;
     }
     if (!mastercam::SubmitToolPathObjectForProcessing(toolpath, context)) {
         std::u16string text;

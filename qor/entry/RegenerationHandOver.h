@@ -17,8 +17,9 @@ class SystemContext;
 bool handOverRegeneration(const mastercam::Operation& operation);
 
 // Takes the intermediate folder's lock for the object, prepares the job
-// geometry on this thread when asked, and hands the object to the host. When
-// the host refuses it, every error the object's run reported so far is shown,
-// one per line, and the answer is false.
+// geometry on this thread when asked, and hands the object to the host. False,
+// nothing submitted, when the preparation says the run cannot go on. When the
+// host refuses the object, every error its run reported so far is shown, one
+// per line, and the answer is false.
 bool submitRegeneration(const std::shared_ptr<MultiThreadedToolpath>& toolpath,
                         const std::shared_ptr<mastercam::SystemContext>& context, bool prepareGeometry);

@@ -29,7 +29,7 @@ public:
     }
     bool prepareGeometry() override {
         enter("prepareGeometry");
-        return true;
+        return prepares;
     }
     void waitForWorker() override { enter("waitForWorker"); }
     void run() override { enter("run"); }
@@ -38,6 +38,8 @@ public:
     std::vector<std::string> stages;
     std::map<std::string, Action> actions;
     bool goesOn = true;
+    // The preparation's answer: false when the run cannot go on at all.
+    bool prepares = true;
 
 private:
     void enter(const std::string& stage) {
