@@ -11,6 +11,7 @@
 #include "qor/mastercam/HostMessage.h"
 #include "qor/mastercam/MasterCam.h"
 #include "qor/mastercam/OperationCache.h"
+#include "qor/mastercam/PartFileCache.h"
 #include "standins/mastercam/MachineGroups.h"
 
 #define QOR_HOOK_EXPORT extern "C" __attribute__((visibility("default")))
@@ -138,9 +139,13 @@ QOR_CREATE_EXPORT(contour_2d)
 QOR_HOOK_EXPORT int m_notify(int message) {
     try {
         ensureApplicationContext();
-        // A new or another part: the cached parameter sets belong to the old one.
+        // A new or another part: the cached parameter sets and the part's
+        // regeneration records belong to the old one.
         if (message == 3 || message == 6) {
             OperationCache::clear();
+            if (PartFileCache* cache = PartFileCache::getInstance()) {
+                cache->forgetPartFile();
+            }
         }
     } catch (...) {
         try {

@@ -12,6 +12,10 @@
 #include "qor/entry/FailureReporting.h"
 #include "qor/entry/HookDispatcher.h"
 #include "qor/mastercam/MasterCam.h"
+#include "qor/mastercam/OperationCache.h"
+#include "qor/mastercam/PartFileCache.h"
+#include "qor/parameters/Strategy.h"
+#include "qor/regeneration/OperationCacheEntry.h"
 #include "qor/tests/HostOperationFixture.h"
 #include "qor/tests/QuietStart.h"
 #include "standins/mastercam/Dialogs.h"
@@ -23,6 +27,7 @@ int m_main();
 int m_about();
 int m_create_parallel();
 int m_version(int version);
+int m_notify(int message);
 int hook_parameters();
 int hook_tool();
 int hook_regenerate();
@@ -197,4 +202,23 @@ TEST_F(HookEntryTest, HookResultsFollowTheEntrysWork) {
         control::shownMessages(),
         std::vector<std::string>{
             "Error: invalid operation: The operation has been created by an incompatible version 0.0.0.0."});
+}
+
+TEST_F(HookEntryTest, ANewOrAnotherPartEmptiesTheCaches) {
+    struct Case {
+        int message;
+        bool emptied;
+    };
+    for (const Case c : {Case{3, true}, Case{6, true}, Case{5, false}}) {
+        SCOPED_TRACE(c.message);
+        m_notify(0);  // the context, as any entry makes it
+        PartFileCache::getInstance()->storeEntry(OperationCacheEntry(static_cast<uint32_t>(opId)));
+        OperationCache::setParameters(static_cast<uint32_t>(opId),
+                                      Parameters(Strategy::PARALLEL, UNIT_MILLIMETERS));
+
+        EXPECT_EQ(m_notify(c.message), 0);
+        EXPECT_EQ(PartFileCache::getInstance()->getEntryCount(), c.emptied ? 0u : 1u);
+        // The host's operation stores no set: a dropped one is not found again.
+        EXPECT_EQ(OperationCache::findParameters(static_cast<uint32_t>(opId)).isValid(), !c.emptied);
+    }
 }
