@@ -3,9 +3,16 @@
 #include "platform/ui/CommonDialogs.h"
 
 #include <algorithm>
+#include <optional>
 #include <utility>
 
+#include "platform/ui/Constants.h"
+#include "platform/ui/DialogManager.h"
+#include "platform/ui/DialogTemplate.h"
 #include "platform/ui/InteractionScript.h"
+#include "platform/ui/Messages.h"
+#include "platform/ui/WindowGeometry.h"
+#include "platform/ui/Windows.h"
 
 namespace platform::ui {
 
@@ -19,6 +26,177 @@ thread_local std::vector<FileDialogRequest> tFileLog;
 std::u16string upToZero(const std::vector<char16_t>& buffer) {
     const auto end = std::find(buffer.begin(), buffer.end(), u'\0');
     return std::u16string(buffer.begin(), end);
+}
+
+// ---- the explorer-style dialog with a hook ----
+
+constexpr char16_t kHookClass[] = u"qor file dialog hook";
+
+struct HookedDialog {
+    OpenFileName* record = nullptr;
+    WindowHandle frame = nullptr;
+    WindowHandle child = nullptr;
+    std::u16string folder;
+    std::u16string selected;
+};
+thread_local HookedDialog* tHooked = nullptr;
+
+std::u16string joinPath(const std::u16string& folder, const std::u16string& name) {
+    if (name.empty() || folder.empty() || name.front() == u'/') {
+        return name.empty() ? folder : name;
+    }
+    return folder.back() == u'/' ? folder + name : folder + u'/' + name;
+}
+
+// The selected item, else the name typed into the name box.
+std::u16string currentName(const HookedDialog& dialog) {
+    return !dialog.selected.empty() ? dialog.selected
+                                    : getWindowText(getDlgItem(dialog.frame, kFileNameBoxId));
+}
+
+LResult copyAnswer(const std::u16string& text, WParam size, LParam buffer) {
+    auto* out = reinterpret_cast<char16_t*>(buffer);
+    if (out != nullptr && text.size() < size) {
+        std::copy(text.begin(), text.end(), out);
+        out[text.size()] = u'\0';
+    }
+    return static_cast<LResult>(text.size() + 1);
+}
+
+uintptr_t notifyHook(const HookedDialog& dialog, uint32_t code) {
+    OFNotify notify;
+    notify.header = {dialog.frame, 0, code};
+    notify.record = dialog.record;
+    return dialog.record->hook(dialog.child, WM_NOTIFY, 0, reinterpret_cast<LParam>(&notify));
+}
+
+LResult frameProcedure(WindowHandle window, uint32_t message, WParam wParam, LParam lParam) {
+    HookedDialog* dialog = tHooked;
+    if (dialog == nullptr || dialog->frame != window) {
+        return defDialogProcedure(window, message, wParam, lParam);
+    }
+    switch (message) {
+        case CDM_GETFILEPATH:
+            return copyAnswer(joinPath(dialog->folder, currentName(*dialog)), wParam, lParam);
+        case CDM_GETFOLDERPATH:
+            return copyAnswer(dialog->folder, wParam, lParam);
+        case CDM_GETSPEC:
+            return copyAnswer(currentName(*dialog), wParam, lParam);
+        case CDM_SETCONTROLTEXT: {
+            const WindowHandle control = getDlgItem(window, static_cast<intptr_t>(wParam));
+            return control != nullptr && lParam != 0 &&
+                           setWindowText(control, reinterpret_cast<const char16_t*>(lParam))
+                       ? 1
+                       : 0;
+        }
+        case CDM_HIDECONTROL:
+            if (const WindowHandle control = getDlgItem(window, static_cast<intptr_t>(wParam))) {
+                showWindow(control, SW_HIDE);
+            }
+            return 0;
+        case WM_COMMAND:
+            if (loWord(wParam) == IDOK) {
+                // OK needs a name, and the hook may keep the dialog open.
+                if (!currentName(*dialog).empty() && notifyHook(*dialog, CDN_FILEOK) == 0) {
+                    endDialog(window, IDOK);
+                }
+                return 0;
+            }
+            if (loWord(wParam) == IDCANCEL) {
+                endDialog(window, IDCANCEL);
+                return 0;
+            }
+            break;
+        default:
+            break;
+    }
+    return defDialogProcedure(window, message, wParam, lParam);
+}
+
+LResult hookProcedure(WindowHandle window, uint32_t message, WParam wParam, LParam lParam) {
+    HookedDialog* dialog = tHooked;
+    if (dialog != nullptr && dialog->child == window) {
+        if (const uintptr_t answer = dialog->record->hook(window, message, wParam, lParam)) {
+            return static_cast<LResult>(answer);
+        }
+    }
+    return defWindowProcedure(window, message, wParam, lParam);
+}
+
+const DialogTemplate& frameTemplate() {
+    static const DialogTemplate dialog = [] {
+        DialogTemplateParse parse = parseDialogTemplates(
+            "DIALOG \"file dialog\"\nSIZE 0, 0, 280, 100\nSTYLE WS_POPUP | WS_CAPTION\n"
+            "CONTROL \"File &name:\", 1090, \"Static\", 0, 5, 50, 50, 10\n"
+            "CONTROL \"\", 1152, \"Edit\", WS_TABSTOP, 60, 50, 150, 12\n"
+            "CONTROL \"Files of &type:\", 1089, \"Static\", 0, 5, 70, 50, 10\n"
+            "CONTROL \"\", 1136, \"ComboBox\", WS_TABSTOP, 60, 70, 150, 60\n"
+            "CONTROL \"OK\", 1, \"Button\", WS_TABSTOP, 220, 50, 50, 14\n"
+            "CONTROL \"Cancel\", 2, \"Button\", WS_TABSTOP, 220, 70, 50, 14\n",
+            "file dialog");
+        return parse.dialogs.empty() ? DialogTemplate() : parse.dialogs.front();
+    }();
+    return dialog;
+}
+
+void showFolder(HookedDialog& dialog, const std::u16string& folder) {
+    if (!folder.empty() && folder != dialog.folder) {
+        dialog.folder = folder;
+        dialog.selected.clear();
+        notifyHook(dialog, CDN_FOLDERCHANGE);
+    }
+}
+
+// Plays the person's browsing against the hook; the path shown when OK
+// ended the dialog, or none for a cancel.
+std::optional<std::u16string> runHooked(OpenFileName& record, const FileDialogOutcome& outcome) {
+    if (!isClassRegistered(kHookClass)) {
+        registerClass(kHookClass, hookProcedure);
+    }
+    HookedDialog dialog;
+    dialog.record = &record;
+    dialog.folder = record.initialFolder;
+    dialog.frame = createDialogIndirect(frameTemplate(), record.owner);
+    if (dialog.frame == nullptr) {
+        return std::nullopt;
+    }
+    HookedDialog* outer = std::exchange(tHooked, &dialog);
+    setWindowText(dialog.frame, record.title);
+    setWindowLongPtr(dialog.frame, GWLP_WNDPROC, reinterpret_cast<intptr_t>(&frameProcedure));
+    dialog.child = createWindow(0, kHookClass, u"", WS_CHILD | WS_VISIBLE, 0, 0, 0, 0, dialog.frame, 0);
+    sendMessage(dialog.child, WM_INITDIALOG, 0, reinterpret_cast<LParam>(&record));
+    notifyHook(dialog, CDN_INITDONE);
+    notifyHook(dialog, CDN_FOLDERCHANGE);
+    std::vector<FileDialogBrowse> browse = outcome.browse;
+    if (browse.empty() && !outcome.result.empty()) {
+        const size_t slash = outcome.result.find_last_of(u'/');
+        browse.push_back(slash == std::u16string::npos
+                             ? FileDialogBrowse{u"", outcome.result}
+                             : FileDialogBrowse{outcome.result.substr(0, slash == 0 ? 1 : slash),
+                                                outcome.result.substr(slash + 1)});
+    }
+    for (const FileDialogBrowse& step : browse) {
+        if (isDialogEnded(dialog.frame)) {
+            break;
+        }
+        showFolder(dialog, step.folder);
+        dialog.selected = step.selected;
+        notifyHook(dialog, CDN_SELCHANGE);
+    }
+    if (!isDialogEnded(dialog.frame)) {
+        const int32_t button = outcome.accepted ? IDOK : IDCANCEL;
+        sendMessage(dialog.frame, WM_COMMAND, makeWParam(static_cast<uint16_t>(button), BN_CLICKED),
+                    reinterpret_cast<LParam>(getDlgItem(dialog.frame, button)));
+    }
+    intptr_t result = IDCANCEL;
+    const bool ended = isDialogEnded(dialog.frame, &result);
+    const std::u16string path = joinPath(dialog.folder, currentName(dialog));
+    destroyWindow(dialog.frame);
+    tHooked = outer;
+    if (!ended || result != IDOK) {
+        return std::nullopt;
+    }
+    return path;
 }
 
 bool runFileDialog(OpenFileName& record, bool save) {
@@ -40,7 +218,13 @@ bool runFileDialog(OpenFileName& record, bool save) {
         recordInteraction(interaction, 0, false);
         return false;
     }
-    const FileDialogOutcome outcome = tProvider->file(request);
+    FileDialogOutcome outcome = tProvider->file(request);
+    if (record.hook != nullptr &&
+        (record.flags & (OFN_ENABLEHOOK | OFN_EXPLORER)) == (OFN_ENABLEHOOK | OFN_EXPLORER)) {
+        const std::optional<std::u16string> path = runHooked(record, outcome);
+        outcome.accepted = path.has_value();
+        outcome.result = path.value_or(std::u16string());
+    }
     recordInteraction(interaction, outcome.accepted ? 1 : 0, true);
     if (!outcome.accepted) {
         return false;

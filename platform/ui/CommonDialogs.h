@@ -41,6 +41,37 @@ inline constexpr uint32_t BIF_STATUSTEXT = 0x0004;
 inline constexpr uint32_t BIF_EDITBOX = 0x0010;
 inline constexpr uint32_t BIF_NEWDIALOGSTYLE = 0x0040;
 
+// The explorer-style file dialog's hook (OFN_ENABLEHOOK with OFN_EXPLORER):
+// a child of the dialog that hears WM_INITDIALOG with the record and the
+// CDN_* notifications (WM_NOTIFY with an OFNotify), and asks the dialog (its
+// parent) with the CDM_* messages. A non-zero answer to CDN_FILEOK keeps the
+// dialog open.
+using OpenFileHook = uintptr_t (*)(WindowHandle hookWindow, uint32_t message, WParam wParam, LParam lParam);
+inline constexpr uint32_t CDM_FIRST = 0x0400 + 100;
+// wParam: the buffer's size in characters, lParam: the buffer; the answer is
+// the size needed with the ending zero (the text is copied when it fits).
+inline constexpr uint32_t CDM_GETSPEC = CDM_FIRST + 0;
+inline constexpr uint32_t CDM_GETFILEPATH = CDM_FIRST + 1;
+inline constexpr uint32_t CDM_GETFOLDERPATH = CDM_FIRST + 2;
+// wParam: a control's id; lParam: the text.
+inline constexpr uint32_t CDM_SETCONTROLTEXT = CDM_FIRST + 4;
+inline constexpr uint32_t CDM_HIDECONTROL = CDM_FIRST + 5;
+inline constexpr uint32_t CDN_INITDONE = 0u - 601u;
+inline constexpr uint32_t CDN_SELCHANGE = 0u - 602u;
+inline constexpr uint32_t CDN_FOLDERCHANGE = 0u - 603u;
+inline constexpr uint32_t CDN_FILEOK = 0u - 606u;
+// The file dialog's controls: the labels and boxes of the file type and name.
+inline constexpr int32_t kFileTypeLabelId = 0x441;  // stc2
+inline constexpr int32_t kFileNameLabelId = 0x442;  // stc3
+inline constexpr int32_t kFileTypeListId = 0x470;   // cmb1
+inline constexpr int32_t kFileNameBoxId = 0x480;    // edt1
+
+struct OpenFileName;
+struct OFNotify {
+    NotifyHeader header;
+    OpenFileName* record = nullptr;
+};
+
 // A file dialog's record: `file` is the buffer (its size is the most the
 // answer may hold); in: the initial name up to its first zero; out: a path,
 // or with OFN_ALLOWMULTISELECT the folder and the names, each ended by a
@@ -57,6 +88,8 @@ struct OpenFileName {
     uint16_t fileOffset = 0;
     uint16_t fileExtension = 0;
     std::u16string defaultExtension;
+    OpenFileHook hook = nullptr;
+    LParam customData = 0;
 };
 
 struct FileDialogRequest {
@@ -71,11 +104,23 @@ struct FileDialogRequest {
     std::u16string initialName;
     size_t bufferSize = 0;
 };
+// One thing the person does in a hooked dialog: shows a folder (empty:
+// stays) and selects an item of it (empty: nothing).
+struct FileDialogBrowse {
+    std::u16string folder;
+    std::u16string selected;
+};
 struct FileDialogOutcome {
     bool accepted = false;
     // A path, or a folder and names separated by zeros (multi-selection).
+    // With a hook and no `browse`, the path is browsed to and selected.
     std::u16string result;
     uint32_t filterIndex = 1;
+    // With a hook: the browsing in order; then OK is pressed when accepted
+    // (the dialog's IDOK command), else Cancel. OK needs a selected item
+    // unless something that took over the dialog ends it; a dialog OK does
+    // not end is cancelled. The answer is the folder and item shown then.
+    std::vector<FileDialogBrowse> browse;
 };
 
 struct ChooseColorRecord {

@@ -1,17 +1,21 @@
 // The modal steps a person answers: tracked pop-up menus, message boxes and
 // the common dialogs, each answered by a script or a provider.
 
+#include <algorithm>
 #include <array>
 #include <string>
 #include <vector>
 
 #include "platform/ui/CommonDialogs.h"
 #include "platform/ui/DeviceContext.h"
+#include "platform/ui/DialogManager.h"
 #include "platform/ui/Hooks.h"
 #include "platform/ui/InteractionScript.h"
 #include "platform/ui/Menu.h"
 #include "platform/ui/MessageBox.h"
+#include "platform/ui/Messages.h"
 #include "platform/ui/WindowGeometry.h"
+#include "platform/ui/Windows.h"
 #include "platform/ui/tests/UiTestSupport.h"
 
 namespace {
@@ -412,7 +416,7 @@ TEST_F(ModalStepsTest, AFileDialogProviderGetsTheWholeRequestAndItsAnswerIsParse
     CommonDialogProviderScope provider(
         {[&](const FileDialogRequest& request) {
              asked = request;
-             return FileDialogOutcome{true, std::u16string(u"/data\0a.xml\0b.xml", 17), 1};
+             return FileDialogOutcome{true, std::u16string(u"/data\0a.xml\0b.xml", 17), 1, {}};
          },
          nullptr, nullptr});
     OpenFileName record;
@@ -437,7 +441,7 @@ TEST_F(ModalStepsTest, AFileDialogProviderGetsTheWholeRequestAndItsAnswerIsParse
     // One path: the folder and the name; an answer longer than the buffer fails.
     CommonDialogProviderScope inner(
         {[](const FileDialogRequest& request) {
-             return FileDialogOutcome{true, u"/out/part.stl", request.filterIndex};
+             return FileDialogOutcome{true, u"/out/part.stl", request.filterIndex, {}};
          },
          nullptr, nullptr});
     OpenFileName save;
@@ -450,6 +454,116 @@ TEST_F(ModalStepsTest, AFileDialogProviderGetsTheWholeRequestAndItsAnswerIsParse
     EXPECT_FALSE(getSaveFileName(save));
     EXPECT_EQ(commonDialogError(), FNERR_BUFFERTOOSMALL);
     EXPECT_EQ(fileDialogLog().size(), 3u);
+}
+
+// A hook that turns the open dialog into a folder picker: the type list and
+// its label go, the name label reads "Folder name", each folder or
+// selection shown is remembered, and OK, taken over, ends the dialog with the
+// folder shown when nothing is selected.
+struct FolderPicker {
+    static inline bool takeOver = true;
+    static inline std::u16string picked;
+    static inline WindowProcedure base = nullptr;
+    static inline std::vector<uint32_t> heard;
+    static inline std::u16string nameLabel;
+    static inline bool typeListShown = true;
+
+    static std::u16string ask(WindowHandle dialog, uint32_t message) {
+        std::vector<char16_t> buffer(4096, u'\0');
+        sendMessage(dialog, message, buffer.size(), reinterpret_cast<LParam>(buffer.data()));
+        return buffer.data();
+    }
+    static LResult subclass(WindowHandle window, uint32_t message, WParam wParam, LParam lParam) {
+        if (message == WM_COMMAND && loWord(wParam) == IDOK) {
+            nameLabel = getWindowText(getDlgItem(window, kFileNameLabelId));
+            typeListShown = isWindowVisible(getDlgItem(window, kFileTypeListId));
+            if (ask(window, CDM_GETSPEC).empty()) {
+                picked = ask(window, CDM_GETFOLDERPATH);
+            }
+            endDialog(window, IDOK);
+            return 0;
+        }
+        return callWindowProcedure(base, window, message, wParam, lParam);
+    }
+    static uintptr_t hook(WindowHandle hookWindow, uint32_t message, WParam, LParam lParam) {
+        const WindowHandle dialog = getParent(hookWindow);
+        if (message == WM_INITDIALOG && takeOver) {
+            base = reinterpret_cast<WindowProcedure>(
+                setWindowLongPtr(dialog, GWLP_WNDPROC, reinterpret_cast<intptr_t>(&subclass)));
+            sendMessage(dialog, CDM_HIDECONTROL, kFileTypeListId, 0);
+            sendMessage(dialog, CDM_HIDECONTROL, kFileTypeLabelId, 0);
+            sendMessage(dialog, CDM_SETCONTROLTEXT, kFileNameLabelId,
+                        reinterpret_cast<LParam>(u"Folder name"));
+        }
+        if (message == WM_NOTIFY) {
+            const uint32_t code = reinterpret_cast<const OFNotify*>(lParam)->header.code;
+            heard.push_back(code);
+            if (code == CDN_FOLDERCHANGE || code == CDN_SELCHANGE) {
+                picked = ask(dialog, CDM_GETFILEPATH);
+            }
+        }
+        return 0;
+    }
+};
+
+TEST_F(ModalStepsTest, AHookedOpenDialogIsBrowsedAndAskedAsItGoes) {
+    struct Case {
+        bool takeOver;
+        std::vector<FileDialogBrowse> browse;
+        bool accepted;
+        bool confirmed;
+        std::u16string path;
+    };
+    const Case cases[] = {
+        {true, {{u"/data", u""}}, true, true, u"/data"},  // nothing selected: the folder shown
+        {true, {{u"/data", u"parts"}}, true, true, u"/data/parts"},
+        {true, {{u"/data", u"parts"}, {u"/", u""}}, true, true, u"/"},
+        {true, {{u"/data", u"parts"}}, false, false, u""},  // cancelled
+        // Without the take-over OK needs a selected item.
+        {false, {{u"/data", u""}}, true, false, u""},
+        {false, {{u"/data", u"a.xml"}}, true, true, u"/data/a.xml"},
+    };
+    for (const Case& c : cases) {
+        FolderPicker::takeOver = c.takeOver;
+        FolderPicker::picked.clear();
+        FolderPicker::heard.clear();
+        FileDialogOutcome outcome;
+        outcome.accepted = c.accepted;
+        outcome.browse = c.browse;
+        CommonDialogProviderScope scope(
+            {[&](const FileDialogRequest&) { return outcome; }, nullptr, nullptr});
+        OpenFileName record;
+        record.owner = owner_;
+        record.initialFolder = u"/home";
+        record.file.assign(4096, u'\0');
+        record.flags = OFN_ENABLEHOOK | OFN_EXPLORER | OFN_HIDEREADONLY;
+        record.hook = &FolderPicker::hook;
+        EXPECT_EQ(getOpenFileName(record), c.confirmed) << c.browse.size() << c.takeOver;
+        EXPECT_EQ(std::u16string(record.file.data()), c.path);
+        ASSERT_GE(FolderPicker::heard.size(), 2u);
+        EXPECT_EQ(FolderPicker::heard[0], CDN_INITDONE);
+        if (c.takeOver && c.accepted) {
+            EXPECT_EQ(FolderPicker::picked, c.path);
+            EXPECT_EQ(FolderPicker::nameLabel, u"Folder name");
+            EXPECT_FALSE(FolderPicker::typeListShown);
+        }
+        const bool fileOk = std::find(FolderPicker::heard.begin(), FolderPicker::heard.end(), CDN_FILEOK) !=
+                            FolderPicker::heard.end();
+        EXPECT_EQ(fileOk, !c.takeOver && c.confirmed);
+    }
+    // The path as the provider's answer is browsed to and selected.
+    FolderPicker::takeOver = false;
+    FileDialogOutcome outcome;
+    outcome.accepted = true;
+    outcome.result = u"/data/b.xml";
+    CommonDialogProviderScope scope({[&](const FileDialogRequest&) { return outcome; }, nullptr, nullptr});
+    OpenFileName record;
+    record.file.assign(260, u'\0');
+    record.flags = OFN_ENABLEHOOK | OFN_EXPLORER;
+    record.hook = &FolderPicker::hook;
+    EXPECT_TRUE(getOpenFileName(record));
+    EXPECT_EQ(std::u16string(record.file.data()), u"/data/b.xml");
+    EXPECT_EQ(record.fileOffset, 6u);
 }
 
 TEST_F(ModalStepsTest, ColourAndFolderDialogsWithoutAProviderAreCancelled) {
