@@ -1,0 +1,300 @@
+#include "mfcutil/widgets/WindowUtilities.h"
+
+#include <algorithm>
+#include <cstdlib>
+#include <cstring>
+#include <fstream>
+
+#include "platform/os/Threads.h"
+#include "platform/ui/Clipboard.h"
+#include "platform/ui/Constants.h"
+#include "platform/ui/DeviceContext.h"
+#include "platform/ui/DialogManager.h"
+#include "platform/ui/Gdi.h"
+#include "platform/ui/Input.h"
+#include "platform/ui/Messages.h"
+#include "platform/ui/SystemMetrics.h"
+#include "platform/ui/WindowGeometry.h"
+#include "platform/ui/Windows.h"
+
+namespace mfcutil::widgets {
+
+namespace ui = platform::ui;
+
+namespace {
+
+constexpr ui::LParam kPrintOwned = 0x20;
+constexpr size_t kLongestClassName = 1023;
+
+bool isOfClass(WindowHandle window, std::u16string_view name) {
+    return ui::isWindow(window) && ui::getClassName(window) == name;
+}
+
+WindowRectangle fromRect(const ui::Rect& r) { return {r.left, r.top, r.right - r.left, r.bottom - r.top}; }
+
+template <class T>
+void put(std::string& out, T value) {
+    const size_t at = out.size();
+    out.resize(at + sizeof(T));
+    std::memcpy(out.data() + at, &value, sizeof(T));
+}
+
+}  // namespace
+
+void* getWindowProperty(WindowHandle window, const std::u16string& name) { return ui::getProp(window, name); }
+bool setWindowProperty(WindowHandle window, const std::u16string& name, void* value) {
+    return ui::setProp(window, name, value);
+}
+void* removeWindowProperty(WindowHandle window, const std::u16string& name) {
+    return ui::removeProp(window, name);
+}
+
+WindowHandle getWindowOwner(WindowHandle window) {
+    return reinterpret_cast<WindowHandle>(ui::getWindowLongPtr(window, ui::GWLP_HWNDPARENT));
+}
+intptr_t getWindowUserData(WindowHandle window) { return ui::getWindowLongPtr(window, ui::GWLP_USERDATA); }
+intptr_t getWindowId(WindowHandle window) { return ui::getWindowLongPtr(window, ui::GWLP_ID); }
+ui::WindowProcedure getWindowProcedure(WindowHandle window) {
+    return reinterpret_cast<ui::WindowProcedure>(ui::getWindowLongPtr(window, ui::GWLP_WNDPROC));
+}
+uint32_t getWindowStyle(WindowHandle window) {
+    return static_cast<uint32_t>(ui::getWindowLongPtr(window, ui::GWL_STYLE));
+}
+ui::WindowProcedure setWindowProcedure(WindowHandle window, ui::WindowProcedure procedure) {
+    return reinterpret_cast<ui::WindowProcedure>(
+        ui::setWindowLongPtr(window, ui::GWLP_WNDPROC, reinterpret_cast<intptr_t>(procedure)));
+}
+
+std::u16string getWindowText(WindowHandle window) {
+    return ui::getWindowTextLength(window) <= 0 ? std::u16string() : ui::getWindowText(window);
+}
+
+std::u16string getClassName(WindowHandle window) {
+    std::u16string name = ui::getClassName(window);
+    if (name.size() > kLongestClassName) {
+        name.resize(kLongestClassName);
+    }
+    return name;
+}
+
+bool isWindowOfCurrentThread(WindowHandle window) {
+    return ui::isWindow(window) && ui::getWindowThreadId(window) == platform::currentThreadId();
+}
+
+void postCommand(WindowHandle window, ui::WParam wParam) {
+    if (window != nullptr) {
+        ui::postMessage(window, ui::WM_COMMAND, wParam, 0);
+    }
+}
+
+void postNullMessage(WindowHandle window) {
+    if (window != nullptr) {
+        ui::postMessage(window, ui::WM_NULL, 0, 0);
+    }
+}
+
+bool isButtonWindow(WindowHandle window) { return isOfClass(window, u"Button"); }
+bool isComboBoxWindow(WindowHandle window) { return isOfClass(window, u"ComboBox"); }
+bool isDialogWindow(WindowHandle window) { return isOfClass(window, u"#32770"); }
+bool isEditWindow(WindowHandle window) { return isOfClass(window, u"Edit"); }
+bool isListBoxWindow(WindowHandle window) { return isOfClass(window, u"ListBox"); }
+bool isUpDownWindow(WindowHandle window) { return isOfClass(window, u"msctls_updown32"); }
+bool isStaticWindow(WindowHandle window) { return isOfClass(window, u"Static"); }
+bool isTreeViewWindow(WindowHandle window) { return isOfClass(window, u"SysTreeView32"); }
+
+WindowRectangle getScreenRectangle() {
+    return {ui::getSystemMetrics(ui::SM_XVIRTUALSCREEN), ui::getSystemMetrics(ui::SM_YVIRTUALSCREEN),
+            ui::getSystemMetrics(ui::SM_CXVIRTUALSCREEN), ui::getSystemMetrics(ui::SM_CYVIRTUALSCREEN)};
+}
+
+WindowRectangle getDesktopRectangle() {
+    ui::Rect client;
+    ui::getClientRect(ui::getDesktopWindow(), client);
+    return fromRect(client);
+}
+
+bool isRectInside(const WindowRectangle& inner, const WindowRectangle& outer) {
+    // In 64 bits: corners far out must not wrap round.
+    return inner.x >= outer.x && int64_t{inner.x} + inner.width <= int64_t{outer.x} + outer.width &&
+           inner.y >= outer.y && int64_t{inner.y} + inner.height <= int64_t{outer.y} + outer.height;
+}
+
+bool isRemoteSession() { return ui::getSystemMetrics(ui::SM_REMOTESESSION) == 1; }
+
+std::pair<double, double> getPixelsPerMillimetre() {
+    const WindowHandle desktop = ui::getDesktopWindow();
+    ui::DeviceContextHandle dc = ui::getDC(desktop);
+    const double across = ui::getDeviceCaps(dc, ui::HORZRES);
+    const double down = ui::getDeviceCaps(dc, ui::VERTRES);
+    const double width = ui::getDeviceCaps(dc, ui::HORZSIZE);
+    const double height = ui::getDeviceCaps(dc, ui::VERTSIZE);
+    ui::releaseDC(desktop, dc);
+    return {width > 0 ? across / width : 0.0, height > 0 ? down / height : 0.0};
+}
+
+ui::Point getCursorPositionInWindow(WindowHandle window) {
+    ui::Point point = ui::getCursorPosition();
+    ui::screenToClient(window, point);
+    return point;
+}
+
+ui::Point getMessagePosition() {
+    const uint32_t position = ui::getMessagePos();
+    return {static_cast<int16_t>(ui::loWord(position)), static_cast<int16_t>(ui::hiWord(position))};
+}
+
+void setStandardCursor(int32_t index) {
+    static constexpr uint32_t kShapes[] = {0, ui::kCursorArrow, ui::kCursorWait, ui::kCursorAppStarting,
+                                           ui::kCursorHand};
+    if (index < 0 || index > 4) {
+        return;
+    }
+    ui::setCursor(index == 0 ? nullptr : ui::loadCursor(kShapes[index]));
+}
+
+bool copyTextToClipboard(WindowHandle owner, const std::string& text) {
+    if (!ui::openClipboard(owner)) {
+        return false;
+    }
+    ui::emptyClipboard();
+    const bool stored = ui::setClipboardAnsiText(text);
+    ui::closeClipboard();
+    return stored;
+}
+
+bool copyTextToClipboard(WindowHandle owner, const std::u16string& text) {
+    if (!ui::openClipboard(owner)) {
+        return false;
+    }
+    ui::emptyClipboard();
+    const bool stored = ui::setClipboardText(text);
+    ui::closeClipboard();
+    return stored;
+}
+
+std::string bitmapToPackedDib(ui::GdiObjectHandle bitmap) {
+    ui::BitmapRecord record;
+    if (ui::getObject(bitmap, sizeof(record), &record) == 0) {
+        return {};
+    }
+    ui::BitmapInfoHeader header;
+    header.width = record.width;
+    header.height = record.height;
+    header.planes = 1;
+    header.bitCount = static_cast<uint16_t>(record.planes * record.bitsPixel);
+    if (header.bitCount != 24 && header.bitCount != 32) {
+        // The pictures here are true colour; a palette picture has no use to us.
+        return {};
+    }
+    // Asked for bottom-up rows, whatever way the bitmap keeps them.
+    header.height = std::abs(record.height);
+    const uint64_t imageSize =
+        uint64_t((uint64_t(header.width) * header.bitCount + 31) / 32 * 4) * uint64_t(header.height);
+    std::string pixels(imageSize, '\0');
+    if (ui::getDIBits(bitmap, 0, header.height, pixels.data(), header) != header.height) {
+        return {};
+    }
+    std::string block;
+    block.reserve(40 + pixels.size());
+    put(block, header.size);
+    put(block, header.width);
+    put(block, header.height);
+    put(block, header.planes);
+    put(block, header.bitCount);
+    put(block, header.compression);
+    put(block, static_cast<uint32_t>(imageSize));
+    put(block, header.xPelsPerMeter);
+    put(block, header.yPelsPerMeter);
+    put(block, header.colorsUsed);
+    put(block, header.colorsImportant);
+    block += pixels;
+    return block;
+}
+
+bool saveWindowImage(WindowHandle window, const std::string& path) {
+    ui::Rect rect;
+    if (window == nullptr || !ui::getWindowRect(window, rect) || rect.width() <= 0 ||
+        rect.bottom <= rect.top) {
+        return false;
+    }
+    ui::DeviceContextHandle windowDc = ui::getDC(window);
+    ui::DeviceContextHandle memory = ui::createCompatibleDC(windowDc);
+    ui::GdiObjectHandle bitmap = ui::createCompatibleBitmap(windowDc, rect.width(), rect.bottom - rect.top);
+    std::string block;
+    if (memory != nullptr && bitmap != nullptr) {
+        ui::GdiObjectHandle old = ui::selectObject(memory, bitmap);
+        ui::sendMessage(window, ui::WM_PRINT, reinterpret_cast<ui::WParam>(memory),
+                        ui::PRF_NONCLIENT | ui::PRF_CLIENT | ui::PRF_CHILDREN | kPrintOwned);
+        ui::selectObject(memory, old);
+        block = bitmapToPackedDib(bitmap);
+    }
+    if (bitmap != nullptr) {
+        ui::deleteObject(bitmap);
+    }
+    if (memory != nullptr) {
+        ui::deleteDC(memory);
+    }
+    ui::releaseDC(window, windowDc);
+    if (block.empty()) {
+        return false;
+    }
+    std::string file;
+    put(file, uint16_t{19778});  // "BM"
+    put(file, static_cast<uint32_t>(block.size() + 14));
+    put(file, uint16_t{0});
+    put(file, uint16_t{0});
+    put(file, uint32_t{14 + 40});  // no colour table at 24 and 32 bits
+    file += block;
+    std::ofstream out(path, std::ios::binary | std::ios::trunc);
+    out.write(file.data(), static_cast<std::streamsize>(file.size()));
+    out.close();
+    return out.good();
+}
+
+std::vector<MnemonicEntry> collectMnemonics(WindowHandle dialog) {
+    std::vector<MnemonicEntry> entries;
+    const auto shown = [](WindowHandle w) { return ui::isWindowEnabled(w) && ui::isWindowVisible(w); };
+    ui::enumChildWindows(dialog, [&](WindowHandle child) {
+        if ((isStaticWindow(child) || isButtonWindow(child)) && shown(child)) {
+            const WindowHandle owner = getWindowOwner(child);
+            const WindowHandle parent = ui::getParent(child);
+            const WindowHandle above = owner != nullptr ? owner : parent;
+            if (above == nullptr || shown(above)) {
+                entries.push_back({ui::mnemonicOf(ui::getWindowText(child)), child});
+            }
+        }
+        return true;
+    });
+    return entries;
+}
+
+std::vector<MnemonicEntry> findDuplicateMnemonics(WindowHandle dialog) {
+    std::vector<MnemonicEntry> entries = collectMnemonics(dialog);
+    std::stable_sort(entries.begin(), entries.end(),
+                     [](const MnemonicEntry& a, const MnemonicEntry& b) { return a.mnemonic < b.mnemonic; });
+    std::vector<MnemonicEntry> duplicates;
+    for (size_t i = 0; i < entries.size(); ++i) {
+        const char16_t m = entries[i].mnemonic;
+        const bool shared = (i > 0 && entries[i - 1].mnemonic == m) ||
+                            (i + 1 < entries.size() && entries[i + 1].mnemonic == m);
+        if (m != 0 && shared) {
+            duplicates.push_back(entries[i]);
+        }
+    }
+    return duplicates;
+}
+
+void dumpChildWindows(WindowHandle window) {
+    ui::enumChildWindows(window, [](WindowHandle child) {
+        (void)widgets::getClassName(child);
+        return true;
+    });
+}
+
+void dumpAllWindows() {}
+
+void nudgeMouse() {}
+
+bool fontExists(const std::u16string& faceName) { return !faceName.empty(); }
+
+}  // namespace mfcutil::widgets

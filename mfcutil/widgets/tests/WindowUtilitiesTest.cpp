@@ -1,0 +1,117 @@
+#include "mfcutil/widgets/WindowUtilities.h"
+
+#include <gtest/gtest.h>
+
+#include <cstring>
+#include <fstream>
+#include <iterator>
+#include <thread>
+
+#include "platform/ui/Clipboard.h"
+#include "platform/ui/Constants.h"
+#include "platform/ui/Input.h"
+#include "platform/ui/Messages.h"
+#include "platform/ui/WindowGeometry.h"
+#include "platform/ui/Windows.h"
+#include "testsupport/TestEnvironment.h"
+
+using namespace mfcutil::widgets;
+namespace ui = platform::ui;
+
+namespace {
+
+class WindowUtilitiesTest : public ::testing::Test {
+protected:
+    void SetUp() override {
+        ui::registerClass(u"UtilitiesDialog", &ui::defWindowProcedure);
+        ui::registerClass(u"ButtonX", &ui::defWindowProcedure);
+        dialog_ = ui::createWindow(0, u"UtilitiesDialog", u"dialog", ui::WS_OVERLAPPEDWINDOW | ui::WS_VISIBLE,
+                                   10, 10, 120, 80, nullptr, 0);
+    }
+    void TearDown() override { ui::destroyWindow(dialog_); }
+    ui::WindowHandle child(std::u16string_view className, std::u16string_view text, uint32_t style = 0) {
+        return ui::createWindow(0, className, text, ui::WS_CHILD | ui::WS_VISIBLE | style, 0, 0, 40, 12,
+                                dialog_, ++id_);
+    }
+    ui::WindowHandle dialog_ = nullptr;
+    intptr_t id_ = 100;
+};
+
+TEST_F(WindowUtilitiesTest, ClassTestsCompareTheWholeNameExactly) {
+    const ui::WindowHandle button = child(u"Button", u"");
+    const ui::WindowHandle longer = child(u"ButtonX", u"");
+    const ui::WindowHandle edit = child(u"Edit", u"");
+    EXPECT_TRUE(isButtonWindow(button));
+    EXPECT_FALSE(isButtonWindow(longer));
+    EXPECT_FALSE(isButtonWindow(nullptr));
+    EXPECT_TRUE(isEditWindow(edit));
+    EXPECT_FALSE(isStaticWindow(edit));
+    EXPECT_EQ(mfcutil::widgets::getWindowText(edit), u"");
+    EXPECT_EQ(mfcutil::widgets::getWindowText(nullptr), u"");
+    EXPECT_TRUE(isWindowOfCurrentThread(edit));
+    EXPECT_EQ(getWindowId(edit), id_);
+}
+
+TEST_F(WindowUtilitiesTest, DuplicateMnemonicsAreTheEntriesThatShareOne) {
+    const ui::WindowHandle a1 = child(u"Static", u"&Alpha:");
+    child(u"Button", u"&Beta");
+    child(u"Static", u"No mnemonic");
+    child(u"Static", u"Also none");
+    const ui::WindowHandle a2 = child(u"Button", u"&alpha too");
+    child(u"Button", u"&Beta hidden", 0);
+    ui::showWindow(ui::getWindow(a2, ui::GW_HWNDNEXT), ui::SW_HIDE);
+    const ui::WindowHandle disabled = child(u"Button", u"&Gamma");
+    child(u"Button", u"&Gamma disabled");
+    ui::enableWindow(disabled, false);
+    EXPECT_EQ(collectMnemonics(dialog_).size(), 6u);
+    EXPECT_EQ(findDuplicateMnemonics(dialog_), (std::vector<MnemonicEntry>{{u'a', a1}, {u'a', a2}}));
+}
+
+TEST_F(WindowUtilitiesTest, SavedPicturesAreBmpFilesWithTheirPixelsAfterTheHeaders) {
+    qortest::TempFolder folder;
+    child(u"Button", u"OK");
+    const std::string path = (folder / "window.bmp").string();
+    ASSERT_TRUE(saveWindowImage(dialog_, path));
+    std::ifstream in(path, std::ios::binary);
+    const std::string bytes((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+    ASSERT_GE(bytes.size(), 54u);
+    const auto word = [&](size_t at) {
+        uint32_t v = 0;
+        std::memcpy(&v, bytes.data() + at, 4);
+        return v;
+    };
+    EXPECT_EQ(bytes.substr(0, 2), "BM");
+    EXPECT_EQ(word(2), bytes.size());
+    EXPECT_EQ(word(10), 54u);
+    EXPECT_EQ(word(14), 40u);
+    EXPECT_EQ(word(18), 120u);
+    EXPECT_EQ(word(22), 80u);
+    EXPECT_EQ(bytes.size(), 54u + 120u * 80u * 4u);
+    EXPECT_FALSE(saveWindowImage(nullptr, path));
+    EXPECT_FALSE(saveWindowImage(dialog_, (folder / "missing" / "window.bmp").string()));
+}
+
+TEST_F(WindowUtilitiesTest, ClipboardCursorAndRectangles) {
+    ASSERT_TRUE(copyTextToClipboard(dialog_, std::u16string(u"Grüße")));
+    EXPECT_EQ(ui::getClipboardText(), std::u16string(u"Grüße"));
+    ASSERT_TRUE(copyTextToClipboard(dialog_, std::string("plain")));
+    EXPECT_EQ(ui::getClipboardAnsiText(), std::string("plain"));
+    // Held open by another thread, the clipboard takes nothing.
+    ASSERT_TRUE(ui::openClipboard(nullptr));
+    bool copied = true;
+    std::thread([&] { copied = copyTextToClipboard(nullptr, std::u16string(u"other")); }).join();
+    ui::closeClipboard();
+    EXPECT_FALSE(copied);
+    EXPECT_EQ(ui::getClipboardAnsiText(), std::string("plain"));
+
+    setStandardCursor(4);
+    EXPECT_EQ(ui::getCursor(), ui::loadCursor(ui::kCursorHand));
+    setStandardCursor(0);
+    EXPECT_EQ(ui::getCursor(), nullptr);
+
+    EXPECT_TRUE(isRectInside({10, 10, 5, 5}, {10, 10, 5, 5}));
+    EXPECT_FALSE(isRectInside({10, 10, 6, 5}, {10, 10, 5, 5}));
+    EXPECT_FALSE(isRectInside({2147483000, 0, 2000, 1}, {0, 0, 2147483647, 10}));
+}
+
+}  // namespace
