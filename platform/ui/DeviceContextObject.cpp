@@ -2,6 +2,7 @@
 
 #include <utility>
 
+#include "platform/ui/GdiObjects.h"
 #include "platform/ui/Paint.h"
 #include "platform/ui/Wnd.h"
 
@@ -39,6 +40,9 @@ DeviceContextHandle CDC::Detach() {
 }
 
 GdiObjectHandle CDC::SelectObject(GdiObjectHandle object) { return selectObject(m_hDC, object); }
+GdiObjectHandle CDC::SelectObject(CGdiObject* object) {
+    return object != nullptr ? selectObject(m_hDC, object->m_hObject) : nullptr;
+}
 int CDC::SaveDC() { return saveDC(m_hDC); }
 bool CDC::RestoreDC(int level) { return restoreDC(m_hDC, level); }
 int CDC::GetDeviceCaps(int index) const { return getDeviceCaps(m_hDC, index); }
@@ -55,6 +59,9 @@ bool CDC::PtVisible(Point point) const { return ptVisible(m_hDC, point.x, point.
 bool CDC::RectVisible(const Rect& rect) const { return rectVisible(m_hDC, rect); }
 
 bool CDC::FillRect(const Rect& rect, GdiObjectHandle brush) { return fillRect(m_hDC, rect, brush); }
+bool CDC::FillRgn(CRgn* region, CGdiObject* brush) {
+    return region != nullptr && brush != nullptr && fillRgn(m_hDC, region->m_hObject, brush->m_hObject);
+}
 void CDC::FillSolidRect(const Rect& rect, uint32_t color) { fillSolidRect(m_hDC, rect, color); }
 bool CDC::FrameRect(const Rect& rect, GdiObjectHandle brush) { return frameRect(m_hDC, rect, brush); }
 void CDC::DrawFocusRect(const Rect& rect) { drawFocusRect(m_hDC, rect); }

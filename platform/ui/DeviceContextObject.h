@@ -12,6 +12,8 @@
 
 namespace platform::ui {
 
+class CGdiObject;
+class CRgn;
 class CWnd;
 
 class CDC {
@@ -34,6 +36,7 @@ public:
 
     // The object selected before, or null.
     GdiObjectHandle SelectObject(GdiObjectHandle object);
+    GdiObjectHandle SelectObject(CGdiObject* object);
     int SaveDC();
     bool RestoreDC(int level);
     int GetDeviceCaps(int index) const;
@@ -50,6 +53,7 @@ public:
     bool RectVisible(const Rect& rect) const;
 
     bool FillRect(const Rect& rect, GdiObjectHandle brush);
+    bool FillRgn(CRgn* region, CGdiObject* brush);
     void FillSolidRect(const Rect& rect, uint32_t color);
     bool FrameRect(const Rect& rect, GdiObjectHandle brush);
     void DrawFocusRect(const Rect& rect);

@@ -4,6 +4,7 @@
 #include <string>
 
 #include "platform/ui/DeviceContextObject.h"
+#include "platform/ui/GdiObjects.h"
 #include "platform/ui/ImageListObject.h"
 #include "platform/ui/InteractionScript.h"
 #include "platform/ui/ListCtrl.h"
@@ -223,6 +224,63 @@ TEST_F(ControlObjectsTest, ContextAndImageListObjectsDrawAndClearUp) {
         EXPECT_FALSE(needsPaint(window->m_hWnd));
     }
     EXPECT_FALSE(isDeviceContext(painted));
+}
+
+TEST_F(ControlObjectsTest, DrawingObjectsPaintAndGoWithTheirOwner) {
+    CDC dc;
+    ASSERT_TRUE(dc.CreateCompatibleDC(nullptr));
+    CBitmap bitmap;
+    ASSERT_TRUE(bitmap.CreateCompatibleBitmap(&dc, 10, 10));
+    EXPECT_FALSE(bitmap.CreateCompatibleBitmap(&dc, 4, 4));  // it holds one already
+    const GdiObjectHandle previous = dc.SelectObject(&bitmap);
+    dc.FillSolidRect({0, 0, 10, 10}, rgb(255, 255, 255));
+
+    // A frame: the outer square less the inner one, filled with a brush.
+    CRgn outer;
+    CRgn inner;
+    CRgn frame;
+    ASSERT_TRUE(outer.CreateRectRgn(0, 0, 10, 10));
+    ASSERT_TRUE(inner.CreateRectRgn(3, 3, 7, 7));
+    ASSERT_TRUE(frame.CreateRectRgn(0, 0, 0, 0));
+    EXPECT_EQ(frame.CombineRgn(&outer, &inner, RGN_DIFF), COMPLEXREGION);
+    EXPECT_TRUE(frame.PtInRegion({1, 1}));
+    EXPECT_FALSE(frame.PtInRegion({5, 5}));
+    Rect box;
+    frame.GetRgnBox(box);
+    EXPECT_EQ(box, (Rect{0, 0, 10, 10}));
+    CBrush red;
+    ASSERT_TRUE(red.CreateSolidBrush(rgb(255, 0, 0)));
+    EXPECT_TRUE(dc.FillRgn(&frame, &red));
+    EXPECT_EQ(dc.GetPixel({1, 1}), rgb(255, 0, 0));
+    EXPECT_EQ(dc.GetPixel({5, 5}), rgb(255, 255, 255));
+
+    // A pen draws a line; the object can be read back.
+    CPen blue;
+    ASSERT_TRUE(blue.CreatePen(PS_SOLID, 1, rgb(0, 0, 255)));
+    const GdiObjectHandle oldPen = dc.SelectObject(&blue);
+    dc.MoveTo({0, 9});
+    dc.LineTo({9, 9});
+    EXPECT_EQ(dc.GetPixel({4, 9}), rgb(0, 0, 255));
+    dc.SelectObject(oldPen);
+    LogFont font;
+    font.height = -13;
+    CFont label;
+    ASSERT_TRUE(label.CreateFontIndirect(font));
+    BitmapRecord record;
+    EXPECT_GT(bitmap.GetObject(static_cast<int>(sizeof record), &record), 0);
+    EXPECT_EQ(record.width, 10);
+
+    // Detached, an object outlives its owner; attached again, it goes with the new one.
+    const GdiObjectHandle kept = inner.Detach();
+    EXPECT_FALSE(inner.DeleteObject());
+    EXPECT_EQ(getRgnBox(kept, box), SIMPLEREGION);
+    {
+        CRgn again;
+        ASSERT_TRUE(again.Attach(kept));
+        EXPECT_FALSE(again.Attach(kept));
+    }
+    EXPECT_EQ(getRgnBox(kept, box), 0);
+    dc.SelectObject(previous);
 }
 
 }  // namespace
