@@ -297,4 +297,96 @@ void nudgeMouse() {}
 
 bool fontExists(const std::u16string& faceName) { return !faceName.empty(); }
 
+namespace {
+
+constexpr char16_t kOriginalProcedureProperty[] =
+    u"http://www.varno.example/namespace/win32/ui/property/original-procedure";
+constexpr char16_t kObjectProperty[] = u"http://www.varno.example/namespace/win32/ui/property/object";
+
+ui::LResult embeddedButtonProcedure(WindowHandle edit, uint32_t message, ui::WParam wParam,
+                                    ui::LParam lParam) {
+    const auto original = reinterpret_cast<ui::WindowProcedure>(
+        reinterpret_cast<intptr_t>(ui::getProp(edit, kOriginalProcedureProperty)));
+    auto* cell = static_cast<WindowHandle*>(ui::getProp(edit, kObjectProperty));
+    if (original == nullptr) {
+        return ui::defWindowProcedure(edit, message, wParam, lParam);
+    }
+    const WindowHandle button = cell != nullptr ? *cell : nullptr;
+    switch (message) {
+        case ui::WM_NCCALCSIZE: {
+            const ui::LResult result = ui::callWindowProcedure(original, edit, message, wParam, lParam);
+            ui::Rect buttonRect;
+            if (lParam != 0 && ui::getWindowRect(button, buttonRect)) {
+                // With wParam false lParam is the rectangle itself, which is also rects[0].
+                auto* client = reinterpret_cast<ui::Rect*>(lParam);
+                client->right -= buttonRect.right - buttonRect.left;
+            }
+            return result;
+        }
+        case ui::WM_NCHITTEST: {
+            const ui::LResult hit = ui::callWindowProcedure(original, edit, message, wParam, lParam);
+            return hit == ui::HTNOWHERE ? ui::HTTRANSPARENT : hit;
+        }
+        case ui::WM_SIZE: {
+            ui::Rect client;
+            ui::Rect buttonRect;
+            if (ui::getClientRect(edit, client) && ui::getWindowRect(button, buttonRect)) {
+                ui::Point corner{client.right, client.top};
+                ui::mapWindowPoints(edit, ui::getParent(edit), &corner, 1);
+                ui::setWindowPos(button, nullptr, corner.x, corner.y, buttonRect.right - buttonRect.left,
+                                 client.bottom - client.top, ui::SWP_NOZORDER);
+            }
+            return ui::callWindowProcedure(original, edit, message, wParam, lParam);
+        }
+        case ui::WM_NCDESTROY:
+            ui::setWindowLongPtr(edit, ui::GWLP_WNDPROC, reinterpret_cast<intptr_t>(original));
+            ui::removeProp(edit, kOriginalProcedureProperty);
+            ui::removeProp(edit, kObjectProperty);
+            delete cell;
+            return ui::callWindowProcedure(original, edit, message, wParam, lParam);
+        default:
+            return ui::callWindowProcedure(original, edit, message, wParam, lParam);
+    }
+}
+
+}  // namespace
+
+bool attachEmbeddedButton(WindowHandle edit, WindowHandle button) {
+    if (!ui::isWindow(edit) || !ui::isWindow(button)) {
+        return false;
+    }
+    // A second button replaces the first; the procedure is in place already.
+    if (auto* cell = static_cast<WindowHandle*>(ui::getProp(edit, kObjectProperty)); cell != nullptr) {
+        *cell = button;
+        ui::setWindowPos(edit, nullptr, 0, 0, 0, 0,
+                         ui::SWP_FRAMECHANGED | ui::SWP_NOMOVE | ui::SWP_NOSIZE | ui::SWP_NOZORDER);
+        return true;
+    }
+    const auto original = reinterpret_cast<void*>(ui::getWindowLongPtr(edit, ui::GWLP_WNDPROC));
+    ui::setProp(edit, kOriginalProcedureProperty, original);
+    ui::setProp(edit, kObjectProperty, new WindowHandle(button));
+    ui::setWindowLongPtr(edit, ui::GWLP_WNDPROC, reinterpret_cast<intptr_t>(&embeddedButtonProcedure));
+    ui::setWindowPos(edit, nullptr, 0, 0, 0, 0,
+                     ui::SWP_FRAMECHANGED | ui::SWP_NOMOVE | ui::SWP_NOSIZE | ui::SWP_NOZORDER);
+    return true;
+}
+
+bool isOnSingleMonitor(WindowHandle window) {
+    if (ui::getSystemMetrics(ui::SM_CMONITORS) <= 1) {
+        return true;
+    }
+    ui::Rect rect;
+    if (!ui::getWindowRect(window, rect)) {
+        return true;
+    }
+    int count = 0;
+    ui::enumDisplayMonitors([&](ui::MonitorHandle, const ui::Rect& monitor) {
+        const bool meets = monitor.left < rect.right && rect.left < monitor.right &&
+                           monitor.top < rect.bottom && rect.top < monitor.bottom;
+        count += meets ? 1 : 0;
+        return count < 2;
+    });
+    return count < 2;
+}
+
 }  // namespace mfcutil::widgets

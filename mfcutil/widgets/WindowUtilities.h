@@ -62,6 +62,14 @@ bool isUpDownWindow(WindowHandle window);
 bool isStaticWindow(WindowHandle window);
 bool isTreeViewWindow(WindowHandle window);
 
+// Replaces the edit's procedure so that the button sits inside its right edge:
+// the text area ends where the button begins, the button follows the edit's
+// size and clicks on the margin reach it; undone when the edit goes. False
+// unless both are windows; a second call only changes the button.
+bool attachEmbeddedButton(WindowHandle edit, WindowHandle button);
+// False only when the window lies on two or more monitors.
+bool isOnSingleMonitor(WindowHandle window);
+
 // The virtual screen of every monitor.
 WindowRectangle getScreenRectangle();
 // The desktop window's client area.

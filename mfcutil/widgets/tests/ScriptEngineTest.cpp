@@ -152,7 +152,8 @@ TEST(ScriptEngine, PropertiesAndScopes) {
 TEST(ScriptEngine, ManyEvaluationsInARowEachGetAFreshGlobal) {
     // More globals than fit in the engine's heap at once: dropped ones must be collected.
     for (int i = 0; i < 1000; ++i)
-        ASSERT_DOUBLE_EQ(fresh()->globalScope().evaluate(u"100/4", ScriptSourceLocation{}).toDouble(), 25) << i;
+        ASSERT_DOUBLE_EQ(fresh()->globalScope().evaluate(u"100/4", ScriptSourceLocation{}).toDouble(), 25)
+            << i;
 }
 
 TEST(ScriptEngine, NothingOneEvaluationDefinesReachesTheNext) {

@@ -114,4 +114,33 @@ TEST_F(WindowUtilitiesTest, ClipboardCursorAndRectangles) {
     EXPECT_FALSE(isRectInside({2147483000, 0, 2000, 1}, {0, 0, 2147483647, 10}));
 }
 
+TEST_F(WindowUtilitiesTest, AnEmbeddedButtonTakesTheRightEdgeOfTheEdit) {
+    const ui::WindowHandle edit =
+        ui::createWindow(0, u"Edit", u"", ui::WS_CHILD | ui::WS_VISIBLE, 10, 5, 100, 20, dialog_, 1);
+    const ui::WindowHandle button =
+        ui::createWindow(0, u"Button", u"...", ui::WS_CHILD | ui::WS_VISIBLE, 0, 0, 16, 10, dialog_, 2);
+    ui::Rect before;
+    ui::getClientRect(edit, before);
+    EXPECT_FALSE(attachEmbeddedButton(edit, nullptr));
+    ASSERT_TRUE(attachEmbeddedButton(edit, button));
+    ui::Rect client;
+    ui::getClientRect(edit, client);
+    EXPECT_EQ(client.right, before.right - 16);
+    EXPECT_NE(getWindowProperty(edit, u"http://www.varno.example/namespace/win32/ui/property/object"),
+              nullptr);
+    // Resized, the edit takes its button along into the margin.
+    ui::setWindowPos(edit, nullptr, 0, 0, 150, 24, ui::SWP_NOMOVE | ui::SWP_NOZORDER);
+    ui::getClientRect(edit, client);
+    ui::Rect placed;
+    ui::getWindowRect(button, placed);
+    ui::Point corner{client.right, client.top};
+    ui::clientToScreen(edit, corner);
+    EXPECT_EQ(placed.left, corner.x);
+    EXPECT_EQ(placed.top, corner.y);
+    EXPECT_EQ(placed.right - placed.left, 16);
+    EXPECT_EQ(placed.bottom - placed.top, client.bottom - client.top);
+    EXPECT_EQ(ui::sendMessage(edit, ui::WM_NCHITTEST, 0, 0) == ui::HTNOWHERE, false);
+    EXPECT_TRUE(ui::destroyWindow(edit));
+}
+
 }  // namespace
