@@ -38,6 +38,11 @@ protected:
         ui::setWindowPos(TrackingToolTip::window(), nullptr, 0, 0, 100, 40,
                          ui::SWP_NOMOVE | ui::SWP_NOZORDER);
     }
+    // The tip lives as long as the process; the test program ends it itself.
+    static void TearDownTestSuite() {
+        ui::destroyWindow(TrackingToolTip::window());
+        ui::destroyWindow(owner_);
+    }
     void SetUp() override {
         sent.clear();
         hook = ui::setWindowsHook(ui::WH_CALLWNDPROC, &recordTrackingMessages);
