@@ -11,6 +11,7 @@
 #include "platform/ui/Constants.h"
 #include "platform/ui/Input.h"
 #include "platform/ui/Messages.h"
+#include "platform/ui/SystemMetrics.h"
 #include "platform/ui/WindowGeometry.h"
 #include "platform/ui/Windows.h"
 #include "testsupport/TestEnvironment.h"
@@ -141,6 +142,17 @@ TEST_F(WindowUtilitiesTest, AnEmbeddedButtonTakesTheRightEdgeOfTheEdit) {
     EXPECT_EQ(placed.bottom - placed.top, client.bottom - client.top);
     EXPECT_EQ(ui::sendMessage(edit, ui::WM_NCHITTEST, 0, 0) == ui::HTNOWHERE, false);
     EXPECT_TRUE(ui::destroyWindow(edit));
+}
+
+TEST_F(WindowUtilitiesTest, AWindowAcrossTwoMonitorsIsNotOnASingleOne) {
+    const std::vector<ui::Monitor> saved = ui::getMonitors();
+    ui::setMonitors(
+        {{{0, 0, 1920, 1080}, {0, 0, 1920, 1040}}, {{1920, 0, 3840, 1080}, {1920, 0, 3840, 1040}}});
+    EXPECT_TRUE(isOnSingleMonitor(dialog_));
+    ui::setWindowPos(dialog_, nullptr, 1900, 10, 0, 0, ui::SWP_NOSIZE | ui::SWP_NOZORDER);
+    EXPECT_FALSE(isOnSingleMonitor(dialog_));
+    ui::setMonitors(saved);
+    EXPECT_TRUE(isOnSingleMonitor(dialog_));
 }
 
 }  // namespace
