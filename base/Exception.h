@@ -99,6 +99,14 @@ public:
     NullPointerException() = default;
 };
 
+// A memory request that could not be met; carries the size that was asked for.
+class OutOfMemoryException : public MemoryException {
+public:
+    explicit OutOfMemoryException(uint64_t requestSize) : requestSize(requestSize) {}
+
+    uint64_t requestSize = 0;
+};
+
 class IOException : public Exception {
 public:
     explicit IOException(std::u16string message) : Exception(std::move(message)) {}

@@ -24,6 +24,8 @@ bool traced(Kernel& kernel, const char* before, const char* after, Call call) {
 
 Kernel::Kernel() : kernel(std::make_unique<XQKernelInterface>()) {}
 
+Kernel::Kernel(std::unique_ptr<KernelClass> implementation) : kernel(std::move(implementation)) {}
+
 Kernel::~Kernel() = default;
 
 bool createOperation(Kernel& kernel, const Parameters& parameters, int32_t jobNumber) {

@@ -49,7 +49,10 @@ struct ToolpathSegment {
 };
 
 struct Kernel {
+    // Over a new interface to the kernel library.
     Kernel();
+    // Over the given computation (never null).
+    explicit Kernel(std::unique_ptr<KernelClass> implementation);
     ~Kernel();
     Kernel(const Kernel&) = delete;
     Kernel& operator=(const Kernel&) = delete;

@@ -74,7 +74,6 @@ struct XQKernelInterface::Functions {
 
 namespace {
 
-constexpr const char* LIBRARY_NAME = "libXQKernel.so";
 constexpr int MESSAGE_SIZE = 1024;
 constexpr double POINT_TOLERANCE = 1e-5;
 
@@ -254,7 +253,7 @@ XQKernelInterface::XQKernelInterface() : functions_(std::make_unique<Functions>(
         if (path.back() != '/') {
             path += '/';
         }
-        path += LIBRARY_NAME;
+        path += kKernelLibraryName;
         library_ = loadLibrary(fromUTF8(path));
     }
     loaded_ = library_ != nullptr;

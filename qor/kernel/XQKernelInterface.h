@@ -14,6 +14,9 @@
 struct XQSegment;
 class KernelParameterWriter;
 
+// The file name of the kernel library in a kernel folder.
+inline constexpr const char* kKernelLibraryName = "libXQKernel.so";
+
 // The kernel strategy that computes a strategy, without the refinements that
 // depend on the parameters; 0 for a strategy the kernel does not know.
 int32_t getKernelStrategy(Strategy::Type strategy);

@@ -70,9 +70,7 @@ bool Regenerate::generate() {
     prepareGeometry();
     if (goOn()) {
         waitForWorker();
-        if (taskManager->isStarted() && taskManager->getStopEvent().isSignaled()) {
-            taskManager->join();
-        }
+        joinWorkerIfDone();
     }
     timing[1] = 0;
     if (nativeFailure) {

@@ -29,6 +29,7 @@
 #include "base/MessageQueue.h"
 #include "nc/NCMappingStream.h"
 #include "nc/NCToolpath.h"
+#include "qor/kernel/KernelUtility.h"
 #include "qor/mastercam/OperationSnapshot.h"
 #include "qor/parameters/Parameters.h"
 #include "qor/regeneration/ChainCollections.h"
@@ -36,12 +37,10 @@
 #include "qor/regeneration/OperationCacheEntry.h"
 #include "qor/regeneration/Session.h"
 
+class KernelClass;
 class Matrix4x4;
 class RegenerationMessageTarget;
 class ToolpathStreamOptimizationFilter;
-namespace KernelUtility {
-struct ToolpathSegment;
-}
 
 class Regenerate : public KernelStream, public Session {
 public:
@@ -69,8 +68,11 @@ public:
     // parameters dialog and ends its regenerating mark (RegenerationSheets.h),
     // closes the message event, and closes the log unless keepLog is set.
     void endSession(bool keepLog);
-    // An error or hint line in the operation's log.
+    // An error, warning or hint line in the operation's log, and in the
+    // parameters dialog when one shows the run; interface thread only. A
+    // warning is counted, and fails the run under "warnings as errors".
     void logError(const std::u16string& text);
+    void logWarning(const std::u16string& text);
     void logHint(const std::u16string& text);
 
     // The messages of the run so far, in order of arrival.
@@ -114,6 +116,27 @@ public:
     virtual void waitForWorker();
     virtual void run();
     virtual void writeNCI();
+
+    // run with whatever escapes it turned into an error of the run (and the
+    // failure signal under "beep on completion"), on the regeneration's
+    // worker. Throws nothing.
+    void protectedRun();
+    // Joins the worker pool when it was started and told to stop.
+    void joinWorkerIfDone();
+
+    // The parts of run. replayToolpathCache feeds the cached toolpath into the
+    // run as if the kernel had computed it; checkBoundaries warns about
+    // boundaries the strategy does not use as given; measureGeometry reports
+    // the boxes of the geometry and the stock (and measures a user's STL);
+    // runKernelJob completes the kernel's inputs, computes the toolpath with
+    // the kernel and keeps it in kernelToolpath. Each reports through the
+    // message operations.
+    virtual void replayToolpathCache();
+    void checkBoundaries();
+    void measureGeometry();
+    void runKernelJob();
+    // The kernel computation a kernel job runs on: over the kernel library.
+    virtual std::unique_ptr<KernelClass> createKernel();
 
     // A second kernel computation over `input` that adds the tool-axis tilt;
     // `output` is replaced by the tilted toolpath when the kernel delivered
@@ -302,6 +325,8 @@ public:
     int64_t refreshInterval = kRefreshInterval;
     // Milliseconds between two polls of a running kernel computation.
     int64_t kernelPollInterval = 2000;
+    // The toolpath the kernel computed, millimetres, for the NCI output.
+    std::vector<KernelUtility::ToolpathSegment> kernelToolpath;
     uint32_t processorCount = 0;
     std::array<int64_t, 4> processorSamples{};
     std::array<uint8_t, kKernelInfoSize> kernelInfo{};

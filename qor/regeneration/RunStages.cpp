@@ -22,6 +22,4 @@ bool Regenerate::isAsynchronous(bool) {
 
 void Regenerate::waitForWorker() { stageMissing(*this, u"waitForWorker"); }
 
-void Regenerate::run() { stageMissing(*this, u"run"); }
-
 void Regenerate::writeNCI() { stageMissing(*this, u"writeNCI"); }
