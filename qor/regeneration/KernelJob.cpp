@@ -88,8 +88,6 @@ constexpr int32_t DEPTH_LIMIT_AUTOMATIC = 0;
 // Scallop: "machine using boundaries".
 constexpr ParameterID MACHINE_USING_BOUNDARIES{45};
 
-constexpr int64_t MICROSECONDS_PER_SECOND = 1000000;
-
 std::list<Boundary2D> asList(const std::vector<Boundary2D>& boundaries) {
     return std::list<Boundary2D>(boundaries.begin(), boundaries.end());
 }
@@ -395,7 +393,9 @@ void Regenerate::runKernelJob() {
     if (!KernelUtility::verifyParameters(kernel, verification) && !verification.empty()) {
         addErrorMessage(toWide(verification));
     }
-    const int64_t startSeconds = currentTimeMicroseconds() / MICROSECONDS_PER_SECOND;
+    // Whole seconds of a steady clock: a change of the wall clock cannot
+    // make the report jump, and a computation within its first second reads 0.
+    const auto started = std::chrono::steady_clock::now();
     if (!KernelUtility::generateToolpath(kernel)) {
         return;
     }
@@ -444,8 +444,9 @@ void Regenerate::runKernelJob() {
                 break;
             case KernelUtility::KernelDone:
                 if (changed) {
-                    const auto seconds = static_cast<double>(
-                        currentTimeMicroseconds() / MICROSECONDS_PER_SECOND - startSeconds);
+                    const auto seconds = static_cast<double>(std::chrono::duration_cast<std::chrono::seconds>(
+                                                                 std::chrono::steady_clock::now() - started)
+                                                                 .count());
                     traceLog(TRACE_KERNEL, "Toolpath generation %g\n", seconds);
                     addInformationMessage(formatMessage(GENERATION_DONE, seconds), 0);
                 }
