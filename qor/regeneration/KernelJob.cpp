@@ -88,6 +88,11 @@ constexpr int32_t DEPTH_LIMIT_AUTOMATIC = 0;
 // Scallop: "machine using boundaries".
 constexpr ParameterID MACHINE_USING_BOUNDARIES{45};
 
+// A switch the strategy's set does not hold counts as off.
+bool isOn(const Parameters& parameters, ParameterID id) {
+    return parameters.contains(id) && parameters.get<bool>(id);
+}
+
 std::list<Boundary2D> asList(const std::vector<Boundary2D>& boundaries) {
     return std::list<Boundary2D>(boundaries.begin(), boundaries.end());
 }
@@ -181,7 +186,7 @@ void Regenerate::runKernelJob() {
 
     statistics = NCMappingStream::Stats();
 
-    if (parameters.get<bool>(ParameterID::BOUNDARIES_SILHOUETTE)) {
+    if (isOn(parameters, ParameterID::BOUNDARIES_SILHOUETTE)) {
         addInformationMessage(getMessageText(GENERATING_SILHOUETTE), 0);
         PrimaryFacetContainer facets;
         if (driveGeometry) {
@@ -244,7 +249,7 @@ void Regenerate::runKernelJob() {
     transformCurves(c.driveCurves, workplane);
     transformCurves(c.guideCurvePairs, workplane);
 
-    if (parameters.get<bool>(ParameterID::FILLET_APPLY)) {
+    if (isOn(parameters, ParameterID::FILLET_APPLY)) {
         addInformationMessage(getMessageText(GENERATING_FILLETS), 0);
         std::vector<std::string> errors;
         std::vector<std::string> warnings;
@@ -252,7 +257,7 @@ void Regenerate::runKernelJob() {
             generateFillets(partPath, checkStl, parameters.get<double>(ParameterID::FILLET_DIAMETER),
                             parameters.get<double>(ParameterID::FILLET_CORNER_RADIUS), tolerance,
                             tolerance * parameters.get<double>(ParameterID::GEOMETRY_TOLERANCE_RATIO),
-                            parameters.get<bool>(ParameterID::ALLOW_UNDERCUT), unitIndex, errors, warnings);
+                            isOn(parameters, ParameterID::ALLOW_UNDERCUT), unitIndex, errors, warnings);
         if (!triangles.empty()) {
             PrimaryFacetContainer facets;
             readFacets(facets, partPath);
@@ -283,7 +288,8 @@ void Regenerate::runKernelJob() {
     if (!restFiles.empty()) {
         KernelUtility::loadStl(kernel, STL_STOCK, restFiles.back());
     }
-    if (parameters.getInteger(ParameterID::REST_MATERIAL_SOURCE) == REST_FROM_MODEL) {
+    if (parameters.contains(ParameterID::REST_MATERIAL_SOURCE) &&
+        parameters.getInteger(ParameterID::REST_MATERIAL_SOURCE) == REST_FROM_MODEL) {
         std::u16string model = parameters.get<std::u16string>(ParameterID::REST_MATERIAL_MODEL_URL);
         if (!model.empty()) {
             if (!isAbsolutePath(model)) {
@@ -319,8 +325,8 @@ void Regenerate::runKernelJob() {
                    (strategy != Strategy::DRILLING || c.predrillPositions.empty())) {
             addWarningMessage(getMessageText(NO_DRIVE_SURFACES));
         }
-        if (strategy == Strategy::SCALLOP && parameters.get<bool>(ParameterID::NUMBER_OF_STEPOVERS_ENABLED) &&
-            c.driveCurves.empty() && !parameters.get<bool>(MACHINE_USING_BOUNDARIES)) {
+        if (strategy == Strategy::SCALLOP && isOn(parameters, ParameterID::NUMBER_OF_STEPOVERS_ENABLED) &&
+            c.driveCurves.empty() && !isOn(parameters, MACHINE_USING_BOUNDARIES)) {
             addWarningMessage(getMessageText(GUIDE_CURVE_OR_BOUNDARIES));
         }
     } else if (strategy == Strategy::SWARF) {

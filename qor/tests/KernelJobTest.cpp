@@ -38,8 +38,12 @@ protected:
     std::unique_ptr<ScriptedRun> makeRun(Strategy::Type strategy) {
         auto run = std::make_unique<ScriptedRun>(OperationSnapshot(operation()));
         run->parameters = Parameters(strategy, UNIT_MILLIMETERS);
+        if (!run->parameters.contains(ParameterID::TOLERANCE)) {
+            run->parameters.set(ParameterID::TOLERANCE, 0.01);  // the 2D strategies have no built-in one
+        }
         run->intermediateFolder = fromUTF8(home.path().string());
         run->partPath = file("part");
+        run->geometryFlags[Regenerate::DRIVE_GEOMETRY] = true;
         run->kernelPollInterval = 1;
         return run;
     }
@@ -65,7 +69,6 @@ std::function<int32_t(int32_t, int32_t)> states(std::vector<int32_t> sequence) {
 
 TEST_F(KernelJobTest, DoneInTheFirstPollReportsAndReadsTheOutputWithoutSleeping) {
     std::unique_ptr<ScriptedRun> run = makeRun(Strategy::PARALLEL);
-    run->geometryFlags[Regenerate::DRIVE_GEOMETRY] = true;
     run->kernelPollInterval = 60000;  // one sleep would take a minute
     run->script.toolpath.resize(3);
     run->script.warnings = {"Stepover reduced to 0.5mm"};
@@ -296,7 +299,6 @@ TEST_F(KernelJobTest, SilhouetteBoundariesGoWhereTheModeSays) {
     for (int32_t mode = 0; mode <= 6; ++mode) {
         SCOPED_TRACE(mode);
         std::unique_ptr<ScriptedRun> run = makeRun(Strategy::PARALLEL);
-        run->geometryFlags[Regenerate::DRIVE_GEOMETRY] = true;
         run->parameters.set(ParameterID::BOUNDARIES_SILHOUETTE, true);
         run->parameters.set(ParameterID::SILHOUETTE_TYPE, mode);
         run->parameters.tool.diameter = 4;
@@ -338,7 +340,7 @@ TEST_F(KernelJobTest, StockModelIsTakenFromThePartFolderUnlessAbsolute) {
         run->parameters.set(ParameterID::REST_MATERIAL_MODEL_URL, fromUTF8(model));
         fs::remove(home / ("rest" + std::to_string(opId) + ".stl"));
         run->runKernelJob();
-        EXPECT_EQ(run->script.calls, Lines{stl(1, "rest")});
+        EXPECT_EQ(run->script.calls, (Lines{stl(1, "rest"), stl(0, "part")}));
         EXPECT_TRUE(fs::exists(home / ("rest" + std::to_string(opId) + ".stl")));
         EXPECT_TRUE(messageTexts(*run, MESSAGE_ERROR).empty());
     }
