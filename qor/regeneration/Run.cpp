@@ -29,6 +29,7 @@
 #include "qor/regeneration/FacetAnalyzer.h"
 #include "qor/regeneration/Regenerate.h"
 #include "qor/regeneration/RegenerationMessageTarget.h"
+#include "qor/regeneration/RegenerationTaskManager.h"
 
 namespace {
 
