@@ -394,7 +394,12 @@ void Regenerate::runKernelJob() {
         }
     }
 
-    KernelUtility::setParameters(kernel, parameters, 0.0, partBox, unitIndex);
+    // The stock box is there only when rest material left a stock; a box of
+    // nothing would pull the job's box out to the origin.
+    const BoundingBox3D& stockBox = operationCache.stockBox;
+    const bool stock = stockBox.minimum != Vector3D(0, 0, 0) || stockBox.maximum != Vector3D(0, 0, 0);
+    KernelUtility::setParameters(kernel, parameters, operationCache.restData,
+                                 stock ? partBox.unite(stockBox) : partBox, unitIndex);
     std::string verification;
     if (!KernelUtility::verifyParameters(kernel, verification) && !verification.empty()) {
         addErrorMessage(toWide(verification));

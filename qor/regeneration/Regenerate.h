@@ -121,8 +121,6 @@ public:
     // failure signal under "beep on completion"), on the regeneration's
     // worker. Throws nothing.
     void protectedRun();
-    // Joins the worker pool when it was started and told to stop.
-    void joinWorkerIfDone();
 
     // The parts of run. replayToolpathCache feeds the cached toolpath into the
     // run as if the kernel had computed it; checkBoundaries warns about

@@ -11,7 +11,6 @@
 #include "base/Exception.h"
 #include "base/FileVersionInformation.h"
 #include "base/Format.h"
-#include "base/TaskManager.h"
 #include "base/TextConversion.h"
 #include "base/locale/LocaleText.h"
 #include "base/locale/Message.h"
@@ -29,7 +28,6 @@
 #include "qor/regeneration/FacetAnalyzer.h"
 #include "qor/regeneration/Regenerate.h"
 #include "qor/regeneration/RegenerationMessageTarget.h"
-#include "qor/regeneration/RegenerationTaskManager.h"
 
 namespace {
 
@@ -275,11 +273,5 @@ void Regenerate::logWarning(const std::u16string& text) {
     ++warningCount;
     if (parametersSheet != nullptr) {
         parametersSheet->addWarningMessage(text);
-    }
-}
-
-void Regenerate::joinWorkerIfDone() {
-    if (taskManager->isStarted() && taskManager->getStopEvent().isSignaled()) {
-        taskManager->join();
     }
 }

@@ -294,6 +294,24 @@ TEST_F(KernelJobTest, AutomaticDepthLimitsComeFromThePartBoxInTheDocumentUnit) {
     }
 }
 
+TEST_F(KernelJobTest, JobBoxTakesInTheStockOfRestMaterialOnly) {
+    const BoundingBox3D part(Vector3D(10, 10, 0), Vector3D(20, 20, 5));
+    for (const bool rest : {false, true}) {
+        SCOPED_TRACE(rest);
+        std::unique_ptr<ScriptedRun> run = makeRun(Strategy::PARALLEL);
+        run->operationCache.stlBox = part;
+        if (rest) {
+            run->operationCache.stockBox = BoundingBox3D(Vector3D(5, 12, -1), Vector3D(18, 30, 4));
+            run->operationCache.restData = 0.25;
+        }
+        run->runKernelJob();
+        const BoundingBox3D expected = rest ? BoundingBox3D(Vector3D(5, 10, -1), Vector3D(20, 30, 5)) : part;
+        EXPECT_EQ(run->script.box.minimum, expected.minimum);
+        EXPECT_EQ(run->script.box.maximum, expected.maximum);
+        EXPECT_EQ(run->script.restData, rest ? 0.25 : 0.0);
+    }
+}
+
 TEST_F(KernelJobTest, SilhouetteBoundariesGoWhereTheModeSays) {
     qortest::writeHemisphere(home / ("part" + std::to_string(opId) + ".stl"), 10);
     for (int32_t mode = 0; mode <= 6; ++mode) {

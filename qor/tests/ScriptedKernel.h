@@ -46,6 +46,7 @@ struct KernelScript {
     int32_t stops = 0;
     bool toolpathRead = false;
     Parameters parameters;
+    double restData = 0;
     BoundingBox3D box;
 };
 
@@ -54,8 +55,10 @@ public:
     explicit ScriptedKernel(KernelScript& script) : s_(script) {}
 
     bool CreateOperation(const Parameters&, int32_t) override { return s_.created; }
-    bool SetParameters(const Parameters& parameters, double, const BoundingBox3D& box, int32_t) override {
+    bool SetParameters(const Parameters& parameters, double restData, const BoundingBox3D& box,
+                       int32_t) override {
         s_.parameters = parameters;
+        s_.restData = restData;
         s_.box = box;
         return true;
     }
