@@ -4,6 +4,7 @@
 
 #include "base/CodePage.h"
 #include "base/locale/LocaleTable.h"
+#include "base/system/ProcessorInformation.h"
 #include "qor/regeneration/Regenerate.h"
 #include "qor/tests/HostOperationFixture.h"
 #include "testsupport/TestEnvironment.h"
@@ -111,11 +112,10 @@ TEST_F(LogHeaderTest, LinesComeInOrderWithTheirTexts) {
     EXPECT_EQ(hexDigits(line(" Process affinity: "), "affinity: ").size(), 16u);
     EXPECT_GE(hexDigits(line(" Module: "), "address:").size(), 8u);
     EXPECT_GE(hexDigits(line(" Module: "), "size:").size(), 8u);
-    // Eight active processors read 0x00000008: the count, in hexadecimal.
+    // Eight active processors read 0x00000008: the count, in hexadecimal. (A process tied to some of the
+    // processors counts those, so the line is not compared with the machine's number of processors.)
     const std::string active = lines[static_cast<size_t>(find(lines, " Active processors"))];
-    const std::string count = lines[static_cast<size_t>(find(lines, " Number of processors"))];
-    EXPECT_EQ(std::stoul(active.substr(active.find("0x") + 2), nullptr, 16),
-              std::stoul(count.substr(count.find(": ") + 2)));
+    EXPECT_EQ(std::stoul(active.substr(active.find("0x") + 2), nullptr, 16), getNumberOfActiveProcessors());
     ASSERT_FALSE(messages.empty());
     EXPECT_EQ(messages[0].kind, MESSAGE_INFORMATION);
     EXPECT_EQ(messages[0].text, u"Initializing " + getStrategyDescription(Strategy::CONTOUR));
