@@ -1,5 +1,7 @@
 #include <gtest/gtest.h>
+
 #include <sys/stat.h>
+#include <chrono>
 
 #include <cstdlib>
 #include <cstring>
@@ -141,9 +143,14 @@ TEST(ProcessTest, CurrentProcessFigures) {
     auto [workingSet, peak] = current.getMemoryCounters();
     EXPECT_GT(workingSet, 0u);
     EXPECT_GE(peak, workingSet);
+    // The system counts processor time in ticks: spin until one has been counted (a loaded machine may
+    // give the process less than a tick for a fixed amount of work), for at most a few seconds.
     volatile uint64_t spin = 0;
-    for (int i = 0; i < 20000000; ++i) {
-        spin = spin + static_cast<uint64_t>(i);
+    const auto until = std::chrono::steady_clock::now() + std::chrono::seconds(5);
+    while (current.getCpuTime() == 0 && std::chrono::steady_clock::now() < until) {
+        for (int i = 0; i < 1000000; ++i) {
+            spin = spin + static_cast<uint64_t>(i);
+        }
     }
     EXPECT_GT(current.getCpuTime(), 0u);
     EXPECT_NE(getCommandLine().find(u"base_tests"), std::u16string::npos);
