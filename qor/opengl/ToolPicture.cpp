@@ -9,6 +9,7 @@
 #include "geometry/ToolProfile.h"
 #include "platform/ui/gl/Wgl.h"
 #include "qor/opengl/Material.h"
+#include "qor/opengl/ToolArcSteps.h"
 #include "qor/opengl/ToolOutlineRenderer.h"
 #include "qor/opengl/ToolRenderer.h"
 
@@ -37,10 +38,9 @@ double largestRadius(const NCTool& tool) {
     return outline.largestRadius;
 }
 
+// Facets around the axis: as many as a full turn of the outline's largest radius takes chords.
 uint32_t slicesFor(double tolerance, double radius) {
-    const double step =
-        tolerance < radius && tolerance > 0 ? 2 * std::acos(1 - tolerance / radius) : std::numbers::pi / 2;
-    return 1 + static_cast<uint32_t>(std::min(std::trunc(2 * std::numbers::pi / step), 1e5));
+    return toolArcSegments(radius, 2 * std::numbers::pi, tolerance);
 }
 
 // Makes the remembered pair current again, or none when that fails.
@@ -115,7 +115,7 @@ bool ToolPicture::render(OffscreenBitmap& picture, PictureSize size) {
         glEnable(GL_POINT_SMOOTH);
 
         const Vector3D extents = tool.getExtents(ZONE_HOLDER);
-        const double e = std::max({extents.x, extents.y, extents.z, 0.001});
+        const double e = frame().extent;
         glMatrixMode(GL_PROJECTION);
         glLoadIdentity();
         glOrtho(-e / 2, e / 2, -e / 2, e / 2, -e, e);

@@ -1,19 +1,13 @@
 #include "base/Format.h"
 #include "base/TextConversion.h"
+#include "base/system/Path.h"
 #include "qor/ui/SystemFacts.h"
 #include "qor/ui/SystemReport.h"
 
 namespace report {
 namespace {
 
-std::u16string line(const std::u16string& text) { return text + kLineEnd; }
-
 std::u16string pointer(uint64_t address) { return toHexText(reinterpret_cast<const void*>(address)); }
-
-std::u16string fileName(const std::u16string& path) {
-    const auto slash = path.find_last_of(u'/');
-    return slash == std::u16string::npos ? path : path.substr(slash + 1);
-}
 
 }  // namespace
 
@@ -22,18 +16,18 @@ std::u16string getModuleInformation() {
     for (const ModuleFacts& m : systemFacts().modules()) {
         if (!out.empty())
             out += kLineEnd;
-        out += line(
-            format(u"%1-%2 %3 (%4)", pointer(m.base), pointer(m.base + m.size), fileName(m.path), m.size));
-        out += line(u"  path: " + m.path);
+        out += reportLine(
+            format(u"%1-%2 %3 (%4)", pointer(m.base), pointer(m.base + m.size), getFilename(m.path), m.size));
+        out += reportLine(u"  path: " + m.path);
         if (!m.company.empty())
-            out += line(u"  company: " + m.company);
+            out += reportLine(u"  company: " + m.company);
         if (!m.description.empty())
-            out += line(u"  description: " + m.description);
+            out += reportLine(u"  description: " + m.description);
         if (!m.version.empty())
-            out += line(u"  version: " + m.version);
-        out += line(u"  timestamp: " + m.created.toShortText());
+            out += reportLine(u"  version: " + m.version);
+        out += reportLine(u"  timestamp: " + m.created.toShortText());
         if (m.builtInBase != m.base)
-            out += line(u"  built-in base address: " + pointer(m.builtInBase));
+            out += reportLine(u"  built-in base address: " + pointer(m.builtInBase));
     }
     return out;
 }

@@ -8,8 +8,6 @@
 namespace report {
 namespace {
 
-std::u16string line(const std::u16string& text) { return text + kLineEnd; }
-
 struct Feature {
     int32_t id;
     const char16_t* name;
@@ -55,8 +53,8 @@ std::u16string formatByteRate(uint64_t rate) {
 std::u16string getProcessorInformation() {
     const SystemFacts& f = systemFacts();
     std::u16string out;
-    out += line(u"Architecture: X64");
-    out += line(format(u"Vendor id: %1", f.vendorId()));
+    out += reportLine(u"Architecture: X64");
+    out += reportLine(format(u"Vendor id: %1", f.vendorId()));
     std::u16string features;
     for (const Feature& feature : kFeatures) {
         if (!f.hasFeature(feature.id))
@@ -65,11 +63,11 @@ std::u16string getProcessorInformation() {
             features += u' ';
         features += feature.name;
     }
-    out += line(u"Features: " + features);
+    out += reportLine(u"Features: " + features);
     out += kLineEnd;
-    out += line(format(u"Number of logical processors: %1", f.logicalProcessors()));
-    out += line(format(u"Number of cores per physical processor: %1", f.coresPerPackage()));
-    out += line(
+    out += reportLine(format(u"Number of logical processors: %1", f.logicalProcessors()));
+    out += reportLine(format(u"Number of cores per physical processor: %1", f.coresPerPackage()));
+    out += reportLine(
         format(u"Number of logical processors per physical processor: %1", f.logicalProcessorsPerPackage()));
     if (const auto layout = f.processorLayout()) {
         for (const LogicalProcessorEntry& e : *layout) {
@@ -77,22 +75,23 @@ std::u16string getProcessorInformation() {
                 case LogicalProcessorEntry::Core:
                     // A core whose logical processors do not share units says nothing.
                     if (e.flags & 1) {
-                        out += line(group(e.mask));
-                        out += line(u"    Sharing functional units");
+                        out += reportLine(group(e.mask));
+                        out += reportLine(u"    Sharing functional units");
                     }
                     break;
                 case LogicalProcessorEntry::NumaNode:
-                    out += line(group(e.mask));
-                    out += line(format(u"  NUMA node: %1", e.node));
+                    out += reportLine(group(e.mask));
+                    out += reportLine(format(u"  NUMA node: %1", e.node));
                     break;
                 case LogicalProcessorEntry::Cache:
-                    out += line(group(e.mask));
-                    out += line(u"  Cache:");
-                    out += line(format(u"    Level: L%1", uint32_t{e.level}));
-                    out += line(format(u"    Associativity: %1", e.associativity == 255 ? u"yes" : u"no"));
-                    out += line(format(u"    Line size: %1", uint32_t{e.lineSize}));
-                    out += line(format(u"    Size: %1", e.size));
-                    out += line(format(u"    Type: %1", cacheType(e.type)));
+                    out += reportLine(group(e.mask));
+                    out += reportLine(u"  Cache:");
+                    out += reportLine(format(u"    Level: L%1", uint32_t{e.level}));
+                    out +=
+                        reportLine(format(u"    Associativity: %1", e.associativity == 255 ? u"yes" : u"no"));
+                    out += reportLine(format(u"    Line size: %1", uint32_t{e.lineSize}));
+                    out += reportLine(format(u"    Size: %1", e.size));
+                    out += reportLine(format(u"    Type: %1", cacheType(e.type)));
                     break;
                 default:
                     break;
@@ -101,16 +100,16 @@ std::u16string getProcessorInformation() {
     }
     if (const auto nodes = f.numaNodes()) {
         if (nodes->size() <= 1) {
-            out += line(u"Not a NUMA system");
+            out += reportLine(u"Not a NUMA system");
         } else {
-            out += line(u"NUMA system:");
+            out += reportLine(u"NUMA system:");
             for (size_t i = 0; i < nodes->size(); ++i)
-                out += line(format(u"  node: %1 / memory: %2bytes / processors: %3", static_cast<uint32_t>(i),
-                                   (*nodes)[i].availableMemory,
-                                   toHexText((*nodes)[i].processorMask, HEX_PREFIX | HEX_PAD)));
+                out += reportLine(format(u"  node: %1 / memory: %2bytes / processors: %3",
+                                         static_cast<uint32_t>(i), (*nodes)[i].availableMemory,
+                                         toHexText((*nodes)[i].processorMask, HEX_PREFIX | HEX_PAD)));
         }
     }
-    out += line(format(u"Measured frequency: %1MHz", f.frequency() / 1000000));
+    out += reportLine(format(u"Measured frequency: %1MHz", f.frequency() / 1000000));
     struct Measurement {
         const char16_t* text;
         Bandwidth kind;
@@ -128,13 +127,13 @@ std::u16string getProcessorInformation() {
         {u"Memory copy bandwidth: %1", Bandwidth::Copy, 33554432, 32},
     };
     for (const Measurement& m : measurements)
-        out += line(format(m.text, formatByteRate(f.measureBandwidth(m.kind, m.size, m.repetitions))));
+        out += reportLine(format(m.text, formatByteRate(f.measureBandwidth(m.kind, m.size, m.repetitions))));
     out += kLineEnd;
     const uint32_t machine = f.virtualMachine();
-    out += line(format(u"Virtual machine: %1", machine == 1   ? u"Microsoft Virtual PC"
-                                               : machine == 2 ? u"VMWare"
-                                               : machine == 3 ? u"QEMU"
-                                                              : u"no"));
+    out += reportLine(format(u"Virtual machine: %1", machine == 1   ? u"Microsoft Virtual PC"
+                                                     : machine == 2 ? u"VMWare"
+                                                     : machine == 3 ? u"QEMU"
+                                                                    : u"no"));
     return out;
 }
 

@@ -11,6 +11,11 @@ namespace report {
 
 inline constexpr char16_t kLineEnd[] = u"\r\n";
 
+// A line of the report: the text and the line end.
+inline std::u16string reportLine(const std::u16string& text) { return text + kLineEnd; }
+// The report's fixed texts of a yes/no value.
+inline const char16_t* yesNo(bool value) { return value ? u"yes" : u"no"; }
+
 std::u16string buildSystemReport();
 
 std::u16string getOperatingSystemInformation();

@@ -87,7 +87,6 @@ TEST_F(OpenGLSetupWindowTest, AnAdvertisedExtensionWithoutEntryPointsGetsThrowin
 
 TEST_F(OpenGLSetupWindowTest, WithoutThePixelFormatExtensionTheOthersStayOffAndAQueryIsOnce) {
     setWglExtensions("WGL_ARB_pbuffer GL_ARB_multisample GL_EXT_rescale_normal", {});
-    OpenGLCapabilities c;
     OpenGLSetupWindow setup;
     const Viewport region{0, 0, 200, 100};
     ASSERT_TRUE(setup.probe(&region));
