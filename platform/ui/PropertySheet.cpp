@@ -321,8 +321,11 @@ bool CPropertySheet::build(uint32_t style, uint32_t exStyle, bool modal) {
         DestroyWindow();
         return false;
     }
+    OnInitDialog();
     return true;
 }
+
+bool CPropertySheet::OnInitDialog() { return true; }
 
 // Asks the active page to let go; false keeps it.
 bool CPropertySheet::leaveActive() {

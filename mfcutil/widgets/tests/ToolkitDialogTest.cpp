@@ -1,0 +1,354 @@
+// The dialog base and the add-in's dialog base: mnemonics, announced texts,
+// calls from other threads, locale changes, timers, placement, popup menus.
+
+#include "mfcutil/widgets/Dialog.h"
+
+#include <gtest/gtest.h>
+
+#include <atomic>
+#include <cstdint>
+#include <string>
+#include <thread>
+#include <vector>
+
+#include "base/NamedProperties.h"
+#include "base/Variant.h"
+#include "base/locale/LocaleListener.h"
+#include "mfcutil/widgets/ApplicationDialog.h"
+#include "mfcutil/widgets/ChildWindows.h"
+#include "mfcutil/widgets/DialogGuards.h"
+#include "mfcutil/widgets/MenuLook.h"
+#include "platform/ui/Constants.h"
+#include "platform/ui/Focus.h"
+#include "platform/ui/Input.h"
+#include "platform/ui/InteractionScript.h"
+#include "platform/ui/Menu.h"
+#include "platform/ui/MenuObject.h"
+#include "platform/ui/Messages.h"
+#include "platform/ui/Timers.h"
+#include "platform/ui/UiDriver.h"
+#include "platform/ui/WinThread.h"
+#include "platform/ui/WindowGeometry.h"
+#include "platform/ui/Windows.h"
+#include "testsupport/TestEnvironment.h"
+
+namespace {
+
+namespace ui = platform::ui;
+using mfcutil::widgets::ApplicationDialog;
+using mfcutil::widgets::Dialog;
+
+constexpr int32_t kApply = 1001;
+constexpr int32_t kAgain = 1002;
+constexpr int32_t kName = 1003;
+constexpr int32_t kOther = 1004;
+constexpr int32_t kChips = 1005;
+constexpr int32_t kFrame = 1007;
+
+class ToolkitDialog : public ApplicationDialog {
+public:
+    ToolkitDialog() : ApplicationDialog(u"qor.dialog.toolkit-test") {}
+
+    int applied = 0;
+    int texts = 0;
+    int timers = 0;
+    std::vector<int32_t> commands;
+
+    Variant invoke(int32_t command, const std::vector<Variant>& arguments) override {
+        commands.push_back(command);
+        if (command == 7 && !arguments.empty()) {
+            return Variant(arguments.front().toUInt32() * 2u);
+        }
+        return ApplicationDialog::invoke(command, arguments);
+    }
+    void applyTexts() override { ++texts; }
+
+    void open() {
+        ASSERT_TRUE(createModeless());
+        ShowWindow(ui::SW_SHOW);
+    }
+
+protected:
+    void onApply() { ++applied; }
+    void OnTimer(uintptr_t id) { timers += id == 0 ? 1 : 0; }
+    DECLARE_MESSAGE_MAP()
+};
+
+BEGIN_MESSAGE_MAP(ToolkitDialog, ApplicationDialog)
+ON_BN_CLICKED(kApply, &ToolkitDialog::onApply)
+ON_WM_TIMER()
+END_MESSAGE_MAP()
+
+// Collects the texts announced to the locale listeners.
+class AnnouncedTexts final : public LocaleListener {
+public:
+    AnnouncedTexts() { addLocaleListener(this); }
+    ~AnnouncedTexts() { removeLocaleListener(this); }
+    AnnouncedTexts(const AnnouncedTexts&) = delete;
+    AnnouncedTexts& operator=(const AnnouncedTexts&) = delete;
+    void textSelected(const std::u16string& text) override { texts.push_back(text); }
+    std::vector<std::u16string> texts;
+};
+
+bool cyclingOff() { return false; }
+
+int32_t focusId() { return static_cast<int32_t>(ui::getDlgCtrlId(ui::getFocus())); }
+
+ui::Point centreOf(ui::WindowHandle window) {
+    ui::Rect rect;
+    ui::getWindowRect(window, rect);
+    return {(rect.left + rect.right) / 2, (rect.top + rect.bottom) / 2};
+}
+
+TEST(ToolkitDialogTest, MnemonicSearchFollowsLabelsButtonsAndDoubledAmpersands) {
+    ToolkitDialog dialog;
+    dialog.open();
+    const ui::WindowHandle window = dialog.m_hWnd;
+    struct Case {
+        char16_t character;
+        std::vector<int32_t> ids;
+    };
+    const Case cases[] = {
+        {u'a', {kApply, kAgain}},
+        {u'n', {}},        // the label's field is disabled
+        {u'o', {kOther}},  // a label reaches the field after it
+        {u'c', {kChips}},  // "&&" is a literal ampersand, the "&C" after it counts
+        {u'p', {}},        // "Salt && Pepper" has no mnemonic
+        {u'A', {}},        // the searched character is compared as it stands
+    };
+    for (const Case& c : cases) {
+        std::vector<int32_t> ids;
+        for (ui::WindowHandle match :
+             mfcutil::widgets::findControlsByMnemonicChar(window, c.character).windows) {
+            ids.push_back(static_cast<int32_t>(ui::getDlgCtrlId(match)));
+        }
+        EXPECT_EQ(ids, c.ids) << static_cast<char>(c.character);
+    }
+    // By virtual key: 'A' makes "a"; 0x61 (the number pad's 1) makes "1".
+    EXPECT_EQ(mfcutil::widgets::findControlsByMnemonic(window, 0x41).count(), 2u);
+    EXPECT_EQ(mfcutil::widgets::findControlsByMnemonic(window, 0x61).count(), 0u);
+
+    // Only the controls a person can point at answer for the point.
+    EXPECT_EQ(mfcutil::widgets::childWindowAtPoint(window, centreOf(dialog.getItemHandle(kApply))),
+              dialog.getItemHandle(kApply));
+    EXPECT_EQ(mfcutil::widgets::childWindowAtPoint(window, centreOf(dialog.getItemHandle(kFrame))),
+              dialog.getItemHandle(kFrame));
+    EXPECT_EQ(mfcutil::widgets::childWindowAtPoint(window, {-500, -500}), nullptr);
+}
+
+TEST(ToolkitDialogTest, AltLetterSharedByTwoButtonsCyclesAndWrapsOrClicksTheFirst) {
+    ToolkitDialog dialog;
+    dialog.open();
+    ui::UiDriver driver(dialog.m_hWnd);
+    dialog.focusItem(kApply);
+
+    driver.alt(u'a');
+    EXPECT_EQ(focusId(), kAgain);
+    driver.alt(u'a');
+    EXPECT_EQ(focusId(), kApply);  // no match after the focus: back to the first
+    EXPECT_EQ(dialog.applied, 0);
+
+    const auto previous = ApplicationDialog::setCyclePreference(&cyclingOff);
+    driver.alt(u'a');
+    driver.alt(u'a');
+    ApplicationDialog::setCyclePreference(previous);
+    EXPECT_EQ(dialog.applied, 2);
+    EXPECT_EQ(focusId(), kApply);
+
+    // A letter reaching a field through its label focuses the field.
+    driver.alt(u'o');
+    EXPECT_EQ(focusId(), kOther);
+}
+
+TEST(ToolkitDialogTest, AltOverAControlOrADoubleClickAnnouncesItsText) {
+    ToolkitDialog dialog;
+    dialog.open();
+    ui::UiDriver driver(dialog.m_hWnd);
+    AnnouncedTexts announced;
+    dialog.focusItem(kOther);
+
+    ui::setCursorPosition(centreOf(dialog.getItemHandle(kChips)));
+    driver.key(ui::VK_F2, ui::kAlt);
+    driver.doubleClick(kApply);
+    ASSERT_GE(announced.texts.size(), 2u);
+    EXPECT_EQ(announced.texts.front(), u"Fish &&&Chips");
+    EXPECT_EQ(announced.texts.back(), u"&Apply");
+}
+
+TEST(ToolkitDialogTest, WorkerCallsRunOnTheDialogThread) {
+    ToolkitDialog dialog;
+    dialog.open();
+
+    std::atomic<bool> done{false};
+    Variant answer;
+    std::thread worker([&] {
+        answer = dialog.sendCall(7, {Variant(21u)});
+        done = true;
+        ui::postMessage(dialog.m_hWnd, ui::WM_NULL);  // wakes the pump below
+    });
+    ui::pumpUntil([&] { return done.load(); });
+    worker.join();
+    EXPECT_EQ(answer.toUInt32(), 42u);
+
+    // Posted calls run later, in order; one the dialog does not know is
+    // answered empty, and its record is freed like the others.
+    EXPECT_TRUE(dialog.postCall(5, {Variant(1)}));
+    EXPECT_TRUE(dialog.postCall(0x7777, {}));
+    EXPECT_EQ(dialog.commands, std::vector<int32_t>{7});
+    ui::pumpPending();
+    EXPECT_EQ(dialog.commands, (std::vector<int32_t>{7, 5, 0x7777}));
+    EXPECT_EQ(dialog.sendCall(0x7777, {}).getType(), Variant::EMPTY);
+
+    // Calls still queued when the window goes are freed with it.
+    EXPECT_TRUE(dialog.postCall(5, {Variant(u"left over")}));
+    dialog.DestroyWindow();
+    ui::pumpPending();
+    EXPECT_EQ(dialog.commands.size(), 4u);
+    EXPECT_FALSE(dialog.postCall(5, {}));
+}
+
+TEST(ToolkitDialogTest, LocaleChangesReachTheTextsOnlyWhileTheWindowExists) {
+    ToolkitDialog dialog;
+    dialog.localeChanged(nullptr);
+    notifyLocaleChanged(nullptr);
+    EXPECT_EQ(dialog.texts, 0);
+    dialog.open();
+    notifyLocaleChanged(nullptr);
+    EXPECT_EQ(dialog.texts, 1);
+    dialog.DestroyWindow();
+    notifyLocaleChanged(nullptr);
+    EXPECT_EQ(dialog.texts, 1);
+}
+
+TEST(ToolkitDialogTest, TimerIntervalsRoundUpToWholeMilliseconds) {
+    struct Case {
+        uint32_t microseconds;
+        uint32_t milliseconds;
+    };
+    for (const Case& c : {Case{0, 0}, Case{1, 1}, Case{1000, 1}, Case{1001, 2}, Case{20000, 20},
+                          Case{0xFFFFFFFFu, 4294968u}}) {
+        EXPECT_EQ(Dialog::timerMilliseconds(c.microseconds), c.milliseconds) << c.microseconds;
+    }
+    ToolkitDialog dialog;
+    dialog.open();
+    dialog.setTimerMicroseconds(19001);
+    ui::advance(19);
+    EXPECT_EQ(dialog.timers, 0);
+    ui::advance(1);
+    EXPECT_EQ(dialog.timers, 1);
+    dialog.killTimer();
+    ui::advance(100);
+    EXPECT_EQ(dialog.timers, 1);
+}
+
+TEST(ToolkitDialogTest, PlacementIsKeptUnderTheUserInterfaceKeyUnlessShiftIsHeld) {
+    qortest::TempFolder home;
+    setProperty(kRegistryPathProperty, u"Software\\qor tests\\ui");
+    const auto open = [](ToolkitDialog& dialog) {
+        dialog.registrySubPath = u"toolkit dialog";
+        dialog.savePlacementOnDestroy = true;
+        dialog.open();
+    };
+    const auto corner = [](const ToolkitDialog& dialog) {
+        ui::Rect rect;
+        ui::getWindowRect(dialog.m_hWnd, rect);
+        return ui::Point{rect.left, rect.top};
+    };
+    ui::Point templatePlace;
+    {
+        ToolkitDialog first;
+        EXPECT_EQ(first.getRegistryPath(), u"");
+        open(first);
+        EXPECT_EQ(first.getRegistryPath(), u"Software\\qor tests\\ui\\toolkit dialog");
+        templatePlace = corner(first);
+        ui::Rect rect;
+        ui::getWindowRect(first.m_hWnd, rect);
+        ui::moveWindow(first.m_hWnd, 300, 200, rect.right - rect.left, rect.bottom - rect.top);
+        first.DestroyWindow();
+    }
+    {
+        ToolkitDialog second;
+        open(second);
+        EXPECT_EQ(corner(second), (ui::Point{300, 200}));
+        EXPECT_TRUE(second.restorePlacement());
+    }
+    ui::keyDown(ui::VK_SHIFT);
+    {
+        ToolkitDialog held;
+        open(held);
+        EXPECT_EQ(corner(held), templatePlace);
+        held.savePlacementOnDestroy = false;  // the template place is not stored either
+    }
+    ui::keyUp(ui::VK_SHIFT);
+    ui::pumpPending();
+}
+
+TEST(ToolkitDialogTest, TrackedMenusTakeTheLookAndAnnounceTheHighlightedItem) {
+    ToolkitDialog dialog;
+    dialog.open();
+    AnnouncedTexts announced;
+    ui::CMenu menu;
+    ASSERT_TRUE(menu.CreatePopupMenu());
+    menu.AppendMenu(ui::MF_STRING, 301, u"&Open\tCtrl+O");
+    menu.AppendMenu(ui::MF_SEPARATOR);
+    menu.AppendMenu(ui::MF_STRING, 302, u"&Save");
+    menu.SetDefaultItem(302);
+    ui::CMenu other;
+    other.CreatePopupMenu();
+    other.AppendMenu(ui::MF_STRING, 401, u"Other");
+
+    const uint64_t drawnBefore = mfcutil::widgets::MenuLook::drawnItemCount();
+    uint32_t nested = 1;
+    ui::InteractionScript script;
+    ui::ScriptStep step;
+    step.act = [&](const ui::Interaction&) {
+        nested = dialog.trackPopupMenu(other.m_hMenu, {0, 0}, &dialog);
+    };
+    step.choice = u"&Save";
+    script.then(step);
+    EXPECT_EQ(dialog.trackPopupMenu(menu.m_hMenu, {40, 40}, &dialog), 302u);
+    EXPECT_EQ(nested, 0u);  // one tracked menu at a time
+    EXPECT_EQ(Dialog::currentPopupMenu(), nullptr);
+
+    const std::vector<ui::MenuItemView> shown = ui::lastTrackedMenu();
+    ASSERT_EQ(shown.size(), 3u);
+    for (const ui::MenuItemView& item : shown) {
+        EXPECT_TRUE(item.ownerDrawn);
+    }
+    // Widest caption "Save" in bold (4 x 7), widest shortcut "Ctrl+O" (6 x 6), plus 42.
+    EXPECT_EQ(shown[0].rect.right - shown[0].rect.left, 28 + 36 + 42);
+    EXPECT_EQ(shown[0].rect.bottom - shown[0].rect.top, 22);
+    EXPECT_EQ(shown[1].rect.bottom - shown[1].rect.top, 3);
+    EXPECT_EQ(mfcutil::widgets::MenuLook::drawnItemCount() - drawnBefore, 3u);
+    ASSERT_FALSE(announced.texts.empty());
+    EXPECT_EQ(announced.texts.back(), u"&Save");
+}
+
+TEST(ToolkitDialogTest, GuardsPutTheStatesBack) {
+    ToolkitDialog dialog;
+    dialog.open();
+    const ui::WindowHandle field = dialog.getItemHandle(kName);
+    {
+        mfcutil::widgets::ModalStateGuard guard(field, true);
+        EXPECT_TRUE(ui::isWindowEnabled(field));
+    }
+    EXPECT_FALSE(ui::isWindowEnabled(field));
+    mfcutil::widgets::ModalStateGuard nothing(static_cast<ui::WindowHandle>(nullptr), true);
+
+    ui::CWinThread thread;
+    ui::CWnd mainWindow;
+    ASSERT_TRUE(mainWindow.CreateEx(0, u"Static", u"main", ui::WS_POPUP | ui::WS_VISIBLE, {0, 0, 50, 50},
+                                    nullptr, 0));
+    thread.m_pMainWnd = &mainWindow;
+    mainWindow.EnableWindow(false);
+    {
+        mfcutil::widgets::DialogHideGuard guard(&dialog);
+        EXPECT_FALSE(dialog.IsWindowVisible());
+        EXPECT_TRUE(mainWindow.IsWindowEnabled());
+    }
+    EXPECT_TRUE(dialog.IsWindowVisible());
+    EXPECT_FALSE(mainWindow.IsWindowEnabled());
+    thread.m_pMainWnd = nullptr;
+}
+
+}  // namespace
