@@ -312,7 +312,8 @@ bool MenuLook::drawItem(const ui::DrawItem& record, ui::WindowHandle owner) {
     const bool disabled = (info.state & 3) != 0;
     const bool checked = (info.state & ui::MFS_CHECKED) != 0;
     const bool isDefault = (info.state & ui::MFS_DEFAULT) != 0;
-    const bool separator = (info.type & ui::MFT_SEPARATOR) != 0;
+    // A separator has no command to look it up by; its data says what it is.
+    const bool separator = (info.type & ui::MFT_SEPARATOR) != 0 || record.itemData == 3;
     const ui::Rect& r = record.rect;
     bool openBarItem = false;
     {

@@ -113,6 +113,32 @@ TEST_F(PropertySheetTest, PagesAreMadeWhenFirstShownAndKeyboardSwitchesTabs) {
               sheet.GetTabControl());
 }
 
+// Initialises once its window, tabs and start page are there.
+class InitialisedSheet : public CPropertySheet {
+public:
+    using CPropertySheet::CPropertySheet;
+    int inits = 0;
+    bool startPageMade = false;
+    int32_t tabs = 0;
+    bool OnInitDialog() override {
+        ++inits;
+        startPageMade = GetActivePage() != nullptr && GetActivePage()->m_hWnd != nullptr;
+        tabs = static_cast<int32_t>(sendMessage(GetTabControl(), TCM_GETITEMCOUNT));
+        return CPropertySheet::OnInitDialog();
+    }
+};
+
+TEST_F(PropertySheetTest, SheetInitialisesAfterItsTabsAndStartPage) {
+    InitialisedSheet sheet(u"Settings");
+    addPages(sheet);
+    ASSERT_TRUE(sheet.Create());
+    EXPECT_EQ(sheet.inits, 1);
+    EXPECT_TRUE(sheet.startPageMade);
+    EXPECT_EQ(sheet.tabs, 3);
+    sheet.SetActivePage(2);
+    EXPECT_EQ(sheet.inits, 1);
+}
+
 TEST_F(PropertySheetTest, APageRefusingToLetGoKeepsItsTab) {
     CPropertySheet sheet(u"Settings");
     addPages(sheet);
