@@ -2,6 +2,8 @@
 
 #include <algorithm>
 
+#include "geometry/Math.h"
+
 namespace {
 
 void widen(bool& set, double& minimum, double& maximum, bool otherSet, double otherMinimum,
@@ -67,3 +69,21 @@ void NCStatistics::addSection(const NCStatistics& s, bool milling) {
     reservedCounter2 += s.reservedCounter2;
     dwells += s.dwells;
 }
+
+BoundingBox3D NCStatistics::getBoundingBox() const {
+    const bool feed = cuttingMoves > 0;
+    const bool rapid = rapidMoves > 0;
+    if (feed && rapid)
+        return feedBox.unite(rapidBox);
+    if (feed)
+        return feedBox;
+    if (rapid)
+        return rapidBox;
+    return BoundingBox3D();
+}
+
+double NCStatistics::getAverageFeedrate() const {
+    return feedTime >= Math::getEpsilon() ? (leadDistance + cuttingDistance) / feedTime : 0.0;
+}
+
+int NCStatistics::getMoveCount() const { return rapidMoves + linearMoves + cwMoves + ccwMoves; }

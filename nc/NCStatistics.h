@@ -65,4 +65,14 @@ public:
     // has none) when the section made cutting moves (feed box) or rapid moves
     // (rapid box). The spindle-speed range and the section number stay.
     void addSection(const NCStatistics& section, bool milling);
+
+    // The box of every move: the feed box and the rapid box united, coordinate
+    // by coordinate. A box whose moves were never made (no cutting moves, no
+    // rapid moves) is only a placeholder and stays out; with neither, a zero box.
+    BoundingBox3D getBoundingBox() const;
+    // (lead + cutting distance) / feed time, or 0 for a feed time below 1e-9.
+    double getAverageFeedrate() const;
+    // Rapid, straight and circular moves (rapid ones count twice, as the
+    // straight count holds them too).
+    int getMoveCount() const;
 };
