@@ -118,7 +118,7 @@
             <tr><th>Operation</th><td id="operation-id"><xsl:value-of select="$operation-id"/></td></tr>
             <tr><th>Strategy</th><td id="strategy"><xsl:value-of select="local-name($strategy)"/></td></tr>
             <xsl:for-each select="/p:parameters/p:operation/@*">
-              <tr><th><xsl:value-of select="local-name()"/></th><td><xsl:value-of select="."/></td></tr>
+              <tr><th><xsl:value-of select="translate(local-name(), '-', ' ')"/></th><td><xsl:value-of select="."/></td></tr>
             </xsl:for-each>
             <tr>
               <th>Part</th>
@@ -294,7 +294,7 @@
     <table class="settings">
       <xsl:for-each select="$section/*">
         <tr>
-          <th><xsl:value-of select="local-name()"/></th>
+          <th><xsl:value-of select="translate(local-name(), '-', ' ')"/></th>
           <td>
             <xsl:for-each select="@*">
               <xsl:if test="position() &gt; 1"><xsl:text>, </xsl:text></xsl:if>

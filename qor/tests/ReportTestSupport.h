@@ -6,6 +6,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstring>
 #include <filesystem>
 #include <functional>
@@ -115,18 +116,24 @@ protected:
         std::memset(static_cast<void*>(&record), 0, sizeof record);
         record.opcode = type;
         record.tl_slot = 1;
+        std::copy_n(u"Finishing", 10, record.name);
         if (type == mastercam::OP_TYPE_CHOOK) {
             const std::vector<uint8_t> block = writeParameterStream(set);
             mastercam::setMetaInformation(&record, block.data(), block.size());
         }
-        // The host's tool in slot 1: a ball mill of diameter 10 (host type 10).
+        // The host's tool in slot 1: a ball mill (host code 11) of diameter 10.
         mastercam::tp_tool tool;
         std::memset(static_cast<void*>(&tool), 0, sizeof tool);
         tool.slot = 1;
         tool.tool_no = 4;
-        tool.type = 10;
+        tool.type = 11;
         tool.dia = 10;
         tool.metric = 1;
+        tool.layout = mastercam::CLASSIC_LAYOUT_EXTENDED;
+        tool.flute_len = 20;
+        tool.shoulder_len = 30;
+        tool.body_len = 50;
+        tool.shaft_dia = 10;
         EXPECT_TRUE(mastercam::control::setTool(tool));
         const auto id = static_cast<uint32_t>(mastercam::control::addOperation(record));
         MasterCam::beginSession();

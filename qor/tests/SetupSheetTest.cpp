@@ -177,6 +177,12 @@ TEST_F(SetupSheetTest, PageWithToolPictureAndLogo) {
     const std::string bmp = qortest::readFile(sheets / "tool1.bmp");
     ASSERT_EQ(bmp.size(), 54u + 256u * 256u * 3u);
     EXPECT_EQ(bmp.substr(0, 2), "BM");
+    // The ball mill is drawn: a good part of the picture is not white.
+    size_t inked = 0;
+    for (size_t at = 54; at + 2 < bmp.size(); at += 3) {
+        inked += bmp.compare(at, 3, "\xff\xff\xff") != 0 ? 1 : 0;
+    }
+    EXPECT_GT(inked, 256u * 256u / 20u);
     EXPECT_EQ(qortest::readFile(sheets / "varno-integration-logo.png"),
               qortest::readFile(installation / "stylesheets" / "varno-integration-logo.png"));
     EXPECT_FALSE(fs::exists(sheets / "geometry1.bmp"));
