@@ -9,6 +9,7 @@
 #include <vector>
 
 #include "base/locale/LocaleListener.h"
+#include "base/locale/LocaleTable.h"
 #include "base/locale/LocaleText.h"
 #include "base/locale/Message.h"
 #include "mfcutil/widgets/PropertyPage.h"
@@ -88,9 +89,10 @@ TEST(PropertyPageTest, ItemOperationsSendOnlyWhatChanges) {
     page.setItemTextIfChanged(4242, u"nobody");  // no such control: nothing
     EXPECT_EQ(page.getItemHandle(4242), nullptr);
 
+    getNativeLocale(u"Built-in");
     static constexpr Message kTitle("Field title");
     page.setItemText(kLabel, kTitle.getId());
-    EXPECT_EQ(ui::getWindowText(page.getItemHandle(kLabel)), getMessageText(kTitle));
+    EXPECT_EQ(ui::getWindowText(page.getItemHandle(kLabel)), u"Field title");
 }
 
 TEST(PropertyPageTest, TemplateIsFoundWhileAnotherModuleIsCurrentAndAMissingOneCannotShow) {

@@ -1,0 +1,71 @@
+#include "mfcutil/widgets/FormatEditWidget.h"
+
+#include "base/locale/LocaleText.h"
+#include "base/locale/Message.h"
+#include "mfcutil/widgets/ContextMenu.h"
+#include "platform/ui/Constants.h"
+#include "platform/ui/DeviceContextObject.h"
+#include "platform/ui/Gdi.h"
+#include "platform/ui/Menu.h"
+#include "platform/ui/WindowGeometry.h"
+
+namespace mfcutil::widgets {
+
+namespace ui = platform::ui;
+
+namespace {
+
+Message SELECT_COLOR("&Select color");
+Message Y_COORDINATE("&Y coordinate of point");
+Message Z_COORDINATE("&Z coordinate of point");
+Message RADIUS("&Radius of arc");
+Message DIAMETER("&Diameter of arc");
+Message LENGTH("&Length of entity");
+Message DISTANCE("&Distance between points");
+
+}  // namespace
+
+BEGIN_MESSAGE_MAP(FormatEditWidget, platform::ui::CStatic)
+QOR_MESSAGE_ENTRY(platform::ui::WM_PAINT, 0, 0, 0, self_.OnPaint(); return true;)
+ON_WM_RBUTTONDOWN()
+END_MESSAGE_MAP()
+
+void FormatEditWidget::OnPaint() {
+    ui::CPaintDC dc(this);
+    const ui::DeviceContextHandle hdc = dc.GetSafeHdc();
+    ui::Rect client;
+    ui::getClientRect(m_hWnd, client);
+    ui::fillSolidRect(hdc, client, backgroundColour);
+    ui::setBkMode(hdc, ui::TRANSPARENT);
+    ui::setTextColor(hdc, textColour);
+    ui::GdiObject previous = nullptr;
+    if (ui::CWnd* parent = GetParent()) {
+        if (const auto font = reinterpret_cast<ui::GdiObject>(parent->SendMessage(ui::WM_GETFONT))) {
+            previous = ui::selectObject(hdc, font);
+        }
+    }
+    // One line from just inside the corner; what does not fit is cut at the border.
+    ui::textOut(hdc, client.left + 1, client.top + 1, text);
+    if (previous != nullptr) {
+        ui::selectObject(hdc, previous);
+    }
+}
+
+// The menu's entries carry no commands yet: nothing acts on them.
+void FormatEditWidget::OnRButtonDown(uint32_t, ui::Point point) {
+    ContextMenu menu;
+    if (!menu.CreatePopupMenu()) {
+        return;
+    }
+    menu.appendItem(0, getMessageText(SELECT_COLOR));
+    menu.AppendMenu(ui::MF_SEPARATOR);
+    for (const Message* entry : {&Y_COORDINATE, &Z_COORDINATE, &RADIUS, &DIAMETER, &LENGTH, &DISTANCE}) {
+        menu.appendItem(0, getMessageText(*entry));
+    }
+    ui::Point screen = point;
+    ui::clientToScreen(m_hWnd, screen);
+    SetFocus();
+    menu.trackAt(screen, this, ui::TPM_RIGHTBUTTON);
+}
+
+}  // namespace mfcutil::widgets
