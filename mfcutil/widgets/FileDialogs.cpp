@@ -34,20 +34,24 @@ std::u16string ask(ui::WindowHandle dialog, uint32_t message, size_t size) {
 // The folder mode: one such dialog at a time.
 struct FolderMode {
     static inline ui::WindowProcedure base = nullptr;
+    // Whether an item of the shown folder is selected: the name box shows a
+    // name other than the one written there for the folder.
+    static inline bool itemSelected = false;
+    static inline std::u16string shownName;
 
     static OpenFileDialog* recordOf(ui::WindowHandle dialog) {
         return static_cast<OpenFileDialog*>(ui::getProp(dialog, u"qor.open-file-dialog"));
     }
     static void showName(ui::WindowHandle dialog, const std::u16string& path) {
         const std::u16string name = getFilename(path);
+        shownName = name;
         ui::sendMessage(dialog, ui::CDM_SETCONTROLTEXT, ui::kFileNameBoxId,
                         reinterpret_cast<ui::LParam>(name.c_str()));
     }
     static ui::LResult procedure(ui::WindowHandle dialog, uint32_t message, ui::WParam wParam,
                                  ui::LParam lParam) {
         if (message == ui::WM_COMMAND && ui::loWord(wParam) == ui::IDOK) {
-            if (OpenFileDialog* record = recordOf(dialog);
-                record != nullptr && ask(dialog, ui::CDM_GETSPEC, kOpenBuffer).empty()) {
+            if (OpenFileDialog* record = recordOf(dialog); record != nullptr && !itemSelected) {
                 record->pickedFolder = ask(dialog, ui::CDM_GETFOLDERPATH, kFolderPathMax);
             }
             ui::endDialog(dialog, ui::IDOK);
@@ -70,6 +74,7 @@ uintptr_t openFileHook(ui::WindowHandle hookWindow, uint32_t message, ui::WParam
             return 0;
         }
         ui::setProp(dialog, u"qor.open-file-dialog", record);
+        FolderMode::itemSelected = false;
         FolderMode::base = reinterpret_cast<ui::WindowProcedure>(ui::setWindowLongPtr(
             dialog, ui::GWLP_WNDPROC, reinterpret_cast<intptr_t>(&FolderMode::procedure)));
         ui::sendMessage(dialog, ui::CDM_HIDECONTROL, ui::kFileTypeListId, 0);
@@ -84,6 +89,12 @@ uintptr_t openFileHook(ui::WindowHandle hookWindow, uint32_t message, ui::WParam
         OpenFileDialog* record = FolderMode::recordOf(dialog);
         const uint32_t code = reinterpret_cast<const ui::OFNotify*>(lParam)->header.code;
         if (record != nullptr && (code == ui::CDN_FOLDERCHANGE || code == ui::CDN_SELCHANGE)) {
+            if (code == ui::CDN_SELCHANGE) {
+                const std::u16string spec = ask(dialog, ui::CDM_GETSPEC, kOpenBuffer);
+                FolderMode::itemSelected = !spec.empty() && spec != FolderMode::shownName;
+            } else {
+                FolderMode::itemSelected = false;
+            }
             record->pickedFolder = ask(dialog, ui::CDM_GETFILEPATH, kOpenBuffer);
             FolderMode::showName(dialog, record->pickedFolder);
         }

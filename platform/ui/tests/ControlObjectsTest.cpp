@@ -3,6 +3,8 @@
 
 #include <string>
 
+#include "platform/ui/ControlConstants.h"
+#include "platform/ui/ControlObjects.h"
 #include "platform/ui/DeviceContextObject.h"
 #include "platform/ui/GdiObjects.h"
 #include "platform/ui/ImageListObject.h"
@@ -281,6 +283,51 @@ TEST_F(ControlObjectsTest, DrawingObjectsPaintAndGoWithTheirOwner) {
     }
     EXPECT_EQ(getRgnBox(kept, box), 0);
     dc.SelectObject(previous);
+}
+
+}  // namespace
+
+namespace {
+
+TEST_F(ControlObjectsTest, TheStandardControlObjectsForwardTheirCalls) {
+    CWnd* parent = CWnd::FromHandle(topLevel());
+    CEdit edit;
+    ASSERT_TRUE(edit.CreateEx(0, u"Edit", u"hello", WS_CHILD | WS_VISIBLE, {0, 0, 80, 20}, parent, 1));
+    edit.SetSel(1, 3, true);
+    const auto selection = static_cast<uintptr_t>(edit.SendMessage(EM_GETSEL));
+    EXPECT_EQ(loWord(selection), 1);
+    EXPECT_EQ(hiWord(selection), 3);
+
+    CButton check;
+    ASSERT_TRUE(
+        check.CreateEx(0, u"Button", u"Keep", WS_CHILD | BS_AUTOCHECKBOX, {0, 30, 80, 50}, parent, 2));
+    check.SetCheck(BST_CHECKED);
+    EXPECT_EQ(check.GetCheck(), BST_CHECKED);
+
+    CComboBox combo;
+    ASSERT_TRUE(combo.CreateEx(0, u"ComboBox", u"", WS_CHILD | CBS_DROPDOWNLIST, {0, 60, 80, 80}, parent, 3));
+    EXPECT_EQ(combo.AddString(u"one"), 0);
+    EXPECT_EQ(combo.AddString(u"two"), 1);
+    EXPECT_EQ(combo.GetCount(), 2);
+    combo.SetCurSel(1);
+    EXPECT_EQ(combo.GetCurSel(), 1);
+    EXPECT_EQ(combo.GetLBText(1), u"two");
+    EXPECT_EQ(combo.GetLBText(5), u"");
+    combo.SetDroppedWidth(120);
+    EXPECT_EQ(combo.GetDroppedWidth(), 120);
+    combo.ResetContent();
+    EXPECT_EQ(combo.GetCount(), 0);
+
+    CSpinButtonCtrl spin;
+    ASSERT_TRUE(spin.CreateEx(0, UPDOWN_CLASS, u"", WS_CHILD | UDS_AUTOBUDDY, {80, 0, 90, 20}, parent, 4));
+    EXPECT_EQ(spin.GetBuddy(), &combo);  // the window before it
+    spin.SetPos(5);
+    EXPECT_EQ(spin.GetPos(), 5);
+
+    CProgressCtrl progress;
+    ASSERT_TRUE(progress.CreateEx(0, PROGRESS_CLASS, u"", WS_CHILD, {0, 90, 80, 100}, parent, 5));
+    progress.SetPos(40);
+    EXPECT_EQ(progress.GetPos(), 40);
 }
 
 }  // namespace
