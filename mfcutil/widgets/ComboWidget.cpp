@@ -6,7 +6,10 @@
 #include "base/locale/Locale.h"
 #include "platform/ui/Constants.h"
 #include "platform/ui/Gdi.h"
+#include "platform/ui/Paint.h"
 #include "platform/ui/SystemMetrics.h"
+#include "platform/ui/WindowGeometry.h"
+#include "platform/ui/Windows.h"
 
 namespace mfcutil::widgets {
 
@@ -47,6 +50,50 @@ void ComboWidget::fitDroppedWidth() {
     }
     ui::releaseDC(m_hWnd, dc);
     SetDroppedWidth(widest);
+}
+
+// The window system has no leave tracking to request; the owner calls
+// hoverLeave when the mouse goes.
+void ComboWidget::hoverMove() {
+    if (!hover && m_hWnd != nullptr) {
+        hover = true;
+        ui::setWindowLongPtr(m_hWnd, ui::GWL_EXSTYLE,
+                             static_cast<intptr_t>(GetExStyle() | ui::WS_EX_CLIENTEDGE));
+        ui::invalidateRect(m_hWnd);
+    }
+}
+
+void ComboWidget::hoverLeave() {
+    hover = false;
+    if (m_hWnd != nullptr) {
+        ui::setWindowLongPtr(m_hWnd, ui::GWL_EXSTYLE,
+                             static_cast<intptr_t>(GetExStyle() & ~ui::WS_EX_CLIENTEDGE));
+        ui::invalidateRect(m_hWnd);
+    }
+}
+
+void ComboWidget::drawBorder() {
+    if (m_hWnd == nullptr) {
+        return;
+    }
+    ui::Rect rect;
+    ui::getClientRect(m_hWnd, rect);
+    const int32_t dx = ui::getSystemMetrics(ui::SM_CXEDGE);
+    const int32_t dy = ui::getSystemMetrics(ui::SM_CYEDGE);
+    rect = {rect.left - dx, rect.top - dy, rect.right + dx, rect.bottom + dy};
+    const ui::DeviceContextHandle dc = ui::getDC(m_hWnd);
+    if ((GetStyle() & ui::WS_DISABLED) != 0 || !hover) {
+        const ui::GdiObject pen = ui::createPen(ui::PS_SOLID, 1, ui::rgb(128, 128, 128));
+        const ui::GdiObject oldPen = ui::selectObject(dc, pen);
+        const ui::GdiObject oldBrush = ui::selectObject(dc, ui::getStockObject(ui::NULL_BRUSH));
+        ui::rectangle(dc, rect.left, rect.top, rect.right, rect.bottom);
+        ui::selectObject(dc, oldBrush);
+        ui::selectObject(dc, oldPen);
+        ui::deleteObject(pen);
+    } else {
+        ui::drawEdge(dc, rect, ui::EDGE_SUNKEN, ui::BF_TOP | ui::BF_LEFT | ui::BF_BOTTOM);
+    }
+    ui::releaseDC(m_hWnd, dc);
 }
 
 void SortedIntComboWidget::setItems(const std::vector<Item>& items) {

@@ -21,6 +21,11 @@ public:
     std::u16string getItemText(int32_t index) const;
     // The drop-down list's width: the widest entry plus a scroll bar, plus the width of "0".
     void fitDroppedWidth();
+    // Hover look: a sunken client edge while the mouse is over the combo.
+    void hoverMove();
+    void hoverLeave();
+    // A grey frame, or the sunken edge while hovered and enabled.
+    void drawBorder();
 
     bool hover = false;
 };

@@ -32,22 +32,24 @@ END_MESSAGE_MAP()
 
 void FormatEditWidget::OnPaint() {
     ui::CPaintDC dc(this);
-    const ui::DeviceContextHandle hdc = dc.GetSafeHdc();
+    paint(dc.GetSafeHdc());
+}
+
+void FormatEditWidget::paint(ui::DeviceContextHandle dc) {
     ui::Rect client;
     ui::getClientRect(m_hWnd, client);
-    ui::fillSolidRect(hdc, client, backgroundColour);
-    ui::setBkMode(hdc, ui::TRANSPARENT);
-    ui::setTextColor(hdc, textColour);
+    ui::fillSolidRect(dc, client, backgroundColour);
+    ui::setBkMode(dc, ui::TRANSPARENT);
+    ui::setTextColor(dc, textColour);
     ui::GdiObject previous = nullptr;
     if (ui::CWnd* parent = GetParent()) {
         if (const auto font = reinterpret_cast<ui::GdiObject>(parent->SendMessage(ui::WM_GETFONT))) {
-            previous = ui::selectObject(hdc, font);
+            previous = ui::selectObject(dc, font);
         }
     }
-    // One line from just inside the corner; what does not fit is cut at the border.
-    ui::textOut(hdc, client.left + 1, client.top + 1, text);
+    ui::textOut(dc, client.left + 1, client.top + 1, text);
     if (previous != nullptr) {
-        ui::selectObject(hdc, previous);
+        ui::selectObject(dc, previous);
     }
 }
 

@@ -7,6 +7,7 @@
 #include <string>
 
 #include "platform/ui/ControlObjects.h"
+#include "platform/ui/DeviceContext.h"
 #include "platform/ui/GdiObjects.h"
 
 namespace mfcutil::widgets {
@@ -16,6 +17,10 @@ public:
     uint32_t backgroundColour = 0xFFFFFF;
     uint32_t textColour = 0;
     std::u16string text;
+
+    // The background and one line of text from just inside the corner, in
+    // the parent's font; what does not fit is cut at the border.
+    void paint(platform::ui::DeviceContextHandle dc);
 
 protected:
     void OnPaint();

@@ -3,6 +3,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <optional>
 #include <string>
 #include <vector>
@@ -14,6 +15,7 @@
 #include "mfcutil/widgets/Dialog.h"
 #include "mfcutil/widgets/EditWidget.h"
 #include "mfcutil/widgets/FloatEditWidget.h"
+#include "mfcutil/widgets/FormatEditWidget.h"
 #include "mfcutil/widgets/ProgressWidget.h"
 #include "mfcutil/widgets/SpinWidget.h"
 #include "mfcutil/widgets/StaticWidgets.h"
@@ -21,6 +23,7 @@
 #include "platform/ui/Constants.h"
 #include "platform/ui/ControlConstants.h"
 #include "platform/ui/DataExchange.h"
+#include "platform/ui/DeviceContext.h"
 #include "platform/ui/Focus.h"
 #include "platform/ui/Gdi.h"
 #include "platform/ui/MessageBox.h"
@@ -371,6 +374,74 @@ TEST(ProgressWidgetTest, PositionIsThePercentageClampedToTheRange) {
     ui::killTimer(owner.m_hWnd, 1);
     EXPECT_EQ(seen, 2);
     EXPECT_TRUE(done());
+}
+
+}  // namespace
+
+namespace {
+
+// The pixels of one painting of a format sample the size of its field.
+std::vector<uint32_t> paintSample(FormatEditWidget& sample, int32_t width, int32_t height) {
+    const ui::DeviceContextHandle dc = ui::createCompatibleDC(nullptr);
+    ui::BitmapInfoHeader header;
+    header.width = width;
+    header.height = -height;
+    header.bitCount = 32;
+    void* bits = nullptr;
+    const ui::GdiObjectHandle bitmap = ui::createDIBSection(dc, header, 0, &bits);
+    const ui::GdiObjectHandle previous = ui::selectObject(dc, bitmap);
+    ui::fillSolidRect(dc, {0, 0, width, height}, ui::rgb(1, 2, 3));
+    sample.paint(dc);
+    std::vector<uint32_t> pixels;
+    for (int32_t y = 0; y < height; ++y) {
+        for (int32_t x = 0; x < width; ++x) {
+            pixels.push_back(ui::getPixel(dc, x, y));
+        }
+    }
+    ui::selectObject(dc, previous);
+    ui::deleteObject(bitmap);
+    ui::deleteDC(dc);
+    return pixels;
+}
+
+TEST(FormatEditWidgetTest, PaintsTheBackgroundAndOneLineOfTextInItsColours) {
+    WidgetsDialog dialog;
+    dialog.open();
+    FormatEditWidget sample;
+    ASSERT_TRUE(sample.SubclassDlgItem(kDepthLabel, &dialog));
+    ui::Rect client;
+    ui::getClientRect(sample.m_hWnd, client);
+    const int32_t width = client.right;
+    const int32_t height = client.bottom;
+
+    // Nothing set: a white field without text.
+    for (const uint32_t pixel : paintSample(sample, width, height)) {
+        ASSERT_EQ(pixel, ui::rgb(255, 255, 255));
+    }
+    sample.backgroundColour = ui::rgb(0, 0, 128);
+    sample.textColour = ui::rgb(255, 255, 0);
+    sample.text = std::u16string(200, u'W');  // far wider than the field
+    const std::vector<uint32_t> pixels = paintSample(sample, width, height);
+    EXPECT_EQ(pixels[0], ui::rgb(0, 0, 128));
+    // Glyphs may be smoothed: the text shows as pixels other than the background.
+    const bool textShown =
+        std::any_of(pixels.begin(), pixels.end(), [](uint32_t pixel) { return pixel != ui::rgb(0, 0, 128); });
+    EXPECT_TRUE(textShown) << width << "x" << height;
+    sample.UnsubclassWindow();
+}
+
+TEST(ComboWidgetTest, HoverGivesTheComboASunkenEdgeUntilTheMouseLeaves) {
+    WidgetsDialog dialog;
+    dialog.open();
+    ComboWidget& combo = dialog.combo;
+    combo.hoverMove();
+    EXPECT_TRUE(combo.hover);
+    EXPECT_NE(combo.GetExStyle() & ui::WS_EX_CLIENTEDGE, 0u);
+    combo.drawBorder();
+    combo.hoverLeave();
+    EXPECT_FALSE(combo.hover);
+    EXPECT_EQ(combo.GetExStyle() & ui::WS_EX_CLIENTEDGE, 0u);
+    combo.drawBorder();
 }
 
 }  // namespace
