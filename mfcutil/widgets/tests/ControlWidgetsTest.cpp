@@ -445,3 +445,32 @@ TEST(ComboWidgetTest, HoverGivesTheComboASunkenEdgeUntilTheMouseLeaves) {
 }
 
 }  // namespace
+
+namespace {
+
+TEST(StaticLinkTest, ColourMessageSetsTheStateColourOnlyForTextLabels) {
+    WidgetsDialog dialog;
+    dialog.open();
+    StaticLink& link = dialog.link;
+    const ui::DeviceContextHandle dc = ui::createCompatibleDC(nullptr);
+    const auto colour = [&] {
+        return dialog.SendMessage(ui::WM_CTLCOLORSTATIC, reinterpret_cast<ui::WParam>(dc),
+                                  reinterpret_cast<ui::LParam>(link.m_hWnd));
+    };
+    EXPECT_EQ(colour(), reinterpret_cast<ui::LResult>(ui::getStockObject(ui::NULL_BRUSH)));
+    EXPECT_EQ(ui::getTextColor(dc), ui::rgb(0, 0, 255));
+    link.visited = true;
+    colour();
+    EXPECT_EQ(ui::getTextColor(dc), ui::rgb(128, 0, 128));
+    link.hovered = true;
+    colour();
+    EXPECT_EQ(ui::getTextColor(dc), ui::rgb(192, 64, 192));
+
+    ui::setTextColor(dc, 0);
+    link.ModifyStyle(0xFF, 0x3);  // an icon label: left to the dialog
+    EXPECT_NE(colour(), reinterpret_cast<ui::LResult>(ui::getStockObject(ui::NULL_BRUSH)));
+    EXPECT_EQ(ui::getTextColor(dc), 0u);
+    ui::deleteDC(dc);
+}
+
+}  // namespace

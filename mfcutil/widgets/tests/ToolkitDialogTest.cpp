@@ -18,13 +18,17 @@
 #include "mfcutil/widgets/ChildWindows.h"
 #include "mfcutil/widgets/DialogGuards.h"
 #include "mfcutil/widgets/MenuLook.h"
+#include "mfcutil/widgets/StyleSubclassDialog.h"
 #include "platform/ui/Constants.h"
+#include "platform/ui/DeviceContext.h"
 #include "platform/ui/Focus.h"
+#include "platform/ui/Gdi.h"
 #include "platform/ui/Input.h"
 #include "platform/ui/InteractionScript.h"
 #include "platform/ui/Menu.h"
 #include "platform/ui/MenuObject.h"
 #include "platform/ui/Messages.h"
+#include "platform/ui/Resources.h"
 #include "platform/ui/Timers.h"
 #include "platform/ui/UiDriver.h"
 #include "platform/ui/WinThread.h"
@@ -71,12 +75,31 @@ public:
 protected:
     void onApply() { ++applied; }
     void OnTimer(uintptr_t id) { timers += id == 0 ? 1 : 0; }
+    ui::LResult onDialogColour(ui::WParam, ui::LParam) {
+        if (background_ == nullptr) {
+            background_ = ui::createSolidBrush(ui::rgb(10, 200, 30));
+        }
+        return reinterpret_cast<ui::LResult>(background_);
+    }
+
+public:
+    ~ToolkitDialog() override {
+        if (background_ != nullptr) {
+            ui::deleteObject(background_);
+        }
+    }
+
+private:
+    ui::GdiObject background_ = nullptr;
+
+protected:
     DECLARE_MESSAGE_MAP()
 };
 
 BEGIN_MESSAGE_MAP(ToolkitDialog, ApplicationDialog)
 ON_BN_CLICKED(kApply, &ToolkitDialog::onApply)
 ON_WM_TIMER()
+ON_MESSAGE(platform::ui::WM_CTLCOLORDLG, &ToolkitDialog::onDialogColour)
 END_MESSAGE_MAP()
 
 // Collects the texts announced to the locale listeners.
@@ -349,6 +372,89 @@ TEST(ToolkitDialogTest, GuardsPutTheStatesBack) {
     EXPECT_TRUE(dialog.IsWindowVisible());
     EXPECT_FALSE(mainWindow.IsWindowEnabled());
     thread.m_pMainWnd = nullptr;
+}
+
+TEST(ToolkitDialogTest, BackgroundIsPaintedAroundTheVisibleChildrenButNotGroupBoxes) {
+    ToolkitDialog dialog;
+    dialog.open();
+    ui::Rect client;
+    ui::getClientRect(dialog.m_hWnd, client);
+    const ui::DeviceContextHandle dc = ui::createCompatibleDC(nullptr);
+    ui::BitmapInfoHeader header;
+    header.width = client.right;
+    header.height = -client.bottom;
+    header.bitCount = 32;
+    void* bits = nullptr;
+    const ui::GdiObjectHandle bitmap = ui::createDIBSection(dc, header, 0, &bits);
+    const ui::GdiObjectHandle previous = ui::selectObject(dc, bitmap);
+    const auto centreInClient = [&](int32_t id) {
+        ui::Point point = centreOf(dialog.getItemHandle(id));
+        ui::screenToClient(dialog.m_hWnd, point);
+        return point;
+    };
+    const auto paintAndRead = [&](int32_t id) {
+        ui::fillSolidRect(dc, client, ui::rgb(1, 2, 3));
+        EXPECT_TRUE(dialog.paintBackgroundAroundChildren(dc));
+        const ui::Point at = centreInClient(id);
+        return ui::getPixel(dc, at.x, at.y);
+    };
+    const uint32_t brush = ui::rgb(10, 200, 30);
+    EXPECT_EQ(paintAndRead(kApply), ui::rgb(1, 2, 3));  // a visible child keeps its pixels
+    EXPECT_EQ(paintAndRead(kFrame), brush);             // a group box does not
+    EXPECT_EQ(ui::getPixel(dc, client.right - 2, 2), brush);
+    dialog.hideItem(kApply);
+    EXPECT_EQ(paintAndRead(kApply), brush);
+    ui::selectObject(dc, previous);
+    ui::deleteObject(bitmap);
+    ui::deleteDC(dc);
+}
+
+TEST(ToolkitDialogTest, IconsAndItemOperationsActOnTheDialogsOwnWindow) {
+    ui::addResource(ui::resourceModule(u"toolkit dialog tests"), u"ICON", ui::ResourceName(u"TOOLKIT.ICON"),
+                    "icon bytes");
+    ToolkitDialog dialog;
+    EXPECT_FALSE(dialog.setIcon(u"TOOLKIT.ICON"));  // no window yet
+    dialog.open();
+    EXPECT_TRUE(dialog.setIcon(u"TOOLKIT.ICON"));
+    EXPECT_FALSE(dialog.setIcon(u"NO.SUCH.ICON"));
+    const auto big = reinterpret_cast<const char*>(dialog.SendMessage(ui::WM_GETICON, ui::ICON_BIG));
+    ASSERT_NE(big, nullptr);
+    EXPECT_EQ(std::string(big, 10), "icon bytes");
+    EXPECT_NE(dialog.SendMessage(ui::WM_GETICON, ui::ICON_SMALL), 0);
+
+    dialog.setTitle(u"Renamed");
+    EXPECT_EQ(dialog.GetWindowText(), u"Renamed");
+    dialog.setItemText(kApply, u"&Use");
+    EXPECT_EQ(ui::getWindowText(dialog.getItemHandle(kApply)), u"&Use");
+    dialog.disableItem(kOther);
+    EXPECT_FALSE(ui::isWindowEnabled(dialog.getItemHandle(kOther)));
+    dialog.enableItem(kOther);
+    EXPECT_TRUE(ui::isWindowEnabled(dialog.getItemHandle(kOther)));
+    EXPECT_TRUE(dialog.hasItem(kOther));
+    EXPECT_FALSE(dialog.hasItem(4242));
+    dialog.setItemText(4242, u"nobody");  // no such child: nothing
+    EXPECT_TRUE(dialog.isVisible());
+    EXPECT_EQ(dialog.getResult(), -1);
+}
+
+// A plain window taking the menu look for one tracked menu.
+TEST(ToolkitDialogTest, StyleSubclassGivesAnyWindowTheMenuLook) {
+    const ui::WindowHandle handle =
+        ui::createWindow(0, u"Static", u"plain", ui::WS_POPUP | ui::WS_VISIBLE, 0, 0, 80, 40, nullptr, 0);
+    mfcutil::widgets::StyleSubclassDialog style;
+    ASSERT_TRUE(style.SubclassWindow(handle));
+    ui::CMenu menu;
+    ASSERT_TRUE(menu.CreatePopupMenu());
+    menu.AppendMenu(ui::MF_STRING, 71, u"&Show");
+    ui::InteractionScript script;
+    script.chooseMenu(u"&Show");
+    EXPECT_EQ(menu.TrackPopupMenu(ui::TPM_RETURNCMD, 5, 5, &style), 71);
+    const std::vector<ui::MenuItemView> shown = ui::lastTrackedMenu();
+    ASSERT_EQ(shown.size(), 1u);
+    EXPECT_TRUE(shown[0].ownerDrawn);
+    EXPECT_EQ(shown[0].rect.right - shown[0].rect.left, 4 * 6 + 42);
+    style.UnsubclassWindow();
+    ui::destroyWindow(handle);
 }
 
 }  // namespace
