@@ -285,7 +285,21 @@ bool MenuLook::drawItem(const ui::DrawItem& record, ui::WindowHandle owner) {
     Tables& t = tables();
     ui::MenuItemInfo info;
     info.mask = ui::MIIM_FTYPE | ui::MIIM_STATE | ui::MIIM_ID | ui::MIIM_SUBMENU | ui::MIIM_DATA;
-    ui::getMenuItemInfo(record.menu, record.itemId, false, info);
+    if (!ui::getMenuItemInfo(record.menu, record.itemId, false, info)) {
+        // An item that opens a sub-menu has no command: its draw record
+        // names it by the sub-menu's handle.
+        const int32_t count = ui::getMenuItemCount(record.menu);
+        for (int32_t position = 0; position < count; ++position) {
+            ui::MenuItemInfo candidate;
+            candidate.mask = info.mask;
+            if (ui::getMenuItemInfo(record.menu, static_cast<uint32_t>(position), true, candidate) &&
+                candidate.subMenu != nullptr &&
+                static_cast<uint32_t>(reinterpret_cast<uintptr_t>(candidate.subMenu)) == record.itemId) {
+                info = candidate;
+                break;
+            }
+        }
+    }
     std::u16string text;
     CImgDesc image;
     if (info.subMenu != nullptr) {

@@ -162,6 +162,26 @@ TEST(MenuLookTest, DrawsSeparatorsAndHighlightsInTheFlatColours) {
     EXPECT_EQ(highlighted.at(0, 0), ui::rgb(10, 36, 106));
     EXPECT_EQ(highlighted.at(2, 2), ui::rgb(182, 189, 210));
 
+    // An item opening a sub-menu is named by the sub-menu's handle and drawn with its caption.
+    ui::CMenu more;
+    more.CreatePopupMenu();
+    more.AppendMenu(ui::MF_STRING, 32, u"Inner");
+    menu.AppendMenu(ui::MF_POPUP, reinterpret_cast<uintptr_t>(more.Detach()), u"&More");
+    MenuLook::initMenuPopup(nullptr, menu.m_hMenu, true, false);
+    ItemPicture submenu;
+    record.hdc = submenu.dc();
+    record.itemId = static_cast<uint32_t>(reinterpret_cast<uintptr_t>(ui::getSubMenu(menu.m_hMenu, 2)));
+    record.itemState = 0;
+    record.itemData = dataOf(menu.m_hMenu, 2);
+    ASSERT_TRUE(MenuLook::drawItem(record, nullptr));
+    bool captionDrawn = false;
+    for (int32_t x = 30; x < 60; ++x) {
+        for (int32_t y = 0; y < 22; ++y) {
+            captionDrawn = captionDrawn || submenu.at(x, y) != ui::rgb(249, 248, 247);
+        }
+    }
+    EXPECT_TRUE(captionDrawn);
+
     record.controlType = 4;  // not a menu item
     EXPECT_FALSE(MenuLook::drawItem(record, nullptr));
 }
