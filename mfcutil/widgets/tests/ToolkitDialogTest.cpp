@@ -60,6 +60,9 @@ public:
 
     Variant invoke(int32_t command, const std::vector<Variant>& arguments) override {
         commands.push_back(command);
+        if (command == 8) {
+            EndDialog(ui::IDOK);
+        }
         if (command == 7 && !arguments.empty()) {
             return Variant(arguments.front().toUInt32() * 2u);
         }
@@ -455,6 +458,17 @@ TEST(ToolkitDialogTest, StyleSubclassGivesAnyWindowTheMenuLook) {
     EXPECT_EQ(shown[0].rect.right - shown[0].rect.left, 4 * 6 + 42);
     style.UnsubclassWindow();
     ui::destroyWindow(handle);
+}
+
+TEST(ToolkitDialogTest, WaitingForAModelessDialogPumpsUntilItHasAResult) {
+    ToolkitDialog dialog;
+    EXPECT_EQ(dialog.waitForResult(), -1);  // no thread object
+    ui::CWinThread thread;
+    dialog.open();
+    dialog.postCall(5, {});
+    dialog.postCall(8, {});  // ends the dialog
+    EXPECT_EQ(dialog.waitForResult(), ui::IDOK);
+    EXPECT_EQ(dialog.commands, (std::vector<int32_t>{5, 8}));
 }
 
 }  // namespace
