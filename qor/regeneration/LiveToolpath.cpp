@@ -3,6 +3,7 @@
 #include <mutex>
 
 #include "nc/NCToolpath.h"
+#include "qor/regeneration/GenerationDisplay.h"
 
 namespace Global {
 
@@ -14,6 +15,8 @@ std::recursive_mutex& liveMutex() {
 }
 
 }  // namespace
+
+std::atomic<BackplotPanel*> backplotDialog{nullptr};
 
 LiveToolpath backplotToolpath;
 LiveToolpath previewToolpath;

@@ -13,6 +13,7 @@
 #include "qor/regeneration/RegenerationMessageTarget.h"
 #include "qor/regeneration/RegenerationSheets.h"
 #include "qor/regeneration/RegenerationTaskManager.h"
+#include "qor/regeneration/ToolpathReplay.h"
 
 namespace {
 
@@ -116,74 +117,6 @@ void Regenerate::releaseScreenSaverGuard(bool force) {
 uint32_t Regenerate::getScreenSaverGuardCount() {
     MutexLock lock(processMutex);
     return screenSaverGuardCount;
-}
-
-bool Regenerate::begin() {
-    streamState = 8;
-    return output == nullptr || output->begin();
-}
-
-bool Regenerate::toolChange() { return output == nullptr || output->toolChange(); }
-
-bool Regenerate::beginPass() { return output == nullptr || output->beginPass(); }
-
-bool Regenerate::dwell(double seconds) { return output == nullptr || output->dwell(seconds); }
-
-bool Regenerate::move(const Vector3D& to, int type) {
-    firstMove = false;
-    return output == nullptr || output->move(to, type);
-}
-
-bool Regenerate::arc(const Vector3D& center, const Vector3D& to, const Vector3D& normal, int type) {
-    firstMove = false;
-    return output == nullptr || output->arc(center, to, normal, type);
-}
-
-bool Regenerate::move5D(const Vector3D& to, const Vector3D& direction, int type) {
-    firstMove = false;
-    return output == nullptr || output->move5D(to, direction, type);
-}
-
-bool Regenerate::setIntegerParameter(const char* name, int value) {
-    return output == nullptr || output->setIntegerParameter(name, value);
-}
-
-bool Regenerate::setFloatParameter(const char* name, double value) {
-    return output == nullptr || output->setFloatParameter(name, value);
-}
-
-bool Regenerate::setStringParameter(const char* name, const char* value) {
-    return output == nullptr || output->setStringParameter(name, value);
-}
-
-bool Regenerate::setWideStringParameter(const char* name, const char16_t* value) {
-    return output == nullptr || output->setWideStringParameter(name, value);
-}
-
-bool Regenerate::end() {
-    streamState = 10;
-    return output == nullptr || output->end();
-}
-
-bool Regenerate::setStatus(const KernelStatus& status) {
-    {
-        std::lock_guard lock(mutex_);
-        status_ = status;
-    }
-    if (messageEvent.getHandle().isOpen()) {
-        messageEvent.set();
-    }
-    return goOn();
-}
-
-bool Regenerate::beginToolpath() {
-    previewActive = true;
-    return true;
-}
-
-bool Regenerate::endToolpath() {
-    previewActive = false;
-    return true;
 }
 
 void Regenerate::keepMessage(const QueuedMessage& message) {

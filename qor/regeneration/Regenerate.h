@@ -37,10 +37,15 @@
 #include "qor/regeneration/OperationCacheEntry.h"
 #include "qor/regeneration/Session.h"
 
+class GenerationDisplay;
 class KernelClass;
 class Matrix4x4;
 class RegenerationMessageTarget;
+class ToolpathReplay;
 class ToolpathStreamOptimizationFilter;
+namespace mastercam {
+class BinaryNCIWriter;
+}
 
 class Regenerate : public KernelStream, public Session {
 public:
@@ -116,6 +121,26 @@ public:
     virtual void waitForWorker();
     virtual void run();
     virtual void writeNCI();
+    // writeNCI over the given toolpath in place of the kernel's: builds the NC
+    // chain into the operation's NCI (the optimisation filter when the arc
+    // filter settings ask for it, the binder, the mapping stream, the NCI
+    // writer), replays the toolpath into this regeneration's stream
+    // operations, ends the NCI and finishes the run: statistics, times, the
+    // completion signal and e-mail, the intermediate files, the closing line,
+    // the dialog told and the messages kept in the operation cache. The
+    // writer always ends its document, whatever failed before. Throws
+    // std::out_of_range, before anything is written, for a parameter the
+    // chain needs that the set lacks.
+    void writeNCI(ToolpathReplay& toolpath);
+    // The NCI text parameters that label the operation's NCI (product, build,
+    // strategy, tolerance, stock to leave, stepping, heights), handed to the
+    // writer in their fixed order. False, with what was handed over kept by
+    // the writer, for a null writer or a parameter the set lacks.
+    bool storeNCIParameters(mastercam::BinaryNCIWriter* writer);
+    // The completion notice by e-mail when the preferences ask for it and the
+    // run took long enough. Every problem is a warning of the run, never an
+    // error or an exception; always answers true. The mail goes out in clear.
+    bool sendCompletionEmail();
 
     // run with whatever escapes it turned into an error of the run (and the
     // failure signal under "beep on completion"), on the regeneration's
@@ -295,6 +320,15 @@ public:
     bool previewActive = false;
     // The moves of the live preview, in the document unit.
     NCToolpath::Fragment previewFragment;
+    // The computed passes are drawn live while the run writes them.
+    bool fragmentsShown = false;
+    // When set (a toolpath taken from the cache), writeNCI replays it in place
+    // of the kernel's segments.
+    std::unique_ptr<ToolpathReplay> cachedToolpath;
+    // What shows the run besides the messages; null when nothing does.
+    GenerationDisplay* generationDisplay = nullptr;
+    // Bound of the mail server's connection and of each of its replies, microseconds.
+    int64_t mailTimeout = 30000000;
     // Length of one millimetre in the document unit: 1/25.4 in an inch document.
     double millimetre = 1.0;
     // The argument of isAsynchronous: a run in the background leaves the
@@ -360,6 +394,10 @@ protected:
     void postMessage(const QueuedMessage& message);
 
 private:
+    // The live display of a move (with its tool axis for a five-axis move)
+    // and of an arc, in the document unit.
+    void showLiveMove(const Vector3D& to, const Vector3D* axis, int type);
+    void showLiveArc(const Vector3D& center, const Vector3D& to, const Vector3D& normal, int type);
     bool queueMessage(int32_t kind, const std::u16string& text, int32_t flag);
 
     mutable std::mutex mutex_;  // messageHistory_, status_

@@ -21,5 +21,3 @@ bool Regenerate::isAsynchronous(bool) {
 }
 
 void Regenerate::waitForWorker() { stageMissing(*this, u"waitForWorker"); }
-
-void Regenerate::writeNCI() { stageMissing(*this, u"writeNCI"); }
