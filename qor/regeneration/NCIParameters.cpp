@@ -73,7 +73,17 @@ bool Regenerate::storeNCIParameters(mastercam::BinaryNCIWriter* writer) {
         return false;
     }
     try {
-        auto real = [&](ParameterID id) { return toText(parameters.get<double>(id)); };
+        // A value the strategy's set lacks is left out, and a switch it lacks
+        // counts as off: the sets of some strategies hold no tolerance or
+        // stock, and their NCI is no worse for a label less.
+        auto add = [&](int32_t number, ParameterID id) {
+            if (parameters.contains(id)) {
+                writer->addParameter(number, toText(parameters.get<double>(id)));
+            }
+        };
+        auto text = [&](ParameterID id) {
+            return parameters.contains(id) ? toText(parameters.get<double>(id)) : std::u16string();
+        };
         writer->addParameter(PRODUCT, u"QOR");
         const std::u16string build = toText(Product::getVersionBuild());
         writer->addParameter(BUILD, build);
@@ -87,49 +97,49 @@ bool Regenerate::storeNCIParameters(mastercam::BinaryNCIWriter* writer) {
             traceLog(TRACE_REGENERATION, "strategyId - %s\n", toUTF8(label->name));
             traceLog(TRACE_REGENERATION, "strategyId2 - %s\n", toUTF8(number));
         }
-        const std::u16string tolerance = real(ParameterID::TOLERANCE);
-        const std::u16string stock = real(ParameterID::HORIZONTAL_STOCK_TO_LEAVE);
-        writer->addParameter(TOLERANCE, tolerance);
-        writer->addParameter(STOCK_TO_LEAVE, stock);
-        const std::u16string axialStock = parameters.get<bool>(ParameterID::VERTICAL_STOCK_TO_LEAVE_ENABLED)
-                                              ? real(ParameterID::VERTICAL_STOCK_TO_LEAVE)
-                                              : stock;
-        writer->addParameter(AXIAL_STOCK_TO_LEAVE, axialStock);
-        traceLog(TRACE_REGENERATION, "getStrategyTolerance - %s\n", toUTF8(tolerance));
-        traceLog(TRACE_REGENERATION, "getStockToLeave - %s\n", toUTF8(stock));
-        traceLog(TRACE_REGENERATION, "getExplicitVerticalStockToLeave - %s\n", toUTF8(axialStock));
+        add(TOLERANCE, ParameterID::TOLERANCE);
+        add(STOCK_TO_LEAVE, ParameterID::HORIZONTAL_STOCK_TO_LEAVE);
+        const bool explicitAxial = parameters.contains(ParameterID::VERTICAL_STOCK_TO_LEAVE_ENABLED) &&
+                                   parameters.get<bool>(ParameterID::VERTICAL_STOCK_TO_LEAVE_ENABLED);
+        const ParameterID axial =
+            explicitAxial ? ParameterID::VERTICAL_STOCK_TO_LEAVE : ParameterID::HORIZONTAL_STOCK_TO_LEAVE;
+        add(AXIAL_STOCK_TO_LEAVE, axial);
+        traceLog(TRACE_REGENERATION, "getStrategyTolerance - %s\n", toUTF8(text(ParameterID::TOLERANCE)));
+        traceLog(TRACE_REGENERATION, "getStockToLeave - %s\n",
+                 toUTF8(text(ParameterID::HORIZONTAL_STOCK_TO_LEAVE)));
+        traceLog(TRACE_REGENERATION, "getExplicitVerticalStockToLeave - %s\n", toUTF8(text(axial)));
 
         switch (strategy) {
             case Strategy::CONTOUR:
-                writer->addParameter(STEPDOWN, real(ParameterID::STEPDOWN));
+                add(STEPDOWN, ParameterID::STEPDOWN);
                 break;
             case Strategy::POCKET:
             case Strategy::HORIZONTAL_CLEARING:
-                writer->addParameter(STEPDOWN, real(ParameterID::STEPDOWN));
-                writer->addParameter(STEPOVER, real(ParameterID::MAXIMUM_STEPOVER));
+                add(STEPDOWN, ParameterID::STEPDOWN);
+                add(STEPOVER, ParameterID::MAXIMUM_STEPOVER);
                 break;
             case Strategy::SCALLOP:
             case Strategy::PENCIL:
             case Strategy::PARALLEL:
             case Strategy::RADIAL:
             case Strategy::SPIRAL:
-                writer->addParameter(STEPOVER, real(ParameterID::STEPOVER));
+                add(STEPOVER, ParameterID::STEPOVER);
                 break;
             case Strategy::ADAPTIVE_CLEARING_2D:
-                writer->addParameter(STEPDOWN, real(ParameterID::MAXIMUM_STEPDOWN));
-                writer->addParameter(STEPOVER, real(ParameterID::MAXIMUM_LOAD));
+                add(STEPDOWN, ParameterID::MAXIMUM_STEPDOWN);
+                add(STEPOVER, ParameterID::MAXIMUM_LOAD);
                 break;
-            case Strategy::SWARF: {
-                if (swarfStepsDown(parameters.get<int>(ParameterID::SWARF_CUTTING_MODE))) {
-                    writer->addParameter(STEPDOWN, real(ParameterID::MAXIMUM_STEPDOWN));
+            case Strategy::SWARF:
+                if (parameters.contains(ParameterID::SWARF_CUTTING_MODE) &&
+                    swarfStepsDown(parameters.get<int>(ParameterID::SWARF_CUTTING_MODE))) {
+                    add(STEPDOWN, ParameterID::MAXIMUM_STEPDOWN);
                 }
                 break;
-            }
             default:
                 break;
         }
-        writer->addParameter(CLEARANCE_HEIGHT, real(ParameterID::LINKING_CLEARANCE_HEIGHT));
-        writer->addParameter(RETRACT_HEIGHT, real(ParameterID::LINKING_RETRACT_HEIGHT));
+        add(CLEARANCE_HEIGHT, ParameterID::LINKING_CLEARANCE_HEIGHT);
+        add(RETRACT_HEIGHT, ParameterID::LINKING_RETRACT_HEIGHT);
     } catch (...) {
         traceLog(TRACE_REGENERATION, "Regenerate::storeNCIParameters() - return false\n");
         return false;

@@ -134,8 +134,9 @@ public:
     void writeNCI(ToolpathReplay& toolpath);
     // The NCI text parameters that label the operation's NCI (product, build,
     // strategy, tolerance, stock to leave, stepping, heights), handed to the
-    // writer in their fixed order. False, with what was handed over kept by
-    // the writer, for a null writer or a parameter the set lacks.
+    // writer in their fixed order; a value the set lacks is left out, a
+    // switch it lacks counts as off. False only for a null writer or a set
+    // without a strategy, what was handed over staying with the writer.
     bool storeNCIParameters(mastercam::BinaryNCIWriter* writer);
     // The completion notice by e-mail when the preferences ask for it and the
     // run took long enough. Every problem is a warning of the run, never an
