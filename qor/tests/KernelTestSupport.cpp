@@ -4,6 +4,7 @@
 #include <chrono>
 #include <cmath>
 #include <fstream>
+#include <functional>
 #include <numbers>
 #include <thread>
 
@@ -15,17 +16,8 @@
 
 namespace qortest {
 
-void writeHemisphere(const std::filesystem::path& path, double radius) {
-    std::ofstream out(path);
-    out.precision(17);
-    out << "solid hemisphere\n";
-    auto facet = [&out](const Vector3D& a, const Vector3D& b, const Vector3D& c) {
-        out << " facet normal 0 0 1\n  outer loop\n";
-        for (const Vector3D* v : {&a, &b, &c}) {
-            out << "   vertex " << v->x << ' ' << v->y << ' ' << v->z << '\n';
-        }
-        out << "  endloop\n endfacet\n";
-    };
+void forEachHemisphereFacet(
+    double radius, const std::function<void(const Vector3D&, const Vector3D&, const Vector3D&)>& facet) {
     const int around = 96;
     const int up = 48;
     auto sphere = [radius](int ring, int step) {
@@ -49,6 +41,19 @@ void writeHemisphere(const std::filesystem::path& path, double radius) {
         facet(sphere(up, step), plate(step), plate(step + 1));
         facet(sphere(up, step), plate(step + 1), sphere(up, step + 1));
     }
+}
+
+void writeHemisphere(const std::filesystem::path& path, double radius) {
+    std::ofstream out(path);
+    out.precision(17);
+    out << "solid hemisphere\n";
+    forEachHemisphereFacet(radius, [&out](const Vector3D& a, const Vector3D& b, const Vector3D& c) {
+        out << " facet normal 0 0 1\n  outer loop\n";
+        for (const Vector3D* v : {&a, &b, &c}) {
+            out << "   vertex " << v->x << ' ' << v->y << ' ' << v->z << '\n';
+        }
+        out << "  endloop\n endfacet\n";
+    });
     out << "endsolid hemisphere\n";
 }
 

@@ -5,9 +5,11 @@
 
 #include <cstdint>
 #include <filesystem>
+#include <functional>
 #include <vector>
 
 class Parameters;
+class Vector3D;
 namespace KernelUtility {
 struct Kernel;
 struct ToolpathSegment;
@@ -18,6 +20,9 @@ namespace qortest {
 // A hemisphere of `radius` about the origin on a square plate of side
 // 3 x radius at Z 0, as ASCII STL; facets 3.75 degrees around, 1.875 up.
 void writeHemisphere(const std::filesystem::path& path, double radius);
+// The same facets, one call each.
+void forEachHemisphereFacet(
+    double radius, const std::function<void(const Vector3D&, const Vector3D&, const Vector3D&)>& facet);
 
 // Polls the state while the kernel computes, for at most a minute; answers the
 // last state read.
