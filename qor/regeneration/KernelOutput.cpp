@@ -89,15 +89,32 @@ bool Regenerate::beginPass() { return false; }
 
 bool Regenerate::dwell(double) { return goOn(); }
 
-void Regenerate::showLiveMove(const Vector3D& to, const Vector3D* axis, int type) {
-    const Vector3D point = to * millimetre;
+void Regenerate::addLivePoint(const Vector3D& point) { previewFragment.addMove(point * millimetre); }
+
+void Regenerate::addLivePoint5D(const Vector3D& point, const Vector3D& axis) {
     // The tool axis is a direction: it is shown as a unit vector in any unit.
-    const Vector3D direction = axis != nullptr ? axis->normalized() : Vector3D();
+    previewFragment.addMove5D(point * millimetre, axis.normalized());
+}
+
+void Regenerate::addLiveArc(const Vector3D& center, const Vector3D& to, const Vector3D& normal) {
+    const Vector3D end = to * millimetre;
+    if (previewFragment.isEmpty()) {
+        previewFragment.addMove(end);
+        return;
+    }
+    const double tolerance = parameters.contains(ParameterID::TOLERANCE)
+                                 ? LIVE_ARC_TOLERANCE * parameters.get<double>(ParameterID::TOLERANCE)
+                                 : 0.0;
+    const Arc3D arc(center * millimetre, previewFragment.lastPoint(), end, normal, Arc3D::ARC_CCW);
+    previewFragment.addArc(arc, tolerance, 0);
+}
+
+void Regenerate::showLiveMove(const Vector3D& to, const Vector3D* axis, int type) {
     auto add = [&] {
         if (axis != nullptr) {
-            previewFragment.addMove5D(point, direction);
+            addLivePoint5D(to, *axis);
         } else {
-            previewFragment.addMove(point);
+            addLivePoint(to);
         }
     };
     if (previewActive) {
@@ -125,23 +142,11 @@ void Regenerate::showLiveMove(const Vector3D& to, const Vector3D* axis, int type
 }
 
 void Regenerate::showLiveArc(const Vector3D& center, const Vector3D& to, const Vector3D& normal, int type) {
-    const Vector3D end = to * millimetre;
-    auto add = [&] {
-        if (previewFragment.isEmpty()) {
-            previewFragment.addMove(end);
-            return;
-        }
-        const double tolerance = parameters.contains(ParameterID::TOLERANCE)
-                                     ? LIVE_ARC_TOLERANCE * parameters.get<double>(ParameterID::TOLERANCE)
-                                     : 0.0;
-        const Arc3D arc(center * millimetre, previewFragment.lastPoint(), end, normal, Arc3D::ARC_CCW);
-        previewFragment.addArc(arc, tolerance, 0);
-    };
     bool closed = false;
     Global::LiveToolpath& shown = previewActive ? Global::previewToolpath : Global::backplotToolpath;
     shown.apply([&](NCToolpath& toolpath) {
         closed = toolpath.continueFragment(previewFragment, displayKind(type));
-        add();
+        addLiveArc(center, to, normal);
     });
     if (closed) {
         requestBackplotRefresh();

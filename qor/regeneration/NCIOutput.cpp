@@ -4,6 +4,8 @@
 
 #include <chrono>
 #include <memory>
+#include <optional>
+#include <stdexcept>
 
 #include "base/DateTime.h"
 #include "base/locale/LocaleText.h"
@@ -94,33 +96,23 @@ double steadySeconds() {
     return std::chrono::duration<double>(std::chrono::steady_clock::now().time_since_epoch()).count();
 }
 
-}  // namespace
+constexpr Message WRITE_FAILED("Failed to write NCI data.");
 
-void Regenerate::writeNCI() {
-    if (cachedToolpath) {
-        writeNCI(*cachedToolpath);
-        return;
-    }
-    KernelSegmentReplay computed(kernelToolpath);
-    writeNCI(computed);
-}
-
-void Regenerate::writeNCI(ToolpathReplay& toolpath) {
-    traceLog(TRACE_REGENERATION | TRACE_OPEN, "Regenerate::writeNCI()\n");
-    const Unit documentUnit = millimetre == 1.0 ? UNIT_MILLIMETERS : UNIT_INCHES;
-    const ChainSettings settings = readChainSettings(parameters, documentUnit);
-    const Options::Values preferences = Options::options().get();
-
-    auto writer = std::make_unique<mastercam::BinaryNCIWriter>(static_cast<int32_t>(operationId));
-    if (preferences.writeNCIParameters && !storeNCIParameters(writer.get())) {
-        setFailed();
+// The NC chain into the operation's NCI with the toolpath replayed into it;
+// the NCI writer always ends its document.
+void writeToolpath(Regenerate& run, ToolpathReplay& toolpath, const ChainSettings& settings,
+                   const Options::Values& preferences) {
+    auto writer = std::make_unique<mastercam::BinaryNCIWriter>(static_cast<int32_t>(run.getOperationId()));
+    if (preferences.writeNCIParameters && !run.storeNCIParameters(writer.get())) {
+        run.setFailed();
     }
     if (!writer->beginDocument()) {
-        setFailed();
+        run.setFailed();
     }
 
+    const Parameters& parameters = run.parameters;
     auto mapping = std::make_unique<NCMappingStream>(writer.get());
-    mapping->scale = millimetre;
+    mapping->scale = run.millimetre;
     mapping->axisOffset = settings.axisOffset;
     mapping->linearizeTolerance = settings.arcTolerance;
     mapping->rapidFilter = toRapidFilter(settings.rapidPolicy, mapping->rapidFilter);
@@ -135,6 +127,16 @@ void Regenerate::writeNCI(ToolpathReplay& toolpath) {
     mapping->linearizeHelicalArcs = false;
 
     auto binder = std::make_unique<ToolpathToNCStreamBinder>(mapping.get());
+    ToolpathStreamOptimizationFilter& filter = *run.optimizationFilter;
+    // Whatever happens, the regeneration's stream points into no stage that is gone.
+    struct Detach {
+        Regenerate& run;
+        ToolpathStreamOptimizationFilter& filter;
+        ~Detach() {
+            run.output = nullptr;
+            filter.setNext(nullptr);
+        }
+    } detach{run, filter};
     binder->arcTolerance = settings.safeDistance / 10;
     const double feed = parameters.tool.cuttingFeedrate;
     const double plunge = parameters.tool.plungeFeedrate;
@@ -146,20 +148,20 @@ void Regenerate::writeNCI(ToolpathReplay& toolpath) {
     binder->rampFeed = plunge;
     binder->predrillFeed = plunge;
     binder->helixRampFeed = settings.backFeedrate;
-    output = binder.get();
+    run.output = binder.get();
 
     switch (chooseArcFilter(settings.arcFittingMode, preferences.betaMode,
                             static_cast<int32_t>(preferences.arcFilter), settings.optimization)) {
         case ArcFilterChoice::HOST:
-            addInformationMessage(getMessageText(HOST_ARC_FILTER), 0);
+            run.addInformationMessage(getMessageText(HOST_ARC_FILTER), 0);
             break;
         case ArcFilterChoice::INTEGRATED:
-            addInformationMessage(getMessageText(INTEGRATED_ARC_FILTER), 0);
-            optimizationFilter->configure(settings.optimization);
+            run.addInformationMessage(getMessageText(INTEGRATED_ARC_FILTER), 0);
+            filter.configure(settings.optimization);
             // The filter works in the kernel's millimetres.
-            optimizationFilter->minimumArcLength = settings.minimumChord / millimetre;
-            optimizationFilter->setNext(binder.get());
-            output = optimizationFilter.get();
+            filter.minimumArcLength = settings.minimumChord / run.millimetre;
+            filter.setNext(binder.get());
+            run.output = &filter;
             break;
         case ArcFilterChoice::NONE:
             break;
@@ -167,19 +169,42 @@ void Regenerate::writeNCI(ToolpathReplay& toolpath) {
 
     const double started = steadySeconds();
     if (!toolpath.isEmpty()) {
-        toolpath.replay(*this);
+        toolpath.replay(run);
     }
     if (!writer->endDocument()) {
-        setFailed();
+        run.setFailed();
     }
     traceLog(TRACE_REGENERATION, "Writing NCI took %.3f seconds\n", steadySeconds() - started);
 
-    statistics = mapping->stats;
-    output = nullptr;
-    optimizationFilter->setNext(nullptr);
-    binder.reset();
-    mapping.reset();
-    writer.reset();
+    run.statistics = mapping->stats;
+}
+
+}  // namespace
+
+void Regenerate::writeNCI() {
+    if (cachedToolpath) {
+        writeNCI(*cachedToolpath);
+        return;
+    }
+    KernelSegmentReplay computed(kernelToolpath);
+    writeNCI(computed);
+}
+
+void Regenerate::writeNCI(ToolpathReplay& toolpath) {
+    traceLog(TRACE_REGENERATION | TRACE_OPEN, "Regenerate::writeNCI()\n");
+    const Options::Values preferences = Options::options().get();
+    const Unit documentUnit = millimetre == 1.0 ? UNIT_MILLIMETERS : UNIT_INCHES;
+    std::optional<ChainSettings> settings;
+    try {
+        settings = readChainSettings(parameters, documentUnit);
+    } catch (const std::out_of_range&) {
+        // A set without the chain's settings (a run that never loaded its
+        // parameters): nothing is written, and the run still ends as a run does.
+        addErrorMessage(getMessageText(WRITE_FAILED));
+    }
+    if (settings) {
+        writeToolpath(*this, toolpath, *settings, preferences);
+    }
 
     if (goOn()) {
         reportStatistics();
@@ -203,7 +228,9 @@ void Regenerate::writeNCI(ToolpathReplay& toolpath) {
     if (generationDisplay != nullptr) {
         generationDisplay->postCommand(GenerationDisplay::GENERATION_FINISHED);
     }
-    mastercam::Operation(operationId).setToolpathWritten(true);
+    if (settings) {
+        mastercam::Operation(operationId).setToolpathWritten(true);
+    }
     OperationCache::setMessages(operationId, getMessageHistory());
     traceLog(TRACE_REGENERATION | TRACE_CLOSE, "\n");
 }

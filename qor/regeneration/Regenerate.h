@@ -128,9 +128,8 @@ public:
     // operations, ends the NCI and finishes the run: statistics, times, the
     // completion signal and e-mail, the intermediate files, the closing line,
     // the dialog told and the messages kept in the operation cache. The
-    // writer always ends its document, whatever failed before. Throws
-    // std::out_of_range, before anything is written, for a parameter the
-    // chain needs that the set lacks.
+    // writer always ends its document, whatever failed before; a set that
+    // lacks a setting of the chain writes nothing and fails the run.
     void writeNCI(ToolpathReplay& toolpath);
     // The NCI text parameters that label the operation's NCI (product, build,
     // strategy, tolerance, stock to leave, stepping, heights), handed to the
@@ -395,8 +394,14 @@ protected:
     void postMessage(const QueuedMessage& message);
 
 private:
+    // The live fragment's additions, in the document unit: a point, a
+    // five-axis point with its axis, an arc as points within a share of the
+    // strategy's tolerance (only its end point when the fragment is empty).
+    void addLivePoint(const Vector3D& point);
+    void addLivePoint5D(const Vector3D& point, const Vector3D& axis);
+    void addLiveArc(const Vector3D& center, const Vector3D& to, const Vector3D& normal);
     // The live display of a move (with its tool axis for a five-axis move)
-    // and of an arc, in the document unit.
+    // and of an arc: the fragment continued in the toolpath it is shown in.
     void showLiveMove(const Vector3D& to, const Vector3D* axis, int type);
     void showLiveArc(const Vector3D& center, const Vector3D& to, const Vector3D& normal, int type);
     bool queueMessage(int32_t kind, const std::u16string& text, int32_t flag);

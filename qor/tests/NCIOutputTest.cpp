@@ -318,6 +318,20 @@ TEST_F(NCIOutputTest, EmptyToolpathReachesNeitherTheChainNorTheReplay) {
     EXPECT_EQ(run->output, nullptr);
 }
 
+// A run that never loaded its parameters (it failed before): nothing is
+// written, nothing escapes, and the run ends with its messages kept.
+TEST_F(NCIOutputTest, SetWithoutTheChainsSettingsWritesNothingAndTheRunStillEnds) {
+    std::unique_ptr<ScriptedRun> run = makeRun();
+    run->parameters = Parameters();
+    run->kernelToolpath = {line(3, 0, 0, 10), line(0, 5, 0, 0)};
+    ASSERT_NO_THROW(writeNCI(*run));
+    EXPECT_EQ(messageTexts(*run, MESSAGE_ERROR),
+              (Texts{u"Failed to write NCI data.", u"Toolpath generation failed."}));
+    EXPECT_EQ(run->streamState, 0);
+    EXPECT_FALSE(mastercam::Operation(run->getOperationId()).isToolpathWritten());
+    EXPECT_EQ(OperationCache::getMessages(run->getOperationId()).size(), run->getMessageHistory().size());
+}
+
 TEST_F(NCIOutputTest, ToolpathReachesTheNCIScaledAndLiftedByTheCuttingRadius) {
     for (const bool inches : {false, true}) {
         SCOPED_TRACE(inches ? "inch document" : "millimetre document");
