@@ -4,8 +4,9 @@
 // The part: rings of terraces 4 high and 12 wide over [-50, 50]^2 (a grid of
 // 100k triangles), whose risers leave concave corners all round. Ball of
 // radius 3, tolerance 0.01. DoubleContacts: the chains pencil milling follows;
-// Fillets: the rolled ball's surfaces in the corners; ParallelFinishing:
-// stepover 1 along X. Counters give the points (or triangles) made.
+// Fillets: the rolled ball's surfaces in the corners; Scallop: passes at a
+// 3D stepover of 1; ParallelFinishing: stepover 1 along X. Counters give the
+// points (or triangles) made.
 
 #include <benchmark/benchmark.h>
 
@@ -18,6 +19,7 @@
 #include "standins/xqkernel/cam/Fillets.h"
 #include "standins/xqkernel/cam/MeshIndex.h"
 #include "standins/xqkernel/cam/Raster.h"
+#include "standins/xqkernel/cam/Scallop.h"
 
 namespace {
 
@@ -55,6 +57,25 @@ void Fillets(benchmark::State& state) {
     state.counters["triangles"] = static_cast<double>(triangles);
 }
 BENCHMARK(Fillets)->UseRealTime()->Unit(benchmark::kMillisecond);
+
+void Scallop(benchmark::State& state) {
+    DropCutter cutter(part(), {3, 3});
+    ScallopParameters p;
+    p.stepover = 1;
+    p.tolerance = 0.01;
+    p.ballRadius = 3;
+    p.centreLift = 3;
+    size_t points = 0;
+    for (auto _ : state) {
+        auto passes = scallopPasses(cutter, p);
+        points = 0;
+        for (const ScallopPass& pass : passes) {
+            points += pass.points.size();
+        }
+    }
+    state.counters["points"] = static_cast<double>(points);
+}
+BENCHMARK(Scallop)->UseRealTime()->Unit(benchmark::kMillisecond);
 
 void ParallelFinishing(benchmark::State& state) {
     DropCutter cutter(part(), {3, 3});
