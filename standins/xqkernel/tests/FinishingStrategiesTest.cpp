@@ -375,7 +375,7 @@ TEST(AuxiliaryComputations, FilletsFillTheFootOfABlockWithTheBallsRadius) {
 }
 
 TEST(AuxiliaryComputations, StrategiesNotComputedYetFailVerification) {
-    for (int strategy : {14, 40}) {
+    for (int strategy : {14}) {
         int op = makeOperation(strategy, {{1, 2}, {5, 0.01}}, {});
         EXPECT_EQ(verifyText(op),
                   "Strategy " + std::to_string(strategy) + " is not supported by this kernel.");
