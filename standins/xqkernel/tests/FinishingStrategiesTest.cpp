@@ -374,8 +374,8 @@ TEST(AuxiliaryComputations, FilletsFillTheFootOfABlockWithTheBallsRadius) {
     deleteOperation(op);
 }
 
-TEST(AuxiliaryComputations, StrategiesNotComputedYetFailVerification) {
-    for (int strategy : {14}) {
+TEST(AuxiliaryComputations, StrategiesNotComputedFailVerification) {
+    for (int strategy : {9, 12}) {
         int op = makeOperation(strategy, {{1, 2}, {5, 0.01}}, {});
         EXPECT_EQ(verifyText(op),
                   "Strategy " + std::to_string(strategy) + " is not supported by this kernel.");

@@ -137,7 +137,7 @@ TEST(KernelInterface, StatesThroughTheCFunctions) {
          {"probe failed"}},
         {"unsupported strategy",
          [] {
-             int op = createOperation(14, "TEST", 4, 0, 0);
+             int op = createOperation(9, "TEST", 4, 0, 0);
              setParameterDouble(op, 1, 1);
              setParameterDouble(op, 5, 0.1);
              return op;
@@ -147,7 +147,7 @@ TEST(KernelInterface, StatesThroughTheCFunctions) {
          XQ_PROCESSING_STATUS_STOPPED,
          0,
          0,
-         {"Strategy 14 is not supported by this kernel."}},
+         {"Strategy 9 is not supported by this kernel."}},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
