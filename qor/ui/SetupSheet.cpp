@@ -1,5 +1,6 @@
 #include "qor/ui/SetupSheet.h"
 
+#include <memory>
 #include <utility>
 
 #include "base/DateTime.h"
