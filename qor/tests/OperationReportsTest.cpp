@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include "qor/SettingsStartup.h"
 #include "qor/tests/ReportTestSupport.h"
 
 using namespace reporttest;
@@ -29,4 +30,19 @@ TEST_F(OperationReportsTest, BothPagesInTheFolder) {
                                        u"2-host", error));
     EXPECT_EQ(toUTF8(error), "Failed to write the report '" + (out / "2-host.html").string() + "'.");
     EXPECT_FALSE(fs::exists(out / "2-host-statistics.html"));
+}
+
+// A batch run beside the add-in module starts from nothing: the preferences
+// come from the settings (the stylesheet folder "stylesheets" when unset).
+TEST_F(OperationReportsTest, PreparedForABatchRun) {
+    ApplicationContext::destroy();
+    Options::options().set(Options::Values());
+    const uint32_t id = addOperation(linesOnly);
+    prepareOperationReports();
+    ASSERT_NE(ApplicationContext::getInstance(), nullptr);
+    EXPECT_EQ(Options::options().get(&Options::Values::stylesheetFolder), u"stylesheets");
+    std::u16string error;
+    EXPECT_TRUE(writeOperationReports(id, fromUTF8((folder / "out").string()), u"1-finishing", error))
+        << toUTF8(error);
+    resetSettingsStartup();
 }

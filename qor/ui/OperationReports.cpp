@@ -8,6 +8,8 @@
 #include "base/system/Path.h"
 #include "base/xml/DOM.h"
 #include "nc/NCAnalyze.h"
+#include "qor/ApplicationContext.h"
+#include "qor/SettingsStartup.h"
 #include "qor/mastercam/BinaryNCIReader.h"
 #include "qor/mastercam/MasterCam.h"
 #include "qor/mastercam/Operation.h"
@@ -57,4 +59,13 @@ bool writeOperationReports(uint32_t operationId, const std::u16string& folder, c
         return false;
     }
     return true;
+}
+
+void prepareOperationReports() {
+    if (ApplicationContext::getInstance() == nullptr) {
+        initializeSettings();
+        ApplicationContext::create();
+    }
+    MasterCam::beginSession();
+    OperationCache::refresh();
 }

@@ -13,3 +13,10 @@
 // application context.
 bool writeOperationReports(uint32_t operationId, const std::u16string& folder, const std::u16string& name,
                            std::u16string& error);
+
+// For a program that runs this code beside the add-in module rather than
+// through it (a batch run in the host's process): the settings start-up and
+// the application context the pages read, made once, and a session over the
+// host's operations as they stand now. Call it before writing the pages of
+// operations that changed since the last call.
+void prepareOperationReports();
