@@ -264,6 +264,13 @@ public:
     // -1 without a group.
     static int32_t getStockSolid();
     static std::u16string getStockFileName();
+    // The host writes the stock of a stock-model operation as an STL file
+    // (document unit, world frame); whether the file was written.
+    static bool writeStockModelStl(uint32_t operationId, const std::u16string& path);
+    // The host writes the solid entity numbered `solid` as an STL file
+    // (created or truncated) with its triangulation tolerance and the
+    // header name; whether the file was written.
+    static bool writeSolidStl(const std::u16string& path, double tolerance, const char* name, int32_t solid);
     // The box of `size` around `center`, each axis ordered.
     static BoundingBox3D makeBox(const Vector3D& center, const Vector3D& size);
 

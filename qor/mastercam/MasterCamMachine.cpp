@@ -1,16 +1,18 @@
 // The host's machine group seen from the add-in: milling kinds, tool offset
 // numbering, feeds, stock and post processor.
 
+#include <cstdio>
 #include <initializer_list>
 #include <memory>
 #include <string>
 
 #include "base/CodePage.h"
 #include "geometry/BoundingBox3D.h"
-#include "standins/mastercam/MachineGroups.h"
-#include "standins/mastercam/Modules.h"
 #include "qor/mastercam/MasterCam.h"
 #include "qor/mastercam/StockCylinder.h"
+#include "standins/mastercam/MachineGroups.h"
+#include "standins/mastercam/Modules.h"
+#include "standins/mastercam/StockWriters.h"
 
 using mastercam::op_group;
 
@@ -181,6 +183,20 @@ std::u16string MasterCam::getStockFileName() {
         return std::u16string();
     }
     return std::u16string(group->stock_file, textLength(group->stock_file, std::size(group->stock_file)));
+}
+
+bool MasterCam::writeStockModelStl(uint32_t operationId, const std::u16string& path) {
+    return mastercam::pl2CreateSTLFileFromStockModelOperation(static_cast<int32_t>(operationId),
+                                                              path.c_str());
+}
+
+bool MasterCam::writeSolidStl(const std::u16string& path, double tolerance, const char* name, int32_t solid) {
+    std::FILE* file = std::fopen(toUTF8(path).c_str(), "wb");
+    if (file == nullptr) {
+        return false;
+    }
+    const bool written = mastercam::wr_stl(file, tolerance, name, solid, false, true, false, true, true);
+    return std::fclose(file) == 0 && written;
 }
 
 BoundingBox3D MasterCam::makeBox(const Vector3D& center, const Vector3D& size) {

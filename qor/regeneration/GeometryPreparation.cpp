@@ -187,14 +187,6 @@ void Regenerate::updateOperation() {
     MasterCam::flush(operation);
 }
 
-bool Regenerate::generateRestMaterial(const std::vector<OperationSnapshot>&, double&) {
-    // Stock files from earlier operations' toolpaths are not computed yet: an
-    // operation that needs them cannot be prepared.
-    addDebugMessage(u"Regeneration stage generateRestMaterial is not available.");
-    setFailed();
-    return false;
-}
-
 void Regenerate::joinWorkerIfDone() {
     if (taskManager->isStarted() && taskManager->getStopEvent().isSignaled()) {
         taskManager->join();

@@ -8,6 +8,7 @@
 #include "geometry/Vector3D.h"
 #include "nc/ToolpathStreamOptimizationFilter.h"
 #include "qor/Options.h"
+#include "qor/kernel/StockSimulation.h"
 #include "qor/kernel/TraceLog.h"
 #include "qor/mastercam/MasterCam.h"
 #include "qor/regeneration/RegenerationMessageTarget.h"
@@ -171,6 +172,9 @@ void Regenerate::refresh() {
 
 void Regenerate::abort() {
     MutexLock lock(processMutex);
+    if (runningSimulation != nullptr) {
+        runningSimulation->abort();
+    }
     aborting.store(true, std::memory_order_release);
     if (messageEvent.getHandle().isOpen()) {
         messageEvent.set();

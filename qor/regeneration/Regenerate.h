@@ -41,6 +41,7 @@ class GenerationDisplay;
 class KernelClass;
 class Matrix4x4;
 class RegenerationMessageTarget;
+class StockSimulation;
 class ToolpathReplay;
 class ToolpathStreamOptimizationFilter;
 namespace mastercam {
@@ -371,6 +372,8 @@ public:
     NCMappingStream::Stats statistics;
     uint32_t warningCount = 0;
     std::vector<std::u16string> restFiles;
+    // The rest-material simulation while it runs, for abort; under processMutex.
+    StockSimulation* runningSimulation = nullptr;
     std::shared_ptr<MessageQueue> messages;
     Event messageEvent;
     // Set once the geometry is prepared, for the worker waiting on it.

@@ -324,7 +324,8 @@ TEST_F(RestPreparationTest, TheFirstStockFileGivesTheStockBox) {
     }
 }
 
-// Without a rest-material computation an operation that needs one is not prepared.
+// Rest material that cannot be made (the host keeps no stock for the stock
+// model) ends the preparation.
 TEST_F(RestPreparationTest, RestMaterialThatCannotBeComputedEndsThePreparation) {
     const auto run = prepare();
     EXPECT_FALSE(answer);

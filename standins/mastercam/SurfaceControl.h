@@ -45,4 +45,8 @@ MCHOST_API bool setEntityTime(DB_LIST_ENT* eptr, int32_t seconds);
 
 MCHOST_API void setLevelVisible(int32_t level, bool visible);
 
+// The stock a stock-model operation keeps (document unit, world frame), which
+// the host writes as its STL; false for an operation that is no stock model.
+MCHOST_API bool setStockModelMesh(int32_t op, const MeshSpec& mesh);
+
 }  // namespace mastercam::control
