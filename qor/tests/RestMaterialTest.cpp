@@ -5,6 +5,7 @@
 #include <cstring>
 #include <filesystem>
 #include <fstream>
+#include <functional>
 #include <numbers>
 #include <string>
 #include <vector>
@@ -21,6 +22,7 @@
 #include "qor/regeneration/RestSurfaceGenerationTask.h"
 #include "qor/tests/HostOperationFixture.h"
 #include "qor/tools/ToolSpecification.h"
+#include "standins/mastercam/Entities.h"
 #include "standins/mastercam/HostControl.h"
 #include "standins/mastercam/MachineControl.h"
 #include "standins/mastercam/SurfaceControl.h"
@@ -76,6 +78,19 @@ struct Pocket {
     double step = 3;
 };
 
+// The twelve outward triangles of the box from `low` to `high`.
+control::MeshSpec boxMesh(const Vector3D& low, const Vector3D& high) {
+    control::MeshSpec mesh;
+    for (int i = 0; i < 8; ++i) {
+        mesh.points.push_back(static_cast<float>((i & 1) != 0 ? high.x : low.x));
+        mesh.points.push_back(static_cast<float>((i & 2) != 0 ? high.y : low.y));
+        mesh.points.push_back(static_cast<float>((i & 4) != 0 ? high.z : low.z));
+    }
+    mesh.indices = {0, 2, 1, 1, 2, 3, 4, 5, 6, 5, 7, 6, 0, 1, 4, 1, 5, 4,
+                    2, 6, 3, 3, 6, 7, 0, 4, 2, 2, 4, 6, 1, 3, 5, 3, 7, 5};
+    return mesh;
+}
+
 class RestMaterialTest : public HostApplicationTest {
 protected:
     void SetUp() override {
@@ -85,7 +100,8 @@ protected:
         MasterCam::beginSession();
     }
 
-    void setStockBox(const Vector3D& low, const Vector3D& high) {
+    void setStockBox(const Vector3D& low, const Vector3D& high,
+                     const std::function<void(mastercam::op_group&)>& kind = nullptr) {
         mastercam::op_group group = control::makeMachineGroup(1, 1);
         group.stock_kind = mastercam::STOCK_BOX;
         const Vector3D size = high - low;
@@ -97,6 +113,9 @@ protected:
             group.outline[i][0] = p.x;
             group.outline[i][1] = p.y;
             group.outline[i][2] = p.z;
+        }
+        if (kind) {
+            kind(group);
         }
         control::setMachineGroup(group);
         control::setActiveMachineGroup(1);
@@ -267,6 +286,59 @@ TEST_F(RestMaterialTest, APocketRunLeavesTheBoxLessThePocket) {
     EXPECT_NEAR(box.minimum.x, 0, 1e-3);
     EXPECT_NEAR(box.maximum.y, 80, 1e-3);
     EXPECT_NEAR(box.minimum.z, -20, 1e-3);
+}
+
+// A solid or an STL file as the job stock is where the first simulation starts.
+TEST_F(RestMaterialTest, TheHostsSolidOrFileStockIsTheStartingStock) {
+    const Vector3D low(0, 0, -20);
+    const Vector3D high(100, 80, 0);
+    const control::MeshSpec cube = boxMesh(low, high);
+    const int32_t solid = mastercam::db_record(control::addSolid({cube}))->number;
+    const fs::path stockFile = folder / "stock.stl";
+    {
+        std::string bytes(84, '\0');
+        const uint32_t count = 12;
+        std::memcpy(bytes.data() + 80, &count, 4);
+        for (size_t t = 0; t < 12; ++t) {
+            char record[50] = {};
+            for (size_t v = 0; v < 3; ++v) {
+                std::memcpy(record + 12 + 12 * v,
+                            &cube.points[3 * static_cast<size_t>(cube.indices[3 * t + v])], 12);
+            }
+            bytes.append(record, sizeof record);
+        }
+        std::ofstream(stockFile, std::ios::binary) << bytes;
+    }
+    struct Case {
+        const char* what;
+        std::function<void(mastercam::op_group&)> kind;
+    };
+    const Case cases[] = {
+        {"solid",
+         [&](mastercam::op_group& group) {
+             group.stock_kind = mastercam::STOCK_SOLID;
+             group.stock_solid = solid;
+         }},
+        {"file",
+         [&](mastercam::op_group& group) {
+             group.stock_kind = mastercam::STOCK_FILE;
+             const std::u16string path = toWide(stockFile.string());
+             std::copy(path.begin(), path.end(), group.stock_file);
+         }},
+    };
+    const Pocket pocket{20, 20, 60, 50, -5};
+    const int32_t source = addSource(top(), &pocket);
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        setStockBox(low, high, c.kind);
+        fs::remove_all(job);
+        fs::create_directory(job);
+        const auto run = regeneration();
+        double restData = 0;
+        ASSERT_TRUE(run->generateRestMaterial(snapshots({source}), restData));
+        const double cut = 100.0 * 80 * 20 - readStl(job / restName(1)).volume();
+        EXPECT_NEAR(cut, (40.0 * 30 + 2 * 3 * 70 + std::numbers::pi * 9) * 5, 150);
+    }
 }
 
 TEST_F(RestMaterialTest, OneFilePerToolPlaneEachStartingFromTheOneBefore) {
