@@ -17,6 +17,7 @@
 #include "qor/mastercam/Operation.h"
 #include "qor/mastercam/PartFileCache.h"
 #include "qor/parameters/Strategy.h"
+#include "qor/regeneration/GenerationProgress.h"
 #include "qor/regeneration/LiveToolpath.h"
 #include "qor/regeneration/OperationSelection.h"
 #include "qor/regeneration/Regenerate.h"
@@ -107,6 +108,10 @@ bool Regenerate::generate() {
     if (cache != nullptr) {
         cache->storeEntry(operationCache);
         cache->setLastRunAborted(isAborting());
+    }
+    if (generationDialog) {
+        generationDialog->hide();
+        generationDialog.reset();
     }
     if (!goOn() && !isAnotherQorOperationSelected(operation) && !MasterCam::isPostMode()) {
         const std::u16string name =

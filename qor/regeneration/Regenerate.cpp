@@ -11,6 +11,7 @@
 #include "qor/kernel/StockSimulation.h"
 #include "qor/kernel/TraceLog.h"
 #include "qor/mastercam/MasterCam.h"
+#include "qor/regeneration/GenerationProgress.h"
 #include "qor/regeneration/RegenerationMessageTarget.h"
 #include "qor/regeneration/RegenerationSheets.h"
 #include "qor/regeneration/RegenerationTaskManager.h"
@@ -29,6 +30,7 @@ Regenerate::Regenerate(OperationSnapshot from)
     : taskManager(std::make_unique<RegenerationTaskManager>()),
       snapshot(std::move(from)),
       processorCount(getNumberOfProcessors()),
+      processorUsage(processorCount),
       creatorThread(std::this_thread::get_id()),
       messages(std::make_shared<MessageQueue>()),
       optimizationFilter(std::make_unique<ToolpathStreamOptimizationFilter>(nullptr)) {
@@ -56,6 +58,8 @@ void Regenerate::endSession(bool keepLog) {
     }
     // The dialog goes with the session: nothing is forwarded to it any more.
     parametersSheet = nullptr;
+    generationSheet = nullptr;
+    generationDisplay = nullptr;
     closeParametersSheet(operationId);
     clearRegenerating(operationId);
     messageEvent.close();
@@ -160,14 +164,6 @@ bool Regenerate::addHintMessage(const std::u16string& text) { return queueMessag
 bool Regenerate::setKernelInfo(const void* record) {
     std::memcpy(kernelInfo.data(), record, kernelInfo.size());
     return true;
-}
-
-void Regenerate::refresh() {
-    dispatchMessages();
-    const DateTime now = DateTime::now();
-    if (now.getValue() - lastRefresh.getValue() >= refreshInterval) {
-        lastRefresh = now;
-    }
 }
 
 void Regenerate::abort() {

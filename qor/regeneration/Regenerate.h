@@ -35,9 +35,12 @@
 #include "qor/regeneration/ChainCollections.h"
 #include "qor/regeneration/KernelStream.h"
 #include "qor/regeneration/OperationCacheEntry.h"
+#include "qor/regeneration/ProcessorUsage.h"
 #include "qor/regeneration/Session.h"
 
+class GenerationDialog;
 class GenerationDisplay;
+class GenerationSheet;
 class KernelClass;
 class Matrix4x4;
 class RegenerationMessageTarget;
@@ -309,10 +312,22 @@ public:
     bool hasFailed() const override { return failed.load(std::memory_order_acquire); }
     bool isAborting() const override { return aborting.load(std::memory_order_acquire); }
 
-    // Session: on the interface thread, empties the message queue.
+    // Session: on the interface thread, keeps the windows alive, delivers the
+    // queued messages and, at most once a second, updates the generation page.
     void refresh() override;
-    // Wakes the waiters, stops the worker pool and marks the run aborting.
+    // Stops the worker pool (a worker that has not taken the task ends without
+    // running it), marks the run aborting, stops a running rest-material
+    // simulation and wakes the waiters. Harmless when repeated.
     void abort() override;
+
+    // The periodic display: times, processor and memory status on the
+    // generation page, and the stage's task there; in the wait loop
+    // (`waiting`) also in the generation dialog or the host's prompt area.
+    void showProgress(bool waiting);
+    // Whether the refresh period has passed since the last display; restarts it.
+    bool refreshDue();
+    // The line "Operation %1 - %2" naming the operation and its strategy.
+    std::u16string getOperationTitle() const;
 
     // Marks the run failed (a step that reports its own message).
     void setFailed() { failed.store(true, std::memory_order_release); }
@@ -361,7 +376,7 @@ public:
     // The toolpath the kernel computed, millimetres, for the NCI output.
     std::vector<KernelUtility::ToolpathSegment> kernelToolpath;
     uint32_t processorCount = 0;
-    std::array<int64_t, 4> processorSamples{};
+    ProcessorUsage processorUsage{0};
     std::array<uint8_t, kKernelInfoSize> kernelInfo{};
     LogFile log;
     Handle extraProcess;
@@ -385,6 +400,11 @@ public:
     std::unique_ptr<ToolpathStreamOptimizationFilter> optimizationFilter;
     // The open parameters dialog that shows the run; null when none does.
     RegenerationMessageTarget* parametersSheet = nullptr;
+    // The same sheet's generation page; null when no sheet shows the run.
+    GenerationSheet* generationSheet = nullptr;
+    // The small progress dialog of a run that shows no sheet; null without one.
+    std::unique_ptr<GenerationDialog> generationDialog;
+
     // The head of the NC chain; moves are passed on into it.
     ToolpathStream* output = nullptr;
     std::vector<double> flatZLevels;

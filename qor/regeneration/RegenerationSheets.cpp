@@ -2,6 +2,8 @@
 
 #include <atomic>
 
+#include "qor/regeneration/GenerationProgress.h"
+
 namespace {
 
 std::atomic<RegenerationSheets*> installed{nullptr};
@@ -23,3 +25,11 @@ void clearRegenerating(uint32_t operationId) {
         sheets->clearRegenerating(operationId);
     }
 }
+
+void markRegenerating(uint32_t operationId) {
+    if (RegenerationSheets* sheets = installed.load()) {
+        sheets->markRegenerating(operationId);
+    }
+}
+
+std::unique_ptr<GenerationDialog> RegenerationSheets::createGenerationDialog() { return nullptr; }
