@@ -42,6 +42,8 @@ control::MeshSpec domeMesh(double radius) {
     return mesh;
 }
 
+}  // namespace
+
 // The stock's 24 outline points: the eight corners of the box, each thrice.
 void setBoxStock(const BoundingBox3D& box) {
     mastercam::op_group group = control::makeMachineGroup(1, 1);
@@ -59,8 +61,6 @@ void setBoxStock(const BoundingBox3D& box) {
     control::setMachineGroup(group);
     control::setActiveMachineGroup(1);
 }
-
-}  // namespace
 
 void seedHemisphereJob(int32_t operationId, const std::filesystem::path& folder, const HemisphereJob& job) {
     control::setGeometryFileName(fromUTF8((folder / "dome.part").string()));

@@ -24,6 +24,9 @@ struct HemisphereJob {
     BoundingBox3D stock{Vector3D(-15, -15, 0), Vector3D(15, 15, 15)};
 };
 
+// Makes machine group 1 the active one, with a box stock of the box.
+void setBoxStock(const BoundingBox3D& box);
+
 // Seeds the host of the calling thread's session for the operation `operationId`
 // (a C-hook operation the host holds); the part file is named in `folder`.
 // Throws std::runtime_error when the host refuses a part of it.

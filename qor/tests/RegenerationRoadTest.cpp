@@ -4,19 +4,33 @@
 
 #include <gtest/gtest.h>
 
+#include <array>
 #include <cmath>
+#include <cstring>
 #include <memory>
 #include <vector>
 
 #include "base/CodePage.h"
+#include "base/OutputStream.h"
+#include "nc/NCAnalyze.h"
 #include "nc/NCBoundingBox.h"
 #include "nc/NCStreamDefaultImpl.h"
+#include "nc/XMLNCWriter.h"
+#include "qor/kernel/KernelUtility.h"
 #include "qor/mastercam/BinaryNCIReader.h"
 #include "qor/mastercam/MasterCam.h"
+#include "qor/mastercam/Operation.h"
+#include "qor/mastercam/OperationCache.h"
+#include "qor/mastercam/Tool.h"
+#include "qor/parameters/Parameters.h"
 #include "qor/regeneration/RegenerationTask.h"
 #include "qor/tests/HemisphereJob.h"
 #include "qor/tests/HostOperationFixture.h"
+#include "qor/tests/KernelTestSupport.h"
 #include "qor/tests/ScriptedKernel.h"
+#include "standins/mastercam/SessionControl.h"
+#include "standins/mastercam/SurfaceControl.h"
+#include "standins/mastercam/ToolControl.h"
 #include "testsupport/TestEnvironment.h"
 
 namespace {
@@ -92,4 +106,189 @@ TEST_F(RegenerationRoadTest, DomeFinishedInParallelPassesLandsInTheOperationsNCI
         EXPECT_LE(box.maximum[axis], (job.stock.maximum + grow)[axis] + 1e-9) << axis;
     }
     EXPECT_GT(box.maximum.z, box.minimum.z);
+}
+
+namespace {
+
+namespace control = mastercam::control;
+
+// The five-axis moves the NCI holds.
+class FiveAxisMoves final : public NCStreamDefaultImpl {
+public:
+    bool linear5D(const Vector3D& to, const Vector3D& direction, double, uint32_t) override {
+        feeds.push_back({to, direction});
+        return true;
+    }
+    bool rapid5D(const Vector3D& to, const Vector3D& direction, uint32_t) override {
+        rapids.push_back({to, direction});
+        return true;
+    }
+    std::vector<std::pair<Vector3D, Vector3D>> feeds;
+    std::vector<std::pair<Vector3D, Vector3D>> rapids;
+};
+
+class Bytes final : public OutputStream {
+public:
+    size_t write(const void* data, size_t size) override {
+        text.append(static_cast<const char*>(data), size);
+        return size;
+    }
+    bool isOpen() override { return true; }
+    std::string text;
+};
+
+control::MeshSpec meshOf(const std::vector<std::array<Vector3D, 3>>& triangles) {
+    control::MeshSpec mesh;
+    for (const auto& t : triangles) {
+        for (const Vector3D& v : t) {
+            mesh.indices.push_back(static_cast<int32_t>(mesh.points.size() / 3));
+            mesh.points.push_back(static_cast<float>(v.x));
+            mesh.points.push_back(static_cast<float>(v.y));
+            mesh.points.push_back(static_cast<float>(v.z));
+        }
+    }
+    return mesh;
+}
+
+// A wall 40 long and 20 high whose rulings lean in y from -4 to 4 degrees
+// along it, standing on a floor at Z 0.
+std::vector<std::array<Vector3D, 3>> twistedWall() {
+    std::vector<std::array<Vector3D, 3>> out;
+    const int n = 80;
+    auto point = [](int i, double s) {
+        double u = i / 80.0, lean = (-4 + 8 * u) * M_PI / 180;
+        return Vector3D(40 * u, 20 * s * std::sin(lean), 20 * s * std::cos(lean));
+    };
+    for (int i = 0; i < n; ++i) {
+        out.push_back({point(i, 0), point(i + 1, 0), point(i + 1, 1)});
+        out.push_back({point(i, 0), point(i + 1, 1), point(i, 1)});
+    }
+    return out;
+}
+
+class SwarfRoadTest : public HostApplicationTest {
+protected:
+    void SetUp() override {
+        HostApplicationTest::SetUp();
+        control::setGeometryFileName(fromUTF8((folder.path() / "wall.part").string()));
+        qortest::setBoxStock(BoundingBox3D(Vector3D(-10, -15, 0), Vector3D(50, 15, 25)));
+        mastercam::tp_tool tool;
+        std::memset(static_cast<void*>(&tool), 0, sizeof tool);
+        tool.slot = 1;
+        tool.tool_no = 1;
+        tool.type = static_cast<int16_t>(MasterCam::toHostToolType(TOOL_FLAT_END_MILL));
+        tool.dia = 6;
+        tool.metric = 1;
+        ASSERT_TRUE(control::setTool(tool));
+        mastercam::DB_LIST_ENT* wall = control::addSurface(meshOf(twistedWall()));
+        mastercam::DB_LIST_ENT* floor =
+            control::addSurface(meshOf({{Vector3D(-10, -15, 0), Vector3D(50, -15, 0), Vector3D(50, 15, 0)},
+                                        {Vector3D(-10, -15, 0), Vector3D(50, 15, 0), Vector3D(-10, 15, 0)}}));
+        ASSERT_TRUE(wall && floor);
+        ASSERT_TRUE(control::addToolpathGeometry(opId, wall, false));
+        ASSERT_TRUE(control::addToolpathGeometry(opId, floor, true));
+        Parameters set(Strategy::SWARF, UNIT_MILLIMETERS);
+        set.set<double>(ParameterID::TOLERANCE, 0.01);
+        set.set(ParameterID::GEOMETRY_TOLERANCE_RATIO, 0.5);
+        set.set<double>(ParameterID::LINKING_CLEARANCE_HEIGHT, 24.0);
+        set.set(ParameterID::LINKING_CLEARANCE_HEIGHT_ABSOLUTE, true);
+        set.toolSlot = 1;
+        set.tool = Tool::getToolFromSlot(1);
+        set.tool.cuttingFeedrate = 1000;
+        set.tool.plungeFeedrate = 300;
+        mastercam::Operation target(static_cast<uint32_t>(opId));
+        ASSERT_TRUE(Parameters::exportToOperation(target, set, true) && MasterCam::flush(target));
+        OperationCache::refresh();
+    }
+    void TearDown() override {
+        Regenerate::releaseScreenSaverGuard(true);
+        HostApplicationTest::TearDown();
+    }
+
+    qortest::TempFolder folder;
+};
+
+}  // namespace
+
+TEST_F(SwarfRoadTest, WallsFiveAxisMovesReachTheNCIWithTheKernelsAxesAndReadOnThroughXMLAndStatistics) {
+    MasterCam::beginSession();
+    auto run = std::make_unique<Regenerate>(OperationSnapshot(operation()));
+    run->intermediateFolder = fromUTF8(folder.path().string());
+    run->kernelPollInterval = 10;
+    run->startTime = DateTime::now();
+    ASSERT_TRUE(run->createMessageEvent());
+    ASSERT_TRUE(run->secondEvent.create(true));
+    ASSERT_TRUE(run->prepareGeometry());
+    RegenerationTask(run.get()).run();
+    const std::vector<std::u16string> errors = messageTexts(*run, MESSAGE_ERROR);
+    ASSERT_TRUE(errors.empty()) << toUTF8(errors.front());
+    ASSERT_FALSE(run->hasFailed());
+
+    // The kernel's own answer for the job's files: its five-axis feed moves.
+    KernelUtility::Kernel kernel;
+    std::string message;
+    ASSERT_TRUE(KernelUtility::createOperation(kernel, run->parameters, 77));
+    ASSERT_TRUE(KernelUtility::loadStl(kernel, 0, run->checkPath));
+    ASSERT_TRUE(KernelUtility::loadStl(kernel, 3, run->partPath));
+    ASSERT_TRUE(KernelUtility::setParameters(kernel, run->parameters, 0, BoundingBox3D(), 1));
+    ASSERT_TRUE(KernelUtility::verifyParameters(kernel, message)) << message;
+    ASSERT_TRUE(KernelUtility::generateToolpath(kernel));
+    ASSERT_EQ(qortest::waitWhileComputing(kernel), KernelUtility::KernelDone);
+    std::vector<KernelUtility::ToolpathSegment> segments;
+    ASSERT_TRUE(KernelUtility::getToolpath(kernel, segments));
+    std::vector<std::pair<Vector3D, Vector3D>> expected;
+    for (const auto& s : segments) {
+        if (s.type == 4) {
+            expected.push_back({Vector3D(s.x, s.y, s.z), Vector3D(s.cx, s.cy, s.cz)});
+        }
+    }
+    ASSERT_GT(expected.size(), 80u);
+
+    // Every five-axis feed move of the NCI is one of the kernel's, axis and all.
+    FiveAxisMoves moves;
+    ASSERT_TRUE(mastercam::BinaryNCIReader(opId).import(moves));
+    ASSERT_GT(moves.feeds.size(), 80u);
+    double leanLeast = 1, leanMost = -1;
+    for (const auto& [to, axis] : moves.feeds) {
+        double nearest = 1e300;
+        Vector3D itsAxis;
+        for (const auto& [p, a] : expected) {
+            if ((p - to).getLength() < nearest) {
+                nearest = (p - to).getLength();
+                itsAxis = a;
+            }
+        }
+        ASSERT_LT(nearest, 1e-3) << to.x << ' ' << to.y << ' ' << to.z;
+        ASSERT_LT((axis - itsAxis).getLength(), 1e-6) << to.x;
+        ASSERT_GT(axis.z, 0.99);
+        leanLeast = std::min(leanLeast, axis.y);
+        leanMost = std::max(leanMost, axis.y);
+    }
+    // The rulings lean from -4 to 4 degrees, and so does the tool.
+    EXPECT_NEAR(leanLeast, -std::sin(4 * M_PI / 180), 0.01);
+    EXPECT_NEAR(leanMost, std::sin(4 * M_PI / 180), 0.01);
+
+    // The XML writer gives each five-axis move with its direction, and the
+    // statistics count them as cutting moves along the wall.
+    Bytes xml;
+    {
+        XMLNCWriter writer(xml);
+        ASSERT_TRUE(mastercam::BinaryNCIReader(opId).import(writer));
+    }
+    size_t written = 0;
+    for (size_t at = xml.text.find("<linear5d"); at != std::string::npos;
+         at = xml.text.find("<linear5d", at + 1)) {
+        ++written;
+    }
+    EXPECT_EQ(written, moves.feeds.size());
+    EXPECT_NE(xml.text.find("direction='"), std::string::npos);
+    NCAnalyze statistics;
+    ASSERT_TRUE(mastercam::BinaryNCIReader(opId).import(statistics));
+    // One operation's program: its moves are measured in the analyser's
+    // section (the document takes sections over only as they end).
+    const NCStatistics& measured = statistics.section;
+    EXPECT_EQ(measured.cuttingMoves, static_cast<int>(moves.feeds.size()));
+    EXPECT_GT(measured.cuttingDistance, 40);
+    EXPECT_GE(measured.feedBox.maximum.x, 39);
+    EXPECT_LE(measured.feedBox.minimum.x, 1);
 }
