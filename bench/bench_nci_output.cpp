@@ -25,6 +25,7 @@
 #include "qor/regeneration/Regenerate.h"
 #include "qor/regeneration/ToolpathReplay.h"
 #include "standins/mastercam/HostControl.h"
+#include "standins/mastercam/NciControl.h"
 #include "standins/mastercam/OperationControl.h"
 #include "standins/mastercam/Records.h"
 
@@ -110,7 +111,12 @@ void BM_NCIOutputIntoNullSink(benchmark::State& state) {
     for (auto _ : state) {
         std::unique_ptr<Regenerate> run = host.regeneration();
         NCStreamDefaultImpl sink;
+        // The mapping stream's arc settings of a millimetre parallel set, as writeNCI takes them.
         NCMappingStream mapping(&sink);
+        mapping.linearizeTolerance = 0.01;
+        mapping.arcMinimumRadius = 0.05;
+        mapping.arcMaximumRadius = 100000;
+        mapping.arcMinimumChord = 0.05;
         ToolpathToNCStreamBinder binder(&mapping);
         binder.defaultFeed = 1000;
         run->output = &binder;
@@ -129,37 +135,39 @@ void BM_NCIOutputIntoHostNCI(benchmark::State& state) {
     Host host;
     std::unique_ptr<Regenerate> run = host.regeneration();
     run->kernelToolpath = raster(state.range(0));
-    int64_t bytes = 0;
     for (auto _ : state) {
         run->writeNCI();
         if (run->hasFailed()) {
             state.SkipWithError("writing the NCI failed");
             break;
         }
-        bytes = MasterCam::getNciFilePosition();
         run->streamState = 0;
+        mastercam::control::clearCalls();
     }
+    const size_t records = mastercam::control::nciRecords(host.id).size();
     state.SetItemsProcessed(state.iterations() * state.range(0));
-    state.SetBytesProcessed(state.iterations() * bytes);
-    state.counters["nci_bytes"] = static_cast<double>(bytes);
+    state.counters["records"] = static_cast<double>(records);
+    state.counters["stored_bytes"] = static_cast<double>(mastercam::control::nciStoredBytes(host.id));
 }
 BENCHMARK(BM_NCIOutputIntoHostNCI)->Arg(100000)->Arg(1000000)->Unit(benchmark::kMillisecond);
 
-// The floor of the file case: the NCI's bytes (as the host's section holds
-// them for the same toolpath) in one sequential write to a file.
-void BM_SameBytesInOneSequentialWrite(benchmark::State& state) {
+// The floor of the file case: the NCI records of the same toolpath, whole,
+// in one sequential write to a file (in steps of 1 GiB).
+void BM_SameRecordsInOneSequentialWrite(benchmark::State& state) {
     int64_t bytes = 0;
     {
         Host host;
         std::unique_ptr<Regenerate> run = host.regeneration();
         run->kernelToolpath = raster(state.range(0));
         run->writeNCI();
-        bytes = MasterCam::getNciFilePosition();
+        bytes =
+            static_cast<int64_t>(mastercam::control::nciRecords(host.id).size() * sizeof(mastercam::nci_bin));
     }
     const std::string path = (qorbench::scratchFolder() / "nci.bin").string();
     const std::string data(static_cast<size_t>(bytes), '\x11');
     for (auto _ : state) {
-        if (!qorbench::writeRawFile(path, data, data.size(), false)) {
+        // One write call takes at most 2 GiB on Linux: the bytes go in 1 GiB steps.
+        if (!qorbench::writeRawFile(path, data, size_t{1} << 30, false)) {
             state.SkipWithError("write failed");
             break;
         }
@@ -167,6 +175,6 @@ void BM_SameBytesInOneSequentialWrite(benchmark::State& state) {
     state.SetItemsProcessed(state.iterations() * state.range(0));
     state.SetBytesProcessed(state.iterations() * bytes);
 }
-BENCHMARK(BM_SameBytesInOneSequentialWrite)->Arg(100000)->Arg(1000000)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_SameRecordsInOneSequentialWrite)->Arg(100000)->Arg(1000000)->Unit(benchmark::kMillisecond);
 
 }  // namespace
