@@ -79,18 +79,43 @@ endfunction()
 # so the standard library's own suppression of its false -Warray-bounds in
 # std::string concatenation is lost there; a test source that then fails on
 # char_traits.h is named in WITHOUT and parses the headers itself.
+#
+# Test sources compile in batches of QOR_UNITY_BATCH (unity build): most of a
+# test source's cost is the GoogleTest and library templates every source of a
+# program instantiates again, so a batch costs little more than one source.
+# GCC warns of a fixture in an anonymous namespace used from an included file,
+# which a batch is made of; the sources themselves still compile one by one
+# with QOR_UNITY_BATCH=0. Sources named after ALONE are never batched: a test
+# of what another translation unit sees, say. Test code is built with -O1 (QOR_TEST_OPTIMIZE): it
+# drives the libraries, which keep the build's own optimisation.
+set(QOR_UNITY_BATCH 8 CACHE STRING "Test sources per compiled batch; 0 compiles each on its own")
+set(QOR_TEST_OPTIMIZE -O1 CACHE STRING "Optimisation of the test programs' own sources")
 function(qor_test_pch target)
-  cmake_parse_arguments(P "" "" "WITHOUT" ${ARGN})
+  cmake_parse_arguments(P "" "" "WITHOUT;ALONE" ${ARGN})
   target_precompile_headers(${target} REUSE_FROM qor_test_pch)
+  target_compile_options(${target} PRIVATE ${QOR_TEST_OPTIMIZE})
   if(P_WITHOUT)
-    set_source_files_properties(${P_WITHOUT} PROPERTIES SKIP_PRECOMPILE_HEADERS ON)
+    set_source_files_properties(${P_WITHOUT} PROPERTIES SKIP_PRECOMPILE_HEADERS ON SKIP_UNITY_BUILD_INCLUSION ON)
   endif()
+  if(P_ALONE)
+    set_source_files_properties(${P_ALONE} PROPERTIES SKIP_UNITY_BUILD_INCLUSION ON)
+  endif()
+  if(QOR_UNITY_BATCH GREATER 0)
+    set_target_properties(${target} PROPERTIES UNITY_BUILD ON UNITY_BUILD_BATCH_SIZE ${QOR_UNITY_BATCH})
+    target_compile_options(${target} PRIVATE -Wno-subobject-linkage)
+  endif()
+  # The program lists the tests its sources declare, batched or not.
+  add_test(NAME Tree.${target}ListsItsDeclaredTests
+           COMMAND ${CMAKE_COMMAND} -DPROGRAM=$<TARGET_FILE:${target}>
+             "-DSOURCES=$<TARGET_PROPERTY:${target},SOURCES>" -P ${PROJECT_SOURCE_DIR}/cmake/CheckTestList.cmake
+           WORKING_DIRECTORY ${CMAKE_CURRENT_SOURCE_DIR})
 endfunction()
 
 # One test program per area: every .cpp of the area's tests/ folder. Sources
-# after WITHOUT_PCH compile without the precompiled header (see qor_test_pch).
+# after WITHOUT_PCH compile without the precompiled header, those after ALONE
+# outside the batches (see qor_test_pch).
 function(qor_area_tests area)
-  cmake_parse_arguments(T "" "" "WITHOUT_PCH" ${ARGN})
+  cmake_parse_arguments(T "" "" "WITHOUT_PCH;ALONE" ${ARGN})
   if(NOT QOR_BUILD_TESTS)
     return()
   endif()
@@ -104,7 +129,7 @@ function(qor_area_tests area)
   target_compile_options(${exe} PRIVATE ${QOR_WARNINGS})
   qor_link_areas(${exe} ${area})
   target_link_libraries(${exe} PRIVATE qor_testsupport GTest::gtest GTest::gmock)
-  qor_test_pch(${exe} WITHOUT ${T_WITHOUT_PCH})
+  qor_test_pch(${exe} WITHOUT ${T_WITHOUT_PCH} ALONE ${T_ALONE})
   qor_version_block(${exe} DESCRIPTION "qor ${area} tests")
   qor_version_definitions(${exe})
   qor_test_paths(${exe}

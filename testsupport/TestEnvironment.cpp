@@ -107,6 +107,10 @@ std::string readFile(const std::filesystem::path& path) {
     return std::string((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
 }
 
+void writeFile(const std::filesystem::path& path, const std::string& bytes) {
+    std::ofstream(path, std::ios::binary | std::ios::trunc) << bytes;
+}
+
 std::string goldenText(const std::string& path, const std::string& current) {
     if (std::getenv("QOR_WRITE_GOLDEN") != nullptr) {
         std::ofstream(path, std::ios::binary) << current;

@@ -42,6 +42,9 @@ bool haveLocale(const char* name);
 // The whole file as bytes; empty when it cannot be read.
 std::string readFile(const std::filesystem::path& path);
 
+// Replaces the file's contents with `bytes` (a fixture's input file).
+void writeFile(const std::filesystem::path& path, const std::string& bytes);
+
 // The golden text kept in the file `path`, checked by hand; with
 // QOR_WRITE_GOLDEN set the file is first written with `current`. Empty when
 // the file cannot be read.

@@ -12,7 +12,7 @@ using streamtest::RecordingSink;
 
 namespace {
 
-constexpr size_t C = BufferedOutputStream::kBufferSize;
+constexpr size_t kBuffered = BufferedOutputStream::kBufferSize;
 
 // Writes of the given sizes into a fresh buffered stream: the sizes the target
 // is offered and what stays buffered.
@@ -26,12 +26,12 @@ struct BufferingCase {
 TEST(BufferedOutputStream, BufferingArithmetic) {
     const BufferingCase cases[] = {
         {"large write on an empty buffer bypasses it", {100000}, {65536}, 34464},
-        {"exact multiples go straight through", {2 * C}, {2 * C}, 0},
+        {"exact multiples go straight through", {2 * kBuffered}, {2 * kBuffered}, 0},
         {"small writes stay buffered", {10, 20, 30}, {}, 60},
-        {"a write of the free space fills without flushing", {10, C - 10}, {}, C},
-        {"one byte more flushes the full buffer first", {10, C - 10, 1}, {C}, 1},
-        {"a held byte turns a large write into a flush, then direct", {10, 200000}, {C, 131072}, 3402},
-        {"just below the buffer size is copied", {C - 1}, {}, C - 1},
+        {"a write of the free space fills without flushing", {10, kBuffered - 10}, {}, kBuffered},
+        {"one byte more flushes the full buffer first", {10, kBuffered - 10, 1}, {kBuffered}, 1},
+        {"a held byte turns a large write into a flush, then direct", {10, 200000}, {kBuffered, 131072}, 3402},
+        {"just below the buffer size is copied", {kBuffered - 1}, {}, kBuffered - 1},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);
@@ -96,7 +96,7 @@ TEST(BufferedOutputStream, WithoutTargetThrowsNullPointerWhenTheTargetIsNeeded) 
     EXPECT_THROW(stream.seek(0, 0), NullPointerException);
     EXPECT_THROW(stream.flush(), NullPointerException);
     EXPECT_EQ(stream.write("abc", 3), 3u);  // fits into the buffer
-    std::string big(C, 'x');
+    std::string big(kBuffered, 'x');
     EXPECT_THROW(stream.write(big.data(), big.size()), NullPointerException);
     // A target given later receives what was held.
     stream.setTarget(&sink);

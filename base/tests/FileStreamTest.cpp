@@ -12,12 +12,12 @@
 #include "base/FileInputStream.h"
 #include "base/FileOutputStream.h"
 #include "testsupport/TestEnvironment.h"
+#include "testsupport/WideText.h"
 
 namespace fs = std::filesystem;
 
 namespace {
 
-std::u16string wide(const fs::path& path) { return fromUTF8(path.string()); }
 
 std::optional<std::string> readText(const fs::path& path) {
     if (!fs::exists(path)) {
@@ -27,9 +27,6 @@ std::optional<std::string> readText(const fs::path& path) {
     return std::string(std::istreambuf_iterator<char>(in), {});
 }
 
-void writeText(const fs::path& path, const std::string& text) {
-    std::ofstream(path, std::ios::binary) << text;
-}
 
 TEST(FileOutputStream, OpenFlags) {
     struct Row {
@@ -55,10 +52,10 @@ TEST(FileOutputStream, OpenFlags) {
         qortest::TempFolder folder;
         auto path = folder / "file.txt";
         if (row.before) {
-            writeText(path, *row.before);
+            qortest::writeFile(path, *row.before);
         }
         FileOutputStream stream;
-        EXPECT_EQ(stream.open(wide(path), row.flags), row.error);
+        EXPECT_EQ(stream.open(qortest::wide(path), row.flags), row.error);
         EXPECT_EQ(stream.isOpen(), row.error == 0);
         if (row.error == 0) {
             EXPECT_EQ(stream.write("xy", 2), 2u);
@@ -70,7 +67,7 @@ TEST(FileOutputStream, OpenFlags) {
 
 TEST(FileOutputStream, FailedOpenThrowsTheTextWithThePathAndTheCode) {
     qortest::TempFolder folder;
-    std::u16string path = wide(folder / "missing.txt");
+    std::u16string path = qortest::wide(folder / "missing.txt");
     try {
         FileOutputStream stream(path, 80);
         FAIL() << "opened a missing file";
@@ -82,8 +79,8 @@ TEST(FileOutputStream, FailedOpenThrowsTheTextWithThePathAndTheCode) {
 
 TEST(FileOutputStream, OpenOnAnOpenStreamKeepsItsFile) {
     qortest::TempFolder folder;
-    FileOutputStream stream(wide(folder / "a.txt"), 65);
-    EXPECT_NE(stream.open(wide(folder / "b.txt"), 65), 0u);
+    FileOutputStream stream(qortest::wide(folder / "a.txt"), 65);
+    EXPECT_NE(stream.open(qortest::wide(folder / "b.txt"), 65), 0u);
     EXPECT_FALSE(fs::exists(folder / "b.txt"));
     stream.write("a", 1);
     stream.close();
@@ -94,7 +91,7 @@ TEST(FileOutputStream, OpenOnAnOpenStreamKeepsItsFile) {
 
 TEST(FileOutputStream, SeekChecksTheOriginAndTheSystemsAnswer) {
     qortest::TempFolder folder;
-    FileOutputStream stream(wide(folder / "seek.bin"), 65);
+    FileOutputStream stream(qortest::wide(folder / "seek.bin"), 65);
     stream.write("0123456789", 10);
     EXPECT_TRUE(stream.isSeekable());
     EXPECT_EQ(stream.seek(4, 0), 4);
@@ -115,7 +112,7 @@ TEST(FileOutputStream, SeekChecksTheOriginAndTheSystemsAnswer) {
 TEST(FileOutputStream, BufferedWritesReachTheFileInWholeBuffers) {
     qortest::TempFolder folder;
     auto path = folder / "buffered.bin";
-    FileOutputStream file(wide(path), 65);
+    FileOutputStream file(qortest::wide(path), 65);
     std::string data(100000, 'q');
     {
         BufferedOutputStream stream(&file);
@@ -132,8 +129,8 @@ TEST(FileOutputStream, BufferedWritesReachTheFileInWholeBuffers) {
 TEST(FileStreams, SharingThroughTheStreams) {
     qortest::TempFolder folder;
     auto path = folder / "shared.txt";
-    writeText(path, "precious");
-    std::u16string name = wide(path);
+    qortest::writeFile(path, "precious");
+    std::u16string name = qortest::wide(path);
     {
         FileInputStream first(name, 80);
         FileInputStream second(name, 80);  // readers that share reading
@@ -163,21 +160,21 @@ TEST(FileInputStream, OpenReadEndAndSize) {
     qortest::TempFolder folder;
     auto path = folder / "input.bin";
     try {
-        FileInputStream missing(wide(path), 80);
+        FileInputStream missing(qortest::wide(path), 80);
         FAIL();
     } catch (const IOException& e) {
         EXPECT_EQ(e.getSystemError(), 2u);
         EXPECT_TRUE(e.getMessage().empty());
     }
-    writeText(path, "");
+    qortest::writeFile(path, "");
     FileInputStream stream;
     EXPECT_FALSE(stream.isOpen());
-    ASSERT_TRUE(stream.open(wide(path), 80));
-    EXPECT_FALSE(stream.open(wide(path), 80));  // already open
+    ASSERT_TRUE(stream.open(qortest::wide(path), 80));
+    EXPECT_FALSE(stream.open(qortest::wide(path), 80));  // already open
     char buffer[16];
     EXPECT_THROW(stream.read(buffer, sizeof buffer), EndOfStreamException);
     EXPECT_EQ(stream.getSize(), 0u);
-    writeText(path, "0123456789");  // the size is asked anew
+    qortest::writeFile(path, "0123456789");  // the size is asked anew
     EXPECT_EQ(stream.getSize(), 10u);
     EXPECT_EQ(stream.read(buffer, 4), 4u);
     EXPECT_EQ(std::string(buffer, 4), "0123");
@@ -193,8 +190,8 @@ TEST(FileInputStream, OpenReadEndAndSize) {
 TEST(FileInputStream, SkipReadsThroughAndEndsAtTheEndOfTheFile) {
     qortest::TempFolder folder;
     auto path = folder / "skip.bin";
-    writeText(path, std::string(5000, 's'));
-    FileInputStream stream(wide(path), 80);
+    qortest::writeFile(path, std::string(5000, 's'));
+    FileInputStream stream(qortest::wide(path), 80);
     stream.skip(3000);
     EXPECT_EQ(stream.seek(0, 1), 3000);
     EXPECT_THROW(stream.skip(3000), EndOfStreamException);
@@ -203,7 +200,7 @@ TEST(FileInputStream, SkipReadsThroughAndEndsAtTheEndOfTheFile) {
 TEST(HandleStreams, EndsOfFilesAndPipes) {
     qortest::TempFolder folder;
     auto path = folder / "empty.bin";
-    writeText(path, "");
+    qortest::writeFile(path, "");
     Handle file;
     ASSERT_EQ(openFileHandle(path.string(), kFileAccessRead, 80, file), 0u);
     HandleInputStream fromFile;

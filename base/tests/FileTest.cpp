@@ -8,10 +8,10 @@
 #include "base/DateTime.h"
 #include "base/system/File.h"
 #include "testsupport/TestEnvironment.h"
+#include "testsupport/WideText.h"
 
 namespace {
 
-std::u16string wide(const std::filesystem::path& path) { return fromUTF8(path.string()); }
 
 void writeBytes(const std::filesystem::path& path, size_t size) {
     std::ofstream out(path, std::ios::binary);
@@ -24,7 +24,7 @@ void writeBytes(const std::filesystem::path& path, size_t size) {
 
 TEST(FileTest, OpenFlagsCreateTruncateAndRequireTheFile) {
     qortest::TempFolder folder;
-    std::u16string path = wide(folder / "data.bin");
+    std::u16string path = qortest::wide(folder / "data.bin");
     File file;
     EXPECT_EQ(file.open(path, kFileAccessRead, kFileShareRead), 2u);
     EXPECT_FALSE(file.isOpen());
@@ -60,7 +60,7 @@ TEST(FileTest, DeleteOnCloseRemovesTheFile) {
 TEST(FileTest, PositionsReadsAndTruncation) {
     qortest::TempFolder folder;
     writeBytes(folder / "data.bin", 200);
-    File file(wide(folder / "data.bin"), kFileAccessRead | kFileAccessWrite, 0);
+    File file(qortest::wide(folder / "data.bin"), kFileAccessRead | kFileAccessWrite, 0);
     ASSERT_TRUE(file.isOpen());
     EXPECT_EQ(file.seek(0, kSeekEnd), 200u);
     EXPECT_EQ(file.seek(-10, kSeekCurrent), 190u);
@@ -86,7 +86,7 @@ TEST(FileTest, PositionsReadsAndTruncation) {
 TEST(FileTest, ReadOnlyOpenRefusesWrites) {
     qortest::TempFolder folder;
     writeBytes(folder / "data.bin", 20);
-    File file(wide(folder / "data.bin"), kFileAccessRead, kFileShareRead);
+    File file(qortest::wide(folder / "data.bin"), kFileAccessRead, kFileShareRead);
     ASSERT_TRUE(file.isOpen());
     FileTransfer written = file.write("xyz", 3);
     EXPECT_EQ(written.count, 0u);
@@ -100,15 +100,15 @@ TEST(FileTest, ReadOnlyOpenRefusesWrites) {
 
 TEST(FileTest, ASecondOpenLetsTheFirstFileGo) {
     qortest::TempFolder folder;
-    std::u16string first = wide(folder / "first.bin");
-    std::u16string second = wide(folder / "second.bin");
+    std::u16string first = qortest::wide(folder / "first.bin");
+    std::u16string second = qortest::wide(folder / "second.bin");
     File file(first, kFileAccessWrite, kFileCreateOrTruncate);  // shares nothing
     ASSERT_TRUE(file.isOpen());
     File other;
     EXPECT_EQ(other.open(first, kFileAccessRead, kFileShareRead | kFileShareWrite), 32u);
 
     // A failed open keeps the file it held.
-    EXPECT_EQ(file.open(wide(folder / "missing" / "x.bin"), kFileAccessRead, 0), 3u);
+    EXPECT_EQ(file.open(qortest::wide(folder / "missing" / "x.bin"), kFileAccessRead, 0), 3u);
     EXPECT_EQ(other.open(first, kFileAccessRead, kFileShareRead | kFileShareWrite), 32u);
 
     EXPECT_EQ(file.open(second, kFileAccessWrite, kFileCreateOrTruncate), 0u);

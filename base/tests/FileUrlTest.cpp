@@ -4,10 +4,10 @@
 
 #include "base/CodePage.h"
 #include "base/system/FileUrl.h"
+#include "testsupport/WideText.h"
 
 namespace {
 
-std::string show(const std::u16string& text) { return std::string(text.begin(), text.end()); }
 
 TEST(FileUrlTest, PathToFileUrl) {
     struct Case {
@@ -32,7 +32,7 @@ TEST(FileUrlTest, PathToFileUrl) {
         {u"/a\tb", true, u"file:///a%09b"},
     };
     for (const auto& c : cases) {
-        EXPECT_EQ(pathToFileUrl(c.path, c.escape), c.url) << show(c.path);
+        EXPECT_EQ(pathToFileUrl(c.path, c.escape), c.url) << qortest::utf8(c.path);
     }
     EXPECT_EQ(pathToFileUrl(std::string("C:\\a b")), "file:///C:/a b");
     EXPECT_EQ(pathToFileUrl(std::string("/x y")), "file:///x y");
@@ -75,9 +75,9 @@ TEST(FileUrlTest, FileUrlToPath) {
     };
     for (const auto& c : cases) {
         Validified<std::u16string> path = fileUrlToPath(c.url);
-        EXPECT_EQ(path.isValid(), c.valid) << show(c.url);
+        EXPECT_EQ(path.isValid(), c.valid) << qortest::utf8(c.url);
         if (c.valid) {
-            EXPECT_EQ(*path, c.path) << show(c.url);
+            EXPECT_EQ(*path, c.path) << qortest::utf8(c.url);
         }
     }
 }
@@ -85,10 +85,10 @@ TEST(FileUrlTest, FileUrlToPath) {
 TEST(FileUrlTest, RoundTripAndLocalPaths) {
     for (const std::u16string path :
          {u"/home/a b/\u00e9\u20ac%x.stl", u"C:/Jobs/x#1.nci", u"/", u"/c:x", u"/C:/x", u"/c:"}) {
-        EXPECT_EQ(*fileUrlToPath(pathToFileUrl(path, true)), path) << show(path);
+        EXPECT_EQ(*fileUrlToPath(pathToFileUrl(path, true)), path) << qortest::utf8(path);
     }
     for (const std::u16string path : {u"/c:x", u"/C:/x", u"/c:"}) {
-        EXPECT_EQ(*fileUrlToPath(pathToFileUrl(path, false)), path) << show(path);
+        EXPECT_EQ(*fileUrlToPath(pathToFileUrl(path, false)), path) << qortest::utf8(path);
     }
     EXPECT_TRUE(isFileUrl(u"File:x"));
     EXPECT_FALSE(isFileUrl(u"file:"));

@@ -14,18 +14,13 @@
 #include "platform/os/FileOpen.h"
 #include "platform/os/HandleTable.h"
 #include "testsupport/TestEnvironment.h"
+#include "testsupport/WideText.h"
 
 namespace fs = std::filesystem;
 
 namespace {
 
-std::u16string wide(const fs::path& path) { return fromUTF8(path.native()); }
-std::string show(const std::u16string& text) { return toUTF8(text); }
 
-void writeFile(const fs::path& path, const std::string& content) {
-    std::ofstream out(path, std::ios::binary);
-    out << content;
-}
 
 std::string readFile(const fs::path& path) {
     std::ifstream in(path, std::ios::binary);
@@ -58,11 +53,11 @@ protected:
     qortest::TempFolder temp;
     fs::path root = temp / "work";
     void SetUp() override { fs::create_directory(root); }
-    std::u16string at(const std::string& name) const { return wide(root / name); }
+    std::u16string at(const std::string& name) const { return qortest::wide(root / name); }
 };
 
 TEST_F(FilesTest, ExistenceSizesAndReadOnly) {
-    writeFile(root / "a.txt", "12345");
+    qortest::writeFile(root / "a.txt", "12345");
     fs::create_directory(root / "dir");
     fs::create_symlink(root / "a.txt", root / "link");
 
@@ -117,7 +112,7 @@ TEST_F(FilesTest, ExistenceSizesAndReadOnly) {
 }
 
 TEST_F(FilesTest, Times) {
-    writeFile(root / "f", "x");
+    qortest::writeFile(root / "f", "x");
     // 2020-09-13 12:26:40 UTC.
     struct timespec times[2] = {{1600000000, 0}, {1600000000, 0}};
     ASSERT_EQ(::utimensat(AT_FDCWD, (root / "f").c_str(), times, 0), 0);
@@ -143,12 +138,12 @@ TEST_F(FilesTest, Times) {
 }
 
 TEST_F(FilesTest, DeleteAndRemove) {
-    writeFile(root / "plain", "x");
-    writeFile(root / "readonly", "x");
+    qortest::writeFile(root / "plain", "x");
+    qortest::writeFile(root / "readonly", "x");
     makeReadOnly(root / "readonly");
     fs::create_directory(root / "empty");
     fs::create_directory(root / "full");
-    writeFile(root / "full" / "f", "x");
+    qortest::writeFile(root / "full" / "f", "x");
     fs::create_directory(root / "rodir");
     ::chmod((root / "rodir").c_str(), 0555);
     fs::create_symlink(root / "readonly", root / "link");
@@ -178,7 +173,7 @@ TEST_F(FilesTest, DeleteAndRemove) {
 }
 
 TEST_F(FilesTest, CreateFolders) {
-    writeFile(root / "file", "x");
+    qortest::writeFile(root / "file", "x");
     fs::create_directory(root / "existing");
     struct Case {
         std::u16string path;
@@ -192,7 +187,7 @@ TEST_F(FilesTest, CreateFolders) {
         {u"C:\\x\\y", 3},     {u"\\\\server\\share\\new", 3},
     };
     for (const auto& c : cases) {
-        EXPECT_EQ(createFolders(c.path), c.code) << show(c.path);
+        EXPECT_EQ(createFolders(c.path), c.code) << qortest::utf8(c.path);
     }
     EXPECT_TRUE(fs::is_directory(root / "a" / "b" / "c"));
     EXPECT_TRUE(fs::is_directory(root / "a" / "b" / "d"));
@@ -200,11 +195,11 @@ TEST_F(FilesTest, CreateFolders) {
 }
 
 TEST_F(FilesTest, CopyFile) {
-    writeFile(root / "source", "content");
+    qortest::writeFile(root / "source", "content");
     ::chmod((root / "source").c_str(), 0640);
     fs::last_write_time(root / "source", fs::file_time_type(std::chrono::seconds(1600000000)));
-    writeFile(root / "existing", "old");
-    writeFile(root / "readonly", "old");
+    qortest::writeFile(root / "existing", "old");
+    qortest::writeFile(root / "readonly", "old");
     makeReadOnly(root / "readonly");
     fs::create_directory(root / "dir");
 
@@ -246,13 +241,13 @@ TEST_F(FilesTest, CopyFile) {
 
 TEST_F(FilesTest, MoveFile) {
     for (const char* name : {"a", "b", "c", "d", "existing"}) {
-        writeFile(root / name, name);
+        qortest::writeFile(root / name, name);
     }
-    writeFile(root / "readonly", "ro");
+    qortest::writeFile(root / "readonly", "ro");
     makeReadOnly(root / "readonly");
     fs::create_directory(root / "dir");
     fs::create_directory(root / "dir2");
-    writeFile(root / "dir2" / "inside", "i");
+    qortest::writeFile(root / "dir2" / "inside", "i");
 
     struct Case {
         std::string source, target;
@@ -280,17 +275,17 @@ TEST_F(FilesTest, DeleteFolderTreeKeepsReadOnlyFilesAndNeverLeavesTheTree) {
     fs::create_directories(tree / "bin" / "obj");
     fs::create_directories(tree / "keep" / "deep");
     fs::create_directory(root / "outside");
-    writeFile(tree / "Makefile", "all:");
-    writeFile(tree / "bin" / "tool", "x");
-    writeFile(tree / "bin" / "obj" / "a.o", "x");
-    writeFile(tree / "keep" / "other", "x");
-    writeFile(tree / "keep" / "deep" / "locked.txt", "x");
+    qortest::writeFile(tree / "Makefile", "all:");
+    qortest::writeFile(tree / "bin" / "tool", "x");
+    qortest::writeFile(tree / "bin" / "obj" / "a.o", "x");
+    qortest::writeFile(tree / "keep" / "other", "x");
+    qortest::writeFile(tree / "keep" / "deep" / "locked.txt", "x");
     makeReadOnly(tree / "keep" / "deep" / "locked.txt");
-    writeFile(root / "outside" / "precious", "x");
+    qortest::writeFile(root / "outside" / "precious", "x");
     fs::create_directory_symlink(root / "outside", tree / "link-to-outside");
     fs::create_symlink(root / "outside" / "precious", tree / "file-link");
 
-    deleteFolderTree(wide(tree));
+    deleteFolderTree(qortest::wide(tree));
 
     EXPECT_FALSE(fs::exists(tree / "Makefile"));
     EXPECT_FALSE(fs::exists(tree / "bin"));
@@ -315,7 +310,7 @@ TEST_F(FilesTest, DeleteFolderTreeKeepsReadOnlyFilesAndNeverLeavesTheTree) {
 
 TEST_F(FilesTest, Listings) {
     for (const char* name : {"a.xml", "B.XML", "c.txt", "noext", "ab.xml.bak"}) {
-        writeFile(root / name, "x");
+        qortest::writeFile(root / name, "x");
     }
     fs::create_directory(root / "sub.xml");
     fs::create_directory_symlink(root / "sub.xml", root / "dirlink");
@@ -330,7 +325,7 @@ TEST_F(FilesTest, Listings) {
     EXPECT_EQ(sorted(listFiles(at("?.*"))), (Names{u"B.XML", u"a.xml", u"c.txt"}));
     EXPECT_EQ(sorted(listFiles(at("NOEXT"))), (Names{u"noext"}));
     EXPECT_TRUE(listFiles(at("missing/*")).empty());
-    EXPECT_TRUE(listFiles(wide(root) + u"/").empty());
+    EXPECT_TRUE(listFiles(qortest::wide(root) + u"/").empty());
 
     const std::tuple<std::u16string, std::u16string, bool> wildcards[] = {
         {u"abc", u"a*c", true},   {u"abc", u"a?c", true},        {u"ac", u"a?c", false},
@@ -339,29 +334,29 @@ TEST_F(FilesTest, Listings) {
         {u"abd", u"abc", false},  {u"\u00c4", u"\u00e4", false},
     };
     for (const auto& [name, pattern, expected] : wildcards) {
-        EXPECT_EQ(matchesWildcard(name, pattern), expected) << show(name) << " ~ " << show(pattern);
+        EXPECT_EQ(matchesWildcard(name, pattern), expected) << qortest::utf8(name) << " ~ " << qortest::utf8(pattern);
     }
 }
 
 TEST_F(FilesTest, IdentityAndFullPaths) {
-    writeFile(root / "f", "x");
-    writeFile(root / "copy", "x");
+    qortest::writeFile(root / "f", "x");
+    qortest::writeFile(root / "copy", "x");
     fs::create_symlink(root / "f", root / "link");
     EXPECT_TRUE(isSameFile(at("f"), at("link")));
-    EXPECT_TRUE(isSameFile(at("f"), wide(root) + u"/../work/./f"));
+    EXPECT_TRUE(isSameFile(at("f"), qortest::wide(root) + u"/../work/./f"));
     EXPECT_FALSE(isSameFile(at("f"), at("copy")));
     EXPECT_FALSE(isSameFile(at("f"), at("missing")));
-    EXPECT_TRUE(isSameFile(wide(root), at(".")));
+    EXPECT_TRUE(isSameFile(qortest::wide(root), at(".")));
     // The real path resolves links and dots; a path naming nothing stays as given.
-    const std::u16string real = wide(fs::canonical(root / "f"));
+    const std::u16string real = qortest::wide(fs::canonical(root / "f"));
     EXPECT_EQ(getRealPath(at("link")), real);
     EXPECT_EQ(getRealPath(at("./sub/../f")), at("./sub/../f"));
-    EXPECT_EQ(getRealPath(wide(root) + u"/../work/./f"), real);
+    EXPECT_EQ(getRealPath(qortest::wide(root) + u"/../work/./f"), real);
     EXPECT_EQ(getRealPath(at("missing")), at("missing"));
     EXPECT_EQ(getRealPath(u""), u"");
 
     std::u16string current = getCurrentFolder();
-    EXPECT_EQ(current, wide(fs::current_path()));
+    EXPECT_EQ(current, qortest::wide(fs::current_path()));
     struct Case {
         std::u16string path, full;
     };
@@ -375,7 +370,7 @@ TEST_F(FilesTest, IdentityAndFullPaths) {
         {u"", u""},
     };
     for (const auto& c : cases) {
-        EXPECT_EQ(getFullPath(c.path), c.full) << show(c.path);
+        EXPECT_EQ(getFullPath(c.path), c.full) << qortest::utf8(c.path);
     }
     EXPECT_EQ(getFullPath(std::string("/a/../b")), "/b");
     EXPECT_EQ(getLongPath(u"/no/such/path"), u"/no/such/path");
@@ -384,21 +379,21 @@ TEST_F(FilesTest, IdentityAndFullPaths) {
 }
 
 TEST_F(FilesTest, TemporaryAndUniqueNames) {
-    std::u16string folder = wide(root);
+    std::u16string folder = qortest::wide(root);
     std::u16string name = makeTemporaryName(folder, u"job");
     ASSERT_FALSE(name.empty());
-    EXPECT_TRUE(isScratchName(name, folder, "job-", 4, ".tmp")) << show(name);
+    EXPECT_TRUE(isScratchName(name, folder, "job-", 4, ".tmp")) << qortest::utf8(name);
     std::u16string bare = makeTemporaryName(folder, u"");
-    EXPECT_TRUE(isScratchName(bare, folder, "", 4, ".tmp")) << show(bare);
+    EXPECT_TRUE(isScratchName(bare, folder, "", 4, ".tmp")) << qortest::utf8(bare);
     std::u16string unique = makeUniqueName(folder);
-    EXPECT_TRUE(isScratchName(unique, folder, "", 16, "")) << show(unique);
+    EXPECT_TRUE(isScratchName(unique, folder, "", 16, "")) << qortest::utf8(unique);
     // The names are free and nothing is made: the caller creates the file.
     EXPECT_TRUE(fs::is_empty(root));
     EXPECT_NE(getFileSystemTime(makeUniqueName(folder)).getValue(), 0);
     EXPECT_TRUE(fs::is_empty(root));
 
     // A name that is in use is passed over.
-    writeFile(fs::path(toUTF8(unique)), "x");
+    qortest::writeFile(fs::path(toUTF8(unique)), "x");
     EXPECT_NE(makeUniqueName(folder), unique);
 
     EXPECT_TRUE(makeTemporaryName(at("missing"), u"job").empty());
@@ -413,7 +408,7 @@ protected:
 
 TEST_F(TempFolderTest, IsPrivate) {
     std::u16string folder = getTempFolder();
-    EXPECT_EQ(folder, wide(expected) + u"/");
+    EXPECT_EQ(folder, qortest::wide(expected) + u"/");
     struct stat info {};
     ASSERT_EQ(::lstat(expected.c_str(), &info), 0);
     EXPECT_TRUE(S_ISDIR(info.st_mode));
@@ -438,7 +433,7 @@ TEST_F(TempFolderTest, RefusesALinkOrAFile) {
     fs::create_directory_symlink(temp / "elsewhere", expected);
     EXPECT_EQ(getTempFolder(), u"");
     fs::remove(expected);
-    writeFile(expected, "x");
+    qortest::writeFile(expected, "x");
     EXPECT_EQ(getTempFolder(), u"");
 }
 

@@ -23,17 +23,13 @@
 #include "base/xml/XMLException.h"
 #include "platform/os/ComApartment.h"
 #include "testsupport/TestEnvironment.h"
+#include "testsupport/WideText.h"
 
 namespace {
 
 std::u16string dataFile(const char* name) { return fromUTF8(std::string(QOR_TEST_DATA) + "/" + name); }
 
-std::u16string wide(const std::filesystem::path& path) { return fromUTF8(path.string()); }
 
-void writeFile(const std::filesystem::path& path, const std::string& content) {
-    std::ofstream out(path, std::ios::binary);
-    out << content;
-}
 
 std::string readFile(const std::filesystem::path& path) {
     std::ifstream in(path, std::ios::binary);
@@ -169,8 +165,8 @@ TEST_F(LocaleFile, ReadsOfOddContent) {
     };
     for (const Case& c : cases) {
         const auto path = temp / "odd.xml";
-        writeFile(path, locale2008(c.body));
-        Locale* locale = loadLocale(wide(path));
+        qortest::writeFile(path, locale2008(c.body));
+        Locale* locale = loadLocale(qortest::wide(path));
         ASSERT_NE(locale, nullptr) << c.name;
         EXPECT_EQ(Locale::getDescription(locale), fromUTF8(c.description)) << c.name;
         EXPECT_EQ(locale->getMessageText(id("Abort")), c.abort) << c.name;
@@ -182,14 +178,14 @@ TEST_F(LocaleFile, ReadsOfOddContent) {
 TEST_F(LocaleFile, MessageNamesAreReadAsTheDocumentMeansThem) {
     qortest::TempFolder temp;
     const auto path = temp / "names.xml";
-    writeFile(path, locale2008("<description>Namen</description>"
+    qortest::writeFile(path, locale2008("<description>Namen</description>"
                                "<message name=\"Save &amp; close\">Sichern</message>"
                                "<message name=\"&#65;&#x62;ort &lt;now&gt;\">Jetzt</message>"
                                "<message name=\"Gr\xC3\xB6\xC3\x9F"
                                "e\">Weg</message>"
                                "<message name=\"Gr&#246;&#xDF;e\">Weg</message>"
                                "<message name=\"Retry\">Wiederholen</message>"));
-    Locale* locale = loadLocale(wide(path));
+    Locale* locale = loadLocale(qortest::wide(path));
     ASSERT_NE(locale, nullptr);
     EXPECT_EQ(locale->getMessageText(id("Save & close")), u"Sichern");
     EXPECT_EQ(locale->getMessageText(id("Abort <now>")), u"Jetzt");
@@ -216,8 +212,8 @@ TEST_F(LocaleFile, ElementsOfOtherNamespacesChangeNothing) {
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
         const auto path = temp / "foreign.xml";
-        writeFile(path, locale2008("<description>Deutsch</description>" + c.body));
-        Locale* locale = loadLocale(wide(path));
+        qortest::writeFile(path, locale2008("<description>Deutsch</description>" + c.body));
+        Locale* locale = loadLocale(qortest::wide(path));
         ASSERT_NE(locale, nullptr);
         EXPECT_EQ(Locale::getDescription(locale), u"Deutsch");
         EXPECT_EQ(locale->getMessageText(id("Abort")), u"Abbrechen");
@@ -240,9 +236,9 @@ TEST_F(LocaleFile, UnreadableFilesThrowParseExceptions) {
     };
     for (const Case& c : cases) {
         const auto path = temp / "bad.xml";
-        writeFile(path, c.content);
+        qortest::writeFile(path, c.content);
         try {
-            loadLocale(wide(path));
+            loadLocale(qortest::wide(path));
             ADD_FAILURE() << c.name << ": no exception";
         } catch (const DOM::SAXParseException& e) {
             EXPECT_LT(e.errorCode, 0) << c.name;
@@ -256,7 +252,7 @@ TEST_F(LocaleFile, UnreadableFilesThrowParseExceptions) {
             EXPECT_TRUE(e.url.empty()) << c.name;
         }
     }
-    EXPECT_THROW(loadLocale(wide(temp / "missing.xml")), DOM::SAXParseException);
+    EXPECT_THROW(loadLocale(qortest::wide(temp / "missing.xml")), DOM::SAXParseException);
     // Nothing of the failed reads reached the table.
     EXPECT_EQ(getLocaleNames(), std::vector<std::u16string>{u"Built-in"});
 }
@@ -266,10 +262,10 @@ TEST_F(LocaleFile, UnreadableFilesThrowParseExceptions) {
 TEST_F(LocaleFile, MismatchedTranslationsFormatSafely) {
     qortest::TempFolder temp;
     const auto path = temp / "mismatch.xml";
-    writeFile(path, locale2008("<description>Odd</description>"
+    qortest::writeFile(path, locale2008("<description>Odd</description>"
                                "<message name=\"%1 of %2\">%9 %% % %</message>"
                                "<message name=\"Depth %.1f mm\">Tiefe %s %d %n mm</message>"));
-    Locale* locale = loadLocale(wide(path));
+    Locale* locale = loadLocale(qortest::wide(path));
     ASSERT_NE(locale, nullptr);
     setCurrentLocale(locale);
     const std::u16string numbered = getMessageText(findMessageId(std::string_view("%1 of %2")));
@@ -299,7 +295,7 @@ TEST_F(LocaleFile, SaveThenLoadRestoresEverything) {
         }
     }
     const auto path = temp / "fr.xml";
-    ASSERT_TRUE(saveLocale(locale, wide(path), 0));
+    ASSERT_TRUE(saveLocale(locale, qortest::wide(path), 0));
 
     const std::string written = readFile(path);
     EXPECT_EQ(written.substr(0, 3), "\xEF\xBB\xBF");
@@ -325,7 +321,7 @@ TEST_F(LocaleFile, SaveThenLoadRestoresEverything) {
     setCurrentLocale(native);
     registerFileMessage("Shifts every id");
     registerProgramTexts();
-    Locale* loaded = loadLocale(wide(path));
+    Locale* loaded = loadLocale(qortest::wide(path));
     ASSERT_NE(loaded, nullptr);
     EXPECT_EQ(Locale::getDescription(loaded), u"Français <test> & \"quotes\"");
     EXPECT_EQ(Locale::getCountry(loaded), u"fr");
@@ -343,17 +339,17 @@ TEST_F(LocaleFile, SaveThenLoadRestoresEverything) {
 TEST_F(LocaleFile, FileTextsAreWrittenOnlyWhenAskedFor) {
     qortest::TempFolder temp;
     const auto path = temp / "de.xml";
-    writeFile(path, locale2008("<description>de</description>"
+    qortest::writeFile(path, locale2008("<description>de</description>"
                                "<message name=\"Abort\">Abbrechen</message>"
                                "<message name=\"Gone from the program\">Weg</message>"));
-    Locale* locale = loadLocale(wide(path));
+    Locale* locale = loadLocale(qortest::wide(path));
     ASSERT_NE(locale, nullptr);
     const uint32_t gone = findMessageId(std::string_view("Gone from the program"));
     EXPECT_EQ(getMessageFlags(gone), MESSAGE_FROM_FILE);
 
     for (int32_t flags : {0, 1, 2, 3}) {
         const auto out = temp / ("out" + std::to_string(flags) + ".xml");
-        ASSERT_TRUE(saveLocale(locale, wide(out), flags));
+        ASSERT_TRUE(saveLocale(locale, qortest::wide(out), flags));
         const std::string written = readFile(out);
         const bool fileTexts = (flags & LOCALE_WRITE_FILE_TEXTS) != 0;
         EXPECT_EQ(written.find("<message name=\"Gone from the program\">Weg</message>") != std::string::npos,
@@ -372,11 +368,11 @@ TEST_F(LocaleFile, NamedPropertiesBecomeComments) {
     setProperty(kFormalNameProperty, u"qor");
     setProperty(kVersionProperty, u"1.2");
     const auto path = temp / "props.xml";
-    const bool saved = saveLocale(native, wide(path), 0);
+    const bool saved = saveLocale(native, qortest::wide(path), 0);
     setProperty(kVendorUrlProperty, u"");
     setProperty(kVersionProperty, u"");
     const auto half = temp / "half.xml";
-    const bool savedHalf = saveLocale(native, wide(half), 0);
+    const bool savedHalf = saveLocale(native, qortest::wide(half), 0);
     setProperty(kFormalNameProperty, u"");
     ASSERT_TRUE(saved);
     ASSERT_TRUE(savedHalf);
@@ -403,14 +399,14 @@ TEST_F(LocaleFile, EditorSavesAlwaysReload) {
     setProperty(kFormalNameProperty, u"qor -- beta-");
     setProperty(kVersionProperty, u"1.2-");
     const auto path = temp / "saved.xml";
-    const bool saved = saveLocale(locale, wide(path), 0);
+    const bool saved = saveLocale(locale, qortest::wide(path), 0);
     setProperty(kFormalNameProperty, u"");
     setProperty(kVersionProperty, u"");
     ASSERT_TRUE(saved);
     destroyLocales();
     startUp();
     Locale* reloaded = nullptr;
-    ASSERT_NO_THROW(reloaded = loadLocale(wide(path)));
+    ASSERT_NO_THROW(reloaded = loadLocale(qortest::wide(path)));
     ASSERT_NE(reloaded, nullptr);
     EXPECT_EQ(Locale::getDescription(reloaded), u"Deutsch -- Test-");
     EXPECT_EQ(Locale::getMeta(reloaded), u"Meta text");
@@ -419,9 +415,9 @@ TEST_F(LocaleFile, EditorSavesAlwaysReload) {
 
 TEST_F(LocaleFile, WriteFailuresAnswerFalse) {
     qortest::TempFolder temp;
-    EXPECT_FALSE(saveLocale(nullptr, wide(temp / "null.xml"), 0));
-    EXPECT_FALSE(saveLocale(native, wide(temp / "no-such-folder" / "x.xml"), 0));
-    EXPECT_FALSE(saveLocale(native, wide(temp.path()), 0)) << "a folder is no file";
+    EXPECT_FALSE(saveLocale(nullptr, qortest::wide(temp / "null.xml"), 0));
+    EXPECT_FALSE(saveLocale(native, qortest::wide(temp / "no-such-folder" / "x.xml"), 0));
+    EXPECT_FALSE(saveLocale(native, qortest::wide(temp.path()), 0)) << "a folder is no file";
     ComInitializer com;
     EXPECT_TRUE(createLocaleDocument(nullptr, 0).isEmpty());
 }
@@ -474,7 +470,7 @@ TEST_F(LocaleFile, FolderIsReadInFileNameOrder) {
     const auto folder = temp / "locales";
     std::filesystem::create_directories(folder / "d.xml");
     const auto file = [&](const char* name, const char* abort) {
-        writeFile(folder / name,
+        qortest::writeFile(folder / name,
                   locale2008(std::string("<description>Same</description><message name=\"Abort\">") + abort +
                              "</message>"));
     };
@@ -483,13 +479,13 @@ TEST_F(LocaleFile, FolderIsReadInFileNameOrder) {
     file("a.xml", "from a");
     file("C.XML", "upper case is no locale file");
     file("e.xml.bak", "no locale file");
-    writeFile(folder / "c.xml", "<broken");
-    const std::vector<Locale*> loaded = loadLocaleFolder(wide(folder));
+    qortest::writeFile(folder / "c.xml", "<broken");
+    const std::vector<Locale*> loaded = loadLocaleFolder(qortest::wide(folder));
     ASSERT_EQ(loaded.size(), 2u);
     EXPECT_EQ(loaded[0], loaded[1]);
-    EXPECT_EQ(loaded[0]->getSource(), wide(folder / "b.xml"));
+    EXPECT_EQ(loaded[0]->getSource(), qortest::wide(folder / "b.xml"));
     EXPECT_EQ(loaded[0]->getMessageText(id("Abort")), u"from b");
-    EXPECT_TRUE(loadLocaleFolder(wide(temp / "missing")).empty());
+    EXPECT_TRUE(loadLocaleFolder(qortest::wide(temp / "missing")).empty());
 }
 
 }  // namespace

@@ -2,6 +2,7 @@
 
 #include "base/NativePath.h"
 #include "base/system/Path.h"
+#include "testsupport/WideText.h"
 
 namespace {
 
@@ -10,7 +11,6 @@ struct TextCase {
     std::u16string expected;
 };
 
-std::string show(const std::u16string& text) { return std::string(text.begin(), text.end()); }
 
 TEST(PathTest, NormalizePath) {
     const TextCase cases[] = {
@@ -33,7 +33,7 @@ TEST(PathTest, NormalizePath) {
         {u"Mixed/CASE\\kept", u"Mixed/CASE/kept"},
     };
     for (const auto& c : cases) {
-        EXPECT_EQ(normalizePath(c.input), c.expected) << show(c.input);
+        EXPECT_EQ(normalizePath(c.input), c.expected) << qortest::utf8(c.input);
         std::string narrow(c.input.begin(), c.input.end());
         EXPECT_EQ(normalizePath(narrow), std::string(c.expected.begin(), c.expected.end())) << narrow;
     }
@@ -46,8 +46,8 @@ TEST(PathTest, AbsoluteAndNetworkTexts) {
         {u"a/b", false}, {u"", false},   {u"1:/x", false},
     };
     for (const auto& [path, expected] : absolute) {
-        EXPECT_EQ(isAbsolutePath(path), expected) << show(path);
-        EXPECT_EQ(isAbsolutePath(std::string(path.begin(), path.end())), expected) << show(path);
+        EXPECT_EQ(isAbsolutePath(path), expected) << qortest::utf8(path);
+        EXPECT_EQ(isAbsolutePath(std::string(path.begin(), path.end())), expected) << qortest::utf8(path);
     }
     EXPECT_TRUE(isUNCPath(u"\\\\srv"));
     EXPECT_FALSE(isUNCPath(u"\\\\"));
@@ -61,9 +61,9 @@ TEST(PathTest, DriveAtAPosition) {
         {u"@:", 0, false}, {u"C", 0, false},  {u"/c:", 3, false}, {u"c:", 9, false},
     };
     for (const auto& [text, pos, expected] : cases) {
-        EXPECT_EQ(hasDrive(text, pos), expected) << show(text) << " at " << pos;
+        EXPECT_EQ(hasDrive(text, pos), expected) << qortest::utf8(text) << " at " << pos;
         EXPECT_EQ(hasDrive(std::string(text.begin(), text.end()), pos), expected)
-            << show(text) << " at " << pos;
+            << qortest::utf8(text) << " at " << pos;
     }
 }
 
@@ -85,8 +85,8 @@ TEST(PathTest, SplitAndJoinRoundTrip) {
         {u"P:x/y", {u"P:x", u"y"}},
     };
     for (const auto& c : cases) {
-        EXPECT_EQ(splitPath(c.path), c.components) << show(c.path);
-        EXPECT_EQ(joinPath(splitPath(c.path)), c.path) << show(c.path);
+        EXPECT_EQ(splitPath(c.path), c.components) << qortest::utf8(c.path);
+        EXPECT_EQ(joinPath(splitPath(c.path)), c.path) << qortest::utf8(c.path);
     }
 }
 
@@ -113,7 +113,7 @@ TEST(PathTest, CombinePath) {
         {u"P:x", u"y", u"P:x/y"},
     };
     for (const auto& c : cases) {
-        EXPECT_EQ(combinePath(c.first, c.second), c.expected) << show(c.first) << " + " << show(c.second);
+        EXPECT_EQ(combinePath(c.first, c.second), c.expected) << qortest::utf8(c.first) << " + " << qortest::utf8(c.second);
         EXPECT_EQ(combinePath(std::string(c.first.begin(), c.first.end()),
                               std::string(c.second.begin(), c.second.end())),
                   std::string(c.expected.begin(), c.expected.end()));
@@ -151,7 +151,7 @@ TEST(PathTest, MakeRelativePath) {
     };
     for (const auto& c : cases) {
         EXPECT_EQ(makeRelativePath(c.target, c.base, c.onlyBelow), c.expected)
-            << show(c.target) << " against " << show(c.base);
+            << qortest::utf8(c.target) << " against " << qortest::utf8(c.base);
     }
 }
 
@@ -174,8 +174,8 @@ TEST(PathTest, FolderAndFileNameParts) {
         {u"10:30.txt", u".", u"10:30.txt"},
     };
     for (const auto& c : cases) {
-        EXPECT_EQ(getFolder(c.path), c.folder) << show(c.path);
-        EXPECT_EQ(getFilename(c.path), c.filename) << show(c.path);
+        EXPECT_EQ(getFolder(c.path), c.folder) << qortest::utf8(c.path);
+        EXPECT_EQ(getFilename(c.path), c.filename) << qortest::utf8(c.path);
         std::string narrow(c.path.begin(), c.path.end());
         EXPECT_EQ(getFolder(narrow), std::string(c.folder.begin(), c.folder.end())) << narrow;
         EXPECT_EQ(getFilename(narrow), std::string(c.filename.begin(), c.filename.end())) << narrow;
@@ -223,7 +223,7 @@ TEST(PathTest, ValidPathsAndNames) {
         {u"a\tb", false},     {u"nul", false},    {u"a.b", true},     {u".profile", true},
     };
     for (const auto& [name, expected] : names) {
-        EXPECT_EQ(isValidFileName(name.c_str()), expected) << show(name);
+        EXPECT_EQ(isValidFileName(name.c_str()), expected) << qortest::utf8(name);
     }
     EXPECT_TRUE(isValidFileName(std::u16string(260, u'x').c_str()));
     EXPECT_FALSE(isValidFileName(std::u16string(261, u'x').c_str()));

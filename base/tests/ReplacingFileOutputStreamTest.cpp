@@ -11,16 +11,13 @@
 #include "base/ReplacingFileOutputStream.h"
 #include "base/system/File.h"
 #include "testsupport/TestEnvironment.h"
+#include "testsupport/WideText.h"
 
 namespace fs = std::filesystem;
 
 namespace {
 
-std::u16string wide(const fs::path& path) { return fromUTF8(path.string()); }
 
-void writeText(const fs::path& path, const std::string& text) {
-    std::ofstream(path, std::ios::binary) << text;
-}
 
 void writeAll(OutputStream& out, const std::string& text) {
     for (size_t done = 0; done < text.size();) {
@@ -36,7 +33,7 @@ struct ReplacingFileOutputStreamTest : ::testing::Test {
 
     void SetUp() override {
         fs::create_directory(folder);
-        writeText(target, "old content");
+        qortest::writeFile(target, "old content");
     }
     // The names in the folder: only the target when nothing was left beside it.
     std::vector<std::string> names() const {
@@ -57,7 +54,7 @@ TEST_F(ReplacingFileOutputStreamTest, CommitReplacesTheFileAndLeavesNothingBesid
         if (!existing) {
             fs::remove(target);
         }
-        ReplacingFileOutputStream out(wide(target));
+        ReplacingFileOutputStream out(qortest::wide(target));
         writeAll(out, "new");
         EXPECT_EQ(qortest::readFile(target), existing ? "old content" : "");  // untouched until the commit
         out.commit();
@@ -69,7 +66,7 @@ TEST_F(ReplacingFileOutputStreamTest, CommitReplacesTheFileAndLeavesNothingBesid
 // Writing in place used to destroy the old file before a full disk refused the new one.
 TEST_F(ReplacingFileOutputStreamTest, AFailureOrNoCommitLeavesTheOldFileWhole) {
     {
-        ReplacingFileOutputStream out(wide(target));
+        ReplacingFileOutputStream out(qortest::wide(target));
         writeAll(out, "half");
     }
     EXPECT_EQ(qortest::readFile(target), "old content");
@@ -78,7 +75,7 @@ TEST_F(ReplacingFileOutputStreamTest, AFailureOrNoCommitLeavesTheOldFileWhole) {
     const int outcome = qortest::runOnFullDisk(
         [&] {
             try {
-                ReplacingFileOutputStream out(wide(target));
+                ReplacingFileOutputStream out(qortest::wide(target));
                 writeAll(out, std::string(4096, 'x'));
                 out.commit();
             } catch (const IOException&) {
@@ -94,24 +91,24 @@ TEST_F(ReplacingFileOutputStreamTest, AFailureOrNoCommitLeavesTheOldFileWhole) {
 
 TEST_F(ReplacingFileOutputStreamTest, RefusesWhatAnOpenForWritingRefuses) {
     fs::permissions(target, fs::perms::owner_read);
-    EXPECT_THROW(ReplacingFileOutputStream(wide(target)), IOException);
+    EXPECT_THROW(ReplacingFileOutputStream(qortest::wide(target)), IOException);
     EXPECT_EQ(qortest::readFile(target), "old content");
     fs::permissions(target, fs::perms::owner_read | fs::perms::owner_write);
 
     File holder;
-    ASSERT_EQ(holder.open(wide(target), kFileAccessRead, 0), 0u);  // shares nothing
-    EXPECT_THROW(ReplacingFileOutputStream(wide(target)), IOException);
+    ASSERT_EQ(holder.open(qortest::wide(target), kFileAccessRead, 0), 0u);  // shares nothing
+    EXPECT_THROW(ReplacingFileOutputStream(qortest::wide(target)), IOException);
     holder.close();
 
     fs::create_directory(folder / "folder");
-    EXPECT_THROW(ReplacingFileOutputStream(wide(folder / "folder")), IOException);
-    EXPECT_THROW(ReplacingFileOutputStream(wide(folder / "no" / "such.txt")), IOException);
+    EXPECT_THROW(ReplacingFileOutputStream(qortest::wide(folder / "folder")), IOException);
+    EXPECT_THROW(ReplacingFileOutputStream(qortest::wide(folder / "no" / "such.txt")), IOException);
     EXPECT_EQ(qortest::readFile(target), "old content");
 }
 
 TEST_F(ReplacingFileOutputStreamTest, ThroughALinkTheFileItLeadsToIsReplaced) {
     fs::create_symlink(target, folder / "link.txt");
-    ReplacingFileOutputStream out(wide(folder / "link.txt"));
+    ReplacingFileOutputStream out(qortest::wide(folder / "link.txt"));
     writeAll(out, "new");
     out.commit();
     EXPECT_TRUE(fs::is_symlink(folder / "link.txt"));

@@ -8,17 +8,17 @@
 #include "base/system/Volume.h"
 #include "platform/os/Mounts.h"
 #include "testsupport/TestEnvironment.h"
+#include "testsupport/WideText.h"
 
 namespace {
 
-std::u16string wide(const std::filesystem::path& path) { return fromUTF8(path.native()); }
 
 TEST(VolumeTest, Roots) {
     qortest::TempFolder temp;
-    std::u16string tempRoot = getVolumeRoot(wide(temp.path()));
+    std::u16string tempRoot = getVolumeRoot(qortest::wide(temp.path()));
     ASSERT_FALSE(tempRoot.empty());
     EXPECT_EQ(tempRoot.back(), u'/');
-    EXPECT_EQ(getVolumeRoot(wide(temp / "not" / "there")), tempRoot);
+    EXPECT_EQ(getVolumeRoot(qortest::wide(temp / "not" / "there")), tempRoot);
 
     const std::pair<std::u16string, std::u16string> cases[] = {
         {u"", u""},
@@ -38,14 +38,14 @@ TEST(VolumeTest, Roots) {
 TEST(VolumeTest, SpaceSerialAndFileSystem) {
     qortest::TempFolder temp;
     std::filesystem::create_directory(temp / "sub");
-    std::u16string folder = wide(temp.path());
+    std::u16string folder = qortest::wide(temp.path());
     uint64_t total = getTotalDiskSpace(folder);
     EXPECT_GT(total, 0u);
     EXPECT_LE(getFreeDiskSpace(folder), total);
-    EXPECT_EQ(getTotalDiskSpace(wide(temp / "missing")), 0u);
+    EXPECT_EQ(getTotalDiskSpace(qortest::wide(temp / "missing")), 0u);
     EXPECT_EQ(getFreeDiskSpace(u"C:\\"), 0u);
 
-    EXPECT_EQ(getVolumeSerialNumber(folder), getVolumeSerialNumber(wide(temp / "sub")));
+    EXPECT_EQ(getVolumeSerialNumber(folder), getVolumeSerialNumber(qortest::wide(temp / "sub")));
     EXPECT_EQ(getVolumeSerialNumber(u"\\\\srv\\share"), 0u);
     EXPECT_FALSE(getFileSystemName(folder).empty());
     EXPECT_EQ(getFileSystemName(u"/proc"), u"proc");

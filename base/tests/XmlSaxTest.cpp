@@ -21,10 +21,6 @@ namespace {
 
 std::string narrow(const std::u16string& text) { return toUTF8(text); }
 
-void writeFile(const std::filesystem::path& path, const std::string& content) {
-    std::ofstream out(path, std::ios::binary);
-    out << content;
-}
 
 // Records every event as one line of text.
 class Recorder : public SAXContentHandler {
@@ -199,7 +195,7 @@ TEST(SAXReader, TextDeclaringAnotherEncodingIsReadAsWhatItHolds) {
 TEST(SAXReader, ParseErrorReportsLineColumnReasonAndURL) {
     qortest::TempFolder folder;
     const auto path = folder / "broken.xml";
-    writeFile(path, "<a>\n  <b>\n  </c>\n</a>\n");
+    qortest::writeFile(path, "<a>\n  <b>\n  </c>\n</a>\n");
     SAXReader reader;
     ASSERT_TRUE(reader.create());
     Recorder recorder;
@@ -223,7 +219,7 @@ TEST(SAXReader, ParseErrorReportsLineColumnReasonAndURL) {
 TEST(SAXReader, HandlerAnsweringFalseStopsTheRead) {
     qortest::TempFolder folder;
     const auto path = folder / "doc.xml";
-    writeFile(path, "<root><a/><b/></root>");
+    qortest::writeFile(path, "<root><a/><b/></root>");
     SAXReader reader;
     ASSERT_TRUE(reader.create());
     Recorder recorder;
@@ -316,7 +312,7 @@ TEST(SAXReader, MemoryAndFileReadEveryDocumentAlike) {
         const std::string cut = valid.substr(0, valid.size() * 2 / 3);
         const std::string* const documents[] = {&valid, &mismatched, &cut};
         for (const std::string* document : documents) {
-            writeFile(path, *document);
+            qortest::writeFile(path, *document);
             ParseOutcome fromFile =
                 parseRecording([&](SAXReader& r) { return r.parseURL(fromUTF8(path.string())); });
             ParseOutcome fromMemory = parseRecording(
@@ -337,7 +333,7 @@ TEST(SAXReader, MissingFileAndRefusedSchemes) {
     ASSERT_TRUE(reader.create());
     Recorder recorder;
     reader.setContentHandler(recorder);
-    writeFile(folder / "doc.xml", "<a>x</a>");
+    qortest::writeFile(folder / "doc.xml", "<a>x</a>");
     std::string network = "\\" + (folder / "doc.xml").string();  // "\\tmp\...": a share, not the local file
     for (char& c : network) {
         c = c == '/' ? '\\' : c;
@@ -368,7 +364,7 @@ TEST(SAXReader, MissingFileAndRefusedSchemes) {
 TEST(SAXReader, FileURLsAreRead) {
     qortest::TempFolder folder;
     const auto path = folder / "a b.xml";
-    writeFile(path, "<a>x</a>");
+    qortest::writeFile(path, "<a>x</a>");
     SAXReader reader;
     ASSERT_TRUE(reader.create());
     Recorder recorder;
@@ -380,8 +376,8 @@ TEST(SAXReader, FileURLsAreRead) {
 
 TEST(SAXReader, ExternalEntitiesAndDTDsAreNeverRead) {
     qortest::TempFolder folder;
-    writeFile(folder / "secret.txt", "SECRET");
-    writeFile(folder / "evil.dtd", "<!ENTITY leak 'DTDLEAK'>");
+    qortest::writeFile(folder / "secret.txt", "SECRET");
+    qortest::writeFile(folder / "evil.dtd", "<!ENTITY leak 'DTDLEAK'>");
     const std::string secret = (folder / "secret.txt").string();
     const std::string dtd = (folder / "evil.dtd").string();
     const std::vector<std::string> documents = {
@@ -395,7 +391,7 @@ TEST(SAXReader, ExternalEntitiesAndDTDsAreNeverRead) {
     int index = 0;
     for (const std::string& document : documents) {
         const auto path = folder / ("doc" + std::to_string(index++) + ".xml");
-        writeFile(path, document);
+        qortest::writeFile(path, document);
         SAXReader reader;
         ASSERT_TRUE(reader.create());
         Recorder recorder;
@@ -442,7 +438,7 @@ TEST(SAXReader, AnEntityBombIsRefusedWhileItIsParsed) {
         SCOPED_TRACE(inAttribute ? "in an attribute" : "in the text");
         const std::string document = xmltest::entityBomb("r", inAttribute);
         const auto path = folder / "bomb.xml";
-        writeFile(path, document);
+        qortest::writeFile(path, document);
         const int outcome = qortest::runInChild(
             [&] {
                 ParseOutcome fromFile =
@@ -475,7 +471,7 @@ TEST(SAXReader, EntitiesNeverStandForMoreTextThanTheDocumentHolds) {
     const auto path = folder / "doc.xml";
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
-        writeFile(path, c.document);
+        qortest::writeFile(path, c.document);
         ParseOutcome fromFile =
             parseRecording([&](SAXReader& r) { return r.parseURL(fromUTF8(path.string())); });
         ParseOutcome fromMemory =
@@ -584,7 +580,7 @@ TEST(DocumentInformation, AnswersTheRootWithoutReadingTheRest) {
     int index = 0;
     for (const Case& c : cases) {
         const auto path = folder / ("info" + std::to_string(index++) + ".xml");
-        writeFile(path, c.content);
+        qortest::writeFile(path, c.content);
         auto info = getDocumentInformation(fromUTF8(path.string()));
         EXPECT_EQ(info.isValid(), c.valid) << c.content.substr(0, 40);
         if (info.isValid()) {

@@ -35,10 +35,6 @@ public:
     size_t write(const void*, size_t) override { throw IOException(u"disk full", 112); }
 };
 
-void writeFile(const std::filesystem::path& path, const std::string& content) {
-    std::ofstream out(path, std::ios::binary);
-    out << content;
-}
 
 DOM::Node loadStylesheet(const std::filesystem::path& path, bool allowDocumentFunction) {
     DOM::Node document = DOM::createFreeThreadedDocument();
@@ -66,7 +62,7 @@ const char* const kHeader =
 
 TEST(XSLTransform, NamedParametersReachTheStylesheetAsText) {
     qortest::TempFolder folder;
-    writeFile(folder / "report.xsl", std::string(kHeader) +
+    qortest::writeFile(folder / "report.xsl", std::string(kHeader) +
                                          "<xsl:param name='title'/><xsl:param name='who'/>"
                                          "<xsl:template match='/'>[<xsl:value-of select='$title'/>]"
                                          "<xsl:for-each select='report/item'>(<xsl:value-of select='@name'/>)"
@@ -89,7 +85,7 @@ TEST(XSLTransform, NamedParametersReachTheStylesheetAsText) {
 
 TEST(XSLTransform, TerminatingMessageRaisesWithNegativeCode) {
     qortest::TempFolder folder;
-    writeFile(folder / "stop.xsl",
+    qortest::writeFile(folder / "stop.xsl",
               std::string(kHeader) +
                   "<xsl:template match='/'>partial<xsl:message terminate='yes'>  Stopped here  "
                   "</xsl:message></xsl:template></xsl:stylesheet>");
@@ -112,7 +108,7 @@ TEST(XSLTransform, TerminatingMessageRaisesWithNegativeCode) {
 TEST(XSLTransform, StylesheetsNeitherWriteFilesNorReachTheNetwork) {
     qortest::TempFolder folder;
     const std::string target = (folder / "written.txt").string();
-    writeFile(folder / "write.xsl",
+    qortest::writeFile(folder / "write.xsl",
               "<xsl:stylesheet version='1.0' xmlns:xsl='http://www.w3.org/1999/XSL/Transform' "
               "xmlns:exsl='http://exslt.org/common' extension-element-prefixes='exsl'>"
               "<xsl:template match='/'><exsl:document href='" +
@@ -124,7 +120,7 @@ TEST(XSLTransform, StylesheetsNeitherWriteFilesNorReachTheNetwork) {
     EXPECT_THROW(transform.transform(dataDocument(), out), DOM::XSLTException);
     EXPECT_FALSE(std::filesystem::exists(target));
 
-    writeFile(folder / "fetch.xsl", std::string(kHeader) +
+    qortest::writeFile(folder / "fetch.xsl", std::string(kHeader) +
                                         "<xsl:template match='/'>[<xsl:value-of "
                                         "select=\"document('http://127.0.0.1:9/x.xml')\"/>]</xsl:template>"
                                         "</xsl:stylesheet>");
@@ -141,8 +137,8 @@ TEST(XSLTransform, StylesheetsNeitherWriteFilesNorReachTheNetwork) {
 
 TEST(XSLTransform, DocumentFunctionReadsLocalFilesOnlyWhenAllowed) {
     qortest::TempFolder folder;
-    writeFile(folder / "extra.xml", "<extra>from the second document</extra>");
-    writeFile(folder / "read.xsl",
+    qortest::writeFile(folder / "extra.xml", "<extra>from the second document</extra>");
+    qortest::writeFile(folder / "read.xsl",
               std::string(kHeader) +
                   "<xsl:template match='/'>[<xsl:value-of select=\"document('extra.xml')\"/>]"
                   "</xsl:template></xsl:stylesheet>");
@@ -174,7 +170,7 @@ std::string networkText(const std::filesystem::path& path) {
 
 TEST(XSLTransform, IncludesAndImportsReadLocalFilesWhenDocumentMay) {
     qortest::TempFolder folder;
-    writeFile(folder / "common.xsl",
+    qortest::writeFile(folder / "common.xsl",
               std::string(kHeader) + "<xsl:template name='greet'>imported</xsl:template></xsl:stylesheet>");
     struct Case {
         const char* name;
@@ -191,7 +187,7 @@ TEST(XSLTransform, IncludesAndImportsReadLocalFilesWhenDocumentMay) {
         {"file URL with a NUL", "file://" + (folder / "common.xsl").string() + "%00.txt", true, false},
         {"include of a large entity used often", "bomb.xsl", true, false},
     };
-    writeFile(folder / "bomb.xsl", xmltest::largeEntity("xsl:stylesheet") + kHeader +
+    qortest::writeFile(folder / "bomb.xsl", xmltest::largeEntity("xsl:stylesheet") + kHeader +
                                        "<xsl:template name='greet'>" + xmltest::references(100) +
                                        "</xsl:template></xsl:stylesheet>");
     for (const Case& c : cases) {
@@ -200,7 +196,7 @@ TEST(XSLTransform, IncludesAndImportsReadLocalFilesWhenDocumentMay) {
         const std::string element = std::string(c.name).rfind("import", 0) == 0 ? "import" : "include";
         std::string main = kHeader;
         main.insert(main.find('>') + 1, "<xsl:" + element + " href='" + c.href + "'/>");
-        writeFile(folder / "main.xsl", main +
+        qortest::writeFile(folder / "main.xsl", main +
                                            "<xsl:template match='/'><xsl:call-template name='greet'/>"
                                            "</xsl:template></xsl:stylesheet>");
         XSLTransform transform;
@@ -216,8 +212,8 @@ TEST(XSLTransform, IncludesAndImportsReadLocalFilesWhenDocumentMay) {
 
 TEST(XSLTransform, DocumentFunctionRefusesEntityExpansions) {
     qortest::TempFolder folder;
-    writeFile(folder / "bomb.xml", xmltest::largeEntity("r") + "<r>" + xmltest::references(100) + "</r>");
-    writeFile(folder / "read.xsl",
+    qortest::writeFile(folder / "bomb.xml", xmltest::largeEntity("r") + "<r>" + xmltest::references(100) + "</r>");
+    qortest::writeFile(folder / "read.xsl",
               std::string(kHeader) +
                   "<xsl:template match='/'>[<xsl:value-of select=\"document('bomb.xml')\"/>]"
                   "</xsl:template></xsl:stylesheet>");
@@ -234,8 +230,8 @@ TEST(XSLTransform, DocumentFunctionRefusesEntityExpansions) {
 
 TEST(XSLTransform, DocumentFunctionRefusesAnEntityBombWhileItIsParsed) {
     qortest::TempFolder folder;
-    writeFile(folder / "bomb.xml", xmltest::entityBomb("r", false));
-    writeFile(folder / "read.xsl",
+    qortest::writeFile(folder / "bomb.xml", xmltest::entityBomb("r", false));
+    qortest::writeFile(folder / "read.xsl",
               std::string(kHeader) +
                   "<xsl:template match='/'>[<xsl:value-of select=\"document('bomb.xml')\"/>]"
                   "</xsl:template></xsl:stylesheet>");
@@ -263,14 +259,14 @@ TEST(XSLTransform, RefusalsAndEmptyCases) {
     EXPECT_TRUE(out.text.empty());
     EXPECT_THROW(notCreated.setStylesheet(DOM::createFreeThreadedDocument()), COMException);
 
-    writeFile(folder / "bad.xsl",
+    qortest::writeFile(folder / "bad.xsl",
               "<xsl:stylesheet version='1.0' xmlns:xsl='http://www.w3.org/1999/XSL/Transform'>"
               "<xsl:template match='/'><xsl:no-such-thing/></xsl:template></xsl:stylesheet>");
     XSLTransform transform;
     ASSERT_TRUE(transform.create());
     EXPECT_FALSE(transform.setStylesheet(loadStylesheet(folder / "bad.xsl", false)));
 
-    writeFile(folder / "copy.xsl",
+    qortest::writeFile(folder / "copy.xsl",
               std::string(kHeader) + "<xsl:template match='/'>ok</xsl:template></xsl:stylesheet>");
     DOM::Node stylesheet = loadStylesheet(folder / "copy.xsl", false);
     EXPECT_FALSE(DOM::transformNode(DOM::Node(), stylesheet, out));

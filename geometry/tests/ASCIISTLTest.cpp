@@ -17,6 +17,7 @@
 #include "geometry/STLFile.h"
 #include "geometry/tests/FacetTestSupport.h"
 #include "testsupport/TestEnvironment.h"
+#include "testsupport/WideText.h"
 
 using facettest::makeFacet;
 using facettest::makeMesh;
@@ -26,11 +27,7 @@ using facettest::RecordingSink;
 
 namespace {
 
-std::u16string wide(const std::filesystem::path& path) { return fromUTF8(path.string()); }
 
-void writeAll(const std::filesystem::path& path, const std::string& bytes) {
-    std::ofstream(path, std::ios::binary) << bytes;
-}
 
 std::string written(const std::vector<Facet>& facets) {
     MemoryOutput out(false);
@@ -327,37 +324,37 @@ TEST(ASCIISTLTest, DetectorLooksForSolidInTheFirstLines) {
         {"empty.stl", "", false},
     };
     for (const Case& c : cases) {
-        writeAll(folder / c.name, c.content);
-        EXPECT_EQ(isASCIISTL(wide(folder / c.name)), c.ascii) << c.name;
+        qortest::writeFile(folder / c.name, c.content);
+        EXPECT_EQ(isASCIISTL(qortest::wide(folder / c.name)), c.ascii) << c.name;
     }
-    EXPECT_FALSE(isASCIISTL(wide(folder / "missing.stl")));
+    EXPECT_FALSE(isASCIISTL(qortest::wide(folder / "missing.stl")));
 
     ASCIISTLFileInfo info;
     RecordingSink sink;
     info.target = &sink;
-    EXPECT_TRUE(readASCIISTL(info, wide(folder / "plain.stl")));
+    EXPECT_TRUE(readASCIISTL(info, qortest::wide(folder / "plain.stl")));
     EXPECT_EQ(sink.facets.size(), 1u);
-    EXPECT_THROW(readASCIISTL(info, wide(folder / "missing.stl")), IOException);
+    EXPECT_THROW(readASCIISTL(info, qortest::wide(folder / "missing.stl")), IOException);
 }
 
 TEST(ASCIISTLTest, EitherFormReadsThroughOneCall) {
     qortest::TempFolder folder;
     const std::vector<Facet> mesh = makeMesh(3);
-    writeAll(folder / "text.stl", written(mesh));
+    qortest::writeFile(folder / "text.stl", written(mesh));
     MemoryOutput binary(false);
     BinarySTLWriter writer(&binary);
     ASSERT_TRUE(writer.begin());
     ASSERT_TRUE(writer.addFacets(mesh.data(), mesh.size()));
     ASSERT_TRUE(writer.end());
-    writeAll(folder / "binary.stl", binary.bytes);
+    qortest::writeFile(folder / "binary.stl", binary.bytes);
 
     for (const char* name : {"text.stl", "binary.stl"}) {
         RecordingSink sink;
-        EXPECT_TRUE(readSTLFile(sink, wide(folder / name))) << name;
+        EXPECT_TRUE(readSTLFile(sink, qortest::wide(folder / name))) << name;
         ASSERT_EQ(sink.facets.size(), mesh.size()) << name;
         for (size_t i = 0; i < mesh.size(); ++i)
             EXPECT_TRUE(facettest::samePositions(sink.facets[i], mesh[i])) << name << " " << i;
     }
     RecordingSink sink;
-    EXPECT_THROW(readSTLFile(sink, wide(folder / "missing.stl")), IOException);
+    EXPECT_THROW(readSTLFile(sink, qortest::wide(folder / "missing.stl")), IOException);
 }

@@ -22,6 +22,7 @@
 #include "geometry/tests/FacetTestSupport.h"
 #include "platform/os/HandleTable.h"
 #include "testsupport/TestEnvironment.h"
+#include "testsupport/WideText.h"
 
 using facettest::makeFacet;
 using facettest::makeMesh;
@@ -31,16 +32,12 @@ using facettest::RecordingSink;
 
 namespace {
 
-std::u16string wide(const std::filesystem::path& path) { return fromUTF8(path.string()); }
 
 std::string readAll(const std::filesystem::path& path) {
     std::ifstream in(path, std::ios::binary);
     return std::string(std::istreambuf_iterator<char>(in), {});
 }
 
-void writeAll(const std::filesystem::path& path, const std::string& bytes) {
-    std::ofstream(path, std::ios::binary) << bytes;
-}
 
 std::string floatBytes(std::initializer_list<float> values) {
     std::string bytes;
@@ -129,7 +126,7 @@ TEST(BinarySTLTest, RecordsCarryComputedNormalsAndColourBytes) {
 TEST(BinarySTLTest, CountIsRewrittenAtEndOnlyWhereTheOutputSeeks) {
     std::vector<Facet> mesh = makeMesh(7);
     qortest::TempFolder folder;
-    BinarySTLWriter toFile(wide(folder / "part.stl"));
+    BinarySTLWriter toFile(qortest::wide(folder / "part.stl"));
     toFile.setUnit(kSTLUnitMillimeters);
     ASSERT_TRUE(toFile.begin());
     ASSERT_TRUE(toFile.setFacetCount(10));
@@ -210,7 +207,7 @@ TEST(BinarySTLTest, WriterRunsAndFailures) {
     EXPECT_TRUE(noOutput.end());
 
     qortest::TempFolder folder;
-    BinarySTLWriter missing(wide(folder / "no" / "such" / "folder.stl"));
+    BinarySTLWriter missing(qortest::wide(folder / "no" / "such" / "folder.stl"));
     EXPECT_THROW(missing.begin(), IOException);
 }
 
@@ -222,14 +219,14 @@ TEST(BinarySTLTest, AFileNotWrittenWholeLeavesTheOldOne) {
     const auto path = folder / "part.stl";
     std::ofstream(path, std::ios::binary) << "old";
     {
-        BinarySTLWriter abandoned(wide(path));
+        BinarySTLWriter abandoned(qortest::wide(path));
         ASSERT_TRUE(abandoned.begin());
         ASSERT_TRUE(abandoned.addFacets(mesh.data(), mesh.size()));
     }
     EXPECT_EQ(readAll(path), "old");
     const int outcome = qortest::runOnFullDisk(
         [&] {
-            BinarySTLWriter writer(wide(path));
+            BinarySTLWriter writer(qortest::wide(path));
             try {
                 writer.begin();
                 writer.addFacets(mesh.data(), mesh.size());
@@ -254,7 +251,7 @@ TEST(BinarySTLTest, WriteThenReadKeepsPositionsBitIdentical) {
         mesh.push_back(makeFacet(p, p + 3, p + 6));
     }
     qortest::TempFolder folder;
-    BinarySTLWriter writer(wide(folder / "mesh.stl"));
+    BinarySTLWriter writer(qortest::wide(folder / "mesh.stl"));
     ASSERT_TRUE(writer.begin());
     ASSERT_TRUE(writer.addFacets(mesh.data(), mesh.size()));
     ASSERT_TRUE(writer.end());
@@ -262,7 +259,7 @@ TEST(BinarySTLTest, WriteThenReadKeepsPositionsBitIdentical) {
     PrimaryFacetContainer container;
     STLFileInfo info;
     info.target = &container;
-    ASSERT_TRUE(readBinarySTL(info, wide(folder / "mesh.stl")));
+    ASSERT_TRUE(readBinarySTL(info, qortest::wide(folder / "mesh.stl")));
     ASSERT_EQ(container.getFacetCount(), mesh.size());
     RecordingSink copy;
     ASSERT_TRUE(container.exportTo(copy, nullptr));
@@ -433,22 +430,22 @@ TEST(BinarySTLTest, RepairMakesTheCountAgreeWithTheLength) {
     qortest::TempFolder folder;
     // 84 + 3 whole records + 10 bytes.
     std::filesystem::path cut = folder / "cut.stl";
-    writeAll(cut,
+    qortest::writeFile(cut,
              header("application/sla", 4) + plainRecord(0) + plainRecord(1) + plainRecord(2) + "0123456789");
     STLFileInfo info;
     RecordingSink failed;
     info.target = &failed;
-    EXPECT_FALSE(readBinarySTL(info, wide(cut)));
+    EXPECT_FALSE(readBinarySTL(info, qortest::wide(cut)));
     EXPECT_EQ(failed.ends, 0);
-    EXPECT_FALSE(repairBinarySTL(wide(cut), 0));
+    EXPECT_FALSE(repairBinarySTL(qortest::wide(cut), 0));
     EXPECT_EQ(std::filesystem::file_size(cut), 244u);
-    EXPECT_TRUE(repairBinarySTL(wide(cut), kRepairRecount));
+    EXPECT_TRUE(repairBinarySTL(qortest::wide(cut), kRepairRecount));
     std::string repaired = readAll(cut);
     EXPECT_EQ(repaired.size(), 234u);
     EXPECT_EQ(countOf(repaired), 3u);
     RecordingSink whole;
     info.target = &whole;
-    EXPECT_TRUE(readBinarySTL(info, wide(cut)));
+    EXPECT_TRUE(readBinarySTL(info, qortest::wide(cut)));
     EXPECT_EQ(whole.facets.size(), 3u);
 
     // Header says 5, the file holds 7 whole records.
@@ -457,19 +454,19 @@ TEST(BinarySTLTest, RepairMakesTheCountAgreeWithTheLength) {
     for (int i = 0; i < 7; ++i) {
         bytes += plainRecord(float(i));
     }
-    writeAll(longer, bytes);
-    EXPECT_TRUE(hasSTLHeader(wide(longer)));
-    EXPECT_FALSE(repairBinarySTL(wide(longer), 0));
-    EXPECT_TRUE(repairBinarySTL(wide(longer), kRepairRecount));
+    qortest::writeFile(longer, bytes);
+    EXPECT_TRUE(hasSTLHeader(qortest::wide(longer)));
+    EXPECT_FALSE(repairBinarySTL(qortest::wide(longer), 0));
+    EXPECT_TRUE(repairBinarySTL(qortest::wide(longer), kRepairRecount));
     EXPECT_EQ(countOf(readAll(longer)), 7u);
-    EXPECT_TRUE(repairBinarySTL(wide(longer), 0));  // now they agree
+    EXPECT_TRUE(repairBinarySTL(qortest::wide(longer), 0));  // now they agree
 
-    writeAll(folder / "short.stl", std::string(83, ' '));
-    EXPECT_FALSE(hasSTLHeader(wide(folder / "short.stl")));
-    EXPECT_FALSE(repairBinarySTL(wide(folder / "short.stl"), kRepairRecount));
-    EXPECT_FALSE(hasSTLHeader(wide(folder / "missing.stl")));
-    EXPECT_FALSE(repairBinarySTL(wide(folder / "missing.stl"), kRepairRecount));
-    EXPECT_THROW(readBinarySTL(info, wide(folder / "missing.stl")), IOException);
+    qortest::writeFile(folder / "short.stl", std::string(83, ' '));
+    EXPECT_FALSE(hasSTLHeader(qortest::wide(folder / "short.stl")));
+    EXPECT_FALSE(repairBinarySTL(qortest::wide(folder / "short.stl"), kRepairRecount));
+    EXPECT_FALSE(hasSTLHeader(qortest::wide(folder / "missing.stl")));
+    EXPECT_FALSE(repairBinarySTL(qortest::wide(folder / "missing.stl"), kRepairRecount));
+    EXPECT_THROW(readBinarySTL(info, qortest::wide(folder / "missing.stl")), IOException);
 }
 
 TEST(BinarySTLTest, AMeshReadFromAPipeAnswersTrueWhenEveryFacetWasRead) {

@@ -55,7 +55,7 @@ bool referenceContains(const Boundary2D& contour, const Vector2D& p) {
     return std::fabs(turning) + throughPoint > Math::getPi();
 }
 
-Boundary2D at(const Vector2D& p) {
+Boundary2D contourAt(const Vector2D& p) {
     Boundary2D contour;
     contour.add(Boundary2D::getLine(p, p + Vector2D(1, 0)));
     return contour;
@@ -63,7 +63,7 @@ Boundary2D at(const Vector2D& p) {
 
 ::testing::AssertionResult sameAnswer(const Boundary2D& contour, const Vector2D& p) {
     bool expected = referenceContains(contour, p);
-    bool actual = contour.contains(at(p));
+    bool actual = contour.contains(contourAt(p));
     if (expected == actual)
         return ::testing::AssertionSuccess();
     return ::testing::AssertionFailure() << "at (" << p.x << ", " << p.y << ") the sum of angles says "
@@ -122,15 +122,15 @@ TEST(ContainsDifferentialTest, OutlinePointsAndSpecialContours) {
     // At the tip of a spike the two edges through the point add exactly half a turn and
     // the rest returns to where it started: the sum is pi, outside. The sum of acos
     // angles gets the rest's zero only up to rounding and says inside.
-    EXPECT_FALSE(spike.contains(at({2, 6})));
-    EXPECT_FALSE(reversed(spike).contains(at({2, 6})));
-    EXPECT_TRUE(spike.contains(at({2, 5})));
+    EXPECT_FALSE(spike.contains(contourAt({2, 6})));
+    EXPECT_FALSE(reversed(spike).contains(contourAt({2, 6})));
+    EXPECT_TRUE(spike.contains(contourAt({2, 5})));
 
     // A sum with anything not finite in it is no number, so it is not beyond pi: outside.
     // (The sum of acos angles took a NaN direction for a coincident point.)
     const double nan = std::nan("");
-    EXPECT_FALSE(square(0, 0, 4, true).contains(at({nan, 1})));
-    EXPECT_FALSE(polygon({{0, 0}, {4, 0}, {nan, 4}, {0, 4}}).contains(at({1, 1})));
+    EXPECT_FALSE(square(0, 0, 4, true).contains(contourAt({nan, 1})));
+    EXPECT_FALSE(polygon({{0, 0}, {4, 0}, {nan, 4}, {0, 4}}).contains(contourAt({1, 1})));
     EXPECT_TRUE(sameAnswer(polygon({{0, 0}, {4, 0}, {Math::getInfinity(), 4}, {0, 4}}), {1, 1}));
 }
 
@@ -158,8 +158,8 @@ TEST(ContainsDifferentialTest, BlocksClearOfThePointHideNothing) {
                                  Damage{{0, nan}, "y not a number"}, Damage{{-infinity, 5}, "x -infinite"}}) {
         std::vector<Vector2D> points = ring(40);
         points[10] = damage.top;
-        EXPECT_FALSE(polygon(points).contains(at({0, 0}))) << damage.what;
-        EXPECT_FALSE(reversed(polygon(points)).contains(at({0, 0}))) << damage.what;
+        EXPECT_FALSE(polygon(points).contains(contourAt({0, 0}))) << damage.what;
+        EXPECT_FALSE(reversed(polygon(points)).contains(contourAt({0, 0}))) << damage.what;
     }
     // Huge but finite start points still count.
     std::vector<Vector2D> wide;
@@ -167,8 +167,8 @@ TEST(ContainsDifferentialTest, BlocksClearOfThePointHideNothing) {
         wide.push_back(Vector2D(1e307 - 1e306 * i, 1));
     for (int i = 0; i < 20; ++i)
         wide.push_back(Vector2D(-1e307 + 1e306 * i, -1));
-    EXPECT_TRUE(polygon(wide).contains(at({0, 0})));
-    EXPECT_FALSE(polygon(wide).contains(at({0, 2})));
+    EXPECT_TRUE(polygon(wide).contains(contourAt({0, 0})));
+    EXPECT_FALSE(polygon(wide).contains(contourAt({0, 2})));
 
     // Edge 9 -> 10, both ends at the top, made an arc about the origin, once the short way
     // and once the long way round; and the same in the last, partial block (41 start points).

@@ -13,8 +13,8 @@ namespace {
 
 using geometrytest::expectNear;
 
-const Vector3D up(0, 0, 1);
-const double pi = Math::getPi();
+const Vector3D kUp(0, 0, 1);
+const double kPi = Math::getPi();
 
 // A document of one section in the given context with the given tool; the
 // section's moves come from `moves`.
@@ -45,7 +45,7 @@ TEST(NCAnalyze, RapidsTakeNoTimeWithoutAxisRates) {
     EXPECT_DOUBLE_EQ(40 * 40 + 100 * 100, s.squaredLengthSum);
     EXPECT_EQ(3, s.linearMoves);
     EXPECT_EQ(2, s.rapidMoves);
-    EXPECT_DOUBLE_EQ(-pi / 2, s.minimumSlope);
+    EXPECT_DOUBLE_EQ(-kPi / 2, s.minimumSlope);
     EXPECT_DOUBLE_EQ(0, s.maximumSlope);
     EXPECT_EQ(Vector3D(0, 0, 10), s.rapidBox.minimum);
     EXPECT_EQ(Vector3D(0, 0, 50), s.rapidBox.maximum);
@@ -124,8 +124,8 @@ TEST(NCAnalyze, CirclesAndArcs) {
     NCAnalyze a;
     const NCStatistics& s = analyse(a, [](NCAnalyze& a) {
         a.rapid(Vector3D(10, 0, 0), 0);
-        a.circleCW(Vector3D(0, 0, 0), Vector3D(10, 0, 0), up, 100, 0);
-        a.arcCCW(Vector3D(0, 0, 0), Vector3D(-10, 0, 0), up, 100, 0);
+        a.circleCW(Vector3D(0, 0, 0), Vector3D(10, 0, 0), kUp, 100, 0);
+        a.arcCCW(Vector3D(0, 0, 0), Vector3D(-10, 0, 0), kUp, 100, 0);
         a.arcCW(Vector3D(0, 0, 0), Vector3D(0, 0, 10), Vector3D(0, -1, 0), 100, 0);
     });
     EXPECT_EQ(2, s.cwMoves);
@@ -133,13 +133,13 @@ TEST(NCAnalyze, CirclesAndArcs) {
     EXPECT_EQ(2, s.arcMoves);  // circles are not arcs
     EXPECT_EQ(2, s.xyMoves);
     EXPECT_EQ(1, s.xzMoves);
-    EXPECT_DOUBLE_EQ(2 * pi, s.maximumSweep);
-    EXPECT_DOUBLE_EQ(pi / 2, s.minimumSweep);
+    EXPECT_DOUBLE_EQ(2 * kPi, s.maximumSweep);
+    EXPECT_DOUBLE_EQ(kPi / 2, s.minimumSweep);
     EXPECT_DOUBLE_EQ(std::sqrt(200.0), s.minimumChord);
     EXPECT_DOUBLE_EQ(20, s.maximumChord);
     EXPECT_DOUBLE_EQ(10, s.minimumRadius);
-    EXPECT_NEAR(20 * pi + 10 * pi + 5 * pi, s.circularDistance, 1e-9);
-    EXPECT_NEAR(35 * pi / 100, s.feedTime, 1e-12);
+    EXPECT_NEAR(20 * kPi + 10 * kPi + 5 * kPi, s.circularDistance, 1e-9);
+    EXPECT_NEAR(35 * kPi / 100, s.feedTime, 1e-12);
     EXPECT_EQ(Vector3D(-10, -10, 0), s.feedBox.minimum);
     EXPECT_EQ(Vector3D(10, 10, 10), s.feedBox.maximum);
 }
@@ -148,7 +148,7 @@ TEST(NCAnalyze, HalfArcAddsTheAxisItCrosses) {
     NCAnalyze a;
     const NCStatistics& s = analyse(a, [](NCAnalyze& a) {
         a.rapid(Vector3D(10, 0, 0), 0);
-        a.arcCCW(Vector3D(0, 0, 0), Vector3D(-10, 0, 0), up, 100, 0);
+        a.arcCCW(Vector3D(0, 0, 0), Vector3D(-10, 0, 0), kUp, 100, 0);
     });
     EXPECT_EQ(Vector3D(-10, 0, 0), s.feedBox.minimum);
     EXPECT_EQ(Vector3D(10, 10, 0), s.feedBox.maximum);
@@ -158,11 +158,11 @@ TEST(NCAnalyze, HelixLengthCountsTheRiseOnce) {
     NCAnalyze a;
     const NCStatistics& s = analyse(a, [](NCAnalyze& a) {
         a.rapid(Vector3D(10, 0, 0), 0);
-        a.circular(Vector3D(0, 0, 0), Vector3D(10, 0, 5), up, 2 * pi, 100, 0);
+        a.circular(Vector3D(0, 0, 0), Vector3D(10, 0, 5), kUp, 2 * kPi, 100, 0);
     });
     EXPECT_DOUBLE_EQ(10, s.maximumRadius);
-    EXPECT_NEAR(std::hypot(5, 20 * pi), s.circularDistance, 1e-9);
-    EXPECT_NEAR(std::atan2(5, std::hypot(5, 20 * pi)), s.maximumSlope, 1e-12);
+    EXPECT_NEAR(std::hypot(5, 20 * kPi), s.circularDistance, 1e-9);
+    EXPECT_NEAR(std::atan2(5, std::hypot(5, 20 * kPi)), s.maximumSlope, 1e-12);
 }
 
 TEST(NCAnalyze, SpindleParameters) {

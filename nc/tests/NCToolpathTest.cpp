@@ -13,7 +13,7 @@ using Fragment = NCToolpath::Fragment;
 using Move = NCToolpath::Move;
 
 // Closes a fragment of the given points, movement type and feed into the toolpath.
-void addFragment(NCToolpath& toolpath, std::initializer_list<Vector3D> points, int type = 2,
+void addPoints(NCToolpath& toolpath, std::initializer_list<Vector3D> points, int type = 2,
                  float feed = 100) {
     Fragment f;
     f.movementType = type;
@@ -216,8 +216,8 @@ TEST(NCToolpathTest, PreviewArcPieces) {
 
 TEST(NCToolpathTest, FeedRangeDependsOnFragmentOrder) {
     NCToolpath rapidFirst;
-    addFragment(rapidFirst, {{0, 0, 0}, {1, 0, 0}}, 0, -1);
-    addFragment(rapidFirst, {{1, 0, 0}, {2, 0, 0}}, 2, 100);
+    addPoints(rapidFirst, {{0, 0, 0}, {1, 0, 0}}, 0, -1);
+    addPoints(rapidFirst, {{1, 0, 0}, {2, 0, 0}}, 2, 100);
     rapidFirst.updateStatistics(NCToolpath::FEED_RANGE);
     EXPECT_EQ(100.0f, rapidFirst.minimumFeed);
     EXPECT_EQ(100.0f, rapidFirst.maximumFeed);
@@ -228,8 +228,8 @@ TEST(NCToolpathTest, FeedRangeDependsOnFragmentOrder) {
     EXPECT_EQ(1.0f, rapidFirst.maximumAxisDot);
 
     NCToolpath cutFirst;
-    addFragment(cutFirst, {{1, 0, 0}, {2, 0, 0}}, 2, 100);
-    addFragment(cutFirst, {{0, 0, 0}, {1, 0, 0}}, 0, -1);
+    addPoints(cutFirst, {{1, 0, 0}, {2, 0, 0}}, 2, 100);
+    addPoints(cutFirst, {{0, 0, 0}, {1, 0, 0}}, 0, -1);
     cutFirst.updateFeedRange();
     EXPECT_EQ(-1.0f, cutFirst.minimumFeed);
     EXPECT_EQ(100.0f, cutFirst.maximumFeed);
@@ -237,9 +237,9 @@ TEST(NCToolpathTest, FeedRangeDependsOnFragmentOrder) {
 
 TEST(NCToolpathTest, SegmentAndAxisRanges) {
     NCToolpath toolpath;
-    addFragment(toolpath, {{0, 0, 0}, {1, 0, 0}, {4, 0, 0}}, MovementType::CUTTING);
-    addFragment(toolpath, {{0, 0, 0}, {10, 0, 0}}, MovementType::RAPID);
-    addFragment(toolpath, {{0, 0, 0}, {0, 2, 0}}, MovementType::UNNAMED_CUTTING);
+    addPoints(toolpath, {{0, 0, 0}, {1, 0, 0}, {4, 0, 0}}, MovementType::CUTTING);
+    addPoints(toolpath, {{0, 0, 0}, {10, 0, 0}}, MovementType::RAPID);
+    addPoints(toolpath, {{0, 0, 0}, {0, 2, 0}}, MovementType::UNNAMED_CUTTING);
     Fragment f;
     f.addMove5D(Vector3D(0, 0, 0), Vector3D(0, 0, 1), 1);
     f.addMove5D(Vector3D(1, 0, 0), Vector3D(0, 0.6, 0.8), 1);
@@ -256,19 +256,19 @@ TEST(NCToolpathTest, SegmentAndAxisRanges) {
 
 TEST(NCToolpathTest, BoxesTotalsAndFrames) {
     NCToolpath toolpath;
-    addFragment(toolpath, {{1, 2, 3}, {4, -5, 6}});
+    addPoints(toolpath, {{1, 2, 3}, {4, -5, 6}});
     EXPECT_EQ(Vector3D(1, -5, 3), toolpath.minimum);
     EXPECT_EQ(Vector3D(4, 2, 6), toolpath.maximum);
-    addFragment(toolpath, {{0, 0, 10}, {2, 1, 1}}, 0);
+    addPoints(toolpath, {{0, 0, 10}, {2, 1, 1}}, 0);
     EXPECT_EQ(Vector3D(0, -5, 1), toolpath.minimum);
     EXPECT_EQ(Vector3D(4, 2, 10), toolpath.maximum);
 
     // Sections: the first at the origin, the second moved by (10, 0, 0).
     NCToolpath framed;
     framed.sections.emplace_back().placement.setIdentity();
-    addFragment(framed, {{0, 0, 0}, {1, 1, 1}});
+    addPoints(framed, {{0, 0, 0}, {1, 1, 1}});
     framed.sections.emplace_back().placement = Matrix4x4::translation(Vector3D(10, 0, 0));
-    addFragment(framed, {{0, 0, -1}, {1, 0, 0}}, 0);
+    addPoints(framed, {{0, 0, -1}, {1, 0, 0}}, 0);
     EXPECT_EQ(1u, framed.fragments.back().section);
     BoundingBox3D all = framed.boundingBoxIn(Matrix4x4::identity(), false);
     EXPECT_EQ(Vector3D(0, 0, -1), all.minimum);
@@ -292,8 +292,8 @@ TEST(NCToolpathTest, BoxesTotalsAndFrames) {
 TEST(NCToolpathTest, CopyDropsPointersIntoTheSourceMoveKeepsThem) {
     NCToolpath source;
     source.sections.emplace_back();
-    addFragment(source, {{0, 0, 0}, {3, 4, 0}});
-    addFragment(source, {{3, 4, 0}, {3, 4, 5}}, 0);
+    addPoints(source, {{0, 0, 0}, {3, 4, 0}});
+    addPoints(source, {{3, 4, 0}, {3, 4, 5}}, 0);
     source.buildDistanceIndex();
     source.sortFragments(Vector3D());
     source.moveTo(6);

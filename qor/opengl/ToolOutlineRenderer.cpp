@@ -10,7 +10,7 @@
 
 namespace {
 
-constexpr double kEps = 1e-9;
+constexpr double kOutlineEps = 1e-9;
 
 // One line, its own glBegin/glEnd block.
 void line(double x0, double z0, double x1, double z1) {
@@ -26,9 +26,9 @@ public:
 
     bool jumpTo(double x) override {
         const double r = o.radius;
-        if (-kEps < r - x && r - x < kEps)
+        if (-kOutlineEps < r - x && r - x < kOutlineEps)
             return true;
-        if (r >= kEps) {
+        if (r >= kOutlineEps) {
             line(-r, o.height, -x, o.height);
             line(r, o.height, x, o.height);
         } else {
@@ -40,7 +40,7 @@ public:
 
     bool riseTo(double y) override {
         const double h = y - o.height;
-        if (h >= kEps) {
+        if (h >= kOutlineEps) {
             line(-o.radius, o.height, -o.radius, o.height + h);
             line(o.radius, o.height, o.radius, o.height + h);
             o.height += h;
@@ -49,7 +49,7 @@ public:
     }
 
     bool lineBy(double x, double d) override {
-        if (x < kEps && d < kEps)
+        if (x < kOutlineEps && d < kOutlineEps)
             return true;
         line(-o.radius, o.height, -x, o.height + d);
         line(o.radius, o.height, x, o.height + d);
@@ -59,7 +59,7 @@ public:
     }
 
     bool arc(double R, double sweep, double start, bool ccw) override {
-        if (R < kEps || sweep < kEps)
+        if (R < kOutlineEps || sweep < kOutlineEps)
             return true;
         const uint32_t n = toolArcSegments(R, sweep, o.chordTolerance);
         const double sign = ccw ? 1 : -1;

@@ -12,15 +12,12 @@
 #include "qor/document/ParametersDocument.h"
 #include "qor/parameters/Parameters.h"
 #include "testsupport/TestEnvironment.h"
+#include "qor/tests/DefaultsKey.h"
 
 namespace {
 
 using enum ParameterID;
 
-RegistryKey defaultsKey(int32_t unit) {
-    return RegistryKey::open(RegistryKey::kCurrentUser, getDefaultsKeyPath(unit), RegistryKey::kReadWrite,
-                             RegistryKey::kDefaultView);
-}
 
 // The entries of two sets apart from the time each was made.
 void expectSameEntries(Parameters expected, Parameters actual) {

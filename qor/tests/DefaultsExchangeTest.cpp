@@ -10,22 +10,16 @@
 #include "qor/document/DefaultsExchange.h"
 #include "qor/parameters/Parameters.h"
 #include "testsupport/TestEnvironment.h"
+#include "qor/tests/DefaultsKey.h"
 
 namespace {
 
-RegistryKey defaultsKey(int32_t unit) {
-    return RegistryKey::open(RegistryKey::kCurrentUser, getDefaultsKeyPath(unit), RegistryKey::kReadWrite,
-                             RegistryKey::kDefaultView);
-}
 
 std::string readFile(const std::filesystem::path& path) {
     std::ifstream in(path, std::ios::binary);
     return std::string((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
 }
 
-void writeFile(const std::filesystem::path& path, const std::string& bytes) {
-    std::ofstream(path, std::ios::binary | std::ios::trunc) << bytes;
-}
 
 std::u16string widePath(const std::filesystem::path& path) { return fromUTF8(path.string()); }
 
@@ -121,7 +115,7 @@ TEST(DefaultsExchangeTest, ImportWritesNothingUnlessTheWholeFileIsUsable) {
     defaultsKey(UNIT_INCHES).setText(u"kept", u"old");
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);
-        writeFile(path, c.bytes);
+        qortest::writeFile(path, c.bytes);
         EXPECT_FALSE(importDefaultsFromFile(UNIT_INCHES, widePath(path)));
         const std::vector<std::u16string> names = defaultsKey(UNIT_INCHES).getValueNames();
         ASSERT_EQ(1u, names.size());
@@ -130,7 +124,7 @@ TEST(DefaultsExchangeTest, ImportWritesNothingUnlessTheWholeFileIsUsable) {
     EXPECT_FALSE(importDefaultsFromFile(UNIT_INCHES, widePath(folder / "missing.qordefaults")));
 
     // The longest name the store holds is accepted; values the file does not name stay.
-    writeFile(path, "{\"" + std::string(16383, 'n') + "\": \"x\", \"Kept\": \"new\"}");
+    qortest::writeFile(path, "{\"" + std::string(16383, 'n') + "\": \"x\", \"Kept\": \"new\"}");
     EXPECT_TRUE(importDefaultsFromFile(UNIT_INCHES, widePath(path)));
     EXPECT_EQ(u"new", *defaultsKey(UNIT_INCHES).getText(u"kept"));
     EXPECT_EQ(2u, defaultsKey(UNIT_INCHES).getValueNames().size());
@@ -141,7 +135,7 @@ TEST(DefaultsExchangeTest, AnExportThatFailsLeavesTheOldFileWhole) {
     qortest::TempFolder folder;
     ASSERT_EQ(0u, defaultsKey(UNIT_INCHES).setText(u"contour strategy", std::u16string(8192, u'x')));
     const auto path = folder / "out.qordefaults";
-    writeFile(path, "old");
+    qortest::writeFile(path, "old");
     const int outcome = qortest::runOnFullDisk(
         [&] { return exportDefaultsToFile(UNIT_INCHES, widePath(path)) ? 1 : 0; }, 1024);
     EXPECT_EQ(0, outcome);
@@ -156,10 +150,10 @@ TEST(DefaultsExchangeTest, AnExportThatFailsLeavesTheOldFileWhole) {
 TEST(DefaultsExchangeTest, FilesThatAreNotUtf8AreReadAsWindows1252) {
     qortest::TempFolder folder;
     const auto path = folder / "old.qordefaults";
-    writeFile(path, "{\r\n  \"contour strategy\": \"caf\xe9 \x80\"\r\n}");
+    qortest::writeFile(path, "{\r\n  \"contour strategy\": \"caf\xe9 \x80\"\r\n}");
     ASSERT_TRUE(importDefaultsFromFile(UNIT_MILLIMETERS, widePath(path)));
     EXPECT_EQ(u"caf\u00e9 \u20ac", *defaultsKey(UNIT_MILLIMETERS).getText(u"contour strategy"));
-    writeFile(path, "{\"contour strategy\": \"caf\xc3\xa9\"}");
+    qortest::writeFile(path, "{\"contour strategy\": \"caf\xc3\xa9\"}");
     ASSERT_TRUE(importDefaultsFromFile(UNIT_MILLIMETERS, widePath(path)));
     EXPECT_EQ(u"caf\u00e9", *defaultsKey(UNIT_MILLIMETERS).getText(u"contour strategy"));
 }

@@ -843,10 +843,10 @@ TEST_F(LegacyStrategyBlockTest, PercentagesOfTheCutter) {
               defaults.adaptiveClearing.loadOptimal);
 }
 
-class RecordingAssertions : public AssertionHandler {
+class BlockReportAssertions : public AssertionHandler {
 public:
-    RecordingAssertions() : previous_(setAssertionHandler(this)) { resetLegacyStrategyBlockReport(); }
-    ~RecordingAssertions() override { setAssertionHandler(previous_); }
+    BlockReportAssertions() : previous_(setAssertionHandler(this)) { resetLegacyStrategyBlockReport(); }
+    ~BlockReportAssertions() override { setAssertionHandler(previous_); }
     int report(const char16_t* text, const SourceLocation& location) override {
         reports.push_back(std::u16string(text) + u" @ " + location.file);
         return 0;
@@ -860,7 +860,7 @@ private:
 // Strategies without a block import without one; the first is reported once
 // in the process, and their blocks keep the constructed values.
 TEST_F(LegacyStrategyBlockTest, StrategiesWithoutABlockAreReportedOnce) {
-    RecordingAssertions assertions;
+    BlockReportAssertions assertions;
     for (int strategy : {13, 14, 17, 19, 20, 22, 23, 13}) {
         const LegacyParameterRecord r = decode(record(strategy).put(683, 9.5).put(666, 9.5));
         EXPECT_EQ(r.strategy, strategy);

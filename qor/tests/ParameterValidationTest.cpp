@@ -18,10 +18,10 @@ using Texts = std::vector<std::u16string>;
 const std::u16string STEPDOWN_FLUTE = u"The stepdown is greater than or equal to the flute length.";
 const std::u16string STEPDOWN_TOLERANCE = u"The stepdown is less than or equal to the tolerance.";
 const std::u16string DIAMETER_TOLERANCE = u"The cutter diameter is less than or equal to the tolerance.";
-const std::u16string MINIMUM_STEPOVER =
+const std::u16string MINIMUM_STEPOVER_TEXT =
     u"The minimum stepover is greater than or equal to the flat tip of the tool.";
 const std::u16string SMOOTHING = u"The smoothing value is more than half the stepover.";
-const std::u16string STEPOVER = u"The stepover is greater than or equal to the cutter diameter.";
+const std::u16string STEPOVER_TEXT = u"The stepover is greater than or equal to the cutter diameter.";
 const std::u16string REST_TOOL =
     u"The cutter diameter of the tool used to calculate the remaining stock is smaller than the cutter "
     u"diameter "
@@ -96,22 +96,22 @@ TEST_F(ParameterValidationTest, ChecksByStrategy) {
              s.set(ID{49}, false);
              s.set(ID{20041}, 100.0);
          },
-         MINIMUM_STEPOVER, false},
+         MINIMUM_STEPOVER_TEXT, false},
         {"pocket minimum stepover on the flat tip", Strategy::POCKET,
          [](Parameters& s) {
              s.set(ID{49}, true);
              s.set(ID{20041}, 0.0);
          },
-         MINIMUM_STEPOVER, true},
+         MINIMUM_STEPOVER_TEXT, true},
         {"smoothing above half the stepover", Strategy::SCALLOP,
          [](Parameters& s) {
              s.set(ID{20072}, 1.0);
              s.set(ID{20065}, 0.51);
          },
          SMOOTHING, true},
-        {"stepover = diameter", Strategy::RADIAL, [](Parameters& s) { s.set(ID{20072}, 8.0); }, STEPOVER,
+        {"stepover = diameter", Strategy::RADIAL, [](Parameters& s) { s.set(ID{20072}, 8.0); }, STEPOVER_TEXT,
          true},
-        {"stepover below diameter", Strategy::SPIRAL, [](Parameters& s) { s.set(ID{20072}, 7.9); }, STEPOVER,
+        {"stepover below diameter", Strategy::SPIRAL, [](Parameters& s) { s.set(ID{20072}, 7.9); }, STEPOVER_TEXT,
          false},
     };
     for (const Case& c : cases) {

@@ -315,10 +315,10 @@ private:
     std::unique_ptr<Strategy> tilt_ = createStrategy(27);
 };
 
-const bool registered = registerStrategy(kTiltProbe, [] { return std::make_unique<TiltProbe>(); });
+const bool tiltProbeRegistered = registerStrategy(kTiltProbe, [] { return std::make_unique<TiltProbe>(); });
 
 TEST(AuxiliaryComputations, TiltGoesThroughTheTiltingStateToFiveAxisLines) {
-    ASSERT_TRUE(registered);
+    ASSERT_TRUE(tiltProbeRegistered);
     for (int strategy : {27, kTiltProbe}) {
         int op = makeOperation(strategy, {{1, 2}, {5, 0.01}}, {});
         probedOperation = op;

@@ -53,7 +53,7 @@ public:
     }
 };
 
-const bool registered = registerStrategy(kSlowStrategy, [] { return std::make_unique<SlowStrategy>(); }) &&
+const bool slowStrategyRegistered = registerStrategy(kSlowStrategy, [] { return std::make_unique<SlowStrategy>(); }) &&
                         registerStrategy(kProbeStrategy, [] { return std::make_unique<ProbeStrategy>(); });
 
 XQState stateOf(int op) {
@@ -81,7 +81,7 @@ XQSegment segment(int type, double x, double y, double z, double cx = 0, double 
 }
 
 TEST(KernelInterface, StatesThroughTheCFunctions) {
-    ASSERT_TRUE(registered);
+    ASSERT_TRUE(slowStrategyRegistered);
     struct Case {
         const char* name;
         int (*prepare)();  // the operation, or an unknown identifier

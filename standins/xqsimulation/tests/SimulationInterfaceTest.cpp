@@ -18,8 +18,8 @@
 namespace xqs::test {
 namespace {
 
-constexpr int kFlat = 1;
-constexpr int kBall = 2;
+constexpr int kFlatTool = 1;
+constexpr int kBallTool = 2;
 
 XQSimulationState stateOf(int simulation) {
     XQSimulationState state{};
@@ -30,7 +30,7 @@ XQSimulationState stateOf(int simulation) {
 TEST(SimulationInterface, StatesFromReadyToFinished) {
     int simulation = boxSimulation(Vector3D(0, 0, 0), Vector3D(10, 10, 10), 0.5);
     EXPECT_EQ(stateOf(simulation).status, XQ_SIMULATION_STATUS_READY);
-    ASSERT_TRUE(addCut(simulation, tool(kFlat, 2), {segment(0, 0, 9), segment(10, 10, 9)}));
+    ASSERT_TRUE(addCut(simulation, tool(kFlatTool, 2), {segment(0, 0, 9), segment(10, 10, 9)}));
     int status = -1;
     EXPECT_EQ(verifyText(simulation, &status), "");
     EXPECT_EQ(status, XQ_KERNEL_STATUS_OK);
@@ -90,7 +90,7 @@ TEST(SimulationInterface, RefusedInputs) {
     // Mended inputs make it Ready again.
     double top[3] = {10, 10, 6};
     EXPECT_EQ(XQSimulation_setStockBox(simulation, lo, top), XQ_KERNEL_STATUS_OK);
-    XQSimulationTool endMill = tool(kFlat, 1);
+    XQSimulationTool endMill = tool(kFlatTool, 1);
     EXPECT_EQ(XQSimulation_setSectionTool(simulation, section, &endMill, 1), XQ_KERNEL_STATUS_OK);
     EXPECT_EQ(stateOf(simulation).status, XQ_SIMULATION_STATUS_READY);
     EXPECT_EQ(verifyText(simulation, &status), "");
@@ -107,8 +107,8 @@ TEST(SimulationInterface, WarningsForACoarserGridAndFiveAxisMoves) {
     int simulation = boxSimulation(Vector3D(0, 0, 0), Vector3D(1000, 10, 10), 0.1);
     XQSegment tilted = segment(5, 5, 9, XQ_TYPE_LINE_5D_AXIS, 0, 0.6, 0.8);
     for (int section = 0; section < 2; ++section)
-        ASSERT_TRUE(addCut(simulation, tool(kFlat, 1), {segment(0, 5, 9), tilted, tilted}));
-    ASSERT_TRUE(addCut(simulation, tool(kFlat, 1), {segment(0, 5, 9), segment(5, 5, 9)}));
+        ASSERT_TRUE(addCut(simulation, tool(kFlatTool, 1), {segment(0, 5, 9), tilted, tilted}));
+    ASSERT_TRUE(addCut(simulation, tool(kFlatTool, 1), {segment(0, 5, 9), segment(5, 5, 9)}));
     int status = -1;
     std::string text = verifyText(simulation, &status);
     EXPECT_EQ(status, XQ_KERNEL_STATUS_OK);
@@ -129,7 +129,7 @@ int longSimulation() {
     std::vector<XQSegment> path;
     for (int k = 0; k < 20000; ++k)
         path.push_back(segment(k % 2 ? 400 : 0, k * 0.02, 45 - k * 0.001));
-    addCut(simulation, tool(kBall, 5), path);
+    addCut(simulation, tool(kBallTool, 5), path);
     return simulation;
 }
 
@@ -165,7 +165,7 @@ TEST(SimulationInterface, EveryStageLooksAtTheStopWithinItsRows) {
     frame.top = 10;
     HeightMap map(frame);
     Stock stock = Stock::box(Vector3D(0, 0, 0), Vector3D(4, 300, 10));
-    CutterProfile ball(ToolShape{kBall, 1});
+    CutterProfile ball(ToolShape{kBallTool, 1});
     std::vector<LineMove> moves;
     for (int k = 0; k < 2000; ++k) {
         moves.push_back({Vector3D(0, 0.15 * k, 5), Vector3D(4, 0.15 * k, 5), 0});
@@ -208,9 +208,9 @@ TEST(SimulationInterface, SimulationsInTwoThreadsAreIndependent) {
         addCut(simulation, tool(shape, 2), path);
         return simulation;
     };
-    int alone[2] = {make(kFlat, 8), make(kBall, 6)};
+    int alone[2] = {make(kFlatTool, 8), make(kBallTool, 6)};
     std::vector<double> expected[2] = {runAndRead(alone[0]), runAndRead(alone[1])};
-    int together[2] = {make(kFlat, 8), make(kBall, 6)};
+    int together[2] = {make(kFlatTool, 8), make(kBallTool, 6)};
     std::vector<double> found[2];
     std::thread other([&] { found[1] = runAndRead(together[1]); });
     found[0] = runAndRead(together[0]);
@@ -252,7 +252,7 @@ TEST(SimulationInterface, ThroughTheLoadedLibrary) {
     ASSERT_EQ(box(simulation, lo, hi), 0);
     setDouble(simulation, XQ_SIMULATION_CELL_SIZE, 1);
     int id = section(simulation, nullptr, 0);
-    XQSimulationTool flat = tool(kFlat, 20);
+    XQSimulationTool flat = tool(kFlatTool, 20);
     ASSERT_EQ(setTool(simulation, id, &flat, 20), 0);
     XQSegment moves[] = {segment(5, 5, 4), segment(5, 5, 4)};
     XQSimulationPath path{moves, 2, 0, 0, 0};

@@ -14,7 +14,7 @@ namespace {
 
 constexpr double kSphere = 10;
 constexpr double kBall = 2;
-constexpr double kTolerance = 0.01;
+constexpr double kRasterTolerance = 0.01;
 
 // A hemisphere of radius 10 standing on the square plane z = 0, 30 wide.
 class HemisphereFinishing : public ::testing::Test {
@@ -39,7 +39,7 @@ protected:
 
     static RasterParameters parameters() {
         RasterParameters p;
-        p.tolerance = kTolerance;
+        p.tolerance = kRasterTolerance;
         p.stepover = 1.5;
         p.angleDegrees = 30;
         p.heights = {40, 20, 2, false};
@@ -77,9 +77,9 @@ TEST_F(HemisphereFinishing, PointsLieOnTheOffsetSurfaceAndLinesAtTheStepover) {
         // tolerance (plus the facets' own sag) of the offset dome or the floor,
         // measured along their normals, and inside neither.
         double toCentre = Vector3D(point.x, point.y, point.z + kBall).getLength() - (kSphere + kBall);
-        EXPECT_GE(toCentre, -kTolerance - sag_) << point.x << ", " << point.y;
-        EXPECT_GE(point.z, -kTolerance) << point.x << ", " << point.y;
-        EXPECT_LE(std::min(std::fabs(toCentre), std::fabs(point.z)), kTolerance + sag_)
+        EXPECT_GE(toCentre, -kRasterTolerance - sag_) << point.x << ", " << point.y;
+        EXPECT_GE(point.z, -kRasterTolerance) << point.x << ", " << point.y;
+        EXPECT_LE(std::min(std::fabs(toCentre), std::fabs(point.z)), kRasterTolerance + sag_)
             << point.x << ", " << point.y;
         double v = -point.x * std::sin(angle) + point.y * std::cos(angle);
         v0 = std::min(v0, v);
@@ -112,11 +112,11 @@ TEST_F(HemisphereFinishing, BoundariesAndDepthLimitsClip) {
         if (kind != kCutting) {
             return;
         }
-        EXPECT_LE(std::max(std::fabs(point.x), std::fabs(point.y)), 7 + kTolerance);
+        EXPECT_LE(std::max(std::fabs(point.x), std::fabs(point.y)), 7 + kRasterTolerance);
         EXPECT_LE(point.z, 9 + 1e-9);
         EXPECT_GE(point.z, 4 - 1e-9);
         double toCentre = Vector3D(point.x, point.y, point.z + kBall).getLength() - (kSphere + kBall);
-        EXPECT_NEAR(toCentre, 0, kTolerance + sag_);
+        EXPECT_NEAR(toCentre, 0, kRasterTolerance + sag_);
     });
     EXPECT_TRUE(sawLeadIn);
     // One way: every cutting pass runs the same way along the lines.
@@ -151,7 +151,7 @@ TEST_F(HemisphereFinishing, RoughingCutsLevelsAboveTheSurface) {
             // Stock of 0.5 all round: the offset dome and floor, less the tolerance.
             double rho = std::hypot(point.x, point.y), reach = kSphere + kBall + 0.5;
             double surface = rho < reach ? std::max(0.5, std::sqrt(reach * reach - rho * rho) - kBall) : 0.5;
-            EXPECT_GE(point.z, surface - kTolerance - sag_) << point.x << ", " << point.y;
+            EXPECT_GE(point.z, surface - kRasterTolerance - sag_) << point.x << ", " << point.y;
         }
     });
     EXPECT_TRUE(sawRamp);
