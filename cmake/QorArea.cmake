@@ -102,7 +102,11 @@ function(qor_test_pch target)
   endif()
   if(QOR_UNITY_BATCH GREATER 0)
     set_target_properties(${target} PROPERTIES UNITY_BUILD ON UNITY_BUILD_BATCH_SIZE ${QOR_UNITY_BATCH})
-    target_compile_options(${target} PRIVATE -Wno-subobject-linkage)
+    # The false -Warray-bounds and -Wstringop-overread of std::u16string
+    # concatenation that the
+    # precompiled header cannot suppress (above) shows up wherever a batch
+    # inlines it, so batched test programs do without that warning.
+    target_compile_options(${target} PRIVATE -Wno-subobject-linkage -Wno-array-bounds -Wno-stringop-overread)
   endif()
   # The program lists the tests its sources declare, batched or not.
   add_test(NAME Tree.${target}ListsItsDeclaredTests

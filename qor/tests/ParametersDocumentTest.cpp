@@ -22,12 +22,12 @@ std::u16string document(const std::string& body,
     return fromUTF8(root + body + "</parameters>");
 }
 
-std::string written(const Parameters& set, int32_t unit) {
+std::string documentText(const Parameters& set, int32_t unit) {
     return toUTF8(DOM::getXML(createParametersDocument(set, unit)));
 }
 
 TEST(ParametersDocumentTest, DocumentStartsWithItsPrologAndRootAndHoldsNoWhiteSpace) {
-    const std::string text = written(Parameters(Strategy::POCKET, UNIT_MILLIMETERS), UNIT_MILLIMETERS);
+    const std::string text = documentText(Parameters(Strategy::POCKET, UNIT_MILLIMETERS), UNIT_MILLIMETERS);
     const std::string prolog =
         "<?xml version=\"1.0\" encoding=\"utf-8\" standalone=\"yes\"?>"
         "<?xml-stylesheet type='text/xsl' href='qor-parameters.xsl'?>"
@@ -53,9 +53,9 @@ TEST(ParametersDocumentTest, WrittenDocumentsReadBackAndSaveToFiles) {
     for (Unit unit : {UNIT_INCHES, UNIT_MILLIMETERS}) {
         const Parameters set(Strategy::CONTOUR, unit);
         Parameters target;
-        EXPECT_TRUE(readParametersFromText(fromUTF8(written(set, unit)), unit, target));
+        EXPECT_TRUE(readParametersFromText(fromUTF8(documentText(set, unit)), unit, target));
         Parameters otherUnit;
-        EXPECT_FALSE(readParametersFromText(fromUTF8(written(set, unit)), 1 - unit, otherUnit));
+        EXPECT_FALSE(readParametersFromText(fromUTF8(documentText(set, unit)), 1 - unit, otherUnit));
 
         const std::filesystem::path path =
             std::filesystem::path(testing::TempDir()) / ("parameters-" + std::to_string(unit) + ".param.xml");
@@ -149,7 +149,7 @@ TEST(ParametersDocumentTest, FrameAcceptsWhatItMaySkip) {
     Parameters twoD;
     twoD.set<int>(STRATEGY, Strategy::POCKET);
     EXPECT_TRUE(readParametersFromText(
-        fromUTF8(written(Parameters(Strategy::CONTOUR_2D, UNIT_INCHES), UNIT_INCHES)), UNIT_INCHES, twoD));
+        fromUTF8(documentText(Parameters(Strategy::CONTOUR_2D, UNIT_INCHES), UNIT_INCHES)), UNIT_INCHES, twoD));
     EXPECT_EQ(Strategy::POCKET, twoD.get<int>(STRATEGY));
 }
 

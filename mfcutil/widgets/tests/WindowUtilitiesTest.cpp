@@ -48,7 +48,7 @@ TEST_F(WindowUtilitiesTest, ClassTestsCompareTheWholeNameExactly) {
     EXPECT_TRUE(isEditWindow(edit));
     EXPECT_FALSE(isStaticWindow(edit));
     EXPECT_EQ(mfcutil::widgets::getWindowText(edit), u"");
-    EXPECT_EQ(mfcutil::widgets::getWindowText(nullptr), u"");
+    EXPECT_EQ(mfcutil::widgets::getWindowText(WindowHandle{}), u"");
     EXPECT_TRUE(isWindowOfCurrentThread(edit));
     EXPECT_EQ(getWindowId(edit), id_);
 }
