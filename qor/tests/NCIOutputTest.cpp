@@ -402,4 +402,15 @@ TEST_F(NCIOutputTest, LiveDisplayFollowsTheOutputAndThePreviewBracket) {
     // Every output operation reached the chain unchanged.
     EXPECT_EQ(chain.calls.size(), 6u);
     EXPECT_EQ(chain.calls[4], "arc (10,10,0) (10,20,0) (0,0,1) 2");
+
+    // In an inch document the display takes inches; a tool axis stays a unit vector.
+    std::unique_ptr<ScriptedRun> inches = makeRun();
+    inches->fragmentsShown = true;
+    inches->millimetre = 1 / 25.4;
+    ASSERT_TRUE(inches->beginToolpath());
+    EXPECT_TRUE(inches->move5D(Vector3D(25.4, 0, 50.8), Vector3D(0, 0, 2), 2));
+    ASSERT_EQ(inches->previewFragment.getMoveCount(), 1u);
+    EXPECT_NEAR(inches->previewFragment.lastPoint().x, 1, 1e-6);
+    EXPECT_NEAR(inches->previewFragment.lastPoint().z, 2, 1e-6);
+    EXPECT_NEAR(inches->previewFragment.lastAxis().z, 1, 1e-6);
 }
