@@ -560,7 +560,7 @@ private:
             }
             best = c;
             double f = span(c, nearestPass(c), compensate) - level;
-            if (std::fabs(f) < p_.tolerance / 64) {
+            if (std::fabs(f) < p_.tolerance / 16) {
                 break;
             }
             // Illinois: halve the end that stays, so the bracket closes from both sides.
