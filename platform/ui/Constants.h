@@ -66,6 +66,13 @@ inline constexpr uint32_t WM_SYSCOMMAND = 0x0112;
 inline constexpr uint32_t WM_TIMER = 0x0113;
 inline constexpr uint32_t WM_HSCROLL = 0x0114;
 inline constexpr uint32_t WM_VSCROLL = 0x0115;
+// Scroll requests (low word of WM_HSCROLL / WM_VSCROLL's wParam).
+inline constexpr WParam SB_LINEUP = 0;
+inline constexpr WParam SB_LINELEFT = 0;
+inline constexpr WParam SB_LINEDOWN = 1;
+inline constexpr WParam SB_LINERIGHT = 1;
+inline constexpr WParam SB_PAGEUP = 2;
+inline constexpr WParam SB_PAGEDOWN = 3;
 inline constexpr uint32_t WM_INITMENU = 0x0116;
 inline constexpr uint32_t WM_INITMENUPOPUP = 0x0117;
 inline constexpr uint32_t WM_MENUSELECT = 0x011F;

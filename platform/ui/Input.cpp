@@ -3,7 +3,10 @@
 #include <array>
 #include <atomic>
 #include <cstdlib>
+#include <map>
+#include <memory>
 #include <mutex>
+#include <string>
 
 #include "platform/ui/Constants.h"
 #include "platform/ui/Focus.h"
@@ -419,6 +422,20 @@ CursorHandle loadCursor(uint32_t id) {
         default:
             return nullptr;
     }
+}
+
+CursorHandle loadNamedCursor(std::u16string_view name) {
+    static std::mutex guard;
+    static std::map<std::u16string, std::unique_ptr<char>, std::less<>> cursors;
+    if (name.empty()) {
+        return nullptr;
+    }
+    std::lock_guard lock(guard);
+    auto found = cursors.find(name);
+    if (found == cursors.end()) {
+        found = cursors.emplace(std::u16string(name), std::make_unique<char>()).first;
+    }
+    return reinterpret_cast<CursorHandle>(found->second.get());
 }
 
 CursorHandle setCursor(CursorHandle cursorShape) { return shownCursor.exchange(cursorShape); }

@@ -77,6 +77,9 @@ inline constexpr uint32_t kCursorHand = 32649;
 inline constexpr uint32_t kCursorAppStarting = 32650;
 // Null for an id that names no standard cursor.
 CursorHandle loadCursor(uint32_t id);
+// A cursor of the application's own, by resource name: one handle per name
+// for the process (never destroyed); null for an empty name.
+CursorHandle loadNamedCursor(std::u16string_view name);
 // Answers the cursor shown before.
 CursorHandle setCursor(CursorHandle cursor);
 CursorHandle getCursor();

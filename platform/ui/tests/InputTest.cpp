@@ -217,3 +217,22 @@ TEST_F(InputTest, DisabledAndTransparentChildrenLetThePointThrough) {
 }
 
 }  // namespace
+
+namespace {
+
+TEST(CursorTest, StandardShapesByIdAndTheApplicationsOwnByName) {
+    using namespace platform::ui;
+    EXPECT_NE(loadCursor(kCursorNo), nullptr);
+    EXPECT_EQ(loadCursor(1), nullptr);
+    const CursorHandle move = loadNamedCursor(u"drag_move.cur");
+    ASSERT_NE(move, nullptr);
+    EXPECT_EQ(loadNamedCursor(u"drag_move.cur"), move);  // one handle per name
+    EXPECT_NE(loadNamedCursor(u"drag_copy.cur"), move);
+    EXPECT_NE(loadNamedCursor(u"drag_copy.cur"), loadCursor(kCursorNo));
+    EXPECT_EQ(loadNamedCursor(u""), nullptr);
+    const CursorHandle before = setCursor(move);
+    EXPECT_EQ(getCursor(), move);
+    setCursor(before);
+}
+
+}  // namespace
