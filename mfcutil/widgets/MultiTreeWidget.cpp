@@ -210,9 +210,12 @@ uint32_t MultiTreeWidget::setItemState(TreeItemHandle item, uint32_t state, uint
     return 1;
 }
 
+// A row scrolled out of view has nothing to draw.
 bool MultiTreeWidget::invalidateItem(TreeItemHandle item, bool textOnly, bool erase) {
     ui::Rect rect;
-    if (!GetItemRect(item, rect, textOnly)) {
+    ui::Rect client;
+    if (!GetItemRect(item, rect, textOnly) || !ui::getClientRect(m_hWnd, client) ||
+        !intersects(rect, client)) {
         return false;
     }
     return ui::invalidateRect(m_hWnd, &rect, erase);
@@ -528,11 +531,22 @@ void MultiTreeWidget::updateBandSelection(const ui::Rect& band, uint32_t flags,
         return std::binary_search(sorted.begin(), sorted.end(), item);
     };
     std::vector<TreeItemHandle> removed;
-    ui::Rect client;
-    ui::getClientRect(m_hWnd, client);
+    // Rows follow each other from the first one in view; only rows across the
+    // band's height are asked for their rectangles.
+    const TreeItemHandle firstInView = GetFirstVisibleItem();
+    const int32_t height = GetItemHeight() > 0 ? GetItemHeight() : ui::kTreeItemHeight;
+    bool inView = false;
+    int32_t top = 0;
     for (TreeItemHandle item = GetRootItem(); item != nullptr; item = GetNextVisibleItem(item)) {
-        ui::Rect rect;
-        const bool meets = GetItemRect(item, rect, bandLabelOnly_) && intersects(rect, band);
+        inView = inView || item == firstInView;
+        bool meets = false;
+        if (inView) {
+            if (top < band.bottom && top + height > band.top) {
+                ui::Rect rect;
+                meets = GetItemRect(item, rect, bandLabelOnly_) && intersects(rect, band);
+            }
+            top += height;
+        }
         const bool listed = !sorted.empty() && inList(item);
         const bool selected = isSelected(item);
         if (meets && listed) {
