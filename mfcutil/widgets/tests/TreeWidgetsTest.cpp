@@ -18,7 +18,9 @@
 #include "platform/ui/Messages.h"
 #include "platform/ui/Paint.h"
 #include "platform/ui/SystemMetrics.h"
+#include "platform/ui/Timers.h"
 #include "platform/ui/TreeView.h"
+#include "platform/ui/WindowGeometry.h"
 #include "platform/ui/Windows.h"
 
 namespace {
@@ -417,6 +419,41 @@ TEST_F(TreeWidgetsTest, DragAndDropCopiesMovesRefusesAndCancels) {
         EXPECT_EQ(tree_.GetCount(), countBefore + (c.sourceStays ? 2u : 0u)) << c.what;
         EXPECT_EQ(tree_.GetChildItem(a_) == a1_, c.sourceStays) << c.what;
     }
+}
+
+TEST_F(TreeWidgetsTest, TimersStartADelayedLabelEditAndOpenABranchUnderADrag) {
+    tree_.ModifyStyle(0, ui::TVS_EDITLABELS);
+    tree_.SetFocus();
+    tree_.selectSingle(b_);
+    const ui::LParam onB = ui::pointToLParam(labelCentre(b_));
+    // A press on the selected caret's label edits it after the double-click time...
+    tree_.SendMessage(ui::WM_LBUTTONDOWN, 0, onB);
+    EXPECT_EQ(tree_.GetEditControl(), nullptr);
+    ui::advance(ui::getDoubleClickTime());
+    ASSERT_NE(tree_.GetEditControl(), nullptr);
+    tree_.EndEditLabelNow(true);
+    // ...a double click within it does not.
+    tree_.SendMessage(ui::WM_LBUTTONDOWN, 0, onB);
+    tree_.SendMessage(ui::WM_LBUTTONDBLCLK, 0, onB);
+    ui::advance(ui::getDoubleClickTime());
+    EXPECT_EQ(tree_.GetEditControl(), nullptr);
+
+    // Resting over a closed branch for 5 seconds while dragging opens it.
+    tree_.collapseBranch(a1_);
+    select({c_});
+    beginDrag(c_);
+    ASSERT_TRUE(tree_.isDragging());
+    ui::Point over = labelCentre(a1_);
+    tree_.SendMessage(ui::WM_MOUSEMOVE, 0, ui::pointToLParam(over));
+    ui::clientToScreen(tree_.m_hWnd, over);
+    ui::setCursorPosition(over);
+    ui::advance(4900);
+    EXPECT_EQ(tree_.GetItemState(a1_, ui::TVIS_EXPANDED), 0u);
+    ui::advance(100);
+    EXPECT_EQ(tree_.GetItemState(a1_, ui::TVIS_EXPANDED), ui::TVIS_EXPANDED);
+    tree_.cancelDrag();
+    EXPECT_EQ(tree_.GetParentItem(c_), nullptr);
+    EXPECT_EQ(tree_.GetRootItem(), a_);
 }
 
 }  // namespace
