@@ -318,6 +318,12 @@ size_t nciStoredBytes(int32_t id) {
     return section != nullptr ? section->bytes.size() : 0;
 }
 
+std::vector<uint8_t> nciSectionRecords(int32_t id) {
+    HostLock host;
+    const NciSection* section = host->area<NciArea>().find(id);
+    return section != nullptr ? section->bytes : std::vector<uint8_t>();
+}
+
 bool hasNciSection(int32_t id) {
     HostLock host;
     return host->area<NciArea>().find(id) != nullptr;

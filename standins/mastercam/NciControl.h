@@ -14,6 +14,10 @@ namespace mastercam::control {
 MCHOST_API std::vector<nci_bin> nciRecords(int32_t id);
 // The bytes the host keeps for the section's records.
 MCHOST_API size_t nciStoredBytes(int32_t id);
+// The section's records as the host's NCI file holds them: each a 16-bit
+// length and the record's bytes without its trailing zeros (empty when the
+// operation has no section).
+MCHOST_API std::vector<uint8_t> nciSectionRecords(int32_t id);
 // Whether the section of the operation exists (started, perhaps empty).
 MCHOST_API bool hasNciSection(int32_t id);
 // Removes or restores the NCI file object.

@@ -1,0 +1,33 @@
+#pragma once
+// The host program's command line: "qorhost run PART [--op STRATEGY[=PARAMETERS.xml]]...
+// [--out DIR] [--single-threaded]" and "qorhost --help".
+
+#include <string>
+#include <vector>
+
+namespace qorhost {
+
+// An operation to create before the part's own are regenerated: the strategy's
+// creation entry and the parameters document that answers its sheet (empty:
+// the sheet's own values).
+struct OperationRequest {
+    std::string strategy;
+    std::string parameters;
+};
+
+struct CommandLine {
+    bool help = false;
+    std::string part;
+    std::vector<OperationRequest> operations;
+    std::string out = "out";
+    bool singleThreaded = false;
+};
+
+// Reads the arguments after the program name; false with the reason in `error`
+// when they do not form a command.
+bool parseCommandLine(const std::vector<std::string>& arguments, CommandLine& line, std::string& error);
+
+std::string usageText();
+std::string helpText();
+
+}  // namespace qorhost

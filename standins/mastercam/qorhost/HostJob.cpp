@@ -1,0 +1,364 @@
+#include "standins/mastercam/qorhost/HostJob.h"
+
+#include <unistd.h>
+
+#include <algorithm>
+#include <chrono>
+#include <cstring>
+#include <filesystem>
+#include <fstream>
+#include <iomanip>
+#include <iostream>
+#include <mutex>
+#include <sstream>
+#include <thread>
+
+#include "base/CodePage.h"
+#include "base/FileOutputStream.h"
+#include "base/system/TempFiles.h"
+#include "nc/NCAnalyze.h"
+#include "nc/XMLNCWriter.h"
+#include "standins/mastercam/ChookControl.h"
+#include "standins/mastercam/Globals.h"
+#include "standins/mastercam/HostControl.h"
+#include "standins/mastercam/Operations.h"
+#include "standins/mastercam/qorhost/NciProgram.h"
+#include "standins/mastercam/qorhost/StockAfterMachining.h"
+
+namespace qorhost {
+
+namespace fs = std::filesystem;
+namespace control = mastercam::control;
+
+namespace {
+
+// The name operations store for the add-in, and its module in the C-hook folder.
+const std::u16string kAddinName = u"qor.dll";
+const std::u16string kAddinModule = u"qorhook.so";
+// The host's version as the add-in is told it.
+constexpr int kHostVersion = 2450;
+// Entry-point kinds of an operation record.
+constexpr int kRegenerateEntry = 2;
+// Messages of m_notify: another part was loaded.
+constexpr int kPartLoaded = 6;
+
+// A zero-terminated text of a fixed record field.
+std::string text(const char16_t* value, size_t capacity) {
+    return toUTF8(std::u16string(value, std::find(value, value + capacity, u'\0')));
+}
+
+// A name for files: letters, digits, '-', '_' and '.', anything else '_'.
+std::string fileNamePart(const std::string& name) {
+    std::string part;
+    for (char c : name) {
+        const bool plain = (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z') || (c >= '0' && c <= '9') ||
+                           c == '-' || c == '_' || c == '.';
+        part += plain ? c : '_';
+    }
+    return part.empty() ? "operation" : part;
+}
+
+bool isAddinOperation(const mastercam::operation& record) {
+    return record.opcode == mastercam::OP_TYPE_CHOOK &&
+           text(record.hook_file, std::size(record.hook_file)) == toUTF8(kAddinName);
+}
+
+void setChookFolder(const std::string& folder) {
+    const std::u16string wide = fromUTF8(folder.ends_with('/') ? folder : folder + "/");
+    auto& prefix = mastercam::globals().chook_prefix;
+    std::fill(std::begin(prefix), std::end(prefix), u'\0');
+    std::copy_n(wide.begin(), std::min(wide.size(), std::size(prefix) - 1), prefix);
+}
+
+// Where the add-in keeps a regeneration's intermediate files ("part%1.stl",
+// "qor%1.log"): its private folder in the user's temporary folder, or the
+// subfolder of this process when another process held that one.
+fs::path intermediateFile(const std::string& name) {
+    const fs::path folder = fs::path(toUTF8(getTempFolder())) / "Lumaro" / "qor";
+    const fs::path own = folder / std::to_string(getpid()) / name;
+    return fs::exists(own) ? own : folder / name;
+}
+
+bool copyFile(const fs::path& from, const fs::path& to) {
+    std::error_code error;
+    return fs::exists(from, error) && fs::copy_file(from, to, fs::copy_options::overwrite_existing, error) &&
+           !error;
+}
+
+template <class T>
+std::vector<T> after(const std::vector<T>& all, size_t count) {
+    return count < all.size() ? std::vector<T>(all.begin() + static_cast<std::ptrdiff_t>(count), all.end())
+                              : std::vector<T>();
+}
+
+}  // namespace
+
+HostJob::HostJob(CommandLine line, std::string addinFolder, std::ostream& out, std::ostream& err)
+    : line_(std::move(line)), addinFolder_(std::move(addinFolder)), out_(out), err_(err) {
+    terminal_ = &out_ == &std::cout && isatty(STDOUT_FILENO) != 0;
+}
+
+int HostJob::run() {
+    try {
+        control::loadPartFile(line_.part);
+    } catch (const mastercam::PartFileError& e) {
+        err_ << "qorhost: cannot read the part file: " << e.what() << "\n";
+        return kBadArguments;
+    }
+    std::error_code error;
+    fs::create_directories(line_.out, error);
+    if (error || !fs::is_directory(line_.out)) {
+        err_ << "qorhost: cannot make the output folder '" << line_.out << "'\n";
+        return kBadArguments;
+    }
+    outFolder_ = fs::absolute(line_.out).lexically_normal().string();
+    control::setMultiThreadedToolpaths(!line_.singleThreaded);
+    if (!loadAddin()) {
+        return kOperationFailed;
+    }
+    if (!line_.operations.empty()) {
+        for (const OperationRequest& request : line_.operations) {
+            const control::ChookCall call = control::callChook(kAddinName, "m_create_" + request.strategy);
+            if (!call.called) {
+                err_ << "qorhost: " << call.error << "\n";
+                return kBadArguments;
+            }
+        }
+    }
+
+    int number = 0;
+    std::vector<int32_t> ids;
+    for (const mastercam::operation* record : mastercam::TpMainOpMgr.GetMainOpList().ops) {
+        if (isAddinOperation(*record)) {
+            ids.push_back(record->op_idn);
+        }
+    }
+    for (int32_t id : ids) {
+        OperationResult result;
+        result.id = id;
+        result.number = ++number;
+        if (const mastercam::operation* record = control::findOperation(id)) {
+            result.name = text(record->name, std::size(record->name));
+            result.strategy = text(record->comment, std::size(record->comment));
+        }
+        if (result.name.empty()) {
+            result.name = "operation " + std::to_string(id);
+        }
+        regenerate(result);
+        writeOperationFiles(result);
+        results_.push_back(std::move(result));
+    }
+    writeStock();
+    const fs::path saved = fs::path(outFolder_) / fs::path(line_.part).filename();
+    try {
+        control::savePartFile(saved.string());
+        jobFiles_.push_back(saved.filename().string());
+    } catch (const mastercam::PartFileError& e) {
+        err_ << "qorhost: cannot save the part file: " << e.what() << "\n";
+    }
+    printSummary();
+    const bool allSucceeded =
+        std::all_of(results_.begin(), results_.end(), [](const OperationResult& r) { return r.succeeded; });
+    return allSucceeded ? kSucceeded : kOperationFailed;
+}
+
+bool HostJob::loadAddin() {
+    setChookFolder(addinFolder_);
+    control::installChook(kAddinName, kAddinModule);
+    const control::ChookCall loaded = control::loadChook(kAddinName);
+    if (!loaded.called) {
+        err_ << "qorhost: " << loaded.error << "\n";
+        return false;
+    }
+    const control::ChookCall version = control::callChook(kAddinName, "m_version", kHostVersion);
+    if (!version.called || version.answer != kHostVersion) {
+        err_ << "qorhost: the add-in does not run in this host version ("
+             << (version.called ? std::to_string(version.answer) : version.error) << ")\n";
+        return false;
+    }
+    control::callChook(kAddinName, "hook_init");
+    control::callChook(kAddinName, "m_notify", kPartLoaded);
+    for (const std::string& shown : control::shownMessages()) {
+        out_ << shown << "\n";
+    }
+    return true;
+}
+
+void HostJob::regenerate(OperationResult& result) {
+    const size_t runsBefore = control::toolpathObjectRuns().size();
+    const size_t errorsBefore = control::toolpathErrors().size();
+    const size_t shownBefore = control::shownMessages().size();
+    const std::string head = "[" + std::to_string(result.number) + "] " + result.name + ": ";
+
+    control::ChookCall call;
+    bool done = false;
+    std::mutex mutex;
+    std::thread worker([&] {
+        control::ChookCall answer = control::callOperationHook(result.id, kRegenerateEntry);
+        if (!line_.singleThreaded) {
+            control::waitToolpathObjects();
+        }
+        std::lock_guard lock(mutex);
+        call = answer;
+        done = true;
+    });
+    std::string last;
+    for (;;) {
+        {
+            std::lock_guard lock(mutex);
+            if (done) {
+                break;
+            }
+        }
+        std::string now;
+        for (const control::ToolpathProgress& p : control::toolpathProgress()) {
+            if (p.id == result.id) {
+                now = toUTF8(p.text) + " " + std::to_string(p.percent) + "%";
+            }
+        }
+        if (now.empty()) {
+            const std::u16string status = control::statusBarText();
+            now = toUTF8(status);
+        }
+        if (!now.empty() && now != last) {
+            progress(head + now, false);
+            last = now;
+        }
+        std::this_thread::sleep_for(std::chrono::milliseconds(100));
+    }
+    worker.join();
+
+    const std::vector<control::ToolpathObjectRun> runs = after(control::toolpathObjectRuns(), runsBefore);
+    bool ran = false;
+    bool ok = call.called && call.answer == 0;
+    for (const control::ToolpathObjectRun& run : runs) {
+        if (run.id == result.id) {
+            ran = true;
+            ok = ok && run.processAnswer && run.completed && run.completeAnswer && run.failure.empty();
+            if (!run.failure.empty()) {
+                result.message = run.failure;
+            }
+        }
+    }
+    ok = ok && ran && control::hasNciSection(result.id);
+    std::string messages;
+    for (const std::u16string& e : after(control::toolpathErrors(), errorsBefore)) {
+        messages += (messages.empty() ? "" : "\n") + toUTF8(e);
+    }
+    for (const std::string& shown : after(control::shownMessages(), shownBefore)) {
+        messages += (messages.empty() ? "" : "\n") + shown;
+    }
+    result.succeeded = ok;
+    if (!ok) {
+        if (!messages.empty()) {
+            result.message = messages;
+        } else if (result.message.empty()) {
+            result.message = call.called ? "the regeneration failed" : call.error;
+        }
+    }
+    progress(head + (ok ? "done" : "failed"), true);
+    if (!ok) {
+        err_ << result.message << "\n";
+    }
+}
+
+void HostJob::writeOperationFiles(OperationResult& result) {
+    const std::string stem = std::to_string(result.number) + "-" + fileNamePart(result.name);
+    const fs::path folder(outFolder_);
+    auto keep = [&](const std::string& name) { result.files.push_back(name); };
+
+    if (copyFile(intermediateFile("qor" + std::to_string(result.id) + ".log"), folder / (stem + ".log"))) {
+        keep(stem + ".log");
+    }
+    if (copyFile(intermediateFile("part" + std::to_string(result.id) + ".stl"),
+                 folder / (stem + ".part.stl"))) {
+        keep(stem + ".part.stl");
+    }
+    if (!result.succeeded) {
+        return;
+    }
+    const std::vector<uint8_t> records = control::nciSectionRecords(result.id);
+    {
+        std::ofstream nci(folder / (stem + ".nci"), std::ios::binary | std::ios::trunc);
+        nci.write(reinterpret_cast<const char*>(records.data()),
+                  static_cast<std::streamsize>(records.size()));
+        if (nci) {
+            keep(stem + ".nci");
+        }
+    }
+    std::string error;
+    NCAnalyze analyse;
+    if (playNci(result.id, analyse, error)) {
+        const NCStatistics& s = analyse.document;
+        result.moves = static_cast<size_t>(s.linearMoves + s.arcMoves);
+        result.cuttingLength = s.cuttingDistance + s.leadDistance;
+        result.seconds = s.feedTime * 60;
+    }
+    try {
+        FileOutputStream file(fromUTF8((folder / (stem + ".tp.xml")).string()), kFileCreateOrTruncate);
+        {
+            XMLNCWriter writer(file);
+            if (!playNci(result.id, writer, error)) {
+                err_ << "qorhost: " << result.name << ": " << error << "\n";
+            }
+        }
+        file.close();
+        keep(stem + ".tp.xml");
+    } catch (const std::exception& e) {
+        err_ << "qorhost: cannot write " << stem << ".tp.xml: " << e.what() << "\n";
+    }
+    stockPrograms_.push_back(result.id);
+}
+
+void HostJob::writeStock() {
+    if (stockPrograms_.empty()) {
+        return;
+    }
+    std::string error;
+    if (writeStockAfterMachining(stockPrograms_, (fs::path(outFolder_) / "stock.stl").string(), error)) {
+        jobFiles_.push_back("stock.stl");
+    } else {
+        err_ << "qorhost: no stock after machining: " << error << "\n";
+    }
+}
+
+void HostJob::progress(const std::string& line, bool final) {
+    if (terminal_) {
+        out_ << "\r" << line;
+        if (line.size() < progressWidth_) {
+            out_ << std::string(progressWidth_ - line.size(), ' ');
+        }
+        progressWidth_ = final ? 0 : line.size();
+        out_ << (final ? "\n" : "") << std::flush;
+    } else {
+        out_ << line << "\n";
+    }
+}
+
+void HostJob::printSummary() const {
+    std::ostringstream table;
+    table << "\n"
+          << std::left << std::setw(24) << "operation" << std::setw(20) << "strategy" << std::right
+          << std::setw(8) << "moves" << std::setw(14) << "cutting (mm)" << std::setw(10) << "time"
+          << "  result\n";
+    for (const OperationResult& r : results_) {
+        std::ostringstream time;
+        const long seconds = std::lround(r.seconds);
+        time << seconds / 60 << ":" << std::setw(2) << std::setfill('0') << seconds % 60;
+        table << std::left << std::setw(24) << (std::to_string(r.number) + " " + r.name).substr(0, 23)
+              << std::setw(20) << r.strategy.substr(0, 19) << std::right << std::setw(8) << r.moves
+              << std::setw(14) << std::fixed << std::setprecision(1) << r.cuttingLength << std::setw(10)
+              << time.str() << "  " << (r.succeeded ? "ok" : "failed") << "\n";
+    }
+    out_ << table.str() << "\nOutputs in " << outFolder_ << ":\n";
+    for (const OperationResult& r : results_) {
+        for (const std::string& file : r.files) {
+            out_ << "  " << file << "\n";
+        }
+    }
+    for (const std::string& file : jobFiles_) {
+        out_ << "  " << file << "\n";
+    }
+}
+
+}  // namespace qorhost

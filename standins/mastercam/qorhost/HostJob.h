@@ -1,0 +1,64 @@
+#pragma once
+// The host program's main job: a part file loaded into the host, the add-in
+// loaded from the host's C-hook folder, every add-in operation regenerated
+// through the entries its record names, and what came out written to a folder.
+
+#include <cstdint>
+#include <iosfwd>
+#include <string>
+#include <vector>
+
+#include "standins/mastercam/qorhost/CommandLine.h"
+
+namespace qorhost {
+
+// Exit codes of the job.
+constexpr int kSucceeded = 0;
+constexpr int kOperationFailed = 1;
+constexpr int kBadArguments = 2;
+
+// One regenerated operation as the summary shows it.
+struct OperationResult {
+    int32_t id = 0;
+    int number = 0;  // 1-based place among the add-in's operations
+    std::string name;
+    std::string strategy;
+    size_t moves = 0;
+    double cuttingLength = 0;  // millimetres
+    double seconds = 0;        // machining time of the toolpath
+    bool succeeded = false;
+    std::string message;             // why it failed
+    std::vector<std::string> files;  // written for it, in the output folder
+};
+
+class HostJob {
+public:
+    // `addinFolder`: the host's C-hook folder, holding the add-in module.
+    HostJob(CommandLine line, std::string addinFolder, std::ostream& out, std::ostream& err);
+
+    // The whole job; answers its exit code.
+    int run();
+
+    const std::vector<OperationResult>& results() const { return results_; }
+
+private:
+    bool loadAddin();
+    void regenerate(OperationResult& result);
+    void writeOperationFiles(OperationResult& result);
+    void writeStock();
+    void printSummary() const;
+    void progress(const std::string& text, bool final);
+
+    CommandLine line_;
+    std::string addinFolder_;
+    std::ostream& out_;
+    std::ostream& err_;
+    bool terminal_ = false;
+    size_t progressWidth_ = 0;
+    std::string outFolder_;
+    std::vector<OperationResult> results_;
+    std::vector<std::string> jobFiles_;
+    std::vector<int32_t> stockPrograms_;  // operations whose toolpath cut the stock
+};
+
+}  // namespace qorhost

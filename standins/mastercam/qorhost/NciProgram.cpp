@@ -1,0 +1,199 @@
+#include "standins/mastercam/qorhost/NciProgram.h"
+
+#include <cmath>
+#include <vector>
+
+#include "geometry/NCContext.h"
+#include "geometry/NCTool.h"
+#include "geometry/Vector3D.h"
+#include "nc/NCCycle.h"
+#include "nc/NCMoveFlags.h"
+#include "nc/NCStream.h"
+#include "standins/mastercam/NciControl.h"
+#include "standins/mastercam/Records.h"
+
+namespace qorhost {
+
+namespace {
+
+using mastercam::nci_bin;
+
+Vector3D vector(const double p[3]) { return Vector3D(p[0], p[1], p[2]); }
+
+class Player {
+public:
+    Player(NCStream& stream, std::string& error) : stream_(stream), error_(error) {}
+
+    bool play(const std::vector<nci_bin>& records) {
+        if (!stream_.beginDocument()) {
+            return refused();
+        }
+        for (const nci_bin& record : records) {
+            if (record.section != 0) {
+                error_ = "the NCI is not milling NCI";
+                return false;
+            }
+            if (!step(record)) {
+                return false;
+            }
+        }
+        if (sectionOpen_ && !stream_.endSection()) {
+            return refused();
+        }
+        return stream_.endDocument() || refused();
+    }
+
+private:
+    bool refused() {
+        error_ = "the NC stream refused a move";
+        return false;
+    }
+
+    bool check(bool ok) { return ok || refused(); }
+
+    bool openSection() {
+        if (sectionOpen_) {
+            return true;
+        }
+        if (!stream_.setContext(NCContext()) || !stream_.setTool(tool_) || !stream_.beginSection()) {
+            return refused();
+        }
+        sectionOpen_ = true;
+        return true;
+    }
+
+    static uint32_t moveFlags(int32_t marks) {
+        (void)marks;
+        return 0;
+    }
+
+    bool step(const nci_bin& record) {
+        switch (record.code) {
+            case mastercam::NCI_TOOL:
+                tool_.type = TOOL_FLAT_END_MILL;
+                tool_.number = static_cast<uint32_t>(record.tool.number);
+                tool_.diameter = record.tool.diameter;
+                tool_.cornerRadius = record.tool.corner_radius;
+                if (record.tool.corner_radius > 0 &&
+                    2 * record.tool.corner_radius >= record.tool.diameter - 1e-9) {
+                    tool_.type = TOOL_BALL_END_MILL;
+                } else if (record.tool.corner_radius > 0) {
+                    tool_.type = TOOL_BULL_NOSE_END_MILL;
+                }
+                return true;
+            case mastercam::NCI_TOOL_CHANGE_FIRST:
+            case mastercam::NCI_TOOL_CHANGE:
+                tool_.spindleSpeed = std::fabs(static_cast<double>(record.tool_change.spindle_speed));
+                tool_.clockwise = record.tool_change.spindle_speed >= 0;
+                if (sectionOpen_) {
+                    if (!stream_.endSection() || !stream_.toolChange()) {
+                        return refused();
+                    }
+                    sectionOpen_ = false;
+                }
+                return openSection();
+            case mastercam::NCI_RAPID:
+                if (!openSection()) {
+                    return false;
+                }
+                position_ = vector(record.move.end);
+                return check(stream_.rapid(position_, 0));
+            case mastercam::NCI_LINEAR:
+                if (!openSection()) {
+                    return false;
+                }
+                position_ = vector(record.move.end);
+                return check(stream_.linear(position_, record.move.feed, moveFlags(record.move.marks)));
+            case mastercam::NCI_ARC_CW:
+            case mastercam::NCI_ARC_CCW:
+                return openSection() && arc(record);
+            case mastercam::NCI_CYCLE:
+                cycle_ = record.cycle;
+                cycleOpen_ = true;
+                return openSection() &&
+                       drill(vector(cycle_.hole), cycle_.start[2], cycle_.heights[2], cycle_.feed);
+            case mastercam::NCI_CYCLE_REPEAT:
+                if (!cycleOpen_) {
+                    error_ = "a repeated cycle without its cycle";
+                    return false;
+                }
+                return drill(vector(record.cycle_repeat.hole), record.cycle_repeat.start[2],
+                             record.cycle_repeat.third_height, record.cycle_repeat.feed);
+            case mastercam::NCI_CYCLE_END:
+            case mastercam::NCI_CANCEL_CYCLE:
+                cycleOpen_ = false;
+                return true;
+            case mastercam::NCI_FIVE_AXIS:
+                error_ = "five-axis NCI is not read by the host program";
+                return false;
+            default:
+                return true;  // records that carry no motion
+        }
+    }
+
+    // Arc points are in plane coordinates: XY (x, y, z), YZ (y, z, x), XZ (x, z, -y).
+    bool arc(const nci_bin& record) {
+        const mastercam::nci_arc& arc = record.arc;
+        Vector3D end = vector(arc.end);
+        Vector3D center = vector(arc.center);
+        Vector3D normal(0, 0, 1);
+        if (arc.plane == 1) {
+            end = Vector3D(end.z, end.x, end.y);
+            center = Vector3D(end.x, center.x, center.y);
+            normal = Vector3D(1, 0, 0);
+        } else if (arc.plane == 2) {
+            end = Vector3D(end.x, -end.z, end.y);
+            center = Vector3D(center.x, end.y, center.y);
+            normal = Vector3D(0, 1, 0);
+        } else {
+            center.z = end.z;
+        }
+        const bool clockwise = record.code == mastercam::NCI_ARC_CW;
+        const uint32_t flags = moveFlags(arc.marks);
+        const bool ok = arc.full_circle != 0
+                            ? (clockwise ? stream_.circleCW(center, end, normal, arc.feed, flags)
+                                         : stream_.circleCCW(center, end, normal, arc.feed, flags))
+                            : (clockwise ? stream_.arcCW(center, end, normal, arc.feed, flags)
+                                         : stream_.arcCCW(center, end, normal, arc.feed, flags));
+        position_ = end;
+        return check(ok);
+    }
+
+    // Every canned cycle is drilled as a plain drilling motion: the host
+    // program only shows where the tool goes.
+    bool drill(const Vector3D& hole, double start, double third, double feed) {
+        const double clearance = start - (cycle_.heights[0] - cycle_.heights[1]);
+        const double top = start - (cycle_.heights[0] - third);
+        const double depth = top - hole.z;
+        NCCycle expansion(&stream_);
+        expansion.position = position_;
+        expansion.tool = tool_;
+        if (!expansion.drilling(hole, start, clearance, top, depth, feed, 0)) {
+            error_ = "a drilling cycle cannot be expanded";
+            return false;
+        }
+        position_ = expansion.position;
+        return true;
+    }
+
+    NCStream& stream_;
+    std::string& error_;
+    NCTool tool_;
+    Vector3D position_;
+    mastercam::nci_cycle cycle_{};
+    bool cycleOpen_ = false;
+    bool sectionOpen_ = false;
+};
+
+}  // namespace
+
+bool playNci(int32_t operationId, NCStream& stream, std::string& error) {
+    const std::vector<nci_bin> records = mastercam::control::nciRecords(operationId);
+    if (records.empty()) {
+        error = "the operation has no NCI";
+        return false;
+    }
+    return Player(stream, error).play(records);
+}
+
+}  // namespace qorhost

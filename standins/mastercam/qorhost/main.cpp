@@ -1,0 +1,50 @@
+// The CAM host stand-in's program: "qorhost run PART ..." (see CommandLine.h).
+
+#include <unistd.h>
+
+#include <filesystem>
+#include <iostream>
+#include <string>
+#include <vector>
+
+#include "standins/mastercam/ChookControl.h"
+#include "standins/mastercam/HostControl.h"
+#include "standins/mastercam/qorhost/CommandLine.h"
+#include "standins/mastercam/qorhost/HostJob.h"
+
+// Loads the named C-hook from the host's C-hook folder and runs its main
+// menu, as the host does for other programs that ask it to open an add-in.
+extern "C" __attribute__((visibility("default"))) void execute_dll(const char* name) {
+    if (name != nullptr) {
+        mastercam::control::callChook(std::u16string(name, name + std::char_traits<char>::length(name)),
+                                      "m_main");
+    }
+}
+
+namespace {
+
+// The folder of this program: the host's C-hook folder, where the add-in
+// module is built and installed beside it.
+std::string programFolder() {
+    std::error_code error;
+    const std::filesystem::path self = std::filesystem::read_symlink("/proc/self/exe", error);
+    return error ? std::string() : self.parent_path().string();
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+    const std::vector<std::string> arguments(argv + 1, argv + argc);
+    qorhost::CommandLine line;
+    std::string error;
+    if (!qorhost::parseCommandLine(arguments, line, error)) {
+        std::cerr << "qorhost: " << error << "\n" << qorhost::usageText();
+        return qorhost::kBadArguments;
+    }
+    if (line.help) {
+        std::cout << qorhost::helpText();
+        return 0;
+    }
+    mastercam::control::HostScope host;
+    return qorhost::HostJob(line, programFolder(), std::cout, std::cerr).run();
+}
