@@ -3,7 +3,11 @@
 // rectangular pocket and four blind holes, and the add-in's operations on it.
 // The part's faces are one triangle mesh sampled from the height function
 // below on a 0.5 mm grid; the operations hold parameter sets of the add-in as
-// the host stores them. Usage: qor-make-sample PART-FILE
+// the host stores them.
+//
+// Usage: qor-make-sample PART-FILE [--external-stl STL-FILE]
+// With --external-stl the 3D operations take their part from that STL file
+// instead of the part's faces (a part for checking that road).
 
 #include <cmath>
 #include <cstdio>
@@ -137,6 +141,9 @@ const Job kJobs[] = {
      [](Parameters& set) { set.set<double>(ParameterID::DRILL_BOTTOM, -kHoleDepth); }},
 };
 
+// The STL file the operations take their part from; empty: the part's faces.
+std::u16string externalStl;
+
 int32_t addOperation(const Job& job) {
     mastercam::operation record;
     std::memset(static_cast<void*>(&record), 0, sizeof record);
@@ -156,6 +163,10 @@ int32_t addOperation(const Job& job) {
     Parameters set(job.strategy, UNIT_MILLIMETERS);
     common(set);
     job.adjust(set);
+    if (!externalStl.empty() && job.strategy != Strategy::DRILLING && job.strategy != Strategy::POCKET_2D) {
+        set.set(ParameterID::GEOMETRY_STL_POLICY, Parameters::STL_EXTERNAL);
+        set.set(ParameterID::GEOMETRY_SOURCE_URL, externalStl);
+    }
     set.tool = Tool::getToolFromSlot(static_cast<uint32_t>(job.slot));
     set.toolSlot = static_cast<uint32_t>(job.slot);
     set.title = fromUTF8(job.name);
@@ -170,8 +181,10 @@ int32_t addOperation(const Job& job) {
 }  // namespace
 
 int main(int argc, char** argv) {
-    if (argc != 2) {
-        std::fprintf(stderr, "usage: qor-make-sample PART-FILE\n");
+    if (argc == 4 && std::strcmp(argv[2], "--external-stl") == 0 && argv[3][0] != 0) {
+        externalStl = fromUTF8(argv[3]);
+    } else if (argc != 2) {
+        std::fprintf(stderr, "usage: qor-make-sample PART-FILE [--external-stl STL-FILE]\n");
         return 2;
     }
     try {

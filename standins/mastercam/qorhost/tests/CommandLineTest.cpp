@@ -1,0 +1,65 @@
+#include "standins/mastercam/qorhost/CommandLine.h"
+
+#include <gtest/gtest.h>
+
+#include <string>
+#include <vector>
+
+using qorhost::CommandLine;
+using qorhost::parseCommandLine;
+
+TEST(QorhostCommandLine, CommandsAndTheirRefusals) {
+    struct Case {
+        std::vector<std::string> arguments;
+        std::string error;  // empty: accepted
+    } cases[] = {
+        {{}, "no command given"},
+        {{"build", "part"}, "unknown command 'build'"},
+        {{"run"}, "no part file given"},
+        {{"run", "a.part", "b.part"}, "more than one part file given"},
+        {{"run", "a.part", "--out"}, "--out needs a folder"},
+        {{"run", "a.part", "--out", ""}, "--out needs a folder"},
+        {{"run", "a.part", "--out", "x", "--out", "y"}, "--out is given twice"},
+        {{"run", "a.part", "--op"}, "--op needs a strategy"},
+        {{"run", "a.part", "--op", "Parallel"}, "'Parallel' is not a strategy name"},
+        {{"run", "a.part", "--op", "../x=p.xml"}, "'../x' is not a strategy name"},
+        {{"run", "a.part", "--op", "parallel="}, "--op parallel= names no parameters document"},
+        {{"run", "a.part", "--fast"}, "unknown option '--fast'"},
+        {{"run", "a.part"}, ""},
+        {{"--help"}, ""},
+        {{"run", "--help"}, ""},
+    };
+    for (const Case& c : cases) {
+        std::string trace;
+        for (const std::string& a : c.arguments) {
+            trace += "[" + a + "]";
+        }
+        SCOPED_TRACE(trace);
+        CommandLine line;
+        std::string error;
+        EXPECT_EQ(parseCommandLine(c.arguments, line, error), c.error.empty());
+        EXPECT_EQ(error, c.error);
+    }
+}
+
+TEST(QorhostCommandLine, RunTakesItsOptionsInAnyOrder) {
+    CommandLine line;
+    std::string error;
+    ASSERT_TRUE(parseCommandLine({"run", "--single-threaded", "--op", "parallel=fine.xml", "mould.part",
+                                  "--op", "drilling", "--out", "result"},
+                                 line, error));
+    EXPECT_FALSE(line.help);
+    EXPECT_EQ(line.part, "mould.part");
+    EXPECT_EQ(line.out, "result");
+    EXPECT_TRUE(line.singleThreaded);
+    ASSERT_EQ(line.operations.size(), 2u);
+    EXPECT_EQ(line.operations[0].strategy, "parallel");
+    EXPECT_EQ(line.operations[0].parameters, "fine.xml");
+    EXPECT_EQ(line.operations[1].strategy, "drilling");
+    EXPECT_EQ(line.operations[1].parameters, "");
+
+    ASSERT_TRUE(parseCommandLine({"run", "mould.part"}, line, error));
+    EXPECT_EQ(line.out, "out");
+    EXPECT_FALSE(line.singleThreaded);
+    EXPECT_TRUE(line.operations.empty());
+}

@@ -1,0 +1,94 @@
+// The host program end to end: the built qorhost loading the built add-in
+// module, on the bundled sample part and on damaged or incomplete parts.
+
+#include <gtest/gtest.h>
+
+#include <filesystem>
+#include <fstream>
+#include <string>
+
+#include "HostProgram.h"
+#include "TestPaths.h"
+#include "testsupport/TestEnvironment.h"
+
+namespace fs = std::filesystem;
+
+namespace {
+
+class HostProgramTest : public ::testing::Test {
+protected:
+    qortest::ProgramRun host(const std::vector<std::string>& arguments) {
+        return qortest::runProgram(QORHOST_PROGRAM, arguments, home.path());
+    }
+    // The sample part copied into the test's folder, with its meshes.
+    fs::path copySample() {
+        const fs::path part = home / "mould.part";
+        fs::copy_file(SAMPLE_PART, part);
+        fs::copy_file(std::string(SAMPLE_PART) + ".meshes.stl", home / "mould.part.meshes.stl");
+        return part;
+    }
+
+    qortest::TempFolder home;
+};
+
+}  // namespace
+
+TEST_F(HostProgramTest, BadArgumentsAndUnreadablePartsExitWithTwoAndWriteNothing) {
+    const qortest::ProgramRun help = host({"--help"});
+    EXPECT_EQ(help.exitCode, 0);
+    EXPECT_NE(help.out.find("toolpaths come from this project's own toolpath kernel library"),
+              std::string::npos)
+        << help.out;
+
+    const qortest::ProgramRun unknown = host({"run", "mould.part", "--fast"});
+    EXPECT_EQ(unknown.exitCode, 2);
+    EXPECT_NE(unknown.err.find("unknown option '--fast'"), std::string::npos) << unknown.err;
+    EXPECT_NE(unknown.err.find("usage: qorhost run PART"), std::string::npos) << unknown.err;
+
+    struct Case {
+        const char* name;
+        std::string text;  // the part file's content; empty: no file at all
+    } cases[] = {
+        {"missing", ""},
+        {"not json", "{\"format\": \"qor host part\", \"sections\": {"},
+        {"another format", "{\"format\": \"text\", \"version\": 1, \"sections\": {}}"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        const fs::path part = home / (std::string(c.name) + ".part");
+        if (!c.text.empty()) {
+            std::ofstream(part) << c.text;
+        }
+        const fs::path out = home / (std::string(c.name) + "-out");
+        const qortest::ProgramRun run = host({"run", part.string(), "--out", out.string()});
+        EXPECT_EQ(run.exitCode, 2);
+        EXPECT_NE(run.err.find("cannot read the part file"), std::string::npos) << run.err;
+        EXPECT_FALSE(fs::exists(out));
+    }
+    // A sample whose binary records were cut short.
+    const fs::path part = copySample();
+    std::string text = qortest::readFile(part);
+    const size_t record = text.find("\"record\": \"");
+    ASSERT_NE(record, std::string::npos);
+    text.insert(record + 11, "!");
+    std::ofstream(part, std::ios::trunc) << text;
+    const qortest::ProgramRun damaged = host({"run", part.string(), "--out", (home / "out").string()});
+    EXPECT_EQ(damaged.exitCode, 2);
+    EXPECT_FALSE(fs::exists(home / "out"));
+}
+
+TEST_F(HostProgramTest, MissingExternalStlFailsTheOperationsThatReadIt) {
+    const fs::path part = home / "external.part";
+    const fs::path stl = home / "gone.stl";
+    ASSERT_EQ(
+        qortest::runProgram(MAKE_SAMPLE_PROGRAM, {part.string(), "--external-stl", stl.string()}, home.path())
+            .exitCode,
+        0);
+    const qortest::ProgramRun run = host({"run", part.string(), "--out", (home / "out").string()});
+    EXPECT_EQ(run.exitCode, 1);
+    EXPECT_NE(run.err.find("The external stereolithography file '" + stl.string() + "' does not exist."),
+              std::string::npos)
+        << run.err;
+    EXPECT_NE(run.out.find("1 Roughing"), std::string::npos) << run.out;
+    EXPECT_NE(run.out.find("failed"), std::string::npos) << run.out;
+}
