@@ -58,6 +58,17 @@ control::MeshSpec partMesh() {
     return mesh;
 }
 
+// A closed rectangle of lines {x0, y0, x1, y1} at height z.
+std::vector<control::ChainMember> rectangle(const double (&box)[4], double z) {
+    const control::Xyz corners[] = {
+        {box[0], box[1], z}, {box[2], box[1], z}, {box[2], box[3], z}, {box[0], box[3], z}};
+    std::vector<control::ChainMember> members;
+    for (int i = 0; i < 4; ++i) {
+        members.push_back({control::addLine(corners[i], corners[(i + 1) % 4])});
+    }
+    return members;
+}
+
 void addTool(int32_t slot, int32_t type, double diameter, double cornerRadius, const char16_t* name) {
     mastercam::tp_tool tool;
     std::memset(static_cast<void*>(&tool), 0, sizeof tool);
@@ -205,17 +216,10 @@ int main(int argc, char** argv) {
                 control::addToolpathGeometry(id, surface, false);
             }
         }
-        // The pocket's outline at its floor, the holes' centres on the top face.
-        std::vector<control::ChainMember> outline;
-        const double z = kPocketFloor;
-        const control::Xyz corners[] = {{kPocket[0], kPocket[1], z},
-                                        {kPocket[2], kPocket[1], z},
-                                        {kPocket[2], kPocket[3], z},
-                                        {kPocket[0], kPocket[3], z}};
-        for (int i = 0; i < 4; ++i) {
-            outline.push_back({control::addLine(corners[i], corners[(i + 1) % 4])});
-        }
-        control::addChain(ids[3], control::makeChain(outline, true, u"Pocket"));
+        // The pocket's outline at its floor, Z-level's boundary on the top face
+        // (the walls inside the stock's edges), the holes' centres on the top face.
+        control::addChain(ids[3], control::makeChain(rectangle(kPocket, kPocketFloor), true, u"Pocket"));
+        control::addChain(ids[1], control::makeChain(rectangle(kZLevelBoundary, kTop), true, u"Walls"));
         control::ChainSpec holes;
         holes.name = u"Holes";
         holes.role = 'S';

@@ -23,6 +23,7 @@ constexpr double kBoss[3] = {92, 52, 9};             // centre and radius
 constexpr double kBossTop = 38;
 constexpr double kPocket[4] = {76, 10, 104, 24};  // x0, y0, x1, y1
 constexpr double kPocketFloor = 29;
+constexpr double kZLevelBoundary[4] = {5, 5, 115, 75};  // Z-level's machining boundary
 constexpr std::array<std::pair<double, double>, 4> kHoles = {{{8, 8}, {112, 8}, {8, 72}, {112, 72}}};
 constexpr double kHoleRadius = 3;
 constexpr double kHoleDepth = 20;  // below the top face

@@ -39,6 +39,7 @@ const std::u16string kAddinModule = u"qorhook.so";
 constexpr int kHostVersion = 2450;
 // Entry-point kinds of an operation record.
 constexpr int kRegenerateEntry = 2;
+constexpr int kMultiThreadableEntry = 6;  // answers 0 when the operation may run on a worker
 // Messages of m_notify: another part was loaded.
 constexpr int kPartLoaded = 6;
 
@@ -112,7 +113,6 @@ int HostJob::run() {
         return kBadArguments;
     }
     outFolder_ = fs::absolute(line_.out).lexically_normal().string();
-    control::setMultiThreadedToolpaths(!line_.singleThreaded);
     if (!loadAddin()) {
         return kOperationFailed;
     }
@@ -190,12 +190,20 @@ void HostJob::regenerate(OperationResult& result) {
     const size_t shownBefore = control::shownMessages().size();
     const std::string head = "[" + std::to_string(result.number) + "] " + result.name + ": ";
 
+    // On the host's workers when the host runs so and the operation says it may.
+    bool multiThreaded = !line_.singleThreaded;
+    if (multiThreaded) {
+        const control::ChookCall answer = control::callOperationHook(result.id, kMultiThreadableEntry);
+        multiThreaded = answer.called && answer.answer == 0;
+    }
+    control::setMultiThreadedToolpaths(multiThreaded);
+
     control::ChookCall call;
     bool done = false;
     std::mutex mutex;
     std::thread worker([&] {
         control::ChookCall answer = control::callOperationHook(result.id, kRegenerateEntry);
-        if (!line_.singleThreaded) {
+        if (multiThreaded) {
             control::waitToolpathObjects();
         }
         std::lock_guard lock(mutex);
@@ -242,12 +250,16 @@ void HostJob::regenerate(OperationResult& result) {
     }
     ok = ok && ran && control::hasNciSection(result.id);
     std::string messages;
-    for (const std::u16string& e : after(control::toolpathErrors(), errorsBefore)) {
+    const std::vector<std::u16string> errors = after(control::toolpathErrors(), errorsBefore);
+    for (const std::u16string& e : errors) {
         messages += (messages.empty() ? "" : "\n") + toUTF8(e);
     }
     for (const std::string& shown : after(control::shownMessages(), shownBefore)) {
         messages += (messages.empty() ? "" : "\n") + shown;
     }
+    // The errors an operation reports on the host's workers are the host's to
+    // judge: with one it failed, whatever it wrote.
+    ok = ok && errors.empty();
     result.succeeded = ok;
     if (!ok) {
         if (!messages.empty()) {

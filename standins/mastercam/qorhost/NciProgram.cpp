@@ -10,6 +10,7 @@
 #include "nc/NCMoveFlags.h"
 #include "nc/NCStream.h"
 #include "standins/mastercam/NciControl.h"
+#include "standins/mastercam/OperationControl.h"
 #include "standins/mastercam/Records.h"
 
 namespace qorhost {
@@ -23,6 +24,15 @@ Vector3D vector(const double p[3]) { return Vector3D(p[0], p[1], p[2]); }
 class Player {
 public:
     Player(NCStream& stream, std::string& error) : stream_(stream), error_(error) {}
+
+    // The tool of the operation's record, until a tool record of the NCI names one.
+    void setTool(int32_t number, double diameter, double cornerRadius, double spindleSpeed) {
+        tool_.number = static_cast<uint32_t>(number);
+        tool_.diameter = diameter;
+        tool_.cornerRadius = cornerRadius;
+        tool_.spindleSpeed = spindleSpeed;
+        tool_.type = shapeOf(diameter, cornerRadius);
+    }
 
     bool play(const std::vector<nci_bin>& records) {
         if (!stream_.beginDocument()) {
@@ -62,24 +72,19 @@ private:
         return true;
     }
 
-    static uint32_t moveFlags(int32_t marks) {
-        (void)marks;
-        return 0;
+    // The shape the host draws: a ball when the corner is half the diameter.
+    static int32_t shapeOf(double diameter, double cornerRadius) {
+        if (cornerRadius <= 0) {
+            return TOOL_FLAT_END_MILL;
+        }
+        return 2 * cornerRadius >= diameter - 1e-9 ? TOOL_BALL_END_MILL : TOOL_BULL_NOSE_END_MILL;
     }
 
     bool step(const nci_bin& record) {
         switch (record.code) {
             case mastercam::NCI_TOOL:
-                tool_.type = TOOL_FLAT_END_MILL;
-                tool_.number = static_cast<uint32_t>(record.tool.number);
-                tool_.diameter = record.tool.diameter;
-                tool_.cornerRadius = record.tool.corner_radius;
-                if (record.tool.corner_radius > 0 &&
-                    2 * record.tool.corner_radius >= record.tool.diameter - 1e-9) {
-                    tool_.type = TOOL_BALL_END_MILL;
-                } else if (record.tool.corner_radius > 0) {
-                    tool_.type = TOOL_BULL_NOSE_END_MILL;
-                }
+                setTool(record.tool.number, record.tool.diameter, record.tool.corner_radius,
+                        tool_.spindleSpeed);
                 return true;
             case mastercam::NCI_TOOL_CHANGE_FIRST:
             case mastercam::NCI_TOOL_CHANGE:
@@ -103,7 +108,7 @@ private:
                     return false;
                 }
                 position_ = vector(record.move.end);
-                return check(stream_.linear(position_, record.move.feed, moveFlags(record.move.marks)));
+                return check(stream_.linear(position_, record.move.feed, 0));
             case mastercam::NCI_ARC_CW:
             case mastercam::NCI_ARC_CCW:
                 return openSection() && arc(record);
@@ -149,7 +154,7 @@ private:
             center.z = end.z;
         }
         const bool clockwise = record.code == mastercam::NCI_ARC_CW;
-        const uint32_t flags = moveFlags(arc.marks);
+        const uint32_t flags = 0;
         const bool ok = arc.full_circle != 0
                             ? (clockwise ? stream_.circleCW(center, end, normal, arc.feed, flags)
                                          : stream_.circleCCW(center, end, normal, arc.feed, flags))
@@ -193,7 +198,12 @@ bool playNci(int32_t operationId, NCStream& stream, std::string& error) {
         error = "the operation has no NCI";
         return false;
     }
-    return Player(stream, error).play(records);
+    Player player(stream, error);
+    if (const mastercam::operation* operation = mastercam::control::findOperation(operationId)) {
+        player.setTool(operation->tool.tool_no, operation->tool.dia, operation->tool.crad,
+                       operation->tool.rpm);
+    }
+    return player.play(records);
 }
 
 }  // namespace qorhost

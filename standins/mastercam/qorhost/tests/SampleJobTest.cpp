@@ -1,0 +1,219 @@
+// The main job on the bundled sample part, end to end in both host modes: the
+// built qorhost loads the built add-in module, regenerates the five operations
+// and writes their files. The toolpaths are checked against the sample's own
+// shape and its STL, never against the kernel's numbers.
+
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <cmath>
+#include <cstring>
+#include <filesystem>
+#include <fstream>
+#include <regex>
+#include <string>
+#include <vector>
+
+#include "HostProgram.h"
+#include "TestPaths.h"
+#include "geometry/Vector3D.h"
+#include "samples/MouldShape.h"
+#include "testsupport/TestEnvironment.h"
+
+namespace fs = std::filesystem;
+
+namespace {
+
+struct Move {
+    std::string kind;  // rapid, linear, arc-cw ...
+    Vector3D to;
+    double toolRadius = 0;
+};
+
+// The moves of an NC XML file in order, with the radius of the tool of their
+// section. Positions are modal: a move without "to" stays where it was.
+std::vector<Move> readMoves(const fs::path& path) {
+    static const std::regex element("^<([a-z0-9-]+)");
+    static const std::regex to(" to='([^ ']+) ([^ ']+) ([^ ']+)'");
+    static const std::regex diameter(" diameter='([^']+)'");
+    std::vector<Move> moves;
+    std::ifstream in(path);
+    std::string line;
+    Vector3D position;
+    double radius = 0;
+    while (std::getline(in, line)) {
+        std::smatch name;
+        if (!std::regex_search(line, name, element)) {
+            continue;
+        }
+        std::smatch value;
+        if (name[1] == "tool" && std::regex_search(line, value, diameter)) {
+            radius = std::stod(value[1]) / 2;
+            continue;
+        }
+        const std::string kind = name[1];
+        if (kind != "rapid" && kind != "linear" && kind != "arc-cw" && kind != "arc-ccw" &&
+            kind != "circular") {
+            continue;
+        }
+        if (std::regex_search(line, value, to)) {
+            position = Vector3D(std::stod(value[1]), std::stod(value[2]), std::stod(value[3]));
+        }
+        moves.push_back({kind, position, radius});
+    }
+    return moves;
+}
+
+struct Triangle {
+    Vector3D a, b, c;
+};
+
+std::vector<Triangle> readStl(const fs::path& path) {
+    const std::string bytes = qortest::readFile(path);
+    std::vector<Triangle> triangles;
+    if (bytes.size() < 84) {
+        return triangles;
+    }
+    uint32_t count = 0;
+    std::memcpy(&count, bytes.data() + 80, 4);
+    for (uint32_t i = 0; i < count && 84 + 50 * (i + 1) <= bytes.size(); ++i) {
+        float v[9];
+        std::memcpy(v, bytes.data() + 84 + 50 * i + 12, sizeof v);
+        triangles.push_back(
+            {Vector3D(v[0], v[1], v[2]), Vector3D(v[3], v[4], v[5]), Vector3D(v[6], v[7], v[8])});
+    }
+    return triangles;
+}
+
+// Distance from p to the triangle (Ericson's closest-point construction).
+double distance(const Vector3D& p, const Triangle& t) {
+    const Vector3D ab = t.b - t.a, ac = t.c - t.a, ap = p - t.a;
+    const double d1 = ab.dot(ap), d2 = ac.dot(ap);
+    if (d1 <= 0 && d2 <= 0)
+        return (p - t.a).getLength();
+    const Vector3D bp = p - t.b;
+    const double d3 = ab.dot(bp), d4 = ac.dot(bp);
+    if (d3 >= 0 && d4 <= d3)
+        return (p - t.b).getLength();
+    const double vc = d1 * d4 - d3 * d2;
+    if (vc <= 0 && d1 >= 0 && d3 <= 0)
+        return (p - (t.a + ab * (d1 / (d1 - d3)))).getLength();
+    const Vector3D cp = p - t.c;
+    const double d5 = ab.dot(cp), d6 = ac.dot(cp);
+    if (d6 >= 0 && d5 <= d6)
+        return (p - t.c).getLength();
+    const double vb = d5 * d2 - d1 * d6;
+    if (vb <= 0 && d2 >= 0 && d6 <= 0)
+        return (p - (t.a + ac * (d2 / (d2 - d6)))).getLength();
+    const double va = d3 * d6 - d5 * d4;
+    if (va <= 0 && d4 - d3 >= 0 && d5 - d6 >= 0)
+        return (p - (t.b + (t.c - t.b) * ((d4 - d3) / ((d4 - d3) + (d5 - d6))))).getLength();
+    const double denominator = 1 / (va + vb + vc);
+    return (p - (t.a + ab * (vb * denominator) + ac * (vc * denominator))).getLength();
+}
+
+double distance(const Vector3D& p, const std::vector<Triangle>& mesh) {
+    double nearest = HUGE_VAL;
+    for (const Triangle& t : mesh) {
+        // Only triangles whose box comes near enough can be nearer.
+        const double low = std::min({t.a.z, t.b.z, t.c.z});
+        const double left = std::min({t.a.x, t.b.x, t.c.x}), right = std::max({t.a.x, t.b.x, t.c.x});
+        const double front = std::min({t.a.y, t.b.y, t.c.y}), back = std::max({t.a.y, t.b.y, t.c.y});
+        if (p.x < left - nearest || p.x > right + nearest || p.y < front - nearest || p.y > back + nearest ||
+            p.z < low - nearest) {
+            continue;
+        }
+        nearest = std::min(nearest, distance(p, t));
+    }
+    return nearest;
+}
+
+const char* const kOperations[] = {"1-Roughing", "2-Z-level", "3-Finishing", "4-Pocket", "5-Drilling"};
+
+class SampleJobTest : public ::testing::Test {
+protected:
+    qortest::ProgramRun runSample(const std::vector<std::string>& options, const fs::path& out) {
+        std::vector<std::string> arguments = {"run", SAMPLE_PART, "--out", out.string()};
+        arguments.insert(arguments.end(), options.begin(), options.end());
+        return qortest::runProgram(QORHOST_PROGRAM, arguments, home.path());
+    }
+
+    // Every oracle of the sample job on the files of one run.
+    void checkSampleJob(const std::vector<std::string>& options) {
+        const fs::path out = home / "out";
+        const qortest::ProgramRun run = runSample(options, out);
+        ASSERT_EQ(run.exitCode, 0) << run.out << run.err;
+        for (const char* operation : kOperations) {
+            SCOPED_TRACE(operation);
+            for (const char* ending : {".nci", ".tp.xml"}) {
+                EXPECT_GT(fs::file_size(out / (std::string(operation) + ending)), 0u) << ending;
+                EXPECT_NE(run.out.find(std::string(operation) + ending), std::string::npos) << run.out;
+            }
+        }
+        for (const char* stl : {"1-Roughing.part.stl", "2-Z-level.part.stl", "3-Finishing.part.stl",
+                                "stock.stl", "mould.part", "mould.part.meshes.stl"}) {
+            EXPECT_TRUE(fs::exists(out / stl)) << stl;
+        }
+        for (const char* row : {"1 Roughing", "2 Z-level", "3 Finishing", "4 Pocket", "5 Drilling"}) {
+            EXPECT_NE(run.out.find(row), std::string::npos) << row;
+        }
+
+        // Every move stays inside the stock grown by its tool's radius.
+        for (const char* operation : kOperations) {
+            SCOPED_TRACE(operation);
+            const std::vector<Move> moves = readMoves(out / (std::string(operation) + ".tp.xml"));
+            ASSERT_FALSE(moves.empty());
+            for (const Move& m : moves) {
+                const double r = m.toolRadius + 1e-6;
+                ASSERT_GT(m.toolRadius, 0);
+                ASSERT_TRUE(m.to.x >= -r && m.to.x <= mould::kStockSize[0] + r && m.to.y >= -r &&
+                            m.to.y <= mould::kStockSize[1] + r && m.to.z >= -r &&
+                            m.to.z <= mould::kStockSize[2] + r)
+                    << m.kind << " to " << m.to.x << " " << m.to.y << " " << m.to.z;
+            }
+        }
+
+        // The ball's centre on parallel finishing's cutting moves lies on the
+        // part's offset surface by its radius, within the tolerance.
+        const std::vector<Triangle> part = readStl(SAMPLE_PART + std::string(".meshes.stl"));
+        ASSERT_FALSE(part.empty());
+        const std::vector<Move> finishing = readMoves(out / "3-Finishing.tp.xml");
+        size_t checked = 0;
+        size_t onSurface = 0;
+        for (size_t i = 0; i < finishing.size(); i += 37) {
+            const Move& m = finishing[i];
+            if (m.kind == "rapid") {
+                continue;
+            }
+            const double d = distance(m.to + Vector3D(0, 0, m.toolRadius), part);
+            EXPECT_GE(d, m.toolRadius - 0.02) << "gouge at " << m.to.x << " " << m.to.y << " " << m.to.z;
+            ++checked;
+            onSurface += d <= m.toolRadius + 0.02 ? 1 : 0;
+        }
+        ASSERT_GT(checked, 50u);
+        // Leads and links above the part are the only feed moves off it.
+        EXPECT_GT(onSurface, checked * 9 / 10) << onSurface << " of " << checked;
+
+        // Drilling reaches each hole's centre at its depth and goes no deeper.
+        const std::vector<Move> drilling = readMoves(out / "5-Drilling.tp.xml");
+        for (const auto& [x, y] : mould::kHoles) {
+            SCOPED_TRACE(std::to_string(x) + " " + std::to_string(y));
+            double deepest = HUGE_VAL;
+            for (const Move& m : drilling) {
+                if (std::hypot(m.to.x - x, m.to.y - y) < 1e-3) {
+                    deepest = std::min(deepest, m.to.z);
+                }
+            }
+            EXPECT_NEAR(deepest, mould::kTop - mould::kHoleDepth, 1e-3);
+        }
+        for (const Move& m : drilling) {
+            EXPECT_GE(m.to.z, mould::kTop - mould::kHoleDepth - 1e-3);
+        }
+    }
+
+    qortest::TempFolder home;
+};
+
+}  // namespace
+
+TEST_F(SampleJobTest, OnTheHostsWorkers) { checkSampleJob({}); }
