@@ -159,6 +159,8 @@ function(qor_embed_dialogs target)
     COMMAND ${CMAKE_COMMAND} -DOUT=${out} -DMODULE=${E_MODULE} -DROOT=${PROJECT_SOURCE_DIR}
       "-DFILES=${files}" -P ${PROJECT_SOURCE_DIR}/cmake/EmbedResources.cmake
     DEPENDS ${files} ${PROJECT_SOURCE_DIR}/cmake/EmbedResources.cmake
-    COMMENT "Embedding the dialog templates of ${E_MODULE}")
+    COMMENT "Embedding the dialog templates of ${E_MODULE}"
+    # The list of files stays one argument.
+    VERBATIM)
   target_sources(${target} PRIVATE ${out})
 endfunction()

@@ -150,6 +150,7 @@ public:
     static bool getUseSolidTriangulation();
 
     std::u16string getPreviousDialogPage() const { return get(&Values::previousDialogPage); }
+    void setPreviousDialogPage(const std::u16string& page) { set(&Values::previousDialogPage, page); }
     bool getWriteNCIParameters() const { return get(&Values::writeNCIParameters); }
 
     bool getBetaMode() const { return get(&Values::betaMode); }

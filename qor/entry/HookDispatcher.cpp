@@ -18,6 +18,7 @@
 #include "qor/Options.h"
 #include "qor/Product.h"
 #include "qor/entry/FailureReporting.h"
+#include "qor/entry/ParametersDialog.h"
 #include "qor/entry/RegenerationHandOver.h"
 #include "qor/mastercam/HookParameters.h"
 #include "qor/mastercam/HostMessage.h"
@@ -46,9 +47,32 @@ std::set<uint32_t> editedOperations;
 
 HookWork& workOf(HookEntry kind) { return hookWork.at(static_cast<size_t>(kind)); }
 
-bool runWork(HookEntry kind, uint32_t operationId) {
-    const HookWork& work = workOf(kind);
-    return work ? work(operationId) : false;
+// The parameters dialog opened on the page of the tool or geometry hook; once
+// it wrote the operation, the host's current record takes the table's copy.
+bool openParametersPage(HookEntry kind, uint32_t operationId, const Parameters& loaded) {
+    Parameters copy = loaded;
+    Options::options().setPreviousDialogPage(kind == HookEntry::ToolPage ? u"tool" : u"geometry");
+    if (parametersDialog(mastercam::Operation(operationId), &copy, false) != 0) {
+        MasterCam::setCurrentOperation(operationId);
+    }
+    return true;
+}
+
+// Installed work first; without it the parameters entry (kind 2) and the
+// dialog on its page (kinds 3 and 4). The main menu has no work of its own here.
+bool runWork(HookEntry kind, uint32_t operationId, const Parameters* loaded = nullptr) {
+    if (const HookWork& work = workOf(kind)) {
+        return work(operationId);
+    }
+    switch (kind) {
+        case HookEntry::Parameters:
+            return parametersEntry();
+        case HookEntry::ToolPage:
+        case HookEntry::GeometryPage:
+            return loaded != nullptr && openParametersPage(kind, operationId, *loaded);
+        default:
+            return false;
+    }
 }
 
 // The failure of an entry's work in the error box "Exception".
@@ -143,7 +167,7 @@ bool runOperationWork(HookEntry kind) {
         return handOverRegeneration(operation);
     }
     // The dialog's own answer is not the entry's: kinds 3 and 4 answer true once it ran.
-    runWork(kind, id);
+    runWork(kind, id, &*parameters);
     return true;
 }
 

@@ -8,6 +8,7 @@
 #include "qor/VersionCheck.h"
 #include "qor/entry/FailureReporting.h"
 #include "qor/entry/HookDispatcher.h"
+#include "qor/entry/ToolpathGenerator.h"
 #include "qor/mastercam/HostMessage.h"
 #include "qor/mastercam/MasterCam.h"
 #include "qor/mastercam/OperationCache.h"
@@ -113,28 +114,28 @@ QOR_HOOK_EXPORT int m_backplot() { return runCommand(refreshOperations, __LINE__
 
 QOR_HOOK_EXPORT int m_verify() { return runCommand(refreshOperations, __LINE__); }
 
-// One creation command per strategy; the operation is made by the creation
-// entry once that is installed.
-#define QOR_CREATE_EXPORT(name)             \
-    QOR_HOOK_EXPORT int m_create_##name() { \
-        return runCommand([] {}, __LINE__); \
+// One creation command per strategy; the 2D contour's makes a 2D contour
+// operation like its sisters.
+#define QOR_CREATE_EXPORT(name, strategy)                                                  \
+    QOR_HOOK_EXPORT int m_create_##name() {                                                \
+        return runCommand([] { ToolpathGenerator::createOperation(strategy); }, __LINE__); \
     }
-QOR_CREATE_EXPORT(contour)
-QOR_CREATE_EXPORT(pocket)
-QOR_CREATE_EXPORT(horizontal_clearing)
-QOR_CREATE_EXPORT(scallop)
-QOR_CREATE_EXPORT(pencil)
-QOR_CREATE_EXPORT(parallel)
-QOR_CREATE_EXPORT(radial)
-QOR_CREATE_EXPORT(spiral)
-QOR_CREATE_EXPORT(adaptive_clearing)
-QOR_CREATE_EXPORT(adaptive_clearing_2d)
-QOR_CREATE_EXPORT(pocket_2d)
-QOR_CREATE_EXPORT(swarf)
-QOR_CREATE_EXPORT(drilling)
-QOR_CREATE_EXPORT(parallel_roughing)
-QOR_CREATE_EXPORT(morph)
-QOR_CREATE_EXPORT(contour_2d)
+QOR_CREATE_EXPORT(contour, Strategy::CONTOUR)
+QOR_CREATE_EXPORT(pocket, Strategy::POCKET)
+QOR_CREATE_EXPORT(horizontal_clearing, Strategy::HORIZONTAL_CLEARING)
+QOR_CREATE_EXPORT(scallop, Strategy::SCALLOP)
+QOR_CREATE_EXPORT(pencil, Strategy::PENCIL)
+QOR_CREATE_EXPORT(parallel, Strategy::PARALLEL)
+QOR_CREATE_EXPORT(radial, Strategy::RADIAL)
+QOR_CREATE_EXPORT(spiral, Strategy::SPIRAL)
+QOR_CREATE_EXPORT(adaptive_clearing, Strategy::ADAPTIVE_CLEARING)
+QOR_CREATE_EXPORT(adaptive_clearing_2d, Strategy::ADAPTIVE_CLEARING_2D)
+QOR_CREATE_EXPORT(pocket_2d, Strategy::POCKET_2D)
+QOR_CREATE_EXPORT(swarf, Strategy::SWARF)
+QOR_CREATE_EXPORT(drilling, Strategy::DRILLING)
+QOR_CREATE_EXPORT(parallel_roughing, Strategy::PARALLEL_ROUGHING)
+QOR_CREATE_EXPORT(morph, Strategy::MORPH)
+QOR_CREATE_EXPORT(contour_2d, Strategy::CONTOUR_2D)
 
 QOR_HOOK_EXPORT int m_notify(int message) {
     try {

@@ -182,6 +182,19 @@ std::vector<uint32_t> OperationCache::getIds() {
     return state().ids;
 }
 
+void OperationCache::appendId(uint32_t id) {
+    Guard guard(getMutex());
+    state().ids.push_back(id);
+}
+
+void OperationCache::removeId(uint32_t id) {
+    Guard guard(getMutex());
+    std::vector<uint32_t>& ids = state().ids;
+    if (auto found = std::find(ids.begin(), ids.end(), id); found != ids.end()) {
+        ids.erase(found);
+    }
+}
+
 std::vector<QueuedMessage> OperationCache::getMessages(uint32_t id) {
     Guard guard(getMutex());
     auto found = state().messages.find(id);

@@ -64,6 +64,10 @@ public:
 
     // The host's identifiers as the last refresh took them.
     static std::vector<uint32_t> getIds();
+    // Appends the identifier of an operation the add-in had the host create.
+    static void appendId(uint32_t id);
+    // Removes the first equal identifier; the others keep their order.
+    static void removeId(uint32_t id);
     // The messages of the operation's last regeneration (empty when none).
     static std::vector<QueuedMessage> getMessages(uint32_t id);
     // Replaces the operation's messages; callable from any thread.

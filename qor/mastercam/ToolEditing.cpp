@@ -7,15 +7,16 @@
 
 #include "base/locale/LocaleText.h"
 #include "base/locale/Message.h"
-#include "standins/mastercam/Dialogs.h"
-#include "standins/mastercam/MachineGroups.h"
-#include "standins/mastercam/Operations.h"
-#include "standins/mastercam/ToolSystem.h"
+#include "mfcutil/widgets/MessageBoxes.h"
 #include "qor/kernel/TraceLog.h"
 #include "qor/mastercam/MasterCam.h"
 #include "qor/mastercam/MyToolProp.h"
 #include "qor/mastercam/Operation.h"
 #include "qor/mastercam/Tool.h"
+#include "qor/ui/UpdateToolDialog.h"
+#include "standins/mastercam/MachineGroups.h"
+#include "standins/mastercam/Operations.h"
+#include "standins/mastercam/ToolSystem.h"
 
 using namespace mastercam::Cnc::Tool;
 
@@ -23,12 +24,6 @@ namespace {
 
 const Message ADD_TOOL_FAILED = "Failed to add tool to current tool database.";
 const Message ERROR_CAPTION = "Error";
-
-// The dialog that asks whether an edited tool that several operations share
-// is changed for all of them or added as a new tool.
-const char* const UPDATE_TOOL_TEMPLATE = "qor.dialog.update.tool";
-constexpr int UPDATE_TOOL_UPDATE = 1431;
-constexpr int UPDATE_TOOL_CREATE = 3;
 
 constexpr int32_t FREE_NUMBER_BUDGET = 512;
 
@@ -203,7 +198,7 @@ uint32_t Tool::duplicateTool(uint32_t slot) {
     return static_cast<uint32_t>(GetToolSystem().StoreAssembly(*copy));
 }
 
-uint32_t Tool::editTool(mastercam::CWnd* parent, uint32_t slot) {
+uint32_t Tool::editTool(mastercam::CWnd* /*parent*/, uint32_t slot) {
     std::shared_ptr<TlAssembly> source = findAssembly(slot);
     if (!source || !source->GetMainToolMill()) {
         return 0;
@@ -221,19 +216,22 @@ uint32_t Tool::editTool(mastercam::CWnd* parent, uint32_t slot) {
         system.UpdateAssembly(*copy, 0);
         return slot;
     }
-    switch (mastercam::DoModalDialog(UPDATE_TOOL_TEMPLATE, parent)) {
-        case UPDATE_TOOL_UPDATE:
+    // The add-in's own question; the host's window is no window of the UI
+    // layer, so the question stands over the desktop.
+    UpdateToolDialog question;
+    switch (question.DoModal()) {
+        case UpdateToolDialog::UPDATE:
             system.UpdateAssembly(*copy, 0);
             MasterCam::copyToolToOperations(static_cast<int32_t>(slot), 0);
             return slot;
-        case UPDATE_TOOL_CREATE: {
+        case UpdateToolDialog::CREATE: {
             copy->ResetIDs();
             int32_t created = system.StoreAssembly(*copy);
             if (created != 0) {
                 return static_cast<uint32_t>(created);
             }
-            mastercam::MessageBoxOk(parent, getMessageText(ADD_TOOL_FAILED).c_str(),
-                                    getMessageText(ERROR_CAPTION).c_str());
+            mfcutil::widgets::showErrorMessage(nullptr, getMessageText(ERROR_CAPTION),
+                                               getMessageText(ADD_TOOL_FAILED));
             traceLog(TRACE_TOOLS, "unsigned int Tool::editTool() - return 0; (Failed)\n");
             return 0;
         }

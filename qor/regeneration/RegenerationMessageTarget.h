@@ -10,6 +10,8 @@ public:
     virtual void addErrorMessage(const std::u16string& text) = 0;
     virtual void addWarningMessage(const std::u16string& text) = 0;
     virtual void addHintMessage(const std::u16string& text) = 0;
+    // The regeneration it shows has ended: the target shows it finished.
+    virtual void onGenerationCompleted() {}
 
 protected:
     RegenerationMessageTarget() = default;

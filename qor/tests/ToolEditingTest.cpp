@@ -8,7 +8,13 @@
 #include <thread>
 #include <vector>
 
+#include "base/CodePage.h"
 #include "base/locale/LocaleTable.h"
+#include "platform/ui/Constants.h"
+#include "platform/ui/InteractionScript.h"
+#include "platform/ui/MessageBox.h"
+#include "platform/ui/Messages.h"
+#include "platform/ui/Windows.h"
 #include "qor/mastercam/Tool.h"
 #include "qor/tests/HostOperationFixture.h"
 #include "standins/mastercam/Dialogs.h"
@@ -17,6 +23,7 @@
 #include "testsupport/TestEnvironment.h"
 
 using namespace mastercam::Cnc::Tool;
+namespace ui = platform::ui;
 
 namespace {
 
@@ -158,12 +165,10 @@ TEST_F(ToolEditingTest, EditingAToolOfOneOperationChangesItInPlace) {
     EXPECT_EQ(0u, Tool::editTool(nullptr, 1));  // the user cancels the host's dialog
     EXPECT_DOUBLE_EQ(10, diameterIn(1));
     userSetsDiameter(12);
-    mastercam::control::queueModal("qor.dialog.update.tool", [] { return 3; });
+    ui::clearInteractionJournal();
     EXPECT_EQ(1u, Tool::editTool(nullptr, 1));
     EXPECT_DOUBLE_EQ(12, diameterIn(1));
-    for (const std::string& call : mastercam::control::calls()) {
-        EXPECT_EQ(std::string::npos, call.find("DoModal")) << "the user was asked";
-    }
+    EXPECT_TRUE(ui::interactionJournal().empty()) << "the user was asked";
     EXPECT_EQ(0u, Tool::editTool(nullptr, 40));
 }
 
@@ -172,20 +177,27 @@ TEST_F(ToolEditingTest, EditingASharedToolFollowsTheUpdateToolDialog) {
     int32_t first = addOperationWith(1);
     int32_t second = addOperationWith(1);
     mastercam::CWnd parent;
+    ui::InteractionScript script;
 
-    // Cancel: nothing changes.
+    // Cancel: nothing changes. The add-in's own question asks it.
     userSetsDiameter(11);
-    mastercam::control::queueModal("qor.dialog.update.tool", [&parent] {
-        EXPECT_FALSE(parent.IsWindowEnabled());
-        return 2;
-    });
+    std::string question;
+    script.act(
+        [&](const ui::Interaction& shown) {
+            question = toUTF8(ui::getWindowText(ui::getDlgItem(shown.window, 1430)));
+            ui::sendMessage(ui::getDlgItem(shown.window, 2), ui::BM_CLICK);
+        },
+        u"qor.dialog.update.tool");
     EXPECT_EQ(1u, Tool::editTool(&parent, 1));
-    EXPECT_TRUE(parent.IsWindowEnabled());
+    EXPECT_EQ(
+        question,
+        "The tool is used by multiple operations.\n\nDo you want to update all operations which use the "
+        "tool, create a new tool for this operation, or cancel the changes?");
     EXPECT_DOUBLE_EQ(10, diameterIn(1));
 
     // Update: the tool and every operation using it change; their feeds stay.
     userSetsDiameter(12);
-    mastercam::control::queueModal("qor.dialog.update.tool", [] { return 1431; });
+    script.click(1431, u"qor.dialog.update.tool");
     EXPECT_EQ(1u, Tool::editTool(&parent, 1));
     EXPECT_DOUBLE_EQ(12, diameterIn(1));
     for (int32_t id : {first, second}) {
@@ -212,7 +224,7 @@ TEST_F(ToolEditingTest, EditingASharedToolFollowsTheUpdateToolDialog) {
 
     // Create: a new tool; the shared one stays as it was.
     userSetsDiameter(14);
-    mastercam::control::queueModal("qor.dialog.update.tool", [] { return 3; });
+    script.click(3, u"qor.dialog.update.tool");
     uint32_t created = Tool::editTool(&parent, 1);
     EXPECT_EQ(2u, created);
     EXPECT_DOUBLE_EQ(14, diameterIn(created));
@@ -220,11 +232,15 @@ TEST_F(ToolEditingTest, EditingASharedToolFollowsTheUpdateToolDialog) {
 
     // Create refused by the host: 0 and a message.
     userSetsDiameter(16);
-    mastercam::control::queueModal("qor.dialog.update.tool", [] { return 3; });
+    script.click(3, u"qor.dialog.update.tool");
     mastercam::control::injectFault("StoreAssembly");
+    ui::clearMessageBoxLog();
     EXPECT_EQ(0u, Tool::editTool(&parent, 1));
-    EXPECT_EQ((std::vector<std::string>{"Error: Failed to add tool to current tool database."}),
-              mastercam::control::shownMessages());
+    const std::vector<ui::MessageBoxRecord> boxes = ui::messageBoxLog();
+    ASSERT_EQ(1u, boxes.size());
+    EXPECT_EQ(u"Error", boxes[0].caption);
+    EXPECT_EQ(u"Failed to add tool to current tool database.", boxes[0].text);
+    EXPECT_EQ(0u, script.remaining());
 }
 
 TEST_F(ToolEditingTest, RemovingATool) {

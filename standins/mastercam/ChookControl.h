@@ -11,7 +11,9 @@
 // a host object.
 
 #include <cstdint>
+#include <functional>
 #include <string>
+#include <vector>
 
 #include "standins/mastercam/Api.h"
 
@@ -49,5 +51,16 @@ MCHOST_API ChookCall callChookFlag(const std::u16string& storedName, const std::
 // from the module that the record names. Fails for an unknown operation, a
 // kind outside 0 to 7 and a record naming no function.
 MCHOST_API ChookCall callOperationHook(int32_t id, int kind);
+
+// The add-in asks for an operation to be regenerated through the NCI manager:
+// the host takes the request and, once the outermost module call running on
+// its interface thread has returned, calls the operation's regeneration entry
+// point (kind 2) for each request in turn. Every request taken so far.
+MCHOST_API std::vector<int32_t> regenerationRequests();
+
+// Runs `call` on the interface thread, as a module call would run there: a
+// program or test prepares that thread with it (an interaction script that
+// answers the module's dialogs, say).
+MCHOST_API void runOnInterfaceThread(const std::function<void()>& call);
 
 }  // namespace mastercam::control

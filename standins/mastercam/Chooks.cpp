@@ -10,6 +10,7 @@
 #include <map>
 #include <memory>
 #include <mutex>
+#include <optional>
 #include <string>
 #include <thread>
 
@@ -18,6 +19,7 @@
 #include "standins/mastercam/Host.h"
 #include "standins/mastercam/OperationDatabase.h"
 #include "standins/mastercam/PartFile.h"
+#include "standins/mastercam/Regenerations.h"
 
 namespace mastercam {
 
@@ -95,6 +97,8 @@ public:
     std::map<std::u16string, std::u16string> files;  // stored name -> module file
     std::map<std::u16string, void*> modules;         // stored name -> loaded module
     InterfaceThread interfaceThread;
+    std::deque<int32_t> pendingRegenerations;
+    std::vector<int32_t> regenerationRequests;
 
     void save(PartFileSection&) const override {}
     void load(const PartFileSection&, Host&) override {}
@@ -110,16 +114,38 @@ bool isPlainFileName(const std::u16string& name) {
            name.find_first_of(u"/\\") == std::u16string::npos && name.find(u'\0') == std::u16string::npos;
 }
 
+// Module calls in progress on the interface thread (nested calls run at once).
+thread_local int moduleCallDepth = 0;
+
+void runRequestedRegenerations();
+
 // Runs `call` on the installed host's interface thread; the host's lock is not
-// held while the call runs.
+// held while the call runs. When the outermost call has returned, the
+// regenerations the module asked for run.
 template <class Result>
-Result runOnInterfaceThread(const std::function<Result()>& call) {
+Result runModuleCall(const std::function<Result()>& call) {
     InterfaceThread* thread = nullptr;
     {
         HostLock host;
         thread = &host->area<ChookArea>().interfaceThread;
     }
-    return thread->run(call);
+    return thread->run(std::function<Result()>([&call]() -> Result {
+        struct Depth {
+            Depth() { ++moduleCallDepth; }
+            ~Depth() { --moduleCallDepth; }
+            Depth(const Depth&) = delete;
+            Depth& operator=(const Depth&) = delete;
+        };
+        std::optional<Result> result;
+        {
+            Depth depth;
+            result.emplace(call());
+        }
+        if (moduleCallDepth == 0) {
+            runRequestedRegenerations();
+        }
+        return std::move(*result);
+    }));
 }
 
 // The module of the stored name, loaded when it is not yet; null with the
@@ -171,7 +197,32 @@ Function* findFunction(const std::u16string& storedName, const std::string& name
     return reinterpret_cast<Function*>(function);
 }
 
+// Each queued request through the operation's regeneration entry point, on
+// the interface thread; a request made meanwhile joins the queue.
+void runRequestedRegenerations() {
+    for (;;) {
+        int32_t id = 0;
+        {
+            HostLock host;
+            auto& pending = host->area<ChookArea>().pendingRegenerations;
+            if (pending.empty()) {
+                return;
+            }
+            id = pending.front();
+            pending.pop_front();
+            host->logCall("regenerate " + std::to_string(id));
+        }
+        control::callOperationHook(id, 2);
+    }
+}
+
 }  // namespace
+
+void requestRegeneration(Host& host, int32_t id) {
+    auto& area = host.area<ChookArea>();
+    area.pendingRegenerations.push_back(id);
+    area.regenerationRequests.push_back(id);
+}
 
 namespace control {
 
@@ -185,7 +236,7 @@ bool installChook(const std::u16string& storedName, const std::u16string& module
 }
 
 ChookCall loadChook(const std::u16string& storedName) {
-    return runOnInterfaceThread<ChookCall>([&] {
+    return runModuleCall<ChookCall>([&] {
         ChookCall call;
         call.called = findModule(storedName, call) != nullptr;
         return call;
@@ -193,7 +244,7 @@ ChookCall loadChook(const std::u16string& storedName) {
 }
 
 ChookCall callChook(const std::u16string& storedName, const std::string& name) {
-    return runOnInterfaceThread<ChookCall>([&] {
+    return runModuleCall<ChookCall>([&] {
         ChookCall call;
         if (auto* function = findFunction<int()>(storedName, name, call)) {
             call.answer = function();
@@ -204,7 +255,7 @@ ChookCall callChook(const std::u16string& storedName, const std::string& name) {
 }
 
 ChookCall callChook(const std::u16string& storedName, const std::string& name, int argument) {
-    return runOnInterfaceThread<ChookCall>([&] {
+    return runModuleCall<ChookCall>([&] {
         ChookCall call;
         if (auto* function = findFunction<int(int)>(storedName, name, call)) {
             call.answer = function(argument);
@@ -215,7 +266,7 @@ ChookCall callChook(const std::u16string& storedName, const std::string& name, i
 }
 
 ChookCall callChookFlag(const std::u16string& storedName, const std::string& name) {
-    return runOnInterfaceThread<ChookCall>([&] {
+    return runModuleCall<ChookCall>([&] {
         ChookCall call;
         if (auto* function = findFunction<void(void*, char*)>(storedName, name, call)) {
             char flag = 0;
@@ -228,7 +279,7 @@ ChookCall callChookFlag(const std::u16string& storedName, const std::string& nam
 }
 
 ChookCall callOperationHook(int32_t id, int kind) {
-    return runOnInterfaceThread<ChookCall>([&] {
+    return runModuleCall<ChookCall>([&] {
         ChookCall call;
         std::u16string storedName;
         std::string name;
@@ -258,6 +309,18 @@ ChookCall callOperationHook(int32_t id, int kind) {
             return call;
         }
         return callChook(storedName, name);
+    });
+}
+
+std::vector<int32_t> regenerationRequests() {
+    HostLock host;
+    return host->area<ChookArea>().regenerationRequests;
+}
+
+void runOnInterfaceThread(const std::function<void()>& call) {
+    runModuleCall<int>([&call] {
+        call();
+        return 0;
     });
 }
 

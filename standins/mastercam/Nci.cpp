@@ -11,6 +11,7 @@
 #include "standins/mastercam/NciControl.h"
 #include "standins/mastercam/OperationDatabase.h"
 #include "standins/mastercam/PartFile.h"
+#include "standins/mastercam/Regenerations.h"
 #include "standins/mastercam/Symbols.h"
 
 namespace mastercam {
@@ -173,8 +174,7 @@ const bool fseekRegistered =
     registerHostSymbol(u"msvcr100.dll", "fseek", [](Host&) { return reinterpret_cast<void*>(&hostFseek); });
 
 bool acceptedWithoutEffect(int16_t action) {
-    return action == NCI_REGENERATE || action == 2 || action == 10 || action == 11 || action == 12 ||
-           action == 17;
+    return action == 2 || action == 10 || action == 11 || action == 12 || action == 17;
 }
 
 // A section not being written is emptied for a new NCI; one in process is
@@ -232,6 +232,9 @@ void nci_manager(int32_t id, int16_t action, nci_bin* record, int64_t* position,
                 nci.placeSections(*host);
                 done = true;
             }
+        } else if (action == NCI_REGENERATE) {
+            requestRegeneration(*host, id);
+            done = true;
         } else {
             done = acceptedWithoutEffect(action);
         }

@@ -1,0 +1,243 @@
+#include "qor/entry/ToolpathGenerator.h"
+
+#include <utility>
+#include <vector>
+
+#include "base/CodePage.h"
+#include "base/locale/LocaleText.h"
+#include "base/locale/Message.h"
+#include "base/system/Process.h"
+#include "mfcutil/widgets/MessageBoxes.h"
+#include "qor/Product.h"
+#include "qor/entry/FailureReporting.h"
+#include "qor/entry/ParametersDialog.h"
+#include "qor/kernel/TraceLog.h"
+#include "qor/mastercam/MasterCam.h"
+#include "qor/mastercam/Operation.h"
+#include "qor/mastercam/OperationCache.h"
+#include "qor/mastercam/OperationGeometry.h"
+#include "qor/mastercam/PartFileCache.h"
+#include "qor/parameters/OperationParameters.h"
+#include "qor/parameters/Parameters.h"
+#include "qor/ui/ParametersPropertySheet.h"
+
+namespace {
+
+const Message NO_MILLING_GROUP = "No milling machine group is currently active.";
+const Message CREATE_FAILED =
+    "Failed to create operation. Please make sure the machine type has been set up.";
+
+constexpr uint32_t SHIFT_KEY = 2;
+// The entry of the operation the set belongs to.
+constexpr ParameterID OPERATION_ID{10011};
+
+ToolpathGenerator::ParametersImport& parametersImport() {
+    static ToolpathGenerator::ParametersImport import;
+    return import;
+}
+
+// The host's window is no window of the UI layer: the add-in's boxes stand
+// over the desktop.
+void showError(const Message& text) {
+    mfcutil::widgets::showErrorMessage(nullptr, Product::getTitle(), getMessageText(text));
+}
+
+void reportFailure(uint32_t line) {
+    try {
+        reportCurrentException(CatchLocation{u"qor/entry/ToolpathGenerator", line});
+    } catch (...) {
+    }
+}
+
+// Clears the operation's associations and removes it from the table and the host.
+void deleteOperation(uint32_t id) {
+    MasterCam::removeAssociations(id);
+    MasterCam::Operation::remove(id);
+}
+
+// The new operation's identifier in the cache's list for as long as the host
+// keeps the operation.
+class ListedOperation {
+public:
+    explicit ListedOperation(uint32_t id) : id_(id) { OperationCache::appendId(id); }
+    ~ListedOperation() {
+        if (!MasterCam::operationExists(id_)) {
+            OperationCache::removeId(id_);
+        }
+    }
+    ListedOperation(const ListedOperation&) = delete;
+    ListedOperation& operator=(const ListedOperation&) = delete;
+
+private:
+    uint32_t id_;
+};
+
+// The record as the host first takes it: the hook flags, no host bookkeeping,
+// no tool. Then current, without associations. False when the write fails.
+bool prepareRecord(mastercam::Operation& operation) {
+    operation.setHookFlagOn();
+    operation.setHookFlagOff();
+    operation.resetHostState();
+    operation.clearToolSlot();
+    if (!MasterCam::flush(operation)) {
+        return false;
+    }
+    MasterCam::setCurrentOperation(operation.getId());
+    MasterCam::removeAssociations(operation.getId());
+    return true;
+}
+
+// The add-in's library and its entry points, in the order the host reads them.
+void nameEntryPoints(mastercam::Operation& operation) {
+    operation.setHookFileName(toNarrow(std::u16string(HOOK_FILE_NAME)));
+    for (int kind : {mastercam::HOOK_MULTI_THREADABLE, mastercam::HOOK_PARAMETERS, mastercam::HOOK_TOOL,
+                     mastercam::HOOK_REGENERATE, mastercam::HOOK_GEOMETRY, mastercam::HOOK_NO_TOOL,
+                     mastercam::HOOK_UNUSED4, mastercam::HOOK_UNUSED5}) {
+        operation.setHookName(kind, mastercam::hookEntryPointName(kind));
+    }
+}
+
+// Runs the dialog on the operation; keeps it (selected alone, linked, a
+// regeneration requested when asked for) or deletes it. Whether it was kept.
+bool editAndKeep(uint32_t id, Parameters& parameters) {
+    const mastercam::Operation operation(id);
+    const uint32_t result = parametersDialog(operation, &parameters, true);
+    if (result != ParametersPropertySheet::RESULT_OK && result != ParametersPropertySheet::RESULT_GENERATE) {
+        deleteOperation(id);
+        return false;
+    }
+    // The set's second option of the record is its "generate toolpath on close" box.
+    const bool generate = result == ParametersPropertySheet::RESULT_GENERATE || parameters.secondOption;
+    mastercam::Operation kept(id);
+    MasterCam::Operation::ensureAssociation(kept);
+    MasterCam::unselectAllOperations();
+    kept.setSelected(true);
+    if (!MasterCam::flush(kept)) {
+        deleteOperation(id);
+        return false;
+    }
+    if (generate && !kept.getOptionFlag()) {
+        MasterCam::Operation::regenerateNCI(id);
+    }
+    return true;
+}
+
+}  // namespace
+
+bool ToolpathGenerator::createOperation(Strategy::Type strategy) noexcept {
+    try {
+        if (!MasterCam::isMillingGroupA() && !MasterCam::isMillingGroupB()) {
+            showError(NO_MILLING_GROUP);
+            return false;
+        }
+        const uint32_t id = MasterCam::Operation::create();
+        resetTraceLog();
+        if (id == 0) {
+            showError(CREATE_FAILED);
+            return false;
+        }
+        ListedOperation listed(id);
+        if (PartFileCache* cache = PartFileCache::getInstance()) {
+            cache->forget(id);
+        }
+        mastercam::Operation operation(id);
+        if (operation.isEmpty()) {
+            return false;
+        }
+        if (!prepareRecord(operation)) {
+            deleteOperation(id);
+            return false;
+        }
+        if (strategy != Strategy::SWARF && !Strategy::isCurveBased(strategy) && isKeyDown(SHIFT_KEY)) {
+            MasterCam::Operation::updateSurfaces(id, false);
+        }
+        Parameters parameters = Parameters::initializeOperation(id, strategy);
+        operation = mastercam::Operation(id);
+        nameEntryPoints(operation);
+        operation.setName(toNarrow(parameters.title));
+        operation.setComment(toNarrow(parameters.comment));
+        if (!MasterCam::flush(operation)) {
+            deleteOperation(id);
+            return false;
+        }
+        return editAndKeep(id, parameters);
+    } catch (...) {
+        reportFailure(__LINE__);
+        return false;
+    }
+}
+
+uint32_t ToolpathGenerator::createOperationFromParameters(const Parameters& parameters, uint32_t operationId,
+                                                          uint32_t surfaceSource) noexcept {
+    uint32_t id = operationId;
+    try {
+        // A set without its strategy cannot make an operation.
+        if (!parameters.contains(ParameterID::STRATEGY)) {
+            return 0;
+        }
+        const auto strategy = parameters.get<Strategy::Type>(ParameterID::STRATEGY);
+        if (id == 0) {
+            id = MasterCam::Operation::create();
+            if (id == 0) {
+                return 0;
+            }
+        }
+        if (PartFileCache* cache = PartFileCache::getInstance()) {
+            cache->forget(id);
+        }
+        mastercam::Operation operation(id);
+        if (operation.isEmpty()) {
+            return 0;
+        }
+        if (!prepareRecord(operation)) {
+            deleteOperation(id);
+            return 0;
+        }
+        operation = mastercam::Operation(id);
+        nameEntryPoints(operation);
+        Parameters copy = parameters;
+        copy.set(OPERATION_ID, static_cast<int32_t>(id));
+        attachToolToOperation(id, copy);
+        if (!Strategy::isCurveBased(strategy) && isKeyDown(SHIFT_KEY)) {
+            const bool swarf = strategy == Strategy::SWARF;
+            if (surfaceSource != 0) {
+                mastercam::Geometry::attachSurfaces(id, mastercam::Geometry::getSurfaceNumbers(surfaceSource),
+                                                    swarf, false);
+            } else {
+                MasterCam::Operation::updateSurfaces(id, swarf);
+            }
+        }
+        if (!MasterCam::flush(mastercam::Operation(id))) {
+            deleteOperation(id);
+            return 0;
+        }
+        return editAndKeep(id, copy) ? id : 0;
+    } catch (...) {
+        reportFailure(__LINE__);
+        if (id != 0 && id != operationId && MasterCam::operationExists(id)) {
+            deleteOperation(id);
+        }
+        return 0;
+    }
+}
+
+uint32_t ToolpathGenerator::importOperation(uint32_t operationId) noexcept {
+    try {
+        const ParametersImport& import = parametersImport();
+        if (!import) {
+            return 0;
+        }
+        const Validified<Parameters> imported = import(MasterCam::getUnit());
+        if (!imported.isValid()) {
+            return 0;
+        }
+        return createOperationFromParameters(*imported, operationId, 0);
+    } catch (...) {
+        reportFailure(__LINE__);
+        return 0;
+    }
+}
+
+ToolpathGenerator::ParametersImport ToolpathGenerator::setParametersImport(ParametersImport import) {
+    return std::exchange(parametersImport(), std::move(import));
+}
