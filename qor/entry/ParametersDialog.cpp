@@ -80,7 +80,9 @@ void showSheetFailure(const std::u16string& text) {
 
 bool near(double a, double b) { return std::fabs(a - b) < TOOL_TOLERANCE; }
 
-// Whether the edited tool differs from the host's tool of its slot.
+// Whether the edited tool differs from the host's tool of its slot: its
+// profile points and holder sections count, not the shaft sections the host
+// derives from the arbor (a tool read back from the host always has them).
 bool isToolChanged(const ToolSpecification& edited, const ToolSpecification& host) {
     return !(edited.type == host.type && edited.unit == host.unit && edited.number == host.number &&
              edited.hostName == host.hostName && near(edited.diameter, host.diameter) &&
@@ -88,7 +90,7 @@ bool isToolChanged(const ToolSpecification& edited, const ToolSpecification& hos
              near(edited.getStickout(), host.getStickout()) && near(edited.fluteLength, host.fluteLength) &&
              near(edited.shoulderLength, host.shoulderLength) && near(edited.bodyLength, host.bodyLength) &&
              near(edited.getProfileHeight(), host.getProfileHeight()) &&
-             equalPoints2D(edited.shaftSections, host.shaftSections) &&
+             edited.customProfile == host.customProfile &&
              equalPoints2D(edited.holderSections, host.holderSections));
 }
 
@@ -151,6 +153,11 @@ ToolSettlement settleTool(uint32_t operationId, const ParametersPropertySheet& s
                           const Parameters& previous, Parameters& working) {
     ToolSettlement settlement;
     const uint32_t slot = working.toolSlot;
+    // Slot 0 is no tool of the host: nothing to compare or share; the write
+    // makes the host tool from the set's.
+    if (slot == 0) {
+        return settlement;
+    }
     settlement.toolChanged = isToolChanged(working.tool, Tool::getToolFromSlot(slot));
     HolderSpecification holder;
     bool holderChanged = false;

@@ -154,8 +154,10 @@ bool ToolpathGenerator::createOperation(Strategy::Type strategy) noexcept {
         Parameters parameters = Parameters::initializeOperation(id, strategy);
         operation = mastercam::Operation(id);
         nameEntryPoints(operation);
-        operation.setName(toNarrow(parameters.title));
-        operation.setComment(toNarrow(parameters.comment));
+        // The initial set is stored with the name and comment: the dialog
+        // stores a set only when it changed, and an operation accepted
+        // unchanged would otherwise hold none.
+        Parameters::exportToOperation(operation, parameters, true);
         if (!MasterCam::flush(operation)) {
             deleteOperation(id);
             return false;
@@ -207,7 +209,9 @@ uint32_t ToolpathGenerator::createOperationFromParameters(const Parameters& para
                 MasterCam::Operation::updateSurfaces(id, swarf);
             }
         }
-        if (!MasterCam::flush(mastercam::Operation(id))) {
+        operation = mastercam::Operation(id);
+        Parameters::exportToOperation(operation, copy, true);
+        if (!MasterCam::flush(operation)) {
             deleteOperation(id);
             return 0;
         }

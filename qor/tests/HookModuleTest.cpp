@@ -14,6 +14,7 @@
 #include "base/Module.h"
 #include "base/locale/LocaleTable.h"
 #include "base/system/Registry.h"
+#include "platform/ui/InteractionScript.h"
 #include "qor/Options.h"
 #include "qor/Product.h"
 #include "qor/entry/HookDispatcher.h"
@@ -21,9 +22,11 @@
 #include "qor/tests/HostOperationFixture.h"
 #include "qor/tests/QuietStart.h"
 #include "qor/tests/RecordingRun.h"
+#include "qor/ui/ParametersPropertySheet.h"
 #include "standins/mastercam/ChookControl.h"
 #include "standins/mastercam/Globals.h"
 #include "standins/mastercam/HostControl.h"
+#include "standins/mastercam/MachineControl.h"
 #include "testsupport/TestEnvironment.h"
 
 namespace control = mastercam::control;
@@ -270,6 +273,51 @@ TEST_F(HostLoaderTest, TheHostCallsEveryExportAndTheRegenerationIsHandedOver) {
             EXPECT_EQ(control::shownMessages().back(), "Lumaro for Mastercam: ");
             EXPECT_EQ(control::toolpathObjectRuns().size(), runsBefore + 2);
 
+            std::fflush(stdout);
+            return ::testing::Test::HasFailure() ? 1 : 0;
+        },
+        std::chrono::seconds(120));
+    EXPECT_EQ(outcome, 0);
+}
+
+// A creation command answered "OK and generate" on the host's interface
+// thread: the module keeps the operation and asks for its toolpath, and the
+// host runs that request once through the operation's regeneration hook after
+// the command returned. In a child process, as above.
+TEST_F(HostLoaderTest, ACreatedOperationAskedToGenerateIsRegeneratedOnce) {
+    const int outcome = qortest::runInChild(
+        [&] {
+            control::setMachineGroup(control::makeMachineGroup(1, 7));
+            std::unique_ptr<platform::ui::InteractionScript> script;
+            control::runOnInterfaceThread([&] {
+                script = std::make_unique<platform::ui::InteractionScript>();
+                script->answer(ParametersPropertySheet::RESULT_GENERATE,
+                               ParametersPropertySheet::TEMPLATE_NAME);
+            });
+            const std::vector<uint32_t> before = MasterCam::getOperationIds();
+            const size_t runsBefore = control::toolpathObjectRuns().size();
+
+            const control::ChookCall call = control::callChook(HOOK_FILE_NAME, "m_create_parallel");
+            EXPECT_TRUE(call.called) << call.error;
+            EXPECT_EQ(call.answer, 0);
+            control::runOnInterfaceThread([&] {
+                EXPECT_EQ(script->remaining(), 0u);
+                script.reset();
+            });
+
+            MasterCam::reloadOperations();
+            std::vector<uint32_t> made = MasterCam::getOperationIds();
+            std::erase_if(made, [&](uint32_t one) {
+                return std::find(before.begin(), before.end(), one) != before.end();
+            });
+            EXPECT_EQ(made.size(), 1u);
+            const int32_t created = made.empty() ? 0 : static_cast<int32_t>(made[0]);
+            EXPECT_EQ(control::regenerationRequests(), std::vector<int32_t>{created});
+            const std::vector<control::ToolpathObjectRun> runs = control::toolpathObjectRuns();
+            EXPECT_EQ(runs.size(), runsBefore + 1);
+            if (runs.size() == runsBefore + 1) {
+                EXPECT_EQ(runs.back().id, created);
+            }
             std::fflush(stdout);
             return ::testing::Test::HasFailure() ? 1 : 0;
         },
