@@ -1,5 +1,6 @@
 // One whole regeneration on the host's interface thread.
 
+#include <utility>
 #include <vector>
 
 #include "base/Exception.h"
@@ -8,6 +9,7 @@
 #include "base/locale/MessageFormat.h"
 #include "base/system/Files.h"
 #include "base/system/Process.h"
+#include "qor/ApplicationContext.h"
 #include "qor/Options.h"
 #include "qor/Product.h"
 #include "qor/kernel/TraceLog.h"
@@ -21,6 +23,8 @@
 #include "qor/regeneration/LiveToolpath.h"
 #include "qor/regeneration/OperationSelection.h"
 #include "qor/regeneration/Regenerate.h"
+#include "qor/regeneration/RegenerationMessageTarget.h"
+#include "qor/regeneration/RegenerationSheets.h"
 #include "qor/regeneration/RegenerationTaskManager.h"
 
 namespace {
@@ -87,6 +91,15 @@ bool Regenerate::generate() {
         MasterCam::clearStatusBar();
     }
     log.debug(u"Regeneration completed.");
+    // The sheet that showed the run finishes it and closes; the session no
+    // longer forwards to it.
+    if (RegenerationMessageTarget* sheet = std::exchange(parametersSheet, nullptr)) {
+        if (ApplicationContext::getInstance() == nullptr) {
+            throw NullPointerException();
+        }
+        sheet->onGenerationCompleted();
+        closeParametersSheet(snapshot.id);
+    }
     clearLiveToolpaths();
     releaseScreenSaverGuard(true);
 

@@ -12,7 +12,9 @@
 #include "qor/regeneration/LiveToolpath.h"
 #include "qor/regeneration/OperationCacheEntry.h"
 #include "qor/regeneration/Regenerate.h"
+#include "qor/regeneration/RegenerationSheets.h"
 #include "qor/tests/RecordingRun.h"
+#include "qor/ui/ParametersPropertySheet.h"
 #include "standins/mastercam/Session.h"
 #include "standins/mastercam/SessionControl.h"
 #include "testsupport/TestEnvironment.h"
@@ -173,8 +175,37 @@ TEST_F(GenerationTest, RunThatDoesNotGoOnOrHasNoParametersStopsEarly) {
     EXPECT_FALSE(none->generate());
     EXPECT_TRUE(none->stages.empty());
     // The user is told why, by the parameters' loader.
-    EXPECT_EQ(mastercam::control::shownMessages(),
-              std::vector<std::string>{
-                  "Error: invalid operation: The operation has been created by an incompatible version 0.0.0.0."});
+    EXPECT_EQ(
+        mastercam::control::shownMessages(),
+        std::vector<std::string>{
+            "Error: invalid operation: The operation has been created by an incompatible version 0.0.0.0."});
     EXPECT_EQ(PartFileCache::getInstance()->getEntry(foreign).operationId, 0u);
+}
+
+namespace {
+
+class RecordingSheetRegistry final : public RegenerationSheets {
+public:
+    void closeParametersSheet(uint32_t operation) override { closed.push_back(operation); }
+    void clearRegenerating(uint32_t) override {}
+    std::vector<uint32_t> closed;
+};
+
+}  // namespace
+
+TEST_F(GenerationTest, TheSheetShowingTheRunFinishesItAndIsClosed) {
+    RecordingSheetRegistry registry;
+    RegenerationSheets::install(&registry);
+    ParametersPropertySheet sheet(ApplicationContext::getInstance()->getDocument(), mastercam::Operation(id),
+                                  Parameters(Strategy::PARALLEL, UNIT_MILLIMETERS),
+                                  ParametersPropertySheet::MODE_GENERATION, true, nullptr);
+    std::unique_ptr<RecordedRun> run = makeRun(id);
+    run->actions["isAsynchronous"] = [&](RecordedRun& r) { r.parametersSheet = &sheet; };
+    run->actions["waitForWorker"] = [&](RecordedRun&) { EXPECT_FALSE(sheet.isGenerationCompleted()); };
+    EXPECT_TRUE(run->generate());
+    EXPECT_TRUE(sheet.isGenerationCompleted());
+    EXPECT_EQ(run->parametersSheet, nullptr);
+    ASSERT_FALSE(registry.closed.empty());
+    EXPECT_EQ(registry.closed.front(), id);
+    RegenerationSheets::install(nullptr);
 }

@@ -6,6 +6,7 @@
 #include <vector>
 
 #include "base/CodePage.h"
+#include "platform/os/Desktop.h"
 #include "platform/ui/InteractionScript.h"
 #include "platform/ui/MessageBox.h"
 #include "platform/ui/WindowGeometry.h"
@@ -22,6 +23,7 @@
 #include "qor/tests/QuietStart.h"
 #include "qor/ui/ParametersPropertySheet.h"
 #include "standins/mastercam/ChookControl.h"
+#include "standins/mastercam/SurfaceControl.h"
 #include "standins/mastercam/MachineControl.h"
 #include "standins/mastercam/OperationControl.h"
 #include "testsupport/TestEnvironment.h"
@@ -264,4 +266,34 @@ TEST_F(ToolpathGeneratorTest, AnOperationFromAGivenOrImportedSet) {
     ToolpathGenerator::setParametersImport({});
     EXPECT_NE(imported, 0u);
     EXPECT_EQ(added(before), std::vector<uint32_t>{imported});
+}
+
+TEST_F(ToolpathGeneratorTest, ShiftTakesTheVisibleSurfacesOnlyForSurfaceStrategies) {
+    control::addSurface({{0, 0, 0, 1, 0, 0, 1, 1, 0, 0, 1, 0}, {0, 1, 2, 0, 2, 3}});
+    struct Case {
+        const char* name;
+        int (*command)();
+        bool shift;
+        uint32_t surfaces;
+    };
+    const Case cases[] = {
+        {"parallel", &m_create_parallel, false, 0},
+        {"parallel with Shift", &m_create_parallel, true, 1},
+        {"swarf with Shift", &m_create_swarf, true, 0},
+        {"morph with Shift", &m_create_morph, true, 0},
+        {"2D pocket with Shift", &m_create_pocket_2d, true, 0},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        platform::setKeyStateProvider(
+            [&c](int key) -> uint16_t { return c.shift && key == platform::kKeyShift ? 0x8000 : 0; });
+        const std::vector<uint32_t> before = MasterCam::getOperationIds();
+        ui::InteractionScript script;
+        script.answer(ParametersPropertySheet::RESULT_OK, SHEET);
+        EXPECT_EQ(c.command(), 0);
+        platform::setKeyStateProvider(nullptr);
+        const std::vector<uint32_t> made = added(before);
+        ASSERT_EQ(made.size(), 1u);
+        EXPECT_EQ(MasterCam::countOperationSurfaces(made[0]).drive, c.surfaces);
+    }
 }

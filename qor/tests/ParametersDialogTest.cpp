@@ -1,0 +1,326 @@
+#include <gtest/gtest.h>
+
+#include <cstring>
+#include <functional>
+#include <optional>
+#include <string>
+#include <vector>
+
+#include "base/locale/LocaleTable.h"
+#include "base/system/Registry.h"
+#include "platform/os/Desktop.h"
+#include "platform/ui/InteractionScript.h"
+#include "qor/ApplicationContext.h"
+#include "qor/Options.h"
+#include "qor/Product.h"
+#include "qor/entry/HookDispatcher.h"
+#include "qor/entry/ParametersDialog.h"
+#include "qor/mastercam/MasterCam.h"
+#include "qor/mastercam/Operation.h"
+#include "qor/mastercam/OperationCache.h"
+#include "qor/mastercam/OperationGeometry.h"
+#include "qor/mastercam/Tool.h"
+#include "qor/parameters/ParameterComparison.h"
+#include "qor/tests/OperationCacheFixture.h"
+#include "qor/ui/ParametersPropertySheet.h"
+#include "qor/ui/UpdateToolDialog.h"
+#include "standins/mastercam/OperationControl.h"
+#include "standins/mastercam/ToolSystem.h"
+#include "testsupport/TestEnvironment.h"
+
+namespace control = mastercam::control;
+namespace ui = platform::ui;
+
+namespace {
+
+constexpr const char16_t* SHEET = ParametersPropertySheet::TEMPLATE_NAME;
+constexpr const char16_t* QUESTION = UpdateToolDialog::TEMPLATE_NAME;
+
+// The part's tools and the add-in's operations using them, with the add-in's
+// context and settings of the test's own.
+class ParametersDialogTest : public OperationCacheTest {
+protected:
+    qortest::TempFolder settings;
+
+    void SetUp() override {
+        getNativeLocale(u"Built-in");
+        ApplicationContext::create();
+    }
+    void TearDown() override {
+        ApplicationContext::destroy();
+        OperationCacheTest::TearDown();
+    }
+
+    // A 10 mm flat end mill of the number in the slot.
+    static void addTool(int32_t slot, int32_t number) {
+        mastercam::tp_tool record;
+        std::memset(static_cast<void*>(&record), 0, sizeof record);
+        record.slot = slot;
+        record.tool_no = number;
+        record.type = 10;
+        record.dia = 10;
+        record.metric = 1;
+        ASSERT_TRUE(control::setTool(record));
+    }
+    // An operation of the add-in storing a parallel set, using the tool slot.
+    uint32_t addUsing(uint32_t slot) {
+        const uint32_t id = addStored(Parameters(Strategy::PARALLEL, UNIT_MILLIMETERS));
+        mastercam::Operation operation(id);
+        operation.setToolSlot(static_cast<int32_t>(slot));
+        EXPECT_TRUE(MasterCam::flush(operation));
+        OperationCache::refresh();
+        return id;
+    }
+    static Parameters loaded(uint32_t id) {
+        Parameters set;
+        std::vector<std::u16string> warnings;
+        EXPECT_TRUE(Parameters::loadFromOperation(id, set, warnings));
+        return set;
+    }
+    // Edits made on the open sheet of the operation, then the sheet's answer.
+    static void answerSheet(ui::InteractionScript& script, uint32_t id,
+                            const std::function<void(ParametersPropertySheet&)>& edit, intptr_t answer) {
+        script.act(
+            [id, edit](const ui::Interaction&) {
+                ASSERT_TRUE(Global::operationDialogs.contains(id));
+                edit(*Global::operationDialogs.at(id));
+            },
+            SHEET);
+        script.answer(answer, SHEET);
+    }
+};
+
+}  // namespace
+
+TEST_F(ParametersDialogTest, TheEditedToolIsSettledWithTheHostsToolTable) {
+    struct Case {
+        const char* name;
+        bool shared;
+        std::optional<intptr_t> question;  // the answer to the update-tool question, when it is asked
+        uint32_t answer;
+        // The host's tool in slot 1 afterwards; a new slot for the set when asked.
+        uint32_t number;
+        std::string hostName;
+        double spindleSpeed;
+        bool newSlot;
+    };
+    // The edit: number 5, name "renamed", 5000 rpm and 12 mm.
+    const Case cases[] = {
+        {"unchanged", false, std::nullopt, 1, 1, "", 0, false},
+        {"changed, used by no other", false, std::nullopt, 1, 5, "renamed", 5000, false},
+        // The operation's previous tool with the edited number and name: not its speed.
+        {"shared, update", true, UpdateToolDialog::UPDATE, 1, 5, "renamed", 0, false},
+        {"shared, create", true, UpdateToolDialog::CREATE, 1, 1, "", 0, true},
+        {"shared, cancel", true, UpdateToolDialog::CANCEL, 0, 1, "", 0, false},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        control::HostScope fresh;
+        addTool(1, 1);
+        const uint32_t id = addUsing(1);
+        if (c.shared) {
+            addUsing(1);
+        }
+        MasterCam::setCurrentOperation(id);
+        Parameters set = loaded(id);
+        const Parameters before = set;
+        const std::string hostNameBefore = Tool::getToolFromSlot(1).hostName;
+        ui::clearInteractionJournal();
+
+        ui::InteractionScript script;
+        answerSheet(
+            script, id,
+            [&](ParametersPropertySheet& sheet) {
+                if (c.answer == 1 && c.number == 1 && !c.newSlot) {
+                    return;  // unchanged
+                }
+                ToolSpecification& tool = sheet.editParameters().tool;
+                tool.number = c.newSlot ? 1 : 5;
+                tool.hostName = c.newSlot ? tool.hostName : "renamed";
+                tool.spindleSpeed = 5000;
+                tool.diameter = 12;
+            },
+            ParametersPropertySheet::RESULT_OK);
+        if (c.question) {
+            script.answer(*c.question, QUESTION);
+        }
+        EXPECT_EQ(parametersDialog(mastercam::Operation(id), &set, true), c.answer);
+        EXPECT_EQ(script.remaining(), 0u);
+        EXPECT_TRUE(ui::unscriptedInteractions().empty());
+
+        const ToolSpecification slotTool = Tool::getToolFromSlot(1);
+        EXPECT_EQ(slotTool.number, c.number);
+        EXPECT_EQ(slotTool.hostName, c.hostName.empty() ? hostNameBefore : c.hostName);
+        EXPECT_DOUBLE_EQ(slotTool.spindleSpeed, c.spindleSpeed);
+        EXPECT_DOUBLE_EQ(slotTool.diameter, 10);
+        if (c.newSlot) {
+            EXPECT_NE(set.toolSlot, 1u);
+            EXPECT_DOUBLE_EQ(Tool::getToolFromSlot(set.toolSlot).diameter, 12);
+            EXPECT_EQ(mastercam::Operation(id).getToolSlot(), static_cast<int32_t>(set.toolSlot));
+        } else {
+            EXPECT_EQ(set.toolSlot, 1u);
+        }
+        if (c.answer == 0) {
+            EXPECT_EQ(compareParameters(set, before), PARAMETERS_EQUAL);  // the caller's set as it was
+        }
+    }
+}
+
+TEST_F(ParametersDialogTest, WhatChangedIsStampedMarkedAndWritten) {
+    addTool(1, 1);
+    const uint32_t id = addUsing(1);
+    MasterCam::setCurrentOperation(id);
+    const ParameterID stepover = ParameterID::TOLERANCE;
+    struct Case {
+        const char* name;
+        std::function<void(ParametersPropertySheet&)> edit;
+        intptr_t sheetAnswer;
+        uint32_t answer;
+        bool dirty;
+        bool stamped;
+    };
+    const Case cases[] = {
+        // A value within the comparison's tolerance keeps its previous value exactly.
+        {"accepted unchanged",
+         [&](ParametersPropertySheet& sheet) {
+             Parameters& edited = sheet.editParameters();
+             edited.set(stepover, edited.get<double>(stepover) + 1e-10);
+         },
+         ParametersPropertySheet::RESULT_OK, 1, false, false},
+        {"accepted changed",
+         [&](ParametersPropertySheet& sheet) {
+             Parameters& edited = sheet.editParameters();
+             edited.set(stepover, edited.get<double>(stepover) * 2);
+         },
+         ParametersPropertySheet::RESULT_GENERATE, 3, true, true},
+        // Geometry picked in the sheet is in the host already: recorded on cancel too.
+        {"cancelled after picking geometry",
+         [](ParametersPropertySheet& sheet) { sheet.setGeometryModified(); },
+         ParametersPropertySheet::RESULT_CANCEL, 2, true, true},
+        {"cancelled", [](ParametersPropertySheet&) {}, ParametersPropertySheet::RESULT_CANCEL, 0, false,
+         false},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        mastercam::Operation(id).clearDirty();
+        Parameters set = loaded(id);
+        set.set(ParameterID::LEGACY_INT_10011, 0);
+        const double tolerance = set.get<double>(stepover);
+        ui::InteractionScript script;
+        answerSheet(script, id, c.edit, c.sheetAnswer);
+        EXPECT_EQ(parametersDialog(mastercam::Operation(id), &set, true), c.answer);
+        EXPECT_EQ(mastercam::Operation(id).isDirty(), c.dirty);
+        EXPECT_EQ(set.get<int32_t>(ParameterID::LEGACY_INT_10011), c.stamped ? static_cast<int32_t>(id) : 0);
+        if (c.stamped) {
+            EXPECT_EQ(set.get<int32_t>(ParameterID::MAJOR), static_cast<int32_t>(Product::getVersionMajor()));
+            EXPECT_EQ(set.get<int32_t>(ParameterID::BUILD), static_cast<int32_t>(Product::getVersionBuild()));
+            EXPECT_EQ(set.get<int32_t>(ParameterID::LEGACY_INT_10013),
+                      static_cast<int32_t>(mastercam::Geometry::countAssociations(id)));
+        }
+        if (c.answer == 1) {
+            EXPECT_EQ(set.get<double>(stepover), tolerance);  // exactly, not within the tolerance
+        }
+        if (c.answer == 3) {
+            EXPECT_DOUBLE_EQ(loaded(id).get<double>(stepover), tolerance * 2);  // the changed set is stored
+        }
+        if (c.answer == 2) {
+            EXPECT_TRUE(mastercam::Operation(id).isDirty());
+            EXPECT_EQ(set.get<double>(stepover), tolerance);  // the caller's set, stamped
+        }
+        EXPECT_TRUE(Global::operationDialogs.empty());
+    }
+}
+
+TEST_F(ParametersDialogTest, ShiftHeldWhileCancellingDropsTheLibrarysOwnReference) {
+    const uint32_t id = addUsing(0);
+    platform::setKeyStateProvider(
+        [](int key) -> uint16_t { return key == platform::kKeyShift ? 0x8000 : 0; });
+    // The reference a resident library holds on itself (this program's own
+    // module stands for the library).
+    Global::residentReferences = 1;
+    for (int cancel = 0; cancel < 2; ++cancel) {
+        Parameters set = loaded(id);
+        ui::InteractionScript script;
+        script.answer(ParametersPropertySheet::RESULT_CANCEL, SHEET);
+        EXPECT_EQ(parametersDialog(mastercam::Operation(id), &set, false), 0u);
+        EXPECT_EQ(Global::residentReferences, 0u);
+    }
+    platform::setKeyStateProvider(nullptr);
+}
+
+TEST_F(ParametersDialogTest, TheEntryOpensOnThePageLastAcceptedAlsoAfterARestart) {
+    addTool(1, 1);
+    const uint32_t id = addUsing(1);
+    std::vector<std::u16string> opened;
+    const auto openAndAnswer = [&](const std::u16string& choose, intptr_t answer) {
+        ASSERT_TRUE(MasterCam::setCurrentOperation(id));
+        ui::InteractionScript script;
+        answerSheet(
+            script, id,
+            [&](ParametersPropertySheet& sheet) {
+                opened.push_back(sheet.getDialogPageName());
+                sheet.selectPage(choose);
+            },
+            answer);
+        EXPECT_EQ(parametersEntry(), answer == ParametersPropertySheet::RESULT_OK);
+    };
+    openAndAnswer(u"holder", ParametersPropertySheet::RESULT_OK);
+    // A restart: the remembered page comes from the user's settings.
+    Options::options().setPreviousDialogPage(u"strategy");
+    openAndAnswer(u"geometry", ParametersPropertySheet::RESULT_CANCEL);
+    openAndAnswer(u"tool", ParametersPropertySheet::RESULT_OK);
+    EXPECT_EQ(opened, (std::vector<std::u16string>{u"tool", u"holder", u"holder"}));
+    const Validified<std::u16string> stored =
+        RegistryKey::open(RegistryKey::kCurrentUser, getParametersDialogKey(), RegistryKey::kRead,
+                          RegistryKey::kDefaultView)
+            .getText(std::u16string(u"previous page"));
+    EXPECT_EQ(stored, Validified<std::u16string>(u"tool"));
+}
+
+TEST_F(ParametersDialogTest, RestMaterialDependentsAreMarkedAndCyclesEnd) {
+    // The edited operation and four after it: b takes its rest material
+    // from a, c from b; d and e from each other, a cycle the walk leaves.
+    const uint32_t a = addUsing(0);
+    const auto restFrom = [&](uint32_t source) {
+        Parameters set(Strategy::PARALLEL, UNIT_MILLIMETERS);
+        set.set(ParameterID::REST_MATERIAL_SOURCE, 1);
+        set.set(ParameterID::REST_MATERIAL_OPERATION_ID, static_cast<int32_t>(source));
+        return addStored(set);
+    };
+    const uint32_t b = restFrom(a);
+    const uint32_t c = restFrom(b);
+    const uint32_t d = restFrom(0);
+    const uint32_t e = restFrom(d);
+    Parameters looped = loaded(d);
+    looped.set(ParameterID::REST_MATERIAL_OPERATION_ID, static_cast<int32_t>(e));
+    OperationCache::setParameters(d, looped);
+    // Taken from the host after the cache counted its list: never read.
+    const uint32_t late = [&] {
+        mastercam::operation record;
+        std::memset(static_cast<void*>(&record), 0, sizeof record);
+        record.opcode = mastercam::OP_TYPE_CHOOK;
+        return static_cast<uint32_t>(control::addOperation(record));
+    }();
+    MasterCam::reloadOperations();
+    Parameters fromA(Strategy::PARALLEL, UNIT_MILLIMETERS);
+    fromA.set(ParameterID::REST_MATERIAL_SOURCE, 1);
+    fromA.set(ParameterID::REST_MATERIAL_OPERATION_ID, static_cast<int32_t>(a));
+    OperationCache::setParameters(late, fromA);
+
+    const auto dirty = [&] {
+        std::vector<uint32_t> marked;
+        for (uint32_t id : {a, b, c, d, e, late}) {
+            if (mastercam::Operation(id).isDirty()) {
+                marked.push_back(id);
+            }
+        }
+        return marked;
+    };
+    markDependentRestMaterialOperations(a);
+    EXPECT_EQ(dirty(), (std::vector<uint32_t>{b, c}));
+    for (uint32_t id : {b, c}) {
+        mastercam::Operation(id).clearDirty();
+    }
+    markDependentRestMaterialOperations(c);
+    EXPECT_TRUE(dirty().empty());
+}
