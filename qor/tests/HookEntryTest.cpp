@@ -8,9 +8,11 @@
 #include "base/CodePage.h"
 #include "base/Module.h"
 #include "base/locale/LocaleTable.h"
+#include "platform/ui/InteractionScript.h"
 #include "qor/Options.h"
 #include "qor/entry/FailureReporting.h"
 #include "qor/entry/HookDispatcher.h"
+#include "qor/entry/ParametersDialog.h"
 #include "qor/mastercam/MasterCam.h"
 #include "qor/mastercam/OperationCache.h"
 #include "qor/mastercam/PartFileCache.h"
@@ -18,6 +20,7 @@
 #include "qor/regeneration/OperationCacheEntry.h"
 #include "qor/tests/HostOperationFixture.h"
 #include "qor/tests/QuietStart.h"
+#include "qor/ui/ParametersPropertySheet.h"
 #include "standins/mastercam/Dialogs.h"
 #include "standins/mastercam/HostControl.h"
 #include "testsupport/TestEnvironment.h"
@@ -30,6 +33,7 @@ int m_version(int version);
 int m_notify(int message);
 int hook_parameters();
 int hook_tool();
+int hook_geometry();
 int hook_regenerate();
 int is_multi_threadable();
 int is_no_tool();
@@ -221,4 +225,40 @@ TEST_F(HookEntryTest, ANewOrAnotherPartEmptiesTheCaches) {
         // The host's operation stores no set: a dropped one is not found again.
         EXPECT_EQ(OperationCache::findParameters(static_cast<uint32_t>(opId)).isValid(), !c.emptied);
     }
+}
+
+// Without installed work the tool and geometry hooks open the operation's
+// parameters dialog on their page; a dialog that wrote the operation leaves
+// the host's current record as the table holds it.
+TEST_F(HookEntryTest, ToolAndGeometryHooksOpenTheParametersDialogOnTheirPage) {
+    Parameters set(Strategy::PARALLEL, UNIT_MILLIMETERS);
+    set.title = u"Parallel";
+    ASSERT_TRUE(Parameters::exportToOperation(operation(), set, true));
+    ASSERT_TRUE(MasterCam::flush(operation()));
+    struct Case {
+        const char* name;
+        int (*hook)();
+        const char16_t* page;
+    };
+    const Case cases[] = {{"tool", &hook_tool, u"tool"}, {"geometry", &hook_geometry, u"geometry"}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        MasterCam::setCurrentOperation(static_cast<uint32_t>(opId));
+        std::u16string opened;
+        platform::ui::InteractionScript script;
+        script.act(
+            [&](const platform::ui::Interaction&) {
+                ASSERT_EQ(Global::operationDialogs.size(), 1u);
+                ParametersPropertySheet& sheet = *Global::operationDialogs.begin()->second;
+                opened = sheet.getDialogPageName();
+                EXPECT_FALSE(sheet.getShowGenerationButton());
+                sheet.editParameters().title = u"Renamed";
+            },
+            ParametersPropertySheet::TEMPLATE_NAME);
+        script.answer(ParametersPropertySheet::RESULT_OK, ParametersPropertySheet::TEMPLATE_NAME);
+        EXPECT_EQ(c.hook(), 0);
+        EXPECT_EQ(opened, c.page);
+        EXPECT_EQ(MasterCam::getCurrentOperationRecord().getName(), "Renamed");
+    }
+    EXPECT_TRUE(control::shownMessages().empty());
 }
