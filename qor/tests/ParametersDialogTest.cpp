@@ -33,9 +33,6 @@ namespace ui = platform::ui;
 
 namespace {
 
-constexpr const char16_t* SHEET = ParametersPropertySheet::TEMPLATE_NAME;
-constexpr const char16_t* QUESTION = UpdateToolDialog::TEMPLATE_NAME;
-
 // The part's tools and the add-in's operations using them, with the add-in's
 // context and settings of the test's own.
 class ParametersDialogTest : public OperationCacheTest {
@@ -85,8 +82,8 @@ protected:
                 ASSERT_TRUE(Global::operationDialogs.contains(id));
                 edit(*Global::operationDialogs.at(id));
             },
-            SHEET);
-        script.answer(answer, SHEET);
+            ParametersPropertySheet::TEMPLATE_NAME);
+        script.answer(answer, ParametersPropertySheet::TEMPLATE_NAME);
     }
 };
 
@@ -142,7 +139,7 @@ TEST_F(ParametersDialogTest, TheEditedToolIsSettledWithTheHostsToolTable) {
             },
             ParametersPropertySheet::RESULT_OK);
         if (c.question) {
-            script.answer(*c.question, QUESTION);
+            script.answer(*c.question, UpdateToolDialog::TEMPLATE_NAME);
         }
         EXPECT_EQ(parametersDialog(mastercam::Operation(id), &set, true), c.answer);
         EXPECT_EQ(script.remaining(), 0u);
@@ -241,7 +238,7 @@ TEST_F(ParametersDialogTest, ShiftHeldWhileCancellingDropsTheLibrarysOwnReferenc
     for (int cancel = 0; cancel < 2; ++cancel) {
         Parameters set = loaded(id);
         ui::InteractionScript script;
-        script.answer(ParametersPropertySheet::RESULT_CANCEL, SHEET);
+        script.answer(ParametersPropertySheet::RESULT_CANCEL, ParametersPropertySheet::TEMPLATE_NAME);
         EXPECT_EQ(parametersDialog(mastercam::Operation(id), &set, false), 0u);
         EXPECT_EQ(Global::residentReferences, 0u);
     }

@@ -23,9 +23,9 @@
 #include "qor/tests/QuietStart.h"
 #include "qor/ui/ParametersPropertySheet.h"
 #include "standins/mastercam/ChookControl.h"
-#include "standins/mastercam/SurfaceControl.h"
 #include "standins/mastercam/MachineControl.h"
 #include "standins/mastercam/OperationControl.h"
+#include "standins/mastercam/SurfaceControl.h"
 #include "testsupport/TestEnvironment.h"
 
 extern "C" {
@@ -51,8 +51,6 @@ namespace control = mastercam::control;
 namespace ui = platform::ui;
 
 namespace {
-
-constexpr const char16_t* SHEET = ParametersPropertySheet::TEMPLATE_NAME;
 
 // A host with a milling machine group and one operation of its own, the
 // add-in's entries started quietly in the test's settings folder.
@@ -131,8 +129,8 @@ TEST_F(ToolpathGeneratorTest, EachCreationCommandKeepsOneOperationOfItsStrategy)
             [&](const ui::Interaction&) {
                 editSheet([](auto& sheet) { sheet.editParameters().secondOption = false; });
             },
-            SHEET);
-        script.answer(ParametersPropertySheet::RESULT_OK, SHEET);
+            ParametersPropertySheet::TEMPLATE_NAME);
+        script.answer(ParametersPropertySheet::RESULT_OK, ParametersPropertySheet::TEMPLATE_NAME);
         EXPECT_EQ(c.command(), 0);
         EXPECT_EQ(script.remaining(), 0u);
 
@@ -162,7 +160,7 @@ TEST_F(ToolpathGeneratorTest, ACancelledOrClosedSheetLeavesNoOperation) {
         const size_t countBefore = control::operationCount();
         ui::InteractionScript script;
         if (scripted) {
-            script.answer(ParametersPropertySheet::RESULT_CANCEL, SHEET);
+            script.answer(ParametersPropertySheet::RESULT_CANCEL, ParametersPropertySheet::TEMPLATE_NAME);
         }
         EXPECT_EQ(m_create_parallel(), 0);
         EXPECT_EQ(MasterCam::getOperationIds(), before);
@@ -201,8 +199,8 @@ TEST_F(ToolpathGeneratorTest, TheHostIsAskedForAToolpathByTheGenerateButtonOrThe
                     sheet.editParameters().batch = c.batch;
                 });
             },
-            SHEET);
-        script.answer(c.answer, SHEET);
+            ParametersPropertySheet::TEMPLATE_NAME);
+        script.answer(c.answer, ParametersPropertySheet::TEMPLATE_NAME);
         EXPECT_EQ(m_create_scallop(), 0);
         EXPECT_TRUE(generateShown);
         const std::vector<uint32_t> made = added(before);
@@ -233,7 +231,7 @@ TEST_F(ToolpathGeneratorTest, AnOperationFromAGivenOrImportedSet) {
     given.secondOption = false;
 
     ui::InteractionScript script;
-    script.answer(ParametersPropertySheet::RESULT_OK, SHEET);
+    script.answer(ParametersPropertySheet::RESULT_OK, ParametersPropertySheet::TEMPLATE_NAME);
     std::vector<uint32_t> before = MasterCam::getOperationIds();
     const uint32_t id = ToolpathGenerator::createOperationFromParameters(given, 0, 0);
     ASSERT_NE(id, 0u);
@@ -260,7 +258,7 @@ TEST_F(ToolpathGeneratorTest, AnOperationFromAGivenOrImportedSet) {
     EXPECT_EQ(ToolpathGenerator::importOperation(0), 0u);
     EXPECT_EQ(askedUnit, static_cast<int32_t>(MasterCam::getUnit()));
     ToolpathGenerator::setParametersImport([&](int32_t) { return Validified<Parameters>(given); });
-    script.answer(ParametersPropertySheet::RESULT_OK, SHEET);
+    script.answer(ParametersPropertySheet::RESULT_OK, ParametersPropertySheet::TEMPLATE_NAME);
     before = MasterCam::getOperationIds();
     const uint32_t imported = ToolpathGenerator::importOperation(0);
     ToolpathGenerator::setParametersImport({});
@@ -289,7 +287,7 @@ TEST_F(ToolpathGeneratorTest, ShiftTakesTheVisibleSurfacesOnlyForSurfaceStrategi
             [&c](int key) -> uint16_t { return c.shift && key == platform::kKeyShift ? 0x8000 : 0; });
         const std::vector<uint32_t> before = MasterCam::getOperationIds();
         ui::InteractionScript script;
-        script.answer(ParametersPropertySheet::RESULT_OK, SHEET);
+        script.answer(ParametersPropertySheet::RESULT_OK, ParametersPropertySheet::TEMPLATE_NAME);
         EXPECT_EQ(c.command(), 0);
         platform::setKeyStateProvider(nullptr);
         const std::vector<uint32_t> made = added(before);
