@@ -183,6 +183,7 @@ void Regenerate::updateOperation() {
     written.set(ParameterID::CHAINS_MODIFIED, false);
     mastercam::Operation operation(operationId);
     Parameters::exportToOperation(operation, written, true);
+    preparedParameters = written;
     operation.setToolpathWritten(true);
     MasterCam::flush(operation);
 }

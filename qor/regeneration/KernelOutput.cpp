@@ -18,6 +18,7 @@
 #include "qor/regeneration/LiveToolpath.h"
 #include "qor/regeneration/PreviewMovementType.h"
 #include "qor/regeneration/Regenerate.h"
+#include "qor/regeneration/ToolpathCacheWriter.h"
 
 namespace {
 
@@ -79,10 +80,18 @@ bool Regenerate::begin() {
     if (generationDisplay != nullptr) {
         generationDisplay->enableFragmentsControl();
     }
+    if (cacheCopy != nullptr) {
+        cacheCopy->begin();
+    }
     return passedOn(*this, nextStage(*this).begin());
 }
 
-bool Regenerate::toolChange() { return passedOn(*this, nextStage(*this).toolChange()); }
+bool Regenerate::toolChange() {
+    if (cacheCopy != nullptr) {
+        cacheCopy->toolChange();
+    }
+    return passedOn(*this, nextStage(*this).toolChange());
+}
 
 // The kernel's stream never starts passes of its own.
 bool Regenerate::beginPass() { return false; }
@@ -160,6 +169,9 @@ bool Regenerate::move(const Vector3D& to, int type) {
     if (previewActive) {
         return true;
     }
+    if (cacheCopy != nullptr) {
+        cacheCopy->move(to, type);
+    }
     return passedOn(*this, nextStage(*this).move(to, type));
 }
 
@@ -169,6 +181,9 @@ bool Regenerate::arc(const Vector3D& center, const Vector3D& to, const Vector3D&
     }
     if (previewActive) {
         return true;
+    }
+    if (cacheCopy != nullptr) {
+        cacheCopy->arc(center, to, normal, type);
     }
     return passedOn(*this, nextStage(*this).arc(center, to, normal, type));
 }
@@ -180,6 +195,9 @@ bool Regenerate::move5D(const Vector3D& to, const Vector3D& direction, int type)
     if (previewActive) {
         return true;
     }
+    if (cacheCopy != nullptr) {
+        cacheCopy->move5D(to, direction, type);
+    }
     return passedOn(*this, nextStage(*this).move5D(to, direction, type));
 }
 
@@ -187,6 +205,9 @@ bool Regenerate::setIntegerParameter(const char* name, int value) {
     if (name != nullptr && std::strcmp(name, COLLISION_PARAMETER) == 0) {
         addErrorMessage(getMessageText(COLLISION));
         return false;
+    }
+    if (cacheCopy != nullptr) {
+        cacheCopy->setIntegerParameter(name, value);
     }
     return passedOn(*this, nextStage(*this).setIntegerParameter(name, value));
 }
@@ -198,14 +219,23 @@ bool Regenerate::setFloatParameter(const char* name, double value) {
         addWarningMessage(formatMessage(
             EXTEND_TOOL, formatPrintf(u"%g", length) + getMessageText(inches ? INCHES : MILLIMETRES)));
     }
+    if (cacheCopy != nullptr) {
+        cacheCopy->setFloatParameter(name, value);
+    }
     return passedOn(*this, nextStage(*this).setFloatParameter(name, value));
 }
 
 bool Regenerate::setStringParameter(const char* name, const char* value) {
+    if (cacheCopy != nullptr) {
+        cacheCopy->setStringParameter(name, value);
+    }
     return passedOn(*this, nextStage(*this).setStringParameter(name, value));
 }
 
 bool Regenerate::setWideStringParameter(const char* name, const char16_t* value) {
+    if (cacheCopy != nullptr) {
+        cacheCopy->setWideStringParameter(name, value);
+    }
     return passedOn(*this, nextStage(*this).setWideStringParameter(name, value));
 }
 
@@ -225,6 +255,9 @@ bool Regenerate::end() {
         return false;
     }
     streamState = WRITTEN;
+    if (cacheCopy != nullptr) {
+        cacheCopy->end();
+    }
     if (!nextStage(*this).end()) {
         addErrorMessage(formatMessage(WRITE_FAILED_WITH_CODE, END_REFUSED));
         return false;

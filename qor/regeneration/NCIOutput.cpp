@@ -11,6 +11,7 @@
 #include "base/locale/LocaleText.h"
 #include "base/locale/Message.h"
 #include "base/locale/MessageFormat.h"
+#include "base/system/OperatingSystem.h"
 #include "base/system/Process.h"
 #include "geometry/Unit.h"
 #include "nc/NCMappingStream.h"
@@ -22,8 +23,10 @@
 #include "qor/mastercam/MasterCam.h"
 #include "qor/mastercam/Operation.h"
 #include "qor/mastercam/OperationCache.h"
+#include "qor/mastercam/PartFileCache.h"
 #include "qor/regeneration/GenerationDisplay.h"
 #include "qor/regeneration/Regenerate.h"
+#include "qor/regeneration/ToolpathCacheWriter.h"
 #include "qor/regeneration/ToolpathReplay.h"
 
 namespace {
@@ -181,6 +184,25 @@ void writeToolpath(Regenerate& run, ToolpathReplay& toolpath, const ChainSetting
 
 }  // namespace
 
+void Regenerate::keepToolpathCache(ToolpathCacheWriter& copy) {
+    // The set the cached toolpath was made with is the one the operation
+    // keeps (the run completes its own copy, with automatic depth limits and
+    // such); without it nothing could use the cache.
+    if (preparedParameters.empty()) {
+        copy.discard();
+        return;
+    }
+    if (!copy.commit()) {
+        return;
+    }
+    operationCache.parameters = preparedParameters;
+    operationCache.parametersCached = true;
+    operationCache.cacheStamp = FileStamp(cachePath);
+    if (PartFileCache* cache = PartFileCache::getInstance()) {
+        cache->storeEntry(operationCache);
+    }
+}
+
 void Regenerate::writeNCI() {
     if (cachedToolpath) {
         writeNCI(*cachedToolpath);
@@ -202,12 +224,27 @@ void Regenerate::writeNCI(ToolpathReplay& toolpath) {
         // parameters): nothing is written, and the run still ends as a run does.
         addErrorMessage(getMessageText(WRITE_FAILED));
     }
+    // The toolpath also goes into the toolpath cache, under a temporary name
+    // until the run has succeeded.
+    ToolpathCacheWriter copy(cachePath);
     if (settings) {
-        writeToolpath(*this, toolpath, *settings, preferences);
+        cacheCopy = copy.isOn() ? &copy : nullptr;
+        try {
+            writeToolpath(*this, toolpath, *settings, preferences);
+        } catch (...) {
+            cacheCopy = nullptr;
+            throw;
+        }
+        cacheCopy = nullptr;
     }
 
     if (goOn()) {
         reportStatistics();
+    }
+    if (goOn() && settings) {
+        keepToolpathCache(copy);
+    } else {
+        copy.discard();
     }
     if (goOn()) {
         const std::u16string elapsed = toDurationText(currentTimeMicroseconds() - startTime.getValue());

@@ -45,6 +45,7 @@ class KernelClass;
 class Matrix4x4;
 class RegenerationMessageTarget;
 class StockSimulation;
+class ToolpathCacheWriter;
 class ToolpathReplay;
 class ToolpathStreamOptimizationFilter;
 namespace mastercam {
@@ -135,6 +136,11 @@ public:
     // writer always ends its document, whatever failed before; a set that
     // lacks a setting of the chain writes nothing and fails the run.
     void writeNCI(ToolpathReplay& toolpath);
+    // Puts the copy written with the NCI in place as the toolpath cache and
+    // keeps the set it was made with, and the file's stamp, in the
+    // operation's cache entry; a copy that cannot be put in place leaves no
+    // cache file.
+    void keepToolpathCache(ToolpathCacheWriter& copy);
     // The NCI text parameters that label the operation's NCI (product, build,
     // strategy, tolerance, stock to leave, stepping, heights), handed to the
     // writer in their fixed order; a value the set lacks is left out, a
@@ -341,6 +347,8 @@ public:
     // When set (a toolpath taken from the cache), writeNCI replays it in place
     // of the kernel's segments.
     std::unique_ptr<ToolpathReplay> cachedToolpath;
+    // While writeNCI writes the toolpath: its copy into the toolpath cache.
+    ToolpathCacheWriter* cacheCopy = nullptr;
     // What shows the run besides the messages; null when nothing does.
     GenerationDisplay* generationDisplay = nullptr;
     // Bound of the mail server's connection and of each of its replies, microseconds.
@@ -360,6 +368,9 @@ public:
     std::vector<OperationSnapshot> dependencies;
     uint32_t operationId = 0;
     Parameters parameters;
+    // The set as the preparation wrote it into the operation, before the run
+    // completes it: what a toolpath cached by this run is made with.
+    Parameters preparedParameters;
     OperationCacheEntry operationCache;
     std::u16string moduleFolder;
     std::u16string intermediateFolder;

@@ -26,8 +26,10 @@
 #include "qor/mastercam/OperationGeometry.h"
 #include "qor/parameters/Strategy.h"
 #include "qor/regeneration/FacetAnalyzer.h"
+#include "qor/regeneration/RecordedToolpath.h"
 #include "qor/regeneration/Regenerate.h"
 #include "qor/regeneration/RegenerationMessageTarget.h"
+#include "qor/regeneration/ToolpathCacheTask.h"
 
 namespace {
 
@@ -189,10 +191,12 @@ void Regenerate::run() {
 }
 
 void Regenerate::replayToolpathCache() {
-    // The replay of the cache file is not available in this build: the run
-    // fails rather than leave the operation without a toolpath.
-    addDebugMessage(u"Regeneration stage replayToolpathCache is not available.");
-    setFailed();
+    // The toolpath is kept until writeNCI has built its chain, then replayed into it.
+    ToolpathCacheTask task(this, cachePath);
+    task.generate();
+    if (!hasFailed()) {
+        cachedToolpath = task.takeToolpath();
+    }
 }
 
 void Regenerate::checkBoundaries() {
