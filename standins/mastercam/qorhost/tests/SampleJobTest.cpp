@@ -10,7 +10,8 @@
 #include <cstring>
 #include <filesystem>
 #include <fstream>
-#include <regex>
+#include <locale>
+#include <sstream>
 #include <string>
 #include <vector>
 
@@ -30,34 +31,57 @@ struct Move {
     double toolRadius = 0;
 };
 
+// The numbers of a text, read in the C locale whatever the process's is.
+std::vector<double> numbersOf(const std::string& text) {
+    std::istringstream in(text);
+    in.imbue(std::locale::classic());
+    std::vector<double> numbers;
+    double value = 0;
+    while (in >> value) {
+        numbers.push_back(value);
+    }
+    return numbers;
+}
+
+// The value of the attribute `name` (" name='...'") in a line; empty when absent.
+std::string attribute(const std::string& line, const std::string& name) {
+    const std::string key = " " + name + "='";
+    const size_t start = line.find(key);
+    if (start == std::string::npos) {
+        return std::string();
+    }
+    const size_t from = start + key.size();
+    const size_t end = line.find('\'', from);
+    return end == std::string::npos ? std::string() : line.substr(from, end - from);
+}
+
 // The moves of an NC XML file in order, with the radius of the tool of their
 // section. Positions are modal: a move without "to" stays where it was.
 std::vector<Move> readMoves(const fs::path& path) {
-    static const std::regex element("^<([a-z0-9-]+)");
-    static const std::regex to(" to='([^ ']+) ([^ ']+) ([^ ']+)'");
-    static const std::regex diameter(" diameter='([^']+)'");
     std::vector<Move> moves;
     std::ifstream in(path);
     std::string line;
     Vector3D position;
     double radius = 0;
     while (std::getline(in, line)) {
-        std::smatch name;
-        if (!std::regex_search(line, name, element)) {
+        if (line.size() < 2 || line[0] != '<') {
             continue;
         }
-        std::smatch value;
-        if (name[1] == "tool" && std::regex_search(line, value, diameter)) {
-            radius = std::stod(value[1]) / 2;
+        const std::string kind = line.substr(1, line.find_first_of(" />", 1) - 1);
+        if (kind == "tool") {
+            const std::vector<double> diameter = numbersOf(attribute(line, "diameter"));
+            if (diameter.size() == 1) {
+                radius = diameter[0] / 2;
+            }
             continue;
         }
-        const std::string kind = name[1];
         if (kind != "rapid" && kind != "linear" && kind != "arc-cw" && kind != "arc-ccw" &&
             kind != "circular") {
             continue;
         }
-        if (std::regex_search(line, value, to)) {
-            position = Vector3D(std::stod(value[1]), std::stod(value[2]), std::stod(value[3]));
+        const std::vector<double> to = numbersOf(attribute(line, "to"));
+        if (to.size() == 3) {
+            position = Vector3D(to[0], to[1], to[2]);
         }
         moves.push_back({kind, position, radius});
     }
