@@ -16,6 +16,8 @@
 #include "standins/mastercam/Modules.h"
 #include "standins/mastercam/Nci.h"
 #include "standins/mastercam/Operations.h"
+#include "standins/mastercam/Session.h"
+#include "standins/mastercam/SessionControl.h"
 #include "standins/mastercam/ToolManager.h"
 
 using mastercam::Operation;
@@ -88,6 +90,25 @@ TEST_F(HostSessionTest, StatusBarAndPrompt) {
     MasterCam::getEvent(u"Again");  // nothing queued: the user escapes
     EXPECT_EQ(callsStartingWith("get_event"),
               (std::vector<std::string>{"get_event \"Press a key\"", "get_event \"Again\""}));
+
+    // Keys posted to the main window while the host waits come before queued
+    // events; Escape is the user's escape. Other messages are passed over.
+    mastercam::CWnd* window = MasterCam::getMainWindow();
+    ASSERT_NE(window, nullptr);
+    control::queueEvent(2);
+    control::queueWaitAction([window] {
+        window->PostMessage(0x0201, 0, 0);
+        window->PostMessage(0x0100, 'B', 0);
+        window->PostMessage(0x0100, 0x1B, 0);
+    });
+    mastercam::MCEvent event{};
+    EXPECT_EQ(mastercam::get_event(u"wait", &event, 0, 1, 1), 1);
+    EXPECT_EQ(event.kind, 1);
+    EXPECT_EQ(event.key, 'B');
+    EXPECT_EQ(mastercam::get_event(u"wait", &event, 0, 1, 1), 0);
+    EXPECT_EQ(event.kind, 0);
+    EXPECT_EQ(mastercam::get_event(u"wait", &event, 0, 1, 1), 1);
+    EXPECT_EQ(event.kind, 2);
 }
 
 TEST_F(HostSessionTest, PicksAndSelections) {

@@ -76,6 +76,22 @@ uintptr_t CWnd::GetProp(const char16_t* name) const {
     return found != properties_.end() ? found->second : 0;
 }
 
+bool CWnd::PostMessage(uint32_t message, uintptr_t wParam, intptr_t lParam) {
+    HostLock host;
+    posted_.push_back(PostedMessage{message, wParam, lParam});
+    return true;
+}
+
+std::optional<CWnd::PostedMessage> CWnd::TakePostedMessage() {
+    HostLock host;
+    if (posted_.empty()) {
+        return std::nullopt;
+    }
+    PostedMessage message = posted_.front();
+    posted_.pop_front();
+    return message;
+}
+
 uintptr_t CWnd::RemoveProp(const char16_t* name) {
     if (name == nullptr) {
         return 0;

@@ -4,7 +4,9 @@
 // (DialogControl.h); without a script the user cancels it.
 
 #include <cstdint>
+#include <deque>
 #include <map>
+#include <optional>
 #include <string>
 
 #include "standins/mastercam/Api.h"
@@ -30,9 +32,21 @@ public:
     // Removes the value and answers it (0 when there was none).
     uintptr_t RemoveProp(const char16_t* name);
 
+    // A message left for the window's thread; the main window's key messages
+    // reach the host's wait for input (get_event).
+    struct PostedMessage {
+        uint32_t message;
+        uintptr_t wParam;
+        intptr_t lParam;
+    };
+    bool PostMessage(uint32_t message, uintptr_t wParam, intptr_t lParam);
+    // The oldest message posted and not taken yet.
+    std::optional<PostedMessage> TakePostedMessage();
+
 private:
     bool enabled_ = true;
     std::map<std::u16string, uintptr_t> properties_;
+    std::deque<PostedMessage> posted_;
 };
 
 // The tool-plane dialog of the host's milling library, reached by one of its

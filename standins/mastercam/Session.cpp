@@ -22,6 +22,7 @@ public:
     std::u16string statusBar;
     std::vector<std::u16string> prompt;
     std::deque<MCEvent> events;
+    std::deque<std::function<void()>> waitActions;
     std::deque<std::optional<std::array<double, 3>>> picks;
     std::deque<std::vector<DB_LIST_ENT*>> selections;
     int repaints = 0;
@@ -42,6 +43,8 @@ public:
 MCHOST_REGISTER_AREA(SessionArea, "session", 30)
 
 constexpr int32_t SELECTED_BIT = 4;
+constexpr uint32_t WM_KEYDOWN = 0x0100;
+constexpr uintptr_t VK_ESCAPE = 0x1B;
 
 std::u16string text(const char16_t* value) { return value != nullptr ? value : u""; }
 
@@ -104,12 +107,37 @@ void write_nl() {
 }
 
 int get_event(const char16_t* prompt, MCEvent* event, int, int, int) {
+    // The user's actions in other windows while the host waits, each run
+    // without the host's lock (they call the host themselves).
+    for (;;) {
+        std::function<void()> action;
+        {
+            HostLock host;
+            auto& actions = host->area<SessionArea>().waitActions;
+            if (actions.empty()) {
+                break;
+            }
+            action = std::move(actions.front());
+            actions.pop_front();
+        }
+        action();
+    }
     HostLock host;
     host->logCall("get_event \"" + narrow(prompt) + "\"");
     auto& events = host->area<SessionArea>().events;
     MCEvent next{};
     int answer = 0;
-    if (!events.empty()) {
+    std::optional<CWnd::PostedMessage> posted;
+    if (CMainFrame* frame = host->area<SessionArea>().mainFrame.get()) {
+        while ((posted = frame->TakePostedMessage()) && posted->message != WM_KEYDOWN) {
+        }
+    }
+    if (posted) {
+        if (posted->wParam != VK_ESCAPE) {
+            next = MCEvent{1, static_cast<int32_t>(posted->wParam), {0, 0, 0}};
+            answer = 1;
+        }
+    } else if (!events.empty()) {
         next = events.front();
         events.pop_front();
         answer = 1;
@@ -238,6 +266,11 @@ std::vector<std::u16string> promptLines() {
 void queueEvent(int32_t kind, int32_t key) {
     HostLock host;
     host->area<SessionArea>().events.push_back(MCEvent{kind, key, {0, 0, 0}});
+}
+
+void queueWaitAction(std::function<void()> action) {
+    HostLock host;
+    host->area<SessionArea>().waitActions.push_back(std::move(action));
 }
 
 void queuePick(std::optional<std::array<double, 3>> point) {

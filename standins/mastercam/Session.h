@@ -25,7 +25,9 @@ struct MCEvent {
     double point[3];
 };
 // Waits for one event with the prompt shown; 1 and the event when one came,
-// 0 (event zeroed) when the user escaped. The three switches are not used.
+// 0 (event zeroed) when the user escaped. A key posted to the main window
+// (WM_KEYDOWN) while it waits is such an event, Escape the user's escape.
+// The three switches are not used.
 MCHOST_API int get_event(const char16_t* prompt, MCEvent* event, int a, int b, int c);
 
 // Asks the user for a point; true and the point when picked.

@@ -4,6 +4,7 @@
 
 #include <array>
 #include <cstdint>
+#include <functional>
 #include <optional>
 #include <string>
 #include <vector>
@@ -19,6 +20,10 @@ MCHOST_API std::vector<std::u16string> promptLines();
 
 // The next event: a key (kind 1) or a click (kind 2); without one the user escapes.
 MCHOST_API void queueEvent(int32_t kind, int32_t key = 0);
+// What the user does in the add-in's windows while the host next waits for an
+// event (closing a panel, say); run on the waiting thread before the wait
+// takes its event.
+MCHOST_API void queueWaitAction(std::function<void()> action);
 // The next pick: a point, or nullopt when the user escapes; without one the user escapes.
 MCHOST_API void queuePick(std::optional<std::array<double, 3>> point);
 // The entities the user selects next (those of other kinds are not offered);
