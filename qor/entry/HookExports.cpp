@@ -6,7 +6,9 @@
 #include "qor/Options.h"
 #include "qor/Product.h"
 #include "qor/VersionCheck.h"
+#include "qor/entry/BackplotEntries.h"
 #include "qor/entry/FailureReporting.h"
+#include "qor/entry/FunctionTable.h"
 #include "qor/entry/HookDispatcher.h"
 #include "qor/entry/ToolpathGenerator.h"
 #include "qor/mastercam/HostMessage.h"
@@ -110,9 +112,23 @@ QOR_HOOK_EXPORT int m_about() {
     return runCommand([] {}, __LINE__);
 }
 
-QOR_HOOK_EXPORT int m_backplot() { return runCommand(refreshOperations, __LINE__); }
+QOR_HOOK_EXPORT int m_backplot() {
+    return runCommand(
+        [] {
+            refreshOperations();
+            backplotEntry();
+        },
+        __LINE__);
+}
 
-QOR_HOOK_EXPORT int m_verify() { return runCommand(refreshOperations, __LINE__); }
+QOR_HOOK_EXPORT int m_verify() {
+    return runCommand(
+        [] {
+            refreshOperations();
+            verifyEntry();
+        },
+        __LINE__);
+}
 
 // One creation command per strategy; the 2D contour's makes a 2D contour
 // operation like its sisters.
@@ -186,6 +202,9 @@ QOR_HOOK_EXPORT int hook_init() {
     }
     return 0;
 }
+
+// The one way other programs in the host's process reach the add-in's plain functions.
+QOR_HOOK_EXPORT void* get_function(const char* name) { return functiontable::getFunction(name); }
 
 QOR_HOOK_EXPORT int is_multi_threadable() { return Options::options().getAllowMultiThreading() ? 0 : 3; }
 

@@ -1,0 +1,260 @@
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <cstring>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "base/locale/LocaleTable.h"
+#include "nc/NCToolpath.h"
+#include "qor/OperationDisplayText.h"
+#include "qor/entry/BackplotEntries.h"
+#include "qor/mastercam/BinaryNCIWriter.h"
+#include "qor/mastercam/MasterCam.h"
+#include "qor/mastercam/Operation.h"
+#include "qor/mastercam/OperationCache.h"
+#include "qor/mastercam/OperationTable.h"
+#include "qor/regeneration/LiveToolpath.h"
+#include "qor/ui/Panels.h"
+#include "standins/mastercam/Dialogs.h"
+#include "standins/mastercam/HostControl.h"
+#include "standins/mastercam/MachineControl.h"
+#include "standins/mastercam/OperationControl.h"
+#include "standins/mastercam/Operations.h"
+#include "standins/mastercam/Records.h"
+#include "standins/mastercam/Session.h"
+#include "standins/mastercam/SessionControl.h"
+
+namespace control = mastercam::control;
+
+namespace {
+
+uint32_t movesOf(Global::LiveToolpath& live) {
+    uint32_t moves = 0;
+    live.apply([&](NCToolpath& toolpath) { moves = toolpath.moveCount; });
+    return moves;
+}
+
+// A host of operations the test adds, each selected or not, dirty or not, with
+// a toolpath in the host's NCI or without one.
+class BackplotEntriesTest : public ::testing::Test {
+protected:
+    void SetUp() override {
+        getNativeLocale(u"Built-in");
+        panels::clearPanelLog();
+    }
+    void TearDown() override {
+        Global::backplotToolpath.clear();
+        Global::previewToolpath.clear();
+        MasterCam::invalidateSession();
+        mastercam::OperationTable::getInstance().reload();
+        OperationCache::refresh();
+    }
+
+    uint32_t addOperation(bool selected, bool dirty = false) {
+        mastercam::operation record;
+        std::memset(static_cast<void*>(&record), 0, sizeof record);
+        record.opcode = mastercam::OP_TYPE_CHOOK;
+        mastercam::Operation operation(&record);
+        operation.setSelected(selected);
+        if (dirty) {
+            operation.setDirty();
+        }
+        const auto id = static_cast<uint32_t>(control::addOperation(record));
+        MasterCam::beginSession();
+        return id;
+    }
+    // A toolpath down to `depth` below z 0 (0 for a flat one) in the operation's NCI.
+    void writeToolpath(uint32_t id, double depth) {
+        mastercam::BinaryNCIWriter writer(static_cast<int32_t>(id));
+        ASSERT_TRUE(writer.beginDocument());
+        ASSERT_TRUE(writer.beginSection());
+        ASSERT_TRUE(writer.toolChange());
+        ASSERT_TRUE(writer.rapid(Vector3D(0, 0, 0), 0));
+        ASSERT_TRUE(writer.linear(Vector3D(10, 0, -depth), 300, 0));
+        ASSERT_TRUE(writer.linear(Vector3D(10, 20, -depth), 300, 0));
+        ASSERT_TRUE(writer.linear(Vector3D(0, 20, 0), 300, 0));
+        ASSERT_TRUE(writer.endSection());
+        ASSERT_TRUE(writer.endDocument());
+    }
+    // Selects or unselects the operation in the host's own record.
+    static void select(uint32_t id, bool selected) {
+        auto record = std::make_unique<mastercam::operation>();
+        std::memset(static_cast<void*>(record.get()), 0, sizeof(mastercam::operation));
+        record->op_idn = static_cast<int32_t>(id);
+        bool ok = false;
+        ASSERT_TRUE(mastercam::operation_manager(record.get(), mastercam::OPMGR_READ, &ok) && ok);
+        mastercam::Operation(record.get()).setSelected(selected);
+        ASSERT_TRUE(mastercam::operation_manager(record.get(), mastercam::OPMGR_WRITE, &ok) && ok);
+    }
+    // The messages shown since the count of `before`.
+    static std::vector<std::string> shownSince(size_t before) {
+        const std::vector<std::string> shown = control::shownMessages();
+        return std::vector<std::string>(
+            shown.begin() + static_cast<std::ptrdiff_t>(std::min(before, shown.size())), shown.end());
+    }
+    // The host's operation list and records as the exports take them before an entry.
+    void refresh() {
+        MasterCam::beginSession();
+        OperationCache::refresh();
+        MasterCam::reloadOperations();
+    }
+    // The stock of the active machine group: a box, or none.
+    void setStock(bool box) {
+        mastercam::op_group group = control::makeMachineGroup(1, 1);
+        group.stock_kind = mastercam::STOCK_BOX;
+        if (box) {
+            const double corners[2][3] = {{-5, -5, -10}, {15, 25, 2}};
+            for (int i = 0; i < 3; ++i) {
+                group.stock_size[i] = corners[1][i] - corners[0][i];
+            }
+            for (int i = 0; i < 24; ++i) {
+                for (int axis = 0; axis < 3; ++axis) {
+                    group.outline[i][axis] = corners[(i >> axis) & 1][axis];
+                }
+            }
+        }
+        control::setMachineGroup(group);
+    }
+
+    control::HostScope host;
+};
+
+}  // namespace
+
+// Two selected operations, the first without a toolpath: the warning names
+// it, the panel plays the other; the wait ends at the panel's close as at
+// Escape, and the toolpaths are emptied afterwards.
+TEST_F(BackplotEntriesTest, BackplotPlaysWhatCanBeReadAndEndsAtThePanelsClose) {
+    const uint32_t without = addOperation(true);
+    addOperation(false);
+    const uint32_t played = addOperation(true, true);
+    writeToolpath(played, 5);
+    refresh();
+    Global::previewToolpath.apply([](NCToolpath& toolpath) { toolpath.moveCount = 1; });
+
+    bool activeWhileWaiting = false;
+    std::vector<std::u16string> promptWhileWaiting;
+    std::vector<panels::PanelRecord> panelWhileWaiting;
+    control::queueEvent(1, 'A');  // left for later: the close's Escape comes first
+    control::queueWaitAction([&] {
+        activeWhileWaiting = Global::backplotActive;
+        promptWhileWaiting = control::promptLines();
+        panelWhileWaiting = panels::panelLog();
+        panels::postEscapeToMainWindow();
+    });
+    backplotEntry();
+
+    EXPECT_EQ(control::shownMessages(),
+              std::vector<std::string>{
+                  "Backplot: Operation " + std::to_string(mastercam::Operation(without).getIndex()) +
+                  " has no toolpath.\nOperation " + std::to_string(mastercam::Operation(played).getIndex()) +
+                  " is dirty.\n"});
+    EXPECT_TRUE(activeWhileWaiting);
+    EXPECT_EQ(promptWhileWaiting,
+              (std::vector<std::u16string>{u"Hit ESC-key to close backplot.",
+                                           u"Hold down SHIFT to see toolpath information."}));
+    ASSERT_EQ(panelWhileWaiting.size(), 1u);
+    EXPECT_EQ(panelWhileWaiting[0].kind, "backplot");
+    EXPECT_EQ(panelWhileWaiting[0].title, u"Backplot");
+    EXPECT_GE(panelWhileWaiting[0].toolpathMoves, 4u);
+    EXPECT_TRUE(panelWhileWaiting[0].created && panelWhileWaiting[0].shownWithoutActivation &&
+                panelWhileWaiting[0].placedAtBottom);
+    EXPECT_FALSE(panelWhileWaiting[0].destroyed);
+
+    EXPECT_TRUE(panels::panelLog()[0].destroyed);
+    EXPECT_FALSE(Global::backplotActive);
+    EXPECT_EQ(movesOf(Global::backplotToolpath), 0u);
+    EXPECT_EQ(movesOf(Global::previewToolpath), 0u);
+    EXPECT_TRUE(control::promptLines().empty() || control::promptLines() == std::vector<std::u16string>{u""});
+    mastercam::MCEvent event{};
+    EXPECT_EQ(mastercam::get_event(u"next", &event, 0, 0, 0), 1);
+    EXPECT_EQ(event.key, 'A');
+}
+
+TEST_F(BackplotEntriesTest, NothingSelectedOpensNoPanel) {
+    const uint32_t unselected = addOperation(false);
+    writeToolpath(unselected, 5);
+    refresh();
+    backplotEntry();
+    verifyEntry();
+    EXPECT_EQ(control::shownMessages(),
+              (std::vector<std::string>{"Backplot: No operations have been selected.",
+                                        "Verify: No operations have been selected."}));
+    EXPECT_TRUE(panels::panelLog().empty());
+}
+
+// Verify takes the machine group's stock, else the toolpath's box grown by the
+// tool; a flat toolpath without stock opens nothing. The title names the one
+// operation verified.
+TEST_F(BackplotEntriesTest, VerifyNeedsAJobStockAndNamesASingleOperation) {
+    const uint32_t deep = addOperation(true);
+    const uint32_t flat = addOperation(true);
+    writeToolpath(deep, 5);
+    writeToolpath(flat, 0);
+    struct Case {
+        const char* name;
+        bool stock;
+        std::vector<uint32_t> selected;
+        std::u16string title;  // empty: no panel
+    };
+    const Case cases[] = {
+        {"stock box, two operations", true, {deep, flat}, u"Verify"},
+        {"no stock, deep toolpath", false, {deep}, u"Verify " + getOperationDisplayNameById(deep)},
+        {"stock box, flat toolpath", true, {flat}, u"Verify " + getOperationDisplayNameById(flat)},
+        {"no stock, flat toolpath", false, {flat}, u""},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        setStock(c.stock);
+        for (uint32_t id : {deep, flat}) {
+            select(id, std::find(c.selected.begin(), c.selected.end(), id) != c.selected.end());
+        }
+        refresh();
+        panels::clearPanelLog();
+        const size_t shownBefore = control::shownMessages().size();
+        Global::backplotActive = true;
+        verifyEntry();
+        EXPECT_FALSE(Global::backplotActive);
+        EXPECT_EQ(movesOf(Global::backplotToolpath), 0u);
+        const std::vector<panels::PanelRecord> log = panels::panelLog();
+        if (c.title.empty()) {
+            EXPECT_TRUE(log.empty());
+            EXPECT_EQ(shownSince(shownBefore),
+                      std::vector<std::string>{"Verify: Job stock has not been defined."});
+        } else {
+            ASSERT_EQ(log.size(), 1u);
+            EXPECT_EQ(log[0].kind, "verify");
+            EXPECT_EQ(log[0].title, c.title);
+            EXPECT_TRUE(log[0].destroyed);
+            EXPECT_TRUE(shownSince(shownBefore).empty());
+        }
+    }
+}
+
+TEST(ProgressStatusBarTest, FractionShownWhileReading) {
+    struct Case {
+        uint64_t total;
+        uint64_t finished;  // bytes of operations read whole
+        uint64_t done;      // the reader's progress
+        double fraction;
+    };
+    const Case cases[] = {
+        {0, 0, 0, 0},           {0, 0, 10, 0},           {1000, 0, 250, 0.25},
+        {1000, 500, 250, 0.75}, {1000, 900, 500, 0.999}, {1000, 1000, 0, 0.999},
+    };
+    for (const Case& c : cases) {
+        ProgressStatusBar bar(c.total);
+        bar.addDone(c.finished);
+        EXPECT_DOUBLE_EQ(bar.fraction(c.done), c.fraction) << c.total << " " << c.finished << " " << c.done;
+    }
+    getNativeLocale(u"Built-in");
+    control::HostScope host;
+    ProgressStatusBar empty(0);
+    EXPECT_TRUE(empty.progress(5, 5, u""));
+    EXPECT_EQ(control::statusBarText(), u"Importing toolpath (0.0%)...");
+    ProgressStatusBar nearlyDone(1000);
+    nearlyDone.progress(1000, 1000, u"");
+    EXPECT_EQ(control::statusBarText(), u"Importing toolpath (99.9%)...");
+}

@@ -1,0 +1,128 @@
+#pragma once
+// The operation manager's panels and dialogs as the add-in's entries and main
+// menu use them: the about box, the memo and message log dialogs, the options
+// and translation editors, and the modeless backplot and verify panels over
+// the host. Until their own windows are built they are plain records: each
+// keeps what it was given and shown in the panel log, and a modal one takes
+// its answer from the thread's interaction script (kind "dialog", named by
+// its template), answering Cancel (2) when nothing is scripted.
+
+#include <cstdint>
+#include <string>
+#include <vector>
+
+namespace Global {
+class LiveToolpath;
+}
+
+namespace panels {
+
+// One line of the message log: 0 information, 1 error, 2 warning, 3 hint,
+// 4 debug, 5 a heading line in bold without a prefix.
+struct MessageEntry {
+    std::u16string text;
+    int32_t kind = 0;
+    int32_t value = 0;
+    bool operator==(const MessageEntry&) const = default;
+};
+
+// What a panel or dialog was given and how it was shown, in the order they
+// were made.
+struct PanelRecord {
+    std::string kind;  // "about", "memo", "messages", "options", "localization", "backplot", "verify"
+    std::u16string title;
+    std::u16string text;
+    std::vector<MessageEntry> messages;
+    // The moves of the toolpath a backplot panel was given when it got it.
+    uint32_t toolpathMoves = 0;
+    bool created = false;
+    bool shownWithoutActivation = false;
+    bool placedAtBottom = false;
+    bool destroyed = false;
+    intptr_t answer = 0;
+};
+std::vector<PanelRecord> panelLog();
+void clearPanelLog();
+
+class AboutDialog {
+public:
+    int64_t DoModal();
+};
+
+// A modal dialog ("qor.dialog.memo") showing a title and a multi-line text.
+class MemoDialog {
+public:
+    void setTitle(const std::u16string& title) { title_ = title; }
+    void setText(const std::u16string& text) { text_ = text; }
+    int64_t DoModal();
+
+private:
+    std::u16string title_;
+    std::u16string text_;
+};
+
+// The message log ("qor.dialog.messages"); the title is the caption when not empty.
+class MessageDialog {
+public:
+    void setMessages(std::vector<MessageEntry> messages) { messages_ = std::move(messages); }
+    void addMessage(MessageEntry message) { messages_.push_back(std::move(message)); }
+    void setTitle(const std::u16string& title) { title_ = title; }
+    int64_t DoModal();
+
+private:
+    std::u16string title_;
+    std::vector<MessageEntry> messages_;
+};
+
+// The preferences dialog; it stores the options itself when accepted.
+class OptionsTreeDialog {
+public:
+    int64_t DoModal();
+};
+
+// The translation editor: brought up when it is open, else run modally.
+void showLocalizationEditor();
+
+// A modeless panel over the host's main window; destroyed with the object.
+class ModelessPanel {
+public:
+    explicit ModelessPanel(const char* kind);
+    virtual ~ModelessPanel();
+    ModelessPanel(const ModelessPanel&) = delete;
+    ModelessPanel& operator=(const ModelessPanel&) = delete;
+
+    bool create();
+    void setTitle(const std::u16string& title);
+    // Shown without taking the activation, behind the host's other windows.
+    void showBehind();
+    void destroy();
+    // The close button: ends the entry's wait as Escape does.
+    void close();
+
+protected:
+    PanelRecord& record();
+
+private:
+    size_t index_;
+};
+
+class BackplotDialog final : public ModelessPanel {
+public:
+    BackplotDialog() : ModelessPanel("backplot") {}
+    // The played toolpath; its position goes back to the start.
+    void setToolpath(Global::LiveToolpath& toolpath);
+
+private:
+    Global::LiveToolpath* toolpath_ = nullptr;
+};
+
+class VerifyDialog final : public ModelessPanel {
+public:
+    VerifyDialog() : ModelessPanel("verify") {}
+};
+
+// The close of a panel: Escape posted to the host's main window, which the
+// entry's wait for input takes as the user's Escape.
+void postEscapeToMainWindow();
+
+}  // namespace panels
