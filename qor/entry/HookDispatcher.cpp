@@ -19,6 +19,7 @@
 #include "qor/Product.h"
 #include "qor/entry/FailureReporting.h"
 #include "qor/entry/ParametersDialog.h"
+#include "qor/entry/MainMenu.h"
 #include "qor/entry/RegenerationHandOver.h"
 #include "qor/mastercam/HookParameters.h"
 #include "qor/mastercam/HostMessage.h"
@@ -225,7 +226,14 @@ bool dispatchHook(HookEntry kind) {
         MasterCam::reloadOperations();
         try {
             if (kind == HookEntry::MainMenu) {
-                registerApplication([kind] { runWork(kind, 0); });
+                // The main menu, unless other work was installed in its place.
+                registerApplication([kind] {
+                    if (workOf(kind)) {
+                        runWork(kind, 0);
+                    } else {
+                        showMainMenu();
+                    }
+                });
                 MasterCam::clearCurrentOperationRecord();
             } else {
                 result = runOperationWork(kind);

@@ -59,9 +59,9 @@ bool isEditing(uint32_t operationId);
 
 // The work of the entry kinds 1 to 4 on the current operation (0 for the main
 // menu) may be installed by the unit that builds it. Without installed work
-// kind 2 runs the parameters entry and kinds 3 and 4 the parameters dialog on
-// the tool or geometry page; the main menu does nothing and answers false.
-// Kind 5 always hands the regeneration over to the host.
+// kind 1 opens the main menu, kind 2 runs the parameters entry and kinds 3 and
+// 4 the parameters dialog on the tool or geometry page. Kind 5 always hands
+// the regeneration over to the host.
 using HookWork = std::function<bool(uint32_t operationId)>;
 // Installs the work of a kind (an empty function puts back the built-in one);
 // answers the previous one.

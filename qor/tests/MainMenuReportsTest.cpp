@@ -1,0 +1,200 @@
+#include <gtest/gtest.h>
+
+#include <cstring>
+#include <filesystem>
+#include <fstream>
+#include <string>
+#include <vector>
+
+#include "base/CodePage.h"
+#include "base/DateTime.h"
+#include "base/MessageQueue.h"
+#include "base/locale/LocaleTable.h"
+#include "base/system/Process.h"
+#include "platform/ui/InteractionScript.h"
+#include "qor/OperationDisplayText.h"
+#include "qor/mastercam/AddinDataBlock.h"
+#include "qor/mastercam/MasterCam.h"
+#include "qor/mastercam/Operation.h"
+#include "qor/mastercam/OperationCache.h"
+#include "qor/mastercam/OperationTable.h"
+#include "qor/parameters/ParameterID.h"
+#include "qor/parameters/ParameterStream.h"
+#include "qor/parameters/Parameters.h"
+#include "qor/ui/MainMenuReports.h"
+#include "qor/ui/Panels.h"
+#include "qor/ui/SystemFacts.h"
+#include "standins/mastercam/DialogControl.h"
+#include "standins/mastercam/HostControl.h"
+#include "standins/mastercam/OperationControl.h"
+#include "standins/mastercam/Records.h"
+#include "testsupport/TestEnvironment.h"
+
+namespace control = mastercam::control;
+
+namespace {
+
+constexpr int32_t STORED_AT = 1700000000;
+
+class MainMenuReportsTest : public ::testing::Test {
+protected:
+    void SetUp() override {
+        getNativeLocale(u"Built-in");
+        panels::clearPanelLog();
+        control::setTime(STORED_AT);
+    }
+    void TearDown() override {
+        MasterCam::invalidateSession();
+        mastercam::OperationTable::getInstance().reload();
+        OperationCache::refresh();
+    }
+
+    // A C-hook operation of the owner storing a set of the given version, or
+    // damaged bytes in place of a set.
+    uint32_t addOperation(const std::string& owner, bool readable, int32_t build = 32854) {
+        mastercam::operation record;
+        std::memset(static_cast<void*>(&record), 0, sizeof record);
+        record.opcode = mastercam::OP_TYPE_CHOOK;
+        mastercam::Operation(&record).setHookFileName(owner);
+        Parameters set(Strategy::PARALLEL, UNIT_MILLIMETERS);
+        set.set<int>(ParameterID::MAJOR, 24);
+        set.set<int>(ParameterID::MINOR, 1);
+        set.set<int>(ParameterID::MICRO, 2);
+        set.set<int>(ParameterID::BUILD, build);
+        std::vector<uint8_t> block = writeParameterStream(set);
+        if (!readable) {
+            block.assign(64, 0xEE);
+        }
+        mastercam::setMetaInformation(&record, block.data(), block.size());
+        const auto id = static_cast<uint32_t>(control::addOperation(record));
+        MasterCam::beginSession();
+        return id;
+    }
+    void refresh() {
+        MasterCam::beginSession();
+        OperationCache::refresh();
+        MasterCam::reloadOperations();
+    }
+
+    control::HostScope host;
+};
+
+std::u16string storedText() {
+    const DateTime local = DateTime::fromSecondsSince1970(STORED_AT).toLocal();
+    return local.toLongDateText() + u" " + local.toTimeText();
+}
+
+}  // namespace
+
+// Three operations of the add-in, the second unreadable, one of the earlier
+// add-in's and one of another library: the memo lists the add-in's and the
+// earlier one's, and the log every operation that kept messages.
+TEST_F(MainMenuReportsTest, ModificationInfoAndLogOfTheOperations) {
+    const uint32_t first = addOperation("qor.dll", true);
+    const uint32_t second = addOperation("QOR.DLL", false);
+    const uint32_t third = addOperation("qor.dll", true, 40000);
+    const uint32_t earlier = addOperation("tarvix.dll", true);
+    const uint32_t other = addOperation("other.dll", true);
+    refresh();
+    OperationCache::setMessages(first,
+                                {QueuedMessage{u"Finished.", 0, 0}, QueuedMessage{u"Too deep.", 0, 2}});
+    OperationCache::setMessages(other, {QueuedMessage{u"Failed.", 0, 1}});
+
+    platform::ui::InteractionScript script;
+    script.answer(1, u"qor.dialog.memo").answer(1, u"qor.dialog.messages");
+    showModificationInfo();
+    showOperationLog();
+    EXPECT_EQ(script.remaining(), 0u);
+
+    const std::vector<panels::PanelRecord> log = panels::panelLog();
+    ASSERT_EQ(log.size(), 2u);
+    EXPECT_EQ(log[0].kind, "memo");
+    EXPECT_EQ(log[0].title, u"Modification Info");
+    const std::u16string stored = storedText();
+    auto listed = [&](uint32_t id, const std::u16string& version) {
+        return getOperationDisplayNameById(id) + u"\r\n  Last modified: " + stored + u"\r\n  Modified by: " +
+               version + u"\r\n";
+    };
+    EXPECT_EQ(log[0].text,
+              u"Modifications for Lumaro operations.\r\n\r\n" + listed(first, u"24.1.2.32854") + u"\r\n" +
+                  getOperationDisplayNameById(second) + u"\r\n  Failed to read operation.\r\n\r\n" +
+                  listed(third, u"24.1.2.40000") + u"\r\n" + listed(earlier, u"24.1.2.32854") +
+                  u"  This operation was stored by Tarvix.\r\n"
+                  u"  You need to convert the operation to use it with Lumaro for Mastercam.\r\n\r\n");
+
+    EXPECT_EQ(log[1].kind, "messages");
+    EXPECT_EQ(log[1].title, u"Log");
+    EXPECT_EQ(log[1].messages, (std::vector<panels::MessageEntry>{
+                                   {getOperationDisplayNameById(first), 5, 0},
+                                   {u"Finished.", 0, 0},
+                                   {u"Too deep.", 2, 0},
+                                   {u"", 5, 0},
+                                   {getOperationDisplayNameById(other), 5, 0},
+                                   {u"Failed.", 1, 0},
+                                   {u"", 5, 0},
+                               }));
+}
+
+TEST_F(MainMenuReportsTest, WithoutOperationsTheDialogsOpenAllTheSame) {
+    refresh();
+    showModificationInfo();
+    showOperationLog();
+    const std::vector<panels::PanelRecord> log = panels::panelLog();
+    ASSERT_EQ(log.size(), 2u);
+    EXPECT_EQ(log[0].text, u"Modifications for Lumaro operations.\r\n\r\n");
+    EXPECT_TRUE(log[1].messages.empty());
+    // Nobody answered them: the interface layer journalled both.
+    EXPECT_EQ(platform::ui::unscriptedInteractions().size(), 2u);
+}
+
+namespace {
+
+// This machine, with a system name that has a character outside the basic
+// plane and a lone surrogate, and the slow measurements left out.
+class UnmappableMachine : public report::SystemFacts {
+public:
+    std::u16string systemName() const override {
+        return std::u16string{u'L', 0xD83D, 0xDE00, u' ', 0xD800, u'!'};
+    }
+    uint32_t frequency() const override { return 0; }
+    uint64_t measureBandwidth(report::Bandwidth, uint64_t, uint32_t) const override { return 0; }
+    std::optional<report::OpenGLInformation> probeOpenGL(const platform::ui::Rect*) const override {
+        return std::nullopt;
+    }
+};
+
+}  // namespace
+
+// The report replaces the file of an earlier one and is handed to the desktop;
+// its text is in the process's code page (UTF-8: every character has its form,
+// a lone surrogate becomes the replacement character as the conversion gives
+// it). A folder that cannot be made is told and nothing is opened.
+TEST_F(MainMenuReportsTest, SystemReportIsWrittenWholeAndOpened) {
+    qortest::TempFolder temp;
+    UnmappableMachine machine;
+    report::setSystemFacts(&machine);
+    ShellOpenRecording shell;
+    const std::filesystem::path folder = temp / "cache/qor/tmp/Lumaro";
+    showSystemReport();
+    ASSERT_EQ(shell.opens().size(), 1u) << control::shownMessages().back();
+    { std::ofstream(folder / "system-report.txt") << std::string(200000, 'x'); }
+    showSystemReport();
+    ASSERT_EQ(shell.opens().size(), 2u);
+    const std::filesystem::path report = toUTF8(shell.opens()[0].target);
+    EXPECT_EQ(report, folder / "system-report.txt");
+    const std::string text = qortest::readFile(report);
+    EXPECT_EQ(text.rfind("Lumaro for Mastercam System Report\r\n", 0), 0u);
+    EXPECT_NE(text.find("Mastercam version: "), std::string::npos);
+    EXPECT_NE(text.find("Operating system: L\xF0\x9F\x98\x80 \xEF\xBF\xBD!\r\n"), std::string::npos)
+        << text.substr(0, 800);
+    EXPECT_EQ(text.find('x' + std::string(100, 'x')), std::string::npos);
+
+    std::filesystem::remove_all(folder);
+    { std::ofstream(folder) << "a file where the folder belongs"; }
+    const size_t shown = control::shownMessages().size();
+    showSystemReport();
+    report::setSystemFacts(nullptr);
+    EXPECT_EQ(shell.opens().size(), 2u);
+    ASSERT_EQ(control::shownMessages().size(), shown + 1);
+    EXPECT_EQ(control::shownMessages().back(), "Lumaro for Mastercam: Failed to create temporary folder.");
+}
