@@ -2,22 +2,28 @@
 // 6,368-byte record and one host call per move, the host keeping each record
 // without its zero tail), beside a plain copy of the same record bytes; and
 // moves per second read back from the host's NCI into a stream that takes
-// everything.
+// everything, and into the backplot's toolpath as the backplot and verify
+// entries read it (binder, distance index and ranges), which should stay
+// within twice the bare read.
 
 #include <benchmark/benchmark.h>
 
 #include <cstring>
+#include <list>
 #include <memory>
+#include <string>
 #include <vector>
 
 #include "geometry/Vector3D.h"
 #include "nc/NCStreamDefaultImpl.h"
-#include "standins/mastercam/HostControl.h"
-#include "standins/mastercam/OperationControl.h"
-#include "standins/mastercam/Records.h"
+#include "qor/entry/BackplotEntries.h"
 #include "qor/mastercam/BinaryNCIReader.h"
 #include "qor/mastercam/BinaryNCIWriter.h"
 #include "qor/mastercam/MasterCam.h"
+#include "qor/regeneration/LiveToolpath.h"
+#include "standins/mastercam/HostControl.h"
+#include "standins/mastercam/OperationControl.h"
+#include "standins/mastercam/Records.h"
 
 namespace {
 
@@ -79,6 +85,28 @@ void BM_BinaryNCIReaderMoves(benchmark::State& state) {
     state.SetItemsProcessed(state.iterations() * kMoves);
 }
 BENCHMARK(BM_BinaryNCIReaderMoves)->Unit(benchmark::kMillisecond);
+
+void BM_ReadOperationsNCIIntoTheBackplotToolpath(benchmark::State& state) {
+    mastercam::control::HostScope host;
+    int32_t id = addOperation();
+    MasterCam::beginSession();
+    if (!writeMoves(id)) {
+        state.SkipWithError("the writer refused a move");
+    }
+    const std::list<uint32_t> ids{static_cast<uint32_t>(id)};
+    for (auto _ : state) {
+        std::u16string message;
+        readOperationsNCI(ids, &Global::backplotToolpath, message);
+        if (!message.empty()) {
+            state.SkipWithError("the NCI was not read");
+            break;
+        }
+    }
+    Global::backplotToolpath.clear();
+    MasterCam::invalidateSession();
+    state.SetItemsProcessed(state.iterations() * kMoves);
+}
+BENCHMARK(BM_ReadOperationsNCIIntoTheBackplotToolpath)->Unit(benchmark::kMillisecond);
 
 // The floor: each move's 6,368-byte record filled and copied with memcpy into a
 // ring of records that already exist.
