@@ -27,6 +27,7 @@
 #include "qor/parameters/ParameterID.h"
 #include "qor/parameters/Parameters.h"
 #include "qor/parameters/Strategy.h"
+#include "qor/regeneration/GenerationDisplay.h"
 #include "qor/regeneration/LiveToolpath.h"
 #include "qor/ui/Panels.h"
 #include "standins/mastercam/Operations.h"
@@ -135,6 +136,17 @@ public:
 
 private:
     bool verify_;
+};
+
+// The open panel for the regenerations' output while it waits; gone before the panel is.
+class OpenBackplotPanel {
+public:
+    explicit OpenBackplotPanel(BackplotPanel& panel) {
+        Global::backplotDialog.store(&panel, std::memory_order_release);
+    }
+    ~OpenBackplotPanel() { Global::backplotDialog.store(nullptr, std::memory_order_release); }
+    OpenBackplotPanel(const OpenBackplotPanel&) = delete;
+    OpenBackplotPanel& operator=(const OpenBackplotPanel&) = delete;
 };
 
 }  // namespace
@@ -260,9 +272,10 @@ void backplotEntry() {
     Global::backplotActive = true;
     panels::BackplotDialog panel;
     panel.create();
-    panel.setToolpath(Global::backplotToolpath);
+    panel.setToolpath();
     panel.setTitle(caption);
     panel.showBehind();
+    const OpenBackplotPanel open(panel);
     const std::u16string prompt = getMessageText(CLOSE_BACKPLOT);
     MasterCam::setPrompt2(prompt, getMessageText(SHIFT_FOR_INFORMATION));
     MasterCam::repaintGraphics();

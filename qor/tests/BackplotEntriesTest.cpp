@@ -15,6 +15,7 @@
 #include "qor/mastercam/Operation.h"
 #include "qor/mastercam/OperationCache.h"
 #include "qor/mastercam/OperationTable.h"
+#include "qor/regeneration/GenerationDisplay.h"
 #include "qor/regeneration/LiveToolpath.h"
 #include "qor/ui/Panels.h"
 #include "standins/mastercam/Dialogs.h"
@@ -135,11 +136,13 @@ TEST_F(BackplotEntriesTest, BackplotPlaysWhatCanBeReadAndEndsAtThePanelsClose) {
     Global::previewToolpath.apply([](NCToolpath& toolpath) { toolpath.moveCount = 1; });
 
     bool activeWhileWaiting = false;
+    bool panelOpenWhileWaiting = false;
     std::vector<std::u16string> promptWhileWaiting;
     std::vector<panels::PanelRecord> panelWhileWaiting;
     control::queueEvent(1, 'A');  // left for later: the close's Escape comes first
     control::queueWaitAction([&] {
         activeWhileWaiting = Global::backplotActive;
+        panelOpenWhileWaiting = Global::backplotDialog.load() != nullptr;
         promptWhileWaiting = control::promptLines();
         panelWhileWaiting = panels::panelLog();
         panels::postEscapeToMainWindow();
@@ -152,6 +155,8 @@ TEST_F(BackplotEntriesTest, BackplotPlaysWhatCanBeReadAndEndsAtThePanelsClose) {
                   " has no toolpath.\nOperation " + std::to_string(mastercam::Operation(played).getIndex()) +
                   " is dirty.\n"});
     EXPECT_TRUE(activeWhileWaiting);
+    EXPECT_TRUE(panelOpenWhileWaiting);
+    EXPECT_EQ(Global::backplotDialog.load(), nullptr);
     EXPECT_EQ(promptWhileWaiting,
               (std::vector<std::u16string>{u"Hit ESC-key to close backplot.",
                                            u"Hold down SHIFT to see toolpath information."}));

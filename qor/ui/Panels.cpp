@@ -99,12 +99,28 @@ void ModelessPanel::destroy() {
 
 void ModelessPanel::close() { postEscapeToMainWindow(); }
 
-void BackplotDialog::setToolpath(Global::LiveToolpath& toolpath) {
-    toolpath_ = &toolpath;
-    toolpath.apply([this](NCToolpath& played) {
+void BackplotDialog::setToolpath() {
+    uint32_t moves = 0;
+    Global::backplotToolpath.apply([&moves](NCToolpath& played) {
         played.moveTo(0);
-        record().toolpathMoves = played.moveCount;
+        moves = played.moveCount;
     });
+    record().toolpathMoves = moves;
+}
+
+void BackplotDialog::requestRefresh() { ++refreshRequests_; }
+
+void BackplotDialog::refresh(const std::u16string& title) {
+    {
+        std::lock_guard lock(titleMutex_);
+        refreshTitle_ = title;
+    }
+    ++refreshRequests_;
+}
+
+std::u16string BackplotDialog::refreshTitle() const {
+    std::lock_guard lock(titleMutex_);
+    return refreshTitle_;
 }
 
 void postEscapeToMainWindow() {

@@ -7,13 +7,13 @@
 // its answer from the thread's interaction script (kind "dialog", named by
 // its template), answering Cancel (2) when nothing is scripted.
 
+#include <atomic>
 #include <cstdint>
+#include <mutex>
 #include <string>
 #include <vector>
 
-namespace Global {
-class LiveToolpath;
-}
+#include "qor/regeneration/GenerationDisplay.h"
 
 namespace panels {
 
@@ -106,14 +106,24 @@ private:
     size_t index_;
 };
 
-class BackplotDialog final : public ModelessPanel {
+// The backplot panel: plays the process-wide backplot toolpath. A running
+// regeneration asks it for redraws from its own thread.
+class BackplotDialog final : public ModelessPanel, public BackplotPanel {
 public:
     BackplotDialog() : ModelessPanel("backplot") {}
-    // The played toolpath; its position goes back to the start.
-    void setToolpath(Global::LiveToolpath& toolpath);
+    // Plays Global::backplotToolpath from its start.
+    void setToolpath() override;
+    void requestRefresh() override;
+    void refresh(const std::u16string& title) override;
+
+    // The redraws asked for so far, and the last title given with one.
+    uint32_t refreshRequests() const { return refreshRequests_.load(); }
+    std::u16string refreshTitle() const;
 
 private:
-    Global::LiveToolpath* toolpath_ = nullptr;
+    std::atomic<uint32_t> refreshRequests_{0};
+    mutable std::mutex titleMutex_;
+    std::u16string refreshTitle_;
 };
 
 class VerifyDialog final : public ModelessPanel {
