@@ -3,7 +3,6 @@
 #include <algorithm>
 #include <cstring>
 #include <memory>
-#include <vector>
 
 #include "base/Format.h"
 #include "base/FormatPrintf.h"
@@ -20,13 +19,11 @@
 #include "qor/OperationDisplayText.h"
 #include "qor/kernel/TraceLog.h"
 #include "qor/mastercam/BinaryNCIReader.h"
+#include "qor/mastercam/CompensatedOperation.h"
 #include "qor/mastercam/HostMessage.h"
 #include "qor/mastercam/MasterCam.h"
 #include "qor/mastercam/Operation.h"
 #include "qor/mastercam/OperationCache.h"
-#include "qor/parameters/ParameterID.h"
-#include "qor/parameters/Parameters.h"
-#include "qor/parameters/Strategy.h"
 #include "qor/regeneration/GenerationDisplay.h"
 #include "qor/regeneration/LiveToolpath.h"
 #include "qor/ui/Panels.h"
@@ -50,7 +47,6 @@ const Message CLOSE_VERIFY = "Hit ESC-key to close verify.";
 const Message CLOSING_VERIFY = "Closing verify...";
 const Message NO_STOCK = "Job stock has not been defined.";
 
-constexpr int32_t HOST_COMPENSATED_TYPE = 1;
 // The chordal tolerance of the read-back arcs: 0.01 mm in the document unit.
 constexpr double CHORD_TOLERANCE_MM = 0.01;
 constexpr double SMALLEST_EXTENT = 1e-9;
@@ -223,23 +219,6 @@ bool readOperationsNCI(const std::list<uint32_t>& ids, Global::LiveToolpath* tar
                                   NCToolpath::AXIS_RANGE);
     });
     return true;
-}
-
-bool isCompensatedOperation(uint32_t operationId) {
-    const mastercam::Operation operation(operationId);
-    if (operation.getType() == HOST_COMPENSATED_TYPE) {
-        return true;
-    }
-    if (!operation.isHookOperation()) {
-        return false;
-    }
-    Parameters parameters;
-    std::vector<std::u16string> warnings;
-    if (!Parameters::loadFromOperation(operationId, parameters, warnings)) {
-        return false;
-    }
-    const int32_t strategy = parameters.getInteger(ParameterID::STRATEGY);
-    return strategy == Strategy::CONTOUR_2D || strategy == Strategy::POCKET_2D;
 }
 
 double ProgressStatusBar::fraction(uint64_t done) const {

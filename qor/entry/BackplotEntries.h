@@ -27,10 +27,6 @@ std::list<uint32_t> getSelectedOperations(std::u16string& message);
 // is appended to `message`. False only without a target.
 bool readOperationsNCI(const std::list<uint32_t>& ids, Global::LiveToolpath* target, std::u16string& message);
 
-// Whether the operation's cutter compensation is done in the control: the
-// host's compensated operations, and the add-in's 2D contour and 2D pocket.
-bool isCompensatedOperation(uint32_t operationId);
-
 // The host's status bar while NCI is read: "Importing toolpath (12.5%)...".
 class ProgressStatusBar final : public ProgressListener {
 public:
