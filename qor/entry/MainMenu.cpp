@@ -26,6 +26,7 @@
 #include "qor/Product.h"
 #include "qor/VersionCheck.h"
 #include "qor/document/DefaultsExchange.h"
+#include "qor/entry/ToolpathGenerator.h"
 #include "qor/mastercam/HostMessage.h"
 #include "qor/mastercam/MasterCam.h"
 #include "qor/mastercam/OperationCache.h"
@@ -360,6 +361,8 @@ void runCommand(uint32_t command, ui::WindowHandle owner) {
         if (item.command == command) {
             if (operationCreation) {
                 operationCreation(item.strategy);
+            } else {
+                ToolpathGenerator::createOperation(item.strategy);
             }
             return;
         }

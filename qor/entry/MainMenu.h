@@ -63,7 +63,8 @@ bool selectLocale(const std::u16string& name);
 // and body, percent-encoded.
 std::u16string getFeedbackUrl();
 
-// The creation of a new operation of a strategy, installed by the creation
-// entry; the menu's strategy items call it. Answers the previous one.
+// What the menu's strategy items call in place of the creation of a new
+// operation of the strategy (ToolpathGenerator::createOperation), while one is
+// installed. Answers the previous one.
 using OperationCreation = std::function<bool(Strategy::Type)>;
 OperationCreation setOperationCreation(OperationCreation creation);
