@@ -2,8 +2,10 @@
 
 #include <cstdlib>
 
+#include "base/system/WindowsVersion.h"
 #include "platform/ui/DeviceContext.h"
 #include "platform/ui/Gdi.h"
+#include "platform/ui/Windows.h"
 
 namespace mfcutil::widgets {
 
@@ -76,6 +78,66 @@ int32_t getBitmapWidth(ui::GdiObjectHandle bitmap) {
 int32_t getBitmapHeight(ui::GdiObjectHandle bitmap) {
     ui::BitmapRecord record;
     return ui::getObject(bitmap, sizeof(record), &record) != 0 ? std::abs(record.height) : 0;
+}
+
+ui::GdiObjectHandle takeScreenSnapshot(const ui::Rect& rectangle) {
+    if (rectangle.width() <= 0 || rectangle.height() <= 0) {
+        return nullptr;
+    }
+    const ui::WindowHandle desktop = ui::getDesktopWindow();
+    ui::DeviceContextHandle screen = ui::getDC(desktop);
+    ui::DeviceContextHandle memory = screen == nullptr ? nullptr : ui::createCompatibleDC(screen);
+    ui::GdiObjectHandle bitmap =
+        memory == nullptr ? nullptr
+                          : ui::createCompatibleBitmap(screen, rectangle.width(), rectangle.height());
+    bool copied = false;
+    if (bitmap != nullptr) {
+        ui::GdiObjectHandle old = ui::selectObject(memory, bitmap);
+        copied = ui::bitBlt(memory, 0, 0, rectangle.width(), rectangle.height(), screen, rectangle.left,
+                            rectangle.top, ui::SRCCOPY);
+        ui::selectObject(memory, old);
+    }
+    if (memory != nullptr) {
+        ui::deleteDC(memory);
+    }
+    if (screen != nullptr) {
+        ui::releaseDC(desktop, screen);
+    }
+    if (!copied && bitmap != nullptr) {
+        ui::deleteObject(bitmap);
+        bitmap = nullptr;
+    }
+    return bitmap;
+}
+
+bool isInDockedControlBar(ui::WindowHandle) { return false; }
+
+int32_t menuLookWindowsVersionOf(const WindowsVersionRecord& record) {
+    const uint32_t major = record.majorVersion;
+    const uint32_t minor = record.minorVersion;
+    switch (record.platformId) {
+        case 0:
+            return 1;
+        case 1:
+            if (major == 4 && minor == 10) {
+                return 3;
+            }
+            return major == 4 && minor == 90 ? 4 : 2;
+        default:
+            if (major == 4) {
+                return 6;
+            }
+            if (major == 5 && minor <= 1) {
+                return minor == 0 ? 7 : 8;
+            }
+            return 5;
+    }
+}
+
+int32_t getMenuLookWindowsVersion() {
+    // Computed once: the menu look asks on every paint.
+    static const int32_t code = menuLookWindowsVersionOf(getWindowsVersionRecord());
+    return code;
 }
 
 }  // namespace mfcutil::widgets

@@ -11,6 +11,8 @@ namespace platform::ui {
 using GdiObjectHandle = struct GdiObjectTag*;
 }
 
+struct WindowsVersionRecord;
+
 namespace mfcutil::widgets {
 
 // A solid pen of width 1 while the scope lasts.
@@ -50,5 +52,16 @@ void drawArrow(platform::ui::DeviceContextHandle dc, int32_t x, int32_t y, int32
 
 int32_t getBitmapWidth(platform::ui::GdiObjectHandle bitmap);
 int32_t getBitmapHeight(platform::ui::GdiObjectHandle bitmap);
+
+// A new bitmap with the screen's pixels of the rectangle; null for an empty
+// rectangle or when it cannot be made. The caller deletes it.
+platform::ui::GdiObjectHandle takeScreenSnapshot(const platform::ui::Rect& rectangle);
+// This window system has no docking control bars: always false.
+bool isInDockedControlBar(platform::ui::WindowHandle window);
+// The menu look's system code of a version record: 1 Win32s, 2 the 9x family,
+// 3 its 4.10, 4 its 4.90; NT: 6 version 4, 7 5.0, 8 5.1, 5 any other.
+int32_t menuLookWindowsVersionOf(const WindowsVersionRecord& record);
+// The code of the system's record, computed once.
+int32_t getMenuLookWindowsVersion();
 
 }  // namespace mfcutil::widgets

@@ -5,7 +5,10 @@
 #include <cstring>
 #include <fstream>
 
+#include <unistd.h>
+
 #include "platform/os/Threads.h"
+#include "platform/os/WindowMessages.h"
 #include "platform/ui/Clipboard.h"
 #include "platform/ui/Constants.h"
 #include "platform/ui/DeviceContext.h"
@@ -79,6 +82,33 @@ std::u16string getClassName(WindowHandle window) {
 
 bool isWindowOfCurrentThread(WindowHandle window) {
     return ui::isWindow(window) && ui::getWindowThreadId(window) == platform::currentThreadId();
+}
+
+uint32_t getWindowProcessId(WindowHandle window) {
+    // Every window of this window system belongs to this process.
+    return ui::isWindow(window) ? static_cast<uint32_t>(::getpid()) : 0;
+}
+
+uint32_t getWindowThreadId(WindowHandle window) {
+    return ui::isWindow(window) ? ui::getWindowThreadId(window) : 0;
+}
+
+uint32_t registerWindowMessage(const char16_t* name) {
+    return name == nullptr ? 0 : platform::registerWindowMessage(name);
+}
+
+char16_t characterOfVirtualKey(uint32_t virtualKey) {
+    // Codes past one byte name no key.
+    return virtualKey > 0xFF ? char16_t{0} : ui::keyToCharacter(static_cast<uint8_t>(virtualKey));
+}
+
+WindowRectangle getWindowRectangleOfDC(ui::DeviceContextHandle dc) {
+    ui::Rect rect;
+    WindowHandle window = dc == nullptr ? nullptr : ui::windowFromDC(dc);
+    if (window == nullptr || !ui::getWindowRect(window, rect)) {
+        return {};
+    }
+    return fromRect(rect);
 }
 
 void postCommand(WindowHandle window, ui::WParam wParam) {

@@ -47,6 +47,16 @@ std::u16string getWindowText(WindowHandle window);
 // Up to 1023 characters.
 std::u16string getClassName(WindowHandle window);
 bool isWindowOfCurrentThread(WindowHandle window);
+// 0 for a window that does not exist.
+uint32_t getWindowProcessId(WindowHandle window);
+uint32_t getWindowThreadId(WindowHandle window);
+// The process-wide number of a named message; 0 for null or a name the table
+// refuses.
+uint32_t registerWindowMessage(const char16_t* name);
+// The one character the key makes under the current keyboard state, else 0.
+char16_t characterOfVirtualKey(uint32_t virtualKey);
+// The window rectangle of the context's window; all zero without one.
+WindowRectangle getWindowRectangleOfDC(platform::ui::DeviceContextHandle dc);
 // WM_COMMAND with lParam 0, and WM_NULL, posted to a window that is not null.
 void postCommand(WindowHandle window, platform::ui::WParam wParam);
 void postNullMessage(WindowHandle window);

@@ -1,6 +1,8 @@
 #include <gtest/gtest.h>
 
+#include "base/system/WindowsVersion.h"
 #include "mfcutil/widgets/ColourModel.h"
+#include "mfcutil/widgets/DrawingScopes.h"
 #include "mfcutil/widgets/TileGrid.h"
 
 using namespace mfcutil::widgets;
@@ -45,6 +47,31 @@ TEST(ColourModel, AdjustsLightnessAndSaturationKeepingTheHue) {
     EXPECT_EQ((tinted >> 8) & 0xFF, (tinted >> 16) & 0xFF);
     EXPECT_EQ(rgbToHls(0x00FF0000) & 0xFF, 170u);  // blue at 240 degrees
     EXPECT_EQ(hlsToRgb(rgbToHls(0x000000FF)), 0x000000FFu);
+}
+
+}  // namespace
+
+namespace {
+
+TEST(MenuLookVersion, CodesEachSystemOfTheRecord) {
+    struct Case {
+        uint32_t platformId, major, minor;
+        int32_t expected;
+    };
+    const Case cases[] = {
+        {0, 3, 10, 1}, {1, 4, 0, 2}, {1, 4, 10, 3}, {1, 4, 90, 4}, {2, 4, 0, 6},
+        {2, 5, 0, 7},  {2, 5, 1, 8}, {2, 5, 2, 5},  {2, 10, 0, 5}, {2, 3, 51, 5},
+    };
+    for (const Case& c : cases) {
+        WindowsVersionRecord record;
+        record.platformId = c.platformId;
+        record.majorVersion = c.major;
+        record.minorVersion = c.minor;
+        EXPECT_EQ(menuLookWindowsVersionOf(record), c.expected)
+            << c.platformId << ' ' << c.major << '.' << c.minor;
+    }
+    EXPECT_EQ(getMenuLookWindowsVersion(), 5);
+    EXPECT_FALSE(isInDockedControlBar(nullptr));
 }
 
 }  // namespace

@@ -2,13 +2,17 @@
 
 #include <gtest/gtest.h>
 
+#include <array>
 #include <cstring>
 #include <fstream>
 #include <iterator>
 #include <thread>
 
+#include <unistd.h>
+
 #include "platform/ui/Clipboard.h"
 #include "platform/ui/Constants.h"
+#include "platform/ui/DeviceContext.h"
 #include "platform/ui/Input.h"
 #include "platform/ui/Messages.h"
 #include "platform/ui/SystemMetrics.h"
@@ -113,6 +117,41 @@ TEST_F(WindowUtilitiesTest, ClipboardCursorAndRectangles) {
     EXPECT_TRUE(isRectInside({10, 10, 5, 5}, {10, 10, 5, 5}));
     EXPECT_FALSE(isRectInside({10, 10, 6, 5}, {10, 10, 5, 5}));
     EXPECT_FALSE(isRectInside({2147483000, 0, 2000, 1}, {0, 0, 2147483647, 10}));
+}
+
+TEST_F(WindowUtilitiesTest, OwnersMessagesKeysAndContextRectangles) {
+    EXPECT_EQ(getWindowProcessId(dialog_), static_cast<uint32_t>(::getpid()));
+    EXPECT_EQ(getWindowThreadId(dialog_), ui::getWindowThreadId(dialog_));
+    EXPECT_NE(getWindowThreadId(dialog_), 0u);
+    ui::WindowHandle gone = child(u"Static", u"gone");
+    ui::destroyWindow(gone);
+    EXPECT_EQ(getWindowProcessId(gone), 0u);
+    EXPECT_EQ(getWindowThreadId(gone), 0u);
+
+    EXPECT_EQ(registerWindowMessage(nullptr), 0u);
+    EXPECT_EQ(registerWindowMessage(u""), 0u);
+    const uint32_t named = registerWindowMessage(u"qor.widgets.Utilities");
+    EXPECT_GE(named, 0xC000u);
+    EXPECT_EQ(registerWindowMessage(u"qor.widgets.Utilities"), named);
+
+    uint8_t keys[256] = {};
+    ui::setKeyboardState(keys);
+    EXPECT_EQ(characterOfVirtualKey('A'), u'a');
+    EXPECT_EQ(characterOfVirtualKey('7'), u'7');
+    EXPECT_EQ(characterOfVirtualKey(0x70), 0);   // F1 makes no character
+    EXPECT_EQ(characterOfVirtualKey(0x141), 0);  // past one byte: no key
+    keys[0x10] = 0x80;                           // Shift down
+    ui::setKeyboardState(keys);
+    EXPECT_EQ(characterOfVirtualKey('A'), u'A');
+    ui::setKeyboardState(std::array<uint8_t, 256>{}.data());
+
+    ui::DeviceContextHandle dc = ui::getDC(dialog_);
+    EXPECT_EQ(getWindowRectangleOfDC(dc), (WindowRectangle{10, 10, 120, 80}));
+    ui::releaseDC(dialog_, dc);
+    ui::DeviceContextHandle memory = ui::createCompatibleDC(nullptr);
+    EXPECT_EQ(getWindowRectangleOfDC(memory), WindowRectangle{});
+    ui::deleteDC(memory);
+    EXPECT_EQ(getWindowRectangleOfDC(nullptr), WindowRectangle{});
 }
 
 TEST_F(WindowUtilitiesTest, AnEmbeddedButtonTakesTheRightEdgeOfTheEdit) {
