@@ -29,6 +29,7 @@ std::mutex cursorLock;
 Point cursor;
 std::atomic<CursorHandle> shownCursor{nullptr};
 std::atomic<uint32_t> doubleClickTime{500};
+WindowHandle leaveWindow = nullptr;  // under cursorLock
 
 constexpr uint8_t kDown = 0x80;
 constexpr uint8_t kToggled = 0x01;
@@ -344,8 +345,51 @@ bool setCursorPosition(Point screen) {
     return true;
 }
 
+bool trackMouseEvent(uint32_t flags, WindowHandle window) {
+    if (!isWindow(window) || (flags & kTrackLeave) == 0) {
+        return false;
+    }
+    Point at;
+    {
+        std::lock_guard<std::mutex> guard(cursorLock);
+        if ((flags & kTrackCancel) != 0) {
+            if (leaveWindow == window) {
+                leaveWindow = nullptr;
+            }
+            return true;
+        }
+        at = cursor;
+        leaveWindow = window;
+    }
+    if (windowFromPoint(at) != window) {
+        {
+            std::lock_guard<std::mutex> guard(cursorLock);
+            leaveWindow = nullptr;
+        }
+        postMessage(window, WM_MOUSELEAVE, 0, 0);
+    }
+    return true;
+}
+
+WindowHandle getMouseLeaveWindow() {
+    std::lock_guard<std::mutex> guard(cursorLock);
+    return leaveWindow;
+}
+
 void mouseMove(Point screen) {
     setCursorPosition(screen);
+    const WindowHandle under = windowFromPoint(screen);
+    WindowHandle left = nullptr;
+    {
+        std::lock_guard<std::mutex> guard(cursorLock);
+        if (leaveWindow != nullptr && leaveWindow != under) {
+            left = leaveWindow;
+            leaveWindow = nullptr;
+        }
+    }
+    if (left != nullptr && isWindow(left)) {
+        postMessage(left, WM_MOUSELEAVE, 0, 0);
+    }
     if (const WindowHandle target = mouseTarget(screen)) {
         postMouse(target, WM_MOUSEMOVE, screen);
     }

@@ -64,6 +64,15 @@ void mouseButton(MouseButton button, bool down, Point screen);
 void click(Point screen, MouseButton button = MouseButton::Left);
 // A wheel turn (multiples of 120) to the focus window, in screen coordinates.
 void mouseWheel(int16_t delta, Point screen);
+// Mouse-leave tracking: with kTrackLeave the window gets one WM_MOUSELEAVE
+// when the cursor moves off it (at once when it is off already); with
+// kTrackCancel too, a request for that window is withdrawn. One window is
+// tracked at a time. False for a window that does not exist.
+inline constexpr uint32_t kTrackLeave = 0x00000002;
+inline constexpr uint32_t kTrackCancel = 0x80000000;
+bool trackMouseEvent(uint32_t flags, WindowHandle window);
+// The window whose leave is tracked, or null.
+WindowHandle getMouseLeaveWindow();
 uint32_t getDoubleClickTime();
 void setDoubleClickTime(uint32_t milliseconds);
 
