@@ -121,12 +121,12 @@ TEST_F(WindowUtilitiesTest, ClipboardCursorAndRectangles) {
 
 TEST_F(WindowUtilitiesTest, OwnersMessagesKeysAndContextRectangles) {
     EXPECT_EQ(getWindowProcessId(dialog_), static_cast<uint32_t>(::getpid()));
-    EXPECT_EQ(getWindowThreadId(dialog_), ui::getWindowThreadId(dialog_));
-    EXPECT_NE(getWindowThreadId(dialog_), 0u);
+    EXPECT_EQ(mfcutil::widgets::getWindowThreadId(dialog_), ui::getWindowThreadId(dialog_));
+    EXPECT_NE(mfcutil::widgets::getWindowThreadId(dialog_), 0u);
     ui::WindowHandle gone = child(u"Static", u"gone");
     ui::destroyWindow(gone);
     EXPECT_EQ(getWindowProcessId(gone), 0u);
-    EXPECT_EQ(getWindowThreadId(gone), 0u);
+    EXPECT_EQ(mfcutil::widgets::getWindowThreadId(gone), 0u);
 
     EXPECT_EQ(registerWindowMessage(nullptr), 0u);
     EXPECT_EQ(registerWindowMessage(u""), 0u);
