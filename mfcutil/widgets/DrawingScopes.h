@@ -53,8 +53,10 @@ void drawArrow(platform::ui::DeviceContextHandle dc, int32_t x, int32_t y, int32
 int32_t getBitmapWidth(platform::ui::GdiObjectHandle bitmap);
 int32_t getBitmapHeight(platform::ui::GdiObjectHandle bitmap);
 
-// A new bitmap with the screen's pixels of the rectangle; null for an empty
-// rectangle or when it cannot be made. The caller deletes it.
+// A new bitmap with the screen's pixels of the rectangle, copied from the
+// desktop window's context; null for an empty rectangle or when it cannot be
+// made (always, while the headless desktop gives no context). The caller
+// deletes it.
 platform::ui::GdiObjectHandle takeScreenSnapshot(const platform::ui::Rect& rectangle);
 // This window system has no docking control bars: always false.
 bool isInDockedControlBar(platform::ui::WindowHandle window);
