@@ -81,13 +81,12 @@ endfunction()
 # char_traits.h is named in WITHOUT and parses the headers itself.
 #
 # Test sources compile in batches of QOR_UNITY_BATCH (unity build): most of a
-# test source's cost is the GoogleTest and library templates every source of a
-# program instantiates again, so a batch costs little more than one source.
-# GCC warns of a fixture in an anonymous namespace used from an included file,
-# which a batch is made of; the sources themselves still compile one by one
-# with QOR_UNITY_BATCH=0. Sources named after ALONE are never batched: a test
-# of what another translation unit sees, say. Test code is built with -O1 (QOR_TEST_OPTIMIZE): it
-# drives the libraries, which keep the build's own optimisation.
+# test source's cost is the GoogleTest and library templates that every source
+# of a program instantiates again, so a batch costs little more than one source.
+# QOR_UNITY_BATCH=0 compiles each source on its own. Sources named after ALONE
+# are never batched (a test of what another translation unit sees, say). Test
+# code is built with QOR_TEST_OPTIMIZE (-O1): it drives the libraries, which
+# keep the build's own optimisation.
 set(QOR_UNITY_BATCH 8 CACHE STRING "Test sources per compiled batch; 0 compiles each on its own")
 set(QOR_TEST_OPTIMIZE -O1 CACHE STRING "Optimisation of the test programs' own sources")
 function(qor_test_pch target)
@@ -102,10 +101,11 @@ function(qor_test_pch target)
   endif()
   if(QOR_UNITY_BATCH GREATER 0)
     set_target_properties(${target} PROPERTIES UNITY_BUILD ON UNITY_BUILD_BATCH_SIZE ${QOR_UNITY_BATCH})
-    # The false -Warray-bounds and -Wstringop-overread of std::u16string
-    # concatenation that the
-    # precompiled header cannot suppress (above) shows up wherever a batch
-    # inlines it, so batched test programs do without that warning.
+    # A batch includes its sources, so GCC's warning about fixtures in
+    # anonymous namespaces of included files is off; its false -Warray-bounds
+    # and -Wstringop-overread on std::u16string concatenation, which the
+    # precompiled header cannot suppress (above), show wherever a batch inlines
+    # it, so batched test programs do without those two.
     target_compile_options(${target} PRIVATE -Wno-subobject-linkage -Wno-array-bounds -Wno-stringop-overread)
   endif()
   # The program lists the tests its sources declare, batched or not.
