@@ -561,6 +561,33 @@ bool intersectClipRect(DeviceContextHandle dc, const Rect& rect) {
     });
 }
 
+bool getClipBox(DeviceContextHandle dc, Rect& box) {
+    return withContext(dc, false, [&](Context& c) {
+        // A context without a drawable surface holds the 1 x 1 stock bitmap.
+        Rect device{0, 0, c.drawable ? c.surface.width : 1, c.drawable ? c.surface.height : 1};
+        if (c.clipped) {
+            device = intersection(device, c.clip);
+        }
+        box = Rect{device.left - c.origin.x, device.top - c.origin.y, device.right - c.origin.x,
+                   device.bottom - c.origin.y};
+        return true;
+    });
+}
+
+GdiObject getCurrentFont(DeviceContextHandle dc) {
+    return withContext(dc, GdiObject{nullptr}, [](Context& c) { return c.font; });
+}
+
+bool getFontDescription(GdiObject font, LogFont& description) {
+    std::lock_guard<std::recursive_mutex> guard(lock());
+    const Font* found = as<Font>(font);
+    if (found == nullptr) {
+        return false;
+    }
+    description = found->font;
+    return true;
+}
+
 int saveDC(DeviceContextHandle dc) {
     return withContext(dc, 0, [](Context& c) {
         c.saved.push_back({c.origin, c.clipped, c.clip, c.textColor, c.backgroundColor, c.backgroundMode,

@@ -129,6 +129,10 @@ GdiObject createCompatibleBitmap(DeviceContextHandle dc, int32_t width, int32_t 
 GdiObject createPen(int style, int32_t width, uint32_t color);
 GdiObject createSolidBrush(uint32_t color);
 GdiObject createFontIndirect(const LogFont& font);
+// The font selected into the context; null for an invalid context.
+GdiObject getCurrentFont(DeviceContextHandle dc);
+// The description a font was made from; false for anything but a font.
+bool getFontDescription(GdiObject font, LogFont& description);
 GdiObject createRectRgn(int32_t left, int32_t top, int32_t right, int32_t bottom);
 // Stock pens, brushes and fonts (selectObject and deleteObject of
 // DeviceContext.h take these objects too; a region is not selected).
@@ -146,6 +150,9 @@ Point getViewportOrg(DeviceContextHandle dc);
 bool setClipRect(DeviceContextHandle dc, const Rect& clip);
 // Narrows the limit to the rectangle as well.
 bool intersectClipRect(DeviceContextHandle dc, const Rect& rect);
+// The bounds drawing is kept inside, in the context's coordinates: the limit
+// within the surface, else the whole surface. False for an invalid context.
+bool getClipBox(DeviceContextHandle dc, Rect& box);
 // Keeps the origin, limit, colours, background mode and selected pen, brush
 // and font; restoring level n (or -1, the last) drops the later ones.
 int saveDC(DeviceContextHandle dc);
