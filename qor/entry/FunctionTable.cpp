@@ -159,23 +159,9 @@ void* address(Function function) {
     return reinterpret_cast<void*>(function);
 }
 
-// The two lists of the levels hold the same rows: every text is allocated the
-// one way, so nothing tells the levels apart but the list a caller reads.
-const Row levelZero[] = {
-    {address(&getProductName), 1, "get_product_name"},
-    {address(&getProductVersion), 1, "get_product_version"},
-    {address(&getFunctionStatus), 1, "get_function_status"},
-    {address(&getFunctionEntry), 1, "get_function"},
-    {address(&getProductUri), 1, "get_product_uri"},
-    {address(&releaseString), 1, "release_string"},
-    {address(&open), 1, "open"},
-    {address(&close), 1, "close"},
-    {address(&getOperationInfo), 1, "get_operation_info"},
-    {address(&getApiCompatibility), 1, "get_api_compatibility"},
-    {address(&setApiCompatibility), 1, "set_api_compatibility"},
-    {nullptr, 0, nullptr},
-};
-const Row levelsOneAndTwo[] = {
+// Every compatibility level offers the same functions: every text is
+// allocated the one way, so the levels need no lists of their own.
+const Row functions[] = {
     {address(&getProductName), 1, "get_product_name"},
     {address(&getProductVersion), 1, "get_product_version"},
     {address(&getFunctionStatus), 1, "get_function_status"},
@@ -195,8 +181,7 @@ const Row* findRow(const char* name) {
         return nullptr;
     }
     const std::string_view wanted(name);
-    for (const Row* row = compatibilityLevel == 0 ? levelZero : levelsOneAndTwo; row->function != nullptr;
-         ++row) {
+    for (const Row* row = functions; row->function != nullptr; ++row) {
         if (wanted == row->name) {
             return row;
         }
