@@ -10,6 +10,8 @@
 
 #include "platform/ui/DeviceContext.h"
 #include "platform/ui/Gdi.h"
+#include "platform/ui/Icon.h"
+#include "platform/ui/Png.h"
 #include "platform/ui/Windows.h"
 
 namespace platform::ui {
@@ -18,6 +20,25 @@ namespace {
 
 constexpr uint32_t kTransparent = 0xFF000000;  // a pixel that is not drawn
 constexpr uint32_t kNoColor = 0xFFFFFFFF;
+
+// A pixel keeps its colour in the low bytes and 255 - alpha in the top one, so
+// an opaque pixel is its plain colour and kTransparent has alpha 0.
+uint32_t withAlpha(uint32_t bgr, uint32_t alpha) {
+    return alpha == 0 ? kTransparent : ((255 - alpha) << 24) | (bgr & 0xFFFFFF);
+}
+
+uint32_t blend(uint32_t over, uint32_t under, uint32_t alpha) {
+    uint32_t out = 0;
+    for (int shift = 0; shift < 24; shift += 8) {
+        const uint32_t top = (over >> shift) & 0xFF;
+        const uint32_t bottom = (under >> shift) & 0xFF;
+        out |= ((top * alpha + bottom * (255 - alpha) + 127) / 255) << shift;
+    }
+    return out;
+}
+
+// 32-bit lists keep an image's alpha channel.
+bool keepsAlpha(uint32_t flags) { return (flags & 0xFE) == ILC_COLOR32; }
 
 struct ImageListRecord {
     int32_t width = 0;
@@ -48,8 +69,10 @@ R withList(ImageListHandle list, R fallback, F&& f) {
     return found != lists().end() ? f(*found->second) : fallback;
 }
 
-// The pixels of a bitmap, top row first, as 0x00BBGGRR; empty for what is not a 24- or 32-bit bitmap.
-std::vector<uint32_t> pixelsOf(GdiObjectHandle bitmap, int32_t& width, int32_t& height) {
+// The pixels of a bitmap, top row first, as 0x00BBGGRR; empty for what is not
+// a 24- or 32-bit bitmap. With `alpha` a 32-bit bitmap's fourth bytes are its
+// alpha channel unless all are 0 (a bitmap drawn on carries none).
+std::vector<uint32_t> pixelsOf(GdiObjectHandle bitmap, int32_t& width, int32_t& height, bool alpha = false) {
     DibSection dib;
     std::vector<uint32_t> out;
     if (getObject(bitmap, sizeof dib, &dib) != static_cast<int>(sizeof dib) || dib.bitmap.bits == nullptr ||
@@ -61,14 +84,24 @@ std::vector<uint32_t> pixelsOf(GdiObjectHandle bitmap, int32_t& width, int32_t& 
     out.resize(static_cast<size_t>(width) * static_cast<size_t>(height));
     const auto* bytes = static_cast<const uint8_t*>(dib.bitmap.bits);
     const bool bottomUp = dib.header.height > 0;
+    bool hasAlpha = false;
+    if (alpha && dib.bitmap.bitsPixel == 32) {
+        for (int32_t y = 0; y < height && !hasAlpha; ++y) {
+            const uint8_t* row = bytes + static_cast<ptrdiff_t>(y) * dib.bitmap.widthBytes;
+            for (int32_t x = 0; x < width && !hasAlpha; ++x) {
+                hasAlpha = row[4 * x + 3] != 0;
+            }
+        }
+    }
     for (int32_t y = 0; y < height; ++y) {
         const uint8_t* row =
             bytes + static_cast<ptrdiff_t>(bottomUp ? height - 1 - y : y) * dib.bitmap.widthBytes;
         for (int32_t x = 0; x < width; ++x) {
             const uint8_t* p = row + static_cast<ptrdiff_t>(x) * (dib.bitmap.bitsPixel / 8);
+            const uint32_t bgr = static_cast<uint32_t>(p[2]) | (static_cast<uint32_t>(p[1]) << 8) |
+                                 (static_cast<uint32_t>(p[0]) << 16);
             out[static_cast<size_t>(y) * static_cast<size_t>(width) + static_cast<size_t>(x)] =
-                static_cast<uint32_t>(p[2]) | (static_cast<uint32_t>(p[1]) << 8) |
-                (static_cast<uint32_t>(p[0]) << 16);
+                hasAlpha ? withAlpha(bgr, p[3]) : bgr;
         }
     }
     return out;
@@ -79,7 +112,7 @@ template <class Keep>
 int32_t addImages(ImageListHandle list, GdiObjectHandle bitmap, Keep keep) {
     int32_t width = 0;
     int32_t height = 0;
-    const std::vector<uint32_t> source = pixelsOf(bitmap, width, height);
+    const std::vector<uint32_t> source = pixelsOf(bitmap, width, height, keepsAlpha(imageListGetFlags(list)));
     if (source.empty()) {
         return -1;
     }
@@ -174,6 +207,47 @@ int32_t imageListAddMasked(ImageListHandle list, GdiObjectHandle bitmap, uint32_
     return addImages(list, bitmap, [&](size_t, uint32_t color) { return color != (transparent & 0xFFFFFF); });
 }
 
+int32_t imageListReplaceIcon(ImageListHandle list, int32_t image, IconHandle icon) {
+    PixelImage picture;
+    if (!getIconPixels(icon, picture.width, picture.height, picture.pixels)) {
+        return -1;
+    }
+    int32_t width = 0;
+    int32_t height = 0;
+    if (!imageListGetIconSize(list, width, height)) {
+        return -1;
+    }
+    picture = scaleImage(picture, width, height);
+    return withList(list, -1, [&](ImageListRecord& r) {
+        if (image < -1 || image >= r.count) {
+            return -1;
+        }
+        const uint32_t under = r.background == kNoColor ? 0 : r.background;
+        const bool alpha = keepsAlpha(r.flags);
+        const bool mask = (r.flags & ILC_MASK) != 0;
+        const size_t size = static_cast<size_t>(r.width) * static_cast<size_t>(r.height);
+        const int32_t at = image == -1 ? r.count : image;
+        if (image == -1) {
+            r.pixels.resize(static_cast<size_t>(r.count + 1) * size, kTransparent);
+            ++r.count;
+        }
+        for (size_t i = 0; i < size; ++i) {
+            const uint32_t argb = picture.pixels[i];
+            const uint32_t a = argb >> 24;
+            const uint32_t bgr = (argb & 0xFF) << 16 | (argb & 0xFF00) | ((argb >> 16) & 0xFF);
+            uint32_t& out = r.pixels[static_cast<size_t>(at) * size + i];
+            if (alpha) {
+                out = withAlpha(bgr, a);
+            } else if (mask && a == 0) {
+                out = kTransparent;
+            } else {
+                out = blend(bgr, under, a);
+            }
+        }
+        return at;
+    });
+}
+
 bool imageListRemove(ImageListHandle list, int32_t image) {
     return withList(list, false, [&](ImageListRecord& r) {
         if (image == -1) {
@@ -216,14 +290,24 @@ bool imageListDraw(ImageListHandle list, int32_t image, DeviceContextHandle dc, 
     }
     for (size_t i = 0; i < pixels.size(); ++i) {
         uint32_t color = pixels[i];
-        if (color == kTransparent) {
+        const int32_t px = x + static_cast<int32_t>(i % static_cast<size_t>(width));
+        const int32_t py = y + static_cast<int32_t>(i / static_cast<size_t>(width));
+        const uint32_t alpha = 255 - (color >> 24);
+        if (alpha != 255) {
+            // Blended over the background colour, or over what is there.
+            uint32_t under = background;
             if ((flags & ILD_TRANSPARENT) != 0 || background == kNoColor) {
-                continue;
+                if (alpha == 0) {
+                    continue;
+                }
+                under = getPixel(dc, px, py);
+                if (under == kNoColor) {
+                    continue;  // outside the surface
+                }
             }
-            color = background;
+            color = blend(color, under, alpha);
         }
-        setPixel(dc, x + static_cast<int32_t>(i % static_cast<size_t>(width)),
-                 y + static_cast<int32_t>(i / static_cast<size_t>(width)), color);
+        setPixel(dc, px, py, color);
     }
     return true;
 }

@@ -10,6 +10,7 @@
 
 namespace platform::ui {
 using GdiObjectHandle = struct GdiObjectTag*;
+using IconHandle = struct IconTag*;
 }  // namespace platform::ui
 
 namespace platform::ui {
@@ -37,13 +38,22 @@ uint32_t imageListGetFlags(ImageListHandle list);
 // Images from a 24- or 32-bit bitmap as wide as one or more images side by
 // side: the index of the first added, or -1. With a mask (same size) its
 // white pixels stay transparent; with addMasked the pixels of the colour do.
+// A 32-bit list (ILC_COLOR32) takes a 32-bit bitmap's alpha channel when any
+// pixel has one: alpha 0 is transparent, partial alpha is blended on drawing.
 int32_t imageListAdd(ImageListHandle list, GdiObjectHandle bitmap, GdiObjectHandle mask = nullptr);
 int32_t imageListAddMasked(ImageListHandle list, GdiObjectHandle bitmap, uint32_t transparent);
+// Puts an icon, brought to the list's size, in place of image `image`, or
+// after the last for -1: the image's index, or -1. A 32-bit list keeps the
+// icon's alpha; a list with a mask (ILC_MASK) keeps its fully transparent
+// pixels transparent; what is not kept is blended over the list's background
+// colour (black when it has none).
+int32_t imageListReplaceIcon(ImageListHandle list, int32_t image, IconHandle icon);
 // -1 removes every image.
 bool imageListRemove(ImageListHandle list, int32_t image);
 // Draws an image with its top left at (x, y); ILD_TRANSPARENT leaves the
-// transparent pixels alone, ILD_NORMAL paints them in the list's background
-// colour (CLR_NONE: left alone as well).
+// transparent pixels alone (and blends those of partial alpha over what is
+// there), ILD_NORMAL paints them over the list's background colour (CLR_NONE:
+// as ILD_TRANSPARENT).
 inline constexpr uint32_t ILD_NORMAL = 0x0000;
 inline constexpr uint32_t ILD_TRANSPARENT = 0x0001;
 bool imageListDraw(ImageListHandle list, int32_t image, DeviceContextHandle dc, int32_t x, int32_t y,

@@ -53,6 +53,12 @@ int32_t CImageList::Add(GdiObjectHandle bitmap, uint32_t transparentColor) {
     return imageListAddMasked(m_hImageList, bitmap, transparentColor);
 }
 
+int32_t CImageList::Add(IconHandle icon) { return imageListReplaceIcon(m_hImageList, -1, icon); }
+
+int32_t CImageList::Replace(int32_t image, IconHandle icon) {
+    return imageListReplaceIcon(m_hImageList, image, icon);
+}
+
 bool CImageList::Remove(int32_t image) { return imageListRemove(m_hImageList, image); }
 
 bool CImageList::Draw(DeviceContextHandle dc, int32_t image, Point at, uint32_t style) const {

@@ -33,6 +33,9 @@ public:
     // The index of the first image added, or -1.
     int32_t Add(GdiObjectHandle bitmap, GdiObjectHandle mask);
     int32_t Add(GdiObjectHandle bitmap, uint32_t transparentColor);
+    // An icon after the last image, or in place of one.
+    int32_t Add(IconHandle icon);
+    int32_t Replace(int32_t image, IconHandle icon);
     bool Remove(int32_t image);
     bool Draw(DeviceContextHandle dc, int32_t image, Point at, uint32_t style) const;
     uint32_t SetBkColor(uint32_t color);

@@ -4,6 +4,7 @@
 
 #include <cstdint>
 #include <string>
+#include <string_view>
 #include <vector>
 
 #include "platform/ui/DeviceContext.h"
@@ -29,5 +30,17 @@ std::string writePng(const std::string& path, const PixelImage& image);
 std::string writePng(const std::string& path, DeviceContextHandle dc);
 // Reads any PNG into `image`; an empty text, or the reason.
 std::string readPng(const std::string& path, PixelImage& image);
+
+// Decodes PNG bytes held in memory (the project's own pictures are stored so)
+// into `image` with pixels 0xAARRGGBB, straight alpha (opaque where the
+// picture has none). An empty text, or the reason; `image` is changed only
+// when the whole picture was read.
+std::string decodePng(std::string_view bytes, PixelImage& image);
+
+// The picture brought to width x height (both positive) by bilinear
+// filtering over premultiplied alpha, so transparent pixels lend no colour to
+// their neighbours; the same picture when the size is its own. Pixels
+// 0xAARRGGBB in and out; empty for an empty picture or a bad size.
+PixelImage scaleImage(const PixelImage& image, int32_t width, int32_t height);
 
 }  // namespace platform::ui

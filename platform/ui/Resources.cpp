@@ -113,6 +113,20 @@ bool findResource(std::u16string_view type, const ResourceName& name, std::strin
     return findInChain(&ResourceModuleTag::data, keyOf(type, name), bytes);
 }
 
+bool findModuleResource(ResourceModule module, std::u16string_view type, const ResourceName& name,
+                        std::string& bytes) {
+    if (module == nullptr) {
+        return findResource(type, name, bytes);
+    }
+    std::lock_guard<std::mutex> guard(registry().lock);
+    const auto it = module->data.find(keyOf(type, name));
+    if (it == module->data.end()) {
+        return false;
+    }
+    bytes = it->second;
+    return true;
+}
+
 void addDialogTemplates(ResourceModule module, std::string_view text, std::string_view source) {
     DialogTemplateParse parse = parseDialogTemplates(text, source);
     Registry& r = registry();

@@ -35,6 +35,9 @@ void addResource(ResourceModule module, std::u16string_view type, const Resource
                  std::string bytes);
 // The bytes of the first module in the chain that has the resource; false when none has.
 bool findResource(std::u16string_view type, const ResourceName& name, std::string& bytes);
+// The bytes of `module`'s own resource (a null module: through the chain).
+bool findModuleResource(ResourceModule module, std::u16string_view type, const ResourceName& name,
+                        std::string& bytes);
 
 // Reads the templates of one embedded file into `module` under their names and
 // ids. A file that does not read is kept out whole and its fault listed in
