@@ -9,6 +9,7 @@
 #include "platform/ui/Constants.h"
 #include "platform/ui/ControlConstants.h"
 #include "platform/ui/Gdi.h"
+#include "platform/ui/Icon.h"
 #include "platform/ui/ListView.h"
 #include "platform/ui/Messages.h"
 #include "platform/ui/SystemMetrics.h"
@@ -154,7 +155,32 @@ void drawStatic(WindowHandle window, DeviceContextHandle dc, const Rect& client,
         return;
     }
     if (kind == SS_BITMAP || kind == SS_ICON) {
-        // A picture is shown as a crossed frame: its pixels are the caller's.
+        // The picture the control holds, at its own size; without one (or
+        // with a handle that is not a picture) a crossed frame.
+        if (kind == SS_ICON) {
+            const auto held = reinterpret_cast<IconHandle>(sendMessage(window, STM_GETICON));
+            if (isIcon(held) && drawIconEx(dc, client.left, client.top, held, 0, 0, DI_NORMAL)) {
+                return;
+            }
+        } else if (const auto held =
+                       reinterpret_cast<GdiObject>(sendMessage(window, STM_GETIMAGE, IMAGE_BITMAP))) {
+            BitmapRecord record;
+            if (getObject(held, sizeof record, &record) >= static_cast<int>(sizeof record)) {
+                if (const DeviceContextHandle memory = createCompatibleDC(dc)) {
+                    const GdiObject previous = selectObject(memory, held);
+                    const bool copied =
+                        previous != nullptr && bitBlt(dc, client.left, client.top, record.width,
+                                                      record.height, memory, 0, 0, SRCCOPY);
+                    if (previous != nullptr) {
+                        selectObject(memory, previous);
+                    }
+                    deleteDC(memory);
+                    if (copied) {
+                        return;
+                    }
+                }
+            }
+        }
         const uint32_t dark = getSysColor(COLOR_BTNSHADOW);
         frameOnly(dc, client, dark);
         Tools tools(dc, dark, 0, true);

@@ -1,0 +1,12 @@
+#pragma once
+// The toolkit's tooltip control for dialogs that keep their own.
+
+#include "platform/ui/ToolTipCtrl.h"
+
+namespace mfcutil::widgets {
+
+class ToolTip : public platform::ui::CToolTipCtrl {
+    DECLARE_DYNAMIC(ToolTip)
+};
+
+}  // namespace mfcutil::widgets
