@@ -7,6 +7,7 @@
 
 #include <unistd.h>
 
+#include "mfcutil/widgets/OffscreenBitmap.h"
 #include "platform/os/Threads.h"
 #include "platform/os/WindowMessages.h"
 #include "platform/ui/Clipboard.h"
@@ -16,6 +17,7 @@
 #include "platform/ui/Gdi.h"
 #include "platform/ui/Input.h"
 #include "platform/ui/Messages.h"
+#include "platform/ui/Paint.h"
 #include "platform/ui/SystemMetrics.h"
 #include "platform/ui/WindowGeometry.h"
 #include "platform/ui/Windows.h"
@@ -239,6 +241,28 @@ std::string bitmapToPackedDib(ui::GdiObjectHandle bitmap) {
     put(block, header.colorsImportant);
     block += pixels;
     return block;
+}
+
+bool captureWindow(WindowHandle window, OffscreenBitmap& image, PictureSize size, bool fromScreen) {
+    ui::Rect rect;
+    if (window == nullptr || !ui::getWindowRect(window, rect)) {
+        return false;
+    }
+    if (fromScreen) {
+        ui::updateWindow(window);
+    }
+    if (size.width == 0 || size.height == 0) {
+        size = {rect.width(), rect.height()};
+    }
+    const ui::DeviceContextHandle windowDc = ui::getDC(window);
+    const bool made = image.create(windowDc, size, 24);
+    ui::releaseDC(window, windowDc);
+    if (!made) {
+        return false;
+    }
+    ui::sendMessage(window, ui::WM_PRINT, reinterpret_cast<ui::WParam>(image.dc),
+                    ui::PRF_NONCLIENT | ui::PRF_CLIENT | ui::PRF_ERASEBKGND | ui::PRF_CHILDREN | kPrintOwned);
+    return true;
 }
 
 bool saveWindowImage(WindowHandle window, const std::string& path) {

@@ -15,6 +15,9 @@ using GdiObjectHandle = struct GdiObjectTag*;
 
 namespace mfcutil::widgets {
 
+class OffscreenBitmap;
+struct PictureSize;
+
 using platform::ui::WindowHandle;
 
 // A rectangle as a corner and a size.
@@ -98,6 +101,13 @@ void setStandardCursor(int32_t index);
 // False when the clipboard cannot be opened or the text not be stored.
 bool copyTextToClipboard(WindowHandle owner, const std::string& text);
 bool copyTextToClipboard(WindowHandle owner, const std::u16string& text);
+
+// A picture of the window in `image` (made anew with 24 bits a pixel, of the
+// window's size unless `size` gives a width and a height): the window paints
+// itself with its frame and children (WM_PRINT). With `fromScreen` it is
+// updated first; its pixels on the screen are what it paints, since the
+// headless desktop keeps none. False for no window or a picture not made.
+bool captureWindow(WindowHandle window, OffscreenBitmap& image, PictureSize size, bool fromScreen);
 
 // The bitmap as a packed picture: its info header (40 bytes), no colour table
 // at 24 and 32 bits, then the rows bottom-up; empty on failure.

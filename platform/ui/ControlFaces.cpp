@@ -168,9 +168,12 @@ void drawStatic(WindowHandle window, DeviceContextHandle dc, const Rect& client,
             if (getObject(held, sizeof record, &record) >= static_cast<int>(sizeof record)) {
                 if (const DeviceContextHandle memory = createCompatibleDC(dc)) {
                     const GdiObject previous = selectObject(memory, held);
+                    // A transparent copy with a colour no pixel has: a plain copy
+                    // that keeps to the context's origin and limit.
                     const bool copied =
-                        previous != nullptr && bitBlt(dc, client.left, client.top, record.width,
-                                                      record.height, memory, 0, 0, SRCCOPY);
+                        previous != nullptr &&
+                        transparentBlt(dc, client.left, client.top, record.width, record.height, memory, 0, 0,
+                                       record.width, record.height, 0xFFFFFFFF);
                     if (previous != nullptr) {
                         selectObject(memory, previous);
                     }

@@ -10,11 +10,15 @@
 
 #include <unistd.h>
 
+#include "mfcutil/widgets/OffscreenBitmap.h"
 #include "platform/ui/Clipboard.h"
 #include "platform/ui/Constants.h"
 #include "platform/ui/DeviceContext.h"
+#include "platform/ui/Gdi.h"
+#include "platform/ui/ImageResources.h"
 #include "platform/ui/Input.h"
 #include "platform/ui/Messages.h"
+#include "platform/ui/Png.h"
 #include "platform/ui/SystemMetrics.h"
 #include "platform/ui/WindowGeometry.h"
 #include "platform/ui/Windows.h"
@@ -94,6 +98,47 @@ TEST_F(WindowUtilitiesTest, SavedPicturesAreBmpFilesWithTheirPixelsAfterTheHeade
     EXPECT_EQ(bytes.size(), 54u + 120u * 80u * 4u);
     EXPECT_FALSE(saveWindowImage(nullptr, path));
     EXPECT_FALSE(saveWindowImage(dialog_, (folder / "missing" / "window.bmp").string()));
+}
+
+// A colour (0x00BBGGRR) as a picture's pixels read (0x00RRGGBB).
+uint32_t rgbOfColour(uint32_t colour) {
+    return (colour & 0xFF) << 16 | (colour & 0xFF00) | ((colour >> 16) & 0xFF);
+}
+
+TEST_F(WindowUtilitiesTest, ACapturedWindowHoldsItsFrameAndChildrenAtTheAskedSize) {
+    // A child showing a blue bitmap at the client's top left.
+    const ui::GdiObjectHandle blue =
+        ui::createBitmapFromImage(ui::PixelImage{4, 4, std::vector<uint32_t>(16, 0xFF0000FF)}, 24);
+    const ui::WindowHandle picture = child(u"Static", u"", ui::SS_BITMAP);
+    ui::sendMessage(picture, ui::STM_SETIMAGE, ui::IMAGE_BITMAP, reinterpret_cast<ui::LParam>(blue));
+    ui::Rect whole;
+    ui::getWindowRect(dialog_, whole);
+    ui::Point client{0, 0};
+    ui::clientToScreen(dialog_, client);
+    const int32_t x = client.x - whole.left;
+    const int32_t y = client.y - whole.top;
+    ASSERT_GT(y, 0);  // a caption above the client
+
+    for (const bool fromScreen : {false, true}) {
+        OffscreenBitmap image;
+        ASSERT_TRUE(captureWindow(dialog_, image, {0, 0}, fromScreen));
+        EXPECT_EQ(image.width, 120);
+        EXPECT_EQ(image.height, 80);
+        EXPECT_EQ(image.bitsPerPixel, 24u);
+        EXPECT_EQ(image.getPixel(x + 1, y + 1), 0x0000FFu) << fromScreen;
+        EXPECT_EQ(image.getPixel(x + 5, y + 1), rgbOfColour(ui::getSysColor(ui::COLOR_BTNFACE)));  // erased
+        EXPECT_EQ(image.getPixel(1, 1), rgbOfColour(ui::getSysColor(ui::COLOR_HIGHLIGHT)));        // caption
+    }
+    // A size of its own; a size missing either side takes the window's.
+    OffscreenBitmap small;
+    ASSERT_TRUE(captureWindow(dialog_, small, {30, 20}, false));
+    EXPECT_EQ(small.width, 30);
+    EXPECT_EQ(small.height, 20);
+    ASSERT_TRUE(captureWindow(dialog_, small, {30, 0}, false));
+    EXPECT_EQ(small.width, 120);
+    EXPECT_FALSE(captureWindow(nullptr, small, {30, 20}, false));
+    ui::destroyWindow(picture);
+    ui::deleteObject(blue);
 }
 
 TEST_F(WindowUtilitiesTest, ClipboardCursorAndRectangles) {

@@ -1,10 +1,12 @@
-#include "qor/opengl/OffscreenBitmap.h"
+#include "mfcutil/widgets/OffscreenBitmap.h"
 
 #include <cstring>
 #include <string>
 
 #include "base/NativePath.h"
 #include "platform/os/FileSystem.h"
+
+namespace mfcutil::widgets {
 
 using namespace platform::ui;
 
@@ -170,3 +172,5 @@ void OffscreenBitmap::setPixel(int32_t x, int32_t y, uint32_t colour) {
         p[2] = static_cast<uint8_t>(colour >> 16);
     }
 }
+
+}  // namespace mfcutil::widgets
