@@ -1,12 +1,9 @@
 #include "mfcutil/widgets/ContextMenu.h"
 
-#include <algorithm>
-#include <cstring>
-
+#include "mfcutil/widgets/ImageList.h"
 #include "mfcutil/widgets/MenuLook.h"
-#include "mfcutil/widgets/TgaButtonImages.h"
 #include "platform/ui/Constants.h"
-#include "platform/ui/DeviceContext.h"
+#include "platform/ui/Icon.h"
 #include "platform/ui/ImageList.h"
 #include "platform/ui/Input.h"
 #include "platform/ui/Resources.h"
@@ -16,36 +13,6 @@
 namespace mfcutil::widgets {
 
 namespace ui = platform::ui;
-
-namespace {
-
-// The menu icons are 16 x 16 32-bit TGA pictures kept as "ICON" resources,
-// blended over the menu's face; a 24-bit bitmap of the picture, or null.
-ui::GdiObjectHandle loadMenuIcon(std::u16string_view name) {
-    std::string bytes;
-    if (name.empty() || !ui::findResource(u"ICON", ui::ResourceName(name), bytes)) {
-        return nullptr;
-    }
-    const std::optional<TgaButtonImages> images =
-        convertTgaButtonImages(bytes, ui::getSysColor(ui::COLOR_BTNFACE));
-    if (!images) {
-        return nullptr;
-    }
-    ui::BitmapInfoHeader header;
-    header.width = images->width;
-    header.height = images->height;  // bottom-up, as the picture's rows run
-    header.bitCount = 24;
-    void* bits = nullptr;
-    const ui::GdiObjectHandle bitmap = ui::createDIBSection(nullptr, header, 0, &bits);
-    if (bitmap == nullptr) {
-        return nullptr;
-    }
-    // Rows of 16 pixels of 3 bytes need no padding.
-    std::memcpy(bits, images->normal.data(), std::min<size_t>(images->normal.size(), 16 * 16 * 3));
-    return bitmap;
-}
-
-}  // namespace
 
 ContextMenu::ContextMenu() = default;
 
@@ -77,9 +44,11 @@ void ContextMenu::addItem(bool enabled, uint32_t command, std::u16string_view ic
     if (icons_ == nullptr) {
         icons_ = ui::imageListCreate(16, 16, ui::ILC_COLOR32, 0, 32);
     }
-    if (const ui::GdiObjectHandle icon = loadMenuIcon(iconName)) {
-        const int32_t index = ui::imageListAdd(icons_, icon);
-        ui::deleteObject(icon);
+    // The icon resource at 16 x 16 from the current resource module.
+    if (const ui::IconHandle icon =
+            iconName.empty() ? nullptr : loadIcon(ui::ResourceName(iconName), 16, 16)) {
+        const int32_t index = ui::imageListReplaceIcon(icons_, -1, icon);
+        ui::destroyIcon(icon);
         if (index >= 0) {
             MenuLook::setCommandImage(command, icons_, index);
         }

@@ -19,6 +19,7 @@
 #include "platform/ui/Resources.h"
 #include "platform/ui/Windows.h"
 #include "platform/ui/Wnd.h"
+#include "testsupport/PngBytes.h"
 
 namespace {
 
@@ -192,19 +193,8 @@ std::u16string shortcutText(const KeyBinding& binding) {
                : u"?";
 }
 
-// A 16 x 16 32-bit TGA picture, opaque grey.
-std::string iconBytes() {
-    std::string bytes(18, '\0');
-    bytes[2] = 2;
-    bytes[12] = 16;
-    bytes[14] = 16;
-    bytes[16] = 32;
-    bytes[17] = 0x28;
-    for (int i = 0; i < 16 * 16; ++i) {
-        bytes += std::string{'\x40', '\x40', '\x40', '\xFF'};
-    }
-    return bytes;
-}
+// A 16 x 16 PNG picture, opaque grey.
+std::string iconBytes() { return testsupport::pngBytes(16, 16, 0xFF404040); }
 
 TEST(ContextMenuTest, ItemsCarryShortcutsOptionsAndIconsUntilAnyMenuGoes) {
     ui::addResource(ui::resourceModule(u"context menu tests"), u"ICON", ui::ResourceName(u"COPY"),
