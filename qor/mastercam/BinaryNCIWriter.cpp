@@ -290,6 +290,14 @@ bool BinaryNCIWriter::writeParameterRecord(int32_t number, const std::string& te
     return send(NCI_APPEND, record);
 }
 
+bool BinaryNCIWriter::startNci() {
+    nci_bin& clear = prepare(NCI_CLEAR);
+    clear.clear.one = 1;
+    clear.clear.op_idn = operationId_;
+    clear.clear.kind = OP_TYPE_CHOOK;
+    return send(NCI_START, clear);
+}
+
 bool BinaryNCIWriter::writeStartBlock(const Vector3D& point, bool positioningRapid) {
     startBlockPending_ = false;
     const Matrix3x3& plane = context_.plane;
@@ -305,11 +313,7 @@ bool BinaryNCIWriter::writeStartBlock(const Vector3D& point, bool positioningRap
         return false;
     };
 
-    nci_bin& clear = prepare(NCI_CLEAR);
-    clear.clear.one = 1;
-    clear.clear.op_idn = operationId_;
-    clear.clear.kind = OP_TYPE_CHOOK;
-    send(NCI_START, clear);
+    startNci();
     for (int16_t code : {NCI_FIRST_POINT, NCI_START_MARK}) {
         nci_bin& record = prepare(code);
         record.point.op_idn = operationId_;
@@ -318,8 +322,10 @@ bool BinaryNCIWriter::writeStartBlock(const Vector3D& point, bool positioningRap
             return fail();
         }
     }
+    // The moves are NC points like every move that follows them: the plane
+    // is not applied to them a second time.
     nci_bin& first = prepare(NCI_RAPID);
-    store(first.move.end, transformed);
+    store(first.move.end, point);
     first.move.feed = positioningFeed_;
     if (!send(NCI_APPEND_MOVE, first)) {
         return fail();
@@ -331,7 +337,7 @@ bool BinaryNCIWriter::writeStartBlock(const Vector3D& point, bool positioningRap
         nci_bin& rapid = prepare(NCI_RAPID);
         rapid.move.compensation = compensationState_ != 0 ? COMPENSATION_CANCEL_CODE : int16_t{0};
         compensationState_ = 0;
-        store(rapid.move.end, transformed);
+        store(rapid.move.end, point);
         rapid.move.feed = positioningFeed_;
         if (!write(rapid)) {
             return fail();
@@ -599,6 +605,11 @@ bool BinaryNCIWriter::circleCCW(const Vector3D&, const Vector3D&, const Vector3D
 bool BinaryNCIWriter::endDocument() {
     if (sectionOpen_) {
         return false;
+    }
+    // A toolpath without moves still replaces the operation's NCI: the host
+    // starts it (the old one goes) before it is closed, empty.
+    if (startBlockPending_) {
+        startNci();
     }
     for (int16_t code : {NCI_END_MARK, NCI_LAST_POINT}) {
         nci_bin& record = prepare(code);

@@ -106,6 +106,8 @@ private:
     bool write(nci_bin& record);
     bool send(int16_t action, nci_bin& record);
     int16_t compensationCode(uint32_t flags, int32_t& state) const;
+    // Asks the host to start the operation's NCI; the answer is not needed.
+    bool startNci();
     bool writeStartBlock(const Vector3D& point, bool positioningRapid);
     bool startMove(const Vector3D& target, bool positioningRapid);
     bool writeMove(int16_t code, const Vector3D& to, double feed, uint32_t flags);

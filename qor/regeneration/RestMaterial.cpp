@@ -237,8 +237,9 @@ bool Regenerate::generateRestMaterial(const std::vector<OperationSnapshot>& sour
                 addErrorMessage(formatMessage(REST_NCI_FAILED, source.index));
                 return false;
             }
-            // The NCI the add-in writes carries no tool records: its sections
-            // are cut with the operation's own tool.
+            // An NCI without tool records (one kept from before the host
+            // opened the add-in's NCI with its tool block): its sections are
+            // cut with the operation's own tool.
             auto& sections = binder.toolpath.sections;
             for (size_t s = firstSection; s < sections.size(); ++s) {
                 if (!(sections[s].tool.diameter > kTinyExtent)) {

@@ -11,6 +11,8 @@
 #include "geometry/NCTool.h"
 #include "nc/NCMoveFlags.h"
 #include "nc/NCParameterNames.h"
+#include "nc/NCStreamDefaultImpl.h"
+#include "qor/mastercam/BinaryNCIReader.h"
 #include "qor/mastercam/BinaryNCIWriter.h"
 #include "qor/tests/HostOperationFixture.h"
 #include "standins/mastercam/ChainControl.h"
@@ -121,15 +123,33 @@ TEST_F(BinaryNCIWriterTest, StartBlockBeforeTheFirstMove) {
         expected.push_back(line("bnci_write_to_disk", -1, c.rapid ? 0 : 1));
         EXPECT_EQ(nciCalls(), expected);
 
-        // The start block's points lie in the context's plane; the move itself does not.
+        // The host's first and start points lie in the context's plane; the
+        // start block's rapids are NC points like the move itself, so the
+        // toolpath read back starts where its first move goes.
         std::vector<nci_bin> written = records();
-        EXPECT_EQ(point(written[0].point.point), Vector3D(-2, 1, 3));
+        EXPECT_EQ(point(recordsOf(mastercam::NCI_FIRST_POINT)[0].point.point), Vector3D(-2, 1, 3));
+        EXPECT_EQ(point(recordsOf(mastercam::NCI_START_MARK)[0].point.point), Vector3D(-2, 1, 3));
+        for (const nci_bin& rapid : recordsOf(mastercam::NCI_RAPID)) {
+            EXPECT_EQ(point(rapid.move.end), target);
+        }
         EXPECT_EQ(point(written.back().move.end), target);
         EXPECT_EQ(recordsOf(mastercam::NCI_PARAMETER)[0].parameter.number, 5);
         EXPECT_STREQ(recordsOf(mastercam::NCI_PARAMETER)[0].parameter.text, "Schlichten");
         EXPECT_EQ(recordsOf(mastercam::NCI_MOVEMENT_TYPE).size(), 1u);
         EXPECT_EQ(mastercam::OperationInProcess(opId, false), 1);
         close();
+
+        struct Positions final : NCStreamDefaultImpl {
+            bool rapid(const Vector3D& to, uint32_t) override { return add(to); }
+            bool linear(const Vector3D& to, double, uint32_t) override { return add(to); }
+            bool add(const Vector3D& to) {
+                seen.push_back(to);
+                return true;
+            }
+            std::vector<Vector3D> seen;
+        } positions;
+        ASSERT_TRUE(mastercam::BinaryNCIReader(opId).import(positions));
+        EXPECT_EQ(positions.seen, std::vector<Vector3D>(c.rapid ? 2 : 3, target));
     }
     // beginDocument set the operation's start point in the host.
     const mastercam::operation* live = control::findOperation(opId);
@@ -279,7 +299,7 @@ TEST_F(BinaryNCIWriterTest, DrillingCycle) {
               (std::vector<int16_t>{mastercam::NCI_CYCLE, mastercam::NCI_CYCLE_END, mastercam::NCI_LINEAR}));
     EXPECT_EQ(recordsOf(mastercam::NCI_LINEAR).size(), 1u);
     // The start block positions above the first hole.
-    EXPECT_EQ(point(records()[0].point.point), Vector3D(4, 5, 20));
+    EXPECT_EQ(point(recordsOf(mastercam::NCI_FIRST_POINT)[0].point.point), Vector3D(4, 5, 20));
 
     const nci_bin cycle = recordsOf(mastercam::NCI_CYCLE)[0];
     EXPECT_EQ(cycle.cycle.type, 1);
@@ -322,7 +342,7 @@ TEST_F(BinaryNCIWriterTest, SeparateCycleWriters) {
 
     // The start block positions above the first hole; no record 80 follows
     // either cycle and no linear move is written.
-    EXPECT_EQ(point(records()[0].point.point), Vector3D(4, 5, 15));
+    EXPECT_EQ(point(recordsOf(mastercam::NCI_FIRST_POINT)[0].point.point), Vector3D(4, 5, 15));
     EXPECT_TRUE(recordsOf(mastercam::NCI_CYCLE_END).empty());
     EXPECT_TRUE(recordsOf(mastercam::NCI_LINEAR).empty());
     const std::vector<nci_bin> cycles = recordsOf(mastercam::NCI_CYCLE);
@@ -407,7 +427,7 @@ TEST_F(BinaryNCIWriterTest, RefusedWriteLeavesTheStateUnchanged) {
     open();
     control::injectFault("nci_manager 5", 1);
     EXPECT_FALSE(writer->rapid(Vector3D(3, 3, 3), 0));
-    EXPECT_EQ(codes(), (std::vector<int16_t>{-4, -6}));
+    EXPECT_EQ(codes(), (std::vector<int16_t>{mastercam::NCI_TOOL, mastercam::NCI_TOOL_CHANGE, -4, -6}));
 }
 
 TEST_F(BinaryNCIWriterTest, SectionsAndTheClosingBlock) {
@@ -427,6 +447,30 @@ TEST_F(BinaryNCIWriterTest, SectionsAndTheClosingBlock) {
                                                     line("nci_manager", 4, -3)}));
     EXPECT_EQ(mastercam::OperationInProcess(opId, false), 0);
     EXPECT_GT(control::findOperation(opId)->nci_end, control::findOperation(opId)->nci_start);
+}
+
+// A document without moves still replaces the operation's NCI: the host
+// starts it anew with the operation's tool, and it is closed empty.
+TEST_F(BinaryNCIWriterTest, ADocumentWithoutMovesReplacesTheNCI) {
+    open();
+    ASSERT_TRUE(writer->rapid(Vector3D(1, 1, 1), 0));
+    close();
+    ASSERT_FALSE(recordsOf(mastercam::NCI_RAPID).empty());
+
+    for (bool withSection : {false, true}) {
+        SCOPED_TRACE(withSection ? "an empty section" : "no section");
+        writer = std::make_unique<BinaryNCIWriter>(opId);
+        ASSERT_TRUE(writer->beginDocument());
+        if (withSection) {
+            ASSERT_TRUE(writer->beginSection());
+            ASSERT_TRUE(writer->endSection());
+        }
+        ASSERT_TRUE(writer->endDocument());
+        EXPECT_EQ(codes(),
+                  (std::vector<int16_t>{mastercam::NCI_TOOL, mastercam::NCI_TOOL_CHANGE, -7, -5, -3}));
+        EXPECT_EQ(recordsOf(mastercam::NCI_TOOL)[0].tool.diameter, 6.0);
+        EXPECT_EQ(mastercam::OperationInProcess(opId, false), 0);
+    }
 }
 
 TEST_F(BinaryNCIWriterTest, FiveAxisMarks) {

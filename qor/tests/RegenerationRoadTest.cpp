@@ -4,9 +4,11 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <array>
 #include <cmath>
 #include <cstring>
+#include <functional>
 #include <memory>
 #include <vector>
 
@@ -28,6 +30,7 @@
 #include "qor/tests/HostOperationFixture.h"
 #include "qor/tests/KernelTestSupport.h"
 #include "qor/tests/ScriptedKernel.h"
+#include "standins/mastercam/Nci.h"
 #include "standins/mastercam/SessionControl.h"
 #include "standins/mastercam/SurfaceControl.h"
 #include "standins/mastercam/ToolControl.h"
@@ -45,6 +48,29 @@ public:
     std::vector<Vector3D> points;
 };
 
+// The lengths of the moves an NCI holds, measured from the end of the last one.
+class MoveLengths final : public NCStreamDefaultImpl {
+public:
+    bool rapid(const Vector3D& to, uint32_t) override {
+        ++moves;
+        position = to;
+        return true;
+    }
+    bool linear(const Vector3D& to, double, uint32_t) override {
+        ++moves;
+        feedLength += (to - position).getLength();
+        position = to;
+        return true;
+    }
+    bool arcCW(const Vector3D&, const Vector3D&, const Vector3D&, double, uint32_t) override { return false; }
+    bool arcCCW(const Vector3D&, const Vector3D&, const Vector3D&, double, uint32_t) override {
+        return false;
+    }
+    int moves = 0;
+    double feedLength = 0;
+    Vector3D position;
+};
+
 class RegenerationRoadTest : public HostApplicationTest {
 protected:
     void SetUp() override {
@@ -56,6 +82,25 @@ protected:
         HostApplicationTest::TearDown();
     }
 
+    // One regeneration of the operation on the calling thread, `setUp` given
+    // the run before it starts.
+    template <typename Run = Regenerate>
+    std::unique_ptr<Run> regenerate(const std::function<void(Run&)>& setUp = {}) {
+        MasterCam::beginSession();
+        auto run = std::make_unique<Run>(OperationSnapshot(operation()));
+        if (setUp) {
+            setUp(*run);
+        }
+        run->intermediateFolder = fromUTF8(folder.path().string());
+        run->kernelPollInterval = 10;
+        run->startTime = DateTime::now();
+        EXPECT_TRUE(run->createMessageEvent());
+        EXPECT_TRUE(run->secondEvent.create(true));
+        EXPECT_TRUE(run->prepareGeometry());
+        RegenerationTask(run.get()).run();
+        return run;
+    }
+
     qortest::TempFolder folder;
     qortest::HemisphereJob job;
 };
@@ -63,15 +108,7 @@ protected:
 }  // namespace
 
 TEST_F(RegenerationRoadTest, DomeFinishedInParallelPassesLandsInTheOperationsNCIOnTheOffsetSurface) {
-    MasterCam::beginSession();
-    auto run = std::make_unique<Regenerate>(OperationSnapshot(operation()));
-    run->intermediateFolder = fromUTF8(folder.path().string());
-    run->kernelPollInterval = 10;
-    run->startTime = DateTime::now();
-    ASSERT_TRUE(run->createMessageEvent());
-    ASSERT_TRUE(run->secondEvent.create(true));
-    ASSERT_TRUE(run->prepareGeometry());
-    RegenerationTask(run.get()).run();
+    const auto run = regenerate();
     const std::vector<std::u16string> errors = messageTexts(*run, MESSAGE_ERROR);
     ASSERT_TRUE(errors.empty()) << toUTF8(errors.front());
     ASSERT_FALSE(run->hasFailed());
@@ -106,6 +143,59 @@ TEST_F(RegenerationRoadTest, DomeFinishedInParallelPassesLandsInTheOperationsNCI
         EXPECT_LE(box.maximum[axis], (job.stock.maximum + grow)[axis] + 1e-9) << axis;
     }
     EXPECT_GT(box.maximum.z, box.minimum.z);
+
+    // The NCI opens one section with the operation's tool, so the statistics
+    // of the document (what the reports show) measure the whole toolpath.
+    MoveLengths lengths;
+    ASSERT_TRUE(mastercam::BinaryNCIReader(opId).import(lengths));
+    NCAnalyze analyze;
+    ASSERT_TRUE(mastercam::BinaryNCIReader(opId).import(analyze));
+    EXPECT_EQ(analyze.sectionCount, 1);
+    EXPECT_EQ(analyze.tool.type, TOOL_BALL_END_MILL);
+    EXPECT_DOUBLE_EQ(analyze.tool.diameter, 2 * r);
+    EXPECT_EQ(analyze.tool.number, 1u);
+    const NCStatistics& document = analyze.document;
+    EXPECT_EQ(document.toolChanges, 1);
+    EXPECT_EQ(document.linearMoves, lengths.moves);
+    EXPECT_GT(document.cuttingDistance, 100);
+    EXPECT_NEAR(document.leadDistance + document.cuttingDistance, lengths.feedLength,
+                1e-6 * lengths.feedLength);
+}
+
+// A kernel computation that finds nothing to cut (the kernel's warning and no
+// toolpath) ends well and leaves the operation an NCI that holds its tool and
+// no moves, in place of the earlier toolpath.
+TEST_F(RegenerationRoadTest, NothingToCutLeavesTheToolAndNoMoves) {
+    ASSERT_FALSE(regenerate()->hasFailed());
+    MoveLengths before;
+    ASSERT_TRUE(mastercam::BinaryNCIReader(opId).import(before));
+    ASSERT_GT(before.moves, 100);
+
+    const char* nothing = "The part has no concave corner for pencil milling: no pass was made.";
+    struct NothingToCut final : public Regenerate {
+        using Regenerate::Regenerate;
+        std::unique_ptr<KernelClass> createKernel() override {
+            return std::make_unique<ScriptedKernel>(script);
+        }
+        KernelScript script;
+    };
+    const auto run = regenerate<NothingToCut>([nothing](NothingToCut& r) { r.script.warnings = {nothing}; });
+    const std::vector<std::u16string> errors = messageTexts(*run, MESSAGE_ERROR);
+    EXPECT_TRUE(errors.empty()) << toUTF8(errors.front());
+    EXPECT_FALSE(run->hasFailed());
+    EXPECT_TRUE(run->script.toolpathRead);
+    const std::vector<std::u16string> warnings = messageTexts(*run, MESSAGE_WARNING);
+    EXPECT_NE(std::find(warnings.begin(), warnings.end(), fromUTF8(nothing)), warnings.end());
+
+    MoveLengths after;
+    ASSERT_TRUE(mastercam::BinaryNCIReader(opId).import(after));
+    EXPECT_EQ(after.moves, 0);
+    NCAnalyze analyze;
+    ASSERT_TRUE(mastercam::BinaryNCIReader(opId).import(analyze));
+    EXPECT_EQ(analyze.sectionCount, 1);
+    EXPECT_DOUBLE_EQ(analyze.tool.diameter, 2 * job.cutterRadius);
+    EXPECT_EQ(analyze.document.getMoveCount(), 0);
+    EXPECT_EQ(mastercam::OperationInProcess(opId, false), 0);
 }
 
 namespace {
@@ -284,9 +374,7 @@ TEST_F(SwarfRoadTest, WallsFiveAxisMovesReachTheNCIWithTheKernelsAxesAndReadOnTh
     EXPECT_NE(xml.text.find("direction='"), std::string::npos);
     NCAnalyze statistics;
     ASSERT_TRUE(mastercam::BinaryNCIReader(opId).import(statistics));
-    // One operation's program: its moves are measured in the analyser's
-    // section (the document takes sections over only as they end).
-    const NCStatistics& measured = statistics.section;
+    const NCStatistics& measured = statistics.document;
     EXPECT_EQ(measured.cuttingMoves, static_cast<int>(moves.feeds.size()));
     EXPECT_GT(measured.cuttingDistance, 40);
     EXPECT_GE(measured.feedBox.maximum.x, 39);

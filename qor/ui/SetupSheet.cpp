@@ -95,8 +95,9 @@ bool SetupSheet::generate() {
     const uint32_t number = operation.getIndex();
     const std::u16string geometryImage = pictureName(u"geometry%1", number, u".bmp");
     std::u16string toolImage = pictureName(u"tool%1", number, u".bmp");
-    // The tool as the NCI describes it; an NCI without tool records (the one
-    // the add-in writes itself) leaves the operation's own tool to draw.
+    // The tool as the NCI describes it; an NCI without tool records (one kept
+    // from before the host opened the add-in's NCI with its tool block)
+    // leaves the operation's own tool to draw.
     const NCTool& tool =
         analyze.tool.diameter > 0 ? analyze.tool : static_cast<const NCTool&>(parameters.tool);
     if (!saveToolPicture(tool, combinePath(outputFolder, toolImage))) {

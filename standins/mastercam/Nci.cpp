@@ -1,7 +1,9 @@
 #include "standins/mastercam/Nci.h"
 
+#include <algorithm>
 #include <climits>
 #include <cstring>
+#include <iterator>
 #include <map>
 #include <memory>
 #include <optional>
@@ -194,6 +196,73 @@ void appendRecord(NciSection& section, const nci_bin& record) {
     section.append(copy);
 }
 
+// Appends a record of `code` whose fields `fill` sets on a zeroed record.
+template <typename Fill>
+void appendNew(NciSection& section, int16_t code, Fill fill) {
+    auto record = std::make_unique<nci_bin>();
+    std::memset(static_cast<void*>(record.get()), 0, sizeof(nci_bin));
+    record->code = code;
+    fill(*record);
+    appendRecord(section, *record);
+}
+
+// A tool text record of `code` with `text` cut to the record's room at a
+// character boundary; nothing for an empty text.
+void appendToolText(NciSection& section, int16_t code, std::string text) {
+    size_t cut = std::min(text.size(), sizeof(nci_bin::tool_text) - 1);
+    while (cut > 0 && cut < text.size() && (static_cast<uint8_t>(text[cut]) & 0xC0) == 0x80) {
+        --cut;  // not inside a character
+    }
+    text.resize(cut);
+    if (!text.empty()) {
+        appendNew(section, code,
+                  [&](nci_bin& record) { std::memcpy(record.tool_text, text.data(), text.size()); });
+    }
+}
+
+// A C-hook operation's NCI opens with the tool block the host writes from the
+// operation's record, as it does for its own operations: the tool's name and
+// chuck, the tool itself, its lengths and holder when the record has them,
+// and the tool change that begins the operation's motion.
+void appendToolBlock(NciSection& section, const operation& op) {
+    const tp_tool& tool = op.tool;
+    appendToolText(section, NCI_TOOL_COMMENT, utf16ToUtf8(tool.name, std::size(tool.name)));
+    appendToolText(section, NCI_TOOL_CHUCK,
+                   std::string(tool.chuck_text, strnlen(tool.chuck_text, sizeof tool.chuck_text)));
+    appendNew(section, NCI_TOOL, [&](nci_bin& record) {
+        nci_tool& out = record.tool;
+        out.number = tool.tool_no;
+        out.host_type = tool.type;
+        out.diameter = tool.dia;
+        out.corner_radius = tool.crad;
+        out.taper = tool.taper_angle;
+        out.diameter_offset = tool.dia_off;
+        out.length_offset = tool.len_off;
+        out.spindle_speed = tool.rpm;
+        out.coolant = tool.coolant;
+    });
+    if (tool.layout == CLASSIC_LAYOUT_EXTENDED) {
+        appendNew(section, NCI_TOOL_DIMENSIONS, [&](nci_bin& record) {
+            const double values[] = {tool.flute_len, tool.shoulder_len, tool.shaft_dia,
+                                     tool.body_len,  tool.holder_dia,   tool.holder_len};
+            std::memcpy(record.tool_dimensions.values, values, sizeof values);
+        });
+    }
+    appendNew(section, NCI_TOOL_CHANGE, [&](nci_bin& record) {
+        nci_tool_change& change = record.tool_change;
+        change.program = op.program_number;
+        change.sequence_start = op.seq_start;
+        change.sequence_increment = op.seq_inc;
+        change.tool_number = tool.tool_no;
+        change.diameter_offset = tool.dia_off;
+        change.length_offset = tool.len_off;
+        change.spindle_speed = tool.rpm;
+        change.feed = tool.feed;
+        change.coolant = tool.coolant;
+        std::memcpy(change.start_point, op.start_point, sizeof change.start_point);
+    });
+}
+
 // Appends as appendRecord; answers the record's position in the file.
 int64_t appendRecordAt(NciArea& nci, NciSection& section, const nci_bin& record) {
     int64_t position = nci.startOf(section) + section.fileSize();
@@ -220,7 +289,13 @@ void nci_manager(int32_t id, int16_t action, nci_bin* record, int64_t* position,
         !host->shouldFail("nci_manager " + std::to_string(action))) {
         NciSection* section = nci.find(id);
         if (action == NCI_START && code == NCI_CLEAR) {
-            start(nci.findOrAdd(id));
+            NciSection& started = nci.findOrAdd(id);
+            start(started);
+            // A C-hook operation starting its NCI gets its tool block first;
+            // a plain clear (the operation manager's) leaves the section empty.
+            if (record->clear.kind == OP_TYPE_CHOOK && started.count == 0) {
+                appendToolBlock(started, *host->area<OperationDatabase>().find(id));
+            }
             done = true;
         } else if (action == NCI_APPEND || action == NCI_APPEND_MOVE) {
             at = appendRecordAt(nci, nci.findOrAdd(id), *record);

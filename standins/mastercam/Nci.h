@@ -42,8 +42,11 @@ MCHOST_API SysFile* pNciBinFileClass();
 using FseekFunction = int (*)(void* stream, long offset, int origin);
 
 // Runs `action` with `record` for operation `id`: NCI_START with NCI_CLEAR
-// starts the section (emptied, in process; one in process stays as it is);
-// NCI_APPEND and
+// starts the section (emptied, in process; one in process stays as it is) and,
+// when the record's kind is OP_TYPE_CHOOK and the section is empty, writes the
+// operation's tool block into it (NCI_TOOL_COMMENT and NCI_TOOL_CHUCK when the
+// tool has such texts, NCI_TOOL, NCI_TOOL_DIMENSIONS for a record of the
+// extended layout, NCI_TOOL_CHANGE, all from the operation's record); NCI_APPEND and
 // NCI_APPEND_MOVE add the record (starting the section when it has none);
 // NCI_CLOSE_SECTION with NCI_CLOSE adds the record, ends "in process" and sets
 // the NCI start and end of every operation with a section; NCI_REGENERATE,

@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstring>
 #include <fstream>
 #include <iterator>
@@ -171,4 +172,69 @@ TEST(NciSectionsTest, SavedWithThePartFile) {
     control::HostScope third;
     EXPECT_THROW(control::loadPartFile(bad), PartFileError);
     EXPECT_FALSE(control::hasNciSection(id));
+}
+
+// A C-hook operation that starts its NCI gets the tool block of its record
+// first; the operation manager's plain clear and a section already being
+// written get none.
+TEST(NciSectionsTest, AHookOperationsNCIStartsWithItsToolBlock) {
+    control::HostScope host;
+    operation record;
+    std::memset(static_cast<void*>(&record), 0, sizeof record);
+    record.opcode = OP_TYPE_CHOOK;
+    record.program_number = 4;
+    record.start_point[2] = 99;
+    tp_tool& tool = record.tool;
+    tool.tool_no = 12;
+    tool.type = 3;
+    tool.dia = 8;
+    tool.crad = 4;
+    tool.dia_off = 32;
+    tool.rpm = -6000;
+    tool.feed = 1200;
+    tool.coolant = 16;
+    const std::u16string name = u"Kugelfräser 8";
+    std::copy(name.begin(), name.end(), tool.name);
+    std::strcpy(tool.chuck_text, "HSK 63");
+    tool.layout = CLASSIC_LAYOUT_EXTENDED;
+    tool.flute_len = 20;
+    tool.holder_dia = 40;
+    tool.holder_len = 30;
+    const int32_t id = control::addOperation(record);
+
+    nci_bin start = makeRecord(id, NCI_CLEAR, 0);
+    start.clear.kind = OP_TYPE_CHOOK;
+    EXPECT_TRUE(call(id, NCI_START, start));
+    const std::vector<int16_t> block = {NCI_TOOL_COMMENT, NCI_TOOL_CHUCK, NCI_TOOL, NCI_TOOL_DIMENSIONS,
+                                        NCI_TOOL_CHANGE};
+    EXPECT_EQ(codes(id), block);
+    const std::vector<nci_bin> records = control::nciRecords(id);
+    EXPECT_STREQ(records[0].tool_text, "Kugelfr\xc3\xa4ser 8");
+    EXPECT_STREQ(records[1].tool_text, "HSK 63");
+    const nci_tool& written = records[2].tool;
+    EXPECT_EQ(written.number, 12);
+    EXPECT_EQ(written.host_type, 3);
+    EXPECT_EQ(written.diameter, 8.0);
+    EXPECT_EQ(written.corner_radius, 4.0);
+    EXPECT_EQ(written.diameter_offset, 32);
+    EXPECT_EQ(written.spindle_speed, -6000);
+    EXPECT_EQ(written.coolant, 16);
+    EXPECT_EQ(std::vector<double>(records[3].tool_dimensions.values, records[3].tool_dimensions.values + 6),
+              (std::vector<double>{20, 0, 0, 0, 40, 30}));
+    const nci_tool_change& change = records[4].tool_change;
+    EXPECT_EQ(change.program, 4);
+    EXPECT_EQ(change.tool_number, 12);
+    EXPECT_EQ(change.spindle_speed, -6000);
+    EXPECT_EQ(change.feed, 1200.0);
+    EXPECT_EQ(change.start_point[2], 99.0);
+
+    // Being written, the section stays as it is.
+    EXPECT_TRUE(writeMove(id, 1));
+    EXPECT_TRUE(call(id, NCI_START, start));
+    EXPECT_EQ(codes(id).size(), block.size() + 1);
+    EXPECT_TRUE(call(id, NCI_CLOSE_SECTION, makeRecord(id, NCI_CLOSE, 0)));
+
+    // The operation manager's clear empties the section and writes nothing.
+    EXPECT_TRUE(call(id, NCI_START, makeRecord(id, NCI_CLEAR, 0)));
+    EXPECT_TRUE(codes(id).empty());
 }
