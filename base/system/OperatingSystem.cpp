@@ -47,6 +47,7 @@ OperatingSystemRecord systemRecord() {
         text += (text.empty() ? "Linux " : ", Linux ") + kernel;
     }
     record.version.servicePackText = fromUTF8(text);
+    record.systemName = record.version.servicePackText;
     record.resourceLanguage = platform::languageIdentifierOfLocale(platform::getSystemLocaleName());
     if (record.resourceLanguage == 1033) {
         record.resourceLanguage = 0;
@@ -83,6 +84,9 @@ void setOperatingSystemRecord(const OperatingSystemRecord* record) {
 }
 
 std::u16string windowsNameOf(const OperatingSystemRecord& record) {
+    if (!record.systemName.empty()) {
+        return record.systemName;
+    }
     const WindowsVersionRecord& v = record.version;
     const WindowsFunctionLevels& levels = record.levels;
     if (v.platformId == 1) {

@@ -25,10 +25,13 @@ struct OperatingSystemRecord {
     bool terminalServer = false;
     uint32_t screenSaverTimeout = 0;  // seconds
     uint16_t resourceLanguage = 0;    // the language of the system's own resources; 0 none but English
+    // The name of a system that is not Windows, as it names itself (this one:
+    // its release and kernel); empty for a Windows record, named by its version.
+    std::u16string systemName;
 };
 
 // The record in use: this system's (NT 10.0, the release text of the OS as the
-// service-pack text), or the one a test set.
+// service-pack text and as the system's name), or the one a test set.
 OperatingSystemRecord getOperatingSystemRecord();
 // Replaces the record (null: this system's again) and forgets the cached system language.
 void setOperatingSystemRecord(const OperatingSystemRecord* record);
@@ -51,6 +54,8 @@ struct FileStamp {
     bool matches(const std::u16string& other) const;
 };
 
+// The name of the running Windows version and edition; a system that is not
+// Windows gives its own name ("Debian GNU/Linux 12 (bookworm), Linux 6.1.0-13-amd64").
 std::u16string getWindowsName();
 std::u16string getWindowsBuildText();
 // Major number in the upper 32 bits, minor in the lower.

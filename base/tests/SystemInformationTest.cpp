@@ -13,6 +13,7 @@
 #include "base/system/ProcessorInformation.h"
 #include "base/system/Registry.h"
 #include "platform/os/Firewall.h"
+#include "platform/os/SystemInformation.h"
 #include "testsupport/TestEnvironment.h"
 
 namespace {
@@ -64,6 +65,11 @@ TEST(OperatingSystemTest, WindowsNamesOverRecords) {
         record.levels.xp = c.xp;
         EXPECT_EQ(windowsNameOf(record), c.name) << c.major << "." << c.minor;
     }
+    // A system that names itself is not judged by its version.
+    OperatingSystemRecord other = ntRecord(10, 0);
+    other.version.platformId = 2;
+    other.systemName = u"Some Linux 1, Linux 6.1.0";
+    EXPECT_EQ(windowsNameOf(other), u"Some Linux 1, Linux 6.1.0");
 }
 
 TEST(OperatingSystemTest, ServicePackRules) {
@@ -114,6 +120,11 @@ TEST(OperatingSystemTest, LanguageRules) {
 
 TEST(OperatingSystemTest, ThisSystem) {
     EXPECT_FALSE(getWindowsBuildText().empty());
+    // Named by its release and its kernel, as the platform reads them.
+    const std::string release = platform::getOsReleaseName();
+    const std::string kernel = platform::getKernelRelease();
+    ASSERT_FALSE(kernel.empty());
+    EXPECT_EQ(toUTF8(getWindowsName()), release.empty() ? "Linux " + kernel : release + ", Linux " + kernel);
     EXPECT_FALSE(getHostName().empty());
     EXPECT_EQ(isAdministrator(), ::geteuid() == 0);
     EXPECT_FALSE(isTerminalServerInstalled());

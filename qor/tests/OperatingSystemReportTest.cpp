@@ -5,6 +5,7 @@
 #include "base/CodePage.h"
 #include "base/locale/LocaleTable.h"
 #include "base/system/OperatingSystem.h"
+#include "platform/os/SystemInformation.h"
 #include "qor/regeneration/Regenerate.h"
 #include "qor/tests/HostOperationFixture.h"
 #include "testsupport/TestEnvironment.h"
@@ -79,4 +80,26 @@ TEST_F(OperatingSystemReportTest, ServicePackAdviceByGeneration) {
             EXPECT_EQ(messages[1], (QueuedMessage{c.advice, 0, MESSAGE_WARNING}));
         }
     }
+}
+
+// Here the line names the running system by its release and kernel, and no
+// service-pack advice follows.
+TEST_F(OperatingSystemReportTest, ThisSystemByItsOwnName) {
+    setOperatingSystemRecord(nullptr);
+    const std::string kernel = platform::getKernelRelease();
+    ASSERT_FALSE(kernel.empty());
+    Regenerate regeneration{OperationSnapshot(operation())};
+    const auto path = home / "os.log";
+    ASSERT_TRUE(regeneration.log.open(toWide(path.string()), false));
+    regeneration.reportOperatingSystem();
+    regeneration.log.close();
+
+    const std::string log = qortest::readFile(path);
+    const std::string release = platform::getOsReleaseName();
+    EXPECT_NE(log.find("Operating system: " + (release.empty() ? "" : release + ", ") + "Linux " + kernel +
+                       " Service Pack 0.0"),
+              std::string::npos)
+        << log;
+    EXPECT_EQ(log.find("unknown"), std::string::npos) << log;
+    EXPECT_TRUE(regeneration.getMessageHistory().empty());
 }
