@@ -51,6 +51,7 @@ MultiThreadedToolpath::~MultiThreadedToolpath() { endSession(false); }
 
 bool MultiThreadedToolpath::process() {
     if (IsMultiThreaded()) {
+        prepareWorkerRun();
         run();
         return true;
     }

@@ -149,7 +149,7 @@ bool Regenerate::isAsynchronous(bool asynchronous) {
     const std::u16string id = toText(operationId);
     logPath = combinePath(intermediateFolder, u"qor" + id + u".log");
     jobPath = combinePath(intermediateFolder, u"qor" + id + u".job");
-    cachePath = combinePath(intermediateFolder, u"cache" + id + u".raw");
+    cachePath = toolpathCachePath();
     if (!log.open(logPath, false)) {
         logWarning(getMessageText(LOG_NOT_OPENED));
     }

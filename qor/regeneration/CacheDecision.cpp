@@ -8,10 +8,13 @@
 #include "base/DateTime.h"
 #include "base/Exception.h"
 #include "base/Format.h"
+#include "base/TextConversion.h"
 #include "base/locale/LocaleText.h"
 #include "base/locale/Message.h"
 #include "base/locale/MessageFormat.h"
+#include "base/system/Path.h"
 #include "base/system/Process.h"
+#include "qor/Options.h"
 #include "qor/parameters/ParameterComparison.h"
 #include "qor/regeneration/Regenerate.h"
 
@@ -40,6 +43,18 @@ std::u16string twoDigits(int64_t value) {
 }
 
 }  // namespace
+
+std::u16string Regenerate::toolpathCachePath() const {
+    return combinePath(intermediateFolder, u"cache" + toText(operationId) + u".raw");
+}
+
+void Regenerate::prepareWorkerRun() {
+    if (startTime.getValue() == 0) {
+        startTime = DateTime::now();
+    }
+    cacheData = Options::options().getCacheData();
+    cachePath = toolpathCachePath();
+}
 
 int32_t Regenerate::getRegenerationLevel() {
     if (!cacheData) {

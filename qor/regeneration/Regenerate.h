@@ -237,6 +237,12 @@ public:
     // held resets the operation's cache entry; a changed or missing cache file
     // empties its stamp. Throws std::out_of_range without a rest-material source.
     int32_t getRegenerationLevel();
+    // The toolpath cache of the operation: "cache<id>.raw" in the intermediate folder.
+    std::u16string toolpathCachePath() const;
+    // The host's worker road starts no session of the interface's road
+    // (isAsynchronous): before its run it takes the start time and, as that
+    // session does, the toolpath cache's switch and path.
+    void prepareWorkerRun();
     // Processor time of this regeneration (and of its further process),
     // microseconds.
     int64_t getProcessingTime() const;

@@ -13,8 +13,10 @@
 #include "base/FileOutputStream.h"
 #include "nc/RawToolpathWriter.h"
 #include "platform/os/Desktop.h"
+#include "qor/entry/RegenerationHandOver.h"
 #include "qor/kernel/KernelClass.h"
 #include "qor/kernel/KernelUtility.h"
+#include "qor/mastercam/MultiThreadedToolpath.h"
 #include "qor/mastercam/PartFileCache.h"
 #include "qor/regeneration/RecordedToolpath.h"
 #include "qor/regeneration/Regenerate.h"
@@ -24,6 +26,7 @@
 #include "qor/tests/HostOperationFixture.h"
 #include "standins/mastercam/NciControl.h"
 #include "standins/mastercam/Records.h"
+#include "standins/mastercam/ToolpathObjectControl.h"
 #include "testsupport/TestEnvironment.h"
 
 namespace fs = std::filesystem;
@@ -260,6 +263,51 @@ TEST_F(ToolpathCacheRoadTest, AnUnchangedOperationComesFromTheCache) {
         said(deleted,
              u"Hold down SHIFT while initiating the regeneration to override use of the toolpath cache."));
     EXPECT_FALSE(said(deleted, u"Generating macro..."));
+}
+
+namespace {
+
+// The operation's object on the host's worker, counting its kernel computations.
+class CountingWorkerRun final : public MultiThreadedToolpath {
+public:
+    using MultiThreadedToolpath::MultiThreadedToolpath;
+    std::unique_ptr<KernelClass> createKernel() override {
+        ++kernels;
+        return MultiThreadedToolpath::createKernel();
+    }
+    int kernels = 0;
+};
+
+}  // namespace
+
+// The host runs the operation on its own worker and completes it there: the
+// unchanged second run comes from the cache all the same.
+TEST_F(ToolpathCacheRoadTest, OnTheHostsWorkerAnUnchangedOperationComesFromTheCache) {
+    mastercam::control::setMultiThreadedToolpaths(true);
+    auto regenerateOnWorker = [this] {
+        MasterCam::beginSession();
+        auto context = std::make_shared<mastercam::SystemContext>();
+        auto object = std::make_shared<CountingWorkerRun>(context, OperationSnapshot(operation()));
+        object->kernelPollInterval = 10;
+        EXPECT_TRUE(submitRegeneration(object, context, true));
+        mastercam::control::waitToolpathObjects();
+        return object;
+    };
+    const auto first = regenerateOnWorker();
+    ASSERT_TRUE(first->getErrorMessages().empty()) << toUTF8(first->getErrorMessages().at(0));
+    EXPECT_EQ(first->kernels, 1);
+    EXPECT_FALSE(said(*first, u"Generating toolpath from cache."));
+    ASSERT_TRUE(fs::exists(fs::path(toUTF8(first->cachePath))));
+    const auto computed = nci();
+    ASSERT_GT(computed.size(), 100u);
+
+    const auto second = regenerateOnWorker();
+    ASSERT_TRUE(second->getErrorMessages().empty()) << toUTF8(second->getErrorMessages().at(0));
+    EXPECT_TRUE(said(*second, u"Generating toolpath from cache."));
+    EXPECT_EQ(second->kernels, 0);
+    EXPECT_TRUE(nci() == computed);
+    // The run's elapsed time counts from its own start.
+    EXPECT_LT(DateTime::now().getValue() - second->startTime.getValue(), int64_t{600} * 1000000);
 }
 
 // The copy replaces the cache file only whole: after the run's end and when
