@@ -25,7 +25,9 @@ public:
     MultiThreadedToolpath(std::shared_ptr<mastercam::SystemContext> context, OperationSnapshot snapshot);
     ~MultiThreadedToolpath() override;
 
-    // Multi-threaded: the run on this thread, true whatever its outcome.
+    // Multi-threaded: the run on this thread (with the start time and the
+    // toolpath cache a session on the interface's road would give it), true
+    // whatever its outcome.
     // Otherwise generate's answer, the main window disabled exactly while it
     // runs (enabled again when it throws). Throws NullPointerException, on
     // the single-threaded road, without the add-in's context.
