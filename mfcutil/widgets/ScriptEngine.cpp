@@ -175,31 +175,20 @@ struct CompiledScriptContext::Root {
 
 namespace {
 
-// Evaluation bookkeeping: the running context for the engine's callbacks, and a
-// ticker that asks the engine to call back while a listener wants to be asked.
+// Evaluation bookkeeping: the running context for the engine's callbacks, and
+// the runtime's ticker asking the engine to call back while a listener wants
+// to be asked.
 class Running {
 public:
     explicit Running(ExecutionContext& context, RuntimeContext& runtime)
-        : runtime(runtime), previous(runtime.runningContext()) {
+        : runtime(runtime), previous(runtime.runningContext()), ticking(context.getListener() != nullptr) {
         runtime.enter(&context);
-        if (context.getListener()) {
-            JSContext* cx = runtime.native();
-            ticker = std::thread([this, cx] {
-                std::unique_lock lock(mutex);
-                while (!done.wait_for(lock, kInterruptPeriod, [this] { return finished; }))
-                    JS_RequestInterruptCallback(cx);
-            });
-        }
+        if (ticking)
+            runtime.startTicking();
     }
     ~Running() {
-        if (ticker.joinable()) {
-            {
-                std::lock_guard lock(mutex);
-                finished = true;
-            }
-            done.notify_one();
-            ticker.join();
-        }
+        if (ticking)
+            runtime.stopTicking();
         runtime.leave(previous);
     }
     Running(const Running&) = delete;
@@ -208,13 +197,63 @@ public:
 private:
     RuntimeContext& runtime;
     ExecutionContext* previous;
-    std::thread ticker;
-    std::mutex mutex;
-    std::condition_variable done;
-    bool finished = false;
+    bool ticking;
 };
 
 }  // namespace
+
+// One thread for the life of the engine context, not one per evaluation:
+// starting and joining a thread costs more than a short evaluation.
+struct RuntimeContext::Ticker {
+    explicit Ticker(JSContext* cx) : thread([this, cx] { run(cx); }) {}
+    ~Ticker() {
+        {
+            std::lock_guard lock(mutex);
+            quit = true;
+        }
+        wake.notify_one();
+        thread.join();
+    }
+    void start() {
+        {
+            std::lock_guard lock(mutex);
+            ++active;
+        }
+        wake.notify_one();
+    }
+    void stop() {
+        std::lock_guard lock(mutex);
+        --active;
+    }
+    void run(JSContext* cx) {
+        std::unique_lock lock(mutex);
+        while (!quit) {
+            if (active == 0) {
+                wake.wait(lock, [this] { return quit || active > 0; });
+                continue;
+            }
+            if (!wake.wait_for(lock, kInterruptPeriod, [this] { return quit || active == 0; }))
+                JS_RequestInterruptCallback(cx);
+        }
+    }
+
+    std::mutex mutex;
+    std::condition_variable wake;
+    uint32_t active = 0;
+    bool quit = false;
+    std::thread thread;  // last: it starts at once
+};
+
+void RuntimeContext::startTicking() {
+    if (!ticker)
+        ticker = std::make_unique<Ticker>(context);
+    ticker->start();
+}
+
+void RuntimeContext::stopTicking() {
+    if (ticker)
+        ticker->stop();
+}
 
 Reference<RuntimeContext> RuntimeContext::create(uint32_t maxBytes) {
     if (threadRuntime)
@@ -236,7 +275,12 @@ Reference<RuntimeContext> RuntimeContext::create(uint32_t maxBytes) {
     return runtime;
 }
 
-RuntimeContext::~RuntimeContext() { JS_DestroyContext(context); }
+RuntimeContext::RuntimeContext(JSContext* context) : context(context) {}
+
+RuntimeContext::~RuntimeContext() {
+    ticker.reset();
+    JS_DestroyContext(context);
+}
 
 std::vector<Reference<ExecutionContext>> RuntimeContext::contexts() const {
     return std::vector<Reference<ExecutionContext>>(live.begin(), live.end());

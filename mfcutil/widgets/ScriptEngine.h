@@ -85,13 +85,19 @@ public:
     ExecutionContext* runningContext() const { return running; }
     void enter(ExecutionContext* context);
     void leave(ExecutionContext* previous);
+    // While a listener's script runs: the engine is asked to call back every
+    // few milliseconds (counted, so runs may nest).
+    void startTicking();
+    void stopTicking();
 
 private:
     friend class ExecutionContext;
     friend class ScriptScope;
-    explicit RuntimeContext(JSContext* context) : context(context) {}
+    explicit RuntimeContext(JSContext* context);
 
+    struct Ticker;
     JSContext* context;
+    std::unique_ptr<Ticker> ticker;
     std::vector<ExecutionContext*> live;
     // The execution context whose script runs now, for the engine's callbacks.
     ExecutionContext* running = nullptr;
