@@ -341,11 +341,14 @@ ExecutionContext::~ExecutionContext() {
     roots.reset();
     // Its global is garbage now. The engine does not collect dropped globals by
     // itself before its heap limit refuses the next allocation, so every few
-    // evaluations a collection frees them.
-    if (++runtimeContext->released % kCollectEvery == 0)
-        JS_GC(runtimeContext->native(), JS::GCReason::API);
+    // evaluations a collection frees them, and at once when they fill half the
+    // heap: a script of a context that lives on must still find room.
+    JSContext* cx = runtimeContext->native();
+    if (++runtimeContext->released % kCollectEvery == 0 ||
+        JS_GetGCParameter(cx, JSGC_BYTES) > JS_GetGCParameter(cx, JSGC_MAX_BYTES) / 2)
+        JS_GC(cx, JS::GCReason::API);
     else
-        JS_MaybeGC(runtimeContext->native());
+        JS_MaybeGC(cx);
 }
 
 ScriptScope ExecutionContext::globalScope() {
