@@ -15,6 +15,7 @@
 #include "qor/mastercam/MasterCam.h"
 #include "qor/mastercam/OperationCache.h"
 #include "qor/mastercam/PartFileCache.h"
+#include "qor/ui/Panels.h"
 #include "standins/mastercam/MachineGroups.h"
 
 #define QOR_HOOK_EXPORT extern "C" __attribute__((visibility("default")))
@@ -109,7 +110,7 @@ QOR_HOOK_EXPORT int m_main() {
 }
 
 QOR_HOOK_EXPORT int m_about() {
-    return runCommand([] {}, __LINE__);
+    return runCommand([] { panels::AboutDialog().DoModal(); }, __LINE__);
 }
 
 QOR_HOOK_EXPORT int m_backplot() {

@@ -20,6 +20,7 @@
 #include "qor/regeneration/OperationCacheEntry.h"
 #include "qor/tests/HostOperationFixture.h"
 #include "qor/tests/QuietStart.h"
+#include "qor/ui/Panels.h"
 #include "qor/ui/ParametersPropertySheet.h"
 #include "standins/mastercam/Dialogs.h"
 #include "standins/mastercam/HostControl.h"
@@ -166,6 +167,32 @@ TEST_F(HookEntryTest, AThrowingParametersEntryIsReportedAndEverythingIsSetBack) 
         EXPECT_EQ(lockHolder(), "0");
         EXPECT_TRUE(MasterCam::getMainWindow()->IsWindowEnabled());
     }
+}
+
+TEST_F(HookEntryTest, AboutCommandRunsTheAboutDialogAndReportsItsFailures) {
+    panels::clearPanelLog();
+    {
+        platform::ui::InteractionScript script;
+        script.answer(1, u"qor.dialog.about");
+        EXPECT_EQ(m_about(), 0);
+    }
+    std::vector<panels::PanelRecord> log = panels::panelLog();
+    ASSERT_EQ(log.size(), 1u);
+    EXPECT_EQ(log[0].kind, "about");
+    EXPECT_EQ(log[0].answer, 1);
+    EXPECT_TRUE(control::shownMessages().empty());
+
+    // A failure inside the dialog reaches the error reporter, not the host.
+    {
+        platform::ui::InteractionScript script;
+        script.act([](const platform::ui::Interaction&) { throw RuntimeException(u"about failed"); },
+                   u"qor.dialog.about");
+        EXPECT_EQ(m_about(), 0);
+    }
+    ASSERT_EQ(control::shownMessages().size(), 1u);
+    EXPECT_NE(control::shownMessages()[0].find("about failed"), std::string::npos);
+    EXPECT_NE(control::shownMessages()[0].find("Caught at: qor/entry/HookExports"), std::string::npos);
+    EXPECT_EQ(Global::hookDepth, 0);
 }
 
 TEST_F(HookEntryTest, AnotherCopyHoldingTheLockIsNamed) {
