@@ -366,6 +366,22 @@ void Tool::setToolX8(uint32_t slot, const ToolSpecification& tool) {
     if (!target) {
         return;
     }
+    // The kind and cutting size, in the host tool's unit; values that read back
+    // unchanged are left as the host keeps them.
+    const ToolSpecification current = getTool(slot);
+    ToolSpecification sized = tool;
+    sized.setUnit(current.unit);
+    const int32_t hostType = MasterCam::toHostToolType(tool.type);
+    if (tool.type != current.type && hostType != 0) {
+        target->SetMCToolType(static_cast<int16_t>(hostType));
+    }
+    if (sized.diameter != current.diameter) {
+        target->SetOverallDiameter(sized.diameter);
+    }
+    if (sized.cornerRadius != current.cornerRadius) {
+        target->SetCornerRadius(sized.cornerRadius);
+    }
+
     const double physicalLength = target->GetTruePhysicalLength();
     const double stickout = tool.getStickout();
     copy->SetStickout(stickout);

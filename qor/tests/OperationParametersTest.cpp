@@ -300,8 +300,8 @@ TEST_F(OperationParametersTest, ImportedToolFindsOrOverwritesASlotOfThePart) {
         EXPECT_EQ(mastercam::control::shownMessages().size(), shownBefore + (c.answer != 0 ? 1 : 0));
         const ToolSpecification attached = Tool::getToolFromSlot(set.toolSlot);
         if (c.answer == 6) {
-            // The slot keeps its own shape; its values are the set's only when operations use it.
-            EXPECT_DOUBLE_EQ(attached.diameter, 12);
+            // The slot takes the set's values, shape included, only when operations use it.
+            EXPECT_DOUBLE_EQ(attached.diameter, c.usedByOperation ? 10 : 12);
             EXPECT_EQ(attached.cuttingFeedrate == 777, c.usedByOperation);
         } else {
             EXPECT_DOUBLE_EQ(attached.diameter, c.setDiameter);

@@ -99,16 +99,17 @@ TEST_F(ParametersDialogTest, TheEditedToolIsSettledWithTheHostsToolTable) {
         uint32_t number;
         std::string hostName;
         double spindleSpeed;
+        double diameter;
         bool newSlot;
     };
     // The edit: number 5, name "renamed", 5000 rpm and 12 mm.
     const Case cases[] = {
-        {"unchanged", false, std::nullopt, 1, 1, "", 0, false},
-        {"changed, used by no other", false, std::nullopt, 1, 5, "renamed", 5000, false},
-        // The operation's previous tool with the edited number and name: not its speed.
-        {"shared, update", true, UpdateToolDialog::UPDATE, 1, 5, "renamed", 0, false},
-        {"shared, create", true, UpdateToolDialog::CREATE, 1, 1, "", 0, true},
-        {"shared, cancel", true, UpdateToolDialog::CANCEL, 0, 1, "", 0, false},
+        {"unchanged", false, std::nullopt, 1, 1, "", 0, 10, false},
+        {"changed, used by no other", false, std::nullopt, 1, 5, "renamed", 5000, 12, false},
+        // The operation's previous tool with the edited number and name: not its speed or size.
+        {"shared, update", true, UpdateToolDialog::UPDATE, 1, 5, "renamed", 0, 10, false},
+        {"shared, create", true, UpdateToolDialog::CREATE, 1, 1, "", 0, 10, true},
+        {"shared, cancel", true, UpdateToolDialog::CANCEL, 0, 1, "", 0, 10, false},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
@@ -149,7 +150,7 @@ TEST_F(ParametersDialogTest, TheEditedToolIsSettledWithTheHostsToolTable) {
         EXPECT_EQ(slotTool.number, c.number);
         EXPECT_EQ(slotTool.hostName, c.hostName.empty() ? hostNameBefore : c.hostName);
         EXPECT_DOUBLE_EQ(slotTool.spindleSpeed, c.spindleSpeed);
-        EXPECT_DOUBLE_EQ(slotTool.diameter, 10);
+        EXPECT_DOUBLE_EQ(slotTool.diameter, c.diameter);
         if (c.newSlot) {
             EXPECT_NE(set.toolSlot, 1u);
             EXPECT_DOUBLE_EQ(Tool::getToolFromSlot(set.toolSlot).diameter, 12);

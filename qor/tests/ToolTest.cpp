@@ -217,6 +217,38 @@ TEST_F(ToolTest, SetToolWritesOperationValuesAndTheStickoutFlag) {
     EXPECT_DOUBLE_EQ(40, hostTool(slot)->GetOverallLength());
 }
 
+TEST_F(ToolTest, SetToolWritesKindAndCuttingSizeInTheHostsUnit) {
+    auto tool = mill(19, 12);  // a metric bull nose end mill
+    tool->SetCornerRadius(1);
+    tool->SetIsMetric(true);
+    const uint32_t slot = store(tool);
+
+    // Read back and written unchanged: the host keeps its own values.
+    Tool::setTool(slot, Tool::getTool(slot));
+    EXPECT_EQ(19, hostTool(slot)->GetMCToolType());
+    EXPECT_DOUBLE_EQ(12, hostTool(slot)->GetOverallDiameter());
+    EXPECT_DOUBLE_EQ(1, hostTool(slot)->GetCornerRadius());
+
+    ToolSpecification spec = Tool::getTool(slot);
+    spec.diameter = 16;
+    spec.cornerRadius = 2;
+    Tool::setTool(slot, spec);
+    EXPECT_DOUBLE_EQ(16, hostTool(slot)->GetOverallDiameter());
+    EXPECT_DOUBLE_EQ(2, hostTool(slot)->GetCornerRadius());
+    EXPECT_DOUBLE_EQ(16, Tool::getTool(slot).diameter);
+
+    // An inch record is converted; the host tool stays metric.
+    spec.unit = UNIT_INCHES;
+    spec.diameter = 0.5;
+    spec.cornerRadius = 0.25;
+    spec.type = TOOL_BALL_END_MILL;
+    Tool::setTool(slot, spec);
+    EXPECT_DOUBLE_EQ(12.7, hostTool(slot)->GetOverallDiameter());
+    EXPECT_TRUE(hostTool(slot)->GetIsMetric());
+    EXPECT_EQ(TOOL_BALL_END_MILL, Tool::getTool(slot).type);
+    EXPECT_DOUBLE_EQ(6.35, Tool::getTool(slot).cornerRadius);
+}
+
 TEST_F(ToolTest, CreatedToolsCarryTheSpecificationInFreeAndTakenSlots) {
     ToolSpecification spec;
     spec.type = TOOL_BULL_NOSE_END_MILL;
