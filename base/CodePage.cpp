@@ -480,13 +480,34 @@ bool isKnownCodePage(uint32_t codePage) {
     return converter(page, true) != IconvCache::invalid() && converter(page, false) != IconvCache::invalid();
 }
 
+namespace {
+
+// UTF-8 holds every character but a lone surrogate, which becomes the
+// default character like any other character a code page lacks.
+std::string narrowToUTF8(std::u16string_view text) {
+    std::u16string mended;  // a copy only when something is replaced
+    for (size_t i = 0; i < text.size(); ++i) {
+        if (isHighSurrogate(text[i]) && i + 1 < text.size() && isLowSurrogate(text[i + 1])) {
+            ++i;
+        } else if (isHighSurrogate(text[i]) || isLowSurrogate(text[i])) {
+            if (mended.empty()) {
+                mended = text;
+            }
+            mended[i] = static_cast<char16_t>(kDefaultChar);
+        }
+    }
+    return toUTF8(mended.empty() ? text : std::u16string_view(mended));
+}
+
+}  // namespace
+
 std::string toNarrow(std::u16string_view text, uint32_t codePage) {
     if (text.empty()) {
         return {};
     }
     switch (resolve(codePage)) {
         case CP_UTF8:
-            return toUTF8(text);
+            return narrowToUTF8(text);
         case CP_WINDOWS_1252:
             return narrowTo1252(text);
         default:

@@ -13,6 +13,12 @@ TEST(CodePage, AnsiCodePageIsUTF8) {
     EXPECT_EQ(toWide("a\xc3\xa9\xe2\x82\xac"), u"a\u00e9\u20ac");
     EXPECT_EQ(toNarrow(u""), "");
     EXPECT_EQ(toWide(""), u"");
+    // A lone surrogate has no place in UTF-8 and takes the default character;
+    // a pair is one character (the UTF-8 conversion itself gives U+FFFD).
+    const std::u16string lone{
+        u'a', char16_t(0xD800), u'b', char16_t(0xD83D), char16_t(0xDE00), char16_t(0xDC00)};
+    EXPECT_EQ(toNarrow(lone), "a_b\xF0\x9F\x98\x80_");
+    EXPECT_EQ(toNarrow(std::u16string(1, u'\xDBFF'), CP_UTF8), "_");
 }
 
 struct Utf8Case {

@@ -59,12 +59,11 @@ TEST_F(LogFileTest, LinesHaveTheStampTheLevelWordAndCrLf) {
 TEST_F(LogFileTest, WideTextGoesThroughTheNarrowCodePage) {
     LogFile log;
     ASSERT_TRUE(log.open(path("text.log"), false));
-    // Everything has a place in UTF-8 except a lone surrogate, which takes the
-    // replacement character as the conversion gives it.
+    // Everything has a place in UTF-8 except a lone surrogate, which is
+    // written as '_'.
     log.write(u"\u00e9\u20ac\U0001F600 \xD800!");
     log.close();
-    EXPECT_EQ(contents("text.log"),
-              "5-3-2024 7:04:09 \xC3\xA9\xE2\x82\xAC\xF0\x9F\x98\x80 \xEF\xBF\xBD!\r\n");
+    EXPECT_EQ(contents("text.log"), "5-3-2024 7:04:09 \xC3\xA9\xE2\x82\xAC\xF0\x9F\x98\x80 _!\r\n");
 }
 
 TEST_F(LogFileTest, AppendKeepsTheOldContentAndANewLogEmptiesTheFile) {

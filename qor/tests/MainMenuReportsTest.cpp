@@ -166,9 +166,8 @@ public:
 }  // namespace
 
 // The report replaces the file of an earlier one and is handed to the desktop;
-// its text is in the process's code page (UTF-8: every character has its form,
-// a lone surrogate becomes the replacement character as the conversion gives
-// it). A folder that cannot be made is told and nothing is opened.
+// its text is in the process's code page (UTF-8: every character has its form
+// but a lone surrogate, which becomes '_'). A folder that cannot be made is told and nothing is opened.
 TEST_F(MainMenuReportsTest, SystemReportIsWrittenWholeAndOpened) {
     qortest::TempFolder temp;
     UnmappableMachine machine;
@@ -185,7 +184,7 @@ TEST_F(MainMenuReportsTest, SystemReportIsWrittenWholeAndOpened) {
     const std::string text = qortest::readFile(report);
     EXPECT_EQ(text.rfind("Lumaro for Mastercam System Report\r\n", 0), 0u);
     EXPECT_NE(text.find("Mastercam version: "), std::string::npos);
-    EXPECT_NE(text.find("Operating system: L\xF0\x9F\x98\x80 \xEF\xBF\xBD!\r\n"), std::string::npos)
+    EXPECT_NE(text.find("Operating system: L\xF0\x9F\x98\x80 _!\r\n"), std::string::npos)
         << text.substr(0, 800);
     EXPECT_EQ(text.find('x' + std::string(100, 'x')), std::string::npos);
 
