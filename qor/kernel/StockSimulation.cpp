@@ -14,9 +14,9 @@
 #include "geometry/Math.h"
 #include "nc/NCMoveFlags.h"
 #include "nc/NCToolpath.h"
-#include "standins/xqsimulation/XQSimulation.h"
 #include "qor/ApplicationContext.h"
 #include "qor/kernel/XQKernelInterface.h"
+#include "standins/xqsimulation/XQSimulation.h"
 
 // The library's functions, bound by name once it is loaded; a name it lacks
 // stays null and its calls fail like those of a missing library.
@@ -181,7 +181,10 @@ bool StockSimulation::setStockCylinder(double x, double y, double z, double leng
     cylinder.axis = axis;
     cylinder.x = x;
     cylinder.y = y;
-    cylinder.z = z + diameter / 2;
+    // The host places a cylinder lying along X or Y on its base point, the
+    // library wants its axis: half the diameter higher. A standing one starts
+    // at its base point; its diameter says nothing about its height.
+    cylinder.z = axis == 2 ? z : z + diameter / 2;
     cylinder.length = length;
     cylinder.radius = diameter / 2;
     return functions_->setStockCylinder(simulation_, &cylinder) == XQ_KERNEL_STATUS_OK;

@@ -21,11 +21,11 @@
 #include "geometry/STLFile.h"
 #include "nc/NCMoveFlags.h"
 #include "nc/NCToolpath.h"
-#include "standins/xqsimulation/XQSimulation.h"
 #include "qor/ApplicationContext.h"
 #include "qor/kernel/KernelUtility.h"
 #include "qor/parameters/Parameters.h"
 #include "qor/tests/KernelTestSupport.h"
+#include "standins/xqsimulation/XQSimulation.h"
 #include "testsupport/TestEnvironment.h"
 
 namespace {
@@ -282,8 +282,14 @@ TEST_F(StockSimulationTest, StockIsRefusedWithoutACallWhenItHasNoSize) {
              return s.setStockBox({Vector3D(0, 0, 0), Vector3D(1e-9, 20, 5)});
          },
          false, ""},
-        {"cylinder", [](StockSimulation& s) { return s.setStockCylinder(1, 2, 3, 50, 20, 2); }, true,
-         "cylinder 2 1 2 13 50 10\n"},
+        // Lying along X or Y the axis is half the diameter above the base
+        // point; standing along Z the cylinder starts at it.
+        {"cylinder along x", [](StockSimulation& s) { return s.setStockCylinder(1, 2, 3, 50, 20, 0); }, true,
+         "cylinder 0 1 2 13 50 10\n"},
+        {"cylinder along y", [](StockSimulation& s) { return s.setStockCylinder(1, 2, 3, 50, 20, 1); }, true,
+         "cylinder 1 1 2 13 50 10\n"},
+        {"cylinder along z", [](StockSimulation& s) { return s.setStockCylinder(1, 2, 3, 50, 20, 2); }, true,
+         "cylinder 2 1 2 3 50 10\n"},
         {"cylinder of no length", [](StockSimulation& s) { return s.setStockCylinder(1, 2, 3, 0, 20, 2); },
          false, ""},
         {"cylinder of no diameter",
