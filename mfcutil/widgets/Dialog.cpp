@@ -6,11 +6,13 @@
 #include "base/Variant.h"
 #include "base/system/Registry.h"
 #include "mfcutil/widgets/ChildWindows.h"
+#include "mfcutil/widgets/ImageList.h"
 #include "mfcutil/widgets/UIThreadCall.h"
 #include "mfcutil/widgets/WindowPlacementStore.h"
 #include "mfcutil/widgets/WindowUtilities.h"
 #include "platform/ui/Constants.h"
 #include "platform/ui/Focus.h"
+#include "platform/ui/Icon.h"
 #include "platform/ui/Input.h"
 #include "platform/ui/Menu.h"
 #include "platform/ui/Messages.h"
@@ -58,6 +60,8 @@ Dialog::~Dialog() {
         DestroyWindow();
     }
     removeLocaleListener(this);
+    ui::destroyIcon(bigIcon_);
+    ui::destroyIcon(smallIcon_);
 }
 
 Variant Dialog::invoke(int32_t, const std::vector<Variant>&) { return Variant(); }
@@ -76,8 +80,10 @@ bool Dialog::OnInitDialog() {
     MapDialogRect(units);
     scaleX = (units.right - units.left) / 150.0;
     scaleY = (units.bottom - units.top) / 163.0;
-    bigIcon_.reset();
-    smallIcon_.reset();
+    ui::destroyIcon(bigIcon_);
+    ui::destroyIcon(smallIcon_);
+    bigIcon_ = nullptr;
+    smallIcon_ = nullptr;
     // Holding Shift while the dialog opens shows it at its template position.
     if (savePlacementOnDestroy && !shiftHeld()) {
         restorePlacement();
@@ -193,17 +199,25 @@ bool Dialog::setIcon(std::u16string_view resourceName) {
 
 bool Dialog::setIcon(uint32_t resourceId) { return setIconResource({}, resourceId); }
 
-// An icon's handle is the address of its bytes, held by the dialog until it goes.
 bool Dialog::setIconResource(const std::u16string& name, uint32_t id) {
-    const ui::ResourceName resource = name.empty() ? ui::ResourceName(id) : ui::ResourceName(name);
-    std::string bytes;
-    if (m_hWnd == nullptr || !ui::findResource(u"ICON", resource, bytes)) {
+    if (m_hWnd == nullptr) {
         return false;
     }
-    bigIcon_ = std::make_unique<std::string>(bytes);
-    smallIcon_ = std::make_unique<std::string>(std::move(bytes));
-    ui::sendMessage(m_hWnd, ui::WM_SETICON, ui::ICON_BIG, reinterpret_cast<ui::LParam>(bigIcon_->data()));
-    ui::sendMessage(m_hWnd, ui::WM_SETICON, ui::ICON_SMALL, reinterpret_cast<ui::LParam>(smallIcon_->data()));
+    const ui::ResourceName resource = name.empty() ? ui::ResourceName(id) : ui::ResourceName(name);
+    const ui::IconHandle big = loadIcon(resource, true);
+    const ui::IconHandle small = loadIcon(resource, false);
+    if (big == nullptr || small == nullptr) {
+        ui::destroyIcon(big);
+        ui::destroyIcon(small);
+        return false;
+    }
+    ui::sendMessage(m_hWnd, ui::WM_SETICON, ui::ICON_BIG, reinterpret_cast<ui::LParam>(big));
+    ui::sendMessage(m_hWnd, ui::WM_SETICON, ui::ICON_SMALL, reinterpret_cast<ui::LParam>(small));
+    // The window no longer shows the old ones.
+    ui::destroyIcon(bigIcon_);
+    ui::destroyIcon(smallIcon_);
+    bigIcon_ = big;
+    smallIcon_ = small;
     return true;
 }
 

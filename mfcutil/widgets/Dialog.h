@@ -19,6 +19,7 @@ class Variant;
 namespace platform::ui {
 using MenuHandle = struct MenuTag*;
 using DeviceContextHandle = struct DeviceContextTag*;
+using IconHandle = struct IconTag*;
 }  // namespace platform::ui
 
 namespace mfcutil::widgets {
@@ -46,7 +47,9 @@ public:
 
     void setTitle(std::u16string_view text);
     void setItemText(int32_t id, std::u16string_view text);
-    // The "ICON" resource of the name (or number) as the big and small icon.
+    // The "ICON" resource of the name (or number), at the system's large and
+    // small icon sizes, as the big and small icon; the dialog keeps both until
+    // it goes. False, and the icons as they were, when either does not load.
     bool setIcon(std::u16string_view resourceName);
     bool setIcon(uint32_t resourceId);
     void enableItem(int32_t id, bool enable = true);
@@ -116,8 +119,8 @@ private:
     bool setIconResource(const std::u16string& name, uint32_t id);
     void freePostedCalls();
 
-    std::unique_ptr<std::string> bigIcon_;
-    std::unique_ptr<std::string> smallIcon_;
+    platform::ui::IconHandle bigIcon_ = nullptr;
+    platform::ui::IconHandle smallIcon_ = nullptr;
 };
 
 }  // namespace mfcutil::widgets

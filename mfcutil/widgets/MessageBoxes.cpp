@@ -7,6 +7,7 @@
 #include "base/locale/LocaleText.h"
 #include "base/locale/Message.h"
 #include "base/system/WindowsVersion.h"
+#include "mfcutil/widgets/ImageList.h"
 #include "platform/ui/Constants.h"
 #include "platform/ui/DeviceContext.h"
 #include "platform/ui/Gdi.h"
@@ -205,24 +206,20 @@ namespace {
 
 std::mutex iconMutex;
 ui::HookHandle hookHandle = nullptr;
-void* fallbackIcon = nullptr;
+ui::IconHandle fallbackIcon = nullptr;
 
-// Loaded icons stay for the life of the process; the handle is the address of
-// the icon's bytes, so a second load of the same icon gives the same handle.
-void* loadIconResource(const ui::ResourceName& name) {
-    static std::map<std::pair<uint32_t, std::u16string>, std::string> loaded;
-    std::string bytes;
-    if (!ui::findResource(u"ICON", name, bytes)) {
-        return nullptr;
+// Loaded icons stay for the life of the process (a box does not own the icon
+// it shows), one for each resource name.
+ui::IconHandle loadApplicationIcon(const ui::ResourceName& name) {
+    static std::map<std::pair<uint32_t, std::u16string>, ui::IconHandle> loaded;
+    ui::IconHandle& slot = loaded[{name.id, name.text}];
+    if (slot == nullptr) {
+        slot = loadIcon(name, true);
     }
-    auto& slot = loaded[{name.id, name.text}];
-    if (slot.empty()) {
-        slot = std::move(bytes);
-    }
-    return slot.data();
+    return slot;
 }
 
-void* applicationIcon() {
+ui::IconHandle applicationIcon() {
     const Variant property = getProperty(kApplicationIconProperty);
     switch (property.getType()) {
         case Variant::EMPTY:
@@ -232,10 +229,10 @@ void* applicationIcon() {
         case Variant::NARROW_CHARS:
         case Variant::NARROW_TEXT: {
             const std::u16string name = property.toWideText();
-            return name.empty() ? nullptr : loadIconResource(ui::ResourceName(name));
+            return name.empty() ? nullptr : loadApplicationIcon(ui::ResourceName(name));
         }
         default:
-            return loadIconResource(ui::ResourceName(property.toUInt32()));
+            return loadApplicationIcon(ui::ResourceName(property.toUInt32()));
     }
 }
 
@@ -252,7 +249,7 @@ ui::LResult localizeMessageBoxHook(int code, ui::WParam wParam, ui::LParam lPara
     if (code == ui::HCBT_ACTIVATE) {
         const auto box = reinterpret_cast<WindowHandle>(wParam);
         const bool named = getProperty(kApplicationIconProperty).getType() != Variant::EMPTY;
-        void* icon = named ? applicationIcon() : fallbackIcon;
+        const ui::IconHandle icon = named ? applicationIcon() : fallbackIcon;
         fallbackIcon = nullptr;
         hookHandle = nullptr;
         lock.unlock();
@@ -284,7 +281,7 @@ bool installLocalizeMessageBoxHook() {
     return hookHandle != nullptr;
 }
 
-void setMessageBoxFallbackIcon(void* icon) {
+void setMessageBoxFallbackIcon(ui::IconHandle icon) {
     std::lock_guard lock(iconMutex);
     fallbackIcon = icon;
 }

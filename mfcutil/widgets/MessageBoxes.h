@@ -10,6 +10,10 @@
 
 #include "platform/ui/Types.h"
 
+namespace platform::ui {
+using IconHandle = struct IconTag*;
+}  // namespace platform::ui
+
 namespace mfcutil::widgets {
 
 using platform::ui::WindowHandle;
@@ -81,6 +85,6 @@ platform::ui::LResult localizeMessageBoxHook(int code, platform::ui::WParam wPar
 // Installs the hook for the calling thread's next box; false when it cannot.
 bool installLocalizeMessageBoxHook();
 // The icon set when the property names none; cleared by the hook either way.
-void setMessageBoxFallbackIcon(void* icon);
+void setMessageBoxFallbackIcon(platform::ui::IconHandle icon);
 
 }  // namespace mfcutil::widgets

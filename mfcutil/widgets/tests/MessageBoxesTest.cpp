@@ -5,11 +5,14 @@
 #include "base/NamedProperties.h"
 #include "base/locale/LocaleTable.h"
 #include "platform/ui/Constants.h"
+#include "platform/ui/Icon.h"
 #include "platform/ui/InteractionScript.h"
 #include "platform/ui/MessageBox.h"
 #include "platform/ui/Messages.h"
 #include "platform/ui/Resources.h"
+#include "platform/ui/SystemMetrics.h"
 #include "platform/ui/Windows.h"
+#include "testsupport/PngBytes.h"
 
 using namespace mfcutil::widgets;
 namespace ui = platform::ui;
@@ -106,17 +109,28 @@ TEST(WrapMessageText, BreaksAtSpacesKeepsLinesAndLongWords) {
 }
 
 TEST_F(MessageBoxesTest, TheHookLabelsTheButtonsSetsTheIconAndGoes) {
-    ui::addResource(ui::resourceModule(u"qorhook"), u"ICON", ui::ResourceName(u"APPLICATION"), "icon bytes");
+    ui::addResource(ui::resourceModule(u"qorhook"), u"ICON", ui::ResourceName(u"APPLICATION"),
+                    testsupport::pngBytes(4, 4, 0xFF3060A0));
     setProperty(kApplicationIconProperty, u"application");
     ASSERT_TRUE(installLocalizeMessageBoxHook());
     askQuestion(owner_, u"Question", u"Go on?", QuestionButtons::YesNoCancel);
-    setProperty(kApplicationIconProperty, u"");
     const ui::MessageBoxRecord first = ui::messageBoxLog().back();
     EXPECT_EQ(first.buttonTexts, (std::vector<std::u16string>{u"&Yes", u"&No", u"&Cancel"}));
-    EXPECT_NE(first.icon, nullptr);
+    // The application's icon at the system's large icon size.
+    int32_t width = 0;
+    int32_t height = 0;
+    ASSERT_TRUE(ui::getIconSize(static_cast<ui::IconHandle>(first.icon), width, height));
+    EXPECT_EQ(width, ui::getSystemMetrics(ui::SM_CXICON));
+    EXPECT_EQ(height, ui::getSystemMetrics(ui::SM_CYICON));
     // Only one box: the next keeps its plain labels.
     askQuestion(owner_, u"Question", u"Go on?", QuestionButtons::RetryCancel);
     EXPECT_EQ(ui::messageBoxLog().back().icon, nullptr);
+    // A later box shows the same icon again, not another copy of it.
+    ASSERT_TRUE(installLocalizeMessageBoxHook());
+    askQuestion(owner_, u"Question", u"Go on?", QuestionButtons::YesNo);
+    EXPECT_EQ(ui::messageBoxLog().back().icon, first.icon);
+
+    setProperty(kApplicationIconProperty, u"");
 }
 
 }  // namespace

@@ -23,17 +23,20 @@
 #include "platform/ui/DeviceContext.h"
 #include "platform/ui/Focus.h"
 #include "platform/ui/Gdi.h"
+#include "platform/ui/Icon.h"
 #include "platform/ui/Input.h"
 #include "platform/ui/InteractionScript.h"
 #include "platform/ui/Menu.h"
 #include "platform/ui/MenuObject.h"
 #include "platform/ui/Messages.h"
 #include "platform/ui/Resources.h"
+#include "platform/ui/SystemMetrics.h"
 #include "platform/ui/Timers.h"
 #include "platform/ui/UiDriver.h"
 #include "platform/ui/WinThread.h"
 #include "platform/ui/WindowGeometry.h"
 #include "platform/ui/Windows.h"
+#include "testsupport/PngBytes.h"
 #include "testsupport/TestEnvironment.h"
 
 namespace {
@@ -413,17 +416,46 @@ TEST(ToolkitDialogTest, BackgroundIsPaintedAroundTheVisibleChildrenButNotGroupBo
 }
 
 TEST(ToolkitDialogTest, IconsAndItemOperationsActOnTheDialogsOwnWindow) {
-    ui::addResource(ui::resourceModule(u"toolkit dialog tests"), u"ICON", ui::ResourceName(u"TOOLKIT.ICON"),
-                    "icon bytes");
+    const ui::ResourceModule module = ui::resourceModule(u"toolkit dialog tests");
+    ui::addResource(module, u"ICON", ui::ResourceName(u"TOOLKIT.ICON"),
+                    testsupport::pngBytes(4, 4, 0xFF2040C0));
+    ui::addResource(module, u"ICON", ui::ResourceName(u"TOOLKIT.BROKEN"), "\x89PNG\r\n\x1a\n");
+    const size_t iconsBefore = ui::liveIconCount();
+    {
+        ToolkitDialog dialog;
+        EXPECT_FALSE(dialog.setIcon(u"TOOLKIT.ICON"));  // no window yet
+        dialog.open();
+        EXPECT_TRUE(dialog.setIcon(u"TOOLKIT.ICON"));
+        const auto iconOf = [&](uintptr_t which) {
+            return reinterpret_cast<ui::IconHandle>(dialog.SendMessage(ui::WM_GETICON, which));
+        };
+        // Each at the system's size for it, and real icons the window can draw.
+        const struct {
+            uintptr_t which;
+            int width;
+            int height;
+        } sizes[] = {{ui::ICON_BIG, ui::SM_CXICON, ui::SM_CYICON},
+                     {ui::ICON_SMALL, ui::SM_CXSMICON, ui::SM_CYSMICON}};
+        for (const auto& size : sizes) {
+            int32_t width = 0;
+            int32_t height = 0;
+            ASSERT_TRUE(ui::getIconSize(iconOf(size.which), width, height)) << size.which;
+            EXPECT_EQ(width, ui::getSystemMetrics(size.width));
+            EXPECT_EQ(height, ui::getSystemMetrics(size.height));
+        }
+        // A missing or broken icon leaves the shown ones; a new one replaces them.
+        const ui::IconHandle shown = iconOf(ui::ICON_BIG);
+        EXPECT_FALSE(dialog.setIcon(u"NO.SUCH.ICON"));
+        EXPECT_FALSE(dialog.setIcon(u"TOOLKIT.BROKEN"));
+        EXPECT_EQ(iconOf(ui::ICON_BIG), shown);
+        EXPECT_TRUE(dialog.setIcon(u"TOOLKIT.ICON"));
+        EXPECT_FALSE(ui::isIcon(shown));
+        EXPECT_EQ(ui::liveIconCount(), iconsBefore + 2);
+    }
+    EXPECT_EQ(ui::liveIconCount(), iconsBefore);  // the dialog's icons went with it
+
     ToolkitDialog dialog;
-    EXPECT_FALSE(dialog.setIcon(u"TOOLKIT.ICON"));  // no window yet
     dialog.open();
-    EXPECT_TRUE(dialog.setIcon(u"TOOLKIT.ICON"));
-    EXPECT_FALSE(dialog.setIcon(u"NO.SUCH.ICON"));
-    const auto big = reinterpret_cast<const char*>(dialog.SendMessage(ui::WM_GETICON, ui::ICON_BIG));
-    ASSERT_NE(big, nullptr);
-    EXPECT_EQ(std::string(big, 10), "icon bytes");
-    EXPECT_NE(dialog.SendMessage(ui::WM_GETICON, ui::ICON_SMALL), 0);
 
     dialog.setTitle(u"Renamed");
     EXPECT_EQ(dialog.GetWindowText(), u"Renamed");
