@@ -8,10 +8,11 @@
 # that every program and library of ours links: its functions are visible, so no
 # module holds a copy of its own.
 
+set(QOR_LIBRARY_UNITY_BATCH 0 CACHE STRING "Library sources per compiled batch; 0 compiles each on its own")
 set(QOR_WARNINGS -Wall -Wextra -Wpedantic -Wold-style-cast -Wnon-virtual-dtor -Werror)
 
 function(qor_area name)
-  cmake_parse_arguments(A "" "SHARED" "DIRS;DEPS;LIBS" ${ARGN})
+  cmake_parse_arguments(A "" "SHARED" "DIRS;DEPS;LIBS;ALONE" ${ARGN})
   if(NOT A_DIRS)
     set(A_DIRS .)
   endif()
@@ -29,6 +30,13 @@ function(qor_area name)
   endif()
   target_include_directories(${name} PUBLIC ${PROJECT_SOURCE_DIR})
   target_compile_options(${name} PRIVATE ${QOR_WARNINGS})
+  if(QOR_LIBRARY_UNITY_BATCH GREATER 0)
+    set_target_properties(${name} PROPERTIES UNITY_BUILD ON UNITY_BUILD_BATCH_SIZE ${QOR_LIBRARY_UNITY_BATCH})
+    if(A_ALONE)
+      list(TRANSFORM A_ALONE PREPEND ${CMAKE_CURRENT_SOURCE_DIR}/)
+      set_source_files_properties(${A_ALONE} PROPERTIES SKIP_UNITY_BUILD_INCLUSION ON)
+    endif()
+  endif()
   target_link_libraries(${name} PUBLIC ${A_DEPS} ${A_LIBS})
   # The closure of areas this one needs, for linking programs.
   set(closure ${name})
