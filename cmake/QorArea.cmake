@@ -7,8 +7,13 @@
 # system) is built instead as one shared library, named by SHARED (libNAME.so),
 # that every program and library of ours links: its functions are visible, so no
 # module holds a copy of its own.
+#
+# Library sources compile in batches of QOR_LIBRARY_UNITY_BATCH (unity build):
+# the standard and area headers each source parses again are most of its cost.
+# A batch is one translation unit, so file-local names must not clash; the
+# sources after ALONE, whose names would, are never batched.
 
-set(QOR_LIBRARY_UNITY_BATCH 0 CACHE STRING "Library sources per compiled batch; 0 compiles each on its own")
+set(QOR_LIBRARY_UNITY_BATCH 8 CACHE STRING "Library sources per compiled batch; 0 compiles each on its own")
 set(QOR_WARNINGS -Wall -Wextra -Wpedantic -Wold-style-cast -Wnon-virtual-dtor -Werror)
 
 function(qor_area name)
