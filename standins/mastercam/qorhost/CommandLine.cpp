@@ -1,23 +1,40 @@
 #include "standins/mastercam/qorhost/CommandLine.h"
 
+#include <algorithm>
+
 namespace qorhost {
 
 namespace {
 
-// Strategy names of the add-in's creation entries ("m_create_<name>").
-bool isStrategyName(const std::string& name) {
-    if (name.empty()) {
-        return false;
+std::string strategyList() {
+    std::string list;
+    for (const std::string& name : strategyNames()) {
+        list += (list.empty() ? "" : ", ") + name;
     }
-    for (char c : name) {
-        if (!((c >= 'a' && c <= 'z') || (c >= '0' && c <= '9') || c == '_')) {
-            return false;
-        }
-    }
-    return true;
+    return list;
 }
 
 }  // namespace
+
+const std::vector<std::string>& strategyNames() {
+    static const std::vector<std::string> names = {"adaptive_clearing",
+                                                   "adaptive_clearing_2d",
+                                                   "contour",
+                                                   "contour_2d",
+                                                   "drilling",
+                                                   "horizontal_clearing",
+                                                   "morph",
+                                                   "parallel",
+                                                   "parallel_roughing",
+                                                   "pencil",
+                                                   "pocket",
+                                                   "pocket_2d",
+                                                   "radial",
+                                                   "scallop",
+                                                   "spiral",
+                                                   "swarf"};
+    return names;
+}
 
 bool parseCommandLine(const std::vector<std::string>& arguments, CommandLine& line, std::string& error) {
     line = CommandLine();
@@ -55,16 +72,19 @@ bool parseCommandLine(const std::vector<std::string>& arguments, CommandLine& li
             }
             const std::string& value = arguments[++i];
             const size_t equals = value.find('=');
-            OperationRequest request{value.substr(0, equals),
-                                     equals == std::string::npos ? std::string() : value.substr(equals + 1)};
-            if (!isStrategyName(request.strategy)) {
-                error = "'" + request.strategy + "' is not a strategy name";
+            const std::string strategy = value.substr(0, equals);
+            const std::vector<std::string>& known = strategyNames();
+            if (std::find(known.begin(), known.end(), strategy) == known.end()) {
+                error = "unknown strategy '" + strategy + "' (the strategies: " + strategyList() + ")";
                 return false;
             }
-            if (equals != std::string::npos && request.parameters.empty()) {
-                error = "--op " + request.strategy + "= names no parameters document";
+            // The add-in's creation entry takes no document, and its sheet
+            // has no page yet that could take one's values.
+            if (equals != std::string::npos) {
+                error = "--op " + value + ": importing a parameters document is not supported yet";
                 return false;
             }
+            OperationRequest request{strategy};
             line.operations.push_back(request);
         } else if (argument.starts_with("-")) {
             error = "unknown option '" + argument + "'";
@@ -87,11 +107,23 @@ bool parseCommandLine(const std::vector<std::string>& arguments, CommandLine& li
 }
 
 std::string usageText() {
-    return "usage: qorhost run PART [--op STRATEGY[=PARAMETERS.xml]]... [--out DIR] [--single-threaded]\n"
+    return "usage: qorhost run PART [--op STRATEGY]... [--out DIR] [--single-threaded]\n"
            "       qorhost --help\n";
 }
 
 std::string helpText() {
+    // The strategies, wrapped to the width of the rest.
+    std::string strategies;
+    std::string line = "Strategies:";
+    for (const std::string& name : strategyNames()) {
+        const std::string item = " " + name + (name == strategyNames().back() ? "." : ",");
+        if (line.size() + item.size() > 80) {
+            strategies += line + "\n";
+            line = " ";
+        }
+        line += item;
+    }
+    strategies += line + "\n";
     return usageText() +
            "\n"
            "Runs the CAM host stand-in on a part file: loads the add-in qorhook.so from the\n"
@@ -102,16 +134,22 @@ std::string helpText() {
            "(libXQKernel.so), the stock after machining from its own stock simulation\n"
            "(libXQSimulation.so).\n"
            "\n"
-           "  --op STRATEGY[=PARAMETERS.xml]  first create an operation through the add-in's\n"
-           "                                  m_create_STRATEGY, its parameters sheet answered\n"
-           "                                  with the document given and \"OK and generate\"\n"
-           "  --out DIR                       the output folder (default: out)\n"
-           "  --single-threaded               regenerate on the host's interface thread\n"
+           "  --op STRATEGY         first create an operation through the add-in's\n"
+           "                        m_create_STRATEGY, its parameters sheet answered with\n"
+           "                        \"OK and generate\"; a parameters document for the\n"
+           "                        sheet (STRATEGY=FILE) is not supported yet\n"
+           "  --out DIR             the output folder (default: out)\n"
+           "  --single-threaded     regenerate on the host's interface thread\n"
+           "\n" +
+           strategies +
            "\n"
            "Written into DIR, per operation n: n-NAME.nci (its NCI records), n-NAME.tp.xml\n"
-           "(the toolpath as NC XML), n-NAME.part.stl (the part the kernel saw) and\n"
-           "n-NAME.log (the regeneration's log); after all operations stock.stl (the stock\n"
-           "after machining) and the part file saved back with its operations and NCI.\n"
+           "(the toolpath as NC XML), n-NAME.html (the setup sheet) and\n"
+           "n-NAME-statistics.html (the toolpath statistics) with their pictures and style\n"
+           "sheet, n-NAME.part.stl (the part the kernel saw, 3D strategies) and n-NAME.log\n"
+           "(the regeneration's log, where the regeneration keeps one); after all\n"
+           "operations stock.stl (the stock after machining) and the part file saved back\n"
+           "with its operations and NCI.\n"
            "\n"
            "Exit status: 0 every operation succeeded, 1 one failed, 2 bad arguments or an\n"
            "unreadable part file.\n";

@@ -1,5 +1,5 @@
 #pragma once
-// The host program's command line: "qorhost run PART [--op STRATEGY[=PARAMETERS.xml]]...
+// The host program's command line: "qorhost run PART [--op STRATEGY]...
 // [--out DIR] [--single-threaded]" and "qorhost --help".
 
 #include <string>
@@ -7,12 +7,11 @@
 
 namespace qorhost {
 
-// An operation to create before the part's own are regenerated: the strategy's
-// creation entry and the parameters document that answers its sheet (empty:
-// the sheet's own values).
+// An operation to create before the part's own are regenerated: the strategy
+// of the add-in's creation entry ("m_create_<strategy>"), its parameters sheet
+// answered with its own values.
 struct OperationRequest {
     std::string strategy;
-    std::string parameters;
 };
 
 struct CommandLine {
@@ -26,6 +25,9 @@ struct CommandLine {
 // Reads the arguments after the program name; false with the reason in `error`
 // when they do not form a command.
 bool parseCommandLine(const std::vector<std::string>& arguments, CommandLine& line, std::string& error);
+
+// The strategies of the add-in's creation entries, alphabetically.
+const std::vector<std::string>& strategyNames();
 
 std::string usageText();
 std::string helpText();

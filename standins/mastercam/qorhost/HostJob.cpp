@@ -1,14 +1,20 @@
 #include "standins/mastercam/qorhost/HostJob.h"
 
+#include <dlfcn.h>
+#include <sys/stat.h>
 #include <unistd.h>
 
 #include <algorithm>
+#include <atomic>
 #include <chrono>
+#include <cstdio>
 #include <cstring>
+#include <ctime>
 #include <filesystem>
 #include <fstream>
 #include <iomanip>
 #include <iostream>
+#include <memory>
 #include <mutex>
 #include <sstream>
 #include <thread>
@@ -18,6 +24,8 @@
 #include "base/system/TempFiles.h"
 #include "nc/NCAnalyze.h"
 #include "nc/XMLNCWriter.h"
+#include "platform/os/Desktop.h"
+#include "platform/ui/InteractionScript.h"
 #include "standins/mastercam/ChookControl.h"
 #include "standins/mastercam/Globals.h"
 #include "standins/mastercam/HostControl.h"
@@ -42,6 +50,14 @@ constexpr int kRegenerateEntry = 2;
 constexpr int kMultiThreadableEntry = 6;  // answers 0 when the operation may run on a worker
 // Messages of m_notify: another part was loaded.
 constexpr int kPartLoaded = 6;
+// The add-in's parameters sheet (a dialog template of the UI layer) and its
+// "OK and generate" answer.
+const std::u16string kParametersSheet = u"qor.dialog.parameters";
+constexpr intptr_t kGenerateAnswer = 3;
+// The add-in's export that writes an operation's pages: int (operation,
+// folder, name, error buffer, its size), 0 when written.
+const char* const kReportsEntry = "write_operation_reports";
+using WriteOperationReports = int(uint32_t, const char*, const char*, char*, size_t);
 
 // A zero-terminated text of a fixed record field.
 std::string text(const char16_t* value, size_t capacity) {
@@ -86,6 +102,31 @@ bool copyFile(const fs::path& from, const fs::path& to) {
            !error;
 }
 
+// The add-in's operations in the operation order.
+std::vector<int32_t> addinOperationIds() {
+    std::vector<int32_t> ids;
+    for (const mastercam::operation* record : mastercam::TpMainOpMgr.GetMainOpList().ops) {
+        if (isAddinOperation(*record)) {
+            ids.push_back(record->op_idn);
+        }
+    }
+    return ids;
+}
+
+// Now, on the clock the file system stamps files with (the kernel's coarse
+// clock: a finer one could read later than a file written just after it).
+int64_t fileClockNow() {
+    timespec now{};
+    clock_gettime(CLOCK_REALTIME_COARSE, &now);
+    return static_cast<int64_t>(now.tv_sec) * 1000000000 + now.tv_nsec;
+}
+
+bool writtenSince(const fs::path& path, int64_t since) {
+    struct stat status {};
+    return stat(path.c_str(), &status) == 0 &&
+           static_cast<int64_t>(status.st_mtim.tv_sec) * 1000000000 + status.st_mtim.tv_nsec >= since;
+}
+
 template <class T>
 std::vector<T> after(const std::vector<T>& all, size_t count) {
     return count < all.size() ? std::vector<T>(all.begin() + static_cast<std::ptrdiff_t>(count), all.end())
@@ -106,34 +147,103 @@ int HostJob::run() {
         err_ << "qorhost: cannot read the part file: " << e.what() << "\n";
         return kBadArguments;
     }
-    std::error_code error;
-    fs::create_directories(line_.out, error);
-    if (error || !fs::is_directory(line_.out)) {
-        err_ << "qorhost: cannot make the output folder '" << line_.out << "'\n";
+    if (!makeOutputFolder(line_.out)) {
         return kBadArguments;
     }
-    outFolder_ = fs::absolute(line_.out).lexically_normal().string();
     if (!loadAddin()) {
         return kOperationFailed;
     }
-    if (!line_.operations.empty()) {
-        for (const OperationRequest& request : line_.operations) {
+    if (const int created = createOperations(); created != kSucceeded) {
+        return created;
+    }
+    return regenerateOperations();
+}
+
+int HostJob::runAgain(const std::string& out) {
+    if (!makeOutputFolder(out)) {
+        return kBadArguments;
+    }
+    results_.clear();
+    jobFiles_.clear();
+    stockPrograms_.clear();
+    return regenerateOperations();
+}
+
+bool HostJob::makeOutputFolder(const std::string& out) {
+    std::error_code error;
+    fs::create_directories(out, error);
+    if (error || !fs::is_directory(out)) {
+        err_ << "qorhost: cannot make the output folder '" << out << "'\n";
+        return false;
+    }
+    outFolder_ = fs::absolute(out).lexically_normal().string();
+    return true;
+}
+
+// Each requested operation through the add-in's creation entry, its sheet
+// answered with "OK and generate" by the interface thread's script; the
+// regeneration the add-in then asks for runs as the job's would.
+int HostJob::createOperations() {
+    control::setMultiThreadedToolpaths(!line_.singleThreaded);
+    for (const OperationRequest& request : line_.operations) {
+        const size_t before = addinOperationIds().size();
+        const size_t shownBefore = control::shownMessages().size();
+        bool created = false;
+        // The add-in's first command of a new installation shows its
+        // first-run page instead of running, as for a person's first click;
+        // the host asks once more when the sheet never opened.
+        for (int attempt = 0; attempt < 2 && !created; ++attempt) {
+            // Shift is held while the entry makes the operation, so that it
+            // takes every surface of the part, and let go when its sheet shows.
+            auto shift = std::make_shared<std::atomic<bool>>(true);
+            platform::setKeyStateProvider([shift](int key) -> uint16_t {
+                const bool isShift = key == platform::kKeyShift || key == platform::kKeyLeftShift ||
+                                     key == platform::kKeyRightShift;
+                return isShift && shift->load() ? 0x8000 : 0;
+            });
+            std::unique_ptr<platform::ui::InteractionScript> script;
+            control::runOnInterfaceThread([&] {
+                script = std::make_unique<platform::ui::InteractionScript>();
+                platform::ui::ScriptStep step;
+                step.expect = kParametersSheet;
+                step.act = [shift](const platform::ui::Interaction&) { shift->store(false); };
+                step.answer = kGenerateAnswer;
+                script->then(std::move(step));
+            });
             const control::ChookCall call = control::callChook(kAddinName, "m_create_" + request.strategy);
+            platform::setKeyStateProvider(nullptr);
+            size_t unanswered = 0;
+            control::runOnInterfaceThread([&] {
+                unanswered = script->remaining();
+                script.reset();
+            });
             if (!call.called) {
                 err_ << "qorhost: " << call.error << "\n";
                 return kBadArguments;
             }
+            control::waitToolpathObjects();
+            created = addinOperationIds().size() > before;
+            if (unanswered == 0) {
+                break;
+            }
         }
+        if (!created) {
+            err_ << "qorhost: --op " << request.strategy << ": the add-in made no operation\n";
+            for (const std::string& shown : after(control::shownMessages(), shownBefore)) {
+                err_ << shown << "\n";
+            }
+            return kOperationFailed;
+        }
+        progress("[+] " + request.strategy + ": operation " + std::to_string(addinOperationIds().back()) +
+                     " created",
+                 true);
     }
+    return kSucceeded;
+}
 
+int HostJob::regenerateOperations() {
     int number = 0;
-    std::vector<int32_t> ids;
-    for (const mastercam::operation* record : mastercam::TpMainOpMgr.GetMainOpList().ops) {
-        if (isAddinOperation(*record)) {
-            ids.push_back(record->op_idn);
-        }
-    }
-    for (int32_t id : ids) {
+    for (int32_t id : addinOperationIds()) {
         OperationResult result;
         result.id = id;
         result.number = ++number;
@@ -188,7 +298,9 @@ void HostJob::regenerate(OperationResult& result) {
     const size_t runsBefore = control::toolpathObjectRuns().size();
     const size_t errorsBefore = control::toolpathErrors().size();
     const size_t shownBefore = control::shownMessages().size();
+    const size_t progressBefore = control::toolpathProgress().size();
     const std::string head = "[" + std::to_string(result.number) + "] " + result.name + ": ";
+    regenerationStart_ = fileClockNow();
 
     // On the host's workers when the host runs so and the operation says it may.
     bool multiThreaded = !line_.singleThreaded;
@@ -219,7 +331,7 @@ void HostJob::regenerate(OperationResult& result) {
             }
         }
         std::string now;
-        for (const control::ToolpathProgress& p : control::toolpathProgress()) {
+        for (const control::ToolpathProgress& p : after(control::toolpathProgress(), progressBefore)) {
             if (p.id == result.id) {
                 now = toUTF8(p.text) + " " + std::to_string(p.percent) + "%";
             }
@@ -279,12 +391,15 @@ void HostJob::writeOperationFiles(OperationResult& result) {
     const fs::path folder(outFolder_);
     auto keep = [&](const std::string& name) { result.files.push_back(name); };
 
-    if (copyFile(intermediateFile("qor" + std::to_string(result.id) + ".log"), folder / (stem + ".log"))) {
-        keep(stem + ".log");
-    }
-    if (copyFile(intermediateFile("part" + std::to_string(result.id) + ".stl"),
-                 folder / (stem + ".part.stl"))) {
-        keep(stem + ".part.stl");
+    // The add-in's log and part STL of this regeneration, when it kept them.
+    const std::pair<std::string, std::string> kept[] = {
+        {"qor" + std::to_string(result.id) + ".log", stem + ".log"},
+        {"part" + std::to_string(result.id) + ".stl", stem + ".part.stl"}};
+    for (const auto& [from, to] : kept) {
+        const fs::path source = intermediateFile(from);
+        if (writtenSince(source, regenerationStart_) && copyFile(source, folder / to)) {
+            keep(to);
+        }
     }
     if (!result.succeeded) {
         return;
@@ -319,7 +434,39 @@ void HostJob::writeOperationFiles(OperationResult& result) {
     } catch (const std::exception& e) {
         err_ << "qorhost: cannot write " << stem << ".tp.xml: " << e.what() << "\n";
     }
+    if (writeReports(result, stem)) {
+        keep(stem + ".html");
+        keep(stem + "-statistics.html");
+    }
     stockPrograms_.push_back(result.id);
+}
+
+// The setup sheet and the statistics page, through the add-in's export on the
+// interface thread as every call into the add-in. A failure costs the pages
+// only.
+bool HostJob::writeReports(const OperationResult& result, const std::string& stem) {
+    const std::string module = (fs::path(addinFolder_) / toUTF8(kAddinModule)).string();
+    // The add-in is loaded already: this only finds it.
+    void* handle = dlopen(module.c_str(), RTLD_NOW | RTLD_NOLOAD);
+    auto* write =
+        handle != nullptr ? reinterpret_cast<WriteOperationReports*>(dlsym(handle, kReportsEntry)) : nullptr;
+    char error[1024] = "";
+    int answer = 1;
+    if (write == nullptr) {
+        std::snprintf(error, sizeof error, "the add-in has no function '%s'", kReportsEntry);
+    } else {
+        control::runOnInterfaceThread([&] {
+            answer = write(static_cast<uint32_t>(result.id), outFolder_.c_str(), stem.c_str(), error,
+                           sizeof error);
+        });
+    }
+    if (handle != nullptr) {
+        dlclose(handle);
+    }
+    if (answer != 0) {
+        err_ << "qorhost: " << result.name << ": no setup sheet or statistics page: " << error << "\n";
+    }
+    return answer == 0;
 }
 
 void HostJob::writeStock() {

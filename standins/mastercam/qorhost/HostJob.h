@@ -38,13 +38,21 @@ public:
 
     // The whole job; answers its exit code.
     int run();
+    // The regenerations of the job once more, on the part as the host holds
+    // it after run (without loading it again, as the host regenerates a part
+    // still open), writing into `out`; answers the exit code.
+    int runAgain(const std::string& out);
 
     const std::vector<OperationResult>& results() const { return results_; }
 
 private:
+    bool makeOutputFolder(const std::string& out);
     bool loadAddin();
+    int createOperations();
+    int regenerateOperations();
     void regenerate(OperationResult& result);
     void writeOperationFiles(OperationResult& result);
+    bool writeReports(const OperationResult& result, const std::string& stem);
     void writeStock();
     void printSummary() const;
     void progress(const std::string& text, bool final);
@@ -59,6 +67,9 @@ private:
     std::vector<OperationResult> results_;
     std::vector<std::string> jobFiles_;
     std::vector<int32_t> stockPrograms_;  // operations whose toolpath cut the stock
+    // When the current regeneration started, on the clock files are stamped
+    // with: what the add-in left in its folder before is not this run's.
+    int64_t regenerationStart_ = 0;
 };
 
 }  // namespace qorhost

@@ -9,6 +9,9 @@ using qorhost::CommandLine;
 using qorhost::parseCommandLine;
 
 TEST(QorhostCommandLine, CommandsAndTheirRefusals) {
+    const std::string kStrategies =
+        "adaptive_clearing, adaptive_clearing_2d, contour, contour_2d, drilling, horizontal_clearing, morph, "
+        "parallel, parallel_roughing, pencil, pocket, pocket_2d, radial, scallop, spiral, swarf";
     struct Case {
         std::vector<std::string> arguments;
         std::string error;  // empty: accepted
@@ -21,9 +24,14 @@ TEST(QorhostCommandLine, CommandsAndTheirRefusals) {
         {{"run", "a.part", "--out", ""}, "--out needs a folder"},
         {{"run", "a.part", "--out", "x", "--out", "y"}, "--out is given twice"},
         {{"run", "a.part", "--op"}, "--op needs a strategy"},
-        {{"run", "a.part", "--op", "Parallel"}, "'Parallel' is not a strategy name"},
-        {{"run", "a.part", "--op", "../x=p.xml"}, "'../x' is not a strategy name"},
-        {{"run", "a.part", "--op", "parallel="}, "--op parallel= names no parameters document"},
+        {{"run", "a.part", "--op", "Parallel"},
+         "unknown strategy 'Parallel' (the strategies: " + kStrategies + ")"},
+        {{"run", "a.part", "--op", "../x=p.xml"},
+         "unknown strategy '../x' (the strategies: " + kStrategies + ")"},
+        {{"run", "a.part", "--op", "parallel=fine.xml"},
+         "--op parallel=fine.xml: importing a parameters document is not supported yet"},
+        {{"run", "a.part", "--op", "parallel="},
+         "--op parallel=: importing a parameters document is not supported yet"},
         {{"run", "a.part", "--fast"}, "unknown option '--fast'"},
         {{"run", "a.part"}, ""},
         {{"--help"}, ""},
@@ -45,18 +53,16 @@ TEST(QorhostCommandLine, CommandsAndTheirRefusals) {
 TEST(QorhostCommandLine, RunTakesItsOptionsInAnyOrder) {
     CommandLine line;
     std::string error;
-    ASSERT_TRUE(parseCommandLine({"run", "--single-threaded", "--op", "parallel=fine.xml", "mould.part",
-                                  "--op", "drilling", "--out", "result"},
-                                 line, error));
+    ASSERT_TRUE(parseCommandLine(
+        {"run", "--single-threaded", "--op", "parallel", "mould.part", "--op", "drilling", "--out", "result"},
+        line, error));
     EXPECT_FALSE(line.help);
     EXPECT_EQ(line.part, "mould.part");
     EXPECT_EQ(line.out, "result");
     EXPECT_TRUE(line.singleThreaded);
     ASSERT_EQ(line.operations.size(), 2u);
     EXPECT_EQ(line.operations[0].strategy, "parallel");
-    EXPECT_EQ(line.operations[0].parameters, "fine.xml");
     EXPECT_EQ(line.operations[1].strategy, "drilling");
-    EXPECT_EQ(line.operations[1].parameters, "");
 
     ASSERT_TRUE(parseCommandLine({"run", "mould.part"}, line, error));
     EXPECT_EQ(line.out, "out");

@@ -6,6 +6,7 @@
 #include <filesystem>
 #include <fstream>
 #include <string>
+#include <vector>
 
 #include "HostProgram.h"
 #include "TestPaths.h"
@@ -40,10 +41,28 @@ TEST_F(HostProgramTest, BadArgumentsAndUnreadablePartsExitWithTwoAndWriteNothing
               std::string::npos)
         << help.out;
 
-    const qortest::ProgramRun unknown = host({"run", "mould.part", "--fast"});
-    EXPECT_EQ(unknown.exitCode, 2);
-    EXPECT_NE(unknown.err.find("unknown option '--fast'"), std::string::npos) << unknown.err;
-    EXPECT_NE(unknown.err.find("usage: qorhost run PART"), std::string::npos) << unknown.err;
+    const struct {
+        const char* option;
+        const char* value;
+        const char* error;
+    } refusals[] = {
+        {"--fast", nullptr, "unknown option '--fast'"},
+        {"--op", "facing", "unknown strategy 'facing' (the strategies: adaptive_clearing, "},
+        {"--op", "parallel=fine.param.xml", "importing a parameters document is not supported yet"},
+    };
+    for (const auto& refusal : refusals) {
+        SCOPED_TRACE(refusal.error);
+        std::vector<std::string> arguments = {"run", SAMPLE_PART, "--out", (home / "out").string(),
+                                              refusal.option};
+        if (refusal.value != nullptr) {
+            arguments.push_back(refusal.value);
+        }
+        const qortest::ProgramRun unknown = host(arguments);
+        EXPECT_EQ(unknown.exitCode, 2);
+        EXPECT_NE(unknown.err.find(refusal.error), std::string::npos) << unknown.err;
+        EXPECT_NE(unknown.err.find("usage: qorhost run PART"), std::string::npos) << unknown.err;
+        EXPECT_FALSE(fs::exists(home / "out"));
+    }
 
     struct Case {
         const char* name;
@@ -91,4 +110,33 @@ TEST_F(HostProgramTest, MissingExternalStlFailsTheOperationsThatReadIt) {
         << run.err;
     EXPECT_NE(run.out.find("1 Roughing"), std::string::npos) << run.out;
     EXPECT_NE(run.out.find("failed"), std::string::npos) << run.out;
+}
+
+TEST_F(HostProgramTest, CreatedOperationMachinesThePartAndItsNextRunComesFromTheCache) {
+    const fs::path part = copySample();
+    const fs::path out = home / "out";
+    const qortest::ProgramRun run =
+        host({"run", part.string(), "--out", out.string(), "--op", "parallel", "--single-threaded"});
+    ASSERT_EQ(run.exitCode, 0) << run.out << run.err;
+    EXPECT_NE(run.out.find("[+] parallel: operation 6 created"), std::string::npos) << run.out;
+    EXPECT_NE(run.out.find("\n6 Parallel finishing"), std::string::npos) << run.out;
+
+    // Its files carry its name, made when it was created.
+    std::string stem;
+    for (const fs::directory_entry& entry : fs::directory_iterator(out)) {
+        const std::string name = entry.path().filename().string();
+        if (name.starts_with("6-") && name.ends_with(".tp.xml")) {
+            stem = name.substr(0, name.size() - 7);
+        }
+    }
+    ASSERT_FALSE(stem.empty());
+    // The sheet's "OK and generate" regenerated it once; the job's run found
+    // the operation unchanged and replayed the cached toolpath.
+    const std::string log = qortest::readFile(out / (stem + ".log"));
+    EXPECT_NE(log.find("Generating toolpath from cache."), std::string::npos) << log;
+    const std::string toolpath = qortest::readFile(out / (stem + ".tp.xml"));
+    EXPECT_NE(toolpath.find("<linear"), std::string::npos);
+    for (const char* ending : {".nci", ".html", "-statistics.html", ".part.stl"}) {
+        EXPECT_TRUE(fs::exists(out / (stem + ending))) << ending;
+    }
 }

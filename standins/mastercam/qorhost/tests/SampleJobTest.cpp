@@ -1,7 +1,7 @@
 // The main job on the bundled sample part, end to end in both host modes: the
 // built qorhost loads the built add-in module, regenerates the five operations
-// and writes their files. The toolpaths are checked against the sample's own
-// shape and its STL, never against the kernel's numbers.
+// and writes their files and pages. The toolpaths are checked against the
+// sample's own shape and its STL, never against the kernel's numbers.
 
 #include <gtest/gtest.h>
 
@@ -154,6 +154,25 @@ double distance(const Vector3D& p, const std::vector<Triangle>& mesh) {
 
 const char* const kOperations[] = {"1-Roughing", "2-Z-level", "3-Finishing", "4-Pocket", "5-Drilling"};
 
+// The text of the element with the id in a page ("id=\"name\">text<").
+std::string elementText(const std::string& page, const std::string& id) {
+    const std::string key = "id=\"" + id + "\">";
+    const size_t start = page.find(key);
+    if (start == std::string::npos) {
+        return "(no element '" + id + "')";
+    }
+    const size_t from = start + key.size();
+    return page.substr(from, page.find('<', from) - from);
+}
+
+// The number as the pages write it: no trailing zeros.
+std::string pageNumber(double value) {
+    std::ostringstream text;
+    text.imbue(std::locale::classic());
+    text << value;
+    return text.str();
+}
+
 class SampleJobTest : public ::testing::Test {
 protected:
     qortest::ProgramRun runSample(const std::vector<std::string>& options, const fs::path& out) {
@@ -164,14 +183,34 @@ protected:
 
     // Every oracle of the sample job on the files of one run.
     void checkSampleJob(const std::vector<std::string>& options) {
+        const bool interfaceThread =
+            std::find(options.begin(), options.end(), "--single-threaded") != options.end();
+        // Logs the add-in's folder holds from before are never taken for this run's.
+        const fs::path intermediate = home / "cache" / "qor" / "tmp" / "Lumaro" / "qor";
+        fs::create_directories(intermediate);
+        for (fs::path folder = intermediate; folder != home / "cache"; folder = folder.parent_path()) {
+            fs::permissions(folder, fs::perms::owner_all, fs::perm_options::replace);
+        }
+        for (int id = 1; id <= 5; ++id) {
+            qortest::writeFile(intermediate / ("qor" + std::to_string(id) + ".log"), "an earlier run\n");
+        }
+
         const fs::path out = home / "out";
         const qortest::ProgramRun run = runSample(options, out);
         ASSERT_EQ(run.exitCode, 0) << run.out << run.err;
         for (const char* operation : kOperations) {
             SCOPED_TRACE(operation);
-            for (const char* ending : {".nci", ".tp.xml"}) {
+            for (const char* ending : {".nci", ".tp.xml", ".html", "-statistics.html"}) {
                 EXPECT_GT(fs::file_size(out / (std::string(operation) + ending)), 0u) << ending;
                 EXPECT_NE(run.out.find(std::string(operation) + ending), std::string::npos) << run.out;
+            }
+            // On the interface thread the regeneration keeps its log.
+            const fs::path log = out / (std::string(operation) + ".log");
+            if (interfaceThread) {
+                EXPECT_NE(qortest::readFile(log).find("Generating toolpath"), std::string::npos);
+            }
+            if (fs::exists(log)) {
+                EXPECT_NE(qortest::readFile(log), "an earlier run\n");
             }
         }
         for (const char* stl : {"1-Roughing.part.stl", "2-Z-level.part.stl", "3-Finishing.part.stl",
@@ -180,6 +219,20 @@ protected:
         }
         for (const char* row : {"1 Roughing", "2 Z-level", "3 Finishing", "4 Pocket", "5 Drilling"}) {
             EXPECT_NE(run.out.find(row), std::string::npos) << row;
+        }
+
+        // The pages name the operation and its tool as the toolpath has it.
+        for (int number = 1; number <= 5; ++number) {
+            const std::string operation = kOperations[number - 1];
+            SCOPED_TRACE(operation);
+            const std::string sheet = qortest::readFile(out / (operation + ".html"));
+            const std::string statistics = qortest::readFile(out / (operation + "-statistics.html"));
+            const std::vector<Move> moves = readMoves(out / (operation + ".tp.xml"));
+            ASSERT_FALSE(moves.empty());
+            EXPECT_EQ(elementText(sheet, "operation-id"), std::to_string(number));
+            EXPECT_EQ(elementText(sheet, "tool-diameter"), pageNumber(2 * moves.front().toolRadius) + " mm");
+            EXPECT_EQ(elementText(statistics, "description"),
+                      std::to_string(number) + " - " + operation.substr(operation.find('-') + 1));
         }
 
         // Every move stays inside the stock grown by its tool's radius.
@@ -241,3 +294,5 @@ protected:
 }  // namespace
 
 TEST_F(SampleJobTest, OnTheHostsWorkers) { checkSampleJob({}); }
+
+TEST_F(SampleJobTest, OnTheInterfaceThread) { checkSampleJob({"--single-threaded"}); }

@@ -1,0 +1,62 @@
+// The pages of one operation for a program that drives the add-in through
+// its library as the host does (the host program's batch job): the setup
+// sheet and the toolpath statistics page, written into a folder.
+
+#include <cstddef>
+#include <cstdint>
+#include <exception>
+#include <string>
+
+#include "base/CodePage.h"
+#include "base/Exception.h"
+#include "qor/entry/HookDispatcher.h"
+#include "qor/ui/OperationReports.h"
+
+namespace {
+
+// Copies the text into the caller's buffer, cut at a whole UTF-8 character
+// when it does not fit; nothing for a null or empty buffer.
+void putText(const std::string& text, char* buffer, size_t capacity) {
+    if (buffer == nullptr || capacity == 0) {
+        return;
+    }
+    size_t length = text.size() < capacity ? text.size() : capacity - 1;
+    while (length > 0 && length < text.size() && (static_cast<unsigned char>(text[length]) & 0xC0) == 0x80) {
+        --length;
+    }
+    text.copy(buffer, length);
+    buffer[length] = '\0';
+}
+
+}  // namespace
+
+// Writes "<name>.html" and "<name>-statistics.html" of the operation into the
+// folder (UTF-8 texts). 0 when both were written; 1 with the reason in
+// `error` otherwise. Runs on the host's interface thread, as every entry.
+extern "C" __attribute__((visibility("default"))) int write_operation_reports(uint32_t operationId,
+                                                                              const char* folder,
+                                                                              const char* name, char* error,
+                                                                              size_t errorCapacity) {
+    putText(std::string(), error, errorCapacity);
+    if (folder == nullptr || name == nullptr || *folder == '\0' || *name == '\0') {
+        putText("no folder or name for the pages", error, errorCapacity);
+        return 1;
+    }
+    try {
+        ensureApplicationContext();
+        prepareOperationReports();
+        std::u16string failure;
+        if (writeOperationReports(operationId, fromUTF8(folder), fromUTF8(name), failure)) {
+            return 0;
+        }
+        putText(failure.empty() ? std::string("the pages were not written") : toUTF8(failure), error,
+                errorCapacity);
+    } catch (const Exception& e) {
+        putText(toUTF8(e.getMessage()), error, errorCapacity);
+    } catch (const std::exception& e) {
+        putText(e.what(), error, errorCapacity);
+    } catch (...) {
+        putText("the pages were not written", error, errorCapacity);
+    }
+    return 1;
+}
