@@ -102,6 +102,25 @@ TEST_F(HookModuleTest, ASecondCopyFindsTheLockOfTheFirst) {
                                        toUTF8(getModulePath(getThisModule())) + "'."});
 }
 
+TEST_F(HookModuleTest, TheReportExportWritesNothingForWhatIsNotItsOperation) {
+    using WriteReports = int(uint32_t, const char*, const char*, char*, size_t);
+    auto* write = entry<WriteReports>("write_operation_reports");
+    ASSERT_NE(write, nullptr);
+    const std::filesystem::path folder = settings / "pages";
+    char error[256] = "untouched";
+    EXPECT_EQ(write(static_cast<uint32_t>(opId), nullptr, "1-op", error, sizeof error), 1);
+    EXPECT_STREQ(error, "no folder or name for the pages");
+    // The fixture's operation is a C-hook operation of another library.
+    EXPECT_EQ(write(static_cast<uint32_t>(opId), folder.c_str(), "1-op", error, sizeof error), 1);
+    EXPECT_NE(std::string(error).find("Failed to write the report"), std::string::npos) << error;
+    EXPECT_FALSE(std::filesystem::exists(folder / "1-op.html"));
+    EXPECT_FALSE(std::filesystem::exists(folder / "1-op-statistics.html"));
+    // A short buffer takes what fits, ended.
+    char shortError[5] = "xxxx";
+    EXPECT_EQ(write(static_cast<uint32_t>(opId), folder.c_str(), "1-op", shortError, sizeof shortError), 1);
+    EXPECT_STREQ(shortError, "Fail");
+}
+
 namespace {
 
 // The host with the built add-in installed in its C-hook folder under the
