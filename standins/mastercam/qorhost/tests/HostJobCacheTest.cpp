@@ -7,15 +7,29 @@
 #include <filesystem>
 #include <sstream>
 #include <string>
+#include <vector>
 
 #include "TestPaths.h"
 #include "standins/mastercam/HostControl.h"
+#include "standins/mastercam/ToolpathObjectControl.h"
 #include "standins/mastercam/qorhost/HostJob.h"
 #include "testsupport/TestEnvironment.h"
 
 namespace fs = std::filesystem;
 
 namespace {
+
+// Whether a regeneration of the operation showed the cache's progress among
+// the host's progress texts from `from` on.
+bool replayedFromCache(int32_t id, size_t from, size_t to) {
+    const std::vector<mastercam::control::ToolpathProgress> all = mastercam::control::toolpathProgress();
+    for (size_t i = from; i < to && i < all.size(); ++i) {
+        if (all[i].id == id && all[i].text.starts_with(u"Generating toolpath from cache")) {
+            return true;
+        }
+    }
+    return false;
+}
 
 // The NC XML without the date it was written on.
 std::string undatedToolpath(const fs::path& path) {
@@ -47,15 +61,25 @@ TEST(QorhostJobCache, SecondRunOfAnUnchangedPartComesFromTheCache) {
         std::ostringstream err;
         qorhost::HostJob job(line, fs::path(QORHOST_PROGRAM).parent_path().string(), out, err);
         ASSERT_EQ(job.run(), qorhost::kSucceeded) << out.str() << err.str();
+        const size_t between = mastercam::control::toolpathProgress().size();
         ASSERT_EQ(job.runAgain((home / "second").string()), qorhost::kSucceeded) << out.str() << err.str();
+        const size_t end = mastercam::control::toolpathProgress().size();
 
         const std::string fromCache = "Generating toolpath from cache.";
+        int32_t id = 0;
         for (const char* operation : operations) {
             SCOPED_TRACE(operation);
             const std::string name(operation);
-            EXPECT_EQ(qortest::readFile(home / "first" / (name + ".log")).find(fromCache), std::string::npos);
-            EXPECT_NE(qortest::readFile(home / "second" / (name + ".log")).find(fromCache),
-                      std::string::npos);
+            ++id;  // the sample's operations are 1 to 5
+            EXPECT_FALSE(replayedFromCache(id, 0, between));
+            EXPECT_TRUE(replayedFromCache(id, between, end));
+            // The interface thread's regeneration keeps a log that says so.
+            if (mode.singleThreaded) {
+                EXPECT_EQ(qortest::readFile(home / "first" / (name + ".log")).find(fromCache),
+                          std::string::npos);
+                EXPECT_NE(qortest::readFile(home / "second" / (name + ".log")).find(fromCache),
+                          std::string::npos);
+            }
             const std::string first = undatedToolpath(home / "first" / (name + ".tp.xml"));
             EXPECT_NE(first.find("<linear"), std::string::npos);
             EXPECT_TRUE(first == undatedToolpath(home / "second" / (name + ".tp.xml")));
