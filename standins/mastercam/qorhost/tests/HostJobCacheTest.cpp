@@ -48,7 +48,7 @@ TEST(QorhostJobCache, SecondRunOfAnUnchangedPartComesFromTheCache) {
     const struct {
         const char* name;
         bool singleThreaded;
-    } modes[] = {{"interface thread", true}};
+    } modes[] = {{"interface thread", true}, {"host's workers", false}};
     for (const auto& mode : modes) {
         SCOPED_TRACE(mode.name);
         qortest::TempFolder home;

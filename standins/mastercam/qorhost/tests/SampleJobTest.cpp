@@ -165,6 +165,17 @@ std::string elementText(const std::string& page, const std::string& id) {
     return page.substr(from, page.find('<', from) - from);
 }
 
+// The text of the cell beside the row's heading ("<th>heading</th>\n<td ...>text<").
+std::string rowText(const std::string& page, const std::string& heading) {
+    const size_t row = page.find("<th>" + heading + "</th>");
+    const size_t cell = row == std::string::npos ? row : page.find("<td", row);
+    if (cell == std::string::npos) {
+        return "(no row '" + heading + "')";
+    }
+    const size_t from = page.find('>', cell) + 1;
+    return page.substr(from, page.find('<', from) - from);
+}
+
 // The number as the pages write it: no trailing zeros.
 std::string pageNumber(double value) {
     std::ostringstream text;
@@ -233,6 +244,11 @@ protected:
             EXPECT_EQ(elementText(sheet, "tool-diameter"), pageNumber(2 * moves.front().toolRadius) + " mm");
             EXPECT_EQ(elementText(statistics, "description"),
                       std::to_string(number) + " - " + operation.substr(operation.find('-') + 1));
+            // Both count the toolpath's moves.
+            EXPECT_EQ(sheet.find("id=\"no-moves\""), std::string::npos);
+            EXPECT_GT(numbersOf(elementText(sheet, "linear-moves")).at(0), 0);
+            EXPECT_GT(numbersOf(rowText(statistics, "Linear moves")).at(0), 0);
+            EXPECT_GT(numbersOf(rowText(statistics, "Total")).at(0), 0);
         }
 
         // Every move stays inside the stock grown by its tool's radius.
