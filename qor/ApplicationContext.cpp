@@ -15,10 +15,13 @@
 #include "base/system/Path.h"
 #include "base/system/Registry.h"
 #include "base/system/TempFiles.h"
+#include "mfcutil/widgets/MultiTreeWidget.h"
+#include "mfcutil/widgets/ScriptEngine.h"
 #include "qor/Options.h"
 #include "qor/Product.h"
 #include "qor/SettingsStartup.h"
 #include "qor/VersionCheck.h"
+#include "qor/entry/FailureReporting.h"
 #include "qor/mastercam/MasterCam.h"
 #include "qor/mastercam/MastercamDocument.h"
 #include "standins/mastercam/Dialogs.h"
@@ -44,8 +47,9 @@ std::atomic<ApplicationContext*> published{nullptr};
 // Guards the kernel folders a test may replace.
 std::mutex kernelFoldersMutex;
 
+// The engine's own start unless a test put another in its place.
 ApplicationContext::ScriptEngineStart& scriptEngineStart() {
-    static ApplicationContext::ScriptEngineStart start;
+    static ApplicationContext::ScriptEngineStart start = initializeScriptEngine;
     return start;
 }
 // Whether the script engine was started (or tried) in this process.
@@ -91,12 +95,22 @@ void startScriptEngine() {
     }
 }
 
+// A failure in a handler of the multiple-selection tree reaches the add-in's
+// error reporter; the tree's catch block calls this, so nothing may escape.
+void reportTreeFailure(const char* where) {
+    try {
+        reportCurrentException(CatchLocation{fromUTF8(where), 0});
+    } catch (...) {
+    }
+}
+
 }  // namespace
 
 ApplicationContext::ApplicationContext(std::u16string folder) : installationFolder(std::move(folder)) {
     // The named mutex of the original only marks that the add-in runs; nothing
     // waits on it or tests it, so it has no counterpart here.
     startScriptEngine();
+    mfcutil::widgets::MultiTreeWidget::setFailureReporter(&reportTreeFailure);
 }
 
 ApplicationContext* ApplicationContext::getInstance() { return published.load(std::memory_order_acquire); }

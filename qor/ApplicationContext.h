@@ -29,9 +29,9 @@ public:
     // Removes the context (tests only: the add-in never does).
     static void destroy();
 
-    // Starts the script engine; false when it cannot be used. The engine's
-    // unit installs it; the first context of the process runs it once, and a
-    // failure is shown in a box without an owner.
+    // Starts the script engine; false when it cannot be used. The engine's own
+    // start unless replaced (tests); the first context of the process runs it
+    // once, and a failure is shown in a box without an owner.
     using ScriptEngineStart = std::function<bool()>;
     static void setScriptEngineStart(ScriptEngineStart start);
 

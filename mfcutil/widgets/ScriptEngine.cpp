@@ -48,11 +48,21 @@ JSClass engineClass = {"Engine",          JSCLASS_HAS_RESERVED_SLOTS(1) | JSCLAS
                        JS_NULL_CLASS_EXT, JS_NULL_OBJECT_OPS};
 
 // The engine is started once and shut down after the last thread's context.
+// Another copy of this library in the process may have started it already:
+// starting it twice breaks the engine, so that copy's start is used and left
+// to it to end.
 struct EngineProcess {
     bool started = false;
-    EngineProcess() { started = JS_Init(); }
+    bool owned = false;
+    EngineProcess() {
+        if (JS_IsInitialized()) {
+            started = true;
+        } else {
+            started = owned = JS_Init();
+        }
+    }
     ~EngineProcess() {
-        if (started)
+        if (owned)
             JS_ShutDown();
     }
 };
