@@ -2,7 +2,6 @@
 
 #include "base/DateTime.h"
 #include "base/Exception.h"
-#include "base/Format.h"
 #include "base/system/Files.h"
 #include "base/system/Path.h"
 #include "base/system/Registry.h"
@@ -46,8 +45,9 @@ bool registerApplication(const std::function<void()>& showMainMenu) {
 
 InstalledHook compareInstalledHook() {
     const ApplicationContext& context = requireContext();
-    const std::u16string source =
-        combinePath(context.installationFolder, format(u"qorhk%1_x64.dll", MasterCam::getTargetVersion()));
+    // One add-in library serves every host release here: the installer copies
+    // the installation's image under its own name into the host's C-hook folder.
+    const std::u16string source = combinePath(context.installationFolder, HOOK_MODULE_FILE_NAME);
     // The file the host loads for the add-in, in its C-hook folder.
     const std::u16string target = combinePath(MasterCam::getChookPrefix(), HOOK_MODULE_FILE_NAME);
     if (!isFile(source)) {

@@ -13,10 +13,9 @@
 bool registerApplication(const std::function<void()>& showMainMenu);
 
 // Compares the library the host loads from its C-hook folder with the
-// installation image of this add-in for the host version it is built for
-// ("qorhk<version>_x64.dll" in the installation folder): 0 the same (equal
-// modification time and size), 1 the image is missing, 2 the host's copy is
-// missing or differs. Throws NullPointerException when no application
-// context exists.
+// installation image of this add-in (the library of the same name in the
+// installation folder): 0 the same (equal modification time and size), 1 the
+// image is missing, 2 the host's copy is missing or differs. Throws
+// NullPointerException when no application context exists.
 enum class InstalledHook : uint32_t { SAME = 0, IMAGE_MISSING = 1, DIFFERENT = 2 };
 InstalledHook compareInstalledHook();

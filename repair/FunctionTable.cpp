@@ -41,7 +41,7 @@ constexpr const char* kFunctionTemplate =
 std::string buildFunctionTableText(bool resourceInstalled) {
     std::string text =
         "APPLICATION \"varno_integration.qorhook\"\n"
-        "FUNC_DLL \"Chooks\\qor.dll\"\n";
+        "FUNC_DLL \"Chooks\\qorhook.so\"\n";
     text += resourceInstalled ? "RES_DLL \"Chooks\\qor_res.dll\"\n" : "RES_DLL \"SAME\"\n";
     text += "CATEGORY \"QOR - VARNO Integration\"\n\n";
     for (const FunctionEntry& entry : kFunctions) {

@@ -149,7 +149,7 @@ bool runInstallation(const RepairOptions& options, RepairConsole& console) {
         const uint16_t major = getFileMajorVersion(combinePath(folder, kProgramFile));
         if (major >= kFirstMajorVersion && major <= kLastMajorVersion &&
             options.versionSelected[major - kFirstMajorVersion]) {
-            installIntoMastercam(installationFolder, folder, hookFolder, resourceLibrary, major, console);
+            installIntoMastercam(installationFolder, folder, hookFolder, resourceLibrary, console);
         }
     }
     return !folders.empty();

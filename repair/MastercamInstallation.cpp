@@ -33,12 +33,9 @@ std::optional<std::u16string> languageCodeOfLocalePath(const std::u16string& pat
     return path.substr(underscore + 1, dot - underscore - 1);
 }
 
-// The add-in library built for a host release: "qorhk<year>_x64.dll".
-std::u16string hookLibraryName(uint16_t majorVersion) {
-    using namespace mastercam::installation;
-    const int year = kFirstReleaseYear + (majorVersion - kFirstMajorVersion);
-    return u"qorhk" + toText(year) + u"_x64.dll";
-}
+// The add-in library: one build serves every host release, and the host
+// loads it from its add-in folder under the same name.
+constexpr char16_t kHookLibrary[] = u"qorhook.so";
 
 }  // namespace
 
@@ -80,7 +77,7 @@ std::u16string findResourceLibrary(const std::u16string& installationFolder) {
 
 void installIntoMastercam(const std::u16string& installationFolder, const std::u16string& mastercamFolder,
                           const std::u16string& hookFolder, const std::u16string& resourceLibrary,
-                          uint16_t majorVersion, RepairConsole& console) {
+                          RepairConsole& console) {
     console.print("");
     console.print("Installing:");
     console.print("  Mastercam: " + toNarrow(mastercamFolder));
@@ -95,8 +92,7 @@ void installIntoMastercam(const std::u16string& installationFolder, const std::u
         console.printError("Error: Hook folder lies outside the Mastercam folder.");
         return;
     }
-    if (!copyInstallFile(installationFolder, hookFolder, hookLibraryName(majorVersion), u"qor.dll",
-                         console)) {
+    if (!copyInstallFile(installationFolder, hookFolder, kHookLibrary, {}, console)) {
         return;
     }
     writeFunctionTable(hookFolder, resourceLibrary);

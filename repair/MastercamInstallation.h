@@ -1,7 +1,8 @@
 #pragma once
-// Placing the add-in into one host installation: its add-in library for that
-// release as "qor.dll", the resource library, the function table and the
-// toolbars. Also the two helpers the installation run uses around it.
+// Placing the add-in into one host installation: its add-in library
+// "qorhook.so" (one build for every release, the name the host loads it by),
+// the resource library, the function table and the toolbars. Also the two helpers the installation run uses
+// around it.
 
 #include <cstdint>
 #include <string>
@@ -22,9 +23,9 @@ bool copyInstallFile(const std::u16string& sourceFolder, const std::u16string& t
 std::u16string findResourceLibrary(const std::u16string& installationFolder);
 
 // Installs into the host installation at `mastercamFolder` whose add-in folder
-// is `hookFolder` and whose program has the major version given (21 to 26).
+// is `hookFolder`.
 // Nothing is touched when the add-in folder is missing or lies outside the
 // installation, or when the add-in library cannot be copied.
 void installIntoMastercam(const std::u16string& installationFolder, const std::u16string& mastercamFolder,
                           const std::u16string& hookFolder, const std::u16string& resourceLibrary,
-                          uint16_t majorVersion, RepairConsole& console);
+                          RepairConsole& console);

@@ -6,6 +6,7 @@
 
 #include "base/Exception.h"
 #include "base/Format.h"
+#include "base/Module.h"
 #include "base/locale/LocaleText.h"
 #include "base/locale/Message.h"
 #include "base/locale/MessageFormat.h"
@@ -15,6 +16,8 @@
 #include "base/system/Registry.h"
 #include "base/xml/DOM.h"
 #include "geometry/BinarySTLReader.h"
+#include "qor/ApplicationContext.h"
+#include "qor/ApplicationRegistration.h"
 #include "qor/Options.h"
 #include "qor/Product.h"
 #include "qor/mastercam/MasterCam.h"
@@ -23,6 +26,8 @@
 
 namespace {
 
+constexpr Message IMAGE_UPDATED("The installation image has been updated.");
+constexpr Message IMAGE_NOT_VALID("The installation image at '%1' is not valid.");
 constexpr Message HOOK_NOT_INSTALLED("The C-hook is not properly installed (please reinstall).");
 constexpr Message REINSTALL("Reinstall by running the repair utility found in the installation folder '%1'.");
 constexpr Message STOCK_MODEL_MISSING("The stock model '%1' does not exist.");
@@ -35,7 +40,7 @@ constexpr int32_t REST_FROM_MODEL = 2;
 }  // namespace
 
 void Regenerate::checkInstallation() {
-    // Only a diagnostic for the log: nothing here fails the run.
+    // Whether XML documents can be made is only a diagnostic for the log.
     try {
         DOM::Node document;
         log.write(format(u"DOM document working: %1", DOM::createDocument(document) ? u"yes" : u"no"));
@@ -43,9 +48,34 @@ void Regenerate::checkInstallation() {
         log.warning(std::u16string_view(u"Failed to create dom document."));
     }
 
-    const Validified<std::u16string> folder =
+    // An installation records its folder in the setting, and the host's copy
+    // of the library is compared with the image there. Without the setting the
+    // library runs from the folder it was built or copied into, which stands
+    // for the installation folder as it does for the context: there is no
+    // image to compare with.
+    const Validified<std::u16string> setting =
         getSetting(Product::getRegistryKey(), u"installation folder", Validified<std::u16string>(),
                    RegistryKey::kDefaultView);
+    const ApplicationContext* context = ApplicationContext::getInstance();
+    const Validified<std::u16string> folder =
+        setting.isValid()    ? setting
+        : context != nullptr ? Validified<std::u16string>(context->installationFolder)
+                             : Validified<std::u16string>(getFolder(getModulePath(getThisModule())));
+    if (setting.isValid() && context != nullptr) {
+        switch (compareInstalledHook()) {
+            case InstalledHook::DIFFERENT:
+                addWarningMessage(getMessageText(IMAGE_UPDATED));
+                if (Options::options().getShowHints()) {
+                    addHintMessage(formatMessage(REINSTALL, *folder));
+                }
+                break;
+            case InstalledHook::IMAGE_MISSING:
+                addErrorMessage(formatMessage(IMAGE_NOT_VALID, *folder));
+                break;
+            case InstalledHook::SAME:
+                break;
+        }
+    }
     if (!folder.isValid() || !isFolder(*folder)) {
         addWarningMessage(getMessageText(HOOK_NOT_INSTALLED));
         if (Options::options().getShowHints()) {

@@ -258,9 +258,11 @@ public:
     // debugger is attached, the system's name and service pack in the log,
     // and the advice to install a service pack on generations that need one.
     void reportOperatingSystem();
-    // Logs whether XML documents can be made, and warns (with the reinstall
-    // hint when hints are shown) when the installation folder is not set or
-    // does not exist.
+    // Logs whether XML documents can be made; compares the library the host
+    // loads with the installation's image (a differing copy warns, a missing
+    // image fails the run); warns when the installation folder is not set or
+    // does not exist. The reinstall hint follows each warning when hints are
+    // shown.
     void checkInstallation();
     // Errors for a missing or unreadable stock model of rest material and a
     // missing or unreadable external part STL (partPath). Throws

@@ -43,7 +43,7 @@ protected:
     mastercam::control::HostScope host;
     fs::path installation = folder.path() / "installation";
     fs::path hooks = folder.path() / "host" / "Chooks";
-    fs::path image = installation / ("qorhk" + std::to_string(MasterCam::getTargetVersion()) + "_x64.dll");
+    fs::path image = installation / "qorhook.so";
     fs::path installed = hooks / "qorhook.so";
 };
 
@@ -109,4 +109,7 @@ TEST_F(ApplicationRegistrationTest, ComparesTheHostsCopyWithTheInstallationImage
         }
         EXPECT_EQ(compareInstalledHook(), c.expected) << c.what;
     }
+    // A host that loads the add-in straight from its installation folder.
+    MasterCam::setChookPrefix(fromUTF8(installation.string()));
+    EXPECT_EQ(compareInstalledHook(), InstalledHook::SAME);
 }

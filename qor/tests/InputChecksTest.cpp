@@ -1,5 +1,7 @@
 #include <gtest/gtest.h>
 
+#include <chrono>
+#include <filesystem>
 #include <fstream>
 #include <string>
 
@@ -7,8 +9,10 @@
 #include "base/locale/LocaleTable.h"
 #include "base/system/FileUrl.h"
 #include "base/system/Registry.h"
+#include "qor/ApplicationContext.h"
 #include "qor/Options.h"
 #include "qor/Product.h"
+#include "qor/mastercam/MasterCam.h"
 #include "qor/regeneration/Regenerate.h"
 #include "qor/tests/HostOperationFixture.h"
 #include "standins/mastercam/SessionControl.h"
@@ -112,8 +116,9 @@ TEST_F(InputChecksTest, InstallationFolderWarningAndReinstallHint) {
         bool folderExists;
         bool showHints;
     };
+    // Without the value the library's own folder stands for the installation.
     const Case cases[] = {
-        {"no folder value", false, false, true},
+        {"no folder value", false, true, true},
         {"a folder that does not exist", true, false, true},
         {"no hints", true, false, false},
         {"an existing folder", true, true, true},
@@ -143,6 +148,61 @@ TEST_F(InputChecksTest, InstallationFolderWarningAndReinstallHint) {
                       : std::vector<std::u16string>{});
         EXPECT_FALSE(run->hasFailed());
     }
+}
+
+// An installation's image against the host's copy of the library: the same
+// file says nothing, another copy warns with the hint, a missing image fails.
+TEST_F(InputChecksTest, HostsCopyOfTheLibraryAgainstTheInstallationImage) {
+    namespace fs = std::filesystem;
+    const fs::path installation = home / "installation";
+    const fs::path hooks = home / "host" / "chooks";
+    fs::create_directories(installation);
+    fs::create_directories(hooks);
+    const std::u16string folder = toWide(installation.string());
+    RegistryKey::open(RegistryKey::kCurrentUser, Product::getRegistryKey(), RegistryKey::kWrite,
+                      RegistryKey::kDefaultView)
+        .setText(u"installation folder", folder);
+    ApplicationContext::destroy();
+    ApplicationContext::create();
+    const auto time = fs::file_time_type::clock::now() - std::chrono::hours(1);
+    struct Case {
+        const char* what;
+        const char* image;      // null: missing
+        const char* installed;  // null: missing
+        bool loadedFromInstallation;
+        std::vector<std::u16string> errors;
+        std::vector<std::u16string> warnings;
+    };
+    const std::u16string notValid = u"The installation image at '" + folder + u"' is not valid.";
+    const std::vector<std::u16string> updated = {u"The installation image has been updated."};
+    const Case cases[] = {
+        {"the same copy", "image", "image", false, {}, {}},
+        {"loaded from the installation", "image", nullptr, true, {}, {}},
+        {"another copy", "image", "an older image", false, {}, updated},
+        {"no copy in the host", "image", nullptr, false, {}, updated},
+        {"no image", nullptr, "image", false, {notValid}, {}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        fs::remove(installation / "qorhook.so");
+        fs::remove(hooks / "qorhook.so");
+        if (c.image != nullptr) {
+            std::ofstream(installation / "qorhook.so") << c.image;
+            fs::last_write_time(installation / "qorhook.so", time);
+        }
+        if (c.installed != nullptr) {
+            std::ofstream(hooks / "qorhook.so") << c.installed;
+            fs::last_write_time(hooks / "qorhook.so", time);
+        }
+        MasterCam::setChookPrefix(toWide((c.loadedFromInstallation ? installation : hooks).string()));
+        auto run = regeneration(0, 0);
+        run->checkInstallation();
+        EXPECT_EQ(texts(*run, MESSAGE_ERROR), c.errors);
+        EXPECT_EQ(texts(*run, MESSAGE_WARNING), c.warnings);
+        EXPECT_EQ(texts(*run, MESSAGE_HINT).size(), c.warnings.size());
+        EXPECT_EQ(run->hasFailed(), !c.errors.empty());
+    }
+    ApplicationContext::destroy();
 }
 
 TEST_F(InputChecksTest, NativeFailureFailsAndAborts) {

@@ -78,7 +78,7 @@ TEST(MastercamInstallationTest, ResourceLibraryOfTheLocalePathThenTheUserThenEng
 class InstallIntoMastercamTest : public ::testing::Test {
 protected:
     void SetUp() override {
-        writeFile(install / "qorhk2023_x64.dll", "hook-2023");
+        writeFile(install / "qorhook.so", "hook");
         writeFile(install / "qor_en.dll", "en");
         writeFile(host / "config/mastercam.mtb", "TB_STATES START\r\n");
         console.setVerbose(true);
@@ -86,7 +86,7 @@ protected:
 
     void installHere() {
         installIntoMastercam(wide(install), wide(host), wide(host / "Chooks"), wide(install / "qor_en.dll"),
-                             25, console);
+                             console);
     }
 
     qortest::TempFolder temp;
@@ -97,13 +97,12 @@ protected:
     RepairConsole console{output, error, nullptr};
 };
 
-TEST_F(InstallIntoMastercamTest, InstallsTheReleasesLibraryTableResourcesAndToolbars) {
+TEST_F(InstallIntoMastercamTest, InstallsTheLibraryTableResourcesAndToolbars) {
     fs::create_directories(host / "Chooks");
     installHere();
-    EXPECT_EQ(
-        snapshot(host / "Chooks"),
-        (std::map<std::string, std::string>{
-            {"qor.dll", "hook-2023"}, {"qor_res.dll", "en"}, {"qor.ft", buildFunctionTableText(true)}}));
+    EXPECT_EQ(snapshot(host / "Chooks"),
+              (std::map<std::string, std::string>{
+                  {"qorhook.so", "hook"}, {"qor_res.dll", "en"}, {"qor.ft", buildFunctionTableText(true)}}));
     EXPECT_TRUE(fs::exists(host / "config/mastercam.mtb.bak"));
     EXPECT_EQ(error.str(), "");
 }
@@ -126,7 +125,7 @@ TEST_F(InstallIntoMastercamTest, TouchesNothingWithoutAUsableAddInFolderOrLibrar
         {"library missing",
          [&] {
              fs::create_directories(host / "Chooks");
-             fs::remove(install / "qorhk2023_x64.dll");
+             fs::remove(install / "qorhook.so");
          },
          ""},
     };
@@ -143,13 +142,13 @@ TEST_F(InstallIntoMastercamTest, TouchesNothingWithoutAUsableAddInFolderOrLibrar
 }
 
 TEST_F(InstallIntoMastercamTest, FailedLibraryCopyKeepsTheInstalledFiles) {
-    writeFile(host / "Chooks/qor.dll", "earlier");
+    writeFile(host / "Chooks/qorhook.so", "earlier");
     writeFile(host / "Chooks/qor.ft", "earlier table");
-    fs::permissions(host / "Chooks/qor.dll", fs::perms::owner_read);
+    fs::permissions(host / "Chooks/qorhook.so", fs::perms::owner_read);
     installHere();
     EXPECT_EQ(error.str(), "Error: Failed to copy file.\n");
     EXPECT_EQ(snapshot(host / "Chooks"),
-              (std::map<std::string, std::string>{{"qor.dll", "earlier"}, {"qor.ft", "earlier table"}}));
+              (std::map<std::string, std::string>{{"qorhook.so", "earlier"}, {"qor.ft", "earlier table"}}));
     EXPECT_FALSE(fs::exists(host / "config/mastercam.mtb.bak"));
 }
 

@@ -23,10 +23,7 @@ const std::string kToolbar = "A\r\nTB_STATES START\r\nB";
 class RepairProgramTest : public ::testing::Test {
 protected:
     void SetUp() override {
-        for (int year = 2019; year <= 2024; ++year) {
-            writeFile(install / ("qorhk" + std::to_string(year) + "_x64.dll"),
-                      "hook-" + std::to_string(year));
-        }
+        writeFile(install / "qorhook.so", "hook");
         writeFile(install / "qor_en.dll", "resources-en");
         writeFile(install / "qor_de.dll", "resources-de");
         fs::create_directories(install / "locales");
@@ -91,8 +88,8 @@ protected:
                resource +
                "\n"
                "Copying file '" +
-               install.string() + "/qorhk2024_x64.dll' -> '" + r +
-               "/mc2024/Chooks/qor.dll'\n"
+               install.string() + "/qorhook.so' -> '" + r +
+               "/mc2024/Chooks/qorhook.so'\n"
                "\nInstalling:\n"
                "  Mastercam: " +
                r +
@@ -114,7 +111,7 @@ protected:
                resource +
                "\n"
                "Copying file '" +
-               install.string() + "/qorhk2022_x64.dll' -> '" + r + "/mc2022/Chooks/qor.dll'\n";
+               install.string() + "/qorhook.so' -> '" + r + "/mc2022/Chooks/qorhook.so'\n";
     }
 
     qortest::TempFolder temp;
@@ -131,7 +128,7 @@ TEST_F(RepairProgramTest, InstallsIntoEveryHostFoundOnceAndRunsAgainToTheSameFil
 
     const std::string edited = *addToolbars(kToolbar);
     std::map<std::string, std::string> expected = {
-        {"Chooks/qor.dll", "hook-2024"},
+        {"Chooks/qorhook.so", "hook"},
         {"Chooks/qor_res.dll", "resources-en"},
         {"Chooks/qor.ft", buildFunctionTableText(true)},
         {"config/mastercam.mtb", edited},
@@ -140,7 +137,7 @@ TEST_F(RepairProgramTest, InstallsIntoEveryHostFoundOnceAndRunsAgainToTheSameFil
     };
     EXPECT_EQ(snapshot(root / "mc2024"), expected);
     EXPECT_EQ(snapshot(root / "mc2022/Chooks"),
-              (std::map<std::string, std::string>{{"qor.dll", "hook-2022"},
+              (std::map<std::string, std::string>{{"qorhook.so", "hook"},
                                                   {"qor_res.dll", "resources-en"},
                                                   {"qor.ft", buildFunctionTableText(true)}}));
     EXPECT_FALSE(fs::exists(root / "mc2023/Chooks"));
@@ -187,14 +184,14 @@ TEST_F(RepairProgramTest, SelectedReleasesAndGivenFoldersDecideWhereItInstalls) 
     RepairResult run = runRepairProgram({"/2022"}, cwd, "C");
     EXPECT_EQ(run.exitCode, 0);
     EXPECT_EQ(run.output + run.error, "");
-    EXPECT_TRUE(fs::exists(root / "mc2022/Chooks/qor.dll"));
-    EXPECT_FALSE(fs::exists(root / "mc2024/Chooks/qor.dll"));
+    EXPECT_TRUE(fs::exists(root / "mc2022/Chooks/qorhook.so"));
+    EXPECT_FALSE(fs::exists(root / "mc2024/Chooks/qorhook.so"));
 
     // A folder given replaces the search, even one that is no host at all.
     run = runRepairProgram({"/install", "/verbose", (root / "missing").string()}, cwd, "C");
     EXPECT_EQ(run.exitCode, 0);
     EXPECT_EQ(run.output, "64-bit Windows detected.\nInstallation: " + install.string() + "\n");
-    EXPECT_FALSE(fs::exists(root / "mc2024/Chooks/qor.dll"));
+    EXPECT_FALSE(fs::exists(root / "mc2024/Chooks/qorhook.so"));
 }
 
 TEST_F(RepairProgramTest, FirewallModeAuthorisesTheProgramOnceAndReportsFailures) {

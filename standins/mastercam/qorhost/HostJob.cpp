@@ -286,7 +286,8 @@ bool HostJob::loadAddin() {
              << (version.called ? std::to_string(version.answer) : version.error) << ")\n";
         return false;
     }
-    control::callChook(kAddinName, "hook_init");
+    // Not "hook_init": the add-in answers it with the notice that an operation
+    // is being initialised by the user, which no start of the host is.
     control::callChook(kAddinName, "m_notify", kPartLoaded);
     for (const std::string& shown : control::shownMessages()) {
         out_ << shown << "\n";
