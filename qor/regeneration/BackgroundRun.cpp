@@ -22,6 +22,7 @@
 #include "nc/NCToolpath.h"
 #include "platform/ui/Messages.h"
 #include "platform/ui/Wait.h"
+#include "qor/Application.h"
 #include "qor/OperationDisplayText.h"
 #include "qor/Options.h"
 #include "qor/kernel/TraceLog.h"
@@ -33,6 +34,7 @@
 #include "qor/regeneration/LiveToolpath.h"
 #include "qor/regeneration/OperationSelection.h"
 #include "qor/regeneration/Regenerate.h"
+#include "qor/regeneration/RegenerationRegistry.h"
 #include "qor/regeneration/RegenerationSheets.h"
 #include "qor/regeneration/RegenerationTask.h"
 #include "qor/regeneration/RegenerationTaskManager.h"
@@ -54,8 +56,9 @@ constexpr Message INITIALIZING("Initializing.");
 constexpr Message IMPORTING_FROM_CACHE("Importing toolpath from cache.");
 constexpr Message ABORTING("Aborting generation.");
 
-// Waits of the interface thread, milliseconds.
-constexpr uint32_t kWaitMilliseconds = 2000;
+// Waits of the interface thread, milliseconds. Keys posted to the host's main
+// window do not wake the wait, so it looks at them at least this often.
+constexpr uint32_t kHostInputMilliseconds = 100;
 constexpr uint32_t kAbortSliceMilliseconds = 100;
 constexpr uint32_t kFirstObject = 0;  // the wait's answer for its first object
 
@@ -192,6 +195,8 @@ bool Regenerate::isAsynchronous(bool asynchronous) {
     taskManager->addWorkers(1);
     taskManager->addTask(new RegenerationTask(this));
     markRegenerating(operationId);
+    // For its run, the filter of the host window's keys finds it here.
+    registerRegeneration(operationId, *this);
     traceLog(TRACE_REGENERATION | TRACE_CLOSE, "return true\n");
     return true;
 }
@@ -201,12 +206,13 @@ void Regenerate::waitForWorker() {
                                                            messageEvent.getHandle().get()};
     const uint32_t workDone = kFirstObject;
     const uint32_t message = kFirstObject + 1;
-    uint32_t woken = platform::ui::waitForEventsOrInput(handles, kWaitMilliseconds);
+    uint32_t woken = platform::ui::waitForEventsOrInput(handles, kHostInputMilliseconds);
     while (woken != workDone) {
         if (woken == message) {
             messageEvent.reset();
         }
         platform::ui::pumpPending();
+        filterHostWindowMessages();
         dispatchMessages();
         if (nativeFailure.load() || isAborting()) {
             break;
@@ -218,7 +224,7 @@ void Regenerate::waitForWorker() {
         if (refreshDue()) {
             showProgress(true);
         }
-        woken = platform::ui::waitForEventsOrInput(handles, kWaitMilliseconds);
+        woken = platform::ui::waitForEventsOrInput(handles, kHostInputMilliseconds);
     }
 
     if (taskManager->getIdleEvent().isSignaled()) {
@@ -236,6 +242,7 @@ void Regenerate::waitForWorker() {
                 messageEvent.reset();
             }
             platform::ui::pumpPending();
+            filterHostWindowMessages();
             dispatchMessages();
             if (generationSheet != nullptr) {
                 generationSheet->setTaskProgress(getMessageText(ABORTING), getStatus().progress);
@@ -248,6 +255,7 @@ void Regenerate::waitForWorker() {
 
 void Regenerate::refresh() {
     platform::ui::pumpPending();
+    filterHostWindowMessages();
     dispatchMessages();
     if (isAborting()) {
         if (generationSheet != nullptr) {

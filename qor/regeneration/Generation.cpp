@@ -26,6 +26,7 @@
 #include "qor/regeneration/RegenerationMessageTarget.h"
 #include "qor/regeneration/RegenerationSheets.h"
 #include "qor/regeneration/RegenerationTaskManager.h"
+#include "standins/mastercam/Dialogs.h"
 
 namespace {
 
@@ -125,6 +126,12 @@ bool Regenerate::generate() {
     if (generationDialog) {
         generationDialog->hide();
         generationDialog.reset();
+    }
+    // A dialog of the run may have left the host's window disabled.
+    if (const ApplicationContext* context = ApplicationContext::getInstance()) {
+        if (mastercam::CWnd* window = context->getMainWindow()) {
+            window->EnableWindow(true);
+        }
     }
     if (!goOn() && !isAnotherQorOperationSelected(operation) && !MasterCam::isPostMode()) {
         const std::u16string name =

@@ -13,6 +13,7 @@
 #include "qor/mastercam/MasterCam.h"
 #include "qor/regeneration/GenerationProgress.h"
 #include "qor/regeneration/RegenerationMessageTarget.h"
+#include "qor/regeneration/RegenerationRegistry.h"
 #include "qor/regeneration/RegenerationSheets.h"
 #include "qor/regeneration/RegenerationTaskManager.h"
 #include "qor/regeneration/ToolpathReplay.h"
@@ -62,6 +63,7 @@ void Regenerate::endSession(bool keepLog) {
     generationDisplay = nullptr;
     closeParametersSheet(operationId);
     clearRegenerating(operationId);
+    unregisterRegeneration(operationId, *this);
     messageEvent.close();
     if (!keepLog) {
         log.close();

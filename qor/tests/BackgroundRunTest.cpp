@@ -5,9 +5,11 @@
 #include <filesystem>
 #include <fstream>
 #include <memory>
+#include <optional>
 #include <sstream>
 #include <string>
 #include <thread>
+#include <utility>
 #include <vector>
 
 #include "base/CodePage.h"
@@ -15,16 +17,21 @@
 #include "platform/os/Threads.h"
 #include "platform/ui/Constants.h"
 #include "platform/ui/Messages.h"
+#include "qor/Application.h"
 #include "qor/Options.h"
+#include "qor/mastercam/MasterCam.h"
 #include "qor/mastercam/Operation.h"
 #include "qor/mastercam/PartFileCache.h"
 #include "qor/parameters/Strategy.h"
+#include "qor/regeneration/GenerationDisplay.h"
 #include "qor/regeneration/GenerationProgress.h"
 #include "qor/regeneration/ProcessorUsage.h"
 #include "qor/regeneration/Regenerate.h"
+#include "qor/regeneration/RegenerationRegistry.h"
 #include "qor/regeneration/RegenerationSheets.h"
 #include "qor/regeneration/RegenerationTaskManager.h"
 #include "qor/tests/RecordingRun.h"
+#include "standins/mastercam/Dialogs.h"
 #include "standins/mastercam/SessionControl.h"
 #include "testsupport/TestEnvironment.h"
 
@@ -43,6 +50,8 @@ public:
         }
     }
     void writeNCI() override { wrote = true; }
+    // No geometry: the worker's script is the whole computation.
+    bool prepareGeometry() override { return true; }
 
     std::function<void(WorkerRun&)> script;
     std::atomic<bool> ran{false};
@@ -359,8 +368,12 @@ TEST(ProcessorUsageTest, SamplesTwoSecondsApartClampedToOne) {
     }
 }
 
-// The small dialog goes when the waited regeneration ends.
+// The small dialog goes when the waited regeneration ends, and the host's
+// window takes input again.
 TEST_F(BackgroundRunTest, GenerateHidesTheGenerationDialogAtItsEnd) {
+    mastercam::CWnd* mainWindow = MasterCam::getMainWindow();
+    ASSERT_NE(mainWindow, nullptr);
+    mainWindow->EnableWindow(false);
     RecordingRun<Regenerate> run{OperationSnapshot(mastercam::Operation(id))};
     std::vector<std::string> calls;
     run.actions["isAsynchronous"] = [&calls](RecordingRun<Regenerate>& r) {
@@ -373,4 +386,105 @@ TEST_F(BackgroundRunTest, GenerateHidesTheGenerationDialogAtItsEnd) {
     EXPECT_FALSE(run.generate());
     EXPECT_EQ(calls, std::vector<std::string>{"hide"});
     EXPECT_FALSE(run.generationDialog);
+    EXPECT_TRUE(mainWindow->IsWindowEnabled());
+}
+
+namespace {
+
+// An open backplot panel, which keeps Escape for itself.
+class HostKeysBackplotPanel final : public BackplotPanel {
+public:
+    void setToolpath() override {}
+    void requestRefresh() override {}
+    void refresh(const std::u16string&) override {}
+};
+
+std::vector<std::pair<uint32_t, uintptr_t>> takeHostWindowKeys(mastercam::CWnd& window) {
+    std::vector<std::pair<uint32_t, uintptr_t>> keys;
+    while (std::optional<mastercam::CWnd::PostedMessage> posted = window.TakePostedMessage()) {
+        keys.emplace_back(posted->message, posted->wParam);
+    }
+    return keys;
+}
+
+}  // namespace
+
+// Escape pressed in the host's main window while the batch's second operation
+// regenerates aborts it, its worker sees the abort at its next poll, and the
+// third operation is aborted before it starts.
+TEST_F(BackgroundRunTest, EscapeInTheHostWindowAbortsTheRunAndTheRestOfTheBatch) {
+    RegenerationSheets::install(nullptr);  // no dialogs: the prompt area shows the runs
+    const uint32_t second = addStored(Parameters(Strategy::PARALLEL, UNIT_MILLIMETERS));
+    const uint32_t third = addStored(Parameters(Strategy::PARALLEL, UNIT_MILLIMETERS));
+    select({id, second, third}, true);
+    mastercam::CWnd* host = MasterCam::getMainWindow();
+    ASSERT_NE(host, nullptr);
+    std::atomic<bool> sawAbort{false};
+    std::vector<bool> answers;
+    std::vector<bool> ran;
+    for (const uint32_t operation : {id, second, third}) {
+        SCOPED_TRACE(operation);
+        ASSERT_TRUE(MasterCam::setCurrentOperation(operation));
+        auto run = makeRun(operation);
+        if (operation == second) {
+            run->script = [&](WorkerRun& r) {
+                host->PostMessage(platform::ui::WM_KEYDOWN, platform::ui::VK_ESCAPE, 0);
+                const auto limit = std::chrono::steady_clock::now() + std::chrono::seconds(20);
+                while (!r.isAborting() && std::chrono::steady_clock::now() < limit) {
+                    std::this_thread::sleep_for(std::chrono::milliseconds(1));
+                }
+                sawAbort = r.isAborting();
+            };
+        }
+        answers.push_back(run->generate());
+        ran.push_back(run->ran.load());
+    }
+    EXPECT_TRUE(sawAbort.load());
+    EXPECT_EQ(answers, (std::vector<bool>{true, false, false}));
+    EXPECT_EQ(ran, (std::vector<bool>{true, true, false}));
+    EXPECT_TRUE(takeHostWindowKeys(*host).empty());  // the Escape was the add-in's
+    select({id, second, third}, false);
+}
+
+// The keys of the host's main window while the current operation's run
+// waits: Escape aborts it unless the backplot panel is open, Space is taken
+// with no sheet open, other keys and other operations pass to the host.
+TEST_F(BackgroundRunTest, HostWindowKeysWhileTheCurrentOperationRegenerates) {
+    const uint32_t other = addStored(Parameters(Strategy::PARALLEL, UNIT_MILLIMETERS));
+    mastercam::CWnd* host = MasterCam::getMainWindow();
+    ASSERT_NE(host, nullptr);
+    HostKeysBackplotPanel panel;
+    struct Case {
+        const char* what;
+        uintptr_t key;
+        bool panelOpen;
+        uint32_t current;
+        bool aborted;
+        bool passed;
+    };
+    const Case cases[] = {
+        {"Escape", platform::ui::VK_ESCAPE, false, id, true, false},
+        {"Escape over the backplot panel", platform::ui::VK_ESCAPE, true, id, false, true},
+        {"Space without a sheet", platform::ui::VK_SPACE, false, id, false, false},
+        {"another key", 'A', false, id, false, true},
+        {"Escape for another operation", platform::ui::VK_ESCAPE, false, other, false, true},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        auto run = makeRun(id);
+        registerRegeneration(id, *run);
+        ASSERT_TRUE(MasterCam::setCurrentOperation(c.current));
+        Global::backplotDialog = c.panelOpen ? &panel : nullptr;
+        host->PostMessage(platform::ui::WM_KEYDOWN, c.key, 0);
+        filterHostWindowMessages();
+        Global::backplotDialog = nullptr;
+        EXPECT_EQ(run->isAborting(), c.aborted);
+        const auto left = takeHostWindowKeys(*host);
+        EXPECT_EQ(left, c.passed
+                            ? (std::vector<std::pair<uint32_t, uintptr_t>>{{platform::ui::WM_KEYDOWN, c.key}})
+                            : (std::vector<std::pair<uint32_t, uintptr_t>>{}));
+        run->endSession(false);
+        // The ended session is no longer found.
+        EXPECT_FALSE(withRegeneration(id, [](Regenerate&) {}));
+    }
 }

@@ -103,6 +103,14 @@ void ParametersPropertySheet::close() {
 
 bool ParametersPropertySheet::isOpen() const { return window_ != nullptr && window_->m_hWnd != nullptr; }
 
+void ParametersPropertySheet::raise() {
+    if (isOpen()) {
+        window_->ShowWindow(platform::ui::SW_SHOWNORMAL);
+        platform::ui::setWindowPos(window_->m_hWnd, platform::ui::kTop, 0, 0, 0, 0,
+                                   platform::ui::SWP_NOMOVE | platform::ui::SWP_NOSIZE);
+    }
+}
+
 void ParametersPropertySheet::getParameters(Parameters& out) const { out = *parameters_; }
 
 void ParametersPropertySheet::getHolder(HolderSpecification& out) const { out = holder_; }

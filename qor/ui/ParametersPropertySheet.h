@@ -61,6 +61,9 @@ public:
     // Ends a modal run as a cancel; nothing when none runs.
     void close();
     bool isOpen() const;
+    // Shows the open sheet normally and brings it to the top; nothing when
+    // the sheet has no window.
+    void raise();
 
     uint32_t getOperationId() const { return operationId_; }
     int32_t getMode() const { return mode_; }
