@@ -68,6 +68,24 @@ int64_t MessageDialog::DoModal() {
     return runModal(index, u"qor.dialog.messages");
 }
 
+bool MessageDialog::createModeless() {
+    if (window_) {
+        return false;
+    }
+    window_ = addRecord("messages");
+    log()[*window_].title = title_;
+    log()[*window_].messages = messages_;
+    log()[*window_].created = true;
+    return true;
+}
+
+void MessageDialog::showOnTop() {
+    // The log may have been cleared by a test while the window lived.
+    if (window_ && *window_ < log().size()) {
+        ++log()[*window_].shownOnTop;
+    }
+}
+
 int64_t OptionsTreeDialog::DoModal() { return runModal(addRecord("options"), u"qor.dialog.options"); }
 
 void showLocalizationEditor() { runModal(addRecord("localization"), u"qor.dialog.localization"); }

@@ -10,6 +10,7 @@
 #include <atomic>
 #include <cstdint>
 #include <mutex>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -36,6 +37,8 @@ struct PanelRecord {
     // The moves of the toolpath a backplot panel was given when it got it.
     uint32_t toolpathMoves = 0;
     bool created = false;
+    // Times shown normally and brought to the top.
+    uint32_t shownOnTop = 0;
     bool shownWithoutActivation = false;
     bool placedAtBottom = false;
     bool destroyed = false;
@@ -61,7 +64,8 @@ private:
     std::u16string text_;
 };
 
-// The message log ("qor.dialog.messages"); the title is the caption when not empty.
+// The message log ("qor.dialog.messages"); the title is the caption when not
+// empty. Shown modally, or made once as a modeless window over the host.
 class MessageDialog {
 public:
     void setMessages(std::vector<MessageEntry> messages) { messages_ = std::move(messages); }
@@ -69,9 +73,16 @@ public:
     void setTitle(const std::u16string& title) { title_ = title; }
     int64_t DoModal();
 
+    // Makes the modeless window; false when it has one already.
+    bool createModeless();
+    bool hasWindow() const { return window_.has_value(); }
+    // Shows the window normally and brings it to the top; nothing without one.
+    void showOnTop();
+
 private:
     std::u16string title_;
     std::vector<MessageEntry> messages_;
+    std::optional<size_t> window_;  // its record
 };
 
 // The preferences dialog; it stores the options itself when accepted.
