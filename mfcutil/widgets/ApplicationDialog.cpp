@@ -71,15 +71,8 @@ ui::LResult ApplicationDialog::onMenuChar(ui::WParam wParam, ui::LParam lParam) 
 }
 
 ui::LResult ApplicationDialog::onMenuSelect(ui::WParam wParam, ui::LParam) {
-    const uint32_t item = ui::loWord(wParam);
-    const uint32_t flags = ui::hiWord(wParam);
-    const ui::MenuHandle current = currentPopupMenu();
-    if (flags != 0xFFFF && (flags & ui::MF_SEPARATOR) == 0 && current != nullptr) {
-        if ((flags & ui::MF_POPUP) != 0) {
-            notifyTextSelected(ui::getMenuText(current, item, ui::MF_BYPOSITION));
-        } else if (item != 0) {
-            notifyTextSelected(ui::getMenuText(current, item, ui::MF_BYCOMMAND));
-        }
+    if (const std::optional<std::u16string> text = selectedMenuText(wParam)) {
+        notifyTextSelected(*text);
     }
     return Default();
 }

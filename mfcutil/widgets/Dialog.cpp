@@ -407,6 +407,21 @@ uint32_t Dialog::trackPopupMenu(ui::MenuHandle menu, ui::Point screen, ui::CWnd*
 
 ui::MenuHandle Dialog::currentPopupMenu() { return trackedMenu; }
 
+std::optional<std::u16string> Dialog::selectedMenuText(ui::WParam wParam) {
+    const uint32_t item = ui::loWord(wParam);
+    const uint32_t flags = ui::hiWord(wParam);
+    if (flags == 0xFFFF || (flags & ui::MF_SEPARATOR) != 0 || trackedMenu == nullptr) {
+        return std::nullopt;
+    }
+    if ((flags & ui::MF_POPUP) != 0) {
+        return ui::getMenuText(trackedMenu, item, ui::MF_BYPOSITION);
+    }
+    if (item != 0) {
+        return ui::getMenuText(trackedMenu, item, ui::MF_BYCOMMAND);
+    }
+    return std::nullopt;
+}
+
 bool Dialog::paintBackgroundAroundChildren(ui::DeviceContextHandle dc) {
     return mfcutil::widgets::paintBackgroundAroundChildren(m_hWnd, dc);
 }

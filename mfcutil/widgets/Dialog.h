@@ -7,6 +7,7 @@
 
 #include <cstdint>
 #include <memory>
+#include <optional>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -97,6 +98,9 @@ public:
                             platform::ui::CWnd* owner);
     // The menu tracked through them now, else null.
     static platform::ui::MenuHandle currentPopupMenu();
+    // The text of the item a menu-select message names in that menu; none for
+    // a closed menu, a separator or no item.
+    static std::optional<std::u16string> selectedMenuText(platform::ui::WParam wParam);
 
     bool paintBackgroundAroundChildren(platform::ui::DeviceContextHandle dc);
 

@@ -263,15 +263,8 @@ bool EntityEditWidget::runCommand(uint32_t command) {
 // A highlighted entry of a menu the dialog base tracks is announced for the
 // translation editor.
 ui::LResult EntityEditWidget::onMenuSelect(ui::WParam wParam, ui::LParam) {
-    const uint32_t item = ui::loWord(wParam);
-    const uint32_t flags = ui::hiWord(wParam);
-    const ui::MenuHandle current = Dialog::currentPopupMenu();
-    if (flags != 0xFFFF && (flags & ui::MF_SEPARATOR) == 0 && current != nullptr) {
-        if ((flags & ui::MF_POPUP) != 0) {
-            notifyTextSelected(ui::getMenuText(current, item, ui::MF_BYPOSITION));
-        } else if (item != 0) {
-            notifyTextSelected(ui::getMenuText(current, item, ui::MF_BYCOMMAND));
-        }
+    if (const std::optional<std::u16string> text = Dialog::selectedMenuText(wParam)) {
+        notifyTextSelected(*text);
     }
     return Default();
 }
