@@ -24,6 +24,7 @@
 #include "qor/mastercam/MasterCam.h"
 #include "qor/mastercam/Operation.h"
 #include "standins/mastercam/Nci.h"
+#include "standins/mastercam/NciArc.h"
 #include "standins/mastercam/Operations.h"
 #include "standins/mastercam/Records.h"
 
@@ -117,25 +118,20 @@ NCContext BinaryNCIReader::Import::contextCopy() const {
 
 BinaryNCIReader::Import::Step BinaryNCIReader::Import::arc(const nci_bin& record) {
     const nci_arc& arc = record.arc;
-    Vector3D end = vector(arc.end);
-    Vector3D center = vector(arc.center);
+    Vector3D end;
+    Vector3D center;
     Vector3D normal(0, 0, 1);
     if (turning_) {
         if (arc.plane != 2) {
             return fail();
         }
-        end = Vector3D(end.y, -end.x, 0);
-        center = Vector3D(center.y, -center.x, 0);
-    } else if (arc.plane == 1) {
-        end = Vector3D(end.z, end.x, end.y);
-        center = Vector3D(end.x, center.x, center.y);
-        normal = Vector3D(1, 0, 0);
-    } else if (arc.plane == 2) {
-        end = Vector3D(end.x, -end.z, end.y);
-        center = Vector3D(center.x, end.y, center.y);
-        normal = Vector3D(0, 1, 0);
+        end = Vector3D(arc.end[1], -arc.end[0], 0);
+        center = Vector3D(arc.center[1], -arc.center[0], 0);
     } else {
-        center.z = end.z;
+        const NciArcInSpace space = nciArcInSpace(arc);
+        end = space.end;
+        center = space.center;
+        normal = space.normal;
     }
     double feed = feedOf(arc.feed);
     lastFeed_ = feed;

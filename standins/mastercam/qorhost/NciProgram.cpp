@@ -9,6 +9,7 @@
 #include "nc/NCCycle.h"
 #include "nc/NCMoveFlags.h"
 #include "nc/NCStream.h"
+#include "standins/mastercam/NciArc.h"
 #include "standins/mastercam/NciControl.h"
 #include "standins/mastercam/OperationControl.h"
 #include "standins/mastercam/Records.h"
@@ -136,23 +137,9 @@ private:
         }
     }
 
-    // Arc points are in plane coordinates: XY (x, y, z), YZ (y, z, x), XZ (x, z, -y).
     bool arc(const nci_bin& record) {
         const mastercam::nci_arc& arc = record.arc;
-        Vector3D end = vector(arc.end);
-        Vector3D center = vector(arc.center);
-        Vector3D normal(0, 0, 1);
-        if (arc.plane == 1) {
-            end = Vector3D(end.z, end.x, end.y);
-            center = Vector3D(end.x, center.x, center.y);
-            normal = Vector3D(1, 0, 0);
-        } else if (arc.plane == 2) {
-            end = Vector3D(end.x, -end.z, end.y);
-            center = Vector3D(center.x, end.y, center.y);
-            normal = Vector3D(0, 1, 0);
-        } else {
-            center.z = end.z;
-        }
+        const auto [end, center, normal] = mastercam::nciArcInSpace(arc);
         const bool clockwise = record.code == mastercam::NCI_ARC_CW;
         const uint32_t flags = 0;
         const bool ok = arc.full_circle != 0
