@@ -1,15 +1,6 @@
 #include "qor/regeneration/RecordedToolpath.h"
 
-#include "base/locale/LocaleText.h"
-#include "base/locale/Message.h"
 #include "qor/regeneration/Regenerate.h"
-
-namespace {
-
-constexpr Message GENERATING_NCI("Generating NCI");
-constexpr Message GENERATING_NCI_STATUS("Generating NCI.");
-
-}  // namespace
 
 bool RecordedToolpath::begin() {
     records_.push_back(Record{Kind::BEGIN, 0, Vector3D(), Vector3D(), Vector3D(), {}, {}});
@@ -66,12 +57,7 @@ bool RecordedToolpath::end() {
 }
 
 void RecordedToolpath::replay(Regenerate& regeneration) {
-    regeneration.addInformationMessage(getMessageText(GENERATING_NCI), 0);
-    KernelStatus status = regeneration.getStatus();
-    status.progress = 0;
-    status.lines[0] = getMessageText(GENERATING_NCI_STATUS);
-    status.lines[1] = status.lines[0];
-    regeneration.setStatus(status);
+    KernelStatus status = announce(regeneration);
     const size_t count = records_.size();
     for (size_t i = 0; i < count; ++i) {
         const Record& record = records_[i];

@@ -55,14 +55,19 @@ int KernelSegmentReplay::toMovementType(int32_t kind) {
     return kTypes[kind];
 }
 
-void KernelSegmentReplay::replay(Regenerate& regeneration) {
-    namespace name = NCParameterName;
+KernelStatus ToolpathReplay::announce(Regenerate& regeneration) {
     regeneration.addInformationMessage(getMessageText(GENERATING_NCI), 0);
     KernelStatus status = regeneration.getStatus();
     status.progress = 0;
     status.lines[0] = getMessageText(GENERATING_NCI_STATUS);
     status.lines[1] = status.lines[0];
     regeneration.setStatus(status);
+    return status;
+}
+
+void KernelSegmentReplay::replay(Regenerate& regeneration) {
+    namespace name = NCParameterName;
+    KernelStatus status = announce(regeneration);
 
     regeneration.begin();
     const Parameters& parameters = regeneration.parameters;

@@ -11,6 +11,7 @@
 #include <vector>
 
 class Regenerate;
+struct KernelStatus;
 namespace KernelUtility {
 struct ToolpathSegment;
 }
@@ -21,6 +22,11 @@ public:
     // Nothing to replay: the chain then sees neither begin nor end.
     virtual bool isEmpty() const = 0;
     virtual void replay(Regenerate& regeneration) = 0;
+
+protected:
+    // Announces "Generating NCI" and sets the status to its start; the status
+    // the replay then keeps up to date.
+    static KernelStatus announce(Regenerate& regeneration);
 };
 
 // The kernel's segments, in millimetres, as a computation left them.
