@@ -215,10 +215,12 @@ protected:
                 EXPECT_GT(fs::file_size(out / (std::string(operation) + ending)), 0u) << ending;
                 EXPECT_NE(run.out.find(std::string(operation) + ending), std::string::npos) << run.out;
             }
-            // On the interface thread the regeneration keeps its log.
+            // On the interface thread the regeneration keeps its log. (Not the
+            // kernel's "Generating toolpath": a quick job can be done by the
+            // first poll of its state.)
             const fs::path log = out / (std::string(operation) + ".log");
             if (interfaceThread) {
-                EXPECT_NE(qortest::readFile(log).find("Generating toolpath"), std::string::npos);
+                EXPECT_NE(qortest::readFile(log).find("Generation completed"), std::string::npos);
             }
             if (fs::exists(log)) {
                 EXPECT_NE(qortest::readFile(log), "an earlier run\n");
