@@ -109,7 +109,10 @@ bool CPropertyPage::createPage(WindowHandle sheet, const Rect& area) {
         }
         return false;
     }
-    moveWindow(window, area.left, area.top, area.right - area.left, area.bottom - area.top);
+    // Above the tab control, whose display area it covers, so that clicks
+    // on the page reach its controls.
+    setWindowPos(window, kTop, area.left, area.top, area.right - area.left, area.bottom - area.top,
+                 SWP_NOACTIVATE);
     return true;
 }
 

@@ -113,6 +113,29 @@ TEST_F(PropertySheetTest, PagesAreMadeWhenFirstShownAndKeyboardSwitchesTabs) {
               sheet.GetTabControl());
 }
 
+// The page lies over the tab control's display area: the mouse over a page's
+// field reaches the field, and a click on a tab still switches pages.
+TEST_F(PropertySheetTest, ClicksOnThePageReachItsControls) {
+    CPropertySheet sheet(u"Settings");
+    addPages(sheet);
+    ASSERT_TRUE(sheet.Create());
+    const WindowHandle field = getDlgItem(pages_[0]->m_hWnd, kField);
+    Rect rect;
+    ASSERT_TRUE(getWindowRect(field, rect));
+    const Point inside{rect.left + 3, rect.top + 3};
+    EXPECT_EQ(windowFromPoint(inside), field);  // where the mouse's messages go
+
+    Rect tab;
+    ASSERT_TRUE(sendMessage(sheet.GetTabControl(), TCM_GETITEMRECT, 1, reinterpret_cast<LParam>(&tab)) != 0);
+    Point second{(tab.left + tab.right) / 2, (tab.top + tab.bottom) / 2};
+    ASSERT_TRUE(clientToScreen(sheet.GetTabControl(), second));
+    click(second);
+    pumpPending();
+    EXPECT_EQ(sheet.GetActiveIndex(), 1);
+    ASSERT_TRUE(getWindowRect(getDlgItem(pages_[1]->m_hWnd, kField), rect));
+    EXPECT_EQ(windowFromPoint({rect.left + 3, rect.top + 3}), getDlgItem(pages_[1]->m_hWnd, kField));
+}
+
 // Initialises once its window, tabs and start page are there.
 class InitialisedSheet : public CPropertySheet {
 public:
