@@ -19,6 +19,7 @@
 #include "qor/mastercam/PartFileCache.h"
 #include "qor/parameters/OperationParameters.h"
 #include "qor/parameters/Parameters.h"
+#include "qor/ui/ParametersImport.h"
 #include "qor/ui/ParametersPropertySheet.h"
 
 namespace {
@@ -30,11 +31,6 @@ const Message CREATE_FAILED =
 constexpr uint32_t SHIFT_KEY = 2;
 // The entry of the operation the set belongs to.
 constexpr ParameterID OPERATION_ID{10011};
-
-ToolpathGenerator::ParametersImport& parametersImport() {
-    static ToolpathGenerator::ParametersImport import;
-    return import;
-}
 
 // The host's window is no window of the UI layer: the add-in's boxes stand
 // over the desktop.
@@ -227,11 +223,9 @@ uint32_t ToolpathGenerator::createOperationFromParameters(const Parameters& para
 
 uint32_t ToolpathGenerator::importOperation(uint32_t operationId) noexcept {
     try {
-        const ParametersImport& import = parametersImport();
-        if (!import) {
-            return 0;
-        }
-        const Validified<Parameters> imported = import(MasterCam::getUnit());
+        // The host's window is no window of the UI layer: the dialog and its
+        // boxes stand over the desktop.
+        const Validified<Parameters> imported = importParametersFromDocument(nullptr, MasterCam::getUnit());
         if (!imported.isValid()) {
             return 0;
         }
@@ -240,8 +234,4 @@ uint32_t ToolpathGenerator::importOperation(uint32_t operationId) noexcept {
         reportFailure(__LINE__);
         return 0;
     }
-}
-
-ToolpathGenerator::ParametersImport ToolpathGenerator::setParametersImport(ParametersImport import) {
-    return std::exchange(parametersImport(), std::move(import));
 }

@@ -6,9 +6,7 @@
 // or deleted again. Host interface thread only; nothing is thrown.
 
 #include <cstdint>
-#include <functional>
 
-#include "base/Validified.h"
 #include "qor/parameters/Strategy.h"
 
 class Parameters;
@@ -24,13 +22,7 @@ public:
     // The identifier kept, or 0. A set without its strategy is refused.
     static uint32_t createOperationFromParameters(const Parameters& parameters, uint32_t operationId,
                                                   uint32_t surfaceSource) noexcept;
-    // An operation from a parameters document the user picks; 0 when the user
-    // cancels or the document yields no set.
+    // An operation from a parameters document the user picks, read in the
+    // document unit; 0 when the user cancels or the document is refused.
     static uint32_t importOperation(uint32_t operationId) noexcept;
-
-    // Asks the user for a parameters document in the document unit; invalid
-    // when cancelled or refused. Answers invalid until one is installed.
-    using ParametersImport = std::function<Validified<Parameters>(int32_t unit)>;
-    // Installs the import (empty removes it); answers the previous one.
-    static ParametersImport setParametersImport(ParametersImport import);
 };

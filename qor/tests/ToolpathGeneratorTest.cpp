@@ -1,17 +1,20 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <filesystem>
 #include <functional>
 #include <string>
 #include <vector>
 
 #include "base/CodePage.h"
 #include "platform/os/Desktop.h"
+#include "platform/ui/CommonDialogs.h"
 #include "platform/ui/InteractionScript.h"
 #include "platform/ui/MessageBox.h"
 #include "platform/ui/WindowGeometry.h"
 #include "platform/ui/Windows.h"
 #include "qor/Options.h"
+#include "qor/document/ParametersDocument.h"
 #include "qor/entry/HookDispatcher.h"
 #include "qor/entry/ParametersDialog.h"
 #include "qor/entry/ToolpathGenerator.h"
@@ -247,23 +250,30 @@ TEST_F(ToolpathGeneratorTest, AnOperationFromAGivenOrImportedSet) {
     EXPECT_EQ(ToolpathGenerator::createOperationFromParameters(withoutStrategy, 0, 0), 0u);
     EXPECT_EQ(MasterCam::getOperationIds(), before);
 
-    // Import: nothing without an import or when the user cancels it; else the
-    // imported set in the document unit makes the operation.
-    EXPECT_EQ(ToolpathGenerator::importOperation(0), 0u);
-    int32_t askedUnit = -1;
-    ToolpathGenerator::setParametersImport([&](int32_t unit) {
-        askedUnit = unit;
-        return Validified<Parameters>();
-    });
-    EXPECT_EQ(ToolpathGenerator::importOperation(0), 0u);
-    EXPECT_EQ(askedUnit, static_cast<int32_t>(MasterCam::getUnit()));
-    ToolpathGenerator::setParametersImport([&](int32_t) { return Validified<Parameters>(given); });
+    // Import: nothing when the user cancels the file dialog; else the chosen
+    // document makes the operation.
+    const std::filesystem::path document = settings / "spiral.param.xml";
+    ASSERT_TRUE(exportParametersToFile(given, fromUTF8(document.string()), MasterCam::getUnit()));
+    const ui::CommonDialogProvider pickDocument{
+        [&](const ui::FileDialogRequest&) {
+            return ui::FileDialogOutcome{true, fromUTF8(document.string()), 1, {}};
+        },
+        nullptr, nullptr};
+    {
+        const ui::CommonDialogProviderScope cancel(
+            {[](const ui::FileDialogRequest&) { return ui::FileDialogOutcome{}; }, nullptr, nullptr});
+        before = MasterCam::getOperationIds();
+        EXPECT_EQ(ToolpathGenerator::importOperation(0), 0u);
+        EXPECT_EQ(MasterCam::getOperationIds(), before);
+    }
+    const ui::CommonDialogProviderScope provider(pickDocument);
     script.answer(ParametersPropertySheet::RESULT_OK, ParametersPropertySheet::TEMPLATE_NAME);
     before = MasterCam::getOperationIds();
     const uint32_t imported = ToolpathGenerator::importOperation(0);
-    ToolpathGenerator::setParametersImport({});
     EXPECT_NE(imported, 0u);
     EXPECT_EQ(added(before), std::vector<uint32_t>{imported});
+    EXPECT_EQ(mastercam::Operation(imported).getName(), "Spiral from the menu");
+    EXPECT_TRUE(ui::messageBoxLog().empty());
 }
 
 TEST_F(ToolpathGeneratorTest, ShiftTakesTheVisibleSurfacesOnlyForSurfaceStrategies) {
