@@ -340,7 +340,8 @@ uint32_t buildOperationInfo(uint32_t operationId, std::string& text) {
         case Strategy::PARALLEL:
         case Strategy::RADIAL:
         case Strategy::SPIRAL:
-            info.real("stepover", ParameterID::STEPDOWN);
+            // Their stepover: scallop, parallel, radial and spiral hold no stepdown.
+            info.real("stepover", ParameterID::STEPOVER);
             break;
         case Strategy::ADAPTIVE_CLEARING:
             info.real("maximumStepdown", ParameterID::MAXIMUM_STEPDOWN);

@@ -202,6 +202,30 @@ TEST_F(FunctionTableTest, OperationInformationOfPocketAndDrilling) {
                                                     "retractMethod=shortest\n"));
 }
 
+// The finishing strategies step over by their stepover; pencil, which holds a
+// stepdown as well, names its stepover too.
+TEST_F(FunctionTableTest, OperationInformationOfTheStepoverStrategies) {
+    const struct {
+        Strategy::Type strategy;
+        const char* name;
+    } strategies[] = {{Strategy::SCALLOP, "scallop"},
+                      {Strategy::PENCIL, "pencil"},
+                      {Strategy::PARALLEL, "parallel"},
+                      {Strategy::RADIAL, "radial"},
+                      {Strategy::SPIRAL, "spiral"}};
+    for (const auto& s : strategies) {
+        SCOPED_TRACE(s.name);
+        Parameters set(s.strategy, UNIT_MILLIMETERS);
+        set.set<double>(ParameterID::HORIZONTAL_STOCK_TO_LEAVE, 0.1);
+        set.set<double>(ParameterID::STEPOVER, 0.75);
+        const auto [status, text] = operationInfo(addOperation(mastercam::OP_TYPE_CHOOK, "qor.dll", &set));
+        EXPECT_EQ(status, uint32_t{SUCCESS});
+        EXPECT_NE(text.find(std::string("\nstrategy=") + s.name + "\n"), std::string::npos) << text;
+        EXPECT_NE(text.find("\nstockToLeave=0.1\nstepover=0.75\nretractSafeDistance="), std::string::npos)
+            << text;
+    }
+}
+
 TEST_F(FunctionTableTest, OperationInformationFailuresLeaveTheOutputAlone) {
     Parameters contour(Strategy::CONTOUR, UNIT_MILLIMETERS);
     const uint32_t other = addOperation(mastercam::OP_TYPE_CHOOK, "other.dll", &contour);
