@@ -31,6 +31,7 @@
 #include "standins/mastercam/HostControl.h"
 #include "standins/mastercam/Operations.h"
 #include "standins/mastercam/qorhost/NciProgram.h"
+#include "standins/mastercam/qorhost/OperationInfo.h"
 #include "standins/mastercam/qorhost/StockAfterMachining.h"
 
 namespace qorhost {
@@ -218,6 +219,7 @@ int HostJob::createOperations() {
                 script.reset();
             });
             if (!call.called) {
+                printDesktopRequests();
                 err_ << "qorhost: " << call.error << "\n";
                 return kBadArguments;
             }
@@ -228,6 +230,7 @@ int HostJob::createOperations() {
             }
         }
         if (!created) {
+            printDesktopRequests();
             err_ << "qorhost: --op " << request.strategy << ": the add-in made no operation\n";
             for (const std::string& shown : after(control::shownMessages(), shownBefore)) {
                 err_ << shown << "\n";
@@ -249,12 +252,19 @@ int HostJob::regenerateOperations() {
         result.number = ++number;
         if (const mastercam::operation* record = control::findOperation(id)) {
             result.name = text(record->name, std::size(record->name));
-            result.strategy = text(record->comment, std::size(record->comment));
         }
         if (result.name.empty()) {
             result.name = "operation " + std::to_string(id);
         }
         regenerate(result);
+        // From the add-in, not the record's comment (the user's text; the
+        // add-in's own operations are made with "QOR"). Asked after the
+        // regeneration: the add-in reads the host's operations at each entry.
+        std::string unknown;
+        result.strategy = operationStrategy(addinModule(), id, unknown);
+        if (result.strategy.empty()) {
+            result.strategy = "unknown";
+        }
         writeOperationFiles(result);
         results_.push_back(std::move(result));
     }
@@ -266,6 +276,7 @@ int HostJob::regenerateOperations() {
     } catch (const mastercam::PartFileError& e) {
         err_ << "qorhost: cannot save the part file: " << e.what() << "\n";
     }
+    printDesktopRequests();
     printSummary();
     const bool allSucceeded =
         std::all_of(results_.begin(), results_.end(), [](const OperationResult& r) { return r.succeeded; });
@@ -292,6 +303,7 @@ bool HostJob::loadAddin() {
     for (const std::string& shown : control::shownMessages()) {
         out_ << shown << "\n";
     }
+    printDesktopRequests();
     return true;
 }
 
@@ -446,9 +458,8 @@ void HostJob::writeOperationFiles(OperationResult& result) {
 // interface thread as every call into the add-in. A failure costs the pages
 // only.
 bool HostJob::writeReports(const OperationResult& result, const std::string& stem) {
-    const std::string module = (fs::path(addinFolder_) / toUTF8(kAddinModule)).string();
     // The add-in is loaded already: this only finds it.
-    void* handle = dlopen(module.c_str(), RTLD_NOW | RTLD_NOLOAD);
+    void* handle = dlopen(addinModule().c_str(), RTLD_NOW | RTLD_NOLOAD);
     auto* write =
         handle != nullptr ? reinterpret_cast<WriteOperationReports*>(dlsym(handle, kReportsEntry)) : nullptr;
     char error[1024] = "";
@@ -482,7 +493,20 @@ void HostJob::writeStock() {
     }
 }
 
+std::string HostJob::addinModule() const { return (fs::path(addinFolder_) / toUTF8(kAddinModule)).string(); }
+
+void HostJob::printDesktopRequests() {
+    for (const std::string& request : desktop_.take()) {
+        if (terminal_ && progressWidth_ > 0) {
+            out_ << "\n";  // below the line that updates in place
+            progressWidth_ = 0;
+        }
+        out_ << request << "\n";
+    }
+}
+
 void HostJob::progress(const std::string& line, bool final) {
+    printDesktopRequests();
     if (terminal_) {
         out_ << "\r" << line;
         if (line.size() < progressWidth_) {

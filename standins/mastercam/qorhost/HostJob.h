@@ -9,6 +9,7 @@
 #include <vector>
 
 #include "standins/mastercam/qorhost/CommandLine.h"
+#include "standins/mastercam/qorhost/DesktopRequests.h"
 
 namespace qorhost {
 
@@ -22,7 +23,7 @@ struct OperationResult {
     int32_t id = 0;
     int number = 0;  // 1-based place among the add-in's operations
     std::string name;
-    std::string strategy;
+    std::string strategy;  // as the add-in tells it; "unknown" when it cannot
     size_t moves = 0;
     double cuttingLength = 0;  // millimetres
     double seconds = 0;        // machining time of the toolpath
@@ -56,6 +57,8 @@ private:
     void writeStock();
     void printSummary() const;
     void progress(const std::string& text, bool final);
+    void printDesktopRequests();
+    std::string addinModule() const;
 
     CommandLine line_;
     std::string addinFolder_;
@@ -64,6 +67,8 @@ private:
     bool terminal_ = false;
     size_t progressWidth_ = 0;
     std::string outFolder_;
+    // Opens and starts the add-in asks for, printed instead of done.
+    DesktopRequests desktop_;
     std::vector<OperationResult> results_;
     std::vector<std::string> jobFiles_;
     std::vector<int32_t> stockPrograms_;  // operations whose toolpath cut the stock

@@ -6,6 +6,8 @@
 
 #include <fcntl.h>
 
+#include <algorithm>
+
 #include "testsupport/TestEnvironment.h"
 
 extern char** environ;
@@ -13,7 +15,7 @@ extern char** environ;
 namespace qortest {
 
 ProgramRun runProgram(const std::string& program, const std::vector<std::string>& arguments,
-                      const std::filesystem::path& folder) {
+                      const std::filesystem::path& folder, const std::vector<std::string>& environment) {
     ProgramRun run;
     const std::string outPath = (folder / "program.out").string();
     const std::string errPath = (folder / "program.err").string();
@@ -31,8 +33,23 @@ ProgramRun runProgram(const std::string& program, const std::vector<std::string>
         argv.push_back(a.data());
     }
     argv.push_back(nullptr);
+    std::vector<std::string> variables = environment;
+    for (char** variable = environ; *variable != nullptr; ++variable) {
+        const std::string entry(*variable);
+        const std::string name = entry.substr(0, entry.find('=') + 1);
+        const bool replaced = std::any_of(environment.begin(), environment.end(),
+                                          [&](const std::string& given) { return given.starts_with(name); });
+        if (!replaced) {
+            variables.push_back(entry);
+        }
+    }
+    std::vector<char*> envp;
+    for (std::string& v : variables) {
+        envp.push_back(v.data());
+    }
+    envp.push_back(nullptr);
     pid_t child = 0;
-    const int started = posix_spawn(&child, program.c_str(), &actions, nullptr, argv.data(), environ);
+    const int started = posix_spawn(&child, program.c_str(), &actions, nullptr, argv.data(), envp.data());
     posix_spawn_file_actions_destroy(&actions);
     if (started != 0) {
         return run;

@@ -15,8 +15,9 @@ struct ProgramRun {
 };
 
 // Runs `program` with `arguments` in `folder` (its working folder); stdout and
-// stderr go to files there. -1 when it could not be started or did not exit.
+// stderr go to files there. `environment` ("NAME=VALUE") replaces or adds to
+// the test's variables. -1 when it could not be started or did not exit.
 ProgramRun runProgram(const std::string& program, const std::vector<std::string>& arguments,
-                      const std::filesystem::path& folder);
+                      const std::filesystem::path& folder, const std::vector<std::string>& environment = {});
 
 }  // namespace qortest

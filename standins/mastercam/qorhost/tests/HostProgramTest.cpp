@@ -3,6 +3,7 @@
 
 #include <gtest/gtest.h>
 
+#include <cstdlib>
 #include <filesystem>
 #include <fstream>
 #include <string>
@@ -115,11 +116,41 @@ TEST_F(HostProgramTest, MissingExternalStlFailsTheOperationsThatReadIt) {
 TEST_F(HostProgramTest, CreatedOperationMachinesThePartAndItsNextRunComesFromTheCache) {
     const fs::path part = copySample();
     const fs::path out = home / "out";
-    const qortest::ProgramRun run =
-        host({"run", part.string(), "--out", out.string(), "--op", "parallel", "--single-threaded"});
+    // The desktop's opener, first on the path: it notes each call.
+    const fs::path bin = home / "bin";
+    fs::create_directories(bin);
+    qortest::writeFile(bin / "xdg-open", "#!/bin/sh\necho \"$@\" >> '" + (home / "opened").string() + "'\n");
+    fs::permissions(bin / "xdg-open", fs::perms::owner_all, fs::perm_options::replace);
+    const char* path = std::getenv("PATH");
+    const qortest::ProgramRun run = qortest::runProgram(
+        QORHOST_PROGRAM,
+        {"run", part.string(), "--out", out.string(), "--op", "parallel", "--single-threaded"}, home.path(),
+        {"PATH=" + bin.string() + ":" + (path != nullptr ? path : "/usr/bin")});
     ASSERT_EQ(run.exitCode, 0) << run.out << run.err;
     EXPECT_NE(run.out.find("[+] parallel: operation 6 created"), std::string::npos) << run.out;
-    EXPECT_NE(run.out.find("\n6 Parallel finishing"), std::string::npos) << run.out;
+    // The strategy column names each operation's strategy as the add-in has
+    // it, not the comment of its record ("QOR" for a created one, "Z-level"
+    // for the sample's contour).
+    const struct {
+        const char* operation;
+        const char* strategy;
+    } rows[] = {{"1 Roughing", "parallel roughing"},
+                {"2 Z-level", "contour"},
+                {"3 Finishing", "parallel finishing"},
+                {"4 Pocket", "2D pocket"},
+                {"5 Drilling", "drilling"},
+                {"6 Parallel finishing", "parallel finishing"}};
+    for (const auto& row : rows) {
+        const size_t start = run.out.find(std::string("\n") + row.operation);
+        ASSERT_NE(start, std::string::npos) << row.operation << "\n" << run.out;
+        const std::string line = run.out.substr(start + 1, run.out.find('\n', start + 1) - start - 1);
+        EXPECT_EQ(line.substr(24, line.find("  ", 24) - 24), row.strategy) << line;
+    }
+    // A fresh home: the add-in's first command asked to show its first-run
+    // page, which a batch job prints instead of opening.
+    EXPECT_FALSE(fs::exists(home / "opened")) << qortest::readFile(home / "opened");
+    EXPECT_NE(run.out.find("qorhost: the add-in asks to open file://"), std::string::npos) << run.out;
+    EXPECT_NE(run.out.find("first_time_en.html\n"), std::string::npos) << run.out;
 
     // Its files carry its name, made when it was created.
     std::string stem;
