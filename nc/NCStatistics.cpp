@@ -38,7 +38,7 @@ void NCStatistics::addSection(const NCStatistics& s, bool milling) {
     widen(sweepSet, minimumSweep, maximumSweep, s.sweepSet, s.minimumSweep, s.maximumSweep);
     widen(chordSet, minimumChord, maximumChord, s.chordSet, s.minimumChord, s.maximumChord);
     widen(feedSet, minimumFeedrate, maximumFeedrate, s.feedSet, s.minimumFeedrate, s.maximumFeedrate);
-    widenBox(feedBox, cuttingMoves > 0, s.feedBox, s.cuttingMoves > 0);
+    widenBox(feedBox, getFeedMoveCount() > 0, s.feedBox, s.getFeedMoveCount() > 0);
     widenBox(rapidBox, rapidMoves > 0, s.rapidBox, s.rapidMoves > 0);
 
     leadDistance += s.leadDistance;
@@ -71,7 +71,9 @@ void NCStatistics::addSection(const NCStatistics& s, bool milling) {
 }
 
 BoundingBox3D NCStatistics::getBoundingBox() const {
-    const bool feed = cuttingMoves > 0;
+    // A toolpath of lead moves only (drilling: rapid, feed down, rapid up)
+    // has its feed moves in the feed box as much as a cutting one.
+    const bool feed = getFeedMoveCount() > 0;
     const bool rapid = rapidMoves > 0;
     if (feed && rapid)
         return feedBox.unite(rapidBox);

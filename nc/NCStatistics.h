@@ -62,17 +62,19 @@ public:
 
     // Adds a later section: the ranges widen, distances, times and counters add
     // up, and each box widens by the section's (or is taken over while this record
-    // has none) when the section made cutting moves (feed box) or rapid moves
-    // (rapid box). The spindle-speed range and the section number stay.
+    // has none) when the section made feed moves, lead or cutting (feed box), or
+    // rapid moves (rapid box). The spindle-speed range and the section number stay.
     void addSection(const NCStatistics& section, bool milling);
 
     // The box of every move: the feed box and the rapid box united, coordinate
-    // by coordinate. A box whose moves were never made (no cutting moves, no
-    // rapid moves) is only a placeholder and stays out; with neither, a zero box.
+    // by coordinate. A box whose moves were never made (no feed moves, no rapid
+    // moves) is only a placeholder and stays out; with neither, a zero box.
     BoundingBox3D getBoundingBox() const;
     // (lead + cutting distance) / feed time, or 0 for a feed time below 1e-9.
     double getAverageFeedrate() const;
     // Rapid, straight and circular moves (rapid ones count twice, as the
     // straight count holds them too).
     int getMoveCount() const;
+    // Feed moves of either chain role: the moves the feed box holds.
+    int getFeedMoveCount() const { return leadMoves + cuttingMoves; }
 };

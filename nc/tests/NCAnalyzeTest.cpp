@@ -260,3 +260,37 @@ TEST(NCAnalyze, EndSectionAnswersTheHook) {
 }
 
 }  // namespace
+
+// A drilling program: rapid above the hole, feed down with no chain mark (a
+// lead by its role), rapid back up.
+TEST(NCAnalyze, ExtentsHoldFeedMovesOfEitherRole) {
+    auto drill = [](NCAnalyze& a, double x) {
+        a.rapid(Vector3D(x, 8, 42), 0);
+        a.linear(Vector3D(x, 8, 15), 500, 0);
+        a.rapid(Vector3D(x, 8, 42), 0);
+    };
+    NCAnalyze one;
+    const NCStatistics& s = analyse(one, [&](NCAnalyze& a) { drill(a, 8); });
+    EXPECT_EQ(1, s.leadMoves);
+    EXPECT_EQ(0, s.cuttingMoves);
+    EXPECT_DOUBLE_EQ(27, s.leadDistance);
+    EXPECT_EQ(Vector3D(8, 8, 15), s.getBoundingBox().minimum);
+    EXPECT_EQ(Vector3D(8, 8, 42), s.getBoundingBox().maximum);
+
+    // Later sections of lead moves only widen the document's box as well.
+    NCAnalyze three;
+    three.beginDocument();
+    for (double x : {8.0, 112.0, 60.0}) {
+        three.beginSection();
+        if (x != 60.0)
+            drill(three, x);
+        else
+            three.rapid(Vector3D(x, 8, 50), 0);
+        three.endSection();
+    }
+    const BoundingBox3D box = three.document.getBoundingBox();
+    EXPECT_EQ(Vector3D(8, 8, 15), box.minimum);
+    EXPECT_EQ(Vector3D(112, 8, 50), box.maximum);
+    EXPECT_EQ(Vector3D(8, 8, 15), three.document.feedBox.minimum);
+    EXPECT_EQ(Vector3D(112, 8, 42), three.document.feedBox.maximum);
+}

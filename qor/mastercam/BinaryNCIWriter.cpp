@@ -298,7 +298,7 @@ bool BinaryNCIWriter::startNci() {
     return send(NCI_START, clear);
 }
 
-bool BinaryNCIWriter::writeStartBlock(const Vector3D& point, bool positioningRapid) {
+bool BinaryNCIWriter::writeStartBlock(const Vector3D& point) {
     startBlockPending_ = false;
     const Matrix3x3& plane = context_.plane;
     Vector3D transformed(plane.get(0, 0) * point.x + plane.get(1, 0) * point.y + plane.get(2, 0) * point.z,
@@ -322,8 +322,10 @@ bool BinaryNCIWriter::writeStartBlock(const Vector3D& point, bool positioningRap
             return fail();
         }
     }
-    // The moves are NC points like every move that follows them: the plane
-    // is not applied to them a second time.
+    // The move is an NC point like every move that follows it: the plane is
+    // not applied to it a second time. It stays in the operation's NCI as the
+    // rapid to the first move's point, so no second rapid goes there: a first
+    // rapid is this one, and a first feed move needs no other positioning.
     nci_bin& first = prepare(NCI_RAPID);
     store(first.move.end, point);
     first.move.feed = positioningFeed_;
@@ -333,16 +335,7 @@ bool BinaryNCIWriter::writeStartBlock(const Vector3D& point, bool positioningRap
     if (movementCode_ != -1 && !writeMovementType()) {
         return fail();
     }
-    if (positioningRapid) {
-        nci_bin& rapid = prepare(NCI_RAPID);
-        rapid.move.compensation = compensationState_ != 0 ? COMPENSATION_CANCEL_CODE : int16_t{0};
-        compensationState_ = 0;
-        store(rapid.move.end, point);
-        rapid.move.feed = positioningFeed_;
-        if (!write(rapid)) {
-            return fail();
-        }
-    }
+    compensationState_ = 0;
     for (const auto& [number, text] : parameters_) {
         if (!writeParameterRecord(number, text)) {
             return fail();
@@ -352,17 +345,27 @@ bool BinaryNCIWriter::writeStartBlock(const Vector3D& point, bool positioningRap
     return true;
 }
 
-bool BinaryNCIWriter::startMove(const Vector3D& target, bool positioningRapid) {
+bool BinaryNCIWriter::startMove(const Vector3D& target) {
     if (!sectionOpen_) {
         return false;
     }
-    return !startBlockPending_ || writeStartBlock(target, positioningRapid);
+    return !startBlockPending_ || writeStartBlock(target);
 }
 
 bool BinaryNCIWriter::writeMove(int16_t code, const Vector3D& to, double feed, uint32_t flags) {
     bool isRapid = code == NCI_RAPID;
-    if (!startMove(to, !isRapid)) {
+    const bool first = startBlockPending_;
+    if (!startMove(to)) {
         return false;
+    }
+    // The start block's rapid went to the first rapid's point already; only
+    // a compensation code would need a record of its own.
+    if (first && isRapid &&
+        (flags & (NCMoveFlags::COMPENSATION_LEFT | NCMoveFlags::COMPENSATION_RIGHT)) == 0) {
+        insideCut_ = false;
+        lastFeed_ = std::numeric_limits<double>::infinity();
+        position_ = to;
+        return true;
     }
     int32_t state = compensationState_;
     nci_bin& record = prepare(code);
@@ -394,7 +397,7 @@ bool BinaryNCIWriter::linear(const Vector3D& to, double feed, uint32_t flags) {
 
 bool BinaryNCIWriter::writeFiveAxis(const Vector3D& to, const Vector3D& direction, double feed,
                                     uint32_t flags, bool isRapid) {
-    if (!startMove(to, false)) {
+    if (!startMove(to)) {
         return false;
     }
     bool insideCut = !isRapid && ((flags & NCMoveFlags::START) != 0 || insideCut_);
@@ -470,7 +473,7 @@ bool BinaryNCIWriter::writeCycleRecord(const Vector3D& hole, double feed, const 
 }
 
 bool BinaryNCIWriter::writeDrillingCycle(const Vector3D& hole, double feed) {
-    if (!startMove(Vector3D(hole.x, hole.y, firstHoleHeight_), true)) {
+    if (!startMove(Vector3D(hole.x, hole.y, firstHoleHeight_))) {
         return false;
     }
     if (!writeCycleRecord(hole, feed, storedCycleValues(), position_) || !write(prepare(NCI_CYCLE_END))) {
@@ -481,7 +484,7 @@ bool BinaryNCIWriter::writeDrillingCycle(const Vector3D& hole, double feed) {
 }
 
 bool BinaryNCIWriter::writeCycle(const Vector3D& hole, double feed, const CycleValues& values) {
-    if (!startMove(Vector3D(hole.x, hole.y, firstHoleHeight_), true)) {
+    if (!startMove(Vector3D(hole.x, hole.y, firstHoleHeight_))) {
         return false;
     }
     return writeCycleRecord(hole, feed, values, Vector3D(position_.x, position_.y, firstHoleHeight_));
@@ -492,7 +495,7 @@ bool BinaryNCIWriter::writeCycle(const Vector3D& hole, double feed) {
 }
 
 bool BinaryNCIWriter::writeCycleEnd(uint32_t flags) {
-    if (!startMove(position_, true)) {
+    if (!startMove(position_)) {
         return false;
     }
     if (!write(prepare(NCI_CYCLE_END))) {
@@ -532,7 +535,7 @@ bool BinaryNCIWriter::arc(const Vector3D& center, const Vector3D& to, const Vect
     bool positive = true;
     int plane = principalPlane(normal, positive);
     if (plane >= 0) {
-        if (!startMove(to, true)) {
+        if (!startMove(to)) {
             return false;
         }
         int32_t state = compensationState_;

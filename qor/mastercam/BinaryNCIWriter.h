@@ -108,8 +108,10 @@ private:
     int16_t compensationCode(uint32_t flags, int32_t& state) const;
     // Asks the host to start the operation's NCI; the answer is not needed.
     bool startNci();
-    bool writeStartBlock(const Vector3D& point, bool positioningRapid);
-    bool startMove(const Vector3D& target, bool positioningRapid);
+    // The host's start block; its rapid to `point` is the toolpath's way to
+    // its first move, written once.
+    bool writeStartBlock(const Vector3D& point);
+    bool startMove(const Vector3D& target);
     bool writeMove(int16_t code, const Vector3D& to, double feed, uint32_t flags);
     bool writeFiveAxis(const Vector3D& to, const Vector3D& direction, double feed, uint32_t flags,
                        bool isRapid);

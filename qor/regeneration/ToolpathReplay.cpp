@@ -6,6 +6,7 @@
 #include "nc/NCMoveFlags.h"
 #include "nc/NCParameterNames.h"
 #include "qor/kernel/KernelUtility.h"
+#include "qor/parameters/Strategy.h"
 #include "qor/regeneration/Regenerate.h"
 
 namespace {
@@ -13,7 +14,9 @@ namespace {
 constexpr Message GENERATING_NCI("Generating NCI");
 constexpr Message GENERATING_NCI_STATUS("Generating NCI.");
 
-// The kernel's kind of the moves of a drilling cycle, four to a hole.
+// The kernel's kind of the moves of a drilling cycle, four to a hole, in a
+// drilling operation. Every other strategy's lead-outs come in the same kind:
+// there they are moves like any other.
 constexpr int32_t DRILLING_KIND = 13;
 // Geometry kinds of a segment.
 constexpr int32_t ARC = 2;
@@ -75,6 +78,8 @@ void KernelSegmentReplay::replay(Regenerate& regeneration) {
     int previousType = -1;
     int32_t drillingStep = 0;
     bool firstHole = true;
+    const bool drilling = parameters.contains(ParameterID::STRATEGY) &&
+                          parameters.get<int>(ParameterID::STRATEGY) == Strategy::DRILLING;
     for (size_t i = 0; i < count; ++i) {
         const KernelUtility::ToolpathSegment& segment = segments_[i];
         status.progress = static_cast<double>(i) / static_cast<double>(count);
@@ -93,7 +98,7 @@ void KernelSegmentReplay::replay(Regenerate& regeneration) {
         previousType = type;
 
         if (segment.type == 0 || segment.type == 1) {
-            if (segment.moveKind != DRILLING_KIND) {
+            if (!drilling || segment.moveKind != DRILLING_KIND) {
                 regeneration.move(point, type);
                 continue;
             }

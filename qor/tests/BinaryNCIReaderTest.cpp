@@ -6,15 +6,16 @@
 #include <string>
 #include <vector>
 
+#include "nc/NCAnalyze.h"
 #include "nc/NCMoveFlags.h"
 #include "nc/NCParameterNames.h"
 #include "nc/tests/RecordingStreams.h"
-#include "standins/mastercam/HostControl.h"
-#include "standins/mastercam/Nci.h"
-#include "standins/mastercam/Records.h"
 #include "qor/mastercam/BinaryNCIReader.h"
 #include "qor/mastercam/BinaryNCIWriter.h"
 #include "qor/tests/HostOperationFixture.h"
+#include "standins/mastercam/HostControl.h"
+#include "standins/mastercam/Nci.h"
+#include "standins/mastercam/Records.h"
 
 using mastercam::BinaryNCIReader;
 using mastercam::nci_bin;
@@ -147,6 +148,38 @@ TEST_F(BinaryNCIReaderTest, WhatTheWriterWroteReadsBack) {
     EXPECT_NE(std::find(calls.begin(), calls.end(), "linear (4,0,-5) 90 0x3"), calls.end()) << stream.text();
     EXPECT_EQ(linesOf(calls, "beginSection").size(), 1u);
     EXPECT_EQ(stream.tools.size(), 1u);
+}
+
+// Drilling as the add-in writes it (rapid above each hole, feed down, rapid up)
+// measures from the NCI read back as the toolpath was written.
+TEST_F(BinaryNCIReaderTest, DrillingReadBackMeasuresAsWritten) {
+    mastercam::BinaryNCIWriter writer(opId);
+    ASSERT_TRUE(writer.beginDocument());
+    ASSERT_TRUE(writer.beginSection());
+    ASSERT_TRUE(writer.toolChange());
+    for (double x : {8.0, 112.0}) {
+        ASSERT_TRUE(writer.rapid(Vector3D(x, 8, 42), 0));
+        ASSERT_TRUE(writer.rapid(Vector3D(x, 8, 41), 0));
+        ASSERT_TRUE(writer.linear(Vector3D(x, 8, 15), 500, 0));
+        ASSERT_TRUE(writer.rapid(Vector3D(x, 8, 42), 0));
+    }
+    ASSERT_TRUE(writer.endSection());
+    ASSERT_TRUE(writer.endDocument());
+
+    NCAnalyze analyse;
+    ASSERT_TRUE(BinaryNCIReader(opId).import(analyse));
+    const NCStatistics& s = analyse.document;
+    // Each rapid once: the first one starts from nowhere and measures nothing.
+    EXPECT_EQ(s.rapidMoves, 6);
+    EXPECT_DOUBLE_EQ(s.rapidDistance, 1 + 27 + 104 + 1 + 27);
+    EXPECT_EQ(s.linearMoves, 8);
+    // The feeds carry no chain mark: leads, with their length and time.
+    EXPECT_EQ(s.leadMoves + s.cuttingMoves, 2);
+    EXPECT_DOUBLE_EQ(s.leadDistance + s.cuttingDistance, 2 * 26);
+    EXPECT_DOUBLE_EQ(s.feedTime, 2 * 26 / 500.0);
+    // The extents reach the holes' bottoms.
+    EXPECT_EQ(s.getBoundingBox().minimum, Vector3D(8, 8, 15));
+    EXPECT_EQ(s.getBoundingBox().maximum, Vector3D(112, 8, 42));
 }
 
 TEST_F(BinaryNCIReaderTest, RecordCases) {

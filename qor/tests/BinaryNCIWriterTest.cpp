@@ -116,15 +116,16 @@ TEST_F(BinaryNCIWriterTest, StartBlockBeforeTheFirstMove) {
             line("nci_manager", 3, -2), line("nci_manager", 1, -4),          line("nci_manager", 1, -6),
             line("nci_manager", 5, 0),  line("bnci_write_to_disk", -1, -11),
         };
-        if (!c.rapid) {
-            expected.push_back(line("bnci_write_to_disk", -1, 0));  // the positioning rapid
-        }
         expected.push_back(line("nci_manager", 1, 10000));
-        expected.push_back(line("bnci_write_to_disk", -1, c.rapid ? 0 : 1));
+        // The start block's rapid is the way to the first point: a first
+        // rapid writes no second record, a first feed move no positioning one.
+        if (!c.rapid) {
+            expected.push_back(line("bnci_write_to_disk", -1, 1));
+        }
         EXPECT_EQ(nciCalls(), expected);
 
         // The host's first and start points lie in the context's plane; the
-        // start block's rapids are NC points like the move itself, so the
+        // start block's rapid is an NC point like the move itself, so the
         // toolpath read back starts where its first move goes.
         std::vector<nci_bin> written = records();
         EXPECT_EQ(point(recordsOf(mastercam::NCI_FIRST_POINT)[0].point.point), Vector3D(-2, 1, 3));
@@ -132,7 +133,9 @@ TEST_F(BinaryNCIWriterTest, StartBlockBeforeTheFirstMove) {
         for (const nci_bin& rapid : recordsOf(mastercam::NCI_RAPID)) {
             EXPECT_EQ(point(rapid.move.end), target);
         }
-        EXPECT_EQ(point(written.back().move.end), target);
+        if (!c.rapid) {
+            EXPECT_EQ(point(written.back().move.end), target);
+        }
         EXPECT_EQ(recordsOf(mastercam::NCI_PARAMETER)[0].parameter.number, 5);
         EXPECT_STREQ(recordsOf(mastercam::NCI_PARAMETER)[0].parameter.text, "Schlichten");
         EXPECT_EQ(recordsOf(mastercam::NCI_MOVEMENT_TYPE).size(), 1u);
@@ -149,7 +152,8 @@ TEST_F(BinaryNCIWriterTest, StartBlockBeforeTheFirstMove) {
             std::vector<Vector3D> seen;
         } positions;
         ASSERT_TRUE(mastercam::BinaryNCIReader(opId).import(positions));
-        EXPECT_EQ(positions.seen, std::vector<Vector3D>(c.rapid ? 2 : 3, target));
+        // One rapid there, then the feed move: no move to where the tool already is.
+        EXPECT_EQ(positions.seen, std::vector<Vector3D>(c.rapid ? 1 : 2, target));
     }
     // beginDocument set the operation's start point in the host.
     const mastercam::operation* live = control::findOperation(opId);

@@ -147,7 +147,8 @@ TEST_F(SetupSheetTest, NoMovesAndLinesOnly) {
     values.clear();
     ASSERT_TRUE(generate(addOperation(linesOnly)));
     EXPECT_EQ(values["toolpath-number-of-circular"], "0");
-    EXPECT_EQ(values["toolpath-number-of-linear"], "6");
+    // Two rapids and three lines, each once.
+    EXPECT_EQ(values["toolpath-number-of-linear"], "5");
     // Straight moves count rapid ones too; the first rapid starts from nowhere and
     // measures nothing. The plunge is the lead, the cut's two lines the cutting.
     EXPECT_EQ(values["toolpath-rapid-distance"], "10");

@@ -43,9 +43,9 @@ std::string arc(Vector3D center, Vector3D to, Vector3D normal, int type) {
 // The regeneration's stream with a recording stream behind it in place of the NC chain.
 class ToolpathReplayTest : public HostApplicationTest {
 protected:
-    Lines replay(const std::vector<Segment>& segments) {
+    Lines replay(const std::vector<Segment>& segments, Strategy::Type strategy = Strategy::DRILLING) {
         ScriptedRun run{OperationSnapshot(operation())};
-        run.parameters = Parameters(Strategy::DRILLING, UNIT_MILLIMETERS);
+        run.parameters = Parameters(strategy, UNIT_MILLIMETERS);
         RecordingToolpathStream chain;
         run.output = &chain;
         KernelSegmentReplay(segments).replay(run);
@@ -144,4 +144,16 @@ TEST_F(ToolpathReplayTest, ThreeHolesWriteTheCycleParametersPerHoleAndTheFirstHe
     EXPECT_TRUE(order[6].starts_with("setIntegerParameter \"drilling-cycle\""));
     EXPECT_EQ(order[7], "setIntegerParameter \"enable-drilling-cycle\" 1");
     EXPECT_EQ(order[8], move({0, 0, -8}, 3));
+}
+
+TEST_F(ToolpathReplayTest, LeadOutsOfOtherStrategiesAreMovesNotDrillingCycles) {
+    // The kernel hands lead-outs in the kind of the drilling cycle's moves.
+    const Vector3D a(0, 0, 10), b(5, 0, 2), c(6, 0, 3), d(7, 0, 4), e(8, 0, 5);
+    const std::vector<Segment> segments = {segment(0, 3, a), segment(1, 13, b), segment(1, 13, c),
+                                           segment(1, 13, d), segment(1, 13, e)};
+    for (Strategy::Type strategy : {Strategy::CONTOUR, Strategy::PARALLEL, Strategy::POCKET_2D}) {
+        SCOPED_TRACE(strategy);
+        EXPECT_EQ(replay(segments, strategy), (Lines{"begin", movementType(0), move(a, 0), movementType(3),
+                                                     move(b, 3), move(c, 3), move(d, 3), move(e, 3), "end"}));
+    }
 }
