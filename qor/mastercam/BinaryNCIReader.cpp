@@ -481,6 +481,10 @@ bool BinaryNCIReader::Import::run() {
     if (operation_->opcode != OP_TYPE_CHOOK && !stream_.setIntegerParameter("leads-supported", 0)) {
         return false;
     }
+    // The host keeps every operation's NCI, and its tool records, in the
+    // document's unit: an inch part's toolpath reaches the stream as inches.
+    context_.unit = MasterCam::getUnit();
+    tool_.unit = context_.unit;
     Operation handle(operation_);
     if (int32_t level = handle.getToolProfile(); level != 0) {
         tool_.customProfile = MasterCam::getLevelProfile(level, handle.getToolDiameter() / 2);

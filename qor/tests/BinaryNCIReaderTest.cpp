@@ -13,6 +13,7 @@
 #include "qor/mastercam/BinaryNCIReader.h"
 #include "qor/mastercam/BinaryNCIWriter.h"
 #include "qor/tests/HostOperationFixture.h"
+#include "standins/mastercam/GlobalsControl.h"
 #include "standins/mastercam/HostControl.h"
 #include "standins/mastercam/Nci.h"
 #include "standins/mastercam/Records.h"
@@ -180,6 +181,40 @@ TEST_F(BinaryNCIReaderTest, DrillingReadBackMeasuresAsWritten) {
     // The extents reach the holes' bottoms.
     EXPECT_EQ(s.getBoundingBox().minimum, Vector3D(8, 8, 15));
     EXPECT_EQ(s.getBoundingBox().maximum, Vector3D(112, 8, 42));
+}
+
+// The NCI holds the document's unit: an inch part's toolpath and tool read
+// back as inches, and measure in millimetres as 25.4 times their numbers.
+TEST_F(BinaryNCIReaderTest, NCIReadsInTheDocumentsUnit) {
+    for (bool inches : {false, true}) {
+        SCOPED_TRACE(inches ? "inches" : "millimetres");
+        mastercam::control::setDocumentUnit(inches ? mastercam::control::DocumentUnit::ENGLISH
+                                                   : mastercam::control::DocumentUnit::METRIC);
+        MasterCam::beginSession();
+        nci_bin tool = makeRecord(mastercam::NCI_TOOL);
+        tool.tool.host_type = static_cast<int16_t>(MasterCam::toHostToolType(TOOL_FLAT_END_MILL));
+        tool.tool.diameter = 0.25;
+        nci_bin rapid = makeRecord(mastercam::NCI_RAPID);
+        rapid.move.end[2] = 1;
+        store({tool, tool1001(), rapid, linear(0, 0, 0, 20), linear(2, 0, 0, 20)});
+
+        ASSERT_TRUE(import()) << stream.text();
+        ASSERT_FALSE(stream.contexts.empty());
+        ASSERT_FALSE(stream.tools.empty());
+        const int32_t unit = inches ? UNIT_INCHES : UNIT_MILLIMETERS;
+        EXPECT_EQ(stream.contexts.back().unit, unit);
+        EXPECT_EQ(stream.tools.back().unit, unit);
+        EXPECT_EQ(stream.tools.back().diameter, 0.25);
+
+        NCAnalyze analyse;
+        ASSERT_TRUE(BinaryNCIReader(opId).import(analyse));
+        const double scale = inches ? 25.4 : 1.0;
+        EXPECT_DOUBLE_EQ(analyse.document.rapidDistance, 0);
+        EXPECT_DOUBLE_EQ(analyse.document.leadDistance, 3 * scale);
+        EXPECT_DOUBLE_EQ(analyse.document.maximumFeedrate, 20 * scale);
+        EXPECT_DOUBLE_EQ(analyse.document.feedTime, 3.0 / 20);
+        EXPECT_EQ(analyse.document.getBoundingBox().maximum, Vector3D(2, 0, 1) * scale);
+    }
 }
 
 TEST_F(BinaryNCIReaderTest, RecordCases) {
