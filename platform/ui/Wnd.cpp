@@ -193,13 +193,20 @@ LResult WindowCreationHook::procedure(int code, WParam wParam, LParam lParam) {
     return callNextHook(tCreationHook, code, wParam, lParam);
 }
 
+// A window made while another is being made (a child created in
+// WM_INITDIALOG, say) goes through the hook already installed: a second one
+// would hand each call on to the other without end.
 WindowCreationHook::WindowCreationHook(CWnd* wnd) : previous_(tCreating), hook_(tCreationHook) {
     tCreating = wnd;
-    tCreationHook = setWindowsHook(WH_CBT, &WindowCreationHook::procedure);
+    if (tCreationHook == nullptr) {
+        tCreationHook = setWindowsHook(WH_CBT, &WindowCreationHook::procedure);
+    }
 }
 
 WindowCreationHook::~WindowCreationHook() {
-    unhookWindowsHook(tCreationHook);
+    if (hook_ == nullptr) {
+        unhookWindowsHook(tCreationHook);
+    }
     tCreating = previous_;
     tCreationHook = hook_;
 }

@@ -296,6 +296,34 @@ TEST_F(DialogTest, WaitingStepLetsTheDialogEndItself) {
     EXPECT_TRUE(unscriptedInteractions().empty());
 }
 
+TEST_F(DialogTest, ChildWindowsMadeWhileTheDialogStartsBelongToTheirObjects) {
+    class WithChild : public SampleDialog {
+    public:
+        CWnd child;
+
+    protected:
+        bool OnInitDialog() override {
+            EXPECT_TRUE(
+                child.CreateEx(0, u"Static", u"made", WS_CHILD | WS_VISIBLE, Rect{0, 0, 10, 10}, this, 77));
+            return SampleDialog::OnInitDialog();
+        }
+    } dialog;
+    InteractionScript script;
+    ScriptStep step;
+    step.act = [&](const Interaction&) {
+        EXPECT_EQ(CWnd::FromHandlePermanent(getDlgItem(dialog.m_hWnd, 77)), &dialog.child);
+        EXPECT_EQ(CWnd::FromHandlePermanent(getDlgItem(dialog.m_hWnd, kName)), &dialog.nameEdit);
+    };
+    step.answer = IDCANCEL;
+    script.then(step);
+    EXPECT_EQ(dialog.DoModal(), IDCANCEL);
+    // Later windows are made as usual.
+    CWnd after;
+    EXPECT_TRUE(after.CreateEx(0, u"Static", u"later", WS_POPUP, Rect{0, 0, 10, 10}, nullptr, 0));
+    EXPECT_EQ(CWnd::FromHandlePermanent(after.m_hWnd), &after);
+    after.DestroyWindow();
+}
+
 TEST_F(DialogTest, DialogKeysMoveTheFocusAndPressButtons) {
     SampleDialog dialog;
     ASSERT_TRUE(dialog.Create(u"qor.dialog.sample"));
