@@ -243,6 +243,7 @@ inline constexpr uint32_t SS_CENTER = 0x1;
 inline constexpr uint32_t SS_RIGHT = 0x2;
 inline constexpr uint32_t SS_ICON = 0x3;
 inline constexpr uint32_t SS_ETCHEDHORZ = 0x10;
+inline constexpr uint32_t SS_ETCHEDVERT = 0x11;
 inline constexpr uint32_t SS_BITMAP = 0xE;
 inline constexpr uint32_t SS_NOTIFY = 0x00000100;
 inline constexpr uint32_t SS_CENTERIMAGE = 0x200;

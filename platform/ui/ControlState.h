@@ -48,5 +48,6 @@ LResult treeViewProcedure(WindowHandle window, uint32_t message, WParam wParam, 
 LResult listViewProcedure(WindowHandle window, uint32_t message, WParam wParam, LParam lParam);
 LResult headerProcedure(WindowHandle window, uint32_t message, WParam wParam, LParam lParam);
 LResult toolTipProcedure(WindowHandle window, uint32_t message, WParam wParam, LParam lParam);
+LResult toolBarProcedure(WindowHandle window, uint32_t message, WParam wParam, LParam lParam);
 
 }  // namespace platform::ui::detail

@@ -75,6 +75,7 @@ constexpr StyleName kStyles[] = {
     {"SS_ICON", SS_ICON},
     {"SS_BITMAP", SS_BITMAP},
     {"SS_ETCHEDHORZ", SS_ETCHEDHORZ},
+    {"SS_ETCHEDVERT", SS_ETCHEDVERT},
     {"SS_NOTIFY", SS_NOTIFY},
     {"SS_CENTERIMAGE", SS_CENTERIMAGE},
     {"SS_SUNKEN", SS_SUNKEN},

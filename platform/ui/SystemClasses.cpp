@@ -14,6 +14,7 @@
 #include "platform/ui/Messages.h"
 #include "platform/ui/Paint.h"
 #include "platform/ui/TabControl.h"
+#include "platform/ui/ToolBarCtrl.h"
 #include "platform/ui/ToolTip.h"
 #include "platform/ui/TreeView.h"
 #include "platform/ui/WindowGeometry.h"
@@ -258,6 +259,7 @@ std::vector<WindowClass> systemClasses() {
         {TRACKBAR_CLASS, trackBarProcedure, 0, kStateExtra},
         {WC_TABCONTROL, tabControlProcedure, CS_DBLCLKS, kStateExtra},
         {TOOLTIPS_CLASS, toolTipProcedure, CS_DBLCLKS | CS_SAVEBITS, kStateExtra},
+        {TOOLBARCLASSNAME, toolBarProcedure, CS_DBLCLKS, kStateExtra},
         {WC_TREEVIEW, treeViewProcedure, CS_DBLCLKS, kStateExtra},
         {WC_LISTVIEW, listViewProcedure, CS_DBLCLKS, kStateExtra},
         {WC_HEADER, headerProcedure, CS_DBLCLKS, 0},
