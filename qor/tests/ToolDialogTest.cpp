@@ -296,32 +296,52 @@ TEST_F(ToolDialogTest, TheViewMarksTheFocusedZoneAsTheOptionsSay) {
     dialog.DestroyWindow();
 }
 
+// Enter ends the dialog with the typed value stored; a refused value keeps
+// the dialog open with the focus in its field; with "enter as tab" it moves on.
 TEST_F(ToolDialogTest, EnterEndsTheDialogWithTheFieldStoredOrMovesOn) {
-    for (const bool enterAsTab : {false, true}) {
-        Options::options().set(&Options::Values::enterAsTab, enterAsTab);
+    struct Case {
+        bool enterAsTab;
+        const char16_t* text;
+        bool stays;  // the dialog is open after Enter (and then cancelled)
+        double fluteLength;
+        bool refused;
+    };
+    for (const Case& c : {Case{false, u"15", false, 15, false}, Case{true, u"15", true, 15, false},
+                          Case{false, u"2000000", true, 10, true}}) {
+        Options::options().set(&Options::Values::enterAsTab, c.enterAsTab);
+        ui::clearMessageBoxLog();
         ToolDialog dialog;
         dialog.tool = flatMill();
         ui::InteractionScript script;
-        bool movedOn = false;
+        bool stayed = false;
+        bool focusInField = false;
         script.act(
             [&](const ui::Interaction& interaction) {
                 ui::UiDriver driver(interaction.window);
                 ui::setFocus(driver.control(kFluteLength));
                 driver.pump();
-                ui::setWindowText(driver.control(kFluteLength), u"15");
+                ui::setWindowText(driver.control(kFluteLength), c.text);
                 driver.key(ui::VK_RETURN);
-                movedOn = ui::isWindow(interaction.window) && dialog.getResult() < 0 &&
-                          ui::getFocus() != driver.control(kFluteLength);
-                if (movedOn)
-                    driver.click(ui::IDCANCEL);
+                stayed = ui::isWindow(interaction.window) && dialog.getResult() < 0;
+                focusInField = ui::getFocus() == driver.control(kFluteLength);
+                if (stayed)
+                    dialog.EndDialog(ui::IDCANCEL);
             },
             ToolDialog::TEMPLATE_NAME);
         const intptr_t result = dialog.DoModal();
-        EXPECT_EQ(movedOn, enterAsTab);
-        EXPECT_EQ(result, enterAsTab ? ui::IDCANCEL : ui::IDOK);
-        EXPECT_EQ(dialog.tool.fluteLength, 15) << enterAsTab;
-        for (const ui::InteractionRecord& r : ui::unscriptedInteractions())
-            ADD_FAILURE() << r.kind << " " << std::string(r.name.begin(), r.name.end());
+        EXPECT_EQ(stayed, c.stays) << c.enterAsTab;
+        EXPECT_EQ(focusInField, c.stays && !c.enterAsTab) << c.enterAsTab;
+        EXPECT_EQ(result, c.stays ? ui::IDCANCEL : ui::IDOK);
+        EXPECT_EQ(dialog.tool.fluteLength, c.fluteLength) << c.enterAsTab;
+        // The refusal is the field's range message.
+        EXPECT_EQ(ui::messageBoxLog().empty(), !c.refused);
+        if (c.refused) {
+            EXPECT_EQ(ui::messageBoxLog()[0].caption, u"Out of range");
+        }
+        for (const ui::InteractionRecord& r : ui::unscriptedInteractions()) {
+            if (r.kind == "dialog")
+                ADD_FAILURE() << std::string(r.name.begin(), r.name.end());
+        }
     }
 }
 
