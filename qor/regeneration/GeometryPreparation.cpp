@@ -149,9 +149,12 @@ bool Regenerate::prepareGeometry() {
             operationCache = std::move(written);
         }
     }
+    // The parameters are written back before the worker goes on: a worker
+    // that replays a cached toolpath at once writes the operation's NCI, whose
+    // start depends on the record, while the write-back would still change it.
+    updateOperation();
     release.done();
     secondEvent.set();
-    updateOperation();
     joinWorkerIfDone();
     return true;
 }
