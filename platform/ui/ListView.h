@@ -105,6 +105,8 @@ inline constexpr uint32_t LVN_ITEMCHANGED = static_cast<uint32_t>(-101);
 inline constexpr uint32_t LVN_INSERTITEM = static_cast<uint32_t>(-102);
 inline constexpr uint32_t LVN_DELETEITEM = static_cast<uint32_t>(-103);
 inline constexpr uint32_t LVN_DELETEALLITEMS = static_cast<uint32_t>(-104);
+// A click on a column's header: NotifyListView with the column in subItem.
+inline constexpr uint32_t LVN_COLUMNCLICK = static_cast<uint32_t>(-108);
 inline constexpr uint32_t LVN_KEYDOWN = static_cast<uint32_t>(-155);
 inline constexpr uint32_t LVN_BEGINLABELEDITW = static_cast<uint32_t>(-175);
 inline constexpr uint32_t LVN_ENDLABELEDITW = static_cast<uint32_t>(-176);
