@@ -290,6 +290,7 @@ void ToolLibraryDialog::duplicateCurrentTool() {
     item.item = index;
     item.text = ui::LPSTR_TEXTCALLBACKW;
     toolList.InsertItem(item);
+    askForEveryColumn(toolList, index, index + 1, 8);
     updateCurrentTool();
     selectRow(index);
 }

@@ -198,6 +198,7 @@ void ToolLibraryDialog::applyTexts() {
     }
     parameterList.DeleteAllItems();
     parameterList.setItemCount(PARAMETER_ROWS);
+    askForEveryColumn(parameterList, 0, PARAMETER_ROWS, 2);
     updateToolList();
     updateCurrentTool();
 }
@@ -233,6 +234,19 @@ ui::LResult ToolLibraryDialog::onGetMinMaxInfo(ui::WParam, ui::LParam lParam) {
         info->minTrackSize = {kMinimumWidth, kMinimumHeight};
     }
     return 0;
+}
+
+void ToolLibraryDialog::askForEveryColumn(ui::CListCtrl& list, int32_t first, int32_t last, int32_t columns) {
+    for (int32_t row = first; row < last; ++row) {
+        for (int32_t column = 1; column < columns; ++column) {
+            ui::ListItem item;
+            item.mask = ui::LVIF_TEXT;
+            item.item = row;
+            item.subItem = column;
+            item.text = ui::LPSTR_TEXTCALLBACKW;
+            list.SetItem(item);
+        }
+    }
 }
 
 bool ToolLibraryDialog::designatesTool(int32_t index) const {
@@ -287,10 +301,12 @@ void ToolLibraryDialog::setCurrentIndex(int32_t index) {
         return;
     }
     currentIndex = index;
-    updateCurrentTool();
+    // The row is selected before the drawing is updated: the drawing shows a
+    // tool only while exactly one row is selected.
     if (index >= 0 && toolList.m_hWnd != nullptr) {
         selectRow(index);
     }
+    updateCurrentTool();
 }
 
 void ToolLibraryDialog::updateCurrentTool() {
@@ -321,7 +337,9 @@ void ToolLibraryDialog::updateToolList() {
         return;
     }
     const auto n = static_cast<int32_t>(library.tools.size());
+    const int32_t rows = toolList.GetItemCount();
     toolList.setItemCount(n);
+    askForEveryColumn(toolList, rows < n ? rows : 0, n, static_cast<int32_t>(toolColumns.size()));
     if (n > 0) {
         toolList.SendMessage(ui::LVM_REDRAWITEMS, 0, n - 1);
     }

@@ -141,6 +141,10 @@ protected:
 
 private:
     bool designatesTool(int32_t index) const;
+    // Rows first to last - 1 ask the dialog for the texts of their other
+    // columns too: a row made with a callback text asks only for its first.
+    static void askForEveryColumn(platform::ui::CListCtrl& list, int32_t first, int32_t last,
+                                  int32_t columns);
     void selectRow(int32_t index);
     void showViewMenu();
     // The shared library takes the working copy, sorted by the preference.
