@@ -116,8 +116,8 @@ public:
     virtual bool isAsynchronous(bool asynchronous);
     // On the interface thread: loads the operation's parameters afresh, takes
     // its cache entry, reports the environment, collects the rest-material
-    // sources and their stock, writes the job's files and chains, releases
-    // the worker (secondEvent) and writes the parameters back. False only
+    // sources and their stock, writes the job's files and chains, writes the
+    // parameters back and then releases the worker (secondEvent). False only
     // when the parameters cannot be loaded (the session is then closed) or
     // rest material failed; either way the regeneration has failed and a
     // waiting worker is released. Other failures are messages: callers test

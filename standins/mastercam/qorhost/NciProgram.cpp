@@ -5,10 +5,12 @@
 
 #include "geometry/NCContext.h"
 #include "geometry/NCTool.h"
+#include "geometry/Unit.h"
 #include "geometry/Vector3D.h"
 #include "nc/NCCycle.h"
 #include "nc/NCMoveFlags.h"
 #include "nc/NCStream.h"
+#include "standins/mastercam/Globals.h"
 #include "standins/mastercam/NciArc.h"
 #include "standins/mastercam/NciControl.h"
 #include "standins/mastercam/OperationControl.h"
@@ -66,7 +68,11 @@ private:
         if (sectionOpen_) {
             return true;
         }
-        if (!stream_.setContext(NCContext()) || !stream_.setTool(tool_) || !stream_.beginSection()) {
+        // The host keeps NCI in the document's unit.
+        NCContext context;
+        context.unit = mastercam::IsEnglish() ? UNIT_INCHES : UNIT_MILLIMETERS;
+        tool_.unit = context.unit;
+        if (!stream_.setContext(context) || !stream_.setTool(tool_) || !stream_.beginSection()) {
             return refused();
         }
         sectionOpen_ = true;
