@@ -35,8 +35,10 @@
 #include "qor/Product.h"
 #include "qor/SettingsStartup.h"
 #include "qor/tools/ToolPropertyTexts.h"
+#include "qor/ui/ToolDialog.h"
 #include "qor/ui/ToolLibraryDialog.h"
 #include "qor/ui/ToolLibraryHooks.h"
+#include "qor/ui/ToolOpenGLWidget.h"
 #include "testsupport/TestEnvironment.h"
 
 namespace fs = std::filesystem;
@@ -98,6 +100,8 @@ protected:
     std::deque<std::optional<ToolSpecification>> editorAnswers;
     std::vector<ToolSpecification> edited;
     std::unique_ptr<ToolLibraryDialog> dialog;
+    ToolPreview::Maker previousMaker_;
+    ToolEditor previousEditor_;
 
     void SetUp() override {
         getNativeLocale(u"Built-in");
@@ -117,8 +121,8 @@ protected:
         ApplicationContext::create();
         currentToolLibrary() = ToolLibrary();
         RecordingPreview::shown = &shown;
-        ToolPreview::setMaker([] { return std::make_unique<RecordingPreview>(); });
-        setToolEditor([this](ui::CWnd*, const ToolSpecification& tool) {
+        previousMaker_ = ToolPreview::setMaker([] { return std::make_unique<RecordingPreview>(); });
+        previousEditor_ = setToolEditor([this](ui::CWnd*, const ToolSpecification& tool) {
             edited.push_back(tool);
             std::optional<ToolSpecification> answer;
             if (!editorAnswers.empty()) {
@@ -135,8 +139,8 @@ protected:
             dialog->DestroyWindow();
         }
         dialog.reset();
-        ToolPreview::setMaker(nullptr);
-        setToolEditor(nullptr);
+        ToolPreview::setMaker(std::move(previousMaker_));
+        setToolEditor(std::move(previousEditor_));
         RecordingPreview::shown = nullptr;
         ApplicationContext::destroy();
         Options::options().set(Options::Values());
@@ -761,6 +765,27 @@ TEST_F(ToolLibraryDialogTest, SortClearAndUpdateLeaveTheUnsavedMarkAlone) {
     EXPECT_FALSE(d.modified);
     EXPECT_EQ(d.toolList.GetItemCount(), 0);
     EXPECT_EQ(title(), u"Tool library");
+}
+
+TEST_F(ToolLibraryDialogTest, ByDefaultTheToolDialogEditsAndTheToolViewDraws) {
+    ToolPreview::setMaker(previousMaker_);
+    setToolEditor(previousEditor_);
+    {
+        ui::InteractionScript script;
+        script.answer(ui::IDOK, ToolDialog::TEMPLATE_NAME);
+        script.answer(ui::IDCANCEL, ToolDialog::TEMPLATE_NAME);
+        const std::optional<ToolSpecification> accepted = editToolInDialog(nullptr, libraryMill(4, 10));
+        ASSERT_TRUE(accepted.has_value());
+        EXPECT_EQ(accepted->number, 4u);
+        EXPECT_FALSE(editToolInDialog(nullptr, libraryMill(4, 10)).has_value());
+        EXPECT_EQ(script.remaining(), 0u);
+    }
+    currentToolLibrary() = libraryOf({libraryMill(1, 10)});
+    ToolLibraryDialog& d = open();
+    ASSERT_NE(d.getPreview(), nullptr);
+    EXPECT_NE(dynamic_cast<ToolOpenGLWidget*>(ui::CWnd::FromHandlePermanent(d.getPreview()->window())),
+              nullptr);
+    d.setCurrentIndex(0);
 }
 
 }  // namespace

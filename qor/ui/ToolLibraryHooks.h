@@ -1,9 +1,9 @@
 #pragma once
 // What the tool library dialog takes from the tool dialog and the tool view:
 // editing one tool in its own modal dialog, and the drawing of the current
-// tool. Both are installed by whoever provides them; without an editor a tool
-// is never accepted, and without a view maker the library dialog draws
-// nothing.
+// tool. By default the tool dialog edits and the tool view draws; tests put
+// their own in. Without an editor a tool is never accepted, and without a
+// view maker the library dialog draws nothing.
 
 #include <cstdint>
 #include <functional>
