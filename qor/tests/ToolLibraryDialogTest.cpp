@@ -39,6 +39,8 @@
 #include "qor/ui/ToolLibraryDialog.h"
 #include "qor/ui/ToolLibraryHooks.h"
 #include "qor/ui/ToolOpenGLWidget.h"
+#include "standins/mastercam/HostControl.h"
+#include "standins/mastercam/ToolSystem.h"
 #include "testsupport/TestEnvironment.h"
 
 namespace fs = std::filesystem;
@@ -757,6 +759,21 @@ TEST_F(ToolLibraryDialogTest, SortClearAndUpdateLeaveTheUnsavedMarkAlone) {
     runCommandMenu(-1, ToolLibraryDialog::ID_LIBRARY_UPDATE);
     EXPECT_EQ(toolNumbersOf(currentToolLibrary()), (std::vector<uint32_t>{1, 2, 3}))
         << "sorted by the preference";
+
+    // The host's tools join at the end, in the host's order.
+    {
+        mastercam::control::HostScope host;
+        for (const int32_t number : {12, 11}) {
+            auto tool = mastercam::Cnc::Tool::MakeToolForCode(10);
+            tool->SetToolNumber(number);
+            mastercam::Cnc::Tool::GetToolSystem().StoreAssembly(
+                *mastercam::Cnc::Tool::CreateITlAssemblyFactory().CreateAssembly(tool));
+        }
+        runCommandMenu(-1, ToolLibraryDialog::ID_LIBRARY_IMPORT_DATABASE);
+    }
+    EXPECT_EQ(toolNumbersOf(d.library), (std::vector<uint32_t>{2, 1, 3, 12, 11}));
+    EXPECT_EQ(d.toolList.GetItemCount(), 5);
+    EXPECT_FALSE(d.modified);
 
     d.modified = true;
     runCommandMenu(-1, ToolLibraryDialog::ID_LIBRARY_CLEAR);
