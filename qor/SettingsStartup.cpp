@@ -22,6 +22,7 @@
 #include "qor/Options.h"
 #include "qor/Product.h"
 #include "qor/tools/ToolLibrary.h"
+#include "qor/ui/ToolDialogServices.h"
 
 namespace {
 
@@ -143,6 +144,7 @@ void initializeSettings() {
     loadLocales(installationFolder, localeFolder);
     chooseLocale(localeFolder);
     loadToolLibrary();
+    installToolDialogServices();
     addLocaleListener(&notRegisteredListener);
 }
 
