@@ -31,6 +31,7 @@
 #include "qor/mastercam/MasterCam.h"
 #include "qor/mastercam/OperationCache.h"
 #include "qor/ui/MainMenuReports.h"
+#include "qor/ui/OptionsTreeDialog.h"
 #include "qor/ui/Panels.h"
 
 namespace ui = platform::ui;
@@ -369,7 +370,7 @@ void runCommand(uint32_t command, ui::WindowHandle owner) {
     }
     switch (command) {
         case MENU_PREFERENCES:
-            panels::OptionsTreeDialog().DoModal();
+            OptionsTreeDialog(ui::CWnd::FromHandle(owner)).DoModal();
             break;
         case MENU_INTEGRATED_ARC_FILTER:
         case MENU_HOST_ARC_FILTER:

@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <chrono>
 #include <filesystem>
 #include <fstream>
@@ -14,8 +15,11 @@
 #include "base/system/Registry.h"
 #include "platform/os/Desktop.h"
 #include "platform/ui/CommonDialogs.h"
+#include "platform/ui/Constants.h"
 #include "platform/ui/InteractionScript.h"
 #include "platform/ui/Menu.h"
+#include "platform/ui/UiDriver.h"
+#include "platform/ui/Windows.h"
 #include "qor/ApplicationContext.h"
 #include "qor/Options.h"
 #include "qor/Product.h"
@@ -307,6 +311,8 @@ TEST_F(MainMenuTest, CommandsAndWhatTheyDo) {
         std::vector<std::u16string> opened;
         std::vector<std::string> shown;
         std::string panel;
+        // The template of the add-in's own dialog the command runs.
+        std::u16string dialog = {};
     };
     const std::u16string web = Product::getWebSite();
     const Case cases[] = {
@@ -334,7 +340,7 @@ TEST_F(MainMenuTest, CommandsAndWhatTheyDo) {
          {"Lumaro for Mastercam: Unable to open documentation website."},
          ""},
         {MENU_ABOUT, true, {}, {}, "about"},
-        {MENU_PREFERENCES, true, {}, {}, "options"},
+        {MENU_PREFERENCES, true, {}, {}, "", u"qor.dialog.preferences"},
         {MENU_EDIT_TRANSLATIONS, true, {}, {}, "localization"},
         {MENU_LOG, true, {}, {}, "messages"},
         {MENU_MODIFICATION_INFO, true, {}, {}, "memo"},
@@ -345,6 +351,7 @@ TEST_F(MainMenuTest, CommandsAndWhatTheyDo) {
         SCOPED_TRACE(c.command);
         ShellOpenRecording shell(c.shellSucceeds);
         panels::clearPanelLog();
+        ui::clearInteractionJournal();
         const size_t shownBefore = control::shownMessages().size();
         choose(c.command);
         std::vector<std::u16string> opened;
@@ -358,6 +365,12 @@ TEST_F(MainMenuTest, CommandsAndWhatTheyDo) {
             c.shown);
         const std::vector<panels::PanelRecord> log = panels::panelLog();
         EXPECT_EQ(log.empty() ? std::string() : log[0].kind, c.panel);
+        if (!c.dialog.empty()) {
+            const std::vector<ui::InteractionRecord> journal = ui::interactionJournal();
+            EXPECT_TRUE(std::any_of(journal.begin(), journal.end(), [&](const ui::InteractionRecord& record) {
+                return record.kind == "dialog" && record.name == c.dialog;
+            }));
+        }
     }
     EXPECT_EQ(created, (std::vector<Strategy::Type>{Strategy::PARALLEL, Strategy::DRILLING}));
 
@@ -384,6 +397,29 @@ TEST_F(MainMenuTest, CommandsAndWhatTheyDo) {
     EXPECT_EQ(getCurrentLocaleName(), u"de");
     EXPECT_FALSE(selectLocale(u"DE"));
     EXPECT_EQ(getTextOrEmpty(nullptr), u"");
+}
+
+// The preferences command runs the preferences dialog over the menu's owner;
+// what the dialog accepts is current and stored.
+TEST_F(MainMenuTest, PreferencesAreEditedInTheirDialog) {
+    passHookCheck();
+    ui::InteractionScript script;
+    script.answer(MENU_PREFERENCES);
+    script.act(
+        [](const ui::Interaction& shown) {
+            ui::UiDriver driver(shown.window);
+            EXPECT_EQ(ui::getWindowText(shown.window), u"Preferences");
+            EXPECT_NE(ui::getWindow(shown.window, ui::GW_OWNER), nullptr);
+            EXPECT_TRUE(driver.check(1042, false));  // "Ask before removal" on the first page
+            driver.click(ui::IDOK);
+        },
+        u"qor.dialog.preferences");
+    showMainMenu();
+    EXPECT_EQ(script.remaining(), 0u);
+    EXPECT_FALSE(Options::options().get(&Options::Values::askBeforeRemoval));
+    Options stored;
+    stored.load();
+    EXPECT_FALSE(stored.get(&Options::Values::askBeforeRemoval));
 }
 
 // Saving the defaults to a chosen file, loading them back, and a file that is

@@ -86,8 +86,6 @@ void MessageDialog::showOnTop() {
     }
 }
 
-int64_t OptionsTreeDialog::DoModal() { return runModal(addRecord("options"), u"qor.dialog.options"); }
-
 void showLocalizationEditor() { runModal(addRecord("localization"), u"qor.dialog.localization"); }
 
 ModelessPanel::ModelessPanel(const char* kind) : index_(addRecord(kind)) {}

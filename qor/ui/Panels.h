@@ -30,7 +30,7 @@ struct MessageEntry {
 // What a panel or dialog was given and how it was shown, in the order they
 // were made.
 struct PanelRecord {
-    std::string kind;  // "about", "memo", "messages", "options", "localization", "backplot", "verify"
+    std::string kind;  // "about", "memo", "messages", "localization", "backplot", "verify"
     std::u16string title;
     std::u16string text;
     std::vector<MessageEntry> messages;
@@ -83,12 +83,6 @@ private:
     std::u16string title_;
     std::vector<MessageEntry> messages_;
     std::optional<size_t> window_;  // its record
-};
-
-// The preferences dialog; it stores the options itself when accepted.
-class OptionsTreeDialog {
-public:
-    int64_t DoModal();
 };
 
 // The translation editor: brought up when it is open, else run modally.
