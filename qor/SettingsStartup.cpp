@@ -18,10 +18,12 @@
 #include "base/system/OperatingSystem.h"
 #include "base/system/Path.h"
 #include "base/system/Registry.h"
+#include "mfcutil/widgets/ApplicationDialog.h"
 #include "qor/ApplicationContext.h"
 #include "qor/Options.h"
 #include "qor/Product.h"
 #include "qor/tools/ToolLibrary.h"
+#include "qor/ui/KeyboardShortcuts.h"
 #include "qor/ui/ToolDialogServices.h"
 
 namespace {
@@ -146,6 +148,11 @@ void initializeSettings() {
     loadToolLibrary();
     installToolDialogServices();
     addLocaleListener(&notRegisteredListener);
+    // The toolkit asks the preferences for shortcut texts and for how Alt
+    // plus a letter shared by several controls behaves.
+    installAcceleratorText();
+    mfcutil::widgets::ApplicationDialog::setCyclePreference(
+        [] { return Options::options().get(&Options::Values::cycleOnAccelerator); });
 }
 
 void resetSettingsStartup() {

@@ -10,6 +10,8 @@
 #include "base/locale/Locale.h"
 #include "base/locale/LocaleTable.h"
 #include "base/system/Registry.h"
+#include "mfcutil/widgets/ApplicationDialog.h"
+#include "mfcutil/widgets/KeyBinding.h"
 #include "qor/Options.h"
 #include "qor/Product.h"
 #include "qor/SettingsStartup.h"
@@ -83,6 +85,11 @@ TEST_F(SettingsStartupTest, WithoutSettingsTheBuiltInLocaleStaysAndPreferencesAr
     EXPECT_EQ(getPropertyText(kRegistryPathProperty), Product::getRegistryKey());
     EXPECT_EQ(getPropertyText(kModuleFolderProperty), u"");
     EXPECT_TRUE(currentToolLibrary().path.empty());
+    // The toolkit now writes shortcuts and follows the cycling preference.
+    EXPECT_EQ(mfcutil::widgets::acceleratorText({35, 3}), u"Ctrl+Shift+F3");
+    EXPECT_TRUE(mfcutil::widgets::ApplicationDialog::cycleOnAccelerator());
+    Options::options().set(&Options::Values::cycleOnAccelerator, false);
+    EXPECT_FALSE(mfcutil::widgets::ApplicationDialog::cycleOnAccelerator());
 }
 
 // Only names ending exactly in ".xml" that are files are read.
