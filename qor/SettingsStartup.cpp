@@ -24,7 +24,6 @@
 #include "qor/Product.h"
 #include "qor/tools/ToolLibrary.h"
 #include "qor/ui/KeyboardShortcuts.h"
-#include "qor/ui/ToolDialogServices.h"
 
 namespace {
 
@@ -146,7 +145,6 @@ void initializeSettings() {
     loadLocales(installationFolder, localeFolder);
     chooseLocale(localeFolder);
     loadToolLibrary();
-    installToolDialogServices();
     addLocaleListener(&notRegisteredListener);
     // The toolkit asks the preferences for shortcut texts and for how Alt
     // plus a letter shared by several controls behaves.
