@@ -115,22 +115,7 @@ bool ToolPicture::render(OffscreenBitmap& picture, PictureSize size) {
         glEnable(GL_POINT_SMOOTH);
 
         const Vector3D extents = tool.getExtents(ZONE_HOLDER);
-        const double e = frame().extent;
-        glMatrixMode(GL_PROJECTION);
-        glLoadIdentity();
-        glOrtho(-e / 2, e / 2, -e / 2, e / 2, -e, e);
-
-        glMatrixMode(GL_MODELVIEW);
-        glLoadIdentity();
-        const GLfloat position[4] = {0, 0, 1000000, 0};
-        const GLfloat white[4] = {1, 1, 1, 1};
-        const GLfloat specular[4] = {0.5f, 0.5f, 0.5f, 1};
-        glLightfv(GL_LIGHT0, GL_POSITION, position);
-        glLightfv(GL_LIGHT0, GL_AMBIENT, white);
-        glLightfv(GL_LIGHT0, GL_DIFFUSE, white);
-        glLightfv(GL_LIGHT0, GL_SPECULAR, specular);
-        glEnable(GL_LIGHT0);
-        glRotated(-90, 1, 0, 0);
+        setUpScene(frame().extent);
         // A picture that is not square keeps the tool's proportions.
         if (size.height < size.width)
             glScaled(double(size.height) / size.width, 1, 1);
@@ -143,6 +128,24 @@ bool ToolPicture::render(OffscreenBitmap& picture, PictureSize size) {
     }
     wglDeleteContext(context);
     return true;
+}
+
+void ToolPicture::setUpScene(double extent) {
+    glMatrixMode(GL_PROJECTION);
+    glLoadIdentity();
+    glOrtho(-extent / 2, extent / 2, -extent / 2, extent / 2, -extent, extent);
+
+    glMatrixMode(GL_MODELVIEW);
+    glLoadIdentity();
+    const GLfloat position[4] = {0, 0, 1000000, 0};
+    const GLfloat white[4] = {1, 1, 1, 1};
+    const GLfloat specular[4] = {0.5f, 0.5f, 0.5f, 1};
+    glLightfv(GL_LIGHT0, GL_POSITION, position);
+    glLightfv(GL_LIGHT0, GL_AMBIENT, white);
+    glLightfv(GL_LIGHT0, GL_DIFFUSE, white);
+    glLightfv(GL_LIGHT0, GL_SPECULAR, specular);
+    glEnable(GL_LIGHT0);
+    glRotated(-90, 1, 0, 0);
 }
 
 void ToolPicture::drawSolid(double width, double height) {

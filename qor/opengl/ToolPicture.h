@@ -28,6 +28,9 @@ public:
     // and projection the caller has set up.
     void drawSolid(double width, double height);
     void drawOutline(double width, double height);
+    // In the current context: an orthographic box of the side `extent`, the
+    // white head light, and the tool axis up the picture with its tip below.
+    static void setUpScene(double extent);
 
     // The frame of a picture of this tool.
     Frame frame() const;

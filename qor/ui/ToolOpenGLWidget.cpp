@@ -109,23 +109,7 @@ void ToolOpenGLWidget::render() {
         const double h = f.extent;
         glViewport(kViewMargin, kViewMargin, std::max(0, client.width() - 2 * kViewMargin),
                    std::max(0, client.height() - 2 * kViewMargin));
-
-        glMatrixMode(GL_PROJECTION);
-        glLoadIdentity();
-        glOrtho(-h / 2, h / 2, -h / 2, h / 2, -h, h);
-
-        glMatrixMode(GL_MODELVIEW);
-        glLoadIdentity();
-        const GLfloat position[4] = {0, 0, 1000000, 0};
-        const GLfloat white[4] = {1, 1, 1, 1};
-        const GLfloat specular[4] = {0.5f, 0.5f, 0.5f, 1};
-        glLightfv(GL_LIGHT0, GL_POSITION, position);
-        glLightfv(GL_LIGHT0, GL_AMBIENT, white);
-        glLightfv(GL_LIGHT0, GL_DIFFUSE, white);
-        glLightfv(GL_LIGHT0, GL_SPECULAR, specular);
-        glEnable(GL_LIGHT0);
-        // The tool axis up the screen, the tip at the bottom.
-        glRotated(-90, 1, 0, 0);
+        ToolPicture::setUpScene(h);
         if (f.scaleX != 1 || f.scaleZ != 1)
             glScaled(f.scaleX, 1, f.scaleZ);
         glTranslated(0, 0, -f.height / 2);
