@@ -414,24 +414,29 @@ void ToolLibraryDialog::writeBack() {
 
 void ToolLibraryDialog::revert() { library = currentToolLibrary(); }
 
+// Asks whether to keep the changes and keeps or drops them; false when the
+// question was cancelled and the dialog stays.
+bool ToolLibraryDialog::settleChanges() {
+    switch (askSaveChanges()) {
+        case QuestionAnswer::Yes:
+            writeBack();
+            break;
+        case QuestionAnswer::No:
+            revert();
+            break;
+        default:
+            return false;
+    }
+    modified = false;
+    updateTitle();
+    return true;
+}
+
 void ToolLibraryDialog::OnOK() {
-    if (modified) {
-        switch (askSaveChanges()) {
-            case QuestionAnswer::Yes:
-                writeBack();
-                modified = false;
-                updateTitle();
-                break;
-            case QuestionAnswer::No:
-                modified = false;
-                revert();
-                updateTitle();
-                break;
-            default:
-                return;
-        }
-    } else {
+    if (!modified) {
         writeBack();
+    } else if (!settleChanges()) {
+        return;
     }
     if (designatesTool(currentIndex)) {
         selectedTool = library.tools[static_cast<size_t>(currentIndex)];
@@ -444,21 +449,8 @@ void ToolLibraryDialog::OnOK() {
 }
 
 void ToolLibraryDialog::OnCancel() {
-    if (modified) {
-        switch (askSaveChanges()) {
-            case QuestionAnswer::Yes:
-                writeBack();
-                modified = false;
-                updateTitle();
-                break;
-            case QuestionAnswer::No:
-                modified = false;
-                revert();
-                updateTitle();
-                break;
-            default:
-                return;
-        }
+    if (modified && !settleChanges()) {
+        return;
     }
     EndDialog(ui::IDCANCEL);
 }

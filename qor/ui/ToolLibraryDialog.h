@@ -151,6 +151,7 @@ private:
     void writeBack();
     // The shared library replaces the working copy.
     void revert();
+    bool settleChanges();
     // The end of a successful open: the library, current tool, lists and title.
     void takeLibrary(ToolLibrary loaded);
 
