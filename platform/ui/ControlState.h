@@ -38,6 +38,8 @@ void notifyParent(WindowHandle window, uint16_t code);
 LResult notifyParent(WindowHandle window, uint32_t code, NotifyHeader& header);
 
 LResult editProcedure(WindowHandle window, uint32_t message, WParam wParam, LParam lParam);
+// The edit's model in the first slot, the characters' formats in the second.
+LResult richEditProcedure(WindowHandle window, uint32_t message, WParam wParam, LParam lParam);
 LResult comboBoxProcedure(WindowHandle window, uint32_t message, WParam wParam, LParam lParam);
 LResult listBoxProcedure(WindowHandle window, uint32_t message, WParam wParam, LParam lParam);
 LResult upDownProcedure(WindowHandle window, uint32_t message, WParam wParam, LParam lParam);

@@ -13,6 +13,7 @@
 #include "platform/ui/ListView.h"
 #include "platform/ui/Messages.h"
 #include "platform/ui/Paint.h"
+#include "platform/ui/RichEdit.h"
 #include "platform/ui/TabControl.h"
 #include "platform/ui/ToolBarCtrl.h"
 #include "platform/ui/ToolTip.h"
@@ -250,6 +251,7 @@ constexpr int32_t kPointerExtra = static_cast<int32_t>(sizeof(intptr_t));
 std::vector<WindowClass> systemClasses() {
     return {
         {u"Edit", editProcedure, CS_DBLCLKS, kStateExtra},
+        {RICHEDIT_CLASS, richEditProcedure, CS_DBLCLKS, 2 * kStateExtra},
         {u"Button", buttonProcedure, CS_DBLCLKS, kPointerExtra},
         {u"ComboBox", comboBoxProcedure, CS_DBLCLKS, kStateExtra},
         {u"ListBox", listBoxProcedure, CS_DBLCLKS, kStateExtra},
