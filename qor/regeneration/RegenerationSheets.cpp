@@ -3,6 +3,7 @@
 #include <atomic>
 
 #include "qor/regeneration/GenerationProgress.h"
+#include "qor/ui/GenerationDialog.h"
 
 namespace {
 
@@ -32,4 +33,6 @@ void markRegenerating(uint32_t operationId) {
     }
 }
 
-std::unique_ptr<GenerationDialog> RegenerationSheets::createGenerationDialog() { return nullptr; }
+std::unique_ptr<GenerationDialog> RegenerationSheets::createGenerationDialog() {
+    return std::make_unique<panels::GenerationDialog>();
+}

@@ -28,7 +28,8 @@ public:
         return nullptr;
     }
     virtual void markRegenerating(uint32_t /*operationId*/) {}
-    // A new small generation dialog; null when there is none to make.
+    // A new small generation dialog (the add-in's own unless a registry makes
+    // another); null when there is none to make.
     virtual std::unique_ptr<GenerationDialog> createGenerationDialog();
 
     // The registry the calls go to; null takes it away again.
