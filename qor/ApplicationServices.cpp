@@ -9,7 +9,7 @@
 #include "platform/ui/Messages.h"
 #include "platform/ui/ToolTip.h"
 #include "qor/ApplicationContext.h"
-#include "qor/ui/Panels.h"
+#include "qor/ui/MessageDialog.h"
 #include "standins/mastercam/Dialogs.h"
 
 namespace {

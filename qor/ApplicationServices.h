@@ -12,8 +12,8 @@ namespace panels {
 class MessageDialog;
 }
 
-// The process's message window, made (without a window) over the host's main
-// window on first use.
+// The process's message window, made (without a window) on first use; the
+// host's main window is no window of the interface layer, so it has no owner.
 panels::MessageDialog& getMessageWindow();
 // Shows the message window normally and brings it to the top, making its
 // window first when it has none; answers true.

@@ -30,6 +30,7 @@
 #include "qor/mastercam/HostMessage.h"
 #include "qor/mastercam/MasterCam.h"
 #include "qor/mastercam/OperationCache.h"
+#include "qor/ui/AboutDialog.h"
 #include "qor/ui/MainMenuReports.h"
 #include "qor/ui/OptionsTreeDialog.h"
 #include "qor/ui/Panels.h"
@@ -503,10 +504,12 @@ bool selectLocale(const std::u16string& name) {
     return true;
 }
 
+std::u16string getSupportAddress() { return productSetting(SUPPORT_ADDRESS_SETTING, SUPPORT_ADDRESS); }
+
 std::u16string getFeedbackUrl() {
     const std::u16string subject = format(u"Lumaro %1 feedback", Product::getVersionText());
-    return u"mailto:" + productSetting(SUPPORT_ADDRESS_SETTING, SUPPORT_ADDRESS) + u"?subject=" +
-           encodeQueryValue(subject) + u"&body=" + encodeQueryValue(u"<Please describe your issue here>");
+    return u"mailto:" + getSupportAddress() + u"?subject=" + encodeQueryValue(subject) + u"&body=" +
+           encodeQueryValue(u"<Please describe your issue here>");
 }
 
 OperationCreation setOperationCreation(OperationCreation creation) {

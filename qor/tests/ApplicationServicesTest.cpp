@@ -7,9 +7,10 @@
 #include "platform/ui/Constants.h"
 #include "platform/ui/Messages.h"
 #include "platform/ui/ToolTip.h"
+#include "platform/ui/WindowGeometry.h"
 #include "platform/ui/Windows.h"
 #include "qor/ApplicationServices.h"
-#include "qor/ui/Panels.h"
+#include "qor/ui/MessageDialog.h"
 
 namespace ui = platform::ui;
 
@@ -17,19 +18,7 @@ namespace {
 
 class ApplicationServicesTest : public ::testing::Test {
 protected:
-    void SetUp() override {
-        getNativeLocale(u"Built-in");
-        panels::clearPanelLog();
-    }
-    static std::vector<panels::PanelRecord> messageWindows() {
-        std::vector<panels::PanelRecord> found;
-        for (const panels::PanelRecord& record : panels::panelLog()) {
-            if (record.kind == "messages") {
-                found.push_back(record);
-            }
-        }
-        return found;
-    }
+    void SetUp() override { getNativeLocale(u"Built-in"); }
 };
 
 }  // namespace
@@ -38,13 +27,15 @@ TEST_F(ApplicationServicesTest, TheMessageWindowIsMadeOnceAndShownOnTopEachTime)
     EXPECT_FALSE(getMessageWindow().hasWindow());  // the object only
     EXPECT_TRUE(showMessageWindow());
     panels::MessageDialog* shown = &getMessageWindow();
-    EXPECT_TRUE(shown->hasWindow());
+    ASSERT_TRUE(shown->hasWindow());
+    const ui::WindowHandle window = shown->m_hWnd;
+    EXPECT_TRUE(ui::isWindowVisible(window));
+    ui::showWindow(window, ui::SW_HIDE);
     EXPECT_TRUE(showMessageWindow());
     EXPECT_EQ(&getMessageWindow(), shown);
-    const std::vector<panels::PanelRecord> windows = messageWindows();
-    ASSERT_EQ(windows.size(), 1u);
-    EXPECT_TRUE(windows[0].created);
-    EXPECT_EQ(windows[0].shownOnTop, 2u);
+    EXPECT_EQ(shown->m_hWnd, window);
+    EXPECT_TRUE(ui::isWindowVisible(window));
+    shown->DestroyWindow();
 }
 
 TEST_F(ApplicationServicesTest, ToolTipsAreWideAndStayTenSeconds) {

@@ -20,7 +20,7 @@
 #include "qor/regeneration/OperationCacheEntry.h"
 #include "qor/tests/HostOperationFixture.h"
 #include "qor/tests/QuietStart.h"
-#include "qor/ui/Panels.h"
+#include "qor/ui/AboutDialog.h"
 #include "qor/ui/ParametersPropertySheet.h"
 #include "standins/mastercam/Dialogs.h"
 #include "standins/mastercam/HostControl.h"
@@ -170,23 +170,24 @@ TEST_F(HookEntryTest, AThrowingParametersEntryIsReportedAndEverythingIsSetBack) 
 }
 
 TEST_F(HookEntryTest, AboutCommandRunsTheAboutDialogAndReportsItsFailures) {
-    panels::clearPanelLog();
+    platform::ui::clearInteractionJournal();
     {
         platform::ui::InteractionScript script;
-        script.answer(1, u"qor.dialog.about");
+        script.answer(1, panels::AboutDialog::TEMPLATE_NAME);
         EXPECT_EQ(m_about(), 0);
+        EXPECT_EQ(script.remaining(), 0u);
     }
-    std::vector<panels::PanelRecord> log = panels::panelLog();
-    ASSERT_EQ(log.size(), 1u);
-    EXPECT_EQ(log[0].kind, "about");
-    EXPECT_EQ(log[0].answer, 1);
+    const std::vector<platform::ui::InteractionRecord> journal = platform::ui::interactionJournal();
+    ASSERT_EQ(journal.size(), 1u);
+    EXPECT_EQ(journal[0].name, panels::AboutDialog::TEMPLATE_NAME);
+    EXPECT_EQ(journal[0].answer, 1);
     EXPECT_TRUE(control::shownMessages().empty());
 
     // A failure inside the dialog reaches the error reporter, not the host.
     {
         platform::ui::InteractionScript script;
         script.act([](const platform::ui::Interaction&) { throw RuntimeException(u"about failed"); },
-                   u"qor.dialog.about");
+                   panels::AboutDialog::TEMPLATE_NAME);
         EXPECT_EQ(m_about(), 0);
     }
     ASSERT_EQ(control::shownMessages().size(), 1u);

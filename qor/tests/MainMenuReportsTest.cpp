@@ -11,7 +11,11 @@
 #include "base/MessageQueue.h"
 #include "base/locale/LocaleTable.h"
 #include "base/system/Process.h"
+#include "platform/ui/Constants.h"
 #include "platform/ui/InteractionScript.h"
+#include "platform/ui/Messages.h"
+#include "platform/ui/WindowGeometry.h"
+#include "platform/ui/Windows.h"
 #include "qor/OperationDisplayText.h"
 #include "qor/mastercam/AddinDataBlock.h"
 #include "qor/mastercam/MasterCam.h"
@@ -22,7 +26,8 @@
 #include "qor/parameters/ParameterStream.h"
 #include "qor/parameters/Parameters.h"
 #include "qor/ui/MainMenuReports.h"
-#include "qor/ui/Panels.h"
+#include "qor/ui/MemoDialog.h"
+#include "qor/ui/MessageDialog.h"
 #include "qor/ui/SystemFacts.h"
 #include "standins/mastercam/DialogControl.h"
 #include "standins/mastercam/HostControl.h"
@@ -40,7 +45,7 @@ class MainMenuReportsTest : public ::testing::Test {
 protected:
     void SetUp() override {
         getNativeLocale(u"Built-in");
-        panels::clearPanelLog();
+        platform::ui::clearInteractionJournal();
         control::setTime(STORED_AT);
     }
     void TearDown() override {
@@ -79,6 +84,29 @@ protected:
     control::HostScope host;
 };
 
+// What the memo and the log showed while they were open.
+struct ShownDialog {
+    std::u16string title;
+    std::u16string text;
+    bool okVisible = true;
+};
+
+// A script step that reads the dialog's title and its text control, then closes it.
+platform::ui::ScriptStep readAndClose(const char16_t* templateName, int32_t textId, ShownDialog& shown) {
+    return {templateName,
+            [textId, &shown](const platform::ui::Interaction& interaction) {
+                shown.title = platform::ui::getWindowText(interaction.window);
+                shown.text =
+                    platform::ui::getWindowText(platform::ui::getDlgItem(interaction.window, textId));
+                shown.okVisible = platform::ui::isWindowVisible(
+                    platform::ui::getDlgItem(interaction.window, platform::ui::IDOK));
+                platform::ui::sendMessage(interaction.window, platform::ui::WM_CLOSE);
+            },
+            std::nullopt,
+            {},
+            {}};
+}
+
 std::u16string storedText() {
     const DateTime local = DateTime::fromSecondsSince1970(STORED_AT).toLocal();
     return local.toLongDateText() + u" " + local.toTimeText();
@@ -100,50 +128,55 @@ TEST_F(MainMenuReportsTest, ModificationInfoAndLogOfTheOperations) {
                                 {QueuedMessage{u"Finished.", 0, 0}, QueuedMessage{u"Too deep.", 0, 2}});
     OperationCache::setMessages(other, {QueuedMessage{u"Failed.", 0, 1}});
 
+    ShownDialog memo;
+    ShownDialog log;
     platform::ui::InteractionScript script;
-    script.answer(1, u"qor.dialog.memo").answer(1, u"qor.dialog.messages");
+    script.then(readAndClose(panels::MemoDialog::TEMPLATE_NAME, panels::MemoDialog::TEXT, memo))
+        .then(readAndClose(panels::MessageDialog::TEMPLATE_NAME, panels::MessageDialog::LOG, log));
     showModificationInfo();
     showOperationLog();
     EXPECT_EQ(script.remaining(), 0u);
 
-    const std::vector<panels::PanelRecord> log = panels::panelLog();
-    ASSERT_EQ(log.size(), 2u);
-    EXPECT_EQ(log[0].kind, "memo");
-    EXPECT_EQ(log[0].title, u"Modification Info");
+    // The memo is read-only.
+    EXPECT_EQ(memo.title, u"Modification Info");
+    EXPECT_FALSE(memo.okVisible);
     const std::u16string stored = storedText();
     auto listed = [&](uint32_t id, const std::u16string& version) {
         return getOperationDisplayNameById(id) + u"\r\n  Last modified: " + stored + u"\r\n  Modified by: " +
                version + u"\r\n";
     };
-    EXPECT_EQ(log[0].text,
+    EXPECT_EQ(memo.text,
               u"Modifications for Lumaro operations.\r\n\r\n" + listed(first, u"24.1.2.32854") + u"\r\n" +
                   getOperationDisplayNameById(second) + u"\r\n  Failed to read operation.\r\n\r\n" +
                   listed(third, u"24.1.2.40000") + u"\r\n" + listed(earlier, u"24.1.2.32854") +
                   u"  This operation was stored by Tarvix.\r\n"
                   u"  You need to convert the operation to use it with Lumaro for Mastercam.\r\n\r\n");
 
-    EXPECT_EQ(log[1].kind, "messages");
-    EXPECT_EQ(log[1].title, u"Log");
-    EXPECT_EQ(log[1].messages, (std::vector<panels::MessageEntry>{
-                                   {getOperationDisplayNameById(first), 5, 0},
-                                   {u"Finished.", 0, 0},
-                                   {u"Too deep.", 2, 0},
-                                   {u"", 5, 0},
-                                   {getOperationDisplayNameById(other), 5, 0},
-                                   {u"Failed.", 1, 0},
-                                   {u"", 5, 0},
-                               }));
+    // Each operation's name as a heading, its messages with their kinds'
+    // prefixes, an empty line after them.
+    EXPECT_EQ(log.title, u"Log");
+    EXPECT_EQ(log.text, getOperationDisplayNameById(first) +
+                            u"\nInformation: Finished.\nWarning: Too deep.\n\n" +
+                            getOperationDisplayNameById(other) + u"\nError: Failed.\n\n");
 }
 
 TEST_F(MainMenuReportsTest, WithoutOperationsTheDialogsOpenAllTheSame) {
     refresh();
+    ShownDialog memo;
+    ShownDialog log;
+    {
+        platform::ui::InteractionScript script;
+        script.then(readAndClose(panels::MemoDialog::TEMPLATE_NAME, panels::MemoDialog::TEXT, memo))
+            .then(readAndClose(panels::MessageDialog::TEMPLATE_NAME, panels::MessageDialog::LOG, log));
+        showModificationInfo();
+        showOperationLog();
+    }
+    EXPECT_EQ(memo.text, u"Modifications for Lumaro operations.\r\n\r\n");
+    EXPECT_EQ(log.text, u"");
+    // Unanswered, both open and close all the same; the interface layer journals them.
+    platform::ui::clearInteractionJournal();
     showModificationInfo();
     showOperationLog();
-    const std::vector<panels::PanelRecord> log = panels::panelLog();
-    ASSERT_EQ(log.size(), 2u);
-    EXPECT_EQ(log[0].text, u"Modifications for Lumaro operations.\r\n\r\n");
-    EXPECT_TRUE(log[1].messages.empty());
-    // Nobody answered them: the interface layer journalled both.
     EXPECT_EQ(platform::ui::unscriptedInteractions().size(), 2u);
 }
 

@@ -310,47 +310,44 @@ TEST_F(MainMenuTest, CommandsAndWhatTheyDo) {
         bool shellSucceeds;
         std::vector<std::u16string> opened;
         std::vector<std::string> shown;
-        std::string panel;
-        // The template of the add-in's own dialog the command runs.
-        std::u16string dialog = {};
+        std::u16string dialog;  // the template of the dialog shown
     };
     const std::u16string web = Product::getWebSite();
     const Case cases[] = {
-        {0, true, {}, {}, ""},
-        {MENU_TITLE, true, {}, {}, ""},
-        {MENU_CHECK_FOR_UPDATE, true, {Product::getDownloadUrl()}, {}, ""},
+        {0, true, {}, {}, u""},
+        {MENU_TITLE, true, {}, {}, u""},
+        {MENU_CHECK_FOR_UPDATE, true, {Product::getDownloadUrl()}, {}, u""},
         {MENU_CHECK_FOR_UPDATE,
          false,
          {Product::getDownloadUrl()},
          {"Latest Version: Failed to get the latest version."},
-         ""},
-        {MENU_FAQ, false, {web + u"/index.php?page=faq"}, {}, ""},
-        {MENU_NEWS_FEED, true, {web + u"/feeds/news/"}, {}, ""},
+         u""},
+        {MENU_FAQ, false, {web + u"/index.php?page=faq"}, {}, u""},
+        {MENU_NEWS_FEED, true, {web + u"/feeds/news/"}, {}, u""},
         {MENU_FEEDBACK,
          true,
          {u"mailto:support@varno.example?subject=Lumaro%2024.0.0.32854%20feedback&body=%3CPlease%20describe%"
           u"20your%"
           u"20issue%20here%3E"},
          {},
-         ""},
-        {MENU_HELP, true, {u"https://docs.lumaro.example/docs/lmrx"}, {}, ""},
+         u""},
+        {MENU_HELP, true, {u"https://docs.lumaro.example/docs/lmrx"}, {}, u""},
         {MENU_HELP,
          false,
          {u"https://docs.lumaro.example/docs/lmrx"},
          {"Lumaro for Mastercam: Unable to open documentation website."},
-         ""},
-        {MENU_ABOUT, true, {}, {}, "about"},
-        {MENU_PREFERENCES, true, {}, {}, "", u"qor.dialog.preferences"},
-        {MENU_EDIT_TRANSLATIONS, true, {}, {}, "localization"},
-        {MENU_LOG, true, {}, {}, "messages"},
-        {MENU_MODIFICATION_INFO, true, {}, {}, "memo"},
-        {55, true, {}, {}, ""},
-        {19, true, {}, {}, ""},
+         u""},
+        {MENU_ABOUT, true, {}, {}, u"qorhook.dialog.about"},
+        {MENU_PREFERENCES, true, {}, {}, u"qor.dialog.preferences"},
+        {MENU_EDIT_TRANSLATIONS, true, {}, {}, u"qor.dialog.localization"},
+        {MENU_LOG, true, {}, {}, u"qor.dialog.messages"},
+        {MENU_MODIFICATION_INFO, true, {}, {}, u"qor.dialog.memo"},
+        {55, true, {}, {}, u""},
+        {19, true, {}, {}, u""},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.command);
         ShellOpenRecording shell(c.shellSucceeds);
-        panels::clearPanelLog();
         ui::clearInteractionJournal();
         const size_t shownBefore = control::shownMessages().size();
         choose(c.command);
@@ -363,14 +360,13 @@ TEST_F(MainMenuTest, CommandsAndWhatTheyDo) {
         EXPECT_EQ(
             std::vector<std::string>(shown.begin() + static_cast<std::ptrdiff_t>(shownBefore), shown.end()),
             c.shown);
-        const std::vector<panels::PanelRecord> log = panels::panelLog();
-        EXPECT_EQ(log.empty() ? std::string() : log[0].kind, c.panel);
-        if (!c.dialog.empty()) {
-            const std::vector<ui::InteractionRecord> journal = ui::interactionJournal();
-            EXPECT_TRUE(std::any_of(journal.begin(), journal.end(), [&](const ui::InteractionRecord& record) {
-                return record.kind == "dialog" && record.name == c.dialog;
-            }));
+        std::u16string dialog;
+        for (const ui::InteractionRecord& record : ui::interactionJournal()) {
+            if (record.kind == "dialog" && dialog.empty()) {
+                dialog = record.name;
+            }
         }
+        EXPECT_EQ(dialog, c.dialog);
     }
     EXPECT_EQ(created, (std::vector<Strategy::Type>{Strategy::PARALLEL, Strategy::DRILLING}));
 

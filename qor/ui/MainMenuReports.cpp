@@ -22,7 +22,8 @@
 #include "qor/mastercam/OperationCache.h"
 #include "qor/parameters/ParameterID.h"
 #include "qor/parameters/Parameters.h"
-#include "qor/ui/Panels.h"
+#include "qor/ui/MemoDialog.h"
+#include "qor/ui/MessageDialog.h"
 #include "qor/ui/SystemReport.h"
 
 namespace {
@@ -125,13 +126,14 @@ void showModificationInfo() {
         text += LINE_END;
     }
     panels::MemoDialog memo;
-    memo.setTitle(getMessageText(MODIFICATION_INFO));
-    memo.setText(text);
+    memo.title = getMessageText(MODIFICATION_INFO);
+    memo.text = text;
+    memo.readOnly = true;
     memo.DoModal();
 }
 
 void showOperationLog() {
-    std::vector<panels::MessageEntry> entries;
+    std::vector<QueuedMessage> entries;
     for (uint32_t id : OperationCache::getIds()) {
         const mastercam::Operation operation(id);
         if (operation.isEmpty() || !operation.isHookOperation()) {
@@ -142,14 +144,12 @@ void showOperationLog() {
         if (messages.empty()) {
             continue;
         }
-        entries.push_back({name, 5, 0});
-        for (const QueuedMessage& message : messages) {
-            entries.push_back({message.text, message.kind, 0});
-        }
-        entries.push_back({u"", 5, 0});
+        entries.push_back({name, 0, panels::MessageDialog::PLAIN});
+        entries.insert(entries.end(), messages.begin(), messages.end());
+        entries.push_back({u"", 0, panels::MessageDialog::PLAIN});
     }
     panels::MessageDialog dialog;
-    dialog.setMessages(std::move(entries));
+    dialog.setMessages(entries);
     dialog.setTitle(getMessageText(LOG));
     dialog.DoModal();
 }

@@ -52,39 +52,6 @@ std::vector<PanelRecord> panelLog() { return log(); }
 
 void clearPanelLog() { log().clear(); }
 
-int64_t AboutDialog::DoModal() { return runModal(addRecord("about"), u"qor.dialog.about"); }
-
-int64_t MemoDialog::DoModal() {
-    const size_t index = addRecord("memo");
-    log()[index].title = title_;
-    log()[index].text = text_;
-    return runModal(index, u"qor.dialog.memo");
-}
-
-int64_t MessageDialog::DoModal() {
-    const size_t index = addRecord("messages");
-    log()[index].title = title_;
-    log()[index].messages = messages_;
-    return runModal(index, u"qor.dialog.messages");
-}
-
-bool MessageDialog::createModeless() {
-    if (window_) {
-        return false;
-    }
-    window_ = addRecord("messages");
-    log()[*window_].title = title_;
-    log()[*window_].messages = messages_;
-    log()[*window_].created = true;
-    return true;
-}
-
-void MessageDialog::showOnTop() {
-    // The log may have been cleared by a test while the window lived.
-    if (window_ && *window_ < log().size()) {
-        ++log()[*window_].shownOnTop;
-    }
-}
 
 void showLocalizationEditor() { runModal(addRecord("localization"), u"qor.dialog.localization"); }
 
