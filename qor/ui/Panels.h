@@ -1,6 +1,6 @@
 #pragma once
 // The operation manager's panels and dialogs as the add-in's entries and main
-// menu use them: the options and translation editors, and the modeless
+// menu use them: the translation editor, and the modeless
 // backplot and verify panels over the host. Until their own windows are built
 // they are plain records: each keeps what it was given and shown in the panel
 // log, and a modal one takes its answer from the thread's interaction script
