@@ -96,17 +96,7 @@ bool ToolPicture::render(OffscreenBitmap& picture, PictureSize size) {
             return false;
         }
         glViewport(0, 0, size.width, size.height);
-        glClearDepth(1.0);
-        glClearColor(1, 1, 1, 1);
-        glClear(GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT);
-        glDisable(GL_ALPHA_TEST);
-        glDisable(GL_STENCIL_TEST);
-        glDisable(GL_LIGHTING);
-        glEnable(GL_NORMALIZE);
-        glShadeModel(GL_SMOOTH);
-        glBlendFunc(GL_SRC_ALPHA, GL_ONE_MINUS_SRC_ALPHA);
-        glEnable(GL_BLEND);
-        glDisable(GL_POLYGON_OFFSET_FILL);
+        clearScene();
         glHint(GL_LINE_SMOOTH_HINT, GL_NICEST);
         glHint(GL_POINT_SMOOTH_HINT, GL_NICEST);
         glHint(GL_POLYGON_SMOOTH_HINT, GL_NICEST);
@@ -128,6 +118,20 @@ bool ToolPicture::render(OffscreenBitmap& picture, PictureSize size) {
     }
     wglDeleteContext(context);
     return true;
+}
+
+void ToolPicture::clearScene() {
+    glClearDepth(1.0);
+    glClearColor(1, 1, 1, 1);
+    glClear(GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT);
+    glDisable(GL_ALPHA_TEST);
+    glDisable(GL_STENCIL_TEST);
+    glDisable(GL_LIGHTING);
+    glEnable(GL_NORMALIZE);
+    glShadeModel(GL_SMOOTH);
+    glBlendFunc(GL_SRC_ALPHA, GL_ONE_MINUS_SRC_ALPHA);
+    glEnable(GL_BLEND);
+    glDisable(GL_POLYGON_OFFSET_FILL);
 }
 
 void ToolPicture::setUpScene(double extent) {

@@ -31,6 +31,9 @@ public:
     // In the current context: an orthographic box of the side `extent`, the
     // white head light, and the tool axis up the picture with its tip below.
     static void setUpScene(double extent);
+    // In the current context: a white picture, cleared depth, blending and smooth
+    // shading, and no lighting until the scene turns it on.
+    static void clearScene();
 
     // The frame of a picture of this tool.
     Frame frame() const;
