@@ -1,17 +1,30 @@
-// Parameters documents: any text reads or fails without harm, and a set that
-// read writes a document that reads back to the same entries.
+// Parameters documents: any text reads or fails without harm, also as an
+// imported document, and a set that read writes a document that reads back to
+// the same entries.
 
+#include <exception>
 #include <string>
 
 #include "base/CodePage.h"
 #include "base/xml/DOM.h"
 #include "fuzz/FuzzSupport.h"
-#include "qor/parameters/Parameters.h"
 #include "qor/document/ParametersDocument.h"
+#include "qor/parameters/Parameters.h"
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     const std::u16string text = fromUTF8Or1252(fuzz::text(data, size));
     for (Unit unit : {UNIT_INCHES, UNIT_MILLIMETERS}) {
+        // The import of a chosen document starts from an empty set and takes
+        // only one naming its strategy, completed by that strategy's defaults.
+        Parameters imported;
+        if (readParametersFromText(text, unit, imported) && imported.contains(ParameterID::STRATEGY)) {
+            try {
+                imported.addDefaults(imported.get<Strategy::Type>(ParameterID::STRATEGY), unit, false);
+                fuzz::check(imported.contains(ParameterID::STRATEGY), "the completed set lost its strategy");
+            } catch (const std::exception&) {
+                // Refused by the import as an unreadable document.
+            }
+        }
         // One start for every set: a new set records the time it was made.
         const Parameters start(Strategy::CONTOUR, unit);
         Parameters set = start;
