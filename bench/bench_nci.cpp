@@ -20,7 +20,7 @@
 #include "qor/mastercam/BinaryNCIReader.h"
 #include "qor/mastercam/BinaryNCIWriter.h"
 #include "qor/mastercam/MasterCam.h"
-#include "qor/regeneration/LiveToolpath.h"
+#include "qor/regeneration/output/LiveToolpath.h"
 #include "standins/mastercam/HostControl.h"
 #include "standins/mastercam/OperationControl.h"
 #include "standins/mastercam/Records.h"

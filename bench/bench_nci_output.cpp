@@ -23,7 +23,7 @@
 #include "qor/kernel/KernelUtility.h"
 #include "qor/mastercam/MasterCam.h"
 #include "qor/regeneration/Regenerate.h"
-#include "qor/regeneration/ToolpathReplay.h"
+#include "qor/regeneration/output/ToolpathReplay.h"
 #include "standins/mastercam/HostControl.h"
 #include "standins/mastercam/NciControl.h"
 #include "standins/mastercam/OperationControl.h"

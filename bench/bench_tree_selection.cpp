@@ -13,9 +13,9 @@
 #include <vector>
 
 #include "mfcutil/widgets/MultiTreeWidget.h"
-#include "platform/ui/Constants.h"
-#include "platform/ui/Messages.h"
-#include "platform/ui/Windows.h"
+#include "platform/ui/core/Constants.h"
+#include "platform/ui/core/Messages.h"
+#include "platform/ui/core/Windows.h"
 
 namespace {
 

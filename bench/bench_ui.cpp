@@ -11,10 +11,10 @@
 #include <thread>
 #include <vector>
 
-#include "platform/ui/Constants.h"
-#include "platform/ui/Messages.h"
-#include "platform/ui/TreeView.h"
-#include "platform/ui/Windows.h"
+#include "platform/ui/controls/TreeView.h"
+#include "platform/ui/core/Constants.h"
+#include "platform/ui/core/Messages.h"
+#include "platform/ui/core/Windows.h"
 
 namespace {
 

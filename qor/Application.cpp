@@ -4,16 +4,16 @@
 #include <optional>
 #include <vector>
 
-#include "platform/ui/Constants.h"
-#include "platform/ui/Types.h"
-#include "platform/ui/WindowGeometry.h"
+#include "platform/ui/core/Constants.h"
+#include "platform/ui/core/Types.h"
+#include "platform/ui/core/WindowGeometry.h"
 #include "qor/ApplicationContext.h"
 #include "qor/entry/ParametersDialog.h"
 #include "qor/mastercam/MasterCam.h"
-#include "qor/regeneration/GenerationDisplay.h"
 #include "qor/regeneration/Regenerate.h"
-#include "qor/regeneration/RegenerationRegistry.h"
-#include "qor/ui/ParametersPropertySheet.h"
+#include "qor/regeneration/background/GenerationDisplay.h"
+#include "qor/regeneration/background/RegenerationRegistry.h"
+#include "qor/ui/sheet/ParametersPropertySheet.h"
 #include "standins/mastercam/Dialogs.h"
 
 namespace ui = platform::ui;

@@ -6,7 +6,7 @@
 // and Space brings that operation's parameters sheet to the front; both are
 // then swallowed. Everything else goes on as it would without the filter.
 
-#include "platform/ui/WinThread.h"
+#include "platform/ui/core/WinThread.h"
 
 namespace mastercam {
 class CWnd;

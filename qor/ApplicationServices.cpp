@@ -6,10 +6,10 @@
 #include "base/locale/LocaleText.h"
 #include "base/locale/Message.h"
 #include "mfcutil/widgets/WindowUtilities.h"
-#include "platform/ui/Messages.h"
-#include "platform/ui/ToolTip.h"
+#include "platform/ui/controls/ToolTip.h"
+#include "platform/ui/core/Messages.h"
 #include "qor/ApplicationContext.h"
-#include "qor/ui/MessageDialog.h"
+#include "qor/ui/manager/MessageDialog.h"
 #include "standins/mastercam/Dialogs.h"
 
 namespace {

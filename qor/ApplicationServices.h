@@ -6,7 +6,7 @@
 #include <string>
 #include <vector>
 
-#include "platform/ui/Types.h"
+#include "platform/ui/core/Types.h"
 
 namespace panels {
 class MessageDialog;

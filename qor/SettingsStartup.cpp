@@ -23,7 +23,7 @@
 #include "qor/Options.h"
 #include "qor/Product.h"
 #include "qor/tools/ToolLibrary.h"
-#include "qor/ui/KeyboardShortcuts.h"
+#include "qor/ui/preferences/KeyboardShortcuts.h"
 
 namespace {
 

@@ -5,8 +5,8 @@
 
 #include "base/locale/LocaleListener.h"
 #include "mfcutil/widgets/MenuLook.h"
-#include "platform/ui/Constants.h"
-#include "platform/ui/Menu.h"
+#include "platform/ui/core/Constants.h"
+#include "platform/ui/core/Menu.h"
 
 namespace mfcutil::widgets {
 

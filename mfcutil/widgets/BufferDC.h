@@ -4,7 +4,7 @@
 // bitmap, which the destructor copies onto the target, so a control that
 // repaints often does not flicker.
 
-#include "platform/ui/DeviceContextObject.h"
+#include "platform/ui/gdi/DeviceContextObject.h"
 
 namespace mfcutil::widgets {
 

@@ -1,9 +1,9 @@
 #include "mfcutil/widgets/ButtonWidgets.h"
 
-#include "platform/ui/Constants.h"
-#include "platform/ui/DeviceContext.h"
-#include "platform/ui/Gdi.h"
-#include "platform/ui/WindowGeometry.h"
+#include "platform/ui/core/Constants.h"
+#include "platform/ui/core/WindowGeometry.h"
+#include "platform/ui/gdi/DeviceContext.h"
+#include "platform/ui/gdi/Gdi.h"
 
 namespace mfcutil::widgets {
 

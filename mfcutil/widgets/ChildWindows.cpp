@@ -1,14 +1,14 @@
 #include "mfcutil/widgets/ChildWindows.h"
 
-#include "platform/ui/Constants.h"
-#include "platform/ui/DialogManager.h"
-#include "platform/ui/Focus.h"
-#include "platform/ui/Gdi.h"
-#include "platform/ui/Input.h"
-#include "platform/ui/Messages.h"
-#include "platform/ui/WindowGeometry.h"
-#include "platform/ui/Windows.h"
-#include "platform/ui/Wnd.h"
+#include "platform/ui/core/Constants.h"
+#include "platform/ui/core/Focus.h"
+#include "platform/ui/core/Input.h"
+#include "platform/ui/core/Messages.h"
+#include "platform/ui/core/WindowGeometry.h"
+#include "platform/ui/core/Windows.h"
+#include "platform/ui/core/Wnd.h"
+#include "platform/ui/dialogs/DialogManager.h"
+#include "platform/ui/gdi/Gdi.h"
 
 namespace mfcutil::widgets {
 

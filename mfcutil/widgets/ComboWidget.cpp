@@ -4,12 +4,12 @@
 
 #include "base/locale/LanguageRules.h"
 #include "base/locale/Locale.h"
-#include "platform/ui/Constants.h"
-#include "platform/ui/Gdi.h"
-#include "platform/ui/Paint.h"
-#include "platform/ui/SystemMetrics.h"
-#include "platform/ui/WindowGeometry.h"
-#include "platform/ui/Windows.h"
+#include "platform/ui/core/Constants.h"
+#include "platform/ui/core/SystemMetrics.h"
+#include "platform/ui/core/WindowGeometry.h"
+#include "platform/ui/core/Windows.h"
+#include "platform/ui/gdi/Gdi.h"
+#include "platform/ui/gdi/Paint.h"
 
 namespace mfcutil::widgets {
 

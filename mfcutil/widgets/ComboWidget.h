@@ -10,7 +10,7 @@
 #include <utility>
 #include <vector>
 
-#include "platform/ui/ControlObjects.h"
+#include "platform/ui/controls/ControlObjects.h"
 
 namespace mfcutil::widgets {
 

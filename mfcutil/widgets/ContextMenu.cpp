@@ -2,13 +2,13 @@
 
 #include "mfcutil/widgets/ImageList.h"
 #include "mfcutil/widgets/MenuLook.h"
-#include "platform/ui/Constants.h"
-#include "platform/ui/Icon.h"
-#include "platform/ui/ImageList.h"
-#include "platform/ui/Input.h"
-#include "platform/ui/Resources.h"
-#include "platform/ui/SystemMetrics.h"
-#include "platform/ui/Wnd.h"
+#include "platform/ui/controls/ImageList.h"
+#include "platform/ui/core/Constants.h"
+#include "platform/ui/core/Input.h"
+#include "platform/ui/core/Resources.h"
+#include "platform/ui/core/SystemMetrics.h"
+#include "platform/ui/core/Wnd.h"
+#include "platform/ui/gdi/Icon.h"
 
 namespace mfcutil::widgets {
 

@@ -9,7 +9,7 @@
 #include <string_view>
 
 #include "mfcutil/widgets/KeyBinding.h"
-#include "platform/ui/MenuObject.h"
+#include "platform/ui/core/MenuObject.h"
 
 namespace platform::ui {
 using ImageListHandle = struct ImageListTag*;

@@ -13,7 +13,7 @@
 #include <vector>
 
 #include "base/locale/LocaleListener.h"
-#include "platform/ui/Dialog.h"
+#include "platform/ui/dialogs/Dialog.h"
 
 class Variant;
 

@@ -1,11 +1,11 @@
 #include "mfcutil/widgets/DialogGuards.h"
 
-#include "platform/ui/Constants.h"
-#include "platform/ui/Focus.h"
-#include "platform/ui/WinThread.h"
-#include "platform/ui/WindowGeometry.h"
-#include "platform/ui/Windows.h"
-#include "platform/ui/Wnd.h"
+#include "platform/ui/core/Constants.h"
+#include "platform/ui/core/Focus.h"
+#include "platform/ui/core/WinThread.h"
+#include "platform/ui/core/WindowGeometry.h"
+#include "platform/ui/core/Windows.h"
+#include "platform/ui/core/Wnd.h"
 
 namespace mfcutil::widgets {
 

@@ -3,7 +3,7 @@
 // duration, the other hides a dialog and hands the application's main window
 // to the user meanwhile (for picking in the main window, say).
 
-#include "platform/ui/Types.h"
+#include "platform/ui/core/Types.h"
 
 namespace platform::ui {
 class CWnd;

@@ -3,9 +3,9 @@
 #include <cstdlib>
 
 #include "base/system/WindowsVersion.h"
-#include "platform/ui/DeviceContext.h"
-#include "platform/ui/Gdi.h"
-#include "platform/ui/Windows.h"
+#include "platform/ui/core/Windows.h"
+#include "platform/ui/gdi/DeviceContext.h"
+#include "platform/ui/gdi/Gdi.h"
 
 namespace mfcutil::widgets {
 

@@ -5,7 +5,7 @@
 
 #include <cstdint>
 
-#include "platform/ui/Types.h"
+#include "platform/ui/core/Types.h"
 
 namespace platform::ui {
 using GdiObjectHandle = struct GdiObjectTag*;

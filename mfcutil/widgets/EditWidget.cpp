@@ -1,8 +1,8 @@
 #include "mfcutil/widgets/EditWidget.h"
 
-#include "platform/ui/Constants.h"
-#include "platform/ui/Messages.h"
-#include "platform/ui/Windows.h"
+#include "platform/ui/core/Constants.h"
+#include "platform/ui/core/Messages.h"
+#include "platform/ui/core/Windows.h"
 
 namespace mfcutil::widgets {
 

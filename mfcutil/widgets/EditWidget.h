@@ -7,7 +7,7 @@
 #include <string>
 #include <string_view>
 
-#include "platform/ui/ControlObjects.h"
+#include "platform/ui/controls/ControlObjects.h"
 
 namespace mfcutil::widgets {
 

@@ -10,13 +10,13 @@
 #include "mfcutil/widgets/ExpressionEvaluation.h"
 #include "mfcutil/widgets/GraphicsPicker.h"
 #include "mfcutil/widgets/MessageBoxes.h"
-#include "platform/ui/Clipboard.h"
-#include "platform/ui/Constants.h"
-#include "platform/ui/ControlConstants.h"
-#include "platform/ui/Focus.h"
-#include "platform/ui/Menu.h"
-#include "platform/ui/Messages.h"
-#include "platform/ui/Windows.h"
+#include "platform/ui/controls/ControlConstants.h"
+#include "platform/ui/core/Clipboard.h"
+#include "platform/ui/core/Constants.h"
+#include "platform/ui/core/Focus.h"
+#include "platform/ui/core/Menu.h"
+#include "platform/ui/core/Messages.h"
+#include "platform/ui/core/Windows.h"
 
 namespace mfcutil::widgets {
 

@@ -7,11 +7,11 @@
 #include "base/locale/LocaleText.h"
 #include "base/locale/Message.h"
 #include "base/system/Path.h"
-#include "platform/ui/CommonDialogs.h"
-#include "platform/ui/Constants.h"
-#include "platform/ui/DialogManager.h"
-#include "platform/ui/Messages.h"
-#include "platform/ui/Windows.h"
+#include "platform/ui/core/Constants.h"
+#include "platform/ui/core/Messages.h"
+#include "platform/ui/core/Windows.h"
+#include "platform/ui/dialogs/CommonDialogs.h"
+#include "platform/ui/dialogs/DialogManager.h"
 
 namespace mfcutil::widgets {
 

@@ -10,7 +10,7 @@
 #include <string>
 #include <vector>
 
-#include "platform/ui/Types.h"
+#include "platform/ui/core/Types.h"
 
 namespace mfcutil::widgets {
 

@@ -7,8 +7,8 @@
 #include "base/locale/Message.h"
 #include "base/locale/MessageFormat.h"
 #include "mfcutil/widgets/MessageBoxes.h"
-#include "platform/ui/Constants.h"
-#include "platform/ui/Focus.h"
+#include "platform/ui/core/Constants.h"
+#include "platform/ui/core/Focus.h"
 
 namespace mfcutil::widgets {
 

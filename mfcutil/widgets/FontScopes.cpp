@@ -2,9 +2,9 @@
 
 #include <algorithm>
 
-#include "platform/ui/Constants.h"
-#include "platform/ui/DeviceContext.h"
-#include "platform/ui/Gdi.h"
+#include "platform/ui/core/Constants.h"
+#include "platform/ui/gdi/DeviceContext.h"
+#include "platform/ui/gdi/Gdi.h"
 
 namespace mfcutil::widgets {
 

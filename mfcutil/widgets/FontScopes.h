@@ -6,7 +6,7 @@
 #include <cstdint>
 #include <string>
 
-#include "platform/ui/Types.h"
+#include "platform/ui/core/Types.h"
 
 namespace platform::ui {
 using GdiObjectHandle = struct GdiObjectTag*;

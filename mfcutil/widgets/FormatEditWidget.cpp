@@ -3,11 +3,11 @@
 #include "base/locale/LocaleText.h"
 #include "base/locale/Message.h"
 #include "mfcutil/widgets/ContextMenu.h"
-#include "platform/ui/Constants.h"
-#include "platform/ui/DeviceContextObject.h"
-#include "platform/ui/Gdi.h"
-#include "platform/ui/Menu.h"
-#include "platform/ui/WindowGeometry.h"
+#include "platform/ui/core/Constants.h"
+#include "platform/ui/core/Menu.h"
+#include "platform/ui/core/WindowGeometry.h"
+#include "platform/ui/gdi/DeviceContextObject.h"
+#include "platform/ui/gdi/Gdi.h"
 
 namespace mfcutil::widgets {
 

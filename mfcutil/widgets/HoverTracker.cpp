@@ -1,9 +1,9 @@
 #include "mfcutil/widgets/HoverTracker.h"
 
-#include "platform/ui/Constants.h"
-#include "platform/ui/Input.h"
-#include "platform/ui/Paint.h"
-#include "platform/ui/WindowGeometry.h"
+#include "platform/ui/core/Constants.h"
+#include "platform/ui/core/Input.h"
+#include "platform/ui/core/WindowGeometry.h"
+#include "platform/ui/gdi/Paint.h"
 
 namespace mfcutil::widgets {
 

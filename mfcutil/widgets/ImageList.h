@@ -7,8 +7,8 @@
 #include <cstdint>
 #include <string_view>
 
-#include "platform/ui/ImageListObject.h"
-#include "platform/ui/Resources.h"
+#include "platform/ui/controls/ImageListObject.h"
+#include "platform/ui/core/Resources.h"
 
 namespace mfcutil::widgets {
 

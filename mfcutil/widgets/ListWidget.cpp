@@ -2,13 +2,13 @@
 
 #include <algorithm>
 
-#include "platform/ui/Constants.h"
-#include "platform/ui/DeviceContext.h"
-#include "platform/ui/Focus.h"
-#include "platform/ui/Gdi.h"
-#include "platform/ui/Input.h"
-#include "platform/ui/Messages.h"
-#include "platform/ui/WindowGeometry.h"
+#include "platform/ui/core/Constants.h"
+#include "platform/ui/core/Focus.h"
+#include "platform/ui/core/Input.h"
+#include "platform/ui/core/Messages.h"
+#include "platform/ui/core/WindowGeometry.h"
+#include "platform/ui/gdi/DeviceContext.h"
+#include "platform/ui/gdi/Gdi.h"
 
 namespace mfcutil::widgets {
 

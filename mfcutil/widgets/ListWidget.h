@@ -10,7 +10,7 @@
 #include <vector>
 
 #include "mfcutil/widgets/EditWidget.h"
-#include "platform/ui/ListCtrl.h"
+#include "platform/ui/controls/ListCtrl.h"
 
 namespace mfcutil::widgets {
 

@@ -5,14 +5,14 @@
 #include <vector>
 
 #include "mfcutil/widgets/ColourModel.h"
-#include "platform/ui/Constants.h"
-#include "platform/ui/DeviceContext.h"
-#include "platform/ui/Gdi.h"
-#include "platform/ui/ImageList.h"
-#include "platform/ui/Menu.h"
-#include "platform/ui/SystemMetrics.h"
-#include "platform/ui/WindowGeometry.h"
-#include "platform/ui/Windows.h"
+#include "platform/ui/controls/ImageList.h"
+#include "platform/ui/core/Constants.h"
+#include "platform/ui/core/Menu.h"
+#include "platform/ui/core/SystemMetrics.h"
+#include "platform/ui/core/WindowGeometry.h"
+#include "platform/ui/core/Windows.h"
+#include "platform/ui/gdi/DeviceContext.h"
+#include "platform/ui/gdi/Gdi.h"
 
 namespace mfcutil::widgets {
 

@@ -13,7 +13,7 @@
 #include <cstdint>
 #include <string>
 
-#include "platform/ui/Types.h"
+#include "platform/ui/core/Types.h"
 
 namespace platform::ui {
 using MenuHandle = struct MenuTag*;

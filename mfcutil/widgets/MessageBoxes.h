@@ -8,7 +8,7 @@
 #include <functional>
 #include <string>
 
-#include "platform/ui/Types.h"
+#include "platform/ui/core/Types.h"
 
 namespace platform::ui {
 using IconHandle = struct IconTag*;

@@ -14,7 +14,7 @@
 #include <vector>
 
 #include "mfcutil/widgets/TreeWidget.h"
-#include "platform/ui/Input.h"
+#include "platform/ui/core/Input.h"
 
 namespace platform::ui {
 class CImageList;

@@ -6,7 +6,7 @@
 #include <cstdint>
 #include <string>
 
-#include "platform/ui/DeviceContext.h"
+#include "platform/ui/gdi/DeviceContext.h"
 
 namespace mfcutil::widgets {
 

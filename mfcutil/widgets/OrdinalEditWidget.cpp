@@ -5,9 +5,9 @@
 #include "base/TextConversion.h"
 #include "mfcutil/widgets/ExpressionEvaluation.h"
 #include "mfcutil/widgets/MessageBoxes.h"
-#include "platform/ui/Constants.h"
-#include "platform/ui/Focus.h"
-#include "platform/ui/Windows.h"
+#include "platform/ui/core/Constants.h"
+#include "platform/ui/core/Focus.h"
+#include "platform/ui/core/Windows.h"
 
 namespace mfcutil::widgets {
 

@@ -2,14 +2,14 @@
 
 #include <string>
 
-#include "platform/ui/Constants.h"
-#include "platform/ui/DeviceContextObject.h"
-#include "platform/ui/Gdi.h"
-#include "platform/ui/Icon.h"
-#include "platform/ui/ImageResources.h"
-#include "platform/ui/Png.h"
-#include "platform/ui/SystemMetrics.h"
-#include "platform/ui/Windows.h"
+#include "platform/ui/core/Constants.h"
+#include "platform/ui/core/SystemMetrics.h"
+#include "platform/ui/core/Windows.h"
+#include "platform/ui/gdi/DeviceContextObject.h"
+#include "platform/ui/gdi/Gdi.h"
+#include "platform/ui/gdi/Icon.h"
+#include "platform/ui/gdi/ImageResources.h"
+#include "platform/ui/gdi/Png.h"
 
 namespace mfcutil::widgets {
 

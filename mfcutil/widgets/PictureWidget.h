@@ -6,8 +6,8 @@
 #include <cstdint>
 #include <string_view>
 
-#include "platform/ui/ControlObjects.h"
-#include "platform/ui/Resources.h"
+#include "platform/ui/controls/ControlObjects.h"
+#include "platform/ui/core/Resources.h"
 
 namespace platform::ui {
 using GdiObjectHandle = struct GdiObjectTag*;

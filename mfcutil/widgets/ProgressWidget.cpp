@@ -2,9 +2,9 @@
 
 #include <algorithm>
 
-#include "platform/ui/Constants.h"
-#include "platform/ui/Messages.h"
-#include "platform/ui/WinThread.h"
+#include "platform/ui/core/Constants.h"
+#include "platform/ui/core/Messages.h"
+#include "platform/ui/core/WinThread.h"
 
 namespace mfcutil::widgets {
 

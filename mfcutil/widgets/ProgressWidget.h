@@ -7,7 +7,7 @@
 #include <cstdint>
 #include <functional>
 
-#include "platform/ui/ControlObjects.h"
+#include "platform/ui/controls/ControlObjects.h"
 
 namespace mfcutil::widgets {
 

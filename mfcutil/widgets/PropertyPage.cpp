@@ -4,11 +4,11 @@
 
 #include "base/locale/LocaleText.h"
 #include "mfcutil/widgets/ChildWindows.h"
-#include "platform/ui/Constants.h"
-#include "platform/ui/DialogTemplate.h"
-#include "platform/ui/Resources.h"
-#include "platform/ui/WindowGeometry.h"
-#include "platform/ui/Windows.h"
+#include "platform/ui/core/Constants.h"
+#include "platform/ui/core/Resources.h"
+#include "platform/ui/core/WindowGeometry.h"
+#include "platform/ui/core/Windows.h"
+#include "platform/ui/dialogs/DialogTemplate.h"
 
 namespace mfcutil::widgets {
 

@@ -8,7 +8,7 @@
 #include <memory>
 #include <string_view>
 
-#include "platform/ui/PropertySheet.h"
+#include "platform/ui/dialogs/PropertySheet.h"
 
 namespace platform::ui {
 struct DialogTemplate;

@@ -3,9 +3,9 @@
 #include <string>
 
 #include "base/locale/LocaleText.h"
-#include "platform/ui/Messages.h"
-#include "platform/ui/TabControl.h"
-#include "platform/ui/Windows.h"
+#include "platform/ui/controls/TabControl.h"
+#include "platform/ui/core/Messages.h"
+#include "platform/ui/core/Windows.h"
 
 namespace mfcutil::widgets {
 

@@ -6,7 +6,7 @@
 #include <string_view>
 
 #include "base/locale/LocaleListener.h"
-#include "platform/ui/PropertySheet.h"
+#include "platform/ui/dialogs/PropertySheet.h"
 
 namespace mfcutil::widgets {
 

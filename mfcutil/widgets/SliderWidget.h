@@ -1,7 +1,7 @@
 #pragma once
 // The slider of the dialogs; it adds nothing to the control.
 
-#include "platform/ui/ControlObjects.h"
+#include "platform/ui/controls/ControlObjects.h"
 
 namespace mfcutil::widgets {
 

@@ -2,17 +2,17 @@
 
 #include "mfcutil/widgets/ColourModel.h"
 #include "mfcutil/widgets/DrawingScopes.h"
-#include "platform/ui/Constants.h"
-#include "platform/ui/DeviceContext.h"
-#include "platform/ui/Focus.h"
-#include "platform/ui/Gdi.h"
-#include "platform/ui/Input.h"
-#include "platform/ui/Messages.h"
-#include "platform/ui/Paint.h"
-#include "platform/ui/SystemMetrics.h"
-#include "platform/ui/Timers.h"
-#include "platform/ui/WindowGeometry.h"
-#include "platform/ui/Windows.h"
+#include "platform/ui/core/Constants.h"
+#include "platform/ui/core/Focus.h"
+#include "platform/ui/core/Input.h"
+#include "platform/ui/core/Messages.h"
+#include "platform/ui/core/SystemMetrics.h"
+#include "platform/ui/core/Timers.h"
+#include "platform/ui/core/WindowGeometry.h"
+#include "platform/ui/core/Windows.h"
+#include "platform/ui/gdi/DeviceContext.h"
+#include "platform/ui/gdi/Gdi.h"
+#include "platform/ui/gdi/Paint.h"
 
 namespace mfcutil::widgets {
 

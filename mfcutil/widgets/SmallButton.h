@@ -6,7 +6,7 @@
 
 #include <cstdint>
 
-#include "platform/ui/Types.h"
+#include "platform/ui/core/Types.h"
 
 namespace mfcutil::widgets {
 

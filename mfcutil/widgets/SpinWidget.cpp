@@ -1,10 +1,10 @@
 #include "mfcutil/widgets/SpinWidget.h"
 
 #include "base/TextConversion.h"
-#include "platform/ui/Constants.h"
-#include "platform/ui/ControlConstants.h"
-#include "platform/ui/WindowGeometry.h"
-#include "platform/ui/Windows.h"
+#include "platform/ui/controls/ControlConstants.h"
+#include "platform/ui/core/Constants.h"
+#include "platform/ui/core/WindowGeometry.h"
+#include "platform/ui/core/Windows.h"
 
 namespace mfcutil::widgets {
 

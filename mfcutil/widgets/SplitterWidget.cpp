@@ -1,8 +1,8 @@
 #include "mfcutil/widgets/SplitterWidget.h"
 
 #include "base/Exception.h"
-#include "platform/ui/Constants.h"
-#include "platform/ui/Windows.h"
+#include "platform/ui/core/Constants.h"
+#include "platform/ui/core/Windows.h"
 
 namespace mfcutil::widgets {
 

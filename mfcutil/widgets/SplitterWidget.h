@@ -7,7 +7,7 @@
 
 #include <cstdint>
 
-#include "platform/ui/SplitterWnd.h"
+#include "platform/ui/controls/SplitterWnd.h"
 
 namespace mfcutil::widgets {
 

@@ -1,11 +1,11 @@
 #include "mfcutil/widgets/StaticWidgets.h"
 
 #include "base/system/Process.h"
-#include "platform/ui/Constants.h"
-#include "platform/ui/DeviceContextObject.h"
-#include "platform/ui/Gdi.h"
-#include "platform/ui/Paint.h"
-#include "platform/ui/WindowGeometry.h"
+#include "platform/ui/core/Constants.h"
+#include "platform/ui/core/WindowGeometry.h"
+#include "platform/ui/gdi/DeviceContextObject.h"
+#include "platform/ui/gdi/Gdi.h"
+#include "platform/ui/gdi/Paint.h"
 
 namespace mfcutil::widgets {
 

@@ -6,9 +6,9 @@
 #include <cstdint>
 #include <string>
 
-#include "platform/ui/ControlObjects.h"
-#include "platform/ui/GdiObjects.h"
-#include "platform/ui/Input.h"
+#include "platform/ui/controls/ControlObjects.h"
+#include "platform/ui/core/Input.h"
+#include "platform/ui/gdi/GdiObjects.h"
 
 namespace mfcutil::widgets {
 

@@ -1,8 +1,8 @@
 #include "mfcutil/widgets/StyleSubclassDialog.h"
 
 #include "mfcutil/widgets/MenuLook.h"
-#include "platform/ui/Constants.h"
-#include "platform/ui/Menu.h"
+#include "platform/ui/core/Constants.h"
+#include "platform/ui/core/Menu.h"
 
 namespace mfcutil::widgets {
 

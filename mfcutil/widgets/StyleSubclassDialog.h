@@ -2,7 +2,7 @@
 // Gives the flat menu look to a window that is no dialog of ours: subclass
 // the window for the time a popup menu is tracked on it.
 
-#include "platform/ui/Wnd.h"
+#include "platform/ui/core/Wnd.h"
 
 namespace mfcutil::widgets {
 

@@ -7,7 +7,7 @@
 #include <string_view>
 #include <vector>
 
-#include "platform/ui/Types.h"
+#include "platform/ui/core/Types.h"
 
 namespace mfcutil::widgets {
 

@@ -1,7 +1,7 @@
 #pragma once
 // The toolkit's tooltip control for dialogs that keep their own.
 
-#include "platform/ui/ToolTipCtrl.h"
+#include "platform/ui/controls/ToolTipCtrl.h"
 
 namespace mfcutil::widgets {
 

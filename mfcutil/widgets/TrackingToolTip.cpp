@@ -2,11 +2,11 @@
 
 #include <algorithm>
 
-#include "platform/ui/Constants.h"
-#include "platform/ui/Messages.h"
-#include "platform/ui/ToolTip.h"
-#include "platform/ui/WindowGeometry.h"
-#include "platform/ui/Windows.h"
+#include "platform/ui/controls/ToolTip.h"
+#include "platform/ui/core/Constants.h"
+#include "platform/ui/core/Messages.h"
+#include "platform/ui/core/WindowGeometry.h"
+#include "platform/ui/core/Windows.h"
 
 namespace mfcutil::widgets {
 

@@ -7,7 +7,7 @@
 #include <string>
 #include <utility>
 
-#include "platform/ui/Types.h"
+#include "platform/ui/core/Types.h"
 
 namespace mfcutil::widgets {
 

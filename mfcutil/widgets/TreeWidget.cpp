@@ -2,8 +2,8 @@
 
 #include <string>
 
-#include "platform/ui/Constants.h"
-#include "platform/ui/Messages.h"
+#include "platform/ui/core/Constants.h"
+#include "platform/ui/core/Messages.h"
 
 namespace mfcutil::widgets {
 

@@ -3,7 +3,7 @@
 // keeps a selection, moving a subtree, and label edits that keep Enter,
 // Escape and Delete from the dialog.
 
-#include "platform/ui/TreeCtrl.h"
+#include "platform/ui/controls/TreeCtrl.h"
 
 namespace mfcutil::widgets {
 

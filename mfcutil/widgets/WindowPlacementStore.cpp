@@ -7,10 +7,10 @@
 #include <string>
 
 #include "base/system/Registry.h"
-#include "platform/ui/Constants.h"
-#include "platform/ui/SystemMetrics.h"
-#include "platform/ui/WindowGeometry.h"
-#include "platform/ui/Windows.h"
+#include "platform/ui/core/Constants.h"
+#include "platform/ui/core/SystemMetrics.h"
+#include "platform/ui/core/WindowGeometry.h"
+#include "platform/ui/core/Windows.h"
 
 namespace mfcutil::widgets {
 

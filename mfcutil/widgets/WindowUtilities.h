@@ -7,7 +7,7 @@
 #include <string>
 #include <vector>
 
-#include "platform/ui/Types.h"
+#include "platform/ui/core/Types.h"
 
 namespace platform::ui {
 using GdiObjectHandle = struct GdiObjectTag*;

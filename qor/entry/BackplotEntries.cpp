@@ -24,9 +24,9 @@
 #include "qor/mastercam/MasterCam.h"
 #include "qor/mastercam/Operation.h"
 #include "qor/mastercam/OperationCache.h"
-#include "qor/regeneration/GenerationDisplay.h"
-#include "qor/regeneration/LiveToolpath.h"
-#include "qor/ui/Panels.h"
+#include "qor/regeneration/background/GenerationDisplay.h"
+#include "qor/regeneration/output/LiveToolpath.h"
+#include "qor/ui/manager/Panels.h"
 #include "standins/mastercam/Operations.h"
 #include "standins/mastercam/Records.h"
 

@@ -18,8 +18,8 @@
 #include "base/locale/Message.h"
 #include "qor/Product.h"
 #include "qor/mastercam/HostMessage.h"
-#include "qor/regeneration/KernelStream.h"
-#include "qor/regeneration/Session.h"
+#include "qor/regeneration/background/Session.h"
+#include "qor/regeneration/job/KernelStream.h"
 
 namespace {
 

@@ -15,7 +15,7 @@
 #include "qor/mastercam/MasterCam.h"
 #include "qor/mastercam/OperationCache.h"
 #include "qor/mastercam/PartFileCache.h"
-#include "qor/ui/AboutDialog.h"
+#include "qor/ui/manager/AboutDialog.h"
 #include "standins/mastercam/MachineGroups.h"
 
 #define QOR_HOOK_EXPORT extern "C" __attribute__((visibility("default")))

@@ -31,8 +31,8 @@
 #include "qor/mastercam/Tool.h"
 #include "qor/parameters/ParameterComparison.h"
 #include "qor/parameters/Parameters.h"
-#include "qor/ui/ParametersPropertySheet.h"
-#include "qor/ui/UpdateToolDialog.h"
+#include "qor/ui/manager/UpdateToolDialog.h"
+#include "qor/ui/sheet/ParametersPropertySheet.h"
 
 std::map<uint32_t, ParametersPropertySheet*> Global::operationDialogs;
 

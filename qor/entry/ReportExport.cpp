@@ -10,7 +10,7 @@
 #include "base/CodePage.h"
 #include "base/Exception.h"
 #include "qor/entry/HookDispatcher.h"
-#include "qor/ui/OperationReports.h"
+#include "qor/ui/reports/OperationReports.h"
 
 namespace {
 

@@ -19,8 +19,8 @@
 #include "qor/mastercam/PartFileCache.h"
 #include "qor/parameters/OperationParameters.h"
 #include "qor/parameters/Parameters.h"
-#include "qor/ui/ParametersImport.h"
-#include "qor/ui/ParametersPropertySheet.h"
+#include "qor/ui/manager/ParametersImport.h"
+#include "qor/ui/sheet/ParametersPropertySheet.h"
 
 namespace {
 

@@ -13,7 +13,7 @@
 #include "qor/mastercam/MyToolProp.h"
 #include "qor/mastercam/Operation.h"
 #include "qor/mastercam/Tool.h"
-#include "qor/ui/UpdateToolDialog.h"
+#include "qor/ui/manager/UpdateToolDialog.h"
 #include "standins/mastercam/MachineGroups.h"
 #include "standins/mastercam/Operations.h"
 #include "standins/mastercam/ToolSystem.h"

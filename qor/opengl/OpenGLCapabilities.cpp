@@ -3,7 +3,7 @@
 #include <GL/gl.h>
 
 #include "base/Exception.h"
-#include "platform/ui/WindowGeometry.h"
+#include "platform/ui/core/WindowGeometry.h"
 #include "qor/opengl/OpenGLState.h"
 
 using namespace platform::ui;

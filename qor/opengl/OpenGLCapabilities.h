@@ -5,7 +5,7 @@
 
 #include <string>
 
-#include "platform/ui/DeviceContext.h"
+#include "platform/ui/gdi/DeviceContext.h"
 #include "platform/ui/gl/Wgl.h"
 #include "qor/opengl/Viewport.h"
 

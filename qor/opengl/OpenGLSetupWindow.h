@@ -5,7 +5,7 @@
 
 #include <cstdint>
 
-#include "platform/ui/Types.h"
+#include "platform/ui/core/Types.h"
 #include "qor/opengl/OpenGLCapabilities.h"
 
 class OpenGLSetupWindow {

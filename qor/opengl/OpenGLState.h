@@ -11,7 +11,7 @@
 
 #include "geometry/Matrix4x4.h"
 #include "geometry/Vector3D.h"
-#include "platform/ui/DeviceContext.h"
+#include "platform/ui/gdi/DeviceContext.h"
 #include "platform/ui/gl/Wgl.h"
 #include "qor/opengl/Viewport.h"
 

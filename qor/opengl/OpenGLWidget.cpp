@@ -2,11 +2,11 @@
 
 #include <GL/gl.h>
 
-#include "platform/ui/DeviceContext.h"
-#include "platform/ui/DeviceContextObject.h"
-#include "platform/ui/Messages.h"
-#include "platform/ui/WindowGeometry.h"
-#include "platform/ui/Windows.h"
+#include "platform/ui/core/Messages.h"
+#include "platform/ui/core/WindowGeometry.h"
+#include "platform/ui/core/Windows.h"
+#include "platform/ui/gdi/DeviceContext.h"
+#include "platform/ui/gdi/DeviceContextObject.h"
 #include "platform/ui/gl/Wgl.h"
 
 namespace ui = platform::ui;

@@ -10,7 +10,7 @@
 #include <cstdint>
 #include <string_view>
 
-#include "platform/ui/Wnd.h"
+#include "platform/ui/core/Wnd.h"
 #include "qor/opengl/OffscreenBitmap.h"
 
 namespace platform::ui {

@@ -11,12 +11,12 @@
 #include "qor/kernel/StockSimulation.h"
 #include "qor/kernel/TraceLog.h"
 #include "qor/mastercam/MasterCam.h"
-#include "qor/regeneration/GenerationProgress.h"
-#include "qor/regeneration/RegenerationMessageTarget.h"
-#include "qor/regeneration/RegenerationRegistry.h"
-#include "qor/regeneration/RegenerationSheets.h"
-#include "qor/regeneration/RegenerationTaskManager.h"
-#include "qor/regeneration/ToolpathReplay.h"
+#include "qor/regeneration/background/GenerationProgress.h"
+#include "qor/regeneration/background/RegenerationMessageTarget.h"
+#include "qor/regeneration/background/RegenerationRegistry.h"
+#include "qor/regeneration/background/RegenerationSheets.h"
+#include "qor/regeneration/background/RegenerationTaskManager.h"
+#include "qor/regeneration/output/ToolpathReplay.h"
 
 namespace {
 

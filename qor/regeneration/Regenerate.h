@@ -32,11 +32,11 @@
 #include "qor/kernel/KernelUtility.h"
 #include "qor/mastercam/OperationSnapshot.h"
 #include "qor/parameters/Parameters.h"
-#include "qor/regeneration/ChainCollections.h"
-#include "qor/regeneration/KernelStream.h"
-#include "qor/regeneration/OperationCacheEntry.h"
-#include "qor/regeneration/ProcessorUsage.h"
-#include "qor/regeneration/Session.h"
+#include "qor/regeneration/background/Session.h"
+#include "qor/regeneration/cache/OperationCacheEntry.h"
+#include "qor/regeneration/job/KernelStream.h"
+#include "qor/regeneration/job/ProcessorUsage.h"
+#include "qor/regeneration/preparation/ChainCollections.h"
 
 class GenerationDialog;
 class GenerationDisplay;

@@ -1,7 +1,7 @@
 // The about box: its lines and links, the information tree rebuilt when the
 // locale changes, and the tips that follow the preference.
 
-#include "qor/ui/AboutDialog.h"
+#include "qor/ui/manager/AboutDialog.h"
 
 #include <gtest/gtest.h>
 
@@ -18,17 +18,17 @@
 #include "base/system/Files.h"
 #include "base/system/OperatingSystem.h"
 #include "mfcutil/widgets/StaticWidgets.h"
-#include "platform/ui/Constants.h"
-#include "platform/ui/ControlConstants.h"
-#include "platform/ui/DialogTemplate.h"
-#include "platform/ui/InteractionScript.h"
-#include "platform/ui/Messages.h"
-#include "platform/ui/Resources.h"
-#include "platform/ui/TemplateCheck.h"
-#include "platform/ui/ToolTip.h"
-#include "platform/ui/TreeCtrl.h"
-#include "platform/ui/WindowGeometry.h"
-#include "platform/ui/Windows.h"
+#include "platform/ui/controls/ControlConstants.h"
+#include "platform/ui/controls/ToolTip.h"
+#include "platform/ui/controls/TreeCtrl.h"
+#include "platform/ui/core/Constants.h"
+#include "platform/ui/core/InteractionScript.h"
+#include "platform/ui/core/Messages.h"
+#include "platform/ui/core/Resources.h"
+#include "platform/ui/core/WindowGeometry.h"
+#include "platform/ui/core/Windows.h"
+#include "platform/ui/dialogs/DialogTemplate.h"
+#include "platform/ui/dialogs/TemplateCheck.h"
 #include "qor/Options.h"
 #include "qor/Product.h"
 

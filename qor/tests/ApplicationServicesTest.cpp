@@ -4,13 +4,13 @@
 #include <vector>
 
 #include "base/locale/LocaleTable.h"
-#include "platform/ui/Constants.h"
-#include "platform/ui/Messages.h"
-#include "platform/ui/ToolTip.h"
-#include "platform/ui/WindowGeometry.h"
-#include "platform/ui/Windows.h"
+#include "platform/ui/controls/ToolTip.h"
+#include "platform/ui/core/Constants.h"
+#include "platform/ui/core/Messages.h"
+#include "platform/ui/core/WindowGeometry.h"
+#include "platform/ui/core/Windows.h"
 #include "qor/ApplicationServices.h"
-#include "qor/ui/MessageDialog.h"
+#include "qor/ui/manager/MessageDialog.h"
 
 namespace ui = platform::ui;
 

@@ -10,8 +10,8 @@
 #include "base/system/OperatingSystem.h"
 #include "base/system/Process.h"
 #include "platform/os/Desktop.h"
-#include "qor/regeneration/PreviewMovementType.h"
 #include "qor/regeneration/Regenerate.h"
+#include "qor/regeneration/output/PreviewMovementType.h"
 #include "qor/tests/HostOperationFixture.h"
 #include "testsupport/TestEnvironment.h"
 

@@ -5,8 +5,8 @@
 
 #include "base/Exception.h"
 #include "qor/mastercam/Entity.h"
-#include "qor/regeneration/ChainListener.h"
 #include "qor/regeneration/Regenerate.h"
+#include "qor/regeneration/preparation/ChainListener.h"
 #include "qor/tests/HostOperationFixture.h"
 #include "standins/mastercam/GeometryControl.h"
 

@@ -2,8 +2,8 @@
 
 #include "geometry/FacetStream.h"
 #include "geometry/Matrix4x4.h"
-#include "qor/regeneration/FacetBoundingBox.h"
-#include "qor/regeneration/WorkplaneTransform.h"
+#include "qor/regeneration/preparation/FacetBoundingBox.h"
+#include "qor/regeneration/preparation/WorkplaneTransform.h"
 
 namespace {
 

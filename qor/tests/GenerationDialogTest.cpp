@@ -2,7 +2,7 @@
 // raising the flag once and keeping the window, the tips, and the texts a
 // locale change applies again.
 
-#include "qor/ui/GenerationDialog.h"
+#include "qor/ui/manager/GenerationDialog.h"
 
 #include <gtest/gtest.h>
 
@@ -14,16 +14,16 @@
 #include "base/locale/LocaleTable.h"
 #include "base/locale/Message.h"
 #include "base/system/Registry.h"
-#include "platform/ui/Constants.h"
-#include "platform/ui/ControlConstants.h"
-#include "platform/ui/DialogTemplate.h"
-#include "platform/ui/Focus.h"
-#include "platform/ui/Messages.h"
-#include "platform/ui/Resources.h"
-#include "platform/ui/TemplateCheck.h"
-#include "platform/ui/ToolTip.h"
-#include "platform/ui/WindowGeometry.h"
-#include "platform/ui/Windows.h"
+#include "platform/ui/controls/ControlConstants.h"
+#include "platform/ui/controls/ToolTip.h"
+#include "platform/ui/core/Constants.h"
+#include "platform/ui/core/Focus.h"
+#include "platform/ui/core/Messages.h"
+#include "platform/ui/core/Resources.h"
+#include "platform/ui/core/WindowGeometry.h"
+#include "platform/ui/core/Windows.h"
+#include "platform/ui/dialogs/DialogTemplate.h"
+#include "platform/ui/dialogs/TemplateCheck.h"
 #include "qor/Options.h"
 #include "qor/Product.h"
 #include "testsupport/TestEnvironment.h"

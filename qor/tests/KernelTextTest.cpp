@@ -1,6 +1,6 @@
 #include <gtest/gtest.h>
 
-#include "qor/regeneration/KernelText.h"
+#include "qor/regeneration/job/KernelText.h"
 
 namespace {
 

@@ -1,4 +1,4 @@
-#include "qor/ui/KeyboardShortcuts.h"
+#include "qor/ui/preferences/KeyboardShortcuts.h"
 
 #include <gtest/gtest.h>
 

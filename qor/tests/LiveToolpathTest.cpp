@@ -3,7 +3,7 @@
 #include <thread>
 
 #include "nc/NCToolpath.h"
-#include "qor/regeneration/LiveToolpath.h"
+#include "qor/regeneration/output/LiveToolpath.h"
 
 // The regeneration appends while the interface thread reads: every read sees
 // whole fragments, and a clear leaves an empty toolpath.

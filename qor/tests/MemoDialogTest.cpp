@@ -1,22 +1,22 @@
 // The memo: read-only with one Close button, or editable with Ok and Cancel,
 // and the text it hands back.
 
-#include "qor/ui/MemoDialog.h"
+#include "qor/ui/manager/MemoDialog.h"
 
 #include <gtest/gtest.h>
 
 #include <string>
 
 #include "base/locale/LocaleTable.h"
-#include "platform/ui/Constants.h"
-#include "platform/ui/ControlConstants.h"
-#include "platform/ui/DialogTemplate.h"
-#include "platform/ui/InteractionScript.h"
-#include "platform/ui/Messages.h"
-#include "platform/ui/Resources.h"
-#include "platform/ui/TemplateCheck.h"
-#include "platform/ui/WindowGeometry.h"
-#include "platform/ui/Windows.h"
+#include "platform/ui/controls/ControlConstants.h"
+#include "platform/ui/core/Constants.h"
+#include "platform/ui/core/InteractionScript.h"
+#include "platform/ui/core/Messages.h"
+#include "platform/ui/core/Resources.h"
+#include "platform/ui/core/WindowGeometry.h"
+#include "platform/ui/core/Windows.h"
+#include "platform/ui/dialogs/DialogTemplate.h"
+#include "platform/ui/dialogs/TemplateCheck.h"
 
 namespace ui = platform::ui;
 

@@ -2,7 +2,7 @@
 // from the preferences, the context menu's commands, and the stored list
 // that a new window shows again.
 
-#include "qor/ui/MessageDialog.h"
+#include "qor/ui/manager/MessageDialog.h"
 
 #include <gtest/gtest.h>
 
@@ -11,18 +11,18 @@
 #include <vector>
 
 #include "base/locale/LocaleTable.h"
-#include "platform/ui/Clipboard.h"
-#include "platform/ui/Constants.h"
-#include "platform/ui/ControlConstants.h"
-#include "platform/ui/DialogTemplate.h"
-#include "platform/ui/Focus.h"
-#include "platform/ui/InteractionScript.h"
-#include "platform/ui/Messages.h"
-#include "platform/ui/Resources.h"
-#include "platform/ui/RichEdit.h"
-#include "platform/ui/TemplateCheck.h"
-#include "platform/ui/WindowGeometry.h"
-#include "platform/ui/Windows.h"
+#include "platform/ui/controls/ControlConstants.h"
+#include "platform/ui/controls/RichEdit.h"
+#include "platform/ui/core/Clipboard.h"
+#include "platform/ui/core/Constants.h"
+#include "platform/ui/core/Focus.h"
+#include "platform/ui/core/InteractionScript.h"
+#include "platform/ui/core/Messages.h"
+#include "platform/ui/core/Resources.h"
+#include "platform/ui/core/WindowGeometry.h"
+#include "platform/ui/core/Windows.h"
+#include "platform/ui/dialogs/DialogTemplate.h"
+#include "platform/ui/dialogs/TemplateCheck.h"
 #include "qor/Options.h"
 
 namespace ui = platform::ui;

@@ -10,7 +10,7 @@
 #include "base/locale/LocaleTable.h"
 #include "qor/Options.h"
 #include "qor/regeneration/Regenerate.h"
-#include "qor/regeneration/RegenerationMessageTarget.h"
+#include "qor/regeneration/background/RegenerationMessageTarget.h"
 #include "qor/tests/HostOperationFixture.h"
 #include "testsupport/TestEnvironment.h"
 

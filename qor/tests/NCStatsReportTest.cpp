@@ -1,4 +1,4 @@
-#include "qor/ui/NCStatsReport.h"
+#include "qor/ui/reports/NCStatsReport.h"
 
 #include <gtest/gtest.h>
 

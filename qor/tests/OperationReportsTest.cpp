@@ -1,4 +1,4 @@
-#include "qor/ui/OperationReports.h"
+#include "qor/ui/reports/OperationReports.h"
 
 #include <gtest/gtest.h>
 

@@ -2,7 +2,7 @@
 
 #include <cstring>
 
-#include "qor/regeneration/OperationSelection.h"
+#include "qor/regeneration/background/OperationSelection.h"
 #include "qor/tests/OperationCacheFixture.h"
 
 namespace {

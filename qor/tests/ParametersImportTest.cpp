@@ -1,7 +1,7 @@
 // Importing a parameter set from a document the user picks: the file dialog's
 // request, the folder kept in the registry, and which documents are refused.
 
-#include "qor/ui/ParametersImport.h"
+#include "qor/ui/manager/ParametersImport.h"
 
 #include <gtest/gtest.h>
 
@@ -12,8 +12,8 @@
 #include "base/CodePage.h"
 #include "base/locale/LocaleTable.h"
 #include "base/system/Registry.h"
-#include "platform/ui/CommonDialogs.h"
-#include "platform/ui/MessageBox.h"
+#include "platform/ui/dialogs/CommonDialogs.h"
+#include "platform/ui/dialogs/MessageBox.h"
 #include "qor/Product.h"
 #include "qor/parameters/Parameters.h"
 #include "qor/tests/DocumentTestSupport.h"

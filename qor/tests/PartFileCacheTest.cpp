@@ -6,7 +6,7 @@
 #include "qor/Product.h"
 #include "qor/mastercam/MasterCam.h"
 #include "qor/mastercam/PartFileCache.h"
-#include "qor/regeneration/OperationCacheEntry.h"
+#include "qor/regeneration/cache/OperationCacheEntry.h"
 #include "standins/mastercam/Dialogs.h"
 #include "standins/mastercam/HostControl.h"
 #include "standins/mastercam/HostObjects.h"

@@ -10,9 +10,9 @@
 #include "platform/os/ComApartment.h"
 #include "qor/Options.h"
 #include "qor/regeneration/Regenerate.h"
-#include "qor/regeneration/RegenerationMessageTarget.h"
-#include "qor/regeneration/RegenerationSheets.h"
-#include "qor/regeneration/RegenerationTaskManager.h"
+#include "qor/regeneration/background/RegenerationMessageTarget.h"
+#include "qor/regeneration/background/RegenerationSheets.h"
+#include "qor/regeneration/background/RegenerationTaskManager.h"
 #include "qor/tests/HostOperationFixture.h"
 #include "standins/mastercam/GlobalsControl.h"
 

@@ -25,7 +25,7 @@
 #include "qor/mastercam/OperationCache.h"
 #include "qor/mastercam/Tool.h"
 #include "qor/parameters/Parameters.h"
-#include "qor/regeneration/RegenerationTask.h"
+#include "qor/regeneration/background/RegenerationTask.h"
 #include "qor/tests/HemisphereJob.h"
 #include "qor/tests/HostOperationFixture.h"
 #include "qor/tests/KernelTestSupport.h"

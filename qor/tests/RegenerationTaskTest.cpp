@@ -9,7 +9,7 @@
 #include "base/TextConversion.h"
 #include "platform/os/Desktop.h"
 #include "qor/Options.h"
-#include "qor/regeneration/RegenerationTask.h"
+#include "qor/regeneration/background/RegenerationTask.h"
 #include "qor/tests/HostOperationFixture.h"
 #include "qor/tests/ScriptedKernel.h"
 

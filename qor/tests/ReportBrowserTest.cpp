@@ -21,7 +21,7 @@
 #include <vector>
 
 #include "qor/tests/ReportTestSupport.h"
-#include "qor/ui/OperationReports.h"
+#include "qor/ui/reports/OperationReports.h"
 
 extern char** environ;
 

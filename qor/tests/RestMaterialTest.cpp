@@ -19,7 +19,7 @@
 #include "qor/mastercam/MasterCam.h"
 #include "qor/parameters/Strategy.h"
 #include "qor/regeneration/Regenerate.h"
-#include "qor/regeneration/RestSurfaceGenerationTask.h"
+#include "qor/regeneration/rest/RestSurfaceGenerationTask.h"
 #include "qor/tests/HostOperationFixture.h"
 #include "qor/tools/ToolSpecification.h"
 #include "standins/mastercam/Entities.h"

@@ -17,7 +17,7 @@
 #include "qor/entry/FailureReporting.h"
 #include "qor/mastercam/Tool.h"
 #include "qor/parameters/Strategy.h"
-#include "qor/regeneration/RegenerationTask.h"
+#include "qor/regeneration/background/RegenerationTask.h"
 #include "qor/tests/HostOperationFixture.h"
 #include "qor/tests/KernelTestSupport.h"
 #include "qor/tests/ScriptedKernel.h"

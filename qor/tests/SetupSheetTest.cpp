@@ -1,4 +1,4 @@
-#include "qor/ui/SetupSheet.h"
+#include "qor/ui/reports/SetupSheet.h"
 
 #include <gtest/gtest.h>
 

@@ -12,7 +12,7 @@
 #include "qor/ApplicationContext.h"
 #include "qor/mastercam/PartFileCache.h"
 #include "qor/regeneration/Regenerate.h"
-#include "qor/regeneration/ToolPlaneTransform.h"
+#include "qor/regeneration/preparation/ToolPlaneTransform.h"
 #include "qor/tests/HostOperationFixture.h"
 #include "qor/tests/STLCorners.h"
 #include "standins/mastercam/GlobalsControl.h"

@@ -1,4 +1,4 @@
-#include "qor/ui/SystemReport.h"
+#include "qor/ui/reports/SystemReport.h"
 
 #include <gtest/gtest.h>
 
@@ -6,7 +6,7 @@
 #include <sstream>
 
 #include "base/CodePage.h"
-#include "qor/ui/SystemFacts.h"
+#include "qor/ui/reports/SystemFacts.h"
 
 namespace {
 

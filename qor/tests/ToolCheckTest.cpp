@@ -9,7 +9,7 @@
 #include "qor/Options.h"
 #include "qor/mastercam/Tool.h"
 #include "qor/regeneration/Regenerate.h"
-#include "qor/regeneration/ToolCheck.h"
+#include "qor/regeneration/preparation/ToolCheck.h"
 #include "qor/tests/HostOperationFixture.h"
 #include "standins/mastercam/GlobalsControl.h"
 #include "standins/mastercam/ToolControl.h"

@@ -1,4 +1,4 @@
-#include "qor/ui/ToolDialog.h"
+#include "qor/ui/tools/ToolDialog.h"
 
 #include <gtest/gtest.h>
 
@@ -8,16 +8,16 @@
 
 #include "base/locale/LocaleTable.h"
 #include "base/system/Registry.h"
-#include "platform/ui/DialogTemplate.h"
-#include "platform/ui/Focus.h"
-#include "platform/ui/InteractionScript.h"
-#include "platform/ui/MessageBox.h"
-#include "platform/ui/Messages.h"
-#include "platform/ui/Resources.h"
-#include "platform/ui/TemplateCheck.h"
-#include "platform/ui/ToolTip.h"
-#include "platform/ui/UiDriver.h"
-#include "platform/ui/Windows.h"
+#include "platform/ui/controls/ToolTip.h"
+#include "platform/ui/core/Focus.h"
+#include "platform/ui/core/InteractionScript.h"
+#include "platform/ui/core/Messages.h"
+#include "platform/ui/core/Resources.h"
+#include "platform/ui/core/UiDriver.h"
+#include "platform/ui/core/Windows.h"
+#include "platform/ui/dialogs/DialogTemplate.h"
+#include "platform/ui/dialogs/MessageBox.h"
+#include "platform/ui/dialogs/TemplateCheck.h"
 #include "qor/Options.h"
 #include "testsupport/TestEnvironment.h"
 

@@ -1,11 +1,11 @@
-#include "qor/ui/ToolOpenGLWidget.h"
+#include "qor/ui/tools/ToolOpenGLWidget.h"
 
 #include <gtest/gtest.h>
 
 #include <cmath>
 
-#include "platform/ui/Paint.h"
-#include "platform/ui/Windows.h"
+#include "platform/ui/core/Windows.h"
+#include "platform/ui/gdi/Paint.h"
 
 namespace {
 

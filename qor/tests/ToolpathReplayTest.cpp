@@ -6,7 +6,7 @@
 
 #include "nc/NCMoveFlags.h"
 #include "nc/tests/RecordingStreams.h"
-#include "qor/regeneration/ToolpathReplay.h"
+#include "qor/regeneration/output/ToolpathReplay.h"
 #include "qor/tests/HostOperationFixture.h"
 #include "qor/tests/ScriptedKernel.h"
 

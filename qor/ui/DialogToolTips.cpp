@@ -2,10 +2,10 @@
 
 #include "mfcutil/widgets/ToolTip.h"
 #include "mfcutil/widgets/TrackingToolTip.h"
-#include "platform/ui/Constants.h"
-#include "platform/ui/Messages.h"
-#include "platform/ui/ToolTip.h"
-#include "platform/ui/Windows.h"
+#include "platform/ui/controls/ToolTip.h"
+#include "platform/ui/core/Constants.h"
+#include "platform/ui/core/Messages.h"
+#include "platform/ui/core/Windows.h"
 #include "qor/ApplicationServices.h"
 #include "qor/Options.h"
 

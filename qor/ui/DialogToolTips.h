@@ -7,7 +7,7 @@
 #include <optional>
 #include <string>
 
-#include "platform/ui/Types.h"
+#include "platform/ui/core/Types.h"
 
 namespace mfcutil::widgets {
 class ToolTip;

@@ -6,9 +6,9 @@
 #include "base/locale/LocaleText.h"
 #include "base/locale/Message.h"
 #include "mfcutil/widgets/TrackingToolTip.h"
-#include "platform/ui/Constants.h"
-#include "platform/ui/ToolTip.h"
-#include "platform/ui/Windows.h"
+#include "platform/ui/controls/ToolTip.h"
+#include "platform/ui/core/Constants.h"
+#include "platform/ui/core/Windows.h"
 #include "qor/ApplicationServices.h"
 #include "qor/Options.h"
 

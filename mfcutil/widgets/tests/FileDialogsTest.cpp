@@ -10,7 +10,7 @@
 #include <vector>
 
 #include "base/locale/LocaleTable.h"
-#include "platform/ui/CommonDialogs.h"
+#include "platform/ui/dialogs/CommonDialogs.h"
 #include "testsupport/TestEnvironment.h"
 
 namespace {

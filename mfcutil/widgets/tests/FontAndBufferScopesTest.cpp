@@ -2,8 +2,8 @@
 
 #include "mfcutil/widgets/BufferDC.h"
 #include "mfcutil/widgets/FontScopes.h"
-#include "platform/ui/DeviceContext.h"
-#include "platform/ui/Gdi.h"
+#include "platform/ui/gdi/DeviceContext.h"
+#include "platform/ui/gdi/Gdi.h"
 
 using namespace mfcutil::widgets;
 namespace ui = platform::ui;

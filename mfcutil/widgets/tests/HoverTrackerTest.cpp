@@ -2,11 +2,11 @@
 
 #include <gtest/gtest.h>
 
-#include "platform/ui/Constants.h"
-#include "platform/ui/Input.h"
-#include "platform/ui/Messages.h"
-#include "platform/ui/Paint.h"
-#include "platform/ui/Windows.h"
+#include "platform/ui/core/Constants.h"
+#include "platform/ui/core/Input.h"
+#include "platform/ui/core/Messages.h"
+#include "platform/ui/core/Windows.h"
+#include "platform/ui/gdi/Paint.h"
 
 using namespace mfcutil::widgets;
 namespace ui = platform::ui;

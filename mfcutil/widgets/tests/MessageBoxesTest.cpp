@@ -4,14 +4,14 @@
 
 #include "base/NamedProperties.h"
 #include "base/locale/LocaleTable.h"
-#include "platform/ui/Constants.h"
-#include "platform/ui/Icon.h"
-#include "platform/ui/InteractionScript.h"
-#include "platform/ui/MessageBox.h"
-#include "platform/ui/Messages.h"
-#include "platform/ui/Resources.h"
-#include "platform/ui/SystemMetrics.h"
-#include "platform/ui/Windows.h"
+#include "platform/ui/core/Constants.h"
+#include "platform/ui/core/InteractionScript.h"
+#include "platform/ui/core/Messages.h"
+#include "platform/ui/core/Resources.h"
+#include "platform/ui/core/SystemMetrics.h"
+#include "platform/ui/core/Windows.h"
+#include "platform/ui/dialogs/MessageBox.h"
+#include "platform/ui/gdi/Icon.h"
 #include "testsupport/PngBytes.h"
 
 using namespace mfcutil::widgets;

@@ -9,12 +9,12 @@
 
 #include "mfcutil/widgets/ImageList.h"
 #include "mfcutil/widgets/ToolTip.h"
-#include "platform/ui/Constants.h"
-#include "platform/ui/DeviceContext.h"
-#include "platform/ui/Gdi.h"
-#include "platform/ui/Icon.h"
-#include "platform/ui/ToolTip.h"
-#include "platform/ui/Windows.h"
+#include "platform/ui/controls/ToolTip.h"
+#include "platform/ui/core/Constants.h"
+#include "platform/ui/core/Windows.h"
+#include "platform/ui/gdi/DeviceContext.h"
+#include "platform/ui/gdi/Gdi.h"
+#include "platform/ui/gdi/Icon.h"
 #include "testsupport/PngBytes.h"
 
 using namespace mfcutil::widgets;

@@ -8,11 +8,11 @@
 
 #include "base/Exception.h"
 #include "mfcutil/widgets/SplitterWidget.h"
-#include "platform/ui/Constants.h"
-#include "platform/ui/Focus.h"
-#include "platform/ui/Messages.h"
-#include "platform/ui/WindowGeometry.h"
-#include "platform/ui/Windows.h"
+#include "platform/ui/core/Constants.h"
+#include "platform/ui/core/Focus.h"
+#include "platform/ui/core/Messages.h"
+#include "platform/ui/core/WindowGeometry.h"
+#include "platform/ui/core/Windows.h"
 
 namespace {
 

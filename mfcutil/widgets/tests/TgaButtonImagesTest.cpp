@@ -4,11 +4,11 @@
 
 #include <string>
 
-#include "platform/ui/Constants.h"
-#include "platform/ui/DeviceContext.h"
-#include "platform/ui/ImageList.h"
-#include "platform/ui/Resources.h"
-#include "platform/ui/SystemMetrics.h"
+#include "platform/ui/controls/ImageList.h"
+#include "platform/ui/core/Constants.h"
+#include "platform/ui/core/Resources.h"
+#include "platform/ui/core/SystemMetrics.h"
+#include "platform/ui/gdi/DeviceContext.h"
 
 using namespace mfcutil::widgets;
 namespace ui = platform::ui;

@@ -4,12 +4,12 @@
 
 #include <vector>
 
-#include "platform/ui/Constants.h"
-#include "platform/ui/Hooks.h"
-#include "platform/ui/Messages.h"
-#include "platform/ui/ToolTip.h"
-#include "platform/ui/WindowGeometry.h"
-#include "platform/ui/Windows.h"
+#include "platform/ui/controls/ToolTip.h"
+#include "platform/ui/core/Constants.h"
+#include "platform/ui/core/Hooks.h"
+#include "platform/ui/core/Messages.h"
+#include "platform/ui/core/WindowGeometry.h"
+#include "platform/ui/core/Windows.h"
 
 using namespace mfcutil::widgets;
 namespace ui = platform::ui;

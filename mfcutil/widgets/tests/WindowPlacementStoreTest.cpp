@@ -3,11 +3,11 @@
 #include <gtest/gtest.h>
 
 #include "base/system/Registry.h"
-#include "platform/ui/Constants.h"
-#include "platform/ui/Messages.h"
-#include "platform/ui/SystemMetrics.h"
-#include "platform/ui/WindowGeometry.h"
-#include "platform/ui/Windows.h"
+#include "platform/ui/core/Constants.h"
+#include "platform/ui/core/Messages.h"
+#include "platform/ui/core/SystemMetrics.h"
+#include "platform/ui/core/WindowGeometry.h"
+#include "platform/ui/core/Windows.h"
 #include "testsupport/TestEnvironment.h"
 
 using namespace mfcutil::widgets;

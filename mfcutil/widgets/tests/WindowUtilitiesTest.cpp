@@ -11,17 +11,17 @@
 #include <unistd.h>
 
 #include "mfcutil/widgets/OffscreenBitmap.h"
-#include "platform/ui/Clipboard.h"
-#include "platform/ui/Constants.h"
-#include "platform/ui/DeviceContext.h"
-#include "platform/ui/Gdi.h"
-#include "platform/ui/ImageResources.h"
-#include "platform/ui/Input.h"
-#include "platform/ui/Messages.h"
-#include "platform/ui/Png.h"
-#include "platform/ui/SystemMetrics.h"
-#include "platform/ui/WindowGeometry.h"
-#include "platform/ui/Windows.h"
+#include "platform/ui/core/Clipboard.h"
+#include "platform/ui/core/Constants.h"
+#include "platform/ui/core/Input.h"
+#include "platform/ui/core/Messages.h"
+#include "platform/ui/core/SystemMetrics.h"
+#include "platform/ui/core/WindowGeometry.h"
+#include "platform/ui/core/Windows.h"
+#include "platform/ui/gdi/DeviceContext.h"
+#include "platform/ui/gdi/Gdi.h"
+#include "platform/ui/gdi/ImageResources.h"
+#include "platform/ui/gdi/Png.h"
 #include "testsupport/TestEnvironment.h"
 
 using namespace mfcutil::widgets;

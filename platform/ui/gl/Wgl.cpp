@@ -10,7 +10,7 @@
 #include <mutex>
 #include <thread>
 
-#include "platform/ui/Windows.h"
+#include "platform/ui/core/Windows.h"
 
 namespace platform::ui {
 namespace {

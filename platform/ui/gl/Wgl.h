@@ -14,7 +14,7 @@
 #include <utility>
 #include <vector>
 
-#include "platform/ui/DeviceContext.h"
+#include "platform/ui/gdi/DeviceContext.h"
 
 namespace platform::ui {
 

@@ -3,16 +3,16 @@
 
 #include <string>
 
-#include "platform/ui/ControlConstants.h"
-#include "platform/ui/ControlObjects.h"
-#include "platform/ui/DeviceContextObject.h"
-#include "platform/ui/GdiObjects.h"
-#include "platform/ui/ImageListObject.h"
-#include "platform/ui/InteractionScript.h"
-#include "platform/ui/ListCtrl.h"
-#include "platform/ui/MenuObject.h"
-#include "platform/ui/Paint.h"
-#include "platform/ui/TreeCtrl.h"
+#include "platform/ui/controls/ControlConstants.h"
+#include "platform/ui/controls/ControlObjects.h"
+#include "platform/ui/controls/ImageListObject.h"
+#include "platform/ui/controls/ListCtrl.h"
+#include "platform/ui/controls/TreeCtrl.h"
+#include "platform/ui/core/InteractionScript.h"
+#include "platform/ui/core/MenuObject.h"
+#include "platform/ui/gdi/DeviceContextObject.h"
+#include "platform/ui/gdi/GdiObjects.h"
+#include "platform/ui/gdi/Paint.h"
 #include "platform/ui/tests/UiTestSupport.h"
 
 namespace {

@@ -6,15 +6,15 @@
 #include <string>
 #include <vector>
 
-#include "platform/ui/Clipboard.h"
-#include "platform/ui/ControlConstants.h"
-#include "platform/ui/DeviceContext.h"
-#include "platform/ui/Gdi.h"
-#include "platform/ui/ImageList.h"
-#include "platform/ui/Input.h"
-#include "platform/ui/Paint.h"
-#include "platform/ui/StandardControls.h"
-#include "platform/ui/WindowGeometry.h"
+#include "platform/ui/controls/ControlConstants.h"
+#include "platform/ui/controls/ImageList.h"
+#include "platform/ui/controls/StandardControls.h"
+#include "platform/ui/core/Clipboard.h"
+#include "platform/ui/core/Input.h"
+#include "platform/ui/core/WindowGeometry.h"
+#include "platform/ui/gdi/DeviceContext.h"
+#include "platform/ui/gdi/Gdi.h"
+#include "platform/ui/gdi/Paint.h"
 #include "platform/ui/tests/UiTestSupport.h"
 
 namespace {

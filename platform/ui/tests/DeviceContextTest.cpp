@@ -1,4 +1,4 @@
-#include "platform/ui/DeviceContext.h"
+#include "platform/ui/gdi/DeviceContext.h"
 
 #include <gtest/gtest.h>
 
@@ -8,7 +8,7 @@
 #include <fstream>
 
 #include "TestPaths.h"
-#include "platform/ui/Png.h"
+#include "platform/ui/gdi/Png.h"
 #include "platform/ui/tests/UiTestSupport.h"
 
 namespace {

@@ -4,15 +4,15 @@
 #include <string>
 #include <vector>
 
-#include "platform/ui/DataExchange.h"
-#include "platform/ui/Dialog.h"
-#include "platform/ui/DialogManager.h"
-#include "platform/ui/DialogTemplate.h"
-#include "platform/ui/Input.h"
-#include "platform/ui/InteractionScript.h"
-#include "platform/ui/Resources.h"
-#include "platform/ui/Timers.h"
-#include "platform/ui/WindowGeometry.h"
+#include "platform/ui/core/Input.h"
+#include "platform/ui/core/InteractionScript.h"
+#include "platform/ui/core/Resources.h"
+#include "platform/ui/core/Timers.h"
+#include "platform/ui/core/WindowGeometry.h"
+#include "platform/ui/dialogs/DataExchange.h"
+#include "platform/ui/dialogs/Dialog.h"
+#include "platform/ui/dialogs/DialogManager.h"
+#include "platform/ui/dialogs/DialogTemplate.h"
 #include "platform/ui/tests/UiTestSupport.h"
 
 namespace {

@@ -6,12 +6,12 @@
 #include <string>
 #include <vector>
 
-#include "platform/ui/DialogTemplate.h"
-#include "platform/ui/Input.h"
-#include "platform/ui/Object.h"
-#include "platform/ui/Resources.h"
-#include "platform/ui/WinThread.h"
-#include "platform/ui/Wnd.h"
+#include "platform/ui/core/Input.h"
+#include "platform/ui/core/Object.h"
+#include "platform/ui/core/Resources.h"
+#include "platform/ui/core/WinThread.h"
+#include "platform/ui/core/Wnd.h"
+#include "platform/ui/dialogs/DialogTemplate.h"
 #include "platform/ui/tests/UiTestSupport.h"
 
 // Run-time classes are looked up by name, so they live outside the unnamed namespace.

@@ -6,13 +6,13 @@
 #include <string>
 #include <vector>
 
-#include "platform/ui/DeviceContext.h"
-#include "platform/ui/Gdi.h"
-#include "platform/ui/Icon.h"
-#include "platform/ui/ImageList.h"
-#include "platform/ui/ImageResources.h"
-#include "platform/ui/Png.h"
-#include "platform/ui/Resources.h"
+#include "platform/ui/controls/ImageList.h"
+#include "platform/ui/core/Resources.h"
+#include "platform/ui/gdi/DeviceContext.h"
+#include "platform/ui/gdi/Gdi.h"
+#include "platform/ui/gdi/Icon.h"
+#include "platform/ui/gdi/ImageResources.h"
+#include "platform/ui/gdi/Png.h"
 #include "testsupport/PngBytes.h"
 
 namespace {

@@ -7,9 +7,9 @@
 #include <string>
 #include <vector>
 
-#include "platform/ui/Input.h"
-#include "platform/ui/ListView.h"
-#include "platform/ui/SystemMetrics.h"
+#include "platform/ui/controls/ListView.h"
+#include "platform/ui/core/Input.h"
+#include "platform/ui/core/SystemMetrics.h"
 #include "platform/ui/tests/UiTestSupport.h"
 
 namespace {

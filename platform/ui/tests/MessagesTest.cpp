@@ -8,8 +8,8 @@
 #include "platform/os/SyncObjects.h"
 #include "platform/os/Threads.h"
 #include "platform/os/Wait.h"
-#include "platform/ui/Hooks.h"
-#include "platform/ui/Wait.h"
+#include "platform/ui/core/Hooks.h"
+#include "platform/ui/core/Wait.h"
 #include "platform/ui/tests/UiTestSupport.h"
 
 using namespace uitest;

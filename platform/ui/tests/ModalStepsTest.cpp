@@ -6,16 +6,16 @@
 #include <string>
 #include <vector>
 
-#include "platform/ui/CommonDialogs.h"
-#include "platform/ui/DeviceContext.h"
-#include "platform/ui/DialogManager.h"
-#include "platform/ui/Hooks.h"
-#include "platform/ui/InteractionScript.h"
-#include "platform/ui/Menu.h"
-#include "platform/ui/MessageBox.h"
-#include "platform/ui/Messages.h"
-#include "platform/ui/WindowGeometry.h"
-#include "platform/ui/Windows.h"
+#include "platform/ui/core/Hooks.h"
+#include "platform/ui/core/InteractionScript.h"
+#include "platform/ui/core/Menu.h"
+#include "platform/ui/core/Messages.h"
+#include "platform/ui/core/WindowGeometry.h"
+#include "platform/ui/core/Windows.h"
+#include "platform/ui/dialogs/CommonDialogs.h"
+#include "platform/ui/dialogs/DialogManager.h"
+#include "platform/ui/dialogs/MessageBox.h"
+#include "platform/ui/gdi/DeviceContext.h"
 #include "platform/ui/tests/UiTestSupport.h"
 
 namespace {

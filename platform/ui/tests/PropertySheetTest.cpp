@@ -4,15 +4,15 @@
 #include <string>
 #include <vector>
 
-#include "platform/ui/DialogTemplate.h"
-#include "platform/ui/Focus.h"
-#include "platform/ui/Input.h"
-#include "platform/ui/InteractionScript.h"
-#include "platform/ui/PropertySheet.h"
-#include "platform/ui/TabControl.h"
-#include "platform/ui/TabCtrl.h"
-#include "platform/ui/ToolTip.h"
-#include "platform/ui/WindowGeometry.h"
+#include "platform/ui/controls/TabControl.h"
+#include "platform/ui/controls/TabCtrl.h"
+#include "platform/ui/controls/ToolTip.h"
+#include "platform/ui/core/Focus.h"
+#include "platform/ui/core/Input.h"
+#include "platform/ui/core/InteractionScript.h"
+#include "platform/ui/core/WindowGeometry.h"
+#include "platform/ui/dialogs/DialogTemplate.h"
+#include "platform/ui/dialogs/PropertySheet.h"
 #include "platform/ui/tests/UiTestSupport.h"
 
 namespace {

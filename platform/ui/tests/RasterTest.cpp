@@ -6,13 +6,13 @@
 #include <vector>
 
 #include "TestPaths.h"
-#include "platform/ui/DialogManager.h"
-#include "platform/ui/DialogTemplate.h"
-#include "platform/ui/Gdi.h"
-#include "platform/ui/Png.h"
-#include "platform/ui/Resources.h"
-#include "platform/ui/SystemMetrics.h"
-#include "platform/ui/WindowGeometry.h"
+#include "platform/ui/core/Resources.h"
+#include "platform/ui/core/SystemMetrics.h"
+#include "platform/ui/core/WindowGeometry.h"
+#include "platform/ui/dialogs/DialogManager.h"
+#include "platform/ui/dialogs/DialogTemplate.h"
+#include "platform/ui/gdi/Gdi.h"
+#include "platform/ui/gdi/Png.h"
 #include "platform/ui/tests/UiTestSupport.h"
 
 namespace {

@@ -5,9 +5,9 @@
 #include <string>
 #include <vector>
 
-#include "platform/ui/Clipboard.h"
-#include "platform/ui/ControlConstants.h"
-#include "platform/ui/RichEdit.h"
+#include "platform/ui/controls/ControlConstants.h"
+#include "platform/ui/controls/RichEdit.h"
+#include "platform/ui/core/Clipboard.h"
 #include "platform/ui/tests/UiTestSupport.h"
 
 namespace {

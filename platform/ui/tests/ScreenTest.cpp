@@ -3,9 +3,9 @@
 #include <thread>
 #include <vector>
 
-#include "platform/ui/Clipboard.h"
-#include "platform/ui/SystemMetrics.h"
-#include "platform/ui/WindowGeometry.h"
+#include "platform/ui/core/Clipboard.h"
+#include "platform/ui/core/SystemMetrics.h"
+#include "platform/ui/core/WindowGeometry.h"
 #include "platform/ui/tests/UiTestSupport.h"
 
 using namespace uitest;

@@ -5,10 +5,10 @@
 #include <string>
 #include <vector>
 
-#include "platform/ui/Constants.h"
-#include "platform/ui/DialogTemplate.h"
-#include "platform/ui/Resources.h"
-#include "platform/ui/TemplateCheck.h"
+#include "platform/ui/core/Constants.h"
+#include "platform/ui/core/Resources.h"
+#include "platform/ui/dialogs/DialogTemplate.h"
+#include "platform/ui/dialogs/TemplateCheck.h"
 
 namespace {
 

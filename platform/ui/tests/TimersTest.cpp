@@ -8,7 +8,7 @@
 #include "platform/os/SystemError.h"
 #include "platform/os/Threads.h"
 #include "platform/os/Wait.h"
-#include "platform/ui/Wait.h"
+#include "platform/ui/core/Wait.h"
 #include "platform/ui/tests/UiTestSupport.h"
 
 using namespace uitest;

@@ -1,4 +1,4 @@
-#include "platform/ui/ToolBarCtrl.h"
+#include "platform/ui/controls/ToolBarCtrl.h"
 
 #include <gtest/gtest.h>
 
@@ -6,7 +6,7 @@
 #include <string>
 #include <vector>
 
-#include "platform/ui/ToolTip.h"
+#include "platform/ui/controls/ToolTip.h"
 #include "platform/ui/tests/UiTestSupport.h"
 
 namespace {

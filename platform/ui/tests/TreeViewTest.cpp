@@ -9,12 +9,12 @@
 #include <string>
 #include <vector>
 
-#include "platform/ui/Gdi.h"
-#include "platform/ui/ImageList.h"
-#include "platform/ui/Input.h"
-#include "platform/ui/SystemMetrics.h"
-#include "platform/ui/TreeView.h"
-#include "platform/ui/WindowGeometry.h"
+#include "platform/ui/controls/ImageList.h"
+#include "platform/ui/controls/TreeView.h"
+#include "platform/ui/core/Input.h"
+#include "platform/ui/core/SystemMetrics.h"
+#include "platform/ui/core/WindowGeometry.h"
+#include "platform/ui/gdi/Gdi.h"
 #include "platform/ui/tests/UiTestSupport.h"
 
 namespace {

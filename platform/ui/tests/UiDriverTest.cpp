@@ -4,16 +4,16 @@
 #include <string>
 #include <vector>
 
-#include "platform/ui/Dialog.h"
-#include "platform/ui/DialogManager.h"
-#include "platform/ui/DialogTemplate.h"
-#include "platform/ui/Focus.h"
-#include "platform/ui/InteractionScript.h"
-#include "platform/ui/ListView.h"
-#include "platform/ui/Resources.h"
-#include "platform/ui/TreeView.h"
-#include "platform/ui/UiDriver.h"
-#include "platform/ui/WindowGeometry.h"
+#include "platform/ui/controls/ListView.h"
+#include "platform/ui/controls/TreeView.h"
+#include "platform/ui/core/Focus.h"
+#include "platform/ui/core/InteractionScript.h"
+#include "platform/ui/core/Resources.h"
+#include "platform/ui/core/UiDriver.h"
+#include "platform/ui/core/WindowGeometry.h"
+#include "platform/ui/dialogs/Dialog.h"
+#include "platform/ui/dialogs/DialogManager.h"
+#include "platform/ui/dialogs/DialogTemplate.h"
 #include "platform/ui/tests/UiTestSupport.h"
 
 namespace {

@@ -11,12 +11,12 @@
 #include <string>
 #include <vector>
 
-#include "platform/ui/Constants.h"
-#include "platform/ui/Focus.h"
-#include "platform/ui/Messages.h"
-#include "platform/ui/Timers.h"
-#include "platform/ui/Types.h"
-#include "platform/ui/Windows.h"
+#include "platform/ui/core/Constants.h"
+#include "platform/ui/core/Focus.h"
+#include "platform/ui/core/Messages.h"
+#include "platform/ui/core/Timers.h"
+#include "platform/ui/core/Types.h"
+#include "platform/ui/core/Windows.h"
 
 namespace uitest {
 

@@ -3,8 +3,8 @@
 #include <string>
 #include <vector>
 
-#include "platform/ui/Hooks.h"
-#include "platform/ui/WindowGeometry.h"
+#include "platform/ui/core/Hooks.h"
+#include "platform/ui/core/WindowGeometry.h"
 #include "platform/ui/tests/UiTestSupport.h"
 
 using namespace uitest;

@@ -3,8 +3,8 @@
 #include <gtest/gtest.h>
 
 #include "base/Exception.h"
-#include "platform/ui/WindowGeometry.h"
-#include "platform/ui/Windows.h"
+#include "platform/ui/core/WindowGeometry.h"
+#include "platform/ui/core/Windows.h"
 
 namespace {
 

@@ -5,11 +5,11 @@
 
 #include <stdexcept>
 
-#include "platform/ui/DeviceContext.h"
-#include "platform/ui/Messages.h"
-#include "platform/ui/Paint.h"
-#include "platform/ui/WindowGeometry.h"
-#include "platform/ui/Windows.h"
+#include "platform/ui/core/Messages.h"
+#include "platform/ui/core/WindowGeometry.h"
+#include "platform/ui/core/Windows.h"
+#include "platform/ui/gdi/DeviceContext.h"
+#include "platform/ui/gdi/Paint.h"
 #include "platform/ui/gl/Wgl.h"
 
 namespace {

@@ -7,7 +7,7 @@
 #include <string>
 
 #include "TestPaths.h"
-#include "platform/ui/Png.h"
+#include "platform/ui/gdi/Png.h"
 #include "platform/ui/gl/Wgl.h"
 
 namespace {

@@ -25,7 +25,7 @@
 #include "nc/NCAnalyze.h"
 #include "nc/XMLNCWriter.h"
 #include "platform/os/Desktop.h"
-#include "platform/ui/InteractionScript.h"
+#include "platform/ui/core/InteractionScript.h"
 #include "standins/mastercam/ChookControl.h"
 #include "standins/mastercam/Globals.h"
 #include "standins/mastercam/HostControl.h"

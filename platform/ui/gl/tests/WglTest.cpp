@@ -9,8 +9,8 @@
 #include <thread>
 
 #include "TestPaths.h"
-#include "platform/ui/Png.h"
-#include "platform/ui/Windows.h"
+#include "platform/ui/core/Windows.h"
+#include "platform/ui/gdi/Png.h"
 
 namespace {
 

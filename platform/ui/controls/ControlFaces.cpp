@@ -1,0 +1,498 @@
+// What WM_PRINT draws: a window's frame and caption, its background, the
+// face of each kind of control with its state (as plain boxes and text, not
+// a theme), and its children over it.
+
+#include <algorithm>
+#include <string>
+#include <vector>
+
+#include "platform/ui/controls/ControlConstants.h"
+#include "platform/ui/controls/ListView.h"
+#include "platform/ui/controls/TabControl.h"
+#include "platform/ui/controls/TreeView.h"
+#include "platform/ui/core/Constants.h"
+#include "platform/ui/core/Messages.h"
+#include "platform/ui/core/SystemMetrics.h"
+#include "platform/ui/core/WindowGeometry.h"
+#include "platform/ui/core/Windows.h"
+#include "platform/ui/gdi/Gdi.h"
+#include "platform/ui/gdi/Icon.h"
+
+namespace platform::ui::detail {
+
+namespace {
+
+uint32_t styleOf(WindowHandle window) { return static_cast<uint32_t>(getWindowLongPtr(window, GWL_STYLE)); }
+
+Rect clientOf(WindowHandle window) {
+    Rect r;
+    getClientRect(window, r);
+    return r;
+}
+
+// Draws with a pen and brush of the colours for the scope, then puts the old ones back.
+class Tools {
+public:
+    Tools(DeviceContextHandle dc, uint32_t pen, uint32_t brush, bool hollow = false)
+        : dc_(dc), pen_(createPen(PS_SOLID, 1, pen)), brush_(hollow ? nullptr : createSolidBrush(brush)) {
+        oldPen_ = selectObject(dc_, pen_);
+        oldBrush_ = selectObject(dc_, brush_ != nullptr ? brush_ : getStockObject(NULL_BRUSH));
+    }
+    ~Tools() {
+        selectObject(dc_, oldPen_);
+        selectObject(dc_, oldBrush_);
+        deleteObject(pen_);
+        if (brush_ != nullptr) {
+            deleteObject(brush_);
+        }
+    }
+    Tools(const Tools&) = delete;
+    Tools& operator=(const Tools&) = delete;
+
+private:
+    DeviceContextHandle dc_;
+    GdiObject pen_;
+    GdiObject brush_;
+    GdiObject oldPen_ = nullptr;
+    GdiObject oldBrush_ = nullptr;
+};
+
+void box(DeviceContextHandle dc, const Rect& r, uint32_t frame, uint32_t inside) {
+    Tools tools(dc, frame, inside);
+    rectangle(dc, r.left, r.top, r.right, r.bottom);
+}
+
+void frameOnly(DeviceContextHandle dc, const Rect& r, uint32_t frame) {
+    Tools tools(dc, frame, 0, true);
+    rectangle(dc, r.left, r.top, r.right, r.bottom);
+}
+
+void text(DeviceContextHandle dc, std::u16string_view s, Rect r, uint32_t format, bool enabled) {
+    setBkMode(dc, TRANSPARENT);
+    setTextColor(dc, getSysColor(enabled ? COLOR_BTNTEXT : COLOR_GRAYTEXT));
+    drawText(dc, s, r, format);
+}
+
+void arrow(DeviceContextHandle dc, const Rect& r, bool up) {
+    const int32_t cx = (r.left + r.right) / 2;
+    const int32_t cy = (r.top + r.bottom) / 2;
+    for (int32_t i = 0; i < 3; ++i) {
+        const int32_t y = up ? cy - 1 + i : cy + 1 - i;
+        for (int32_t x = cx - i; x <= cx + i; ++x) {
+            setPixel(dc, x, y, getSysColor(COLOR_BTNTEXT));
+        }
+    }
+}
+
+void drawButton(WindowHandle window, DeviceContextHandle dc, const Rect& client, bool enabled) {
+    const uint32_t kind = styleOf(window) & BS_TYPEMASK;
+    const std::u16string caption = getWindowText(window);
+    const auto checked = sendMessage(window, BM_GETCHECK);
+    const uint32_t face = getSysColor(COLOR_BTNFACE);
+    const uint32_t dark = getSysColor(COLOR_BTNSHADOW);
+    const uint32_t ink = getSysColor(enabled ? COLOR_BTNTEXT : COLOR_GRAYTEXT);
+    const int32_t middle = (client.top + client.bottom) / 2;
+    switch (kind) {
+        case BS_GROUPBOX: {
+            frameOnly(dc, {client.left, client.top + 6, client.right, client.bottom}, dark);
+            Size size;
+            getTextExtentPoint32(dc, caption, size);
+            fillSolidRect(dc, {client.left + 6, client.top, client.left + 10 + size.cx, client.top + 13},
+                          face);
+            text(dc, caption, {client.left + 8, client.top, client.right, client.top + 13},
+                 DT_LEFT | DT_SINGLELINE, enabled);
+            return;
+        }
+        case BS_CHECKBOX:
+        case BS_AUTOCHECKBOX:
+        case BS_3STATE:
+        case BS_AUTO3STATE: {
+            const Rect mark{client.left, middle - 6, client.left + 13, middle + 7};
+            box(dc, mark, dark, getSysColor(COLOR_WINDOW));
+            if (checked != 0) {
+                Tools tools(dc, ink, 0, true);
+                moveTo(dc, mark.left + 3, mark.top + 3);
+                lineTo(dc, mark.right - 3, mark.bottom - 3);
+                moveTo(dc, mark.right - 4, mark.top + 3);
+                lineTo(dc, mark.left + 2, mark.bottom - 3);
+            }
+            text(dc, caption, {client.left + 17, client.top, client.right, client.bottom},
+                 DT_LEFT | DT_VCENTER | DT_SINGLELINE, enabled);
+            return;
+        }
+        case BS_RADIOBUTTON:
+        case BS_AUTORADIOBUTTON: {
+            const Rect mark{client.left, middle - 6, client.left + 12, middle + 6};
+            {
+                Tools tools(dc, dark, getSysColor(COLOR_WINDOW));
+                ellipse(dc, mark.left, mark.top, mark.right, mark.bottom);
+            }
+            if (checked != 0) {
+                Tools tools(dc, ink, ink);
+                ellipse(dc, mark.left + 3, mark.top + 3, mark.right - 3, mark.bottom - 3);
+            }
+            text(dc, caption, {client.left + 17, client.top, client.right, client.bottom},
+                 DT_LEFT | DT_VCENTER | DT_SINGLELINE, enabled);
+            return;
+        }
+        default: {
+            box(dc, client, kind == BS_DEFPUSHBUTTON ? ink : dark, face);
+            if (kind == BS_DEFPUSHBUTTON) {
+                frameOnly(dc, {client.left + 1, client.top + 1, client.right - 1, client.bottom - 1}, ink);
+            }
+            text(dc, caption, client, DT_CENTER | DT_VCENTER | DT_SINGLELINE, enabled);
+            return;
+        }
+    }
+}
+
+void drawStatic(WindowHandle window, DeviceContextHandle dc, const Rect& client, bool enabled) {
+    const uint32_t style = styleOf(window);
+    const uint32_t kind = style & 0x1F;
+    if (kind == SS_ETCHEDHORZ) {
+        fillSolidRect(dc, {client.left, client.top, client.right, client.top + 1},
+                      getSysColor(COLOR_BTNSHADOW));
+        return;
+    }
+    if (kind == SS_BITMAP || kind == SS_ICON) {
+        // The picture the control holds, at its own size; without one (or
+        // with a handle that is not a picture) a crossed frame.
+        if (kind == SS_ICON) {
+            const auto held = reinterpret_cast<IconHandle>(sendMessage(window, STM_GETICON));
+            if (isIcon(held) && drawIconEx(dc, client.left, client.top, held, 0, 0, DI_NORMAL)) {
+                return;
+            }
+        } else if (const auto held =
+                       reinterpret_cast<GdiObject>(sendMessage(window, STM_GETIMAGE, IMAGE_BITMAP))) {
+            BitmapRecord record;
+            if (getObject(held, sizeof record, &record) >= static_cast<int>(sizeof record)) {
+                if (const DeviceContextHandle memory = createCompatibleDC(dc)) {
+                    const GdiObject previous = selectObject(memory, held);
+                    // A transparent copy with a colour no pixel has: a plain copy
+                    // that keeps to the context's origin and limit.
+                    const bool copied =
+                        previous != nullptr &&
+                        transparentBlt(dc, client.left, client.top, record.width, record.height, memory, 0, 0,
+                                       record.width, record.height, 0xFFFFFFFF);
+                    if (previous != nullptr) {
+                        selectObject(memory, previous);
+                    }
+                    deleteDC(memory);
+                    if (copied) {
+                        return;
+                    }
+                }
+            }
+        }
+        const uint32_t dark = getSysColor(COLOR_BTNSHADOW);
+        frameOnly(dc, client, dark);
+        Tools tools(dc, dark, 0, true);
+        moveTo(dc, client.left, client.top);
+        lineTo(dc, client.right - 1, client.bottom - 1);
+        moveTo(dc, client.right - 1, client.top);
+        lineTo(dc, client.left, client.bottom - 1);
+        return;
+    }
+    const uint32_t align = kind == SS_CENTER ? DT_CENTER : kind == SS_RIGHT ? DT_RIGHT : DT_LEFT;
+    text(dc, getWindowText(window), client, align | DT_WORDBREAK, enabled);
+}
+
+void drawEdit(WindowHandle window, DeviceContextHandle dc, const Rect& client, bool enabled) {
+    const uint32_t style = styleOf(window);
+    const bool editable = enabled && (style & ES_READONLY) == 0;
+    box(dc, client, getSysColor(COLOR_BTNSHADOW), getSysColor(editable ? COLOR_WINDOW : COLOR_BTNFACE));
+    const Rect inner{client.left + 2, client.top, client.right - 2, client.bottom};
+    const uint32_t align = (style & ES_RIGHT) != 0    ? DT_RIGHT
+                           : (style & ES_CENTER) != 0 ? DT_CENTER
+                                                      : DT_LEFT;
+    std::u16string shown = getWindowText(window);
+    if ((style & ES_PASSWORD) != 0) {
+        shown.assign(shown.size(), u'*');
+    }
+    text(dc, shown, inner,
+         (style & ES_MULTILINE) != 0 ? (align | DT_NOPREFIX | DT_WORDBREAK)
+                                     : (align | DT_VCENTER | DT_SINGLELINE | DT_NOPREFIX),
+         enabled);
+}
+
+void drawCombo(WindowHandle window, DeviceContextHandle dc, const Rect& client, bool enabled) {
+    const Rect field{client.left, client.top, client.right, std::min(client.bottom, client.top + 21)};
+    box(dc, field, getSysColor(COLOR_BTNSHADOW), getSysColor(COLOR_WINDOW));
+    const Rect button{field.right - 17, field.top + 1, field.right - 1, field.bottom - 1};
+    box(dc, button, getSysColor(COLOR_BTNSHADOW), getSysColor(COLOR_BTNFACE));
+    arrow(dc, button, false);
+    text(dc, getWindowText(window), {field.left + 3, field.top, button.left - 2, field.bottom},
+         DT_LEFT | DT_VCENTER | DT_SINGLELINE | DT_NOPREFIX, enabled);
+}
+
+void drawListBox(WindowHandle window, DeviceContextHandle dc, const Rect& client, bool enabled) {
+    box(dc, client, getSysColor(COLOR_BTNSHADOW), getSysColor(COLOR_WINDOW));
+    const auto count = static_cast<int32_t>(sendMessage(window, LB_GETCOUNT));
+    const auto selected = static_cast<int32_t>(sendMessage(window, LB_GETCURSEL));
+    for (int32_t i = 0, y = client.top + 1; i < count && y < client.bottom; ++i, y += 16) {
+        std::u16string item(
+            static_cast<size_t>(std::max<LResult>(0, sendMessage(window, LB_GETTEXTLEN, i))) + 1, u'\0');
+        sendMessage(window, LB_GETTEXT, static_cast<WParam>(i), reinterpret_cast<LParam>(item.data()));
+        item.resize(std::char_traits<char16_t>::length(item.c_str()));
+        const Rect row{client.left + 1, y, client.right - 1, y + 16};
+        if (i == selected) {
+            fillSolidRect(dc, row, getSysColor(COLOR_HIGHLIGHT));
+        }
+        text(dc, item, {row.left + 2, row.top, row.right, row.bottom},
+             DT_LEFT | DT_VCENTER | DT_SINGLELINE | DT_NOPREFIX, enabled);
+    }
+}
+
+void drawUpDown(DeviceContextHandle dc, const Rect& client, bool horizontal) {
+    const Rect first = horizontal
+                           ? Rect{client.left, client.top, (client.left + client.right) / 2, client.bottom}
+                           : Rect{client.left, client.top, client.right, (client.top + client.bottom) / 2};
+    const Rect second = horizontal ? Rect{first.right, client.top, client.right, client.bottom}
+                                   : Rect{client.left, first.bottom, client.right, client.bottom};
+    for (const Rect& r : {first, second}) {
+        box(dc, r, getSysColor(COLOR_BTNSHADOW), getSysColor(COLOR_BTNFACE));
+    }
+    arrow(dc, first, true);
+    arrow(dc, second, false);
+}
+
+void drawProgress(WindowHandle window, DeviceContextHandle dc, const Rect& client) {
+    box(dc, client, getSysColor(COLOR_BTNSHADOW), getSysColor(COLOR_BTNFACE));
+    const auto low = static_cast<int64_t>(sendMessage(window, PBM_GETRANGE, 1));
+    const auto high = static_cast<int64_t>(sendMessage(window, PBM_GETRANGE, 0));
+    const auto position = static_cast<int64_t>(sendMessage(window, PBM_GETPOS));
+    if (high > low) {
+        const auto done = static_cast<int32_t>((client.width() - 2) * (position - low) / (high - low));
+        fillSolidRect(dc, {client.left + 1, client.top + 1, client.left + 1 + done, client.bottom - 1},
+                      getSysColor(COLOR_HIGHLIGHT));
+    }
+}
+
+void drawSlider(WindowHandle window, DeviceContextHandle dc, const Rect& client) {
+    const int32_t middle = (client.top + client.bottom) / 2;
+    fillSolidRect(dc, {client.left + 4, middle - 1, client.right - 4, middle + 1},
+                  getSysColor(COLOR_BTNSHADOW));
+    const auto low = static_cast<int64_t>(sendMessage(window, TBM_GETRANGEMIN));
+    const auto high = static_cast<int64_t>(sendMessage(window, TBM_GETRANGEMAX));
+    const auto position = static_cast<int64_t>(sendMessage(window, TBM_GETPOS));
+    const int32_t x =
+        high > low
+            ? client.left + 4 + static_cast<int32_t>((client.width() - 8) * (position - low) / (high - low))
+            : client.left + 4;
+    box(dc, {x - 4, middle - 8, x + 5, middle + 8}, getSysColor(COLOR_BTNSHADOW), getSysColor(COLOR_BTNFACE));
+}
+
+void drawTabs(WindowHandle window, DeviceContextHandle dc, const Rect& client, bool enabled) {
+    Rect body = client;
+    sendMessage(window, TCM_ADJUSTRECT, 0, reinterpret_cast<LParam>(&body));
+    frameOnly(dc, {client.left, body.top - 4, client.right, client.bottom}, getSysColor(COLOR_BTNSHADOW));
+    const auto count = static_cast<int32_t>(sendMessage(window, TCM_GETITEMCOUNT));
+    const auto selected = static_cast<int32_t>(sendMessage(window, TCM_GETCURSEL));
+    for (int32_t i = 0; i < count; ++i) {
+        Rect tab;
+        if (sendMessage(window, TCM_GETITEMRECT, static_cast<WParam>(i), reinterpret_cast<LParam>(&tab)) ==
+            0) {
+            continue;
+        }
+        char16_t buffer[128] = {};
+        TabItem item{TCIF_TEXT, 0, 0, buffer, 128};
+        sendMessage(window, TCM_GETITEMW, static_cast<WParam>(i), reinterpret_cast<LParam>(&item));
+        if (i == selected) {
+            tab.top -= 2;
+        }
+        box(dc, tab, getSysColor(COLOR_BTNSHADOW), getSysColor(i == selected ? COLOR_WINDOW : COLOR_BTNFACE));
+        text(dc, buffer, tab, DT_CENTER | DT_VCENTER | DT_SINGLELINE, enabled);
+    }
+}
+
+void drawTree(WindowHandle window, DeviceContextHandle dc, const Rect& client, bool enabled) {
+    box(dc, client, getSysColor(COLOR_BTNSHADOW), getSysColor(COLOR_WINDOW));
+    for (TreeItemHandle item = getNextTreeItem(window, nullptr, TVGN_FIRSTVISIBLE); item != nullptr;
+         item = getNextTreeItem(window, item, TVGN_NEXTVISIBLE)) {
+        Rect label;
+        if (!getTreeItemRect(window, item, true, label) || label.top >= client.bottom) {
+            break;
+        }
+        const auto state = static_cast<uint32_t>(sendMessage(
+            window, TVM_GETITEMSTATE, reinterpret_cast<WParam>(item), TVIS_SELECTED | TVIS_STATEIMAGEMASK));
+        if ((state & TVIS_SELECTED) != 0) {
+            fillSolidRect(dc, label, getSysColor(COLOR_HIGHLIGHT));
+        }
+        if (stateImageIndex(state) != 0 && (styleOf(window) & TVS_CHECKBOXES) != 0) {
+            const Rect mark{label.left - 14, label.top + 2, label.left - 2, label.bottom - 2};
+            box(dc, mark, getSysColor(COLOR_BTNSHADOW), getSysColor(COLOR_WINDOW));
+            if (stateImageIndex(state) == 2) {
+                fillSolidRect(dc, {mark.left + 3, mark.top + 3, mark.right - 3, mark.bottom - 3},
+                              getSysColor(COLOR_BTNTEXT));
+            }
+        }
+        text(dc, getTreeItemText(window, item), {label.left + 2, label.top, label.right + 40, label.bottom},
+             DT_LEFT | DT_VCENTER | DT_SINGLELINE | DT_NOPREFIX, enabled);
+    }
+}
+
+void drawList(WindowHandle window, DeviceContextHandle dc, const Rect& client, bool enabled) {
+    box(dc, client, getSysColor(COLOR_BTNSHADOW), getSysColor(COLOR_WINDOW));
+    const bool report = (styleOf(window) & LVS_TYPEMASK) == LVS_REPORT;
+    if (report && (styleOf(window) & LVS_NOCOLUMNHEADER) == 0) {
+        int32_t x = client.left;
+        for (int32_t column = 0;; ++column) {
+            char16_t buffer[128] = {};
+            ListColumn info;
+            info.mask = LVCF_TEXT | LVCF_WIDTH;
+            info.text = buffer;
+            info.textMax = 128;
+            if (sendMessage(window, LVM_GETCOLUMNW, static_cast<WParam>(column),
+                            reinterpret_cast<LParam>(&info)) == 0) {
+                break;
+            }
+            const Rect cell{x, client.top, x + info.width, client.top + kListHeaderHeight};
+            box(dc, cell, getSysColor(COLOR_BTNSHADOW), getSysColor(COLOR_BTNFACE));
+            text(dc, buffer, {cell.left + 3, cell.top, cell.right, cell.bottom},
+                 DT_LEFT | DT_VCENTER | DT_SINGLELINE, enabled);
+            x += info.width;
+        }
+    }
+    const auto count = static_cast<int32_t>(sendMessage(window, LVM_GETITEMCOUNT));
+    for (int32_t i = 0; i < count; ++i) {
+        Rect label;
+        Rect icon;
+        if (!getListItemRect(window, i, LVIR_LABEL, label) || !getListItemRect(window, i, LVIR_ICON, icon)) {
+            continue;
+        }
+        if (label.top >= client.bottom || label.bottom <= (report ? kListHeaderHeight : 0)) {
+            continue;
+        }
+        if (icon.width() > 0) {
+            frameOnly(dc, icon, getSysColor(COLOR_BTNSHADOW));
+        }
+        if ((sendMessage(window, LVM_GETITEMSTATE, static_cast<WParam>(i), LVIS_SELECTED) & LVIS_SELECTED) !=
+            0) {
+            fillSolidRect(dc, label, getSysColor(COLOR_HIGHLIGHT));
+        }
+        text(dc, getListItemText(window, i, 0), {label.left + 2, label.top, label.right, label.bottom},
+             (report ? DT_LEFT : DT_CENTER) | DT_VCENTER | DT_SINGLELINE | DT_NOPREFIX, enabled);
+        if (report) {
+            for (int32_t column = 1;; ++column) {
+                Rect cell{LVIR_LABEL, column, 0, 0};
+                if (sendMessage(window, LVM_GETSUBITEMRECT, static_cast<WParam>(i),
+                                reinterpret_cast<LParam>(&cell)) == 0) {
+                    break;
+                }
+                text(dc, getListItemText(window, i, column),
+                     {cell.left + 3, cell.top, cell.right, cell.bottom},
+                     DT_LEFT | DT_VCENTER | DT_SINGLELINE | DT_NOPREFIX, enabled);
+            }
+        }
+    }
+}
+
+// A top-level window's frame with its caption bar.
+void drawFrame(WindowHandle window, DeviceContextHandle dc, const Rect& whole, Point clientOffset) {
+    fillSolidRect(dc, whole, getSysColor(COLOR_BTNFACE));
+    frameOnly(dc, whole, getSysColor(COLOR_BTNSHADOW));
+    if ((styleOf(window) & WS_CAPTION) == WS_CAPTION && clientOffset.y > 4) {
+        const Rect bar{whole.left + 1, whole.top + 1, whole.right - 1, clientOffset.y - 1};
+        fillSolidRect(dc, bar, getSysColor(COLOR_HIGHLIGHT));
+        setBkMode(dc, TRANSPARENT);
+        setTextColor(dc, getSysColor(COLOR_HIGHLIGHTTEXT));
+        Rect title{bar.left + 6, bar.top, bar.right, bar.bottom};
+        drawText(dc, getWindowText(window), title, DT_LEFT | DT_VCENTER | DT_SINGLELINE | DT_NOPREFIX);
+    }
+}
+
+}  // namespace
+
+bool eraseBackground(WindowHandle window, DeviceContextHandle dc) {
+    if (dc == nullptr) {
+        return false;
+    }
+    const std::u16string kind = getClassName(window);
+    const bool light = kind == u"Edit" || kind == u"ListBox" || kind == WC_TREEVIEW || kind == WC_LISTVIEW;
+    fillSolidRect(dc, clientOf(window), getSysColor(light ? COLOR_WINDOW : COLOR_BTNFACE));
+    return true;
+}
+
+void drawControlFace(WindowHandle window, DeviceContextHandle dc) {
+    if (dc == nullptr) {
+        return;
+    }
+    const std::u16string kind = getClassName(window);
+    const Rect client = clientOf(window);
+    const bool enabled = isWindowEnabled(window);
+    const GdiObject oldFont = selectObject(dc, getStockObject(DEFAULT_GUI_FONT));
+    if (kind == u"Button") {
+        drawButton(window, dc, client, enabled);
+    } else if (kind == u"Static") {
+        drawStatic(window, dc, client, enabled);
+    } else if (kind == u"Edit") {
+        drawEdit(window, dc, client, enabled);
+    } else if (kind == u"ComboBox") {
+        drawCombo(window, dc, client, enabled);
+    } else if (kind == u"ListBox") {
+        drawListBox(window, dc, client, enabled);
+    } else if (kind == UPDOWN_CLASS) {
+        drawUpDown(dc, client, (styleOf(window) & UDS_HORZ) != 0);
+    } else if (kind == PROGRESS_CLASS) {
+        drawProgress(window, dc, client);
+    } else if (kind == TRACKBAR_CLASS) {
+        drawSlider(window, dc, client);
+    } else if (kind == WC_TABCONTROL) {
+        drawTabs(window, dc, client, enabled);
+    } else if (kind == WC_TREEVIEW) {
+        drawTree(window, dc, client, enabled);
+    } else if (kind == WC_LISTVIEW) {
+        drawList(window, dc, client, enabled);
+    }
+    if (oldFont != nullptr) {
+        selectObject(dc, oldFont);
+    }
+}
+
+void printWindowTree(WindowHandle window, DeviceContextHandle dc, LParam flags) {
+    if (dc == nullptr || ((flags & PRF_CHECKVISIBLE) != 0 && !isWindowVisible(window))) {
+        return;
+    }
+    Rect whole;
+    getWindowRect(window, whole);
+    Point client{0, 0};
+    clientToScreen(window, client);
+    const Point offset{client.x - whole.left, client.y - whole.top};
+    const int level = saveDC(dc);
+    const Point base = getViewportOrg(dc);
+    if ((flags & PRF_NONCLIENT) != 0 && (offset.x > 0 || offset.y > 0)) {
+        drawFrame(window, dc, {0, 0, whole.width(), whole.height()}, offset);
+    }
+    setViewportOrg(dc, {base.x + offset.x, base.y + offset.y});
+    const Rect inside = clientOf(window);
+    intersectClipRect(dc, inside);
+    if ((flags & PRF_ERASEBKGND) != 0) {
+        sendMessage(window, WM_ERASEBKGND, reinterpret_cast<WParam>(dc));
+    }
+    if ((flags & PRF_CLIENT) != 0) {
+        sendMessage(window, WM_PRINTCLIENT, reinterpret_cast<WParam>(dc), flags);
+    }
+    if ((flags & PRF_CHILDREN) != 0) {
+        // From the bottom of the z-order up, so what lies on top is drawn last.
+        std::vector<WindowHandle> children;
+        for (WindowHandle c = getWindow(window, GW_CHILD); c != nullptr; c = getWindow(c, GW_HWNDNEXT)) {
+            children.push_back(c);
+        }
+        for (auto it = children.rbegin(); it != children.rend(); ++it) {
+            if ((getWindowLongPtr(*it, GWL_STYLE) & WS_VISIBLE) == 0) {
+                continue;
+            }
+            Rect place;
+            getWindowRect(*it, place);
+            const int childLevel = saveDC(dc);
+            setViewportOrg(
+                dc, {base.x + offset.x + place.left - client.x, base.y + offset.y + place.top - client.y});
+            intersectClipRect(dc, {0, 0, place.width(), place.height()});
+            sendMessage(*it, WM_PRINT, reinterpret_cast<WParam>(dc), flags | PRF_NONCLIENT);
+            restoreDC(dc, childLevel);
+        }
+    }
+    restoreDC(dc, level);
+}
+
+}  // namespace platform::ui::detail

@@ -1,0 +1,212 @@
+// The tooltip control's model: its tools, its settings, the events relayed
+// to it, and the text a hover shows.
+
+#include "platform/ui/controls/ToolTip.h"
+
+#include <algorithm>
+#include <array>
+#include <string>
+#include <utility>
+#include <vector>
+
+#include "platform/ui/controls/ControlState.h"
+#include "platform/ui/core/Messages.h"
+#include "platform/ui/core/WindowGeometry.h"
+#include "platform/ui/core/Windows.h"
+
+namespace platform::ui::detail {
+
+namespace {
+
+struct Tool {
+    uint32_t flags = 0;
+    WindowHandle window = nullptr;
+    uintptr_t id = 0;
+    Rect rect;
+    bool callback = false;
+    std::u16string text;
+    LParam param = 0;
+};
+
+struct ToolTipState {
+    std::vector<Tool> tools;
+    bool active = true;
+    int32_t maxWidth = -1;
+    std::array<int32_t, 4> delays{500, 100, 5000, 500};  // automatic, reshow, autopop, initial
+    bool tracking = false;
+    Point trackPosition;
+    size_t relayed = 0;
+};
+
+Tool* findTool(ToolTipState& state, const ToolInfo& info) {
+    for (Tool& tool : state.tools) {
+        if (tool.window == info.window && tool.id == info.id) {
+            return &tool;
+        }
+    }
+    return nullptr;
+}
+
+void setText(Tool& tool, const char16_t* text) {
+    tool.callback = text == LPSTR_TEXTCALLBACKW;
+    tool.text = tool.callback || text == nullptr ? std::u16string() : std::u16string(text);
+}
+
+}  // namespace
+
+LResult toolTipProcedure(WindowHandle window, uint32_t message, WParam wParam, LParam lParam) {
+    switch (message) {
+        case WM_NCDESTROY:
+            dropControlState<ToolTipState>(window);
+            return defWindowProcedure(window, message, wParam, lParam);
+        case WM_NCHITTEST:
+            return HTTRANSPARENT;
+        case TTM_ADDTOOLW: {
+            const auto* info = reinterpret_cast<const ToolInfo*>(lParam);
+            ToolTipState& state = controlState<ToolTipState>(window);
+            if (info == nullptr || findTool(state, *info) != nullptr) {
+                return 0;
+            }
+            Tool tool{info->flags, info->window, info->id, info->rect, false, {}, info->param};
+            setText(tool, info->text);
+            state.tools.push_back(std::move(tool));
+            return 1;
+        }
+        case TTM_DELTOOLW: {
+            const auto* info = reinterpret_cast<const ToolInfo*>(lParam);
+            ToolTipState& state = controlState<ToolTipState>(window);
+            if (info != nullptr) {
+                std::erase_if(state.tools,
+                              [info](const Tool& t) { return t.window == info->window && t.id == info->id; });
+            }
+            return 0;
+        }
+        case TTM_UPDATETIPTEXTW: {
+            const auto* info = reinterpret_cast<const ToolInfo*>(lParam);
+            if (info != nullptr) {
+                if (Tool* tool = findTool(controlState<ToolTipState>(window), *info)) {
+                    setText(*tool, info->text);
+                }
+            }
+            return 0;
+        }
+        case TTM_GETTEXTW: {
+            auto* info = reinterpret_cast<ToolInfo*>(lParam);
+            if (info == nullptr || info->text == nullptr) {
+                return 0;
+            }
+            const Tool* tool = findTool(controlState<ToolTipState>(window), *info);
+            const std::u16string text = tool != nullptr ? tool->text : std::u16string();
+            const size_t count =
+                wParam > 0 ? std::min(text.size(), static_cast<size_t>(wParam) - 1) : text.size();
+            text.copy(info->text, count);
+            info->text[count] = 0;
+            return 0;
+        }
+        case TTM_GETTOOLCOUNT:
+            return static_cast<LResult>(controlState<ToolTipState>(window).tools.size());
+        case TTM_ACTIVATE:
+            controlState<ToolTipState>(window).active = wParam != 0;
+            return 0;
+        case TTM_SETMAXTIPWIDTH:
+            return std::exchange(controlState<ToolTipState>(window).maxWidth, static_cast<int32_t>(lParam));
+        case TTM_GETMAXTIPWIDTH:
+            return controlState<ToolTipState>(window).maxWidth;
+        case TTM_SETDELAYTIME: {
+            ToolTipState& state = controlState<ToolTipState>(window);
+            const auto value = static_cast<int16_t>(loWord(static_cast<uintptr_t>(lParam)));
+            if (wParam == TTDT_AUTOMATIC) {
+                // One value sets them all in the usual proportions; -1 brings the defaults back.
+                const int32_t base = value < 0 ? 500 : value;
+                state.delays = {base, base / 5, base * 10, base};
+            } else if (wParam < state.delays.size()) {
+                state.delays[wParam] = value;
+            }
+            return 0;
+        }
+        case TTM_GETDELAYTIME:
+            return wParam < 4 ? controlState<ToolTipState>(window).delays[wParam] : 0;
+        case TTM_RELAYEVENT:
+            ++controlState<ToolTipState>(window).relayed;
+            return 0;
+        case TTM_TRACKACTIVATE:
+            controlState<ToolTipState>(window).tracking = wParam != 0;
+            return 0;
+        case TTM_TRACKPOSITION:
+            controlState<ToolTipState>(window).trackPosition = lParamToPoint(lParam);
+            return 0;
+        default:
+            return defWindowProcedure(window, message, wParam, lParam);
+    }
+}
+
+namespace {
+
+bool covers(const Tool& tool, WindowHandle control) {
+    if ((tool.flags & TTF_IDISHWND) != 0) {
+        return reinterpret_cast<WindowHandle>(tool.id) == control;
+    }
+    if (tool.window != control && (tool.window == nullptr || !isChild(tool.window, control))) {
+        return false;
+    }
+    Rect client;
+    getClientRect(control, client);
+    Point centre{(client.left + client.right) / 2, (client.top + client.bottom) / 2};
+    mapWindowPoints(control, tool.window, &centre, 1);
+    return centre.x >= tool.rect.left && centre.x < tool.rect.right && centre.y >= tool.rect.top &&
+           centre.y < tool.rect.bottom;
+}
+
+std::u16string askText(WindowHandle toolTip, const Tool& tool) {
+    NotifyToolTipText request;
+    request.flags = tool.flags;
+    request.param = tool.param;
+    request.header.windowFrom = toolTip;
+    request.header.idFrom = tool.id;
+    request.header.code = TTN_NEEDTEXTW;
+    sendMessage(tool.window, WM_NOTIFY, tool.id, reinterpret_cast<LParam>(&request));
+    if (request.text != nullptr && request.text != request.buffer && request.text != LPSTR_TEXTCALLBACKW) {
+        return request.text;
+    }
+    return std::u16string(request.buffer, std::char_traits<char16_t>::length(request.buffer));
+}
+
+}  // namespace
+
+std::optional<std::u16string> hoverText(WindowHandle toolTip, WindowHandle control) {
+    ToolTipState& state = controlState<ToolTipState>(toolTip);
+    if (!state.active) {
+        return std::nullopt;
+    }
+    for (const Tool& tool : state.tools) {
+        if (covers(tool, control)) {
+            return tool.callback ? askText(toolTip, tool) : tool.text;
+        }
+    }
+    return std::nullopt;
+}
+
+}  // namespace platform::ui::detail
+
+namespace platform::ui {
+
+std::optional<std::u16string> hover(WindowHandle control) {
+    std::optional<std::u16string> text;
+    const uint32_t thread = getWindowThreadId(control);
+    const auto look = [&](WindowHandle window) {
+        if (getClassName(window) == TOOLTIPS_CLASS) {
+            text = detail::hoverText(window, control);
+        }
+        return !text.has_value();
+    };
+    enumThreadWindows(thread, [&](WindowHandle top) {
+        if (!look(top)) {
+            return false;
+        }
+        enumChildWindows(top, look);
+        return !text.has_value();
+    });
+    return text;
+}
+
+}  // namespace platform::ui

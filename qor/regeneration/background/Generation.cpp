@@ -1,0 +1,146 @@
+// One whole regeneration on the host's interface thread.
+
+#include <utility>
+#include <vector>
+
+#include "base/Exception.h"
+#include "base/TextConversion.h"
+#include "base/locale/Message.h"
+#include "base/locale/MessageFormat.h"
+#include "base/system/Files.h"
+#include "base/system/Process.h"
+#include "qor/ApplicationContext.h"
+#include "qor/Options.h"
+#include "qor/Product.h"
+#include "qor/kernel/TraceLog.h"
+#include "qor/mastercam/HookParameters.h"
+#include "qor/mastercam/HostMessage.h"
+#include "qor/mastercam/MasterCam.h"
+#include "qor/mastercam/Operation.h"
+#include "qor/mastercam/PartFileCache.h"
+#include "qor/parameters/Strategy.h"
+#include "qor/regeneration/Regenerate.h"
+#include "qor/regeneration/background/GenerationProgress.h"
+#include "qor/regeneration/background/OperationSelection.h"
+#include "qor/regeneration/background/RegenerationMessageTarget.h"
+#include "qor/regeneration/background/RegenerationSheets.h"
+#include "qor/regeneration/background/RegenerationTaskManager.h"
+#include "qor/regeneration/output/LiveToolpath.h"
+#include "standins/mastercam/Dialogs.h"
+
+namespace {
+
+constexpr Message generationFailed("Failed to generate toolpath for operation %1.");
+
+// The signal of a run that ended in a native failure.
+constexpr uint32_t kFailureSignal = 5;
+
+void clearLiveToolpaths() {
+    Global::backplotToolpath.clear();
+    Global::previewToolpath.clear();
+}
+
+}  // namespace
+
+bool Regenerate::generate() {
+    geometryFlags = {};
+    Validified<Parameters> loaded;
+    if (!loadHookParameters(loaded, snapshot.id).isValid()) {
+        endSession(false);
+        return false;
+    }
+    parameters = *loaded;
+    mastercam::Operation operation(operationId);
+    traceLog(TRACE_REGENERATION | TRACE_OPEN, "Regenerate::generate()\n");
+    createMessageEvent();
+    secondEvent.create(true);
+
+    // A new entry is in the cache before anything is computed.
+    PartFileCache* cache = PartFileCache::getInstance();
+    OperationCacheEntry entry = cache != nullptr ? cache->getEntry(snapshot.id) : OperationCacheEntry();
+    if (entry.operationId == snapshot.id && snapshot.id != 0) {
+        operationCache = std::move(entry);
+    } else {
+        operationCache = OperationCacheEntry(operationId);
+        if (cache != nullptr) {
+            cache->storeEntry(operationCache);
+        }
+    }
+    clearLiveToolpaths();
+    lockIntermediateFolder();
+    if (!isAsynchronous(false)) {
+        clearLiveToolpaths();
+        traceLog(TRACE_REGENERATION | TRACE_CLOSE, "return false\n");
+        return false;
+    }
+    prepareGeometry();
+    if (goOn()) {
+        waitForWorker();
+        joinWorkerIfDone();
+    }
+    timing[1] = 0;
+    if (nativeFailure) {
+        const NativeException failure = taskManager->getLastFailure();
+        if (failure.address != 0) {
+            logModules();
+        }
+        if (Options::options().getBeepOnCompletion()) {
+            beep(kFailureSignal);
+        }
+    }
+    if (!silent) {
+        MasterCam::clearStatusBar();
+    }
+    log.debug(u"Regeneration completed.");
+    // The sheet that showed the run finishes it and closes; the session no
+    // longer forwards to it.
+    if (RegenerationMessageTarget* sheet = std::exchange(parametersSheet, nullptr)) {
+        if (ApplicationContext::getInstance() == nullptr) {
+            throw NullPointerException();
+        }
+        sheet->onGenerationCompleted();
+        closeParametersSheet(snapshot.id);
+    }
+    clearLiveToolpaths();
+    releaseScreenSaverGuard(true);
+
+    log.debug(u"Exiting regeneration session.");
+    if (!goOn()) {
+        operation.setDirty();
+    }
+    log.debug(u"Updating cache.");
+    if (!goOn()) {
+        // Nothing of a failed run may be taken for a cached toolpath later.
+        deleteFile(cachePath);
+        operationCache.parameters = Parameters();
+        operationCache.parametersCached = false;
+    }
+    if (timing[3] > 0) {
+        operationCache.durations[0] = timing[2];
+        operationCache.durations[1] = timing[3];
+    }
+    if (cache != nullptr) {
+        cache->storeEntry(operationCache);
+        cache->setLastRunAborted(isAborting());
+    }
+    if (generationDialog) {
+        generationDialog->hide();
+        generationDialog.reset();
+    }
+    // A dialog of the run may have left the host's window disabled.
+    if (const ApplicationContext* context = ApplicationContext::getInstance()) {
+        if (mastercam::CWnd* window = context->getMainWindow()) {
+            window->EnableWindow(true);
+        }
+    }
+    if (!goOn() && !isAnotherQorOperationSelected(operation) && !MasterCam::isPostMode()) {
+        const std::u16string name =
+            toText(operation.getIndex()) + u" - " +
+            getStrategyDisplayName(parameters.get<Strategy::Type>(ParameterID::STRATEGY));
+        showHostMessage(formatMessage(generationFailed, name), Product::getTitle());
+    }
+    const bool succeeded = goOn();
+    traceLog(TRACE_REGENERATION | TRACE_CLOSE, "return !hasFailed() && !isAborting()\n");
+    log.debug(u"Closing regeneration session.");
+    return succeeded;
+}

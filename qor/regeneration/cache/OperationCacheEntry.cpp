@@ -1,0 +1,13 @@
+#include "qor/regeneration/cache/OperationCacheEntry.h"
+
+void OperationCacheEntry::reset() {
+    parameters = Parameters();
+    parametersCached = false;
+    stlTolerance = 0;
+    restData = 0;
+    partStamp = FileStamp();
+    cacheStamp = FileStamp();
+    stlBox = BoundingBox3D();
+    stockBox = BoundingBox3D();
+    flatZLevels.clear();
+}
