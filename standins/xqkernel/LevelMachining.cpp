@@ -19,14 +19,8 @@ namespace {
 // Parameters the strategy struct does not carry.
 constexpr int kDetectFlatAreas = 29;
 
-std::vector<cam::Triangle> trianglesFrom(const Mesh* mesh) {
-    std::vector<cam::Triangle> out;
-    if (mesh) {
-        for (size_t k = 0; k + 2 < mesh->size(); k += 3) {
-            out.push_back({(*mesh)[k], (*mesh)[k + 1], (*mesh)[k + 2]});
-        }
-    }
-    return out;
+cam::Ring boxRing(const Vector3D& lo, const Vector3D& hi) {
+    return {Vector2D(lo.x, lo.y), Vector2D(hi.x, lo.y), Vector2D(hi.x, hi.y), Vector2D(lo.x, hi.y)};
 }
 
 }  // namespace
@@ -101,9 +95,26 @@ void ClearingStrategy::link(const StrategyJob& job, StrategyRun& run, cam::Toolp
     for (size_t k = 0; k < cuts.size(); ++k) {
         cuts[k].group = static_cast<int>(k);
     }
-    cam::LinkParameters l = linkParametersOf(job.parameters);
+    cam::LinkParameters l = linkParameters(job);
     // Between the cuts lies material of the level not cut yet.
     l.canStayDown = [](const Vector3D&, const Vector3D&) { return false; };
+    // A level below the first is cut after the one above it (cut up to the
+    // rest offset where the stock stood lower there).
+    double rest = std::max(job.parameters.restOffset, 0.0);
+    for (cam::Cut& cut : cuts) {
+        auto cutting = std::find_if(cut.passes.begin(), cut.passes.end(),
+                                    [](const cam::Pass& pass) { return pass.kind == cam::kCutting; });
+        if (cutting == cut.passes.end() || levels_.empty()) {
+            continue;
+        }
+        double z = cutting->moves.front().end.z;
+        auto level = std::min_element(levels_.begin(), levels_.end(), [z](double a, double b) {
+            return std::fabs(a - z) < std::fabs(b - z);
+        });
+        if (level != levels_.begin()) {
+            cut.clearAbove = *(level - 1) + rest;
+        }
+    }
     const cam::DropCutter* part = partCutter(job);
     passes = cam::linkCuts(cuts, l, part);
     if (part) {
@@ -111,7 +122,7 @@ void ClearingStrategy::link(const StrategyJob& job, StrategyRun& run, cam::Toolp
     }
 }
 
-LevelMachining::LevelMachining(const StrategyJob& job, StrategyRun& run)
+LevelMachining::LevelMachining(const StrategyJob& job, StrategyRun& run, bool clearing)
     : job_(job), stop_([&run] { return run.stopRequested(); }) {
     const StrategyParameters& p = job.parameters;
     auto triangles = trianglesOf(job);
@@ -122,13 +133,20 @@ LevelMachining::LevelMachining(const StrategyJob& job, StrategyRun& run)
     cutter_ = std::make_unique<cam::DropCutter>(*mesh_, cutterOf(p));
     heights_ = std::make_unique<cam::HeightMap>(*cutter_, p.tolerance, stop_);
     run.throwIfStopped();
-    if (const Mesh* stock = job.surface(XQ_INPUT_SURFACE_TYPE_STOCK)) {
-        stockMesh_ = std::make_unique<cam::MeshIndex>(trianglesFrom(stock));
-        cam::Cutter plain = cutterOf(p);
-        plain.radialStock = plain.axialStock = 0;  // the stock as it stands
-        stockCutter_ = std::make_unique<cam::DropCutter>(*stockMesh_, plain);
-        stockHeights_ = std::make_unique<cam::HeightMap>(*stockCutter_, p.tolerance, stop_);
+    extent_ = {heights_->getBox()};
+    top_ = materialTop_ = heights_->getHighest();
+    stockSurface_ = std::make_unique<StockSurface>(job);
+    if (const cam::DropCutter* stock = stockSurface_->getCutter()) {
+        stockHeights_ = std::make_unique<cam::HeightMap>(*stock, p.tolerance, stop_);
         run.throwIfStopped();
+        materialTop_ = std::max(top_, stockHeights_->getHighest());
+        if (clearing) {
+            // The stock is cleared from its top, wherever it reaches.
+            top_ = materialTop_;
+            extent_ =
+                cam::Regions(p.tolerance)
+                    .unite(extent_, {boxRing(stockSurface_->getMinimum(), stockSurface_->getMaximum())});
+        }
     }
     std::vector<cam::Ring> boundaries = ringsOf(job, XQ_INPUT_CONTOUR_TYPE_MACHINING_BOUNDARY, p.tolerance);
     if (!boundaries.empty()) {
@@ -140,13 +158,10 @@ LevelMachining::LevelMachining(const StrategyJob& job, StrategyRun& run)
     stock_ = ringsOf(job, XQ_INPUT_CONTOUR_TYPE_STOCK_BOUNDARY, p.tolerance);
     if (stock_.empty() && !stockHeights_) {
         // No stock given: the part's own box holds the tool's centre.
-        const Vector3D& lo = mesh_->getMinimum();
-        const Vector3D& hi = mesh_->getMaximum();
-        stock_ = {{Vector2D(lo.x, lo.y), Vector2D(hi.x, lo.y), Vector2D(hi.x, hi.y), Vector2D(lo.x, hi.y)}};
+        stock_ = {boxRing(mesh_->getMinimum(), mesh_->getMaximum())};
     }
     // Down to the part's lowest point: the cutter may never sit that low
     // (a flat cutter on a closed solid), but the levels go there.
-    top_ = heights_->getHighest();
     bottom_ = std::min(top_, mesh_->getMinimum().z + p.axialStock);
     if (p.depthLimits) {
         top_ = std::min(top_, std::max(p.startDepth, p.endDepth));
@@ -155,6 +170,8 @@ LevelMachining::LevelMachining(const StrategyJob& job, StrategyRun& run)
 }
 
 LevelMachining::~LevelMachining() = default;
+
+const cam::DropCutter* LevelMachining::getStockCutter() const { return stockSurface_->getCutter(); }
 
 std::vector<double> LevelMachining::flatHeights() const {
     const StrategyParameters& p = job_.parameters;
@@ -229,7 +246,7 @@ std::vector<cam::Ring> LevelMachining::raised(double z) const {
 std::vector<cam::Ring> LevelMachining::region(double z) const {
     const StrategyParameters& p = job_.parameters;
     cam::Regions regions(p.tolerance);
-    std::vector<cam::Ring> out = regions.difference({heights_->getBox()}, heights_->levelLoops(z));
+    std::vector<cam::Ring> out = regions.difference(extent_, heights_->levelLoops(z));
     if (!stock_.empty()) {
         out = regions.intersection(out, stock_);
     }

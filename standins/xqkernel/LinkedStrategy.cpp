@@ -68,6 +68,19 @@ const cam::DropCutter* LinkedStrategy::partCutter(const StrategyJob& job) {
     return cutter_.get();
 }
 
+const cam::DropCutter* LinkedStrategy::stockCutter(const StrategyJob& job) {
+    if (!stock_) {
+        stock_ = std::make_unique<StockSurface>(job);
+    }
+    return stock_->getCutter();
+}
+
+cam::LinkParameters LinkedStrategy::linkParameters(const StrategyJob& job) {
+    cam::LinkParameters l = linkParametersOf(job.parameters);
+    l.stock = stockCutter(job);
+    return l;
+}
+
 const cam::DropCutter& LinkedStrategy::requirePartCutter(const StrategyJob& job) {
     const cam::DropCutter* part = partCutter(job);
     if (!part) {
@@ -90,7 +103,7 @@ void LinkedStrategy::link(const StrategyJob& job, StrategyRun& run, cam::Toolpat
     if (!ordered_) {
         cuts_ = cutsOf(job, passes);
     }
-    passes = cam::linkCuts(cuts_, linkParametersOf(job.parameters), partCutter(job));
+    passes = cam::linkCuts(cuts_, linkParameters(job), partCutter(job));
     cuts_.clear();
     if (mesh_) {
         checkHolder(job, run, passes, *mesh_);

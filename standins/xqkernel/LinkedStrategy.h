@@ -17,6 +17,8 @@
 
 namespace xqk {
 
+class StockSurface;
+
 namespace cam {
 class DropCutter;
 class MeshIndex;
@@ -41,6 +43,11 @@ protected:
     // The same, throwing KernelError without a part surface.
     const cam::DropCutter& requirePartCutter(const StrategyJob& job);
 
+    // The tool over the stock surface the job gives, built once per run; null without one.
+    const cam::DropCutter* stockCutter(const StrategyJob& job);
+    // The linking parameters of the job with its stock.
+    cam::LinkParameters linkParameters(const StrategyJob& job);
+
     // The group of each generated pass, or empty.
     std::vector<int> groups_;
 
@@ -48,6 +55,7 @@ private:
     std::unique_ptr<cam::MeshIndex> mesh_;
     std::unique_ptr<cam::DropCutter> cutter_;
     bool built_ = false;
+    std::unique_ptr<StockSurface> stock_;
     std::vector<cam::Cut> cuts_;
     bool ordered_ = false;
 };

@@ -40,6 +40,23 @@ std::vector<cam::Triangle> trianglesOf(const StrategyJob& job) {
     return triangles;
 }
 
+StockSurface::StockSurface(const StrategyJob& job) {
+    std::vector<cam::Triangle> triangles;
+    addTriangles(job.surface(XQ_INPUT_SURFACE_TYPE_STOCK), triangles);
+    cam::Cutter plain = cutterOf(job.parameters);
+    plain.radialStock = plain.axialStock = 0;  // the stock as it stands
+    if (triangles.empty() || !(plain.radius > 0)) {
+        return;
+    }
+    mesh_ = std::make_unique<cam::MeshIndex>(std::move(triangles), plain.radius);
+    cutter_ = std::make_unique<cam::DropCutter>(*mesh_, plain);
+}
+
+StockSurface::~StockSurface() = default;
+
+const Vector3D& StockSurface::getMinimum() const { return mesh_->getMinimum(); }
+const Vector3D& StockSurface::getMaximum() const { return mesh_->getMaximum(); }
+
 cam::Heights heightsOf(const StrategyParameters& p) {
     cam::Heights h;
     h.clearance = p.hasClearanceHeight ? p.clearanceHeight : -HUGE_VAL;
@@ -106,6 +123,7 @@ cam::RasterParameters rasterParameters(const StrategyJob& job, double stepover) 
     r.leadOutRadius = p.leadOutHorizontalRadius;
     r.leadOutLength = p.leadOutLinearDistance;
     r.maxStaydown = p.maxStaydownDistance;
+    r.restOffset = std::max(p.restOffset, 0.0);
     return r;
 }
 

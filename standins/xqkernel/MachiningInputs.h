@@ -3,6 +3,7 @@
 // linking heights and the contours as runs of points.
 
 #include <initializer_list>
+#include <memory>
 #include <vector>
 
 #include "standins/xqkernel/cam/DropCutter.h"
@@ -24,6 +25,26 @@ cam::Heights heightsOf(const StrategyParameters& p);
 // Contours of the types with their arcs turned into lines within the tolerance.
 std::vector<std::vector<Vector3D>> contourPoints(const StrategyJob& job, std::initializer_list<int> types,
                                                  double tolerance);
+
+// The stock a job gives through its stock surface (the rest material: a model
+// of the stock, or what earlier operations left of it): where the tool's tip
+// meets it and how far it reaches. Empty without a stock surface or a cutter.
+class StockSurface {
+public:
+    explicit StockSurface(const StrategyJob& job);
+    ~StockSurface();
+
+    bool isEmpty() const { return !cutter_; }
+    // The tool as it stands, without the stock to leave; null when empty.
+    const cam::DropCutter* getCutter() const { return cutter_.get(); }
+    // The stock's box; meaningful only when not empty.
+    const Vector3D& getMinimum() const;
+    const Vector3D& getMaximum() const;
+
+private:
+    std::unique_ptr<cam::MeshIndex> mesh_;
+    std::unique_ptr<cam::DropCutter> cutter_;
+};
 
 // The raster of parallel finishing and roughing at the stepover: angle 101,
 // milling type 6 (2 zig-zag, 1 and 4 one way reversed, else one way), depth

@@ -55,10 +55,9 @@ private:
     }
 
     // Rings of every level, computed in parallel, then cut from the top down.
-    static cam::Toolpath cutLevels(const std::vector<double>& levels, double top, double highest,
-                                   const std::function<std::vector<cam::Ring>(double)>& regionAt,
-                                   const StrategyJob& job, StrategyRun& run,
-                                   const cam::ClearingParameters& c) {
+    cam::Toolpath cutLevels(const std::vector<double>& levels, double top, double highest,
+                            const std::function<std::vector<cam::Ring>(double)>& regionAt,
+                            const StrategyJob& job, StrategyRun& run, const cam::ClearingParameters& c) {
         std::vector<std::vector<cam::Ring>> regions(levels.size()), rings(levels.size());
         cam::parallelFor(
             levels.size(),
@@ -71,6 +70,7 @@ private:
         run.progress(0.9);
         cam::PathBuilder builder(heightsOf(job.parameters), highest);
         double zFrom = top;
+        levels_ = levels;
         for (size_t k = 0; k < levels.size(); ++k) {
             run.throwIfStopped();
             cam::clearRegion(builder, c, regions[k], rings[k], levels[k], std::max(zFrom, levels[k]));
@@ -80,14 +80,14 @@ private:
         return builder.finish();
     }
 
-    static cam::Toolpath surface(const StrategyJob& job, StrategyRun& run, const cam::ClearingParameters& c) {
-        LevelMachining machining(job, run);
+    cam::Toolpath surface(const StrategyJob& job, StrategyRun& run, const cam::ClearingParameters& c) {
+        LevelMachining machining(job, run, true);
         return cutLevels(
-            machining.levels(), machining.getTop(), machining.getHeights().getHighest(),
+            machining.levels(), machining.getTop(), machining.getMaterialTop(),
             [&](double z) { return machining.region(z); }, job, run, c);
     }
 
-    static cam::Toolpath planar(const StrategyJob& job, StrategyRun& run, const cam::ClearingParameters& c) {
+    cam::Toolpath planar(const StrategyJob& job, StrategyRun& run, const cam::ClearingParameters& c) {
         const StrategyParameters& p = job.parameters;
         std::vector<cam::Ring> outline = ringsOf(job, XQ_INPUT_CONTOUR_TYPE_CURVE, p.tolerance);
         for (cam::Ring& ring : ringsOf(job, XQ_INPUT_CONTOUR_TYPE_MACHINING_BOUNDARY, p.tolerance)) {

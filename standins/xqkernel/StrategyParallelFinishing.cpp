@@ -27,8 +27,11 @@ public:
         const StrategyParameters& p = job.parameters;
         cam::MeshIndex mesh(trianglesOf(job), p.cutterRadius);
         cam::DropCutter cutter(mesh, cutterOf(p));
-        cam::Toolpath path = cam::parallelFinishing(cutter, rasterParameters(job, p.finishingMaxStepover),
-                                                    [&run] { return run.stopRequested(); });
+        cam::RasterParameters r = rasterParameters(job, p.finishingMaxStepover);
+        // Given the stock left by earlier operations, its rapids stay above it.
+        StockSurface stock(job);
+        r.stock = stock.getCutter();
+        cam::Toolpath path = cam::parallelFinishing(cutter, r, [&run] { return run.stopRequested(); });
         run.throwIfStopped();
         checkHolder(job, run, path, mesh);
         run.progress(1);

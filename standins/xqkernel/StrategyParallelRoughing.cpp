@@ -2,7 +2,9 @@
 // with the stepover 14, cut at Z levels the stepdown (25) apart wherever the
 // cutter's surface lies below the level; each cut is entered from the level
 // above by a ramp at the ramp angle (51) along the cut, or by a plunge for the
-// ramp types plunge (16) and predrill (64).
+// ramp types plunge (16) and predrill (64). Given a stock surface, it clears
+// the stock from its top over its box wherever it stands more than the rest
+// offset (143) above a level, and its rapids stay above it.
 
 #include "standins/xqkernel/LinkedStrategy.h"
 #include "standins/xqkernel/MachiningInputs.h"
@@ -33,6 +35,8 @@ public:
         bool plunge = p.rampType == kRampPlunge || p.rampType == kRampPredrill || p.rampType == 0;
         r.entry = plunge ? cam::RasterEntry::kPlunge : cam::RasterEntry::kRamp;
         r.rampAngleDegrees = p.rampMaxAngle;
+        StockSurface stock(job);
+        r.stock = stock.getCutter();
         cam::Toolpath path = cam::parallelRoughing(cutter, r, [&run] { return run.stopRequested(); });
         run.throwIfStopped();
         checkHolder(job, run, path, mesh);

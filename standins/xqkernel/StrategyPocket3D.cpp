@@ -46,7 +46,7 @@ public:
 
     cam::Toolpath generate(const StrategyJob& job, StrategyRun& run) override {
         const StrategyParameters& p = job.parameters;
-        LevelMachining machining(job, run);
+        LevelMachining machining(job, run, true);
         std::vector<Level> levels = horizontal_ ? flatLevels(machining, p) : plainLevels(machining);
         if (horizontal_ && levels.empty())
             run.warning("The part has no flat areas to clear");
@@ -66,8 +66,14 @@ public:
             machining.getStop());
         run.throwIfStopped();
         run.progress(0.9);
-        cam::PathBuilder builder(heightsOf(job.parameters), machining.getHeights().getHighest());
+        cam::PathBuilder builder(heightsOf(job.parameters), machining.getMaterialTop());
         double zFrom = machining.getTop();
+        levels_.clear();
+        for (const Level& level : levels) {
+            if (!horizontal_) {  // horizontal clearing cuts only about the flats
+                levels_.push_back(level.z);
+            }
+        }
         for (size_t k = 0; k < levels.size(); ++k) {
             run.throwIfStopped();
             cam::clearRegion(builder, clearing, regions[k], rings[k], levels[k].z,

@@ -219,7 +219,7 @@ public:
                 leadFor(start, startDirection(cut), p_.leadIn, true, part_, p_.tolerance);
             const Vector3D& entry = lead.front();
             emit(kRapid, {{kLine, Vector3D(entry.x, entry.y, clearanceZ_), {}}});
-            descend(entry, clearanceZ_);
+            descend(entry, clearanceZ_, cut.clearAbove);
             enter(lead);
             started_ = true;
         } else if (!tryStayDown(start)) {
@@ -228,7 +228,7 @@ public:
             emit(kLeadOut, linesThrough(out, 1));
             std::vector<Vector3D> lead =
                 leadFor(start, startDirection(cut), p_.leadIn, true, part_, p_.tolerance);
-            travel(lead.front());
+            travel(lead.front(), cut.clearAbove);
             enter(lead);
         }
         bool first = true;
@@ -269,9 +269,10 @@ private:
         passes_.push_back(Pass{kind, std::move(moves)});
     }
 
-    // Rapid down from `height` to the safe distance over `point`.
-    void descend(const Vector3D& point, double height) {
-        double above = point.z + safe_;
+    // Rapid down from `height` to the safe distance over `point`, or over the
+    // stock under it (no higher than `clearAbove`) where that stands higher.
+    void descend(const Vector3D& point, double height, double clearAbove) {
+        double above = std::max(point.z, stockUnder(p_.stock, point.x, point.y, clearAbove)) + safe_;
         if (above < height) {
             emit(kRapid, {{kLine, Vector3D(point.x, point.y, above), {}}});
         }
@@ -285,7 +286,7 @@ private:
     }
 
     // A rapid from the tool's position to the safe distance over `to`.
-    void travel(const Vector3D& to) {
+    void travel(const Vector3D& to, double clearAbove) {
         const Vector3D& from = position_;
         double height = p_.retract == RetractPolicy::kFull      ? clearanceZ_
                         : p_.retract == RetractPolicy::kMinimum ? retractZ_
@@ -294,13 +295,16 @@ private:
         if (part_) {
             height = std::max(height, highestAlong(*part_, from, to) + safe_ + p_.tolerance);
         }
+        if (p_.stock) {
+            height = std::max(height, highestAlong(*p_.stock, from, to) + safe_ + p_.tolerance);
+        }
         std::vector<Move> moves;
         if (from.z < height) {
             moves.push_back({kLine, Vector3D(from.x, from.y, height), {}});
         }
         moves.push_back({kLine, Vector3D(to.x, to.y, height), {}});
         emit(kRapid, std::move(moves));
-        descend(to, height);
+        descend(to, height, clearAbove);
     }
 
     // A straight link lifted by the safe distance, when it is short enough and
@@ -414,6 +418,7 @@ Toolpath linkCuts(const std::vector<Cut>& cuts, const LinkParameters& parameters
     if (part && !part->getMesh().isEmpty()) {
         topZ = std::max(topZ, part->getMesh().getMaximum().z);
     }
+    topZ = std::max(topZ, stockTop(parameters.stock));
     if (topZ == -HUGE_VAL) {
         return {};
     }

@@ -7,6 +7,7 @@
 // first pass ends at the cut's start point: the tool comes to it from the
 // link, plunging from the safe distance when the link is a rapid.
 
+#include <cmath>
 #include <functional>
 #include <string>
 #include <vector>
@@ -23,6 +24,9 @@ struct Cut {
     int group = 0;
     // May be machined from its end to its start (a single pass of lines).
     bool reversible = false;
+    // What the strategy knows: no stock is left above this height over the
+    // cut's start (a level cut after the one above it).
+    double clearAbove = HUGE_VAL;
 };
 
 // Where a rapid link travels: up to the clearance height, to the retract
@@ -51,6 +55,10 @@ struct LinkParameters {
     double maxStaydown = 0;
     Lead leadIn;
     Lead leadOut;
+    // The tool over the stock the toolpath starts from (null: none known):
+    // rapids keep the safe distance above it and descend at rapid only to the
+    // safe distance above it, then at feed.
+    const DropCutter* stock = nullptr;
     // A further test a stay-down link from a to b must pass (for example that
     // it stays in material already cut); none: the part alone decides.
     std::function<bool(const Vector3D& a, const Vector3D& b)> canStayDown;
@@ -66,7 +74,7 @@ void orderCuts(std::vector<Cut>& cuts);
 // over the part (null: only the heights of the cuts are known). A link stays
 // down when it is short enough and the straight line between the cuts, lifted
 // by the safe distance, clears the part by that distance; a rapid travels at
-// the height its policy gives, raised where the part stands higher.
+// the height its policy gives, raised where the part or the stock stands higher.
 Toolpath linkCuts(const std::vector<Cut>& cuts, const LinkParameters& parameters, const DropCutter* part);
 
 // The highest tip height over the part along the straight XY line from a to b,

@@ -4,9 +4,25 @@
 #include <cmath>
 #include <stdexcept>
 
+#include "standins/xqkernel/cam/DropCutter.h"
+#include "standins/xqkernel/cam/MeshIndex.h"
+
 namespace xqk::cam {
 
-PathBuilder::PathBuilder(const Heights& heights, double topZ) {
+double stockUnder(const DropCutter* stock, double x, double y, double clearAbove) {
+    if (!stock) {
+        return -HUGE_VAL;
+    }
+    double z = stock->getTipZ(x, y);
+    return z == kNoContact ? -HUGE_VAL : std::min(z, clearAbove);
+}
+
+double stockTop(const DropCutter* stock) {
+    return stock && !stock->getMesh().isEmpty() ? stock->getMesh().getMaximum().z : -HUGE_VAL;
+}
+
+PathBuilder::PathBuilder(const Heights& heights, double topZ, const DropCutter* stock) : stock_(stock) {
+    topZ = std::max(topZ, stockTop(stock));
     safe_ = std::max(heights.safeDistance, 0.0);
     clearanceZ_ = std::max(heights.clearance, topZ + safe_);
     rapidZ_ = heights.fullRetract ? clearanceZ_ : std::max(heights.retract, topZ + safe_);
@@ -27,9 +43,10 @@ void PathBuilder::add(int kind, const std::vector<Move>& moves) {
     up_ = kind == kRapid;
 }
 
-void PathBuilder::approach(const Vector3D& point) {
+void PathBuilder::approach(const Vector3D& point, double clearAbove) {
     std::vector<Move> moves;
-    double above = std::min(point.z + safe_, rapidZ_);
+    double material = std::max(point.z, stockUnder(stock_, point.x, point.y, clearAbove));
+    double above = std::min(material + safe_, rapidZ_);
     if (!started_) {
         moves.push_back({kLine, Vector3D(point.x, point.y, clearanceZ_), {}});
     } else {

@@ -139,6 +139,30 @@ std::vector<Profile> runsWhere(const Sampler& sampler, const Profile& profile,
     return runs;
 }
 
+// A stretch [first, second] of a line.
+using Span = std::pair<double, double>;
+
+std::vector<Span> spansOf(const std::vector<Profile>& runs) {
+    std::vector<Span> out;
+    for (const Profile& run : runs) {
+        out.emplace_back(run.front().u, run.back().u);
+    }
+    return out;
+}
+
+// Where both lists of ordered, disjoint spans cover the line.
+std::vector<Span> intersection(const std::vector<Span>& a, const std::vector<Span>& b) {
+    std::vector<Span> out;
+    for (size_t i = 0, j = 0; i < a.size() && j < b.size();) {
+        double lo = std::max(a[i].first, b[j].first), hi = std::min(a[i].second, b[j].second);
+        if (hi > lo) {
+            out.emplace_back(lo, hi);
+        }
+        (a[i].second < b[j].second ? i : j)++;
+    }
+    return out;
+}
+
 struct Line {
     double v;
     std::vector<std::pair<double, double>> spans;
@@ -148,7 +172,8 @@ struct Line {
 // boundaries (or the part's box).
 class Layout {
 public:
-    Layout(const DropCutter& cutter, const RasterParameters& p) : cutter_(cutter), p_(p) {
+    // Roughing (`overStock`) lays its lines over the stock's box too.
+    Layout(const DropCutter& cutter, const RasterParameters& p, bool overStock) : cutter_(cutter), p_(p) {
         auto finite = [](double v) { return std::isfinite(v); };
         if (!(p.tolerance > 0) || !finite(p.tolerance)) {
             throw std::invalid_argument("The tolerance must be positive.");
@@ -181,11 +206,15 @@ public:
             for (const Ring& ring : boundary_) {
                 corners.insert(corners.end(), ring.begin(), ring.end());
             }
-        } else if (!mesh.isEmpty()) {
-            const Vector3D& lo = mesh.getMinimum();
-            const Vector3D& hi = mesh.getMaximum();
-            corners = {Vector2D(lo.x, lo.y), Vector2D(hi.x, lo.y), Vector2D(hi.x, hi.y),
-                       Vector2D(lo.x, hi.y)};
+        } else {
+            for (const MeshIndex* box : {&mesh, p.stock && overStock ? &p.stock->getMesh() : nullptr}) {
+                if (box && !box->isEmpty()) {
+                    const Vector3D& lo = box->getMinimum();
+                    const Vector3D& hi = box->getMaximum();
+                    corners.insert(corners.end(), {Vector2D(lo.x, lo.y), Vector2D(hi.x, lo.y),
+                                                   Vector2D(hi.x, hi.y), Vector2D(lo.x, hi.y)});
+                }
+            }
         }
         if (corners.empty()) {
             return;
@@ -245,9 +274,19 @@ public:
     }
 
     Sampler lineSampler(double v) const {
-        double step = std::clamp(std::sqrt(8 * p_.tolerance * cutter_.getReach()), 4 * p_.tolerance,
-                                 std::max(cutter_.getReach() / 2, 4 * p_.tolerance));
-        return Sampler([this, v](double u) { return height(frame_.world(u, v)); }, p_.tolerance / 2, step);
+        return Sampler([this, v](double u) { return height(frame_.world(u, v)); }, p_.tolerance / 2,
+                       lineStep());
+    }
+
+    // The stock's tip height along line v; `floor` where none lies under the tool.
+    Sampler stockSampler(double v, double floor) const {
+        return Sampler(
+            [this, v, floor](double u) {
+                Vector2D w = frame_.world(u, v);
+                double z = p_.stock->getTipZ(w.x, w.y);
+                return z == kNoContact ? floor : z;
+            },
+            p_.tolerance / 2, lineStep());
     }
 
     // Samples of a straight XY move, u running over its length.
@@ -291,6 +330,11 @@ public:
     double getTop() const { return cutter_.getMesh().getMaximum().z; }
 
 private:
+    double lineStep() const {
+        return std::clamp(std::sqrt(8 * p_.tolerance * cutter_.getReach()), 4 * p_.tolerance,
+                          std::max(cutter_.getReach() / 2, 4 * p_.tolerance));
+    }
+
     const DropCutter& cutter_;
     const RasterParameters& p_;
     Frame frame_{1, 0};
@@ -317,7 +361,7 @@ std::vector<Move> lines(const std::vector<Vector3D>& points, size_t from = 0) {
 class Linker {
 public:
     Linker(const Layout& layout, const RasterParameters& p, double top)
-        : layout_(layout), p_(p), builder_(p.heights, top) {}
+        : layout_(layout), p_(p), builder_(p.heights, top, p.stock) {}
 
     void add(const std::vector<Vector3D>& cut) {
         if (cut.empty()) {
@@ -430,7 +474,7 @@ private:
 }  // namespace
 
 Toolpath parallelFinishing(const DropCutter& cutter, const RasterParameters& p, const StopTest& stop) {
-    Layout layout(cutter, p);
+    Layout layout(cutter, p, false);
     const auto& rasterLines = layout.getLines();
     std::vector<std::vector<std::vector<Vector3D>>> cuts(rasterLines.size());
     bool finished = forEachLine(rasterLines.size(), stop, [&](size_t i) {
@@ -470,7 +514,7 @@ Toolpath parallelFinishing(const DropCutter& cutter, const RasterParameters& p, 
 }
 
 Toolpath parallelRoughing(const DropCutter& cutter, const RasterParameters& p, const StopTest& stop) {
-    Layout layout(cutter, p);
+    Layout layout(cutter, p, true);
     const auto& rasterLines = layout.getLines();
     // Each line's height profile once, for all levels.
     std::vector<std::vector<Profile>> profiles(rasterLines.size());
@@ -483,7 +527,7 @@ Toolpath parallelRoughing(const DropCutter& cutter, const RasterParameters& p, c
     if (!finished) {
         return {};
     }
-    double highest = layout.getTop(), lowest = Math::getInfinity();
+    double highest = std::max(layout.getTop(), stockTop(p.stock)), lowest = Math::getInfinity();
     for (const auto& line : profiles) {
         for (const Profile& profile : line) {
             for (const Sample& s : profile) {
@@ -500,11 +544,25 @@ Toolpath parallelRoughing(const DropCutter& cutter, const RasterParameters& p, c
     if (!(p.stepdown > 0) || !std::isfinite(p.stepdown)) {
         throw std::invalid_argument("The stepdown must be positive.");
     }
+    // The stock's profiles along the same spans: a level is cut only where
+    // the stock stands above it by more than the rest offset.
+    double rest = std::max(p.restOffset, 0.0);
+    std::vector<std::vector<Profile>> stockProfiles(p.stock ? rasterLines.size() : 0);
+    finished = forEachLine(stockProfiles.size(), stop, [&](size_t i) {
+        Sampler sampler = layout.stockSampler(rasterLines[i].v, bottom - 1);
+        for (const auto& [u0, u1] : rasterLines[i].spans) {
+            stockProfiles[i].push_back(sampler.sample(u0, u1));
+        }
+    });
+    if (!finished) {
+        return {};
+    }
     double angle = p.rampAngleDegrees / Math::DEGREES_PER_RADIAN;
     double slope =
         p.entry == RasterEntry::kRamp && angle > 0 && angle < Math::getHalfPi() ? std::tan(angle) : 0;
-    PathBuilder builder(p.heights, highest);
+    PathBuilder builder(p.heights, highest, p.stock);
     double zFrom = top;
+    bool firstLevel = true;
     for (double z : levelsBetween(top, bottom, p.stepdown)) {
         if (stopRequested(stop)) {
             return {};
@@ -514,10 +572,17 @@ Toolpath parallelRoughing(const DropCutter& cutter, const RasterParameters& p, c
             Sampler sampler = layout.lineSampler(line.v);
             bool reversed = layout.reversed(i);
             std::vector<std::vector<Vector3D>> lineCuts;
-            for (const Profile& profile : profiles[i]) {
-                for (const Profile& run : runsWhere(
-                         sampler, profile, [&](double h) { return h <= z; }, p.tolerance)) {
-                    Profile flat{{run.front().u, z}, {run.back().u, z}};
+            for (size_t k = 0; k < profiles[i].size(); ++k) {
+                std::vector<Span> spans = spansOf(runsWhere(
+                    sampler, profiles[i][k], [&](double h) { return h <= z; }, p.tolerance));
+                if (p.stock) {
+                    Sampler stockSampler = layout.stockSampler(line.v, bottom - 1);
+                    spans = intersection(spans, spansOf(runsWhere(
+                                                    stockSampler, stockProfiles[i][k],
+                                                    [&](double h) { return h > z + rest; }, p.tolerance)));
+                }
+                for (const auto& [u0, u1] : spans) {
+                    Profile flat{{u0, z}, {u1, z}};
                     lineCuts.push_back(layout.toWorld(flat, line.v, reversed));
                 }
             }
@@ -546,7 +611,9 @@ Toolpath parallelRoughing(const DropCutter& cutter, const RasterParameters& p, c
                 }
                 double drop = zFrom - z;
                 double runLength = std::hypot(end.x - start.x, end.y - start.y);
-                builder.approach(Vector3D(start.x, start.y, zFrom));
+                // Below the first level the one above was cut, but where the
+                // stock stood less than the rest offset above it.
+                builder.approach(Vector3D(start.x, start.y, zFrom), firstLevel ? HUGE_VAL : zFrom + rest);
                 if (slope > 0 && drop > 0 && runLength > p.tolerance) {
                     // Forth and back along the cut, an even number of legs.
                     double needed = drop / slope;
@@ -568,6 +635,7 @@ Toolpath parallelRoughing(const DropCutter& cutter, const RasterParameters& p, c
             }
         }
         zFrom = z;
+        firstLevel = false;
     }
     return builder.finish();
 }

@@ -38,6 +38,11 @@ struct RasterParameters {
     double leadOutLength = 0;
     // Cuts whose ends are this close are joined on the surface instead of lifting.
     double maxStaydown = 0;
+    // The tool over the stock the toolpath starts from (null: none known).
+    // Roughing clears it from its top over its box wherever it stands more
+    // than the rest offset above a level; both keep rapids above it.
+    const DropCutter* stock = nullptr;
+    double restOffset = 0;
     // Roughing only.
     double stepdown = 0;
     RasterEntry entry = RasterEntry::kPlunge;
