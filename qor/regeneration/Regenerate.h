@@ -15,6 +15,7 @@
 
 #include <array>
 #include <atomic>
+#include <chrono>
 #include <cstdint>
 #include <memory>
 #include <mutex>
@@ -390,8 +391,13 @@ public:
     DateTime startTime;
     DateTime lastRefresh;
     int64_t refreshInterval = kRefreshInterval;
-    // Milliseconds between two polls of a running kernel computation.
+    // Milliseconds between two polls of a running kernel computation, at the
+    // most: the first polls come sooner (see kernelPollWait).
     int64_t kernelPollInterval = 2000;
+    // The wait before the next poll of a kernel computation running for
+    // `elapsed`: a tenth of that, from 10 ms up to kernelPollInterval, so that
+    // a short computation is not kept waiting for the full interval after it ended.
+    std::chrono::milliseconds kernelPollWait(std::chrono::steady_clock::duration elapsed) const;
     // The toolpath the kernel computed, millimetres, for the NCI output.
     std::vector<KernelUtility::ToolpathSegment> kernelToolpath;
     uint32_t processorCount = 0;

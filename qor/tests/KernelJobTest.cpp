@@ -85,6 +85,27 @@ TEST_F(KernelJobTest, DoneInTheFirstPollReportsAndReadsTheOutputWithoutSleeping)
     EXPECT_FALSE(run->hasFailed());
 }
 
+// A short computation is polled soon after it starts, a long one no more
+// often than the interval allows: the wait is a tenth of the time run so far.
+TEST_F(KernelJobTest, PollWaitGrowsWithTheComputationUpToTheInterval) {
+    using std::chrono::milliseconds;
+    std::unique_ptr<ScriptedRun> run = makeRun(Strategy::PARALLEL);
+    const struct {
+        int64_t interval;
+        milliseconds elapsed;
+        milliseconds wait;
+    } cases[] = {
+        {2000, milliseconds(0), milliseconds(10)},        {2000, milliseconds(50), milliseconds(10)},
+        {2000, milliseconds(1500), milliseconds(150)},    {2000, milliseconds(20000), milliseconds(2000)},
+        {2000, milliseconds(600000), milliseconds(2000)}, {1, milliseconds(5000), milliseconds(1)},
+        {0, milliseconds(5000), milliseconds(0)},
+    };
+    for (const auto& c : cases) {
+        run->kernelPollInterval = c.interval;
+        EXPECT_EQ(run->kernelPollWait(c.elapsed), c.wait) << c.interval << " " << c.elapsed.count();
+    }
+}
+
 TEST_F(KernelJobTest, AbortWhileLinkingStopsTheKernelOnceAndReadsNoOutput) {
     std::unique_ptr<ScriptedRun> run = makeRun(Strategy::PARALLEL);
     run->kernelPollInterval = 10;

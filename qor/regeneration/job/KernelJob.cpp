@@ -174,6 +174,12 @@ bool takesPredrillPositions(int32_t strategy) {
 
 std::unique_ptr<KernelClass> Regenerate::createKernel() { return std::make_unique<XQKernelInterface>(); }
 
+std::chrono::milliseconds Regenerate::kernelPollWait(std::chrono::steady_clock::duration elapsed) const {
+    const auto longest = std::chrono::milliseconds(std::max<int64_t>(kernelPollInterval, 0));
+    const auto tenth = std::chrono::duration_cast<std::chrono::milliseconds>(elapsed) / 10;
+    return std::clamp(tenth, std::min(longest, std::chrono::milliseconds(10)), longest);
+}
+
 void Regenerate::runKernelJob() {
     const int32_t strategy = parameters.get<int>(Parameters::STRATEGY);
     const double tolerance = parameters.get<double>(ParameterID::TOLERANCE);
@@ -503,7 +509,7 @@ void Regenerate::runKernelJob() {
         if (!polling) {
             break;
         }
-        std::this_thread::sleep_for(std::chrono::milliseconds(kernelPollInterval));
+        std::this_thread::sleep_for(kernelPollWait(std::chrono::steady_clock::now() - started));
         previous = state;
     }
 

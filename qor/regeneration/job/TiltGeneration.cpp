@@ -133,7 +133,7 @@ bool Regenerate::generateTilt(const std::vector<KernelUtility::ToolpathSegment>&
                 break;
             }
         }
-        std::this_thread::sleep_for(std::chrono::milliseconds(kernelPollInterval));
+        std::this_thread::sleep_for(kernelPollWait(std::chrono::steady_clock::now() - start));
         previous = state;
     }
     if (state != KernelUtility::KernelDone) {
