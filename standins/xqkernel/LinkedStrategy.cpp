@@ -4,6 +4,7 @@
 #include <cmath>
 
 #include "standins/xqkernel/MachiningInputs.h"
+#include "standins/xqkernel/cam/ChordRefinement.h"
 #include "standins/xqkernel/cam/DropCutter.h"
 #include "standins/xqkernel/cam/HolderCheck.h"
 #include "standins/xqkernel/cam/MeshIndex.h"
@@ -63,6 +64,11 @@ const cam::DropCutter* LinkedStrategy::partCutter(const StrategyJob& job) {
         if (!triangles.empty() && job.parameters.cutterRadius > 0) {
             mesh_ = std::make_unique<cam::MeshIndex>(std::move(triangles));
             cutter_ = std::make_unique<cam::DropCutter>(*mesh_, cutterOf(job.parameters));
+            double tolerance = linkParametersOf(job.parameters).tolerance;
+            cam::Cutter shrunk = cam::shrunkCutter(cutterOf(job.parameters), tolerance);
+            if (shrunk.radius + shrunk.radialStock > 0) {
+                shrunk_ = std::make_unique<cam::DropCutter>(*mesh_, shrunk);
+            }
         }
     }
     return cutter_.get();
@@ -103,7 +109,15 @@ void LinkedStrategy::link(const StrategyJob& job, StrategyRun& run, cam::Toolpat
     if (!ordered_) {
         cuts_ = cutsOf(job, passes);
     }
-    passes = cam::linkCuts(cuts_, linkParameters(job), partCutter(job));
+    const cam::DropCutter* part = partCutter(job);
+    if (part && shrunk_) {
+        // The moves between the computed points stay out of the part.
+        double tolerance = linkParametersOf(job.parameters).tolerance;
+        for (cam::Cut& cut : cuts_) {
+            cam::refineOnPart(cut.passes, *part, *shrunk_, tolerance);
+        }
+    }
+    passes = cam::linkCuts(cuts_, linkParameters(job), part);
     cuts_.clear();
     if (mesh_) {
         checkHolder(job, run, passes, *mesh_);

@@ -1,6 +1,7 @@
 #pragma once
 // A strategy whose generate step answers bare cuts, ordered and linked by the
-// shared linking: the nearest next start, stay-down links where the part lets
+// shared linking, the straight moves of its cuts first split where they would
+// cut into the part between the computed points: the nearest next start, stay-down links where the part lets
 // them, rapids at the height the retract type gives, leads by the linking
 // parameters, and the holder check when its mode asks for one.
 //
@@ -54,6 +55,8 @@ protected:
 private:
     std::unique_ptr<cam::MeshIndex> mesh_;
     std::unique_ptr<cam::DropCutter> cutter_;
+    // The tool shrunk by the tolerance, that the moves between computed points must not reach into.
+    std::unique_ptr<cam::DropCutter> shrunk_;
     bool built_ = false;
     std::unique_ptr<StockSurface> stock_;
     std::vector<cam::Cut> cuts_;

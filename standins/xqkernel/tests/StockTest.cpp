@@ -21,7 +21,7 @@
 namespace xqk::test {
 namespace {
 
-class QuietRun final : public StrategyRun {
+class StockRun final : public StrategyRun {
 public:
     bool stopRequested() const override { return false; }
     void progress(double) override {}
@@ -108,7 +108,7 @@ private:
 };
 
 // A closed box.
-void addBox(std::vector<cam::Triangle>& out, const Vector3D& lo, const Vector3D& hi) {
+void addStockBox(std::vector<cam::Triangle>& out, const Vector3D& lo, const Vector3D& hi) {
     auto at = [&](int x, int y, int z) {
         return Vector3D(x ? hi.x : lo.x, y ? hi.y : lo.y, z ? hi.z : lo.z);
     };
@@ -120,7 +120,7 @@ void addBox(std::vector<cam::Triangle>& out, const Vector3D& lo, const Vector3D&
     cam::test::addQuad(out, at(1, 0, 0), at(1, 1, 0), at(1, 1, 1), at(1, 0, 1));
 }
 
-std::shared_ptr<const Mesh> meshOf(const std::vector<cam::Triangle>& triangles) {
+std::shared_ptr<const Mesh> stockMeshOf(const std::vector<cam::Triangle>& triangles) {
     auto mesh = std::make_shared<Mesh>();
     for (const cam::Triangle& t : triangles) {
         mesh->insert(mesh->end(), {t.a, t.b, t.c});
@@ -128,8 +128,8 @@ std::shared_ptr<const Mesh> meshOf(const std::vector<cam::Triangle>& triangles) 
     return mesh;
 }
 
-cam::Toolpath runJob(int strategy, int toolType, const std::vector<std::pair<int, double>>& reals,
-                     std::shared_ptr<const Mesh> part, std::shared_ptr<const Mesh> stock) {
+cam::Toolpath machiningPath(int strategy, int toolType, const std::vector<std::pair<int, double>>& reals,
+                            std::shared_ptr<const Mesh> part, std::shared_ptr<const Mesh> stock) {
     StrategyJob job;
     job.strategy = strategy;
     job.store.setInt(0, toolType);
@@ -147,7 +147,7 @@ cam::Toolpath runJob(int strategy, int toolType, const std::vector<std::pair<int
     std::vector<std::string> problems;
     s->verify(job, problems);
     EXPECT_TRUE(problems.empty()) << (problems.empty() ? "" : problems.front());
-    QuietRun run;
+    StockRun run;
     cam::Toolpath path = s->generate(job, run);
     s->order(job, run, path);
     s->link(job, run, path);
@@ -169,9 +169,9 @@ xqs::CutterProfile profileOf(int toolType) {
 TEST(Stock, RoughingClearsTheGivenStockAndNoRapidPassesThroughMaterial) {
     const Vector3D lo(-20, -20, 0), hi(20, 20, 30);
     std::vector<cam::Triangle> boxTriangles;
-    addBox(boxTriangles, lo, hi);
-    auto part = meshOf(cam::test::cylinder(8, 10, 48));
-    auto box = meshOf(boxTriangles);
+    addStockBox(boxTriangles, lo, hi);
+    auto part = stockMeshOf(cam::test::cylinder(8, 10, 48));
+    auto box = stockMeshOf(boxTriangles);
     const double stepdown = 4, allowance = 1;
 
     struct Roughing {
@@ -196,8 +196,9 @@ TEST(Stock, RoughingClearsTheGivenStockAndNoRapidPassesThroughMaterial) {
         for (const Finishing& f : finishings) {
             SCOPED_TRACE(f.strategy);
             Material material(lo, hi);
-            EXPECT_LT(material.machine(runJob(r.strategy, kFlat, r.reals, part, box), profileOf(kFlat)),
-                      0.05);
+            EXPECT_LT(
+                material.machine(machiningPath(r.strategy, kFlat, r.reals, part, box), profileOf(kFlat)),
+                0.05);
             // What is left stands no higher than where the tool could go, but for a step of a level.
             const xqs::HeightMap& map = material.getMap();
             double worst = -HUGE_VAL;
@@ -209,7 +210,7 @@ TEST(Stock, RoughingClearsTheGivenStockAndNoRapidPassesThroughMaterial) {
             }
             EXPECT_LT(worst, stepdown + 0.05);
 
-            cam::Toolpath finishing = runJob(f.strategy, kBall, f.reals, part, material.mesh());
+            cam::Toolpath finishing = machiningPath(f.strategy, kBall, f.reals, part, material.mesh());
             EXPECT_LT(material.machine(finishing, profileOf(kBall)), 0.05);
         }
     }
