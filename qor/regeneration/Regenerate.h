@@ -169,6 +169,29 @@ public:
     void checkBoundaries();
     void measureGeometry();
     void runKernelJob();
+    // The steps of runKernelJob, in its order. completeKernelInputs adds the
+    // silhouette's boundaries, cleans and orients the machining boundaries,
+    // moves the curves into the work plane and adds the fillets to the part
+    // STL; loadRestStock loads the stock that rest material left or the stock
+    // model; setAutomaticDepthLimits takes the depth limits from the part's
+    // box; loadSurfaces loads the part and check STL as the strategy takes
+    // them; handOverInputs hands over the positions, levels, boundaries and
+    // curves and warns about those refused; setAndVerifyParameters sets the
+    // kernel's parameters and reports a refusal of its verification;
+    // pollKernel follows the started computation until it leaves, true when
+    // it is done; collectKernelOutput takes its toolpath and warnings.
+    void completeKernelInputs(int32_t unitIndex);
+    void addSilhouetteBoundaries(double tolerance);
+    void addFilletsToPart(double tolerance, int32_t unitIndex);
+    void loadRestStock(KernelUtility::Kernel& kernel);
+    void setAutomaticDepthLimits();
+    void loadSurfaces(KernelUtility::Kernel& kernel, int32_t strategy);
+    void handOverInputs(KernelUtility::Kernel& kernel, int32_t strategy);
+    void setAndVerifyParameters(KernelUtility::Kernel& kernel, int32_t unitIndex);
+    bool pollKernel(KernelUtility::Kernel& kernel, std::chrono::steady_clock::time_point started);
+    void collectKernelOutput(KernelUtility::Kernel& kernel, int32_t unitIndex);
+    // "check<id>.stl" in the intermediate folder.
+    std::u16string checkStlPath() const;
     // The kernel computation a kernel job runs on: over the kernel library.
     virtual std::unique_ptr<KernelClass> createKernel();
 

@@ -182,63 +182,39 @@ std::chrono::milliseconds Regenerate::kernelPollWait(std::chrono::steady_clock::
 
 void Regenerate::runKernelJob() {
     const int32_t strategy = parameters.get<int>(Parameters::STRATEGY);
-    const double tolerance = parameters.get<double>(ParameterID::TOLERANCE);
     const int32_t unitIndex = millimetre == 1.0 ? 1 : 0;
-    const std::u16string id = toText(operationId);
-    const std::u16string checkStl = combinePath(intermediateFolder, u"check" + id + u".stl");
-    const bool driveGeometry = geometryFlags[DRIVE_GEOMETRY];
-    const bool checkGeometry = geometryFlags[CHECK_GEOMETRY];
-    ChainCollections& c = collections;
-
     statistics = NCMappingStream::Stats();
+    completeKernelInputs(unitIndex);
 
+    KernelUtility::Kernel kernel(createKernel());
+    if (!KernelUtility::createOperation(kernel, parameters, static_cast<int32_t>(operationId))) {
+        return;
+    }
+    loadRestStock(kernel);
+    setAutomaticDepthLimits();
+    loadSurfaces(kernel, strategy);
+    handOverInputs(kernel, strategy);
+    setAndVerifyParameters(kernel, unitIndex);
+    // Whole seconds of a steady clock: a change of the wall clock cannot
+    // make the report jump, and a computation within its first second reads 0.
+    const auto started = std::chrono::steady_clock::now();
+    if (!KernelUtility::generateToolpath(kernel)) {
+        return;
+    }
+    if (pollKernel(kernel, started)) {
+        collectKernelOutput(kernel, unitIndex);
+    }
+}
+
+std::u16string Regenerate::checkStlPath() const {
+    return combinePath(intermediateFolder, u"check" + toText(operationId) + u".stl");
+}
+
+void Regenerate::completeKernelInputs(int32_t unitIndex) {
+    const double tolerance = parameters.get<double>(ParameterID::TOLERANCE);
+    ChainCollections& c = collections;
     if (isOn(parameters, ParameterID::BOUNDARIES_SILHOUETTE)) {
-        addInformationMessage(getMessageText(GENERATING_SILHOUETTE), 0);
-        PrimaryFacetContainer facets;
-        if (driveGeometry) {
-            readFacets(facets, partPath);
-        }
-        if (checkGeometry) {
-            readFacets(facets, checkStl);
-        }
-        const std::u16string silhouetteStl = combinePath(intermediateFolder, u"silhouette" + id + u".stl");
-        writeFacets(facets, silhouetteStl);
-        std::vector<std::string> errors;
-        std::vector<std::string> warnings;
-        std::vector<Boundary2D> silhouette =
-            generateSilhouette(silhouetteStl, tolerance, parameters.tool.diameter * 0.5, errors, warnings);
-        auto asCurves = [&silhouette] {
-            std::vector<std::vector<Vector3D>> curves;
-            for (const Boundary2D& boundary : silhouette) {
-                std::vector<Vector3D>& curve = curves.emplace_back();
-                for (const Vector2D& point : boundary.toPolygon(SILHOUETTE_CHORD_TOLERANCE)) {
-                    curve.emplace_back(point.x, point.y, 0.0);
-                }
-            }
-            return curves;
-        };
-        auto append = [](auto& to, auto&& from) {
-            to.insert(to.end(), std::make_move_iterator(from.begin()), std::make_move_iterator(from.end()));
-        };
-        switch (parameters.getInteger(ParameterID::SILHOUETTE_TYPE)) {
-            case SILHOUETTE_MACHINING:
-                append(c.machiningBoundaries, silhouette);
-                break;
-            case SILHOUETTE_STOCK:
-                append(c.stockBoundaries, silhouette);
-                break;
-            case SILHOUETTE_CONTACT:
-                append(c.contactBoundaries, silhouette);
-                break;
-            case SILHOUETTE_GUIDE_CURVES:
-                append(c.driveCurves, asCurves());
-                break;
-            case SILHOUETTE_TILT_CURVES:
-                append(c.tiltCurves, asCurves());
-                break;
-            default:
-                break;
-        }
+        addSilhouetteBoundaries(tolerance);
     }
 
     // The outermost machining boundary runs counter-clockwise, the direction
@@ -256,41 +232,93 @@ void Regenerate::runKernelJob() {
     transformCurves(c.guideCurvePairs, workplane);
 
     if (isOn(parameters, ParameterID::FILLET_APPLY)) {
-        addInformationMessage(getMessageText(GENERATING_FILLETS), 0);
-        std::vector<std::string> errors;
-        std::vector<std::string> warnings;
-        const std::vector<std::array<double, 9>> triangles =
-            generateFillets(partPath, checkStl, parameters.get<double>(ParameterID::FILLET_DIAMETER),
-                            parameters.get<double>(ParameterID::FILLET_CORNER_RADIUS), tolerance,
-                            tolerance * parameters.get<double>(ParameterID::GEOMETRY_TOLERANCE_RATIO),
-                            isOn(parameters, ParameterID::ALLOW_UNDERCUT), unitIndex, errors, warnings);
-        if (!triangles.empty()) {
-            PrimaryFacetContainer facets;
-            readFacets(facets, partPath);
-            for (const std::array<double, 9>& triangle : triangles) {
-                Facet facet{};
-                for (int corner = 0; corner < 3; ++corner) {
-                    for (int axis = 0; axis < 3; ++axis) {
-                        facet.vertices[corner].position[axis] =
-                            static_cast<float>(triangle[3 * corner + axis]);
-                    }
-                }
-                facets.addFacet(facet);
-            }
-            writeFacets(facets, partPath);
-        }
-        for (const std::string& error : errors) {
-            addErrorMessage(toWide(error));
-        }
-        for (const std::string& warning : warnings) {
-            addWarningMessage(toWide(warning));
-        }
+        addFilletsToPart(tolerance, unitIndex);
     }
+}
 
-    KernelUtility::Kernel kernel(createKernel());
-    if (!KernelUtility::createOperation(kernel, parameters, static_cast<int32_t>(operationId))) {
-        return;
+void Regenerate::addSilhouetteBoundaries(double tolerance) {
+    ChainCollections& c = collections;
+    addInformationMessage(getMessageText(GENERATING_SILHOUETTE), 0);
+    PrimaryFacetContainer facets;
+    if (geometryFlags[DRIVE_GEOMETRY]) {
+        readFacets(facets, partPath);
     }
+    if (geometryFlags[CHECK_GEOMETRY]) {
+        readFacets(facets, checkStlPath());
+    }
+    const std::u16string silhouetteStl =
+        combinePath(intermediateFolder, u"silhouette" + toText(operationId) + u".stl");
+    writeFacets(facets, silhouetteStl);
+    std::vector<std::string> errors;
+    std::vector<std::string> warnings;
+    std::vector<Boundary2D> silhouette =
+        generateSilhouette(silhouetteStl, tolerance, parameters.tool.diameter * 0.5, errors, warnings);
+    auto asCurves = [&silhouette] {
+        std::vector<std::vector<Vector3D>> curves;
+        for (const Boundary2D& boundary : silhouette) {
+            std::vector<Vector3D>& curve = curves.emplace_back();
+            for (const Vector2D& point : boundary.toPolygon(SILHOUETTE_CHORD_TOLERANCE)) {
+                curve.emplace_back(point.x, point.y, 0.0);
+            }
+        }
+        return curves;
+    };
+    auto append = [](auto& to, auto&& from) {
+        to.insert(to.end(), std::make_move_iterator(from.begin()), std::make_move_iterator(from.end()));
+    };
+    switch (parameters.getInteger(ParameterID::SILHOUETTE_TYPE)) {
+        case SILHOUETTE_MACHINING:
+            append(c.machiningBoundaries, silhouette);
+            break;
+        case SILHOUETTE_STOCK:
+            append(c.stockBoundaries, silhouette);
+            break;
+        case SILHOUETTE_CONTACT:
+            append(c.contactBoundaries, silhouette);
+            break;
+        case SILHOUETTE_GUIDE_CURVES:
+            append(c.driveCurves, asCurves());
+            break;
+        case SILHOUETTE_TILT_CURVES:
+            append(c.tiltCurves, asCurves());
+            break;
+        default:
+            break;
+    }
+}
+
+void Regenerate::addFilletsToPart(double tolerance, int32_t unitIndex) {
+    addInformationMessage(getMessageText(GENERATING_FILLETS), 0);
+    std::vector<std::string> errors;
+    std::vector<std::string> warnings;
+    const std::vector<std::array<double, 9>> triangles =
+        generateFillets(partPath, checkStlPath(), parameters.get<double>(ParameterID::FILLET_DIAMETER),
+                        parameters.get<double>(ParameterID::FILLET_CORNER_RADIUS), tolerance,
+                        tolerance * parameters.get<double>(ParameterID::GEOMETRY_TOLERANCE_RATIO),
+                        isOn(parameters, ParameterID::ALLOW_UNDERCUT), unitIndex, errors, warnings);
+    if (!triangles.empty()) {
+        PrimaryFacetContainer facets;
+        readFacets(facets, partPath);
+        for (const std::array<double, 9>& triangle : triangles) {
+            Facet facet{};
+            for (int corner = 0; corner < 3; ++corner) {
+                for (int axis = 0; axis < 3; ++axis) {
+                    facet.vertices[corner].position[axis] = static_cast<float>(triangle[3 * corner + axis]);
+                }
+            }
+            facets.addFacet(facet);
+        }
+        writeFacets(facets, partPath);
+    }
+    for (const std::string& error : errors) {
+        addErrorMessage(toWide(error));
+    }
+    for (const std::string& warning : warnings) {
+        addWarningMessage(toWide(warning));
+    }
+}
+
+void Regenerate::loadRestStock(KernelUtility::Kernel& kernel) {
     if (!restFiles.empty()) {
         KernelUtility::loadStl(kernel, STL_STOCK, restFiles.back());
     }
@@ -301,7 +329,8 @@ void Regenerate::runKernelJob() {
             if (!isAbsolutePath(model)) {
                 model = combinePath(getFolder(MasterCam::getGeometryFileName()), model);
             }
-            const std::u16string restStl = combinePath(intermediateFolder, u"rest" + id + u".stl");
+            const std::u16string restStl =
+                combinePath(intermediateFolder, u"rest" + toText(operationId) + u".stl");
             if (transformSTL(model, restStl, getToolPlaneTransform(parameters))) {
                 KernelUtility::loadStl(kernel, STL_STOCK, restStl);
             } else {
@@ -310,7 +339,9 @@ void Regenerate::runKernelJob() {
             }
         }
     }
+}
 
+void Regenerate::setAutomaticDepthLimits() {
     const BoundingBox3D& partBox = operationCache.stlBox;
     if (parameters.contains(ParameterID::DEPTH_LIMIT_MODE) &&
         parameters.getInteger(ParameterID::DEPTH_LIMIT_MODE) == DEPTH_LIMIT_AUTOMATIC) {
@@ -320,10 +351,15 @@ void Regenerate::runKernelJob() {
         parameters.set<double>(ParameterID::DEPTH_LIMIT_MAXIMUM,
                                low * millimetre - parameters.tool.cornerRadius);
     }
+}
 
+void Regenerate::loadSurfaces(KernelUtility::Kernel& kernel, int32_t strategy) {
+    const ChainCollections& c = collections;
+    const bool driveGeometry = geometryFlags[DRIVE_GEOMETRY];
+    const bool checkGeometry = geometryFlags[CHECK_GEOMETRY];
     if (loadsSurfaces(strategy)) {
         if (checkGeometry) {
-            KernelUtility::loadStl(kernel, STL_CHECK, checkStl);
+            KernelUtility::loadStl(kernel, STL_CHECK, checkStlPath());
         }
         if (driveGeometry) {
             KernelUtility::loadStl(kernel, STL_PART, partPath);
@@ -337,13 +373,17 @@ void Regenerate::runKernelJob() {
         }
     } else if (strategy == Strategy::SWARF) {
         if (checkGeometry) {
-            KernelUtility::loadStl(kernel, STL_PART, checkStl);
+            KernelUtility::loadStl(kernel, STL_PART, checkStlPath());
         }
         if (driveGeometry) {
             KernelUtility::loadStl(kernel, STL_SWARF_DRIVE, partPath);
         }
     }
+}
 
+void Regenerate::handOverInputs(KernelUtility::Kernel& kernel, int32_t strategy) {
+    const double tolerance = parameters.get<double>(ParameterID::TOLERANCE);
+    const ChainCollections& c = collections;
     int32_t invalidCount = 0;
     if (takesPredrillPositions(strategy) && !c.predrillPositions.empty()) {
         KernelUtility::addPredrillPositions(kernel, c.predrillPositions, POSITIONS_PREDRILL, invalidCount);
@@ -399,9 +439,12 @@ void Regenerate::runKernelJob() {
             addWarningMessage(getMessageText(*message));
         }
     }
+}
 
+void Regenerate::setAndVerifyParameters(KernelUtility::Kernel& kernel, int32_t unitIndex) {
     // The stock box is there only when rest material left a stock; a box of
     // nothing would pull the job's box out to the origin.
+    const BoundingBox3D& partBox = operationCache.stlBox;
     const BoundingBox3D& stockBox = operationCache.stockBox;
     const bool stock = stockBox.minimum != Vector3D(0, 0, 0) || stockBox.maximum != Vector3D(0, 0, 0);
     KernelUtility::setParameters(kernel, parameters, operationCache.restData,
@@ -410,12 +453,9 @@ void Regenerate::runKernelJob() {
     if (!KernelUtility::verifyParameters(kernel, verification) && !verification.empty()) {
         addErrorMessage(toWide(verification));
     }
-    // Whole seconds of a steady clock: a change of the wall clock cannot
-    // make the report jump, and a computation within its first second reads 0.
-    const auto started = std::chrono::steady_clock::now();
-    if (!KernelUtility::generateToolpath(kernel)) {
-        return;
-    }
+}
+
+bool Regenerate::pollKernel(KernelUtility::Kernel& kernel, std::chrono::steady_clock::time_point started) {
     KernelStatus status = getStatus();
     status.progress = 0;
     status.lines[0] = getMessageText(GENERATING_TOOLPATH_STATUS);
@@ -512,11 +552,12 @@ void Regenerate::runKernelJob() {
         std::this_thread::sleep_for(kernelPollWait(std::chrono::steady_clock::now() - started));
         previous = state;
     }
+    return done;
+}
 
-    if (done) {
-        KernelUtility::getToolpath(kernel, kernelToolpath);
-        for (const std::string& warning : KernelUtility::getWarnings(kernel)) {
-            addWarningMessage(toWide(convertKernelText(warning, unitIndex)));
-        }
+void Regenerate::collectKernelOutput(KernelUtility::Kernel& kernel, int32_t unitIndex) {
+    KernelUtility::getToolpath(kernel, kernelToolpath);
+    for (const std::string& warning : KernelUtility::getWarnings(kernel)) {
+        addWarningMessage(toWide(convertKernelText(warning, unitIndex)));
     }
 }
