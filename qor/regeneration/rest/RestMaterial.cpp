@@ -98,6 +98,311 @@ struct PlaneGroup {
     std::vector<const OperationSnapshot*> operations;
 };
 
+std::vector<PlaneGroup> groupByPlane(const std::vector<OperationSnapshot>& sources) {
+    std::vector<PlaneGroup> groups;
+    for (const OperationSnapshot& source : sources) {
+        auto group = std::find_if(groups.begin(), groups.end(), [&](const PlaneGroup& g) {
+            return samePlane(g.plane, source.toolPlaneMatrix);
+        });
+        if (group == groups.end()) {
+            groups.push_back(PlaneGroup{source.toolPlaneMatrix, {}});
+            group = groups.end() - 1;
+        }
+        group->operations.push_back(&source);
+    }
+    return groups;
+}
+
+// The steps of one regeneration's rest material, sharing the document unit,
+// the work plane and what the groups before have left.
+class RestStockSteps {
+public:
+    explicit RestStockSteps(Regenerate& regeneration)
+        : r_(regeneration),
+          unit_(MasterCam::getUnit()),
+          toMillimetres_(getUnitFactor(unit_, UNIT_MILLIMETERS)),
+          workplane_(getToolPlaneTransform(regeneration.parameters)) {}
+
+    // The stock model the host keeps for the only source, moved into the work plane.
+    bool takeStockModel(const OperationSnapshot& source, double& restData);
+    // The job stock as a box file, for a work plane tilted against the world's.
+    void writeJobStockBox(const BoundingBox3D& jobStock);
+    // One group's toolpaths cut out of the stock that the group before left
+    // (or the job stock), into "rest<id>_<k>.stl"; false with the error reported.
+    bool simulateGroup(size_t k, const PlaneGroup& group, const BoundingBox3D& jobStock,
+                       RestSurfaceGenerationTask& task);
+    // The tool and the settings that fix the simulations' resolution.
+    void takeResolutionSettings();
+    // The last stock file moved into the work plane; the resolution of the last simulation.
+    double finish();
+
+private:
+    // A document-unit matrix applied to a millimetre file.
+    Matrix4x4 inMillimetres(const Matrix4x4& matrix) const {
+        return Matrix4x4::scaling(toMillimetres_) * matrix * Matrix4x4::scaling(1 / toMillimetres_);
+    }
+    bool readGroupToolpaths(const std::vector<const OperationSnapshot*>& members,
+                            NCStreamToToolpathBinder& binder);
+    bool findStockBox(NCToolpath& toolpath, const BoundingBox3D& jobStock, const Matrix4x4& fromWorld,
+                      BoundingBox3D& box);
+    bool setStartingStock(StockSimulation& simulation, const std::u16string& path, const Matrix4x4& fromWorld,
+                          const BoundingBox3D& box);
+    bool simulateAndWrite(StockSimulation& simulation, NCToolpath& toolpath, const std::u16string& path,
+                          const Matrix4x4& plane, RestSurfaceGenerationTask& task);
+
+    Regenerate& r_;
+    const int32_t unit_;
+    const double toMillimetres_;
+    const Matrix4x4 workplane_;
+    NCTool tool_;
+    double adjust_ = 0;
+    double tolerance_ = 0;
+    bool warned_ = false;
+    bool produced_ = false;
+    double resolution_ = 0;
+};
+
+bool RestStockSteps::takeStockModel(const OperationSnapshot& source, double& restData) {
+    const std::u16string path = combinePath(r_.intermediateFolder, u"rest" + toText(source.id) + u"_job.stl");
+    if (!MasterCam::writeStockModelStl(source.id, path)) {
+        r_.addErrorMessage(formatMessage(REST_STL_FAILED, source.index));
+        return false;
+    }
+    // The host writes world coordinates in the document unit.
+    if (!r_.transformSTL(path, path, Matrix4x4::scaling(toMillimetres_) * workplane_)) {
+        r_.addErrorMessage(formatMessage(REST_STL_FAILED, source.index));
+        return false;
+    }
+    r_.restFiles.push_back(path);
+    restData = source.maximumStock;
+    return true;
+}
+
+void RestStockSteps::writeJobStockBox(const BoundingBox3D& jobStock) {
+    if (!(hasVolume(jobStock) && workplane_.get(2, 2) < 0.999999999)) {
+        return;
+    }
+    const std::u16string path =
+        combinePath(r_.intermediateFolder, u"rest" + toText(r_.operationId) + u"_job.stl");
+    bool written = false;
+    try {
+        BinarySTLWriter writer(path);
+        Triangulator box(&writer);
+        if (writer.begin() && r_.goOn()) {
+            const BoundingBox3D millimetres(jobStock.minimum * toMillimetres_,
+                                            jobStock.maximum * toMillimetres_);
+            written = box.addBox(millimetres) && box.flush();
+        }
+        written = writer.end() && written;
+    } catch (const Exception&) {
+        written = false;
+    }
+    if (!written && r_.goOn()) {
+        r_.addErrorMessage(formatMessage(JOB_MATERIAL_FAILED, r_.snapshot.index));
+    }
+    if (written && r_.goOn()) {
+        r_.restFiles.push_back(path);
+    }
+}
+
+bool RestStockSteps::readGroupToolpaths(const std::vector<const OperationSnapshot*>& members,
+                                        NCStreamToToolpathBinder& binder) {
+    for (auto it = members.rbegin(); it != members.rend(); ++it) {
+        const OperationSnapshot& source = **it;
+        if (!MasterCam::Operation::hasNCI(source.id)) {
+            r_.addErrorMessage(formatMessage(REGENERATION_REQUIRED, source.index));
+            return false;
+        }
+        r_.addDebugMessage(format(u"Generating rest material for operation %1.", source.index));
+        mastercam::BinaryNCIReader reader(static_cast<int32_t>(source.id));
+        const size_t firstSection = binder.toolpath.sections.size();
+        bool read = false;
+        try {
+            if (isCompensatedOperation(source.id)) {
+                NCSimpleRadiusCompensationStream compensation(&binder);
+                read = reader.import(compensation);
+            } else {
+                read = reader.import(binder);
+            }
+        } catch (const Exception&) {
+            read = false;
+        }
+        if (!read) {
+            r_.addErrorMessage(formatMessage(REST_NCI_FAILED, source.index));
+            return false;
+        }
+        // An NCI without tool records (one kept from before the host
+        // opened the add-in's NCI with its tool block): its sections are
+        // cut with the operation's own tool.
+        auto& sections = binder.toolpath.sections;
+        for (size_t s = firstSection; s < sections.size(); ++s) {
+            if (!(sections[s].tool.diameter > kTinyExtent)) {
+                sections[s].tool = mastercam::Operation(source.id).getTool();
+                sections[s].tool.setUnit(sections[s].context.unit);
+            }
+        }
+    }
+    return true;
+}
+
+bool RestStockSteps::findStockBox(NCToolpath& toolpath, const BoundingBox3D& jobStock,
+                                  const Matrix4x4& fromWorld, BoundingBox3D& box) {
+    box = transformBoundingBox(jobStock, fromWorld);
+    if (!hasVolume(box)) {
+        NCBoundingBox extent;
+        extent.unit = unit_;
+        if (toolpath.exportTo(&extent, nullptr)) {
+            box = transformBoundingBox(BoundingBox3D(extent.minimum, extent.maximum), fromWorld);
+        }
+        double radius = 0;
+        for (const NCToolpath::Section& section : toolpath.sections) {
+            NCTool sectionTool = section.tool;
+            sectionTool.setUnit(unit_);
+            radius = std::max(radius, sectionTool.getMaximumRadius(ZONE_SHOULDER));
+        }
+        if (hasVolume(box) && !warned_) {
+            warned_ = true;
+            r_.addWarningMessage(getMessageText(NO_JOB_STOCK_USING_TOOLPATH));
+            r_.addHintMessage(getMessageText(DEFINE_JOB_STOCK));
+            const Vector3D grow(1.1 * radius, 1.1 * radius, 1.1 * radius);
+            box = BoundingBox3D(box.minimum - grow, box.maximum + grow);
+        }
+    }
+    if (!hasVolume(box)) {
+        r_.addErrorMessage(getMessageText(NO_JOB_STOCK));
+        return false;
+    }
+    r_.addDebugMessage(format(u"Bounding box of stock: (%1, %2, %3) -> (%4, %5, %6).", shown(box.minimum.x),
+                              shown(box.minimum.y), shown(box.minimum.z), shown(box.maximum.x),
+                              shown(box.maximum.y), shown(box.maximum.z)));
+    return true;
+}
+
+bool RestStockSteps::setStartingStock(StockSimulation& simulation, const std::u16string& path,
+                                      const Matrix4x4& fromWorld, const BoundingBox3D& box) {
+    // A later group starts from a copy of what the one before left, moved
+    // into this plane: the listed file stays as it was written.
+    bool stocked = false;
+    if (produced_ && !r_.restFiles.empty()) {
+        // The simulation works in this plane and the document unit.
+        stocked =
+            r_.transformSTL(r_.restFiles.back(), path, fromWorld * Matrix4x4::scaling(1 / toMillimetres_)) &&
+            simulation.setStockModel(path);
+    } else if (MasterCam::isStockSolid()) {
+        stocked = MasterCam::writeSolidStl(path, 0.1, "rest", MasterCam::getStockSolid()) &&
+                  simulation.setStockModel(path);
+    } else if (MasterCam::isStockFile()) {
+        stocked = simulation.setStockModel(MasterCam::getStockFileName());
+    } else if (MasterCam::isStockCylinder()) {
+        const StockCylinder cylinder = MasterCam::getStockCylinder();
+        stocked = simulation.setStockCylinder(cylinder.base.x, cylinder.base.y, cylinder.base.z,
+                                              cylinder.length, 2 * cylinder.radius, cylinder.axis);
+    } else {
+        stocked = simulation.setStockBox(box);
+    }
+    if (!stocked) {
+        r_.addErrorMessage(formatMessage(REST_MATERIAL_FAILED, r_.snapshot.index));
+    }
+    return stocked;
+}
+
+bool RestStockSteps::simulateAndWrite(StockSimulation& simulation, NCToolpath& toolpath,
+                                      const std::u16string& path, const Matrix4x4& plane,
+                                      RestSurfaceGenerationTask& task) {
+    {
+        MutexLock lock(processMutex);
+        r_.runningSimulation = &simulation;
+    }
+    bool simulated = true;
+    if (r_.goOn()) {
+        simulated = simulation.simulate(toolpath, &task);
+    }
+    {
+        MutexLock lock(processMutex);
+        r_.runningSimulation = nullptr;
+    }
+    if (!simulated) {
+        r_.addErrorMessage(formatMessage(REST_MATERIAL_FAILED, r_.snapshot.index));
+        return false;
+    }
+
+    bool written = true;
+    if (r_.goOn()) {
+        try {
+            BinarySTLWriter writer(path);
+            written = simulation.getTriangles(writer, toMillimetres_, &task);
+        } catch (const Exception&) {
+            written = false;
+        }
+    }
+    if (!written) {
+        r_.addErrorMessage(formatMessage(REST_MATERIAL_FAILED, r_.snapshot.index));
+        return false;
+    }
+    if (r_.goOn()) {
+        r_.restFiles.push_back(path);
+        r_.transformSTL(path, path, inMillimetres(plane));
+    }
+    return true;
+}
+
+bool RestStockSteps::simulateGroup(size_t k, const PlaneGroup& group, const BoundingBox3D& jobStock,
+                                   RestSurfaceGenerationTask& task) {
+    const std::u16string path =
+        combinePath(r_.intermediateFolder, u"rest" + toText(r_.operationId) + u"_" + toText(k + 1) + u".stl");
+    NCStreamToToolpathBinder binder;
+    binder.unit = unit_;
+    binder.chordTolerance = kChordToleranceMm / toMillimetres_;
+    binder.chordToleranceSquared = binder.chordTolerance * binder.chordTolerance;
+    if (!readGroupToolpaths(group.operations, binder)) {
+        return false;
+    }
+    NCToolpath& toolpath = binder.toolpath;
+    r_.addDebugMessage(format(u"Length of rest toolpath %1.", toolpath.length));
+    if (toolpath.sections.empty()) {
+        return true;
+    }
+    const Matrix4x4 plane = toolpath.sections.front().placement;
+    toolpath.sortFragments(plane.column2());
+    const Matrix4x4 fromWorld = plane.inverse();
+    BoundingBox3D box;
+    if (!findStockBox(toolpath, jobStock, fromWorld, box)) {
+        return false;
+    }
+
+    const Vector3D size = box.getSize();
+    resolution_ =
+        std::max({0.1 * std::fabs(adjust_), std::max(0.005 * tool_.diameter, 0.0125 * tool_.cornerRadius),
+                  tolerance_, std::max(size.x, size.y) / kResolutionCells});
+    StockSimulation simulation;
+    simulation.setUnit(unit_);
+    simulation.setResolution(resolution_);
+    simulation.setPlaneMatrix(plane);
+    if (!setStartingStock(simulation, path, fromWorld, box) ||
+        !simulateAndWrite(simulation, toolpath, path, plane, task)) {
+        return false;
+    }
+    produced_ = true;
+    return true;
+}
+
+void RestStockSteps::takeResolutionSettings() {
+    tool_ = r_.parameters.tool;
+    tool_.normalize();
+    const int32_t adjustment = r_.parameters.getInteger(ParameterID::REST_MATERIAL_ADJUSTMENT_MODE);
+    adjust_ = adjustment == kAdjustByOffset || adjustment == kAdjustByScale
+                  ? r_.parameters.get<double>(ParameterID::REST_MATERIAL_ADJUSTMENT_VALUE)
+                  : 0.0;
+    tolerance_ = r_.parameters.get<double>(ParameterID::TOLERANCE);
+}
+
+double RestStockSteps::finish() {
+    if (!r_.restFiles.empty()) {
+        r_.transformSTL(r_.restFiles.back(), r_.restFiles.back(), inMillimetres(workplane_));
+    }
+    return resolution_;
+}
+
 }  // namespace
 
 bool RestSurfaceGenerationTask::progress(uint64_t done, uint64_t total, const std::u16string&) {
@@ -121,30 +426,9 @@ bool Regenerate::generateRestMaterial(const std::vector<OperationSnapshot>& sour
     if (sources.empty()) {
         return false;
     }
-    const int32_t unit = MasterCam::getUnit();
-    const double toMillimetres = getUnitFactor(unit, UNIT_MILLIMETERS);
-    // A document-unit matrix applied to a millimetre file.
-    const auto inMillimetres = [toMillimetres](const Matrix4x4& matrix) {
-        return Matrix4x4::scaling(toMillimetres) * matrix * Matrix4x4::scaling(1 / toMillimetres);
-    };
-    const Matrix4x4 workplane = getToolPlaneTransform(parameters);
-
+    RestStockSteps steps(*this);
     if (sources.size() == 1 && sources.front().stockModel) {
-        const OperationSnapshot& source = sources.front();
-        const std::u16string path =
-            combinePath(intermediateFolder, u"rest" + toText(source.id) + u"_job.stl");
-        if (!MasterCam::writeStockModelStl(source.id, path)) {
-            addErrorMessage(formatMessage(REST_STL_FAILED, source.index));
-            return false;
-        }
-        // The host writes world coordinates in the document unit.
-        if (!transformSTL(path, path, Matrix4x4::scaling(toMillimetres) * workplane)) {
-            addErrorMessage(formatMessage(REST_STL_FAILED, source.index));
-            return false;
-        }
-        restFiles.push_back(path);
-        restData = source.maximumStock;
-        return true;
+        return steps.takeStockModel(sources.front(), restData);
     }
 
     streamState = STAGE_REST_MATERIAL;
@@ -153,212 +437,17 @@ bool Regenerate::generateRestMaterial(const std::vector<OperationSnapshot>& sour
     if (!goOn()) {
         return false;
     }
-
-    // The job stock as a box file, for a work plane tilted against the world's.
-    if (hasVolume(jobStock) && workplane.get(2, 2) < 0.999999999) {
-        const std::u16string path =
-            combinePath(intermediateFolder, u"rest" + toText(operationId) + u"_job.stl");
-        bool written = false;
-        try {
-            BinarySTLWriter writer(path);
-            Triangulator box(&writer);
-            if (writer.begin() && goOn()) {
-                const BoundingBox3D millimetres(jobStock.minimum * toMillimetres,
-                                                jobStock.maximum * toMillimetres);
-                written = box.addBox(millimetres) && box.flush();
-            }
-            written = writer.end() && written;
-        } catch (const Exception&) {
-            written = false;
-        }
-        if (!written && goOn()) {
-            addErrorMessage(formatMessage(JOB_MATERIAL_FAILED, snapshot.index));
-        }
-        if (written && goOn()) {
-            restFiles.push_back(path);
-        }
-    }
+    steps.writeJobStockBox(jobStock);
     if (!goOn()) {
         return false;
     }
-
-    std::vector<PlaneGroup> groups;
-    for (const OperationSnapshot& source : sources) {
-        auto group = std::find_if(groups.begin(), groups.end(), [&](const PlaneGroup& g) {
-            return samePlane(g.plane, source.toolPlaneMatrix);
-        });
-        if (group == groups.end()) {
-            groups.push_back(PlaneGroup{source.toolPlaneMatrix, {}});
-            group = groups.end() - 1;
-        }
-        group->operations.push_back(&source);
-    }
-
-    NCTool tool = parameters.tool;
-    tool.normalize();
-    const int32_t adjustment = parameters.getInteger(ParameterID::REST_MATERIAL_ADJUSTMENT_MODE);
-    const double adjust = adjustment == kAdjustByOffset || adjustment == kAdjustByScale
-                              ? parameters.get<double>(ParameterID::REST_MATERIAL_ADJUSTMENT_VALUE)
-                              : 0.0;
-    const double tolerance = parameters.get<double>(ParameterID::TOLERANCE);
-
-    bool warned = false;
-    bool produced = false;
-    double resolution = 0;
+    const std::vector<PlaneGroup> groups = groupByPlane(sources);
+    steps.takeResolutionSettings();
     for (size_t k = 0; k < groups.size(); ++k) {
-        const std::u16string path =
-            combinePath(intermediateFolder, u"rest" + toText(operationId) + u"_" + toText(k + 1) + u".stl");
-        NCStreamToToolpathBinder binder;
-        binder.unit = unit;
-        binder.chordTolerance = kChordToleranceMm / toMillimetres;
-        binder.chordToleranceSquared = binder.chordTolerance * binder.chordTolerance;
-        const std::vector<const OperationSnapshot*>& members = groups[k].operations;
-        for (auto it = members.rbegin(); it != members.rend(); ++it) {
-            const OperationSnapshot& source = **it;
-            if (!MasterCam::Operation::hasNCI(source.id)) {
-                addErrorMessage(formatMessage(REGENERATION_REQUIRED, source.index));
-                return false;
-            }
-            addDebugMessage(format(u"Generating rest material for operation %1.", source.index));
-            mastercam::BinaryNCIReader reader(static_cast<int32_t>(source.id));
-            const size_t firstSection = binder.toolpath.sections.size();
-            bool read = false;
-            try {
-                if (isCompensatedOperation(source.id)) {
-                    NCSimpleRadiusCompensationStream compensation(&binder);
-                    read = reader.import(compensation);
-                } else {
-                    read = reader.import(binder);
-                }
-            } catch (const Exception&) {
-                read = false;
-            }
-            if (!read) {
-                addErrorMessage(formatMessage(REST_NCI_FAILED, source.index));
-                return false;
-            }
-            // An NCI without tool records (one kept from before the host
-            // opened the add-in's NCI with its tool block): its sections are
-            // cut with the operation's own tool.
-            auto& sections = binder.toolpath.sections;
-            for (size_t s = firstSection; s < sections.size(); ++s) {
-                if (!(sections[s].tool.diameter > kTinyExtent)) {
-                    sections[s].tool = mastercam::Operation(source.id).getTool();
-                    sections[s].tool.setUnit(sections[s].context.unit);
-                }
-            }
-        }
-        NCToolpath& toolpath = binder.toolpath;
-        addDebugMessage(format(u"Length of rest toolpath %1.", toolpath.length));
-        if (toolpath.sections.empty()) {
-            continue;
-        }
-        const Matrix4x4 plane = toolpath.sections.front().placement;
-        toolpath.sortFragments(plane.column2());
-        const Matrix4x4 fromWorld = plane.inverse();
-        BoundingBox3D box = transformBoundingBox(jobStock, fromWorld);
-        if (!hasVolume(box)) {
-            NCBoundingBox extent;
-            extent.unit = unit;
-            if (toolpath.exportTo(&extent, nullptr)) {
-                box = transformBoundingBox(BoundingBox3D(extent.minimum, extent.maximum), fromWorld);
-            }
-            double radius = 0;
-            for (const NCToolpath::Section& section : toolpath.sections) {
-                NCTool sectionTool = section.tool;
-                sectionTool.setUnit(unit);
-                radius = std::max(radius, sectionTool.getMaximumRadius(ZONE_SHOULDER));
-            }
-            if (hasVolume(box) && !warned) {
-                warned = true;
-                addWarningMessage(getMessageText(NO_JOB_STOCK_USING_TOOLPATH));
-                addHintMessage(getMessageText(DEFINE_JOB_STOCK));
-                const Vector3D grow(1.1 * radius, 1.1 * radius, 1.1 * radius);
-                box = BoundingBox3D(box.minimum - grow, box.maximum + grow);
-            }
-        }
-        if (!hasVolume(box)) {
-            addErrorMessage(getMessageText(NO_JOB_STOCK));
+        if (!steps.simulateGroup(k, groups[k], jobStock, task)) {
             return false;
         }
-        addDebugMessage(format(u"Bounding box of stock: (%1, %2, %3) -> (%4, %5, %6).", shown(box.minimum.x),
-                               shown(box.minimum.y), shown(box.minimum.z), shown(box.maximum.x),
-                               shown(box.maximum.y), shown(box.maximum.z)));
-
-        const Vector3D size = box.getSize();
-        resolution =
-            std::max({0.1 * std::fabs(adjust), std::max(0.005 * tool.diameter, 0.0125 * tool.cornerRadius),
-                      tolerance, std::max(size.x, size.y) / kResolutionCells});
-        StockSimulation simulation;
-        simulation.setUnit(unit);
-        simulation.setResolution(resolution);
-        simulation.setPlaneMatrix(plane);
-
-        // The stock to start from. A later group starts from a copy of what
-        // the one before left, moved into this plane: the listed file stays
-        // as it was written.
-        bool stocked = false;
-        if (produced && !restFiles.empty()) {
-            // The simulation works in this plane and the document unit.
-            stocked =
-                transformSTL(restFiles.back(), path, fromWorld * Matrix4x4::scaling(1 / toMillimetres)) &&
-                simulation.setStockModel(path);
-        } else if (MasterCam::isStockSolid()) {
-            stocked = MasterCam::writeSolidStl(path, 0.1, "rest", MasterCam::getStockSolid()) &&
-                      simulation.setStockModel(path);
-        } else if (MasterCam::isStockFile()) {
-            stocked = simulation.setStockModel(MasterCam::getStockFileName());
-        } else if (MasterCam::isStockCylinder()) {
-            const StockCylinder cylinder = MasterCam::getStockCylinder();
-            stocked = simulation.setStockCylinder(cylinder.base.x, cylinder.base.y, cylinder.base.z,
-                                                  cylinder.length, 2 * cylinder.radius, cylinder.axis);
-        } else {
-            stocked = simulation.setStockBox(box);
-        }
-        if (!stocked) {
-            addErrorMessage(formatMessage(REST_MATERIAL_FAILED, snapshot.index));
-            return false;
-        }
-
-        {
-            MutexLock lock(processMutex);
-            runningSimulation = &simulation;
-        }
-        bool simulated = true;
-        if (goOn()) {
-            simulated = simulation.simulate(toolpath, &task);
-        }
-        {
-            MutexLock lock(processMutex);
-            runningSimulation = nullptr;
-        }
-        if (!simulated) {
-            addErrorMessage(formatMessage(REST_MATERIAL_FAILED, snapshot.index));
-            return false;
-        }
-
-        bool written = true;
-        if (goOn()) {
-            try {
-                BinarySTLWriter writer(path);
-                written = simulation.getTriangles(writer, toMillimetres, &task);
-            } catch (const Exception&) {
-                written = false;
-            }
-        }
-        if (!written) {
-            addErrorMessage(formatMessage(REST_MATERIAL_FAILED, snapshot.index));
-            return false;
-        }
-        if (goOn()) {
-            restFiles.push_back(path);
-            transformSTL(path, path, inMillimetres(plane));
-        }
-        produced = true;
     }
-    if (!restFiles.empty()) {
-        transformSTL(restFiles.back(), restFiles.back(), inMillimetres(workplane));
-    }
-    restData = resolution;
+    restData = steps.finish();
     return true;
 }
