@@ -53,6 +53,68 @@ bool saveToolPicture(const NCTool& tool, const std::u16string& path) {
            picture.saveBMP(path);
 }
 
+// The tool's picture beside the page, or the fallback picture when the tool
+// cannot be drawn; answers the picture's file name.
+std::u16string writeToolPicture(const NCTool& tool, uint32_t number, const std::u16string& outputFolder,
+                                const std::u16string& stylesheetFolder) {
+    std::u16string toolImage = pictureName(u"tool%1", number, u".bmp");
+    if (!saveToolPicture(tool, combinePath(outputFolder, toolImage))) {
+        toolImage = pictureName(u"tool%1", number, u".png");
+        report::copyCompanion(combinePath(stylesheetFolder, u"tool.png"),
+                              combinePath(outputFolder, toolImage));
+    }
+    return toolImage;
+}
+
+// What the page says about where and when it was made: product, unit, part, date, machine, locale.
+void addEnvironmentParameters(XSLTransform& transform, int32_t unit) {
+    transform.addParameter(u"product", Product::getTitle(), u"");
+    transform.addParameter(u"version", Product::getVersionText(), u"");
+    transform.addParameter(u"unit", unit == UNIT_INCHES ? u"inches" : u"millimeters", u"");
+    transform.addParameter(u"geometry", pathToFileUrl(getLongPath(MasterCam::getGeometryFileName()), false),
+                           u"");
+    const DateTime now = DateTime::now().toLocal();
+    transform.addParameter(u"date", now.toLongDateText(), u"");
+    transform.addParameter(u"time", now.toShortTimeText(), u"");
+    transform.addParameter(u"machine-name", getHostName(), u"");
+    const Locale* locale = getCurrentLocale();
+    if (locale != nullptr && !locale->getSource().empty()) {
+        transform.addParameter(u"locale-url", pathToFileUrl(locale->getSource(), false), u"");
+    }
+    if (const std::u16string name = Locale::getDescription(locale); !name.empty()) {
+        transform.addParameter(u"locale-name", name, u"");
+    }
+    if (const std::u16string country = Locale::getCountry(locale); !country.empty()) {
+        transform.addParameter(u"locale-country", country, u"");
+    }
+}
+
+// The toolpath's distances, move counts, arcs, feed rates and machining time.
+void addToolpathParameters(XSLTransform& transform, const NCStatistics& statistics) {
+    transform.addParameter(u"toolpath-rapid-distance", toText(statistics.rapidDistance), u"");
+    transform.addParameter(u"toolpath-lead-distance", toText(statistics.leadDistance), u"");
+    transform.addParameter(u"toolpath-cutting-distance", toText(statistics.cuttingDistance), u"");
+    if (statistics.getMoveCount() != 0) {
+        const auto count = [](int value) { return toText(static_cast<unsigned>(value)); };
+        const int arcs = statistics.cwMoves + statistics.ccwMoves;
+        transform.addParameter(u"toolpath-number-of-rapid", count(statistics.rapidMoves), u"");
+        transform.addParameter(u"toolpath-number-of-linear", count(statistics.linearMoves), u"");
+        transform.addParameter(u"toolpath-number-of-circular", count(arcs), u"");
+        if (arcs != 0) {
+            transform.addParameter(u"toolpath-minimum-arc-radius", toText(statistics.minimumRadius), u"");
+            transform.addParameter(u"toolpath-maximum-arc-radius", toText(statistics.maximumRadius), u"");
+            transform.addParameter(u"toolpath-minimum-arc-chord-length", toText(statistics.minimumChord),
+                                   u"");
+            transform.addParameter(u"toolpath-maximum-arc-chord-length", toText(statistics.maximumChord),
+                                   u"");
+        }
+        transform.addParameter(u"toolpath-minimum-feedrate", toText(statistics.minimumFeedrate), u"");
+        transform.addParameter(u"toolpath-maximum-feedrate", toText(statistics.maximumFeedrate), u"");
+        transform.addParameter(u"toolpath-average-feedrate", toText(statistics.getAverageFeedrate()), u"");
+    }
+    transform.addParameter(u"toolpath-machining-time", toText(statistics.feedTime * 60.0), u"");
+}
+
 }  // namespace
 
 SetupSheet::SetupSheet(std::u16string outputPath, uint32_t operationId)
@@ -94,17 +156,12 @@ bool SetupSheet::generate() {
     // views are not looked up (that would add a view to the user's part).
     const uint32_t number = operation.getIndex();
     const std::u16string geometryImage = pictureName(u"geometry%1", number, u".bmp");
-    std::u16string toolImage = pictureName(u"tool%1", number, u".bmp");
     // The tool as the NCI describes it; an NCI without tool records (one kept
     // from before the host opened the add-in's NCI with its tool block)
     // leaves the operation's own tool to draw.
     const NCTool& tool =
         analyze.tool.diameter > 0 ? analyze.tool : static_cast<const NCTool&>(parameters.tool);
-    if (!saveToolPicture(tool, combinePath(outputFolder, toolImage))) {
-        toolImage = pictureName(u"tool%1", number, u".png");
-        report::copyCompanion(combinePath(stylesheetFolder, u"tool.png"),
-                              combinePath(outputFolder, toolImage));
-    }
+    const std::u16string toolImage = writeToolPicture(tool, number, outputFolder, stylesheetFolder);
 
     XSLTransform transform;
     const DOM::Node stylesheet = DOM::createFreeThreadedDocument();
@@ -126,54 +183,24 @@ bool SetupSheet::generate() {
     // transformation below fails with its own text.
     transform.setStylesheet(stylesheet);
 
-    transform.addParameter(u"product", Product::getTitle(), u"");
-    transform.addParameter(u"version", Product::getVersionText(), u"");
-    transform.addParameter(u"unit", unit == UNIT_INCHES ? u"inches" : u"millimeters", u"");
-    transform.addParameter(u"geometry", pathToFileUrl(getLongPath(MasterCam::getGeometryFileName()), false),
-                           u"");
-    const DateTime now = DateTime::now().toLocal();
-    transform.addParameter(u"date", now.toLongDateText(), u"");
-    transform.addParameter(u"time", now.toShortTimeText(), u"");
-    transform.addParameter(u"machine-name", getHostName(), u"");
-    const Locale* locale = getCurrentLocale();
-    if (locale != nullptr && !locale->getSource().empty()) {
-        transform.addParameter(u"locale-url", pathToFileUrl(locale->getSource(), false), u"");
-    }
-    if (const std::u16string name = Locale::getDescription(locale); !name.empty()) {
-        transform.addParameter(u"locale-name", name, u"");
-    }
-    if (const std::u16string country = Locale::getCountry(locale); !country.empty()) {
-        transform.addParameter(u"locale-country", country, u"");
-    }
+    addEnvironmentParameters(transform, unit);
     transform.addParameter(u"operation-id", toText(number), u"");
     transform.addParameter(u"geometry-image-url", geometryImage, u"");
     transform.addParameter(u"tool-image-url", toolImage, u"");
     addBox(transform, u"geometry", mastercam::Geometry::getBoundingBox(operationId_).getNiceBoundingBox());
     addBox(transform, u"toolpath", statistics.getBoundingBox());
-    transform.addParameter(u"toolpath-rapid-distance", toText(statistics.rapidDistance), u"");
-    transform.addParameter(u"toolpath-lead-distance", toText(statistics.leadDistance), u"");
-    transform.addParameter(u"toolpath-cutting-distance", toText(statistics.cuttingDistance), u"");
-    if (statistics.getMoveCount() != 0) {
-        const auto count = [](int value) { return toText(static_cast<unsigned>(value)); };
-        const int arcs = statistics.cwMoves + statistics.ccwMoves;
-        transform.addParameter(u"toolpath-number-of-rapid", count(statistics.rapidMoves), u"");
-        transform.addParameter(u"toolpath-number-of-linear", count(statistics.linearMoves), u"");
-        transform.addParameter(u"toolpath-number-of-circular", count(arcs), u"");
-        if (arcs != 0) {
-            transform.addParameter(u"toolpath-minimum-arc-radius", toText(statistics.minimumRadius), u"");
-            transform.addParameter(u"toolpath-maximum-arc-radius", toText(statistics.maximumRadius), u"");
-            transform.addParameter(u"toolpath-minimum-arc-chord-length", toText(statistics.minimumChord),
-                                   u"");
-            transform.addParameter(u"toolpath-maximum-arc-chord-length", toText(statistics.maximumChord),
-                                   u"");
-        }
-        transform.addParameter(u"toolpath-minimum-feedrate", toText(statistics.minimumFeedrate), u"");
-        transform.addParameter(u"toolpath-maximum-feedrate", toText(statistics.maximumFeedrate), u"");
-        transform.addParameter(u"toolpath-average-feedrate", toText(statistics.getAverageFeedrate()), u"");
-    }
-    transform.addParameter(u"toolpath-machining-time", toText(statistics.feedTime * 60.0), u"");
+    addToolpathParameters(transform, statistics);
     parameters_ = transform.getParameters();
 
+    if (!writePage(transform, document)) {
+        return false;
+    }
+    report::copyCompanion(combinePath(stylesheetFolder, u"varno-integration-logo.png"),
+                          combinePath(outputFolder, u"varno-integration-logo.png"));
+    return true;
+}
+
+bool SetupSheet::writePage(XSLTransform& transform, const DOM::Node& document) {
     std::unique_ptr<ReplacingFileOutputStream> output;
     try {
         output = std::make_unique<ReplacingFileOutputStream>(outputPath_);
@@ -194,7 +221,5 @@ bool SetupSheet::generate() {
     } catch (const IOException&) {
         return false;
     }
-    report::copyCompanion(combinePath(stylesheetFolder, u"varno-integration-logo.png"),
-                          combinePath(outputFolder, u"varno-integration-logo.png"));
     return true;
 }

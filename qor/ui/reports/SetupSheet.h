@@ -41,6 +41,10 @@ public:
     static constexpr int32_t PICTURE_SIZE = 256;
 
 private:
+    // The page transformed from the document into outputPath_, replacing it
+    // only when whole; a failed transformation leaves its text in errorText_.
+    bool writePage(XSLTransform& transform, const DOM::Node& document);
+
     std::u16string outputPath_;
     uint32_t operationId_;
     std::u16string errorText_;
