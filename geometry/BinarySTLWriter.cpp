@@ -7,6 +7,7 @@
 
 #include "base/Exception.h"
 #include "base/ReplacingFileOutputStream.h"
+#include "base/system/SystemErrorText.h"
 #include "geometry/TriangleNormal.h"
 
 static_assert(std::endian::native == std::endian::little, "records are copied as little-endian memory");
@@ -110,11 +111,18 @@ bool BinarySTLWriter::begin() {
         return false;
     }
     begun_ = true;
+    failure_.clear();
+    writeFailed_ = false;
     if (!path_.empty()) {
         if (output_ != nullptr) {
             return false;
         }
-        ownedOutput_ = std::make_unique<ReplacingFileOutputStream>(path_);
+        try {
+            ownedOutput_ = std::make_unique<ReplacingFileOutputStream>(path_);
+        } catch (const Exception& e) {
+            fail(e);
+            return false;
+        }
         output_ = ownedOutput_.get();
     }
     if (output_ == nullptr) {
@@ -124,7 +132,6 @@ bool BinarySTLWriter::begin() {
         records_.resize(kBlockRecords * kBinarySTLRecordSize);
     }
     facetCount_ = 0;
-    writeFailed_ = false;
     headerWritten_ = false;
     headerPosition_ = -1;
     return true;
@@ -135,14 +142,18 @@ bool BinarySTLWriter::setFacetCount(size_t count) {
         return false;
     }
     if (!headerWritten_) {
-        writeHeader(count);
+        try {
+            writeHeader(count);
+        } catch (const Exception& e) {
+            return fail(e);
+        }
         headerWritten_ = true;
     }
-    return true;
+    return !writeFailed_;
 }
 
 bool BinarySTLWriter::startRecords() {
-    if (!begun_ || output_ == nullptr) {
+    if (!begun_ || output_ == nullptr || writeFailed_) {
         return false;
     }
     if (!headerWritten_) {
@@ -152,21 +163,40 @@ bool BinarySTLWriter::startRecords() {
     return true;
 }
 
+bool BinarySTLWriter::fail(const Exception& failure) {
+    writeFailed_ = true;
+    if (failure_.empty()) {
+        // The output's text, then the system's reason ("disk full - system error 112").
+        failure_ = failure.getMessage();
+        if (failure.getSystemError() != 0) {
+            failure_ += (failure_.empty() ? u"" : u" ") + describeSystemError(failure.getSystemError());
+        }
+        if (failure_.empty()) {
+            failure_ = u"the file could not be written";
+        }
+    }
+    return false;
+}
+
 template <class Source>
 bool BinarySTLWriter::writeRecords(const Source* facets, size_t count) {
-    if (!startRecords()) {
-        return false;
-    }
-    size_t left = count;
-    while (left > 0) {
-        size_t k = std::min(left, kBlockRecords);
-        uint8_t* record = records_.data();
-        for (size_t i = 0; i < k; ++i, record += kBinarySTLRecordSize) {
-            fillRecord(record, facetOf(facets[i]), attributeOf(facets[i]));
+    try {
+        if (!startRecords()) {
+            return false;
         }
-        writeAll(records_.data(), k * kBinarySTLRecordSize);
-        facets += k;
-        left -= k;
+        size_t left = count;
+        while (left > 0) {
+            size_t k = std::min(left, kBlockRecords);
+            uint8_t* record = records_.data();
+            for (size_t i = 0; i < k; ++i, record += kBinarySTLRecordSize) {
+                fillRecord(record, facetOf(facets[i]), attributeOf(facets[i]));
+            }
+            writeAll(records_.data(), k * kBinarySTLRecordSize);
+            facets += k;
+            left -= k;
+        }
+    } catch (const Exception& e) {
+        return fail(e);
     }
     facetCount_ += count;
     return true;
@@ -201,19 +231,18 @@ bool BinarySTLWriter::end() {
         if (output_ != nullptr) {
             output_->flush();
         }
-    } catch (const Exception&) {
-        ok = false;
+    } catch (const Exception& e) {
+        ok = fail(e);
     }
+    ok = ok && !writeFailed_;
     if (ownedOutput_) {
         // The file the writer opened replaces the old one only when written whole.
         try {
-            if (ok && !writeFailed_) {
+            if (ok) {
                 static_cast<ReplacingFileOutputStream&>(*ownedOutput_).commit();
-            } else {
-                ok = false;
             }
-        } catch (const Exception&) {
-            ok = false;
+        } catch (const Exception& e) {
+            ok = fail(e);
         }
         ownedOutput_.reset();
         output_ = nullptr;

@@ -25,6 +25,8 @@ inline constexpr size_t kBinarySTLRecordSize = 50;
 
 enum STLUnit : int { kSTLUnitNone = 0, kSTLUnitMillimeters = 1, kSTLUnitInches = 2 };
 
+class Exception;
+
 class BinarySTLWriter final : public FacetStream, public ColorFacetStream {
 public:
     // Records per write.
@@ -50,20 +52,27 @@ public:
     void setName(const std::string& name) { name_ = name; }
     const std::string& getName() const { return name_; }
 
-    // False when already begun or without an output; a file that cannot be
-    // created throws IOException. A begin that fails after its first step
-    // leaves the writer begun, so end must be called before the next begin.
+    // Failures are answers, never exceptions: false, with the reason kept in
+    // getFailureText, and every later write and end answer false too.
+    //
+    // False when already begun, without an output, or when the file cannot be
+    // created. A begin that fails after its first step leaves the writer
+    // begun, so end must be called before the next begin.
     bool begin() override;
     bool setFacetCount(size_t count) override;
-    // A write that takes no bytes throws IOException "Would block.".
+    // A write that takes no bytes fails with "Would block.".
     bool addFacets(const Facet* facets, size_t count) override;
     bool addColorFacets(const ColorFacet* facets, size_t count) override;
     bool progress(double fraction) override;
     bool setBoundingBox(const BoundingBox3D& box) override;
     // Rewrites the header with the count written where it stood (seekable
     // outputs only, the position put back after), flushes the output and
-    // closes a file the writer opened. False when any of these fails.
+    // closes a file the writer opened. False when any of these fails or an
+    // earlier step of the run failed.
     bool end() override;
+    // The first failure of the run (the output's text, e.g. the system's
+    // reason a file could not be written); empty when none.
+    const std::u16string& getFailureText() const { return failure_; }
 
     // Writes the 84 header bytes at the output's current position.
     void writeHeader(uint64_t count);
@@ -76,8 +85,10 @@ private:
     bool startRecords();
     template <class Source>
     bool writeRecords(const Source* facets, size_t count);
-    // Writes every byte, looping over short writes.
+    // Writes every byte, looping over short writes; throws what the output throws.
     void writeAll(const void* data, size_t size);
+    // Marks the run failed with the first reason; answers false.
+    bool fail(const Exception& failure);
 
     bool strict_ = false;
     STLUnit unit_ = kSTLUnitNone;
@@ -87,6 +98,7 @@ private:
     uint64_t facetCount_ = 0;
     bool headerWritten_ = false;
     bool writeFailed_ = false;
+    std::u16string failure_;
     int64_t headerPosition_ = -1;
     OutputStream* output_ = nullptr;
     std::unique_ptr<OutputStream> ownedOutput_;

@@ -32,12 +32,10 @@ using facettest::RecordingSink;
 
 namespace {
 
-
 std::string readAll(const std::filesystem::path& path) {
     std::ifstream in(path, std::ios::binary);
     return std::string(std::istreambuf_iterator<char>(in), {});
 }
-
 
 std::string floatBytes(std::initializer_list<float> values) {
     std::string bytes;
@@ -178,7 +176,7 @@ TEST(BinarySTLTest, WriterRunsAndFailures) {
     EXPECT_EQ(countOf(out.bytes.substr(184)), 3u);
     EXPECT_EQ(out.position, out.bytes.size());
 
-    // Short writes are completed; a write that takes nothing throws.
+    // Short writes are completed; a write that takes nothing fails the run.
     MemoryOutput trickle(false);
     trickle.accept = 7;
     BinarySTLWriter slow(&trickle);
@@ -186,12 +184,11 @@ TEST(BinarySTLTest, WriterRunsAndFailures) {
     ASSERT_TRUE(slow.addFacets(mesh.data(), 5));
     EXPECT_EQ(trickle.bytes.size(), 84u + 5 * 50);
     trickle.accept = 0;
-    try {
-        slow.addFacets(mesh.data(), 1);
-        FAIL() << "no exception";
-    } catch (const IOException& e) {
-        EXPECT_EQ(e.getMessage(), u"Would block.");
-    }
+    EXPECT_FALSE(slow.addFacets(mesh.data(), 1));
+    EXPECT_EQ(slow.getFailureText(), u"Would block.");
+    trickle.accept = 7;
+    EXPECT_FALSE(slow.addFacets(mesh.data(), 1));
+    EXPECT_FALSE(slow.end());
 
     // A failed flush at end is reported; the writer can begin again.
     MemoryOutput failing;
@@ -208,7 +205,10 @@ TEST(BinarySTLTest, WriterRunsAndFailures) {
 
     qortest::TempFolder folder;
     BinarySTLWriter missing(qortest::wide(folder / "no" / "such" / "folder.stl"));
-    EXPECT_THROW(missing.begin(), IOException);
+    EXPECT_FALSE(missing.begin());
+    EXPECT_FALSE(missing.getFailureText().empty());
+    EXPECT_FALSE(missing.addFacets(mesh.data(), 1));
+    EXPECT_FALSE(missing.end());
 }
 
 // The writer used to truncate the old file at begin; a full disk or a writer
@@ -227,12 +227,12 @@ TEST(BinarySTLTest, AFileNotWrittenWholeLeavesTheOldOne) {
     const int outcome = qortest::runOnFullDisk(
         [&] {
             BinarySTLWriter writer(qortest::wide(path));
-            try {
-                writer.begin();
+            // The failure shows at the write or at the end, with its reason.
+            if (writer.begin()) {
                 writer.addFacets(mesh.data(), mesh.size());
-            } catch (const Exception&) {
             }
-            return writer.end() ? 1 : 0;
+            const bool ended = writer.end();
+            return (ended ? 1 : 0) + (writer.getFailureText().empty() ? 2 : 0);
         },
         1024);
     EXPECT_EQ(0, outcome);
@@ -430,8 +430,8 @@ TEST(BinarySTLTest, RepairMakesTheCountAgreeWithTheLength) {
     qortest::TempFolder folder;
     // 84 + 3 whole records + 10 bytes.
     std::filesystem::path cut = folder / "cut.stl";
-    qortest::writeFile(cut,
-             header("application/sla", 4) + plainRecord(0) + plainRecord(1) + plainRecord(2) + "0123456789");
+    qortest::writeFile(
+        cut, header("application/sla", 4) + plainRecord(0) + plainRecord(1) + plainRecord(2) + "0123456789");
     STLFileInfo info;
     RecordingSink failed;
     info.target = &failed;
