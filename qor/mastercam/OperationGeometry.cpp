@@ -102,9 +102,17 @@ bool anySurfaceAssociation(uint32_t op, Test test) {
 // A host time stamp as the microseconds of a DateTime.
 int64_t toMicroseconds(int32_t seconds) { return DateTime::fromSecondsSince1970(seconds).getValue(); }
 
+constexpr int64_t kHostStampSecond = 1000000;
+
+// The host stamps associations in whole seconds: one made in the second of
+// `time`, before or after it, counts as made since.
+bool associatedSince(const ent& assoc, const DateTime& time) {
+    return toMicroseconds(assoc.time_stamp) + kHostStampSecond > time.getValue();
+}
+
 bool isSurfaceChanged(const ent& assoc, const ent* target, const DateTime& time,
                       bool assumeUnmodifiedSolids) {
-    if (toMicroseconds(assoc.time_stamp) > time.getValue()) {
+    if (associatedSince(assoc, time)) {
         return true;
     }
     if (target == nullptr) {
@@ -114,7 +122,7 @@ bool isSurfaceChanged(const ent& assoc, const ent* target, const DateTime& time,
 }
 
 bool isChainChanged(const ent& assoc, const ent* target, const DateTime& time) {
-    return toMicroseconds(assoc.time_stamp) > time.getValue() ||
+    return associatedSince(assoc, time) ||
            (target != nullptr && target->time_stamp > assoc.time_stamp);
 }
 

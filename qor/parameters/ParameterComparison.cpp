@@ -32,8 +32,17 @@ bool sameEntry(const Parameter& a, const Parameter& b) {
     }
 }
 
+// A plane turned in place keeps its number and origin: its matrix tells.
 bool sameView(const Parameters::View& a, const Parameters::View& b) {
-    return a.origin == b.origin && a.viewNumber == b.viewNumber && a.planeNumber == b.planeNumber;
+    if (a.origin != b.origin || a.viewNumber != b.viewNumber || a.planeNumber != b.planeNumber) {
+        return false;
+    }
+    for (int i = 0; i < 9; ++i) {
+        if (differ(a.matrix.m[i], b.matrix.m[i])) {
+            return false;
+        }
+    }
+    return true;
 }
 
 // Holder sections compare exactly, count and every diameter and length.

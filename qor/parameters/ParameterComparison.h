@@ -14,8 +14,9 @@ enum ComparisonResult : uint32_t {
 };
 
 // Every entry of second (but the version and creation time) must be in first
-// with the same value, reals within 1e-8; then the views, the tool, its
-// coolant and the misc values. Entries only first holds are not looked at.
+// with the same value, reals within 1e-8; then the views (numbers, origin, and
+// the matrix within 1e-8), the tool, its coolant and the misc values. Entries
+// only first holds are not looked at.
 ComparisonResult compareParameters(const Parameters& first, const Parameters& second);
 
 // True when the two tool records agree in every field the comparison knows.

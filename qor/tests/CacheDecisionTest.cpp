@@ -72,6 +72,16 @@ TEST_F(CacheDecisionTest, Levels) {
         {"rest material from earlier operations",
          [](Regenerate& r) { r.parameters.set(Parameters::REST_MATERIAL_SOURCE, 1); }, 0, true},
         {"no parameters cached", [](Regenerate& r) { r.operationCache.parametersCached = false; }, 0, true},
+        // The named plane keeps its number and origin; only its matrix tells.
+        {"the tool plane turned in place",
+         [](Regenerate& r) {
+             r.parameters.toolView.viewNumber = 5;
+             r.operationCache.parameters.toolView.viewNumber = 5;
+             r.parameters.toolView.matrix = Matrix3x3::fromAxes({0, 1, 0}, {-1, 0, 0}, {0, 0, 1});
+         },
+         0, true},
+        {"the tool plane within the tolerance",
+         [](Regenerate& r) { r.parameters.toolView.matrix.m[1] += 1e-10; }, 3, true},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);

@@ -33,7 +33,10 @@ TEST_F(OperationCacheTest, GeometryChangeFlagsFollowTheLinkFlagAndTheGeometryTim
     const Case cases[] = {
         {"never regenerated", 0, DateTime(), true, true},
         {"link value mismatch", 1, at(3000), true, true},
-        {"nothing since", 0, at(2000), false, false},
+        {"nothing since", 0, at(2001), false, false},
+        // The host's stamps are whole seconds: an association of the same
+        // second may have come after the last regeneration.
+        {"same second", 0, DateTime(at(2000).getValue() + 500000), false, true},
         {"chains since", 0, at(1999), false, true},
     };
     for (const Case& c : cases) {
@@ -48,5 +51,5 @@ TEST_F(OperationCacheTest, GeometryChangeFlagsFollowTheLinkFlagAndTheGeometryTim
 
     Parameters without(Strategy::CONTOUR, UNIT_MILLIMETERS);
     without.erase(ID{10013});
-    EXPECT_THROW(without.updateGeometryChanges(id, at(2000)), std::out_of_range);
+    EXPECT_THROW(without.updateGeometryChanges(id, at(2001)), std::out_of_range);
 }

@@ -1,5 +1,8 @@
 #include <gtest/gtest.h>
 
+#include <chrono>
+#include <optional>
+
 #include <cstdint>
 #include <cstring>
 #include <filesystem>
@@ -112,7 +115,16 @@ protected:
 // The first preparation writes the part STL and writes the parameters back,
 // stamped; the next one reuses the STL until the STL tolerance moves.
 TEST_F(GeometryPreparationTest, WritesThePartStlStampsTheOperationAndReusesTheStl) {
+    // Made and associated seconds before the first preparation: an
+    // association in the second of a preparation counts as a change.
+    const auto past = static_cast<int32_t>(
+        std::chrono::duration_cast<std::chrono::seconds>(std::chrono::system_clock::now().time_since_epoch())
+            .count() -
+        2);
+    control::setEntityTime(surface, past);
+    control::setTime(past);
     control::addToolpathGeometry(opId, surface, false);
+    control::setTime(std::nullopt);
     store(setOf(Strategy::CONTOUR, 0.01));
     const DateTime before = DateTime::now();
     const auto first = prepare();

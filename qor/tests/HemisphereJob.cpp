@@ -1,6 +1,8 @@
 #include "qor/tests/HemisphereJob.h"
 
+#include <chrono>
 #include <cstring>
+#include <optional>
 #include <stdexcept>
 #include <vector>
 
@@ -12,6 +14,7 @@
 #include "qor/mastercam/Tool.h"
 #include "qor/parameters/Parameters.h"
 #include "qor/tests/KernelTestSupport.h"
+#include "standins/mastercam/HostControl.h"
 #include "standins/mastercam/MachineControl.h"
 #include "standins/mastercam/SessionControl.h"
 #include "standins/mastercam/SurfaceControl.h"
@@ -76,9 +79,16 @@ void seedHemisphereJob(int32_t operationId, const std::filesystem::path& folder,
     tool.metric = 1;
     require(control::setTool(tool), "the tool");
 
+    // The geometry is seconds older than any regeneration of the job: an
+    // association in the second of a preparation counts as a change.
+    control::setTime(static_cast<int32_t>(
+        std::chrono::duration_cast<std::chrono::seconds>(std::chrono::system_clock::now().time_since_epoch())
+            .count() -
+        2));
     mastercam::DB_LIST_ENT* dome = control::addSurface(domeMesh(job.radius));
     require(dome != nullptr, "the surface");
     require(control::addToolpathGeometry(operationId, dome, false) != nullptr, "the surface's association");
+    control::setTime(std::nullopt);
 
     Parameters set = ballFinishing(job.cutterRadius, job.tolerance, job.stepover);
     set.set(ParameterID::GEOMETRY_TOLERANCE_RATIO, 0.5);

@@ -78,10 +78,13 @@ TEST_F(OperationGeometryTest, ChangeTimesAndChangedGeometry) {
     control::setTime(2000);
     DB_LIST_ENT* surface = control::addSurface(square(0, 0, 1, 1, 0));
     control::addToolpathGeometry(opId, surface, false);
-    // Stored at 2000: changed for 1999, not for 2000.
+    // Stored at 2000: changed for 1999 and for any time within 2000 (the host's
+    // stamps are whole seconds), not for 2001.
     EXPECT_TRUE(Geometry::areSurfacesChangedSince(op(), at(1999), true));
-    EXPECT_FALSE(Geometry::areSurfacesChangedSince(op(), at(2000), true));
-    EXPECT_EQ(Geometry::getChangedGeometry(op(), at(2000), true), 0);
+    EXPECT_TRUE(Geometry::areSurfacesChangedSince(op(), at(2000), true));
+    EXPECT_TRUE(Geometry::areSurfacesChangedSince(op(), DateTime(at(2000).getValue() + 999999), true));
+    EXPECT_FALSE(Geometry::areSurfacesChangedSince(op(), at(2001), true));
+    EXPECT_EQ(Geometry::getChangedGeometry(op(), at(2001), true), 0);
     EXPECT_EQ(Geometry::getChangedGeometry(op(), at(1999), true), Geometry::CHANGED_SURFACES);
 
     // A target written after its association counts as changed.
@@ -91,19 +94,19 @@ TEST_F(OperationGeometryTest, ChangeTimesAndChangedGeometry) {
 
     DB_LIST_ENT* line = control::addLine({0, 0, 0}, {1, 0, 0});
     control::addChain(opId, control::makeChain({{line}}, false));
-    EXPECT_FALSE(Geometry::areChainsChangedSince(op(), at(2000)));
-    EXPECT_TRUE(Geometry::areChainsChangedSince(op(), at(1999)));
+    EXPECT_FALSE(Geometry::areChainsChangedSince(op(), at(2001)));
+    EXPECT_TRUE(Geometry::areChainsChangedSince(op(), at(2000)));
     EXPECT_EQ(Geometry::getChangedGeometry(op(), at(1999), true),
               Geometry::CHANGED_CHAINS | Geometry::CHANGED_SURFACES);
-    EXPECT_EQ(Geometry::getChangedGeometry(op(), at(2000), true), 0);
+    EXPECT_EQ(Geometry::getChangedGeometry(op(), at(2001), true), 0);
 
     // A solid counts as changed unless solids are assumed unmodified; an excluded one never.
     DB_LIST_ENT* solid = control::addSolid({square(0, 0, 1, 1, 0)});
     control::addToolpathGeometry(opId, solid, false);
-    EXPECT_TRUE(Geometry::areSurfacesChangedSince(op(), at(2000), false));
-    EXPECT_FALSE(Geometry::areSurfacesChangedSince(op(), at(2000), true));
+    EXPECT_TRUE(Geometry::areSurfacesChangedSince(op(), at(2001), false));
+    EXPECT_FALSE(Geometry::areSurfacesChangedSince(op(), at(2001), true));
     control::setSolidState(solid, mastercam::SOLID_EXCLUDED);
-    EXPECT_FALSE(Geometry::areSurfacesChangedSince(op(), at(2000), false));
+    EXPECT_FALSE(Geometry::areSurfacesChangedSince(op(), at(2001), false));
     EXPECT_FALSE(Geometry::hasSolids(op()));
     EXPECT_TRUE(Geometry::hasSurfaceGeometry(op()));
 }
@@ -385,7 +388,7 @@ TEST_F(OperationGeometryTest, HighlightingAndSelectionBits) {
     EXPECT_EQ(sel(check) & 0x30, 0x20);
 
     // Display changes no geometry.
-    EXPECT_FALSE(Geometry::areSurfacesChangedSince(op(), at(1000), false));
+    EXPECT_FALSE(Geometry::areSurfacesChangedSince(op(), at(1001), false));
 
     MasterCam::setPrompt(u"Pick");
     EXPECT_EQ(Geometry::runSurfaceManager(op()), 0);
