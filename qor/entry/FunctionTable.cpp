@@ -3,6 +3,7 @@
 #include <cstdlib>
 #include <cstring>
 #include <span>
+#include <stdexcept>
 #include <string_view>
 #include <vector>
 
@@ -125,6 +126,10 @@ uint32_t getOperationInfo(uint32_t operationId, char** text) {
     uint32_t status = NOT_READABLE;
     try {
         status = buildOperationInfo(operationId, info);
+    } catch (const std::out_of_range&) {
+        // A set without an entry the text names is not readable; a query of
+        // another program shows nothing.
+        status = NOT_READABLE;
     } catch (...) {
         reportFailure(static_cast<uint32_t>(__LINE__));
     }

@@ -5,6 +5,7 @@
 #include "base/locale/Message.h"
 #include "qor/Options.h"
 #include "qor/Product.h"
+#include "qor/SettingsStartup.h"
 #include "qor/VersionCheck.h"
 #include "qor/entry/BackplotEntries.h"
 #include "qor/entry/FailureReporting.h"
@@ -207,7 +208,18 @@ QOR_HOOK_EXPORT int hook_init() {
 // The one way other programs in the host's process reach the add-in's plain functions.
 QOR_HOOK_EXPORT void* get_function(const char* name) { return functiontable::getFunction(name); }
 
-QOR_HOOK_EXPORT int is_multi_threadable() { return Options::options().getAllowMultiThreading() ? 0 : 3; }
+// The preferences as the settings start-up reads them, whichever entry comes first.
+QOR_HOOK_EXPORT int is_multi_threadable() {
+    try {
+        initializeSettings();
+    } catch (...) {
+        try {
+            reportCurrentException(QOR_CATCH_LOCATION());
+        } catch (...) {
+        }
+    }
+    return Options::options().getAllowMultiThreading() ? 0 : 3;
+}
 
 QOR_HOOK_EXPORT int is_no_tool() { return 3; }
 

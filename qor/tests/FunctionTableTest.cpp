@@ -17,6 +17,7 @@
 #include "qor/parameters/ParameterID.h"
 #include "qor/parameters/ParameterStream.h"
 #include "qor/parameters/Parameters.h"
+#include "standins/mastercam/DialogControl.h"
 #include "standins/mastercam/GlobalsControl.h"
 #include "standins/mastercam/HostControl.h"
 #include "standins/mastercam/OperationControl.h"
@@ -230,17 +231,25 @@ TEST_F(FunctionTableTest, OperationInformationFailuresLeaveTheOutputAlone) {
     Parameters contour(Strategy::CONTOUR, UNIT_MILLIMETERS);
     const uint32_t other = addOperation(mastercam::OP_TYPE_CHOOK, "other.dll", &contour);
     const uint32_t unreadable = addOperation(mastercam::OP_TYPE_CHOOK, "qor.dll", nullptr, true);
+    // The 2D sets hold no tolerance, which the text names.
+    Parameters pocket(Strategy::POCKET_2D, UNIT_MILLIMETERS);
+    pocket.erase(ParameterID::TOLERANCE);
+    const uint32_t lacking = addOperation(mastercam::OP_TYPE_CHOOK, "qor.dll", &pocket);
     const uint32_t hostOwn = addOperation(1, "", nullptr);
     const uint32_t unknown = hostOwn + 100;
+    const size_t shown = control::shownMessages().size();
     struct Case {
         uint32_t id;
         uint32_t status;
     };
-    for (const Case& c : {Case{other, OTHER_HOOK}, Case{unreadable, NOT_READABLE},
-                          Case{hostOwn, NOT_READABLE}, Case{unknown, NO_SUCH_OPERATION}}) {
+    for (const Case& c :
+         {Case{other, OTHER_HOOK}, Case{unreadable, NOT_READABLE}, Case{lacking, NOT_READABLE},
+          Case{hostOwn, NOT_READABLE}, Case{unknown, NO_SUCH_OPERATION}}) {
         SCOPED_TRACE(c.id);
         EXPECT_EQ(operationInfo(c.id), std::make_pair(c.status, std::string("<none>")));
     }
+    // A query of another program shows nothing.
+    EXPECT_EQ(control::shownMessages().size(), shown);
     EXPECT_EQ(lookUp<GetOperationInfo>("get_operation_info")(other, nullptr), INVALID_ARGUMENT);
 }
 

@@ -85,7 +85,9 @@ TEST(HookExportTest, ResultsByExport) {
     EXPECT_EQ(m_version(2500), 2400);
     EXPECT_EQ(is_no_tool(), 3);
 
-    // The preference is read at each call, no restart needed.
+    // The preference is read at each call, no restart needed; the first call
+    // has run the settings start-up, which reads it from the settings.
+    is_multi_threadable();
     Options::options().setAllowMultiThreading(false);
     EXPECT_EQ(is_multi_threadable(), 3);
     Options::options().setAllowMultiThreading(true);

@@ -86,6 +86,18 @@ TEST_F(HookModuleTest, TheHostCallsTheEntriesByName) {
     EXPECT_EQ(dlsym(module.get(), "dispatchHook"), nullptr);
 }
 
+// The host may ask before any other entry ran: the answer is the preferences'
+// all the same, as the settings start-up reads them.
+TEST_F(HookModuleTest, MultiThreadingIsAnsweredAlikeBeforeAndAfterTheFirstEntry) {
+    auto* threadable = entry<int()>("is_multi_threadable");
+    auto* notify = entry<int(int)>("m_notify");
+    ASSERT_NE(threadable, nullptr);
+    ASSERT_NE(notify, nullptr);
+    const int first = threadable();
+    EXPECT_EQ(notify(6), 0);
+    EXPECT_EQ(threadable(), first);
+}
+
 TEST_F(HookModuleTest, ASecondCopyFindsTheLockOfTheFirst) {
     Options::options().setKeepModuleResident(false);
     auto* regenerate = entry<int()>("hook_regenerate");
