@@ -42,6 +42,8 @@ uint64_t fileHeaderOffset(std::span<const uint8_t> image) {
 
 ModuleHandle loadLibrary(const std::u16string& path) { return platform::loadModule(toUTF8(path)); }
 
+std::u16string getLoadLibraryFailure() { return fromUTF8(platform::moduleLoadFailure()); }
+
 uint32_t freeLibrary(ModuleHandle module) { return platform::freeModule(module); }
 
 ModuleHandle getMainModule() { return platform::programModule(); }

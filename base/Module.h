@@ -21,6 +21,9 @@ struct LoadedModule {
 // Loads a library by path, or by bare name through the loader's search; null on
 // failure. "kernel32.dll" and "ntdll.dll" give the built-in system modules.
 ModuleHandle loadLibrary(const std::u16string& path);
+// Why the calling thread's last loadLibrary failed, as the loader tells it;
+// empty after a load that succeeded.
+std::u16string getLoadLibraryFailure();
 // Gives back one load: 0, or the system error code (6 for a handle that
 // loadLibrary did not give out).
 uint32_t freeLibrary(ModuleHandle module);

@@ -26,13 +26,6 @@
 #include "qor/mastercam/MastercamDocument.h"
 #include "standins/mastercam/Dialogs.h"
 
-#ifndef QOR_KERNEL_FOLDER
-#define QOR_KERNEL_FOLDER ""
-#endif
-#ifndef QOR_SIMULATION_FOLDER
-#define QOR_SIMULATION_FOLDER ""
-#endif
-
 namespace {
 
 const Message FAILED_TO_LOAD_MODULE =
@@ -44,8 +37,12 @@ std::mutex instanceMutex;
 std::unique_ptr<ApplicationContext> instance;
 std::atomic<ApplicationContext*> published{nullptr};
 
-// Guards the kernel folders a test may replace.
+// Guards the kernel folders a test may replace, and the fallback folders.
 std::mutex kernelFoldersMutex;
+std::vector<std::u16string>& fallbackKernelFolders() {
+    static std::vector<std::u16string> folders;
+    return folders;
+}
 
 // The engine's own start unless a test put another in its place.
 ApplicationContext::ScriptEngineStart& scriptEngineStart() {
@@ -174,9 +171,10 @@ std::vector<std::u16string> ApplicationContext::getKernelFolders() const {
         }
     }
     candidates.push_back(installationFolder);
-    // Where the build put the libraries, for a build that is not installed.
-    for (const char* folder : {QOR_KERNEL_FOLDER, QOR_SIMULATION_FOLDER}) {
-        candidates.push_back(fromUTF8(folder));
+    {
+        std::lock_guard lock(kernelFoldersMutex);
+        const std::vector<std::u16string>& fallback = fallbackKernelFolders();
+        candidates.insert(candidates.end(), fallback.begin(), fallback.end());
     }
     std::vector<std::u16string> folders;
     for (const std::u16string& folder : candidates) {
@@ -185,6 +183,11 @@ std::vector<std::u16string> ApplicationContext::getKernelFolders() const {
         }
     }
     return folders;
+}
+
+void ApplicationContext::setFallbackKernelFolders(std::vector<std::u16string> folders) {
+    std::lock_guard lock(kernelFoldersMutex);
+    fallbackKernelFolders() = std::move(folders);
 }
 
 void ApplicationContext::setKernelFolders(std::vector<std::u16string> folders) {

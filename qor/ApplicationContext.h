@@ -46,13 +46,15 @@ public:
 
     // The folders searched for the kernel and simulation libraries, in order:
     // in beta mode the kernel folder the preferences select (none for
-    // selection 0), then the installation folder, then the folders the build
-    // put libXQKernel.so and libXQSimulation.so in. Folders that are not
-    // absolute are left out: a library is never looked for relative to the
-    // current folder.
+    // selection 0), then the installation folder, then the fallback folders
+    // (none in the add-in). Folders that are not absolute are left out: a
+    // library is never looked for relative to the current folder.
     std::vector<std::u16string> getKernelFolders() const;
     // Replaces the list above (tests).
     void setKernelFolders(std::vector<std::u16string> folders);
+    // The folders searched after the installation folder by every context of
+    // the process: a test program's own build of the libraries.
+    static void setFallbackKernelFolders(std::vector<std::u16string> folders);
 
     // The intermediate folder option inside the product folder "Lumaro" of the
     // private temporary folder; the product folder is made (private to the

@@ -16,6 +16,9 @@ namespace platform {
 
 namespace {
 
+// Why the thread's last loadModule failed.
+thread_local std::string lastLoadFailure;
+
 struct Segments {
     ModuleInfo info;
     size_t headerSize = 0;
@@ -155,15 +158,21 @@ void* moduleContaining(const void* address) {
     return info.dli_fbase;
 }
 
+const std::string& moduleLoadFailure() { return lastLoadFailure; }
+
 void* loadModule(const std::string& path) {
+    lastLoadFailure.clear();
     if (void* system = findSystemModule(path); system != nullptr) {
         return system;
     }
     if (path.empty() || path.find('\0') != std::string::npos) {
+        lastLoadFailure = "not a file name";
         return nullptr;
     }
     void* handle = ::dlopen(path.c_str(), RTLD_NOW | RTLD_LOCAL);
     if (handle == nullptr) {
+        const char* reason = ::dlerror();
+        lastLoadFailure = reason != nullptr ? reason : "the loader gave no reason";
         return nullptr;
     }
     struct link_map* map = nullptr;
@@ -173,6 +182,7 @@ void* loadModule(const std::string& path) {
     }
     if (base == nullptr) {
         ::dlclose(handle);
+        lastLoadFailure = "the loaded object has no image";
         return nullptr;
     }
     // The loader gives the same handle for each load of an object and counts them.

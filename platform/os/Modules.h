@@ -34,6 +34,9 @@ void* moduleContaining(const void* address);
 // answers its base, or the built-in module of that name; null on failure.
 // Every successful load counts: freeModule gives one back.
 void* loadModule(const std::string& path);
+// Why the calling thread's last loadModule failed (the loader's text); empty
+// after a load that succeeded.
+const std::string& moduleLoadFailure();
 // 0, or 6 for a base that loadModule did not give out.
 uint32_t freeModule(void* base);
 

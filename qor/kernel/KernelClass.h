@@ -14,6 +14,9 @@ public:
     virtual ~KernelClass() = default;
 
     virtual bool CreateOperation(const Parameters& parameters, int32_t jobNumber) = 0;
+    // Why the last CreateOperation answered false, as the run reports it;
+    // empty when it did not fail or the computation cannot tell.
+    virtual std::u16string GetCreationFailure() const { return std::u16string(); }
     virtual bool SetParameters(const Parameters& parameters, double restOffset, const BoundingBox3D& box,
                                int32_t unitIndex) = 0;
     virtual bool LoadStl(unsigned surfaceType, const std::u16string& path) = 0;

@@ -8,6 +8,9 @@
 #include "base/CodePage.h"
 #include "base/Exception.h"
 #include "base/Module.h"
+#include "base/locale/LocaleText.h"
+#include "base/locale/Message.h"
+#include "base/locale/MessageFormat.h"
 #include "base/system/Path.h"
 #include "geometry/Boundary2D.h"
 #include "geometry/Polyline3D.h"
@@ -73,6 +76,14 @@ struct XQKernelInterface::Functions {
 };
 
 namespace {
+
+constexpr Message LIBRARY_NOT_LOADED("The toolpath kernel library could not be loaded: %1");
+constexpr Message NO_KERNEL_FOLDER("no kernel folder is set");
+constexpr Message NO_JOB_NUMBER("The toolpath kernel cannot create an operation without a job number.");
+constexpr Message NO_ENTRY_POINT("The toolpath kernel library has no function '%1'.");
+constexpr Message NO_STRATEGY("The operation's parameters name no strategy.");
+constexpr Message OPERATION_REFUSED(
+    "The toolpath kernel refused to create an operation of kernel strategy %1.");
 
 constexpr int MESSAGE_SIZE = 1024;
 constexpr double POINT_TOLERANCE = 1e-5;
@@ -242,6 +253,7 @@ XQKernelInterface::XQKernelInterface() : functions_(std::make_unique<Functions>(
     }
     // Only absolute paths: a bare name would let the loader's search order pick
     // up any library of that name.
+    std::u16string tried;
     for (const std::u16string& folder : context->getKernelFolders()) {
         if (library_ != nullptr) {
             break;
@@ -255,11 +267,16 @@ XQKernelInterface::XQKernelInterface() : functions_(std::make_unique<Functions>(
         }
         path += kKernelLibraryName;
         library_ = loadLibrary(fromUTF8(path));
+        if (library_ == nullptr) {
+            tried += (tried.empty() ? u"" : u"; ") + fromUTF8(path) + u": " + getLoadLibraryFailure();
+        }
     }
     loaded_ = library_ != nullptr;
     if (loaded_) {
         functions_->bind(library_);
     } else {
+        loadFailure_ =
+            formatMessage(LIBRARY_NOT_LOADED, tried.empty() ? getMessageText(NO_KERNEL_FOLDER) : tried);
         traceLog(TRACE_KERNEL, "XQKernel LoadLibrary != ERROR_SUCCESS\n");
     }
     traceLog(TRACE_KERNEL, "FunctionsWasLoaded = %s\n", loaded_ ? "true" : "false");
@@ -277,7 +294,9 @@ XQKernelInterface::~XQKernelInterface() {
 bool XQKernelInterface::ready() const { return loaded_ && operationId_ >= 0; }
 
 bool XQKernelInterface::CreateOperation(const Parameters& parameters, int32_t jobNumber) {
+    creationFailure_.clear();
     if (!loaded_) {
+        creationFailure_ = loadFailure_;
         return false;
     }
     traceLog(TRACE_KERNEL | TRACE_KERNEL_DETAIL,
@@ -289,11 +308,17 @@ bool XQKernelInterface::CreateOperation(const Parameters& parameters, int32_t jo
     }
     operationId_ = -1;
     drillPositionsGiven_ = false;
-    if (jobNumber == 0 || functions_->createOperation == nullptr) {
+    if (jobNumber == 0) {
+        creationFailure_ = getMessageText(NO_JOB_NUMBER);
+        return false;
+    }
+    if (functions_->createOperation == nullptr) {
+        creationFailure_ = formatMessage(NO_ENTRY_POINT, u"createOperation");
         return false;
     }
     reserved_ = 0;
     if (!parameters.contains(ParameterID::STRATEGY)) {
+        creationFailure_ = getMessageText(NO_STRATEGY);
         return false;
     }
     Strategy::Type strategy = parameters.get<Strategy::Type>(ParameterID::STRATEGY);
@@ -312,7 +337,11 @@ bool XQKernelInterface::CreateOperation(const Parameters& parameters, int32_t jo
     dumpKernelStrategy("OperationType:", kernelStrategy_);
     operationId_ = functions_->createOperation(kernelStrategy_, "TEST", 4, reserved_, 0);
     traceLog(TRACE_KERNEL | TRACE_KERNEL_DETAIL, "OperationId %d\n", operationId_);
-    return operationId_ >= 0;
+    if (operationId_ < 0) {
+        creationFailure_ = formatMessage(OPERATION_REFUSED, kernelStrategy_);
+        return false;
+    }
+    return true;
 }
 
 KernelParameterWriter XQKernelInterface::getParameterWriter() const {

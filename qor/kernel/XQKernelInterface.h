@@ -6,6 +6,7 @@
 #include <array>
 #include <cstdint>
 #include <memory>
+#include <string>
 
 #include "geometry/NCTool.h"
 #include "qor/kernel/KernelClass.h"
@@ -52,6 +53,10 @@ public:
 
     // Deletes the operation made before, if any, then makes the new one.
     bool CreateOperation(const Parameters& parameters, int32_t jobNumber) override;
+    // Names the library that could not be loaded (each path tried, with the
+    // loader's reason), a job number 0, a missing entry point or strategy, or
+    // the library's refusal.
+    std::u16string GetCreationFailure() const override { return creationFailure_; }
     bool SetParameters(const Parameters& parameters, double restOffset, const BoundingBox3D& box,
                        int32_t unitIndex) override;
     bool LoadStl(unsigned surfaceType, const std::u16string& path) override;
@@ -125,6 +130,9 @@ private:
     void* library_ = nullptr;
     std::unique_ptr<Functions> functions_;
     bool loaded_ = false;
+    // Why the library was not loaded; why the last CreateOperation failed.
+    std::u16string loadFailure_;
+    std::u16string creationFailure_;
     bool drillPositionsGiven_ = false;
     int32_t operationId_ = -1;
     int32_t jobNumber_ = 0;

@@ -1,6 +1,8 @@
 #include "qor/regeneration/Regenerate.h"
 
 #include <cstring>
+#include <optional>
+#include <stdexcept>
 
 #include "base/Mutex.h"
 #include "base/system/OperatingSystem.h"
@@ -11,6 +13,7 @@
 #include "qor/kernel/StockSimulation.h"
 #include "qor/kernel/TraceLog.h"
 #include "qor/mastercam/MasterCam.h"
+#include "qor/parameters/BuiltInDefaults.h"
 #include "qor/regeneration/background/GenerationProgress.h"
 #include "qor/regeneration/background/RegenerationMessageTarget.h"
 #include "qor/regeneration/background/RegenerationRegistry.h"
@@ -90,6 +93,21 @@ std::vector<QueuedMessage> Regenerate::getMessageHistory() const {
 }
 
 bool Regenerate::createMessageEvent() { return messageEvent.create(true); }
+
+double Regenerate::getReal(ParameterID id) const {
+    if (parameters.contains(id)) {
+        return parameters.get<double>(id);
+    }
+    const auto strategy = parameters.get<Strategy::Type>(ParameterID::STRATEGY);
+    const std::optional<Parameter> builtIn =
+        findBuiltInParameter(id, strategy, millimetre == 1.0 ? UNIT_MILLIMETERS : UNIT_INCHES);
+    if (!builtIn) {
+        throw std::out_of_range("the parameter set lacks an entry without a built-in value");
+    }
+    traceLog(TRACE_REGENERATION, "Parameter %d is not in the set: its built-in value %g is taken\n",
+             static_cast<int32_t>(id), builtIn->realValue);
+    return builtIn->realValue;
+}
 
 KernelStatus Regenerate::getStatus() const {
     std::lock_guard lock(mutex_);

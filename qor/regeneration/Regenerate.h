@@ -125,6 +125,9 @@ public:
     // hasFailed. Throws std::out_of_range for a missing parameter.
     virtual bool prepareGeometry();
     virtual void waitForWorker();
+    // On the worker: waits for the preparation (when one signals it) and
+    // answers whether the run goes on.
+    bool waitForPreparation();
     virtual void run();
     virtual void writeNCI();
     // writeNCI over the given toolpath in place of the kernel's: builds the NC
@@ -180,9 +183,11 @@ public:
     // kernel's parameters and reports a refusal of its verification;
     // pollKernel follows the started computation until it leaves, true when
     // it is done; collectKernelOutput takes its toolpath and warnings.
-    void completeKernelInputs(int32_t unitIndex);
-    void addSilhouetteBoundaries(double tolerance);
-    void addFilletsToPart(double tolerance, int32_t unitIndex);
+    // The first three answer false when a file the kernel reads could not be
+    // written (an error of the run): the job goes no further.
+    bool completeKernelInputs(int32_t unitIndex);
+    bool addSilhouetteBoundaries(double tolerance);
+    bool addFilletsToPart(double tolerance, int32_t unitIndex);
     void loadRestStock(KernelUtility::Kernel& kernel);
     void setAutomaticDepthLimits();
     void loadSurfaces(KernelUtility::Kernel& kernel, int32_t strategy);
@@ -367,6 +372,12 @@ public:
     // The line "Operation %1 - %2" naming the operation and its strategy.
     std::u16string getOperationTitle() const;
 
+    // A real of the run's set; an entry the set lacks (the 2D sets hold no
+    // tolerance) is the built-in value of its strategy in the document unit,
+    // with a trace line. Throws std::out_of_range without a strategy or when
+    // no strategy has a built-in value.
+    double getReal(ParameterID id) const;
+
     // Marks the run failed (a step that reports its own message).
     void setFailed() { failed.store(true, std::memory_order_release); }
 
@@ -431,6 +442,9 @@ public:
     // The intermediate folder's lock when there is no part-file cache to keep it.
     Handle lockFile;
     std::thread::id creatorThread;
+    // Processor time of the further process, processor time at the start,
+    // and the elapsed and processing times of this run once it succeeded
+    // (microseconds).
     std::array<int64_t, 4> timing{};
     NCMappingStream::Stats statistics;
     uint32_t warningCount = 0;

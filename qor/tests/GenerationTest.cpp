@@ -141,8 +141,12 @@ TEST_F(GenerationTest, FailedOrAbortedRunLeavesNothingToReuse) {
         };
         EXPECT_FALSE(run->generate());
 
-        // The failed run waited for no worker.
+        // The failed run waited for no worker, and its closing line says how it ended.
         EXPECT_EQ(run->stages, (std::vector<std::string>{"isAsynchronous", "prepareGeometry"}));
+        const std::vector<QueuedMessage> history = run->getMessageHistory();
+        ASSERT_FALSE(history.empty());
+        EXPECT_EQ(history.back().text,
+                  c.abort ? u"Generation was aborted by user." : u"Toolpath generation failed.");
         EXPECT_FALSE(fs::exists(cacheFile));
         const OperationCacheEntry entry = PartFileCache::getInstance()->getEntry(id);
         EXPECT_EQ(entry.operationId, id);

@@ -17,6 +17,7 @@
 
 #include "base/CodePage.h"
 #include "base/Exception.h"
+#include "base/locale/LocaleTable.h"
 #include "base/system/TempFiles.h"
 #include "geometry/Boundary2D.h"
 #include "geometry/BoundingBox3D.h"
@@ -96,6 +97,7 @@ private:
 };
 
 TEST_F(KernelInterfaceTest, NoLibraryInAnyKernelFolderFailsEveryCallCleanly) {
+    getNativeLocale(u"Built-in");  // the cause's text
     qortest::TempFolder empty;
     // A relative folder is never searched, even when it would hold the library.
     ApplicationContext::getInstance()->setKernelFolders({fromUTF8(empty.path().string()), u"."});
@@ -114,6 +116,14 @@ TEST_F(KernelInterfaceTest, NoLibraryInAnyKernelFolderFailsEveryCallCleanly) {
     std::string message;
 
     EXPECT_FALSE(KernelUtility::createOperation(kernel, parameters, 7));
+    // The cause names the library looked for and the loader's reason.
+    const std::string cause = toUTF8(direct->GetCreationFailure());
+    EXPECT_EQ(cause.rfind("The toolpath kernel library could not be loaded: " +
+                              (empty.path() / "libXQKernel.so").string() + ": ",
+                          0),
+              0u)
+        << cause;
+    EXPECT_NE(cause.find("No such file"), std::string::npos) << cause;
     EXPECT_FALSE(KernelUtility::loadStl(kernel, 0, u"/nowhere.stl"));
     EXPECT_FALSE(KernelUtility::addMachiningBoundary(kernel, curves, 0.01));
     EXPECT_FALSE(KernelUtility::addTiltCurves(kernel, curves, 0.01));

@@ -384,3 +384,74 @@ TEST_F(KernelJobTest, StockModelIsTakenFromThePartFolderUnlessAbsolute) {
         EXPECT_TRUE(messageTexts(*run, MESSAGE_ERROR).empty());
     }
 }
+
+// A kernel that makes no operation, or starts no computation, computed
+// nothing: the run fails with the cause, never as an empty toolpath.
+TEST_F(KernelJobTest, AKernelThatCreatesOrStartsNothingFailsTheRun) {
+    struct Case {
+        const char* name;
+        std::function<void(KernelScript&)> script;
+        std::u16string error;
+    };
+    const Case cases[] = {
+        {"no operation", [](KernelScript& s) { s.created = false; },
+         u"The toolpath kernel could not create the operation."},
+        {"refused without a text", [](KernelScript& s) { s.verified = false; },
+         u"The toolpath kernel did not start the computation."},
+        {"refused with its text",
+         [](KernelScript& s) {
+             s.verified = false;
+             s.verification = "Stepover too large";
+         },
+         u"Stepover too large"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        std::unique_ptr<ScriptedRun> run = makeRun(Strategy::PARALLEL);
+        c.script(run->script);
+        run->runKernelJob();
+        EXPECT_TRUE(run->hasFailed());
+        EXPECT_EQ(messageTexts(*run, MESSAGE_ERROR), Texts{c.error});
+        EXPECT_EQ(run->script.polls, 0);
+        EXPECT_TRUE(run->kernelToolpath.empty());
+    }
+}
+
+// The silhouette the kernel reads could not be written: the run fails with the
+// writer's reason and hands the kernel nothing.
+TEST_F(KernelJobTest, ASilhouetteThatCannotBeWrittenFailsTheRun) {
+    qortest::writeHemisphere(home / ("part" + std::to_string(opId) + ".stl"), 10);
+    // A folder where the file should go: the writer cannot put the file in place.
+    fs::create_directories(home / ("silhouette" + std::to_string(opId) + ".stl") / "in-the-way");
+    std::unique_ptr<ScriptedRun> run = makeRun(Strategy::PARALLEL);
+    run->parameters.set(ParameterID::BOUNDARIES_SILHOUETTE, true);
+    run->parameters.set(ParameterID::SILHOUETTE_TYPE, 0);
+    run->parameters.tool.diameter = 4;
+    run->runKernelJob();
+    EXPECT_TRUE(run->hasFailed());
+    const Texts errors = messageTexts(*run, MESSAGE_ERROR);
+    ASSERT_EQ(errors.size(), 1u);
+    EXPECT_EQ(
+        errors[0].rfind(u"Failed to write the stereolithography file '" + file("silhouette") + u"': ", 0), 0u)
+        << toUTF8(errors[0]);
+    EXPECT_TRUE(run->collections.machiningBoundaries.empty());
+    EXPECT_EQ(run->kernels, 0);
+    EXPECT_TRUE(run->script.calls.empty());
+}
+
+// The 2D sets hold no tolerance: the job takes the built-in value of the
+// strategy's unit and runs, where it used to stop on the missing entry.
+TEST_F(KernelJobTest, TwoDimensionalSetsWithoutAToleranceTakeTheBuiltInOne) {
+    for (const Strategy::Type strategy :
+         {Strategy::POCKET_2D, Strategy::CONTOUR_2D, Strategy::ADAPTIVE_CLEARING_2D}) {
+        SCOPED_TRACE(static_cast<int>(strategy));
+        std::unique_ptr<ScriptedRun> run = makeRun(strategy);
+        run->parameters.erase(ParameterID::TOLERANCE);
+        run->collections.machiningBoundaries = {square(10)};
+        run->script.toolpath.resize(2);
+        ASSERT_NO_THROW(run->runKernelJob());
+        EXPECT_TRUE(messageTexts(*run, MESSAGE_ERROR).empty());
+        EXPECT_EQ(run->kernelToolpath.size(), 2u);
+        EXPECT_GT(run->getReal(ParameterID::TOLERANCE), 0.0);
+    }
+}

@@ -90,11 +90,11 @@ TEST_F(MultiThreadedToolpathTest, SingleThreadedRunDisablesTheMainWindowForGener
     EXPECT_TRUE(run.completeAnswer);
     EXPECT_TRUE(object->hasFailed());
     EXPECT_TRUE(object->errorReported);
-    EXPECT_EQ(mastercam::control::toolpathErrors(), std::vector<std::u16string>{u"Invalid boundaries"});
+    // The failed preparation closes the run with its line; both reached the host.
+    EXPECT_EQ(mastercam::control::toolpathErrors(),
+              (std::vector<std::u16string>{u"Invalid boundaries", u"Toolpath generation failed."}));
     EXPECT_EQ(object->getStatus().lines[0], u"Generating toolpath");
-    const Validified<QueuedMessage> queued = object->getMessages()->pop();
-    ASSERT_TRUE(queued.isValid());
-    EXPECT_EQ(*queued, (QueuedMessage{u"Invalid boundaries", 0, MESSAGE_ERROR}));
+    EXPECT_FALSE(object->getMessages()->pop().isValid());
 
     // What generate throws passes on to the host, with the window enabled again.
     std::shared_ptr<Object> throwing = makeObject();

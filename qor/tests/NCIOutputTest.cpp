@@ -273,12 +273,16 @@ TEST_F(NCIOutputTest, RunEndsWithItsTimesSignalFilesClosingLineAndKeptMessages) 
         std::ofstream(home / "qor7.job") << "job";
         std::ofstream(home / "part7.stl") << "stl";
         run->kernelToolpath = {line(3, 0, 0, 10), line(0, 5, 0, 0)};
+        mastercam::Operation(run->getOperationId()).setToolpathWritten(false);
         if (fails) {
             run->addErrorMessage(u"Operation has no tool.");
         }
         writeNCI(*run);
         EXPECT_EQ(run->hasFailed(), fails) << toUTF8(messageTexts(*run, MESSAGE_ERROR).front());
-        EXPECT_EQ(run->streamState, 10);
+        // A failed run leaves the operation's last toolpath as it was.
+        EXPECT_EQ(run->streamState, fails ? 0 : 10);
+        // The times of a successful run are kept for the hint of the next one.
+        EXPECT_EQ(run->operationCache.durations[1] > 0, !fails);
         const Texts information = messageTexts(*run, MESSAGE_INFORMATION);
         EXPECT_EQ(fs::exists(home / "qor7.job"), fails);
         EXPECT_EQ(fs::exists(home / "part7.stl"), fails);
@@ -292,9 +296,10 @@ TEST_F(NCIOutputTest, RunEndsWithItsTimesSignalFilesClosingLineAndKeptMessages) 
         EXPECT_EQ(tones, fails ? failure : success);
         // The status changed at the start and at each of the two segments; then the end.
         EXPECT_EQ(display.commands,
-                  (std::vector<uint32_t>{GenerationDisplay::STATUS_CHANGED, GenerationDisplay::STATUS_CHANGED,
-                                         GenerationDisplay::STATUS_CHANGED,
-                                         GenerationDisplay::GENERATION_FINISHED}));
+                  fails ? std::vector<uint32_t>{GenerationDisplay::GENERATION_FINISHED}
+                        : (std::vector<uint32_t>{
+                              GenerationDisplay::STATUS_CHANGED, GenerationDisplay::STATUS_CHANGED,
+                              GenerationDisplay::STATUS_CHANGED, GenerationDisplay::GENERATION_FINISHED}));
         EXPECT_EQ(display.times.first.starts_with(u"Elapsed time: "), !fails);
         EXPECT_EQ(display.times.second.starts_with(u"Processing time: "), !fails);
         // The closing line, and every message kept for the operation.
@@ -305,7 +310,7 @@ TEST_F(NCIOutputTest, RunEndsWithItsTimesSignalFilesClosingLineAndKeptMessages) 
         const std::vector<QueuedMessage> kept = OperationCache::getMessages(run->getOperationId());
         ASSERT_EQ(kept.size(), history.size());
         EXPECT_EQ(kept.back().text, history.back().text);
-        EXPECT_TRUE(mastercam::Operation(run->getOperationId()).isToolpathWritten());
+        EXPECT_EQ(mastercam::Operation(run->getOperationId()).isToolpathWritten(), !fails);
     }
 }
 

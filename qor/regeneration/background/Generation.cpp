@@ -74,9 +74,20 @@ bool Regenerate::generate() {
         return false;
     }
     prepareGeometry();
+    // The preparation is over, however it ended: the worker waits no longer.
+    secondEvent.set();
     if (goOn()) {
         waitForWorker();
         joinWorkerIfDone();
+    } else {
+        // The worker leaves at once (waitForPreparation); it is gone before the
+        // outcome is kept, and the run's closing line is this thread's.
+        if (taskManager->isStarted()) {
+            taskManager->stopWorkers();
+            taskManager->join();
+        }
+        reportCompletion();
+        dispatchMessages();
     }
     timing[1] = 0;
     if (nativeFailure) {

@@ -54,6 +54,11 @@ void reportEscaped(Regenerate& regeneration) {
 }  // namespace
 
 void RegenerationTask::run() {
+    // A preparation that failed or was aborted leaves the worker nothing to
+    // compute and nothing to write.
+    if (!regeneration_->waitForPreparation()) {
+        return;
+    }
     regeneration_->protectedRun();
     try {
         regeneration_->writeNCI();

@@ -62,6 +62,9 @@ constexpr Message ORDERING_TOOLPATH("Ordering toolpath");
 constexpr Message LINKING_TOOLPATH("Linking toolpath");
 constexpr Message CALCULATING_TILT("Calculating tilt");
 constexpr Message UNKNOWN_STATUS("Unknown kernel status");
+constexpr Message STL_NOT_WRITTEN("Failed to write the stereolithography file '%1': %2");
+constexpr Message KERNEL_NOT_CREATED("The toolpath kernel could not create the operation.");
+constexpr Message KERNEL_NOT_STARTED("The toolpath kernel did not start the computation.");
 
 // What the silhouette's boundaries become (integer 10053); other values drop them.
 enum SilhouetteUse : int32_t {
@@ -126,10 +129,14 @@ bool readFacets(PrimaryFacetContainer& facets, const std::u16string& path) {
 }
 
 // Replaces the file with the facets as a binary STL marked as millimetres.
-bool writeFacets(PrimaryFacetContainer& facets, const std::u16string& path) {
+// False, with the writer's reason in `failure` and the old file left as it
+// was, when the file cannot be written whole.
+bool writeFacets(PrimaryFacetContainer& facets, const std::u16string& path, std::u16string& failure) {
     BinarySTLWriter writer(path);
     writer.setUnit(kSTLUnitMillimeters);
-    return facets.exportTo(writer, nullptr);
+    const bool written = facets.exportTo(writer, nullptr);
+    failure = writer.getFailureText();
+    return written;
 }
 
 bool loadsSurfaces(int32_t strategy) {
@@ -184,10 +191,16 @@ void Regenerate::runKernelJob() {
     const int32_t strategy = parameters.get<int>(Parameters::STRATEGY);
     const int32_t unitIndex = millimetre == 1.0 ? 1 : 0;
     statistics = NCMappingStream::Stats();
-    completeKernelInputs(unitIndex);
+    if (!completeKernelInputs(unitIndex)) {
+        return;
+    }
 
+    // A kernel that cannot make the operation computes nothing: that is a
+    // failed run with its cause, not an empty toolpath.
     KernelUtility::Kernel kernel(createKernel());
     if (!KernelUtility::createOperation(kernel, parameters, static_cast<int32_t>(operationId))) {
+        const std::u16string cause = kernel.kernel->GetCreationFailure();
+        addErrorMessage(cause.empty() ? getMessageText(KERNEL_NOT_CREATED) : cause);
         return;
     }
     loadRestStock(kernel);
@@ -199,6 +212,10 @@ void Regenerate::runKernelJob() {
     // make the report jump, and a computation within its first second reads 0.
     const auto started = std::chrono::steady_clock::now();
     if (!KernelUtility::generateToolpath(kernel)) {
+        // A refused verification has reported its own text.
+        if (!hasFailed()) {
+            addErrorMessage(getMessageText(KERNEL_NOT_STARTED));
+        }
         return;
     }
     if (pollKernel(kernel, started)) {
@@ -210,11 +227,11 @@ std::u16string Regenerate::checkStlPath() const {
     return combinePath(intermediateFolder, u"check" + toText(operationId) + u".stl");
 }
 
-void Regenerate::completeKernelInputs(int32_t unitIndex) {
-    const double tolerance = parameters.get<double>(ParameterID::TOLERANCE);
+bool Regenerate::completeKernelInputs(int32_t unitIndex) {
+    const double tolerance = getReal(ParameterID::TOLERANCE);
     ChainCollections& c = collections;
-    if (isOn(parameters, ParameterID::BOUNDARIES_SILHOUETTE)) {
-        addSilhouetteBoundaries(tolerance);
+    if (isOn(parameters, ParameterID::BOUNDARIES_SILHOUETTE) && !addSilhouetteBoundaries(tolerance)) {
+        return false;
     }
 
     // The outermost machining boundary runs counter-clockwise, the direction
@@ -231,12 +248,10 @@ void Regenerate::completeKernelInputs(int32_t unitIndex) {
     transformCurves(c.driveCurves, workplane);
     transformCurves(c.guideCurvePairs, workplane);
 
-    if (isOn(parameters, ParameterID::FILLET_APPLY)) {
-        addFilletsToPart(tolerance, unitIndex);
-    }
+    return !isOn(parameters, ParameterID::FILLET_APPLY) || addFilletsToPart(tolerance, unitIndex);
 }
 
-void Regenerate::addSilhouetteBoundaries(double tolerance) {
+bool Regenerate::addSilhouetteBoundaries(double tolerance) {
     ChainCollections& c = collections;
     addInformationMessage(getMessageText(GENERATING_SILHOUETTE), 0);
     PrimaryFacetContainer facets;
@@ -248,7 +263,11 @@ void Regenerate::addSilhouetteBoundaries(double tolerance) {
     }
     const std::u16string silhouetteStl =
         combinePath(intermediateFolder, u"silhouette" + toText(operationId) + u".stl");
-    writeFacets(facets, silhouetteStl);
+    std::u16string failure;
+    if (!writeFacets(facets, silhouetteStl, failure)) {
+        addErrorMessage(formatMessage(STL_NOT_WRITTEN, silhouetteStl, failure));
+        return false;
+    }
     std::vector<std::string> errors;
     std::vector<std::string> warnings;
     std::vector<Boundary2D> silhouette =
@@ -285,16 +304,18 @@ void Regenerate::addSilhouetteBoundaries(double tolerance) {
         default:
             break;
     }
+    return true;
 }
 
-void Regenerate::addFilletsToPart(double tolerance, int32_t unitIndex) {
+bool Regenerate::addFilletsToPart(double tolerance, int32_t unitIndex) {
     addInformationMessage(getMessageText(GENERATING_FILLETS), 0);
     std::vector<std::string> errors;
     std::vector<std::string> warnings;
+    bool written = true;
     const std::vector<std::array<double, 9>> triangles =
         generateFillets(partPath, checkStlPath(), parameters.get<double>(ParameterID::FILLET_DIAMETER),
                         parameters.get<double>(ParameterID::FILLET_CORNER_RADIUS), tolerance,
-                        tolerance * parameters.get<double>(ParameterID::GEOMETRY_TOLERANCE_RATIO),
+                        tolerance * getReal(ParameterID::GEOMETRY_TOLERANCE_RATIO),
                         isOn(parameters, ParameterID::ALLOW_UNDERCUT), unitIndex, errors, warnings);
     if (!triangles.empty()) {
         PrimaryFacetContainer facets;
@@ -308,7 +329,12 @@ void Regenerate::addFilletsToPart(double tolerance, int32_t unitIndex) {
             }
             facets.addFacet(facet);
         }
-        writeFacets(facets, partPath);
+        // The kernel must never go on with the part without its fillets.
+        std::u16string failure;
+        if (!writeFacets(facets, partPath, failure)) {
+            addErrorMessage(formatMessage(STL_NOT_WRITTEN, partPath, failure));
+            written = false;
+        }
     }
     for (const std::string& error : errors) {
         addErrorMessage(toWide(error));
@@ -316,6 +342,7 @@ void Regenerate::addFilletsToPart(double tolerance, int32_t unitIndex) {
     for (const std::string& warning : warnings) {
         addWarningMessage(toWide(warning));
     }
+    return written;
 }
 
 void Regenerate::loadRestStock(KernelUtility::Kernel& kernel) {
@@ -382,7 +409,7 @@ void Regenerate::loadSurfaces(KernelUtility::Kernel& kernel, int32_t strategy) {
 }
 
 void Regenerate::handOverInputs(KernelUtility::Kernel& kernel, int32_t strategy) {
-    const double tolerance = parameters.get<double>(ParameterID::TOLERANCE);
+    const double tolerance = getReal(ParameterID::TOLERANCE);
     const ChainCollections& c = collections;
     int32_t invalidCount = 0;
     if (takesPredrillPositions(strategy) && !c.predrillPositions.empty()) {

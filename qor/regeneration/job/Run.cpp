@@ -91,13 +91,18 @@ std::u16string stoppedText(const Exception& exception) {
 
 }  // namespace
 
-void Regenerate::run() {
+bool Regenerate::waitForPreparation() {
     // Where the geometry is prepared on the interface thread while this worker
     // already runs, the preparation signals it. A road that prepared the
     // geometry before starting the run has no such event: no wait then.
     if (secondEvent.getHandle().isOpen()) {
         secondEvent.wait();
     }
+    return goOn();
+}
+
+void Regenerate::run() {
+    waitForPreparation();
     // The out-of-memory handler reports into the regeneration running on its
     // thread; the name goes again with the run, so that nothing reports into a
     // regeneration that no longer exists.

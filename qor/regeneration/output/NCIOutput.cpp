@@ -2,6 +2,7 @@
 // regeneration's toolpath stream to the host's NCI records, the replay of the
 // computed toolpath into it, and the end of the run that follows.
 
+#include <algorithm>
 #include <chrono>
 #include <memory>
 #include <optional>
@@ -224,6 +225,11 @@ void Regenerate::writeNCI(ToolpathReplay& toolpath) {
         // parameters): nothing is written, and the run still ends as a run does.
         addErrorMessage(getMessageText(WRITE_FAILED));
     }
+    // A run that failed or was aborted before its output leaves the
+    // operation's last toolpath as it was (the operation is marked dirty).
+    if (!goOn()) {
+        settings.reset();
+    }
     // The toolpath also goes into the toolpath cache, under a temporary name
     // until the run has succeeded.
     ToolpathCacheWriter copy(cachePath);
@@ -247,8 +253,16 @@ void Regenerate::writeNCI(ToolpathReplay& toolpath) {
         copy.discard();
     }
     if (goOn()) {
-        const std::u16string elapsed = toDurationText(currentTimeMicroseconds() - startTime.getValue());
-        const std::u16string processing = toDurationText(getProcessingTime());
+        // The times of the last successful run, for the hint of the next one.
+        timing[2] = currentTimeMicroseconds() - startTime.getValue();
+        timing[3] = std::max<int64_t>(getProcessingTime(), 1);
+        operationCache.durations[0] = timing[2];
+        operationCache.durations[1] = timing[3];
+        if (PartFileCache* cache = PartFileCache::getInstance()) {
+            cache->storeEntry(operationCache);
+        }
+        const std::u16string elapsed = toDurationText(timing[2]);
+        const std::u16string processing = toDurationText(timing[3]);
         addInformationMessage(formatMessage(COMPLETED_IN, elapsed, processing), 0);
         if (generationDisplay != nullptr) {
             generationDisplay->setTimes(formatMessage(ELAPSED_TIME, elapsed),

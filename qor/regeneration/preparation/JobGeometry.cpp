@@ -105,7 +105,7 @@ void Regenerate::writeJobGeometry() {
         }
     }
 
-    const double tolerance = parameters.get<double>(ParameterID::TOLERANCE);
+    const double tolerance = getReal(ParameterID::TOLERANCE);
     extractChains(strategy == Strategy::SWARF ? tolerance * 0.1 : tolerance);
 }
 
@@ -126,8 +126,7 @@ void Regenerate::writeJobStereolithography(bool external) {
         }
         return;
     }
-    const double tolerance = parameters.get<double>(ParameterID::TOLERANCE) *
-                             parameters.get<double>(ParameterID::GEOMETRY_TOLERANCE_RATIO);
+    const double tolerance = getReal(ParameterID::TOLERANCE) * getReal(ParameterID::GEOMETRY_TOLERANCE_RATIO);
     if (canReusePartStl(tolerance)) {
         const OperationCacheEntry entry = PartFileCache::getInstance()->getEntry(operationId);
         flatZLevels = entry.flatZLevels;

@@ -393,7 +393,7 @@ void RestStockSteps::takeResolutionSettings() {
     adjust_ = adjustment == kAdjustByOffset || adjustment == kAdjustByScale
                   ? r_.parameters.get<double>(ParameterID::REST_MATERIAL_ADJUSTMENT_VALUE)
                   : 0.0;
-    tolerance_ = r_.parameters.get<double>(ParameterID::TOLERANCE);
+    tolerance_ = r_.getReal(ParameterID::TOLERANCE);
 }
 
 double RestStockSteps::finish() {
