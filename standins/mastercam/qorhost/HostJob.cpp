@@ -11,7 +11,6 @@
 #include <cstring>
 #include <ctime>
 #include <filesystem>
-#include <fstream>
 #include <iomanip>
 #include <iostream>
 #include <memory>
@@ -20,7 +19,7 @@
 #include <thread>
 
 #include "base/CodePage.h"
-#include "base/FileOutputStream.h"
+#include "base/OutputStream.h"
 #include "base/system/TempFiles.h"
 #include "nc/NCAnalyze.h"
 #include "nc/XMLNCWriter.h"
@@ -32,6 +31,7 @@
 #include "standins/mastercam/Operations.h"
 #include "standins/mastercam/qorhost/NciProgram.h"
 #include "standins/mastercam/qorhost/OperationInfo.h"
+#include "standins/mastercam/qorhost/OutputFiles.h"
 #include "standins/mastercam/qorhost/StockAfterMachining.h"
 
 namespace qorhost {
@@ -97,12 +97,6 @@ fs::path intermediateFile(const std::string& name) {
     return fs::exists(own) ? own : folder / name;
 }
 
-bool copyFile(const fs::path& from, const fs::path& to) {
-    std::error_code error;
-    return fs::exists(from, error) && fs::copy_file(from, to, fs::copy_options::overwrite_existing, error) &&
-           !error;
-}
-
 // The add-in's operations in the operation order.
 std::vector<int32_t> addinOperationIds() {
     std::vector<int32_t> ids;
@@ -166,6 +160,7 @@ int HostJob::runAgain(const std::string& out) {
     }
     results_.clear();
     jobFiles_.clear();
+    outputFailed_ = false;
     stockPrograms_.clear();
     return regenerateOperations();
 }
@@ -274,13 +269,13 @@ int HostJob::regenerateOperations() {
         control::savePartFile(saved.string());
         jobFiles_.push_back(saved.filename().string());
     } catch (const mastercam::PartFileError& e) {
-        err_ << "qorhost: cannot save the part file: " << e.what() << "\n";
+        outputFailed(std::string("cannot save the part file: ") + e.what());
     }
     printDesktopRequests();
     printSummary();
     const bool allSucceeded =
         std::all_of(results_.begin(), results_.end(), [](const OperationResult& r) { return r.succeeded; });
-    return allSucceeded ? kSucceeded : kOperationFailed;
+    return allSucceeded && !outputFailed_ ? kSucceeded : kOperationFailed;
 }
 
 bool HostJob::loadAddin() {
@@ -410,23 +405,28 @@ void HostJob::writeOperationFiles(OperationResult& result) {
         {"part" + std::to_string(result.id) + ".stl", stem + ".part.stl"}};
     for (const auto& [from, to] : kept) {
         const fs::path source = intermediateFile(from);
-        if (writtenSince(source, regenerationStart_) && copyFile(source, folder / to)) {
+        if (!writtenSince(source, regenerationStart_)) {
+            continue;
+        }
+        std::string error;
+        if (copyWholeFile(source.string(), (folder / to).string(), error)) {
             keep(to);
+        } else {
+            outputFailed(error);
         }
     }
     if (!result.succeeded) {
         return;
     }
     const std::vector<uint8_t> records = control::nciSectionRecords(result.id);
-    {
-        std::ofstream nci(folder / (stem + ".nci"), std::ios::binary | std::ios::trunc);
-        nci.write(reinterpret_cast<const char*>(records.data()),
-                  static_cast<std::streamsize>(records.size()));
-        if (nci) {
-            keep(stem + ".nci");
-        }
-    }
     std::string error;
+    if (writeWholeFile((folder / (stem + ".nci")).string(),
+                       [&](OutputStream& out) { return writeBytes(out, records.data(), records.size()); },
+                       error)) {
+        keep(stem + ".nci");
+    } else {
+        outputFailed(error);
+    }
     NCAnalyze analyse;
     if (playNci(result.id, analyse, error)) {
         const NCStatistics& s = analyse.document;
@@ -434,18 +434,20 @@ void HostJob::writeOperationFiles(OperationResult& result) {
         result.cuttingLength = s.cuttingDistance + s.leadDistance;
         result.seconds = s.feedTime * 60;
     }
-    try {
-        FileOutputStream file(fromUTF8((folder / (stem + ".tp.xml")).string()), kFileCreateOrTruncate);
-        {
-            XMLNCWriter writer(file);
-            if (!playNci(result.id, writer, error)) {
-                err_ << "qorhost: " << result.name << ": " << error << "\n";
-            }
-        }
-        file.close();
+    std::string played;
+    const bool written = writeWholeFile((folder / (stem + ".tp.xml")).string(),
+                                        [&](OutputStream& out) {
+                                            XMLNCWriter writer(out);
+                                            if (!playNci(result.id, writer, played)) {
+                                                err_ << "qorhost: " << result.name << ": " << played << "\n";
+                                            }
+                                            return true;
+                                        },
+                                        error);
+    if (written) {
         keep(stem + ".tp.xml");
-    } catch (const std::exception& e) {
-        err_ << "qorhost: cannot write " << stem << ".tp.xml: " << e.what() << "\n";
+    } else {
+        outputFailed(error);
     }
     if (writeReports(result, stem)) {
         keep(stem + ".html");
@@ -481,6 +483,11 @@ bool HostJob::writeReports(const OperationResult& result, const std::string& ste
     return answer == 0;
 }
 
+void HostJob::outputFailed(const std::string& error) {
+    outputFailed_ = true;
+    err_ << "qorhost: " << error << "\n";
+}
+
 void HostJob::writeStock() {
     if (stockPrograms_.empty()) {
         return;
@@ -489,7 +496,7 @@ void HostJob::writeStock() {
     if (writeStockAfterMachining(stockPrograms_, (fs::path(outFolder_) / "stock.stl").string(), error)) {
         jobFiles_.push_back("stock.stl");
     } else {
-        err_ << "qorhost: no stock after machining: " << error << "\n";
+        outputFailed("no stock after machining: " + error);
     }
 }
 

@@ -55,6 +55,8 @@ private:
     void writeOperationFiles(OperationResult& result);
     bool writeReports(const OperationResult& result, const std::string& stem);
     void writeStock();
+    // An output that could not be written: its message, and the job fails.
+    void outputFailed(const std::string& error);
     void printSummary() const;
     void progress(const std::string& text, bool final);
     void printDesktopRequests();
@@ -75,6 +77,7 @@ private:
     // When the current regeneration started, on the clock files are stamped
     // with: what the add-in left in its folder before is not this run's.
     int64_t regenerationStart_ = 0;
+    bool outputFailed_ = false;
 };
 
 }  // namespace qorhost

@@ -2,14 +2,15 @@
 
 #include <cmath>
 #include <cstring>
-#include <fstream>
 
+#include "base/OutputStream.h"
 #include "geometry/NCTool.h"
 #include "geometry/Vector3D.h"
 #include "nc/NCStreamDefaultImpl.h"
 #include "standins/mastercam/MachineGroups.h"
 #include "standins/mastercam/Records.h"
 #include "standins/mastercam/qorhost/NciProgram.h"
+#include "standins/mastercam/qorhost/OutputFiles.h"
 #include "standins/xqsimulation/XQSimulation.h"
 
 namespace qorhost {
@@ -85,27 +86,31 @@ private:
     XQSimulationTool tool_{};
 };
 
-bool writeBinaryStl(const std::string& path, const double* triangles, uint32_t count) {
-    std::ofstream out(path, std::ios::binary | std::ios::trunc);
-    char header[80] = {};
-    std::strncpy(header, "qorhost stock after machining", sizeof header - 1);
-    out.write(header, sizeof header);
-    out.write(reinterpret_cast<const char*>(&count), 4);
-    for (uint32_t i = 0; i < count; ++i) {
-        const double* t = triangles + 9 * static_cast<size_t>(i);
-        const Vector3D a(t[0], t[1], t[2]), b(t[3], t[4], t[5]), c(t[6], t[7], t[8]);
-        const Vector3D normal = (b - a).cross(c - a).normalized();
-        float record[12] = {static_cast<float>(normal.x), static_cast<float>(normal.y),
-                            static_cast<float>(normal.z)};
-        for (int k = 0; k < 9; ++k) {
-            record[3 + k] = static_cast<float>(t[k]);
-        }
-        out.write(reinterpret_cast<const char*>(record), sizeof record);
-        const uint16_t attribute = 0;
-        out.write(reinterpret_cast<const char*>(&attribute), 2);
-    }
-    out.close();
-    return static_cast<bool>(out);
+// Written whole or not at all: a full disk leaves no header promising
+// triangles that never came.
+bool writeBinaryStl(const std::string& path, const double* triangles, uint32_t count, std::string& error) {
+    return writeWholeFile(
+        path,
+        [&](OutputStream& out) {
+            char header[80] = {};
+            std::strncpy(header, "qorhost stock after machining", sizeof header - 1);
+            bool ok = writeBytes(out, header, sizeof header) && writeBytes(out, &count, 4);
+            for (uint32_t i = 0; ok && i < count; ++i) {
+                const double* t = triangles + 9 * static_cast<size_t>(i);
+                const Vector3D a(t[0], t[1], t[2]), b(t[3], t[4], t[5]), c(t[6], t[7], t[8]);
+                const Vector3D normal = (b - a).cross(c - a).normalized();
+                char record[50] = {};
+                float values[12] = {static_cast<float>(normal.x), static_cast<float>(normal.y),
+                                    static_cast<float>(normal.z)};
+                for (int k = 0; k < 9; ++k) {
+                    values[3 + k] = static_cast<float>(t[k]);
+                }
+                std::memcpy(record, values, sizeof values);
+                ok = writeBytes(out, record, sizeof record);
+            }
+            return ok;
+        },
+        error);
 }
 
 struct Simulation {
@@ -171,8 +176,7 @@ bool writeStockAfterMachining(const std::vector<int32_t>& operations, const std:
         error = "the simulation gave no stock";
         return false;
     }
-    if (!writeBinaryStl(path, triangles.triangles, triangles.count)) {
-        error = "cannot write " + path;
+    if (!writeBinaryStl(path, triangles.triangles, triangles.count, error)) {
         return false;
     }
     return true;

@@ -3,7 +3,9 @@
 
 #include <gtest/gtest.h>
 
+#include <cstdint>
 #include <cstdlib>
+#include <cstring>
 #include <filesystem>
 #include <fstream>
 #include <string>
@@ -111,6 +113,53 @@ TEST_F(HostProgramTest, MissingExternalStlFailsTheOperationsThatReadIt) {
         << run.err;
     EXPECT_NE(run.out.find("1 Roughing"), std::string::npos) << run.out;
     EXPECT_NE(run.out.find("failed"), std::string::npos) << run.out;
+}
+
+// A full output folder: the job ends with exit status 1 and the messages of
+// what it could not write, and every output there is whole.
+TEST_F(HostProgramTest, OutputsThatCannotBeWrittenFailTheJobAndNothingCutShortStays) {
+    const fs::path part = copySample();
+    const fs::path out = home / "out";
+    // Files of at most 48 KiB: the larger outputs cannot be written.
+    const qortest::ProgramRun run =
+        qortest::runProgram("/bin/sh",
+                            {"-c", "trap '' XFSZ; ulimit -f 96; exec \"$0\" \"$@\"", QORHOST_PROGRAM, "run",
+                             part.string(), "--out", out.string(), "--single-threaded"},
+                            home.path());
+    EXPECT_EQ(run.exitCode, 1) << run.out << run.err;
+    EXPECT_NE(run.err.find("cannot write "), std::string::npos) << run.err;
+    for (const fs::directory_entry& entry : fs::directory_iterator(out)) {
+        const std::string name = entry.path().filename().string();
+        const std::string text = qortest::readFile(entry.path());
+        if (name.ends_with(".tp.xml")) {
+            EXPECT_NE(text.rfind("</"), std::string::npos) << name;
+            EXPECT_EQ(text.find_last_not_of(" \r\n"), text.rfind('>')) << name;
+        } else if (name.ends_with(".stl") && text.size() >= 84) {
+            uint32_t count = 0;
+            std::memcpy(&count, text.data() + 80, 4);
+            EXPECT_EQ(text.size(), 84 + 50 * static_cast<size_t>(count)) << name;
+        }
+    }
+}
+
+// The add-in looks for the kernel in its own folder (and the preferences'
+// kernel folders), nowhere else: a host folder without the library fails
+// every operation with the cause.
+TEST_F(HostProgramTest, WithoutTheKernelLibraryEveryOperationFailsWithItsCause) {
+    const fs::path folder = home / "host";
+    fs::create_directories(folder);
+    const fs::path built = fs::path(QORHOST_PROGRAM).parent_path();
+    fs::copy_file(QORHOST_PROGRAM, folder / "qorhost");
+    fs::copy_file(built / "qorhook.so", folder / "qorhook.so");
+    const fs::path part = copySample();
+    const qortest::ProgramRun run = qortest::runProgram(
+        (folder / "qorhost").string(), {"run", part.string(), "--out", (home / "out").string()}, home.path());
+    EXPECT_EQ(run.exitCode, 1);
+    const std::string cause =
+        "The toolpath kernel library could not be loaded: " + (folder / "libXQKernel.so").string() + ": ";
+    EXPECT_NE(run.err.find(cause), std::string::npos) << run.err;
+    EXPECT_EQ(run.out.find("  ok\n"), std::string::npos) << run.out;
+    EXPECT_EQ((run.out + run.err).find("Empty toolpath"), std::string::npos) << run.out << run.err;
 }
 
 TEST_F(HostProgramTest, CreatedOperationMachinesThePartAndItsNextRunComesFromTheCache) {
