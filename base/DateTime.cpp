@@ -12,7 +12,7 @@
 #include <memory>
 
 #include "base/CodePage.h"
-#include "base/locale/Locale.h"
+#include "base/LocaleHooks.h"
 #include "platform/os/Clock.h"
 
 namespace {
@@ -50,12 +50,6 @@ Fields fieldsOf(int64_t value) {
     Fields fields;
     toFields(value, fields);
     return fields;
-}
-
-// The language the locale forms use: the current locale's, 1033 without one.
-uint32_t currentLanguageIdentifier() {
-    const Locale* locale = getCurrentLocale();
-    return static_cast<uint32_t>(locale != nullptr ? locale->getLanguageIdentifier() : 1033);
 }
 
 enum class Form { LongDate, ShortDate, ShortTime, Time };

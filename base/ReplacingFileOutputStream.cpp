@@ -4,7 +4,6 @@
 #include "base/Exception.h"
 #include "base/Format.h"
 #include "base/NativePath.h"
-#include "base/system/Files.h"
 #include "platform/os/FileSystem.h"
 #include "platform/os/SystemError.h"
 
@@ -14,13 +13,22 @@ namespace {
     throwException(IOException(format(u"Unable to open the file '%1'.", path), error));
 }
 
+uint32_t moveOver(const std::u16string& source, const std::u16string& target) {
+    const NativePath from = toNativePath(source);
+    const NativePath to = toNativePath(target);
+    if (!from.ok() || !to.ok()) {
+        return from.ok() ? to.error : from.error;
+    }
+    return platform::moveFile(from.path, to.path, true);
+}
+
 }  // namespace
 
 ReplacingFileOutputStream::ReplacingFileOutputStream(const std::u16string& path) : target_(path) {
     const NativePath native = toNativePath(path);
     platform::FileStatus status;
-    if (native.ok() && platform::getFileStatus(native.path, true, status) == 0 && !status.isFolder &&
-        !status.isRegular) {
+    const bool exists = native.ok() && platform::getFileStatus(native.path, true, status) == 0;
+    if (exists && !status.isFolder && !status.isRegular) {
         // A device or pipe ("/dev/full", a terminal) is written as it is: it has no
         // contents to keep, and renaming over it would replace the device itself.
         const uint32_t error = open(path, kFileCreateOrTruncate);
@@ -29,10 +37,10 @@ ReplacingFileOutputStream::ReplacingFileOutputStream(const std::u16string& path)
         }
         return;
     }
-    if (pathExists(path)) {
+    if (exists) {
         // Through a link, the file it leads to is the one replaced.
-        if (std::u16string real = getRealPath(path); !real.empty()) {
-            target_ = real;
+        if (std::string real; platform::getRealPath(native.path, real) == 0) {
+            target_ = fromUTF8(real);
         }
         // The target is only renamed over, never opened: ask the same questions an
         // open for writing would (read-only, a folder, a holder that shares no writing).
@@ -69,7 +77,7 @@ void ReplacingFileOutputStream::commit() {
     if (temporary_.empty()) {
         return;  // written in place
     }
-    const uint32_t error = moveFile(temporary_, target_, true);
+    const uint32_t error = moveOver(temporary_, target_);
     if (error != 0) {
         discard();
         throwException(IOException(format(u"Unable to replace the file '%1'.", target_), error));
@@ -82,6 +90,8 @@ void ReplacingFileOutputStream::discard() {
     if (temporary_.empty()) {
         return;
     }
-    deleteFile(temporary_);
+    if (const NativePath native = toNativePath(temporary_); native.ok()) {
+        platform::deleteFile(native.path);
+    }
     temporary_.clear();
 }

@@ -1,9 +1,8 @@
 #include "base/Variant.h"
 
 #include "base/CodePage.h"
+#include "base/LocaleHooks.h"
 #include "base/TextConversion.h"
-#include "base/locale/LocaleText.h"
-#include "base/locale/Message.h"
 
 namespace {
 
@@ -22,10 +21,6 @@ uint32_t truncateToUInt32(double value) {
 }
 
 }  // namespace
-
-Variant::Variant(const Message& message) : type_(MESSAGE) { store(message.getId()); }
-
-Variant::Variant(const WideMessage& message) : type_(MESSAGE) { store(message.getId()); }
 
 std::u16string Variant::toWideText() const {
     switch (kind()) {
@@ -72,7 +67,7 @@ std::u16string Variant::toWideText() const {
         case WIDE_TEXT:
             return wideText_;
         case MESSAGE:
-            return getMessageText(load<uint32_t>());
+            return currentMessageText(load<uint32_t>());
     }
     return UNSPECIFIED_WIDE;
 }
@@ -122,7 +117,7 @@ std::string Variant::toNarrowText() const {
         case WIDE_TEXT:
             return toNarrow(wideText_);
         case MESSAGE:
-            return toNarrow(getMessageText(load<uint32_t>()));
+            return toNarrow(currentMessageText(load<uint32_t>()));
     }
     return UNSPECIFIED_NARROW;
 }

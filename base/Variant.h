@@ -65,7 +65,8 @@ public:
     Variant(std::u16string text) : type_(WIDE_TEXT), wideText_(std::move(text)) {}
     Variant(std::string_view text) : type_(NARROW_TEXT), narrowText_(text) {}
     Variant(std::u16string_view text) : type_(WIDE_TEXT), wideText_(text) {}
-    // Registers the record on first use and keeps its id.
+    // Registers the record on first use and keeps its id (defined with the
+    // locale layer, base/locale/CoreLocaleHooks.cpp, which knows messages).
     Variant(const Message& message);
     Variant(const WideMessage& message);
 

@@ -3,9 +3,12 @@
 #    (tests also the test support and their generated TestPaths.h) and
 #    standard or system headers;
 #  - base/, geometry/ and nc/ never reach up into standins/ or qor/;
-#  - base/system stands below the XML layer: it includes nothing of base/xml;
+#  - inside base/, the core (base/ itself) includes nothing of base/xml,
+#    base/locale, base/system or base/net; base/xml and base/locale include
+#    nothing of base/system or base/net; base/system nothing of base/xml;
 #  - qor/tools/ (the tool records) stands below the host binding: of qor/ it
-#    includes only its own room, and nothing of standins/.
+#    includes only its own room, and nothing of standins/;
+# Every crossing is listed, one line each, before the check fails.
 # Run as: cmake -DSOURCE_DIR=<top> -P CheckLayering.cmake
 cmake_minimum_required(VERSION 3.25)
 if(NOT SOURCE_DIR)
@@ -14,7 +17,6 @@ endif()
 
 # Our own top-level folders: an angle include naming one of them is ours too.
 set(own_roots base geometry nc qor standins platform mfcutil repair testsupport bench fuzz)
-set(violations)
 
 function(check_file file floor)
   file(STRINGS ${file} lines REGEX "^[ \t]*#[ \t]*include[ \t]*[\"<]")
@@ -44,14 +46,17 @@ function(check_file file floor)
       elseif(root AND root IN_LIST own_roots AND NOT root STREQUAL "platform")
         set(bad TRUE)
       endif()
-    elseif(floor STREQUAL "qor/tools")
-      if(root STREQUAL "standins" OR (root STREQUAL "qor" AND NOT target MATCHES "^qor/tools/"))
-        set(bad TRUE)
-      endif()
     else()
-      if(root STREQUAL "standins" OR root STREQUAL "qor")
+      if(floor MATCHES "^(base|geometry|nc)$" AND (root STREQUAL "standins" OR root STREQUAL "qor"))
+        set(bad TRUE)
+      elseif(rel MATCHES "^base/[^/]+$" AND target MATCHES "^base/(xml|locale|system|net)/")
+        set(bad TRUE)
+      elseif(rel MATCHES "^base/(xml|locale)/" AND target MATCHES "^base/(system|net)/")
         set(bad TRUE)
       elseif(rel MATCHES "^base/system/" AND target MATCHES "^base/xml/")
+        set(bad TRUE)
+      elseif(rel MATCHES "^qor/tools/" AND
+             (root STREQUAL "standins" OR (root STREQUAL "qor" AND NOT target MATCHES "^qor/tools/")))
         set(bad TRUE)
       endif()
     endif()

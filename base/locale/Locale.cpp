@@ -4,6 +4,7 @@
 #include <mutex>
 
 #include "base/CodePage.h"
+#include "base/locale/CoreLocaleHooks.h"
 #include "base/locale/LanguageRules.h"
 #include "base/locale/LocaleListener.h"
 #include "base/locale/LocaleState.h"
@@ -140,6 +141,7 @@ void Locale::setMessageState(Locale* locale, uint32_t id, int32_t value) {
 Locale* getCurrentLocale() { return localeState().current.load(std::memory_order_acquire); }
 
 void setCurrentLocale(Locale* locale) {
+    installCoreLocaleHooks();
     localeState().current.store(locale, std::memory_order_release);
     notifyLocaleChanged(locale);
 }

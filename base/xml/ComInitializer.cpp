@@ -1,6 +1,6 @@
 #include "base/xml/ComInitializer.h"
 
-#include "base/system/ComStartup.h"
+#include "base/ComThreadStartup.h"
 #include "base/xml/XMLParserSupport.h"
 #include "platform/os/ComApartment.h"
 
