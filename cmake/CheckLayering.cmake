@@ -8,6 +8,11 @@
 #    nothing of base/system or base/net; base/system nothing of base/xml;
 #  - qor/tools/ (the tool records) stands below the host binding: of qor/ it
 #    includes only its own room, and nothing of standins/;
+#  - the operating system's own headers (<unistd.h>, <dlfcn.h>, <sys/...> ...)
+#    are included only in platform/: the library floors above it (base/,
+#    geometry/, nc/, mfcutil/, qor/, repair/) reach the system through it. Tests,
+#    the test support, benchmarks, fuzz targets and the stand-ins, which play
+#    other programs, may include them.
 # Every crossing is listed, one line each, before the check fails.
 # Run as: cmake -DSOURCE_DIR=<top> -P CheckLayering.cmake
 cmake_minimum_required(VERSION 3.25)
@@ -17,6 +22,10 @@ endif()
 
 # Our own top-level folders: an angle include naming one of them is ours too.
 set(own_roots base geometry nc qor standins platform mfcutil repair testsupport bench fuzz)
+# Headers of the operating system's interface (not of the C or C++ library, nor
+# of libraries such as OpenGL or ICU).
+set(system_header_pattern
+    "^(unistd|dlfcn|link|elf|fcntl|poll|pthread|signal|spawn|dirent|pwd|grp|netdb|termios|syslog|sched|semaphore|execinfo|ucontext)\\.h$|^(sys|arpa|netinet|net|linux|asm)/")
 
 function(check_file file floor)
   file(STRINGS ${file} lines REGEX "^[ \t]*#[ \t]*include[ \t]*[\"<]")
@@ -47,7 +56,9 @@ function(check_file file floor)
         set(bad TRUE)
       endif()
     else()
-      if(floor MATCHES "^(base|geometry|nc)$" AND (root STREQUAL "standins" OR root STREQUAL "qor"))
+      if(kind STREQUAL "<" AND NOT in_tests AND target MATCHES "${system_header_pattern}")
+        set(bad TRUE)
+      elseif(floor MATCHES "^(base|geometry|nc)$" AND (root STREQUAL "standins" OR root STREQUAL "qor"))
         set(bad TRUE)
       elseif(rel MATCHES "^base/[^/]+$" AND target MATCHES "^base/(xml|locale|system|net)/")
         set(bad TRUE)
@@ -66,7 +77,7 @@ function(check_file file floor)
   endforeach()
 endfunction()
 
-foreach(floor platform base geometry nc qor/tools)
+foreach(floor platform base geometry nc mfcutil qor repair)
   file(GLOB_RECURSE files ${SOURCE_DIR}/${floor}/*.h ${SOURCE_DIR}/${floor}/*.hpp ${SOURCE_DIR}/${floor}/*.cpp
        ${SOURCE_DIR}/${floor}/*.c)
   foreach(file IN LISTS files)

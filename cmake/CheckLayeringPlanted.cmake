@@ -20,13 +20,19 @@ set(planted
     "base/system/Planted.cpp|#include \"base/xml/XMLReader.h\"|bad"
     "qor/tools/Planted.cpp|#include \"qor/mastercam/Tool.h\"|bad"
     "qor/tools/PlantedHost.cpp|#include \"standins/mastercam/Globals.h\"|bad"
+    "qor/entry/PlantedSystem.cpp|#include <dlfcn.h>|bad"
+    "mfcutil/widgets/PlantedSystem.cpp|#include <sys/stat.h>|bad"
+    "base/PlantedSystem.cpp|  #  include <unistd.h>|bad"
     "platform/os/tests/KeptTest.cpp|#include \"testsupport/TestEnvironment.h\"|kept"
     "platform/os/Kept.cpp|#include <unistd.h>|kept"
     "base/Kept.cpp|#include \"platform/os/Clock.h\"|kept"
     "base/KeptCore.cpp|#include \"base/Format.h\"|kept"
     "base/locale/Kept.cpp|#include \"base/Format.h\"|kept"
     "base/net/Kept.cpp|#include \"base/system/Files.h\"|kept"
-    "qor/entry/Kept.cpp|#include \"qor/tools/ToolSpecification.h\"|kept")
+    "base/tests/KeptTest.cpp|#include <sys/socket.h>|kept"
+    "qor/opengl/Kept.cpp|#include <GL/gl.h>|kept"
+    "qor/entry/Kept.cpp|#include \"qor/tools/ToolSpecification.h\"|kept"
+    "standins/mastercam/Kept.cpp|#include <dlfcn.h>|kept")
 
 file(REMOVE_RECURSE ${WORK_DIR})
 set(expected)

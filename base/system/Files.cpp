@@ -216,9 +216,9 @@ uint32_t moveFile(const std::u16string& source, const std::u16string& target, bo
     });
 }
 
-uint32_t replaceFile(const std::u16string& target, std::string_view content) {
+uint32_t replaceFile(const std::u16string& target, std::string_view content, uint32_t newFileMode) {
     NativePath to = toNativePath(target);
-    return to.ok() ? platform::replaceFile(to.path, content, 0666) : to.error;
+    return to.ok() ? platform::replaceFile(to.path, content, newFileMode) : to.error;
 }
 
 uint32_t replaceFileWithCopy(const std::u16string& source, const std::u16string& target) {

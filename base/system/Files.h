@@ -53,9 +53,9 @@ uint32_t copyFile(const std::u16string& source, const std::u16string& target, bo
 uint32_t moveFile(const std::u16string& source, const std::u16string& target, bool replace);
 // A new file put in place of `target` whole, never seen half written, through a
 // temporary file in its folder (platform/os/FileSystem.h): the bytes given (a new
-// file gets mode 0666 less the umask), or a copy of `source`. A failure leaves
+// file gets `newFileMode` less the umask), or a copy of `source`. A failure leaves
 // the target as it was.
-uint32_t replaceFile(const std::u16string& target, std::string_view content);
+uint32_t replaceFile(const std::u16string& target, std::string_view content, uint32_t newFileMode = 0666);
 uint32_t replaceFileWithCopy(const std::u16string& source, const std::u16string& target);
 
 std::u16string getCurrentFolder();

@@ -5,9 +5,8 @@
 #include <cstring>
 #include <fstream>
 
-#include <unistd.h>
-
 #include "mfcutil/widgets/OffscreenBitmap.h"
+#include "platform/os/Processes.h"
 #include "platform/os/Threads.h"
 #include "platform/os/WindowMessages.h"
 #include "platform/ui/core/Clipboard.h"
@@ -88,7 +87,7 @@ bool isWindowOfCurrentThread(WindowHandle window) {
 
 uint32_t getWindowProcessId(WindowHandle window) {
     // Every window of this window system belongs to this process.
-    return ui::isWindow(window) ? static_cast<uint32_t>(::getpid()) : 0;
+    return ui::isWindow(window) ? platform::processId(platform::kCurrentProcess) : 0;
 }
 
 uint32_t getWindowThreadId(WindowHandle window) {

@@ -98,6 +98,8 @@ std::vector<MountInfo> parseMountInfo(const std::string& text) {
     return mounts;
 }
 
+std::vector<MountInfo> listMounts() { return parseMountInfo(readSmallFile("/proc/self/mountinfo")); }
+
 bool findMount(const std::string& path, MountInfo& mount) {
     std::string real = realExistingPath(path);
     if (real.empty()) {
@@ -105,7 +107,7 @@ bool findMount(const std::string& path, MountInfo& mount) {
     }
     bool found = false;
     size_t best = 0;
-    for (auto& candidate : parseMountInfo(readSmallFile("/proc/self/mountinfo"))) {
+    for (auto& candidate : listMounts()) {
         // The longest mount point wins; of equal ones the later mount.
         if (isUnder(real, candidate.mountPoint) && (!found || candidate.mountPoint.size() >= best)) {
             best = candidate.mountPoint.size();

@@ -19,6 +19,9 @@ struct MountInfo {
 // The entries of a mountinfo text, in their order (later mounts hide earlier ones).
 std::vector<MountInfo> parseMountInfo(const std::string& text);
 
+// The process's mount table (/proc/self/mountinfo), in its order.
+std::vector<MountInfo> listMounts();
+
 // The mount that holds `path` (or its nearest existing folder above it), links resolved.
 bool findMount(const std::string& path, MountInfo& mount);
 

@@ -418,6 +418,15 @@ uint32_t getProcessSessionId(NativeHandle process) {
     return fields.size() > 3 ? static_cast<uint32_t>(std::stoul(fields[3])) : 0;
 }
 
+bool getCurrentSessionId(uint32_t& session) {
+    const pid_t id = ::getsid(0);
+    if (id < 0) {
+        return false;
+    }
+    session = static_cast<uint32_t>(id);
+    return true;
+}
+
 std::vector<std::string> getCommandArguments() {
     std::string text = readSmallFile("/proc/self/cmdline");
     std::vector<std::string> arguments;

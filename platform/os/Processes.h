@@ -69,6 +69,8 @@ bool setProcessNice(NativeHandle process, int nice);
 uint32_t getParentProcessId(NativeHandle process);
 bool isProcessTraced(NativeHandle process);
 uint32_t getProcessSessionId(NativeHandle process);
+// The session of this process; false when the system does not tell it.
+bool getCurrentSessionId(uint32_t& session);
 // The command line of this process, its arguments in order.
 std::vector<std::string> getCommandArguments();
 

@@ -1,11 +1,14 @@
 #include "platform/os/Processor.h"
 
+#include <fcntl.h>
 #include <sched.h>
 #include <sys/mman.h>
 #include <sys/uio.h>
 #include <unistd.h>
 
 #include <algorithm>
+#include <cstdlib>
+#include <cstring>
 #include <mutex>
 #include <set>
 #include <sstream>
@@ -20,6 +23,8 @@
 namespace platform {
 
 namespace {
+
+constexpr uint64_t kMaximumApplicationAddress = sizeof(void*) == 8 ? 0x00007FFFFFFFFFFFull : 0xBFFFFFFFull;
 
 struct Source {
     std::mutex lock;
@@ -124,7 +129,7 @@ SystemFigures getSystemFigures() {
     figures.allocationGranularity = figures.pageSize;
     uint64_t minimum = std::strtoull(readSmallFile("/proc/sys/vm/mmap_min_addr").c_str(), nullptr, 10);
     figures.minimumApplicationAddress = minimum != 0 ? minimum : figures.pageSize;
-    figures.maximumApplicationAddress = sizeof(void*) == 8 ? 0x00007FFFFFFFFFFFull : 0xBFFFFFFFull;
+    figures.maximumApplicationAddress = kMaximumApplicationAddress;
     long count = ::sysconf(_SC_NPROCESSORS_ONLN);
     figures.numberOfProcessors = count > 0 ? static_cast<uint32_t>(count) : 1;
     uint64_t mask = 0;
@@ -203,6 +208,47 @@ std::vector<MemoryRegion> listMemoryRegions() {
         regions.push_back(MemoryRegion{next, top - next, RegionState::Free});
     }
     return regions;
+}
+
+uint64_t largestFreeAddressRange() {
+    const int file = ::open("/proc/self/maps", O_RDONLY | O_CLOEXEC);
+    if (file < 0) {
+        return 0;
+    }
+    // Mappings above the application range (the legacy system-call page) end
+    // the walk: the space up to them is no memory a program can have.
+    const uint64_t top = kMaximumApplicationAddress + 1;
+    char buffer[4096];
+    size_t kept = 0;
+    uint64_t previousEnd = 0x10000;
+    uint64_t largest = 0;
+    for (;;) {
+        const ssize_t got = ::read(file, buffer + kept, sizeof(buffer) - 1 - kept);
+        if (got <= 0) {
+            break;
+        }
+        kept += static_cast<size_t>(got);
+        buffer[kept] = 0;
+        char* line = buffer;
+        while (char* end =
+                   static_cast<char*>(std::memchr(line, '\n', static_cast<size_t>(buffer + kept - line)))) {
+            char* dash = nullptr;
+            const uint64_t start = std::min<uint64_t>(std::strtoull(line, &dash, 16), top);
+            const uint64_t stop = *dash == '-' ? std::strtoull(dash + 1, nullptr, 16) : start;
+            if (start > previousEnd && start - previousEnd > largest) {
+                largest = start - previousEnd;
+            }
+            previousEnd = std::max(previousEnd, stop);
+            line = end + 1;
+        }
+        kept = static_cast<size_t>(buffer + kept - line);
+        std::memmove(buffer, line, kept);
+    }
+    ::close(file);
+    if (previousEnd < top && top - previousEnd > largest) {
+        largest = top - previousEnd;
+    }
+    return largest;
 }
 
 void* mapPages(void* address, size_t size, bool accessible) {

@@ -64,6 +64,10 @@ struct MemoryRegion {
 // The address space from 0 to the top of the application range, mappings and the
 // free gaps between them, in address order.
 std::vector<MemoryRegion> listMemoryRegions();
+// The size of the largest free range between 64 KiB and the top of the
+// application range, read without allocating: what a report of exhausted
+// memory can still ask. 0 when the list cannot be read.
+uint64_t largestFreeAddressRange();
 
 // Maps fresh zeroed pages: read-write (`accessible`) or reserved without access
 // or backing store. At a given address only when that range is wholly free;

@@ -1,8 +1,5 @@
 #include "qor/entry/FailureReporting.h"
 
-#include <fcntl.h>
-#include <unistd.h>
-
 #include <algorithm>
 #include <atomic>
 #include <cstdlib>
@@ -16,6 +13,7 @@
 #include "base/TextConversion.h"
 #include "base/locale/LocaleText.h"
 #include "base/locale/Message.h"
+#include "platform/os/Processor.h"
 #include "qor/Product.h"
 #include "qor/mastercam/HostMessage.h"
 #include "qor/regeneration/background/Session.h"
@@ -35,42 +33,6 @@ std::atomic<ErrorReporter> reporterSlot{&defaultErrorReporter};
 thread_local KernelStream* streamOnThread = nullptr;
 thread_local Session* sessionOnThread = nullptr;
 thread_local bool reportingOutOfMemory = false;
-
-// The size of the largest gap between the mappings of /proc/self/maps below
-// the top of the user address space, read without allocating.
-uint64_t largestFreeRegion() {
-    const int file = ::open("/proc/self/maps", O_RDONLY | O_CLOEXEC);
-    if (file < 0) {
-        return 0;
-    }
-    char buffer[4096];
-    size_t kept = 0;
-    uint64_t previousEnd = 0x10000;
-    uint64_t largest = 0;
-    for (;;) {
-        const ssize_t got = ::read(file, buffer + kept, sizeof(buffer) - 1 - kept);
-        if (got <= 0) {
-            break;
-        }
-        kept += static_cast<size_t>(got);
-        buffer[kept] = 0;
-        char* line = buffer;
-        while (char* end = static_cast<char*>(std::memchr(line, '\n', buffer + kept - line))) {
-            char* dash = nullptr;
-            const uint64_t start = std::strtoull(line, &dash, 16);
-            const uint64_t stop = *dash == '-' ? std::strtoull(dash + 1, nullptr, 16) : start;
-            if (start > previousEnd && start - previousEnd > largest) {
-                largest = start - previousEnd;
-            }
-            previousEnd = std::max(previousEnd, stop);
-            line = end + 1;
-        }
-        kept = static_cast<size_t>(buffer + kept - line);
-        std::memmove(buffer, line, kept);
-    }
-    ::close(file);
-    return largest;
-}
 
 std::u16string textOrNull(const char16_t* text) { return text != nullptr ? std::u16string(text) : u"<NULL>"; }
 
@@ -282,7 +244,7 @@ int outOfMemoryHandler(uint64_t size) {
     try {
         streamOnThread->addErrorMessage(format(getMessageText(ALLOCATION_FAILED), size));
         streamOnThread->addInformationMessage(
-            format(getMessageText(LARGEST_FREE_REGION), largestFreeRegion()), 0);
+            format(getMessageText(LARGEST_FREE_REGION), platform::largestFreeAddressRange()), 0);
         if (sessionOnThread != nullptr) {
             sessionOnThread->abort();
         }

@@ -209,6 +209,10 @@ TEST_F(MainMenuReportsTest, SystemReportIsWrittenWholeAndOpened) {
     const std::filesystem::path folder = temp / "cache/qor/tmp/Lumaro";
     showSystemReport();
     ASSERT_EQ(shell.opens().size(), 1u) << control::shownMessages().back();
+    // The machine's facts are the user's own: no one else may read the file.
+    EXPECT_EQ(
+        std::filesystem::status(folder / "system-report.txt").permissions() & std::filesystem::perms::all,
+        std::filesystem::perms::owner_read | std::filesystem::perms::owner_write);
     { std::ofstream(folder / "system-report.txt") << std::string(200000, 'x'); }
     showSystemReport();
     ASSERT_EQ(shell.opens().size(), 2u);

@@ -1,8 +1,6 @@
 // The environment at the head of an operation's log, and the list of loaded
 // modules after a native failure.
 
-#include <link.h>
-
 #include <algorithm>
 #include <cinttypes>
 #include <cstdio>
@@ -23,6 +21,7 @@
 #include "base/system/Process.h"
 #include "base/system/ProcessorInformation.h"
 #include "base/system/Volume.h"
+#include "platform/os/Modules.h"
 #include "qor/Product.h"
 #include "qor/mastercam/MasterCam.h"
 #include "qor/parameters/Strategy.h"
@@ -67,37 +66,6 @@ std::u16string processorIdentifier() {
         model |= (eax >> 12) & 0xf0;
     }
     return u"x86 Family " + toText(family) + u" Model " + toText(model) + u" Stepping " + toText(eax & 0xf);
-}
-
-struct ModuleRecord {
-    std::string path;
-    uintptr_t address = 0;
-    uint64_t size = 0;
-};
-
-int collectModule(dl_phdr_info* info, size_t /*size*/, void* data) {
-    uintptr_t low = UINTPTR_MAX;
-    uintptr_t high = 0;
-    for (int i = 0; i < info->dlpi_phnum; ++i) {
-        const ElfW(Phdr)& header = info->dlpi_phdr[i];
-        if (header.p_type == PT_LOAD) {
-            low = std::min<uintptr_t>(low, info->dlpi_addr + header.p_vaddr);
-            high = std::max<uintptr_t>(high, info->dlpi_addr + header.p_vaddr + header.p_memsz);
-        }
-    }
-    if (low >= high) {
-        return 0;
-    }
-    ModuleRecord record;
-    record.path = info->dlpi_name != nullptr ? info->dlpi_name : "";
-    if (record.path.empty()) {
-        // The program itself.
-        record.path = toUTF8(getModulePath(nullptr));
-    }
-    record.address = low;
-    record.size = high - low;
-    static_cast<std::vector<ModuleRecord>*>(data)->push_back(std::move(record));
-    return 0;
 }
 
 }  // namespace
@@ -166,12 +134,10 @@ void Regenerate::writeLogHeader() {
 }
 
 void Regenerate::logModules() {
-    std::vector<ModuleRecord> modules;
-    dl_iterate_phdr(collectModule, &modules);
-    for (const ModuleRecord& module : modules) {
+    for (const platform::ModuleInfo& module : platform::listModules()) {
         char line[64];
-        std::snprintf(line, sizeof line, " address:0x%08" PRIxPTR " size:0x%08" PRIx64, module.address,
-                      module.size);
+        std::snprintf(line, sizeof line, " address:0x%08" PRIxPTR " size:0x%08" PRIx64,
+                      reinterpret_cast<uintptr_t>(module.base), static_cast<uint64_t>(module.size));
         log.write("Module: " + module.path + line);
     }
 }

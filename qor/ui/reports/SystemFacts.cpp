@@ -1,17 +1,9 @@
 #include "qor/ui/reports/SystemFacts.h"
 
-#include <elf.h>
-#include <fcntl.h>
-#include <sys/stat.h>
-#include <sys/statvfs.h>
-#include <sys/utsname.h>
-#include <unistd.h>
-
 #include <algorithm>
 #include <atomic>
 #include <cstdio>
 #include <cstdlib>
-#include <ctime>
 #include <filesystem>
 #include <fstream>
 #include <map>
@@ -22,6 +14,11 @@
 #include "base/HostNames.h"
 #include "base/system/OperatingSystem.h"
 #include "base/system/ProcessorInformation.h"
+#include "platform/os/Clock.h"
+#include "platform/os/MappedImages.h"
+#include "platform/os/Mounts.h"
+#include "platform/os/Processes.h"
+#include "platform/os/SystemInformation.h"
 #include "platform/ui/core/SystemMetrics.h"
 #include "platform/ui/core/WindowGeometry.h"
 #include "platform/ui/core/Windows.h"
@@ -74,40 +71,6 @@ uint32_t sizeOf(const std::string& text) {
     return static_cast<uint32_t>(std::min<uint64_t>(value, UINT32_MAX));
 }
 
-// The base address an ELF executable asks for: its lowest loaded segment; 0
-// for a position-independent object (any base is its own).
-std::optional<uint64_t> elfPreferredBase(const std::string& path) {
-    std::ifstream in(path, std::ios::binary);
-    Elf64_Ehdr header;
-    if (!in.read(reinterpret_cast<char*>(&header), sizeof header))
-        return std::nullopt;
-    if (std::string_view(reinterpret_cast<const char*>(header.e_ident), 4) != "\177ELF" ||
-        header.e_ident[EI_CLASS] != ELFCLASS64)
-        return std::nullopt;
-    if (header.e_type != ET_EXEC)
-        return uint64_t{0};
-    uint64_t lowest = UINT64_MAX;
-    for (uint16_t i = 0; i < header.e_phnum && i < 256; ++i) {
-        Elf64_Phdr segment;
-        in.seekg(static_cast<std::streamoff>(header.e_phoff + uint64_t{i} * header.e_phentsize));
-        if (!in.read(reinterpret_cast<char*>(&segment), sizeof segment))
-            break;
-        if (segment.p_type == PT_LOAD)
-            lowest = std::min(lowest, segment.p_vaddr);
-    }
-    return lowest == UINT64_MAX ? uint64_t{0} : lowest;
-}
-
-DateTime creationTime(const std::string& path) {
-    struct statx info;
-    if (statx(AT_FDCWD, path.c_str(), 0, STATX_BTIME | STATX_MTIME, &info) != 0)
-        return DateTime();
-    // Some file systems answer a birth time of 0: the modification time then.
-    const bool born = (info.stx_mask & STATX_BTIME) && info.stx_btime.tv_sec > 0;
-    const auto& t = born ? info.stx_btime : info.stx_mtime;
-    return DateTime::fromSecondsSince1970(t.tv_sec);
-}
-
 }  // namespace
 
 const SystemFacts& systemFacts() {
@@ -120,25 +83,17 @@ void setSystemFacts(const SystemFacts* facts) { installed.store(facts); }
 
 std::u16string SystemFacts::systemName() const {
     // The distribution's own name for itself.
-    std::ifstream in("/etc/os-release");
-    for (std::string line; std::getline(in, line);) {
-        if (line.rfind("PRETTY_NAME=", 0) != 0)
-            continue;
-        std::string value = line.substr(12);
-        if (value.size() >= 2 && (value.front() == '"' || value.front() == '\''))
-            value = value.substr(1, value.size() - 2);
-        return fromUTF8(value);
-    }
-    return getWindowsName();
+    const std::string name = platform::getOsReleaseName();
+    return name.empty() ? getWindowsName() : fromUTF8(name);
 }
 
 std::u16string SystemFacts::versionText() const {
     // The kernel's release as "major.minor Build patch".
-    struct utsname name;
-    if (uname(&name) != 0)
+    const std::string release = platform::getKernelRelease();
+    if (release.empty())
         return {};
     unsigned major = 0, minor = 0, patch = 0;
-    std::sscanf(name.release, "%u.%u.%u", &major, &minor, &patch);
+    std::sscanf(release.c_str(), "%u.%u.%u", &major, &minor, &patch);
     return fromUTF8(std::to_string(major) + "." + std::to_string(minor) + " Build " + std::to_string(patch));
 }
 uint64_t SystemFacts::servicePack() const { return getServicePackVersion(); }
@@ -154,29 +109,21 @@ MemoryInformation SystemFacts::memory() const { return getMemoryInformation(); }
 std::vector<DriveFacts> SystemFacts::fixedDrives() const {
     // Local block devices as mounted, by mount point: a Linux machine has no drive letters.
     std::map<std::string, std::string> mounts;  // mount point -> file system
-    std::ifstream in("/proc/self/mountinfo");
-    for (std::string line; std::getline(in, line);) {
-        std::stringstream fields(line);
-        std::string id, parent, device, root, point, options, field;
-        fields >> id >> parent >> device >> root >> point >> options;
-        while (fields >> field && field != "-") {
-        }
-        std::string type, source;
-        fields >> type >> source;
-        if (source.rfind("/dev/", 0) == 0 && source.rfind("/dev/loop", 0) != 0)
-            mounts.emplace(point, type);
+    for (const platform::MountInfo& mount : platform::listMounts()) {
+        if (mount.source.rfind("/dev/", 0) == 0 && mount.source.rfind("/dev/loop", 0) != 0)
+            mounts.emplace(mount.mountPoint, mount.fileSystem);
     }
     std::vector<DriveFacts> drives;
     for (const auto& [point, type] : mounts) {
-        struct statvfs info;
-        if (statvfs(point.c_str(), &info) != 0)
+        platform::VolumeSpace space;
+        if (platform::getVolumeSpace(point, space) != 0)
             continue;
         DriveFacts d;
         d.root = fromUTF8(point);
-        d.serialNumber = static_cast<uint32_t>(info.f_fsid);
+        d.serialNumber = space.serialNumber;
         d.fileSystem = fromUTF8(type);
-        d.totalBytes = uint64_t{info.f_blocks} * info.f_frsize;
-        d.freeBytes = uint64_t{info.f_bavail} * info.f_frsize;
+        d.totalBytes = space.totalBytes;
+        d.freeBytes = space.freeBytes;
         drives.push_back(d);
     }
     return drives;
@@ -188,9 +135,9 @@ std::u16string SystemFacts::hostAddress() const { return fromUTF8(getHostAddress
 uint16_t SystemFacts::userLanguage() const { return getUserLanguage(); }
 
 int64_t SystemFacts::timeZoneBias() const {
-    tzset();
     // Seconds west of UTC in standard time: UTC minus local time, as the report counts it.
-    return static_cast<int64_t>(timezone) * 1000000;
+    int64_t east = 0;
+    return platform::standardOffset(east) ? -east * 1000000 : 0;
 }
 
 std::string SystemFacts::vendorId() const { return getProcessorVendor(); }
@@ -296,10 +243,10 @@ uint32_t SystemFacts::virtualMachine() const { return getVirtualMachineType(); }
 bool SystemFacts::remoteSession() const { return std::getenv("SSH_CONNECTION") != nullptr; }
 
 std::optional<uint32_t> SystemFacts::sessionId() const {
-    const pid_t session = getsid(0);
-    if (session < 0)
+    uint32_t session = 0;
+    if (!platform::getCurrentSessionId(session))
         return std::nullopt;
-    return static_cast<uint32_t>(session);
+    return session;
 }
 
 platform::ui::Rect SystemFacts::desktop() const {
@@ -361,41 +308,16 @@ std::optional<OpenGLInformation> SystemFacts::probeOpenGL(const platform::ui::Re
 }
 
 std::vector<ModuleFacts> SystemFacts::modules() const {
-    // The mapped files of the process: a module's base is its lowest mapping, its
-    // size the span of its consecutive mappings.
     std::vector<ModuleFacts> out;
-    std::ifstream maps("/proc/self/maps");
-    std::map<std::string, size_t> seen;
-    for (std::string line; std::getline(maps, line);) {
-        std::stringstream fields(line);
-        std::string range, permissions, offset, device, inode, path;
-        fields >> range >> permissions >> offset >> device >> inode;
-        std::getline(fields >> std::ws, path);
-        if (path.empty() || path[0] != '/' || inode == "0")
-            continue;
-        const auto dash = range.find('-');
-        const uint64_t start = std::strtoull(range.c_str(), nullptr, 16);
-        const uint64_t end = std::strtoull(range.c_str() + dash + 1, nullptr, 16);
-        if (auto found = seen.find(path); found != seen.end()) {
-            ModuleFacts& m = out[found->second];
-            if (start == m.base + m.size)
-                m.size = end - m.base;
-            continue;
-        }
-        const auto preferred = elfPreferredBase(path);
-        if (!preferred)
-            continue;  // not an executable image
+    for (const platform::MappedImage& image : platform::listMappedImages()) {
         ModuleFacts m;
-        m.base = start;
-        m.size = end - start;
-        m.path = fromUTF8(path);
-        m.created = creationTime(path);
-        m.builtInBase = *preferred == 0 ? start : *preferred;
-        seen.emplace(path, out.size());
+        m.base = image.base;
+        m.size = image.size;
+        m.path = fromUTF8(image.path);
+        m.created = image.createdSeconds ? DateTime::fromSecondsSince1970(*image.createdSeconds) : DateTime();
+        m.builtInBase = image.builtInBase;
         out.push_back(m);
     }
-    std::sort(out.begin(), out.end(),
-              [](const ModuleFacts& a, const ModuleFacts& b) { return a.base < b.base; });
     return out;
 }
 

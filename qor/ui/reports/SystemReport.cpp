@@ -6,8 +6,9 @@
 #include "base/DateTime.h"
 #include "base/Format.h"
 #include "base/TextConversion.h"
+#include "base/system/Files.h"
+#include "base/system/Path.h"
 #include "base/system/TempFiles.h"
-#include "platform/os/FileSystem.h"
 #include "qor/ui/reports/SystemFacts.h"
 
 namespace report {
@@ -127,17 +128,17 @@ std::string writeSystemReport(const std::u16string& productTitle, const std::u16
 
     // The user's own private temporary folder: another user cannot plant a link there.
     const std::u16string temp = getTempFolder();
-    const std::u16string folder = temp.empty() ? temp : temp + (temp.back() == u'/' ? u"" : u"/") + u"Lumaro";
+    const std::u16string folder = temp.empty() ? temp : combinePath(temp, u"Lumaro");
     if (folder.empty() || preparePrivateFolder(folder) != 0) {
         error = u"Failed to create temporary folder.";
         return {};
     }
-    const std::string path = toUTF8(folder) + "/system-report.txt";
-    if (platform::replaceFile(path, text, 0600) != 0) {
+    const std::u16string path = combinePath(folder, u"system-report.txt");
+    if (replaceFile(path, text, 0600) != 0) {
         error = u"Failed to create report.";
         return {};
     }
-    return path;
+    return toUTF8(path);
 }
 
 }  // namespace report
