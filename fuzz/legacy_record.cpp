@@ -11,7 +11,7 @@
 #include "fuzz/FuzzSupport.h"
 #include "qor/mastercam/MasterCam.h"
 #include "qor/mastercam/Operation.h"
-#include "qor/parameters/LegacyParameters.h"
+#include "qor/operation/LegacyParameters.h"
 #include "qor/parameters/ParameterID.h"
 #include "qor/parameters/Parameters.h"
 #include "qor/tests/DataAreaLayouts.h"

@@ -21,9 +21,9 @@
 #include "qor/Product.h"
 #include "qor/SettingsStartup.h"
 #include "qor/VersionCheck.h"
-#include "qor/entry/FailureReporting.h"
 #include "qor/mastercam/MasterCam.h"
 #include "qor/mastercam/MastercamDocument.h"
+#include "qor/regeneration/FailureReporting.h"
 #include "standins/mastercam/Dialogs.h"
 
 namespace {

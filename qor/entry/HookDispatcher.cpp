@@ -17,15 +17,15 @@
 #include "qor/ApplicationRegistration.h"
 #include "qor/Options.h"
 #include "qor/Product.h"
-#include "qor/entry/FailureReporting.h"
-#include "qor/entry/ParametersDialog.h"
 #include "qor/entry/MainMenu.h"
+#include "qor/entry/ParametersDialog.h"
 #include "qor/entry/RegenerationHandOver.h"
 #include "qor/mastercam/HookParameters.h"
 #include "qor/mastercam/HostMessage.h"
 #include "qor/mastercam/MasterCam.h"
 #include "qor/mastercam/Operation.h"
 #include "qor/mastercam/OperationCache.h"
+#include "qor/regeneration/FailureReporting.h"
 #include "standins/mastercam/Dialogs.h"
 
 int32_t Global::hookDepth = 0;

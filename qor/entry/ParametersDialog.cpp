@@ -21,7 +21,6 @@
 #include "qor/ApplicationContext.h"
 #include "qor/Options.h"
 #include "qor/Product.h"
-#include "qor/entry/FailureReporting.h"
 #include "qor/entry/HookDispatcher.h"
 #include "qor/mastercam/HookParameters.h"
 #include "qor/mastercam/MasterCam.h"
@@ -31,6 +30,7 @@
 #include "qor/mastercam/Tool.h"
 #include "qor/parameters/ParameterComparison.h"
 #include "qor/parameters/Parameters.h"
+#include "qor/regeneration/FailureReporting.h"
 #include "qor/ui/manager/UpdateToolDialog.h"
 #include "qor/ui/sheet/ParametersPropertySheet.h"
 

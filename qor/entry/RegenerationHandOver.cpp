@@ -3,9 +3,9 @@
 #include <string>
 
 #include "qor/Product.h"
+#include "qor/entry/MultiThreadedToolpath.h"
 #include "qor/mastercam/HostMessage.h"
 #include "qor/mastercam/MasterCam.h"
-#include "qor/mastercam/MultiThreadedToolpath.h"
 #include "qor/mastercam/Operation.h"
 #include "qor/mastercam/OperationSnapshot.h"
 #include "standins/mastercam/ToolpathObjects.h"

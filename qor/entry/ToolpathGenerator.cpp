@@ -9,7 +9,6 @@
 #include "base/system/Process.h"
 #include "mfcutil/widgets/MessageBoxes.h"
 #include "qor/Product.h"
-#include "qor/entry/FailureReporting.h"
 #include "qor/entry/ParametersDialog.h"
 #include "qor/kernel/TraceLog.h"
 #include "qor/mastercam/MasterCam.h"
@@ -17,8 +16,9 @@
 #include "qor/mastercam/OperationCache.h"
 #include "qor/mastercam/OperationGeometry.h"
 #include "qor/mastercam/PartFileCache.h"
-#include "qor/parameters/OperationParameters.h"
+#include "qor/operation/OperationParameters.h"
 #include "qor/parameters/Parameters.h"
+#include "qor/regeneration/FailureReporting.h"
 #include "qor/ui/manager/ParametersImport.h"
 #include "qor/ui/sheet/ParametersPropertySheet.h"
 

@@ -13,7 +13,7 @@
 #include <vector>
 
 #include "qor/legacy/LegacyToolSlot.h"
-#include "qor/mastercam/MiscValues.h"
+#include "qor/parameters/MiscValues.h"
 #include "qor/parameters/Parameters.h"
 #include "qor/parameters/ValidationResult.h"
 

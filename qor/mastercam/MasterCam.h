@@ -16,8 +16,8 @@
 #include "geometry/Unit.h"
 #include "geometry/Vector3D.h"
 #include "qor/mastercam/Coolant.h"
-#include "qor/mastercam/MiscValues.h"
 #include "qor/mastercam/Operation.h"
+#include "qor/parameters/MiscValues.h"
 
 namespace mastercam {
 class CCNCMachine;

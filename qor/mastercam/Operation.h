@@ -15,7 +15,7 @@
 #include <string>
 
 #include "qor/mastercam/Coolant.h"
-#include "qor/mastercam/MiscValues.h"
+#include "qor/parameters/MiscValues.h"
 
 class DateTime;
 class Matrix3x3;

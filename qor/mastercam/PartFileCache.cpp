@@ -10,7 +10,7 @@
 #include "qor/Product.h"
 #include "qor/mastercam/MasterCam.h"
 #include "qor/mastercam/OperationCache.h"
-#include "qor/regeneration/cache/OperationCacheEntry.h"
+#include "qor/mastercam/OperationCacheEntry.h"
 #include "standins/mastercam/Dialogs.h"
 #include "standins/mastercam/HostObjects.h"
 

@@ -12,7 +12,7 @@
 #include "geometry/Matrix3x3.h"
 #include "geometry/Unit.h"
 #include "geometry/Vector3D.h"
-#include "qor/mastercam/MiscValues.h"
+#include "qor/parameters/MiscValues.h"
 #include "qor/parameters/ParameterContainer.h"
 #include "qor/parameters/Strategy.h"
 #include "qor/tools/Coolant.h"

@@ -8,7 +8,7 @@
 
 #include "base/CodePage.h"
 #include "base/locale/LocaleTable.h"
-#include "qor/entry/FailureReporting.h"
+#include "qor/regeneration/FailureReporting.h"
 
 namespace {
 

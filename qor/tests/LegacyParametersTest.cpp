@@ -4,7 +4,7 @@
 // layout lacked, inserted on the way to the current layout in the document's
 // unit; the fields it had hold the zero it stored.
 
-#include "qor/parameters/LegacyParameters.h"
+#include "qor/operation/LegacyParameters.h"
 
 #include <gtest/gtest.h>
 

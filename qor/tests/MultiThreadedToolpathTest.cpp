@@ -2,7 +2,7 @@
 
 #include "base/Exception.h"
 #include "qor/ApplicationContext.h"
-#include "qor/mastercam/MultiThreadedToolpath.h"
+#include "qor/entry/MultiThreadedToolpath.h"
 #include "qor/tests/RecordingRun.h"
 #include "standins/mastercam/Dialogs.h"
 #include "standins/mastercam/SessionControl.h"

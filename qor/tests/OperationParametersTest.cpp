@@ -6,7 +6,7 @@
 #include "qor/Options.h"
 #include "qor/Product.h"
 #include "qor/mastercam/Tool.h"
-#include "qor/parameters/OperationParameters.h"
+#include "qor/operation/OperationParameters.h"
 #include "qor/parameters/ParameterComparison.h"
 #include "qor/parameters/Strategy.h"
 #include "qor/tests/OperationCacheFixture.h"

@@ -4,8 +4,8 @@
 #include <string>
 #include <vector>
 
+#include "qor/entry/MultiThreadedToolpath.h"
 #include "qor/entry/RegenerationHandOver.h"
-#include "qor/mastercam/MultiThreadedToolpath.h"
 #include "qor/tests/RecordingRun.h"
 #include "standins/mastercam/Dialogs.h"
 #include "standins/mastercam/HostControl.h"

@@ -12,8 +12,8 @@
 #include "base/locale/MessageFormat.h"
 #include "base/system/Process.h"
 #include "qor/Options.h"
-#include "qor/entry/FailureReporting.h"
 #include "qor/kernel/TraceLog.h"
+#include "qor/regeneration/FailureReporting.h"
 #include "qor/regeneration/Regenerate.h"
 
 namespace {

@@ -1,4 +1,4 @@
-#include "qor/parameters/OperationParameters.h"
+#include "qor/operation/OperationParameters.h"
 
 #include <array>
 #include <stdexcept>
@@ -18,7 +18,7 @@
 #include "qor/mastercam/MasterCam.h"
 #include "qor/mastercam/Operation.h"
 #include "qor/mastercam/Tool.h"
-#include "qor/parameters/LegacyParameters.h"
+#include "qor/operation/LegacyParameters.h"
 #include "qor/parameters/ParameterComparison.h"
 #include "qor/parameters/ParameterStream.h"
 #include "qor/parameters/Parameters.h"

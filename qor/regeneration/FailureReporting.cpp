@@ -1,4 +1,4 @@
-#include "qor/entry/FailureReporting.h"
+#include "qor/regeneration/FailureReporting.h"
 
 #include <algorithm>
 #include <atomic>

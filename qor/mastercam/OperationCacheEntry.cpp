@@ -1,4 +1,4 @@
-#include "qor/regeneration/cache/OperationCacheEntry.h"
+#include "qor/mastercam/OperationCacheEntry.h"
 
 void OperationCacheEntry::reset() {
     parameters = Parameters();

@@ -1,4 +1,4 @@
-#include "qor/parameters/LegacyParameters.h"
+#include "qor/operation/LegacyParameters.h"
 
 #include "qor/legacy/LegacyParameterRecord.h"
 #include "qor/legacy/LegacyRecordImport.h"

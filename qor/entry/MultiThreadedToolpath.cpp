@@ -1,4 +1,4 @@
-#include "qor/mastercam/MultiThreadedToolpath.h"
+#include "qor/entry/MultiThreadedToolpath.h"
 
 #include <cmath>
 
