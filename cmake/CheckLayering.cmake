@@ -6,8 +6,17 @@
 #  - inside base/, the core (base/ itself) includes nothing of base/xml,
 #    base/locale, base/system or base/net; base/xml and base/locale include
 #    nothing of base/system or base/net; base/system nothing of base/xml;
-#  - qor/tools/ (the tool records) stands below the host binding: of qor/ it
-#    includes only its own room, and nothing of standins/;
+#  - the rooms of qor/ stand on floors in the order of qor_rooms below: a file
+#    includes its own room and the rooms beneath it. qor/tools/ (the tool
+#    records) is the lowest and includes only itself. The headers of qor/'s
+#    root (product, preferences, application context and services) stand beneath
+#    every other room and include nothing of qor/ but each other; its sources
+#    implement them on top of all the rooms. A room missing from the order is
+#    a crossing too, until it is given its floor;
+#  - of qor/, only the bindings (qor/mastercam for the host, qor/kernel for the
+#    kernel and the simulation), the entries the host calls (qor/entry) and the
+#    root's sources include standins/; every other room reaches the stand-ins
+#    through the bindings;
 #  - the operating system's own headers (<unistd.h>, <dlfcn.h>, <sys/...> ...)
 #    are included only in platform/: the library floors above it (base/,
 #    geometry/, nc/, mfcutil/, qor/, repair/) reach the system through it. Tests,
@@ -26,6 +35,27 @@ set(own_roots base geometry nc qor standins platform mfcutil repair testsupport 
 # of libraries such as OpenGL or ICU).
 set(system_header_pattern
     "^(unistd|dlfcn|link|elf|fcntl|poll|pthread|signal|spawn|dirent|pwd|grp|netdb|termios|syslog|sched|semaphore|execinfo|ucontext)\\.h$|^(sys|arpa|netinet|net|linux|asm)/")
+
+# The rooms of qor/, lowest first; "root headers" and "root sources" are the
+# root's own files.
+set(qor_rooms tools "root headers" parameters kernel mastercam document legacy operation regeneration opengl ui
+    entry "root sources")
+set(qor_standin_rooms mastercam kernel entry "root sources")
+
+# The room of a path below qor/ (tests have none: they may include any room).
+function(qor_room path out)
+  if(path MATCHES "^qor/[^/]+$")
+    if(path MATCHES "\\.(h|hpp)$")
+      set(${out} "root headers" PARENT_SCOPE)
+    else()
+      set(${out} "root sources" PARENT_SCOPE)
+    endif()
+  elseif(path MATCHES "^qor/([^/]+)/")
+    set(${out} "${CMAKE_MATCH_1}" PARENT_SCOPE)
+  else()
+    set(${out} "" PARENT_SCOPE)
+  endif()
+endfunction()
 
 function(check_file file floor)
   file(STRINGS ${file} lines REGEX "^[ \t]*#[ \t]*include[ \t]*[\"<]")
@@ -66,9 +96,22 @@ function(check_file file floor)
         set(bad TRUE)
       elseif(rel MATCHES "^base/system/" AND target MATCHES "^base/xml/")
         set(bad TRUE)
-      elseif(rel MATCHES "^qor/tools/" AND
-             (root STREQUAL "standins" OR (root STREQUAL "qor" AND NOT target MATCHES "^qor/tools/")))
-        set(bad TRUE)
+      elseif(rel MATCHES "^qor/" AND NOT in_tests)
+        qor_room("${rel}" room)
+        list(FIND qor_rooms "${room}" rank)
+        if(rank EQUAL -1)
+          set(bad TRUE)
+        elseif(root STREQUAL "standins")
+          if(NOT room IN_LIST qor_standin_rooms)
+            set(bad TRUE)
+          endif()
+        elseif(root STREQUAL "qor")
+          qor_room("${target}" target_room)
+          list(FIND qor_rooms "${target_room}" target_rank)
+          if(target_rank GREATER rank OR (target_rank EQUAL -1 AND NOT target_room STREQUAL ""))
+            set(bad TRUE)
+          endif()
+        endif()
       endif()
     endif()
     if(bad)

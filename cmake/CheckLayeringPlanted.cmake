@@ -20,6 +20,13 @@ set(planted
     "base/system/Planted.cpp|#include \"base/xml/XMLReader.h\"|bad"
     "qor/tools/Planted.cpp|#include \"qor/mastercam/Tool.h\"|bad"
     "qor/tools/PlantedHost.cpp|#include \"standins/mastercam/Globals.h\"|bad"
+    "qor/parameters/Planted.cpp|#include \"qor/mastercam/Tool.h\"|bad"
+    "qor/regeneration/background/Planted.cpp|#include \"qor/ui/manager/GenerationDialog.h\"|bad"
+    "qor/ui/manager/Planted.cpp|#include \"qor/entry/MainMenu.h\"|bad"
+    "qor/PlantedRoot.h|#include \"qor/mastercam/MasterCam.h\"|bad"
+    "qor/mastercam/PlantedNewRoom.cpp|#include \"qor/annex/Annex.h\"|bad"
+    "qor/annex/Planted.cpp|#include \"qor/Product.h\"|bad"
+    "qor/regeneration/PlantedHost.cpp|#include \"standins/mastercam/Dialogs.h\"|bad"
     "qor/entry/PlantedSystem.cpp|#include <dlfcn.h>|bad"
     "mfcutil/widgets/PlantedSystem.cpp|#include <sys/stat.h>|bad"
     "base/PlantedSystem.cpp|  #  include <unistd.h>|bad"
@@ -32,6 +39,12 @@ set(planted
     "base/tests/KeptTest.cpp|#include <sys/socket.h>|kept"
     "qor/opengl/Kept.cpp|#include <GL/gl.h>|kept"
     "qor/entry/Kept.cpp|#include \"qor/tools/ToolSpecification.h\"|kept"
+    "qor/kernel/Kept.cpp|#include \"qor/Options.h\"|kept"
+    "qor/ui/tools/Kept.cpp|#include \"qor/regeneration/background/GenerationProgress.h\"|kept"
+    "qor/KeptRoot.cpp|#include \"qor/entry/MainMenu.h\"|kept"
+    "qor/KeptRoot.h|#include \"qor/Product.h\"|kept"
+    "qor/mastercam/KeptHost.cpp|#include \"standins/mastercam/Dialogs.h\"|kept"
+    "qor/tests/KeptTest.cpp|#include \"qor/entry/MainMenu.h\"|kept"
     "standins/mastercam/Kept.cpp|#include <dlfcn.h>|kept")
 
 file(REMOVE_RECURSE ${WORK_DIR})

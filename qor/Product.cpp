@@ -1,6 +1,8 @@
 #include "qor/Product.h"
 
 #include "base/TextConversion.h"
+#include "base/Validified.h"
+#include "base/system/Registry.h"
 
 std::u16string Product::getTitle() { return u"Lumaro for Mastercam"; }
 
@@ -26,4 +28,15 @@ std::u16string Product::getDownloadUrl() { return u"https://download.lumaro.exam
 
 std::u16string Product::getNamespaceUri(const std::u16string& area) {
     return getCompanyWebAddress() + u"/namespace/" + area;
+}
+
+std::u16string Product::getSupportAddress() {
+    return getSetting(u"SupportAddress", u"support@varno.example");
+}
+
+std::u16string Product::getSetting(const char16_t* name, const char16_t* fallback) {
+    const RegistryKey key = RegistryKey::open(RegistryKey::kCurrentUser, getRegistryKey(), RegistryKey::kRead,
+                                              RegistryKey::kDefaultView);
+    const Validified<std::u16string> value = key.isNull() ? Validified<std::u16string>() : key.getText(name);
+    return value.isValid() && !value.getValue().empty() ? value.getValue() : std::u16string(fallback);
 }

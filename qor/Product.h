@@ -26,6 +26,12 @@ public:
     static std::u16string getDownloadUrl();
     // The maker's address followed by "/namespace/" and the area, e.g. "qor".
     static std::u16string getNamespaceUri(const std::u16string& area);
+    // The address for support and bug reports: the setting "SupportAddress"
+    // when it is set, else the maker's own.
+    static std::u16string getSupportAddress();
+    // The current user's text setting of the add-in (under the key above);
+    // `fallback` when it is not set or empty.
+    static std::u16string getSetting(const char16_t* name, const char16_t* fallback);
 };
 
 // The logical file name of the add-in library: operations created by the

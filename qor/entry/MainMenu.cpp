@@ -99,9 +99,7 @@ const Message STRATEGY_MORPH = "&Morph";
 constexpr const char16_t* BETA_MODE_TEXT = u"Beta Mode";
 constexpr const char16_t* MULTI_THREADING_TEXT = u"Allow multi threading";
 
-// Settings of the addresses the support items open.
-constexpr const char16_t* SUPPORT_ADDRESS_SETTING = u"SupportAddress";
-constexpr const char16_t* SUPPORT_ADDRESS = u"support@varno.example";
+// The setting of the documentation site the help item opens.
 constexpr const char16_t* DOCUMENTATION_SITE_SETTING = u"DocumentationSite";
 constexpr const char16_t* DOCUMENTATION_SITE = u"https://docs.lumaro.example";
 
@@ -150,13 +148,6 @@ bool hookCheckPending = true;
 bool optionsUnlocked = false;
 std::vector<std::u16string> rememberedLocales;
 OperationCreation operationCreation;
-
-std::u16string productSetting(const char16_t* name, const char16_t* fallback) {
-    const RegistryKey key = RegistryKey::open(RegistryKey::kCurrentUser, Product::getRegistryKey(),
-                                              RegistryKey::kRead, RegistryKey::kDefaultView);
-    const Validified<std::u16string> value = key.isNull() ? Validified<std::u16string>() : key.getText(name);
-    return value.isValid() && !value.getValue().empty() ? value.getValue() : std::u16string(fallback);
-}
 
 // One item: its command, text, check mark, gray state and, for the strategy
 // items, the name of its icon resource as the item's data.
@@ -420,7 +411,8 @@ void runCommand(uint32_t command, ui::WindowHandle owner) {
             shellOpen(getFeedbackUrl());
             break;
         case MENU_HELP:
-            if (!shellOpen(productSetting(DOCUMENTATION_SITE_SETTING, DOCUMENTATION_SITE) + u"/docs/lmrx")) {
+            if (!shellOpen(Product::getSetting(DOCUMENTATION_SITE_SETTING, DOCUMENTATION_SITE) +
+                           u"/docs/lmrx")) {
                 showHostMessage(getMessageText(DOCUMENTATION_FAILED), Product::getTitle());
             }
             break;
@@ -504,11 +496,9 @@ bool selectLocale(const std::u16string& name) {
     return true;
 }
 
-std::u16string getSupportAddress() { return productSetting(SUPPORT_ADDRESS_SETTING, SUPPORT_ADDRESS); }
-
 std::u16string getFeedbackUrl() {
     const std::u16string subject = format(u"Lumaro %1 feedback", Product::getVersionText());
-    return u"mailto:" + getSupportAddress() + u"?subject=" + encodeQueryValue(subject) + u"&body=" +
+    return u"mailto:" + Product::getSupportAddress() + u"?subject=" + encodeQueryValue(subject) + u"&body=" +
            encodeQueryValue(u"<Please describe your issue here>");
 }
 

@@ -59,10 +59,8 @@ std::u16string getTextOrEmpty(const Locale* locale);
 // when there is none.
 bool selectLocale(const std::u16string& name);
 
-// The address for support and bug reports: the product's setting
-// "SupportAddress" when it is set, else the maker's own.
-std::u16string getSupportAddress();
-// The feedback address: "mailto:" with the support address and the subject
+// The feedback address: "mailto:" with the support address
+// (Product::getSupportAddress) and the subject
 // and body, percent-encoded.
 std::u16string getFeedbackUrl();
 

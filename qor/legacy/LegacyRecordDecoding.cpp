@@ -10,7 +10,7 @@
 #include "qor/legacy/LegacyRecordAccess.h"
 #include "qor/legacy/LegacyStrategyBlocks.h"
 #include "qor/mastercam/Operation.h"
-#include "qor/operation/OperationParameters.h"
+#include "qor/mastercam/OperationReading.h"
 
 namespace {
 

@@ -5,6 +5,7 @@
 #include <optional>
 
 #include "qor/mastercam/ViewHost.h"
+#include "qor/parameters/Parameters.h"
 
 namespace {
 
@@ -52,6 +53,22 @@ MiscValues MasterCam::getMiscValues() {
     }
     return values;
 }
+
+namespace {
+
+// What a new parameter set takes from the host while a hook call holds its state.
+std::optional<HostOperationNumbers> hostOperationNumbers() {
+    if (!MasterCam::isStateLoaded()) {
+        return std::nullopt;
+    }
+    return HostOperationNumbers{MasterCam::getProgramNumber(), MasterCam::getSequenceStart(),
+                                MasterCam::getSequenceIncrement(), MasterCam::getMiscValues()};
+}
+
+[[maybe_unused]] const bool hostNumbersInstalled =
+    (setHostOperationNumbersSource(&hostOperationNumbers), true);
+
+}  // namespace
 
 ViewHost* MasterCam::setViewHost(ViewHost* host) { return viewHost.exchange(host); }
 

@@ -329,6 +329,10 @@ public:
 
     // The host's main window, null when it has none; its part file and version.
     static mastercam::CWnd* getMainWindow();
+    // The main window enabled or disabled, and a message posted to it; nothing
+    // when the host has none.
+    static void enableMainWindow(bool enable);
+    static void postToMainWindow(uint32_t message, uintptr_t wParam, intptr_t lParam);
     static std::u16string getGeometryFileName();
     static int getMajorVersion();
     static int getMinorVersion();

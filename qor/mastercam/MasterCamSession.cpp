@@ -13,15 +13,16 @@
 #include "base/locale/Message.h"
 #include "base/locale/MessageFormat.h"
 #include "geometry/BoundingBox3D.h"
+#include "qor/mastercam/EntityIterator.h"
+#include "qor/mastercam/MasterCam.h"
+#include "qor/mastercam/NCIException.h"
+#include "qor/mastercam/OperationTable.h"
+#include "standins/mastercam/Dialogs.h"
 #include "standins/mastercam/Globals.h"
 #include "standins/mastercam/Modules.h"
 #include "standins/mastercam/Nci.h"
 #include "standins/mastercam/Session.h"
 #include "standins/mastercam/ToolManager.h"
-#include "qor/mastercam/EntityIterator.h"
-#include "qor/mastercam/MasterCam.h"
-#include "qor/mastercam/NCIException.h"
-#include "qor/mastercam/OperationTable.h"
 
 using mastercam::nci_bin;
 
@@ -227,6 +228,18 @@ void MasterCam::drawPoint(const Vector3D& point, int32_t colour) {
 }
 
 mastercam::CWnd* MasterCam::getMainWindow() { return mastercam::get_MainFrame(); }
+
+void MasterCam::enableMainWindow(bool enable) {
+    if (mastercam::CWnd* window = getMainWindow()) {
+        window->EnableWindow(enable);
+    }
+}
+
+void MasterCam::postToMainWindow(uint32_t message, uintptr_t wParam, intptr_t lParam) {
+    if (mastercam::CWnd* window = getMainWindow()) {
+        window->PostMessage(message, wParam, lParam);
+    }
+}
 
 std::u16string MasterCam::getGeometryFileName() {
     const char16_t* name = mastercam::geo_filename();

@@ -68,6 +68,12 @@ public:
     // Editing.
     static uint32_t duplicateTool(uint32_t slot);
     static uint32_t editTool(mastercam::CWnd* parent, uint32_t slot);
+    // The question editTool asks when the edited tool is shared by other
+    // operations: update them all, create a tool for this operation, or drop
+    // the change. The add-in's dialogs install it; without one the change is dropped.
+    enum class SharedToolChoice { UPDATE, CREATE, CANCEL };
+    using SharedToolQuestion = SharedToolChoice (*)();
+    static void setSharedToolQuestion(SharedToolQuestion question);
     static bool removeTool(uint32_t operationId, uint32_t slot);
     static uint32_t selectFromLibrary();
     static void openToolManager();

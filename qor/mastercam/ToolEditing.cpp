@@ -2,6 +2,7 @@
 // tools, find free tool numbers, tell which operations use a tool and edit
 // tools in the host's dialogs.
 
+#include <atomic>
 #include <memory>
 #include <set>
 
@@ -13,7 +14,6 @@
 #include "qor/mastercam/MyToolProp.h"
 #include "qor/mastercam/Operation.h"
 #include "qor/mastercam/Tool.h"
-#include "qor/ui/manager/UpdateToolDialog.h"
 #include "standins/mastercam/MachineGroups.h"
 #include "standins/mastercam/Operations.h"
 #include "standins/mastercam/ToolSystem.h"
@@ -26,6 +26,8 @@ const Message ADD_TOOL_FAILED = "Failed to add tool to current tool database.";
 const Message ERROR_CAPTION = "Error";
 
 constexpr int32_t FREE_NUMBER_BUDGET = 512;
+
+std::atomic<Tool::SharedToolQuestion> sharedToolQuestion{nullptr};
 
 // Runs `visit` over a list_manager copy of the part's tools (kind 3), then releases it.
 template <class Visit>
@@ -198,6 +200,8 @@ uint32_t Tool::duplicateTool(uint32_t slot) {
     return static_cast<uint32_t>(GetToolSystem().StoreAssembly(*copy));
 }
 
+void Tool::setSharedToolQuestion(SharedToolQuestion question) { sharedToolQuestion.store(question); }
+
 uint32_t Tool::editTool(mastercam::CWnd* /*parent*/, uint32_t slot) {
     std::shared_ptr<TlAssembly> source = findAssembly(slot);
     if (!source || !source->GetMainToolMill()) {
@@ -216,15 +220,14 @@ uint32_t Tool::editTool(mastercam::CWnd* /*parent*/, uint32_t slot) {
         system.UpdateAssembly(*copy, 0);
         return slot;
     }
-    // The add-in's own question; the host's window is no window of the UI
-    // layer, so the question stands over the desktop.
-    UpdateToolDialog question;
-    switch (question.DoModal()) {
-        case UpdateToolDialog::UPDATE:
+    // The add-in's own question, which its dialogs install.
+    const Tool::SharedToolQuestion question = sharedToolQuestion.load();
+    switch (question != nullptr ? question() : SharedToolChoice::CANCEL) {
+        case SharedToolChoice::UPDATE:
             system.UpdateAssembly(*copy, 0);
             MasterCam::copyToolToOperations(static_cast<int32_t>(slot), 0);
             return slot;
-        case UpdateToolDialog::CREATE: {
+        case SharedToolChoice::CREATE: {
             copy->ResetIDs();
             int32_t created = system.StoreAssembly(*copy);
             if (created != 0) {

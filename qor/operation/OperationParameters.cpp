@@ -17,6 +17,7 @@
 #include "qor/mastercam/HostMessage.h"
 #include "qor/mastercam/MasterCam.h"
 #include "qor/mastercam/Operation.h"
+#include "qor/mastercam/OperationReading.h"
 #include "qor/mastercam/Tool.h"
 #include "qor/operation/LegacyParameters.h"
 #include "qor/parameters/ParameterComparison.h"
@@ -129,29 +130,6 @@ void writeRestMaterialSource(mastercam::Operation& operation, const Parameters& 
 }
 
 }  // namespace
-
-Parameters::View readOperationView(int32_t planeNumber, int32_t viewNumber, const Vector3D& origin) {
-    Parameters::View view;
-    view.viewNumber = static_cast<uint32_t>(planeNumber);
-    view.planeNumber = static_cast<uint32_t>(viewNumber);
-    if (planeNumber > 0) {
-        view.origin = MasterCam::getViewOrigin(view.viewNumber);
-        view.matrix = MasterCam::getViewMatrix(view.viewNumber);
-    } else {
-        view.origin = origin;
-        view.matrix = MasterCam::getSystemViewMatrix(viewNumber);
-    }
-    return view;
-}
-
-ToolSpecification readOperationTool(const mastercam::Operation& operation) {
-    ToolSpecification tool = Tool::getToolFromSlot(static_cast<uint32_t>(operation.getToolSlot()));
-    tool.spindleSpeed = static_cast<double>(operation.getSpindleSpeed());
-    tool.cuttingFeedrate = operation.getFeedRate();
-    tool.plungeFeedrate = operation.getPlungeRate();
-    tool.retractionFeedrate = operation.getRetractRate();
-    return tool;
-}
 
 bool GetHomePosition::onChain(const mastercam::ChainManager::Chain& chain) {
     active_ = chain.point && chain.getType() == kHomeChainType;

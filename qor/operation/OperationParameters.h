@@ -1,7 +1,8 @@
 #pragma once
 // What a parameter set reads from its host operation besides the stored
-// parameters: the home position (the first point of the chains tagged 'H'),
-// the planes and the tool. Host main thread only.
+// parameters: the home position (the first point of the chains tagged 'H');
+// the planes and the tool are read by qor/mastercam/OperationReading.h. Host
+// main thread only.
 
 #include <cstdint>
 
@@ -28,15 +29,6 @@ private:
 // The operation's home position; unset (0, 0, 0) when it has none or its
 // chains cannot be walked.
 mastercam::StartPoint getHomePosition(uint32_t operationId);
-
-// A plane of the operation as a view of the set: a named plane (number above
-// 0) gives its own origin and matrix; otherwise the plane's origin with the
-// matrix of its system view.
-Parameters::View readOperationView(int32_t planeNumber, int32_t viewNumber, const Vector3D& origin);
-
-// The host tool of the operation's slot with the operation's spindle speed
-// and feed rates.
-ToolSpecification readOperationTool(const mastercam::Operation& operation);
 
 // Gives an operation made from a given (imported) set a slot of the part's
 // tool list that carries the set's tool, and selects the operation. The first

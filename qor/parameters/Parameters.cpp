@@ -1,15 +1,19 @@
 #include "qor/parameters/Parameters.h"
 
+#include <atomic>
 #include <utility>
 
 #include "base/CodePage.h"
 #include "qor/parameters/BuiltInDefaults.h"
 #include "qor/Product.h"
-#include "qor/mastercam/MasterCam.h"
 
 namespace {
 using ID = ParameterID;
-}
+
+std::atomic<HostOperationNumbersSource> hostNumbersSource{nullptr};
+}  // namespace
+
+void setHostOperationNumbersSource(HostOperationNumbersSource source) { hostNumbersSource.store(source); }
 
 ToolSpecification Parameters::createTool(Unit unit) {
     ToolSpecification tool;
@@ -119,17 +123,13 @@ void Parameters::takeOperationFields(Parameters& other) {
 
 void Parameters::setOperationDefaults() {
     // Inside a hook call a new operation takes the host's current numbers.
-    if (MasterCam::isStateLoaded()) {
-        programNumber = MasterCam::getProgramNumber();
-        sequenceStart = MasterCam::getSequenceStart();
-        sequenceIncrement = MasterCam::getSequenceIncrement();
-        miscValues = MasterCam::getMiscValues();
-    } else {
-        programNumber = 0;
-        sequenceStart = 0;
-        sequenceIncrement = 0;
-        miscValues = MiscValues();
-    }
+    const HostOperationNumbersSource source = hostNumbersSource.load();
+    const std::optional<HostOperationNumbers> held = source != nullptr ? source() : std::nullopt;
+    const HostOperationNumbers host = held.value_or(HostOperationNumbers());
+    programNumber = host.programNumber;
+    sequenceStart = host.sequenceStart;
+    sequenceIncrement = host.sequenceIncrement;
+    miscValues = host.miscValues;
     coolant = Coolant();
     batch = false;
     secondOption = true;

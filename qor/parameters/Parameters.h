@@ -6,6 +6,7 @@
 
 #include <cstdint>
 #include <memory>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -130,6 +131,18 @@ private:
     void takeOperationFields(Parameters& other);
     void setOperationDefaults();
 };
+
+// The numbers a new set takes from the host while it holds them (inside a hook
+// call): its current program and sequence numbers and misc values. The host
+// binding installs the source; without one a new set starts at zero.
+struct HostOperationNumbers {
+    uint32_t programNumber = 0;
+    uint32_t sequenceStart = 0;
+    uint32_t sequenceIncrement = 0;
+    MiscValues miscValues;
+};
+using HostOperationNumbersSource = std::optional<HostOperationNumbers> (*)();
+void setHostOperationNumbersSource(HostOperationNumbersSource source);
 
 // A copy of the set with the conversions of its strategy for sets of version
 // 20.0.0 up to build 32598. Throws std::out_of_range without a strategy entry.

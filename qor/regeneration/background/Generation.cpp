@@ -26,7 +26,6 @@
 #include "qor/regeneration/background/RegenerationSheets.h"
 #include "qor/regeneration/background/RegenerationTaskManager.h"
 #include "qor/regeneration/output/LiveToolpath.h"
-#include "standins/mastercam/Dialogs.h"
 
 namespace {
 
@@ -139,10 +138,8 @@ bool Regenerate::generate() {
         generationDialog.reset();
     }
     // A dialog of the run may have left the host's window disabled.
-    if (const ApplicationContext* context = ApplicationContext::getInstance()) {
-        if (mastercam::CWnd* window = context->getMainWindow()) {
-            window->EnableWindow(true);
-        }
+    if (ApplicationContext::getInstance() != nullptr) {
+        MasterCam::enableMainWindow(true);
     }
     if (!goOn() && !isAnotherQorOperationSelected(operation) && !MasterCam::isPostMode()) {
         const std::u16string name =

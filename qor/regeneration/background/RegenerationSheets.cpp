@@ -3,11 +3,11 @@
 #include <atomic>
 
 #include "qor/regeneration/background/GenerationProgress.h"
-#include "qor/ui/manager/GenerationDialog.h"
 
 namespace {
 
 std::atomic<RegenerationSheets*> installed{nullptr};
+std::atomic<RegenerationSheets::GenerationDialogMaker> dialogMaker{nullptr};
 
 }  // namespace
 
@@ -33,6 +33,9 @@ void markRegenerating(uint32_t operationId) {
     }
 }
 
+void RegenerationSheets::setGenerationDialogMaker(GenerationDialogMaker maker) { dialogMaker.store(maker); }
+
 std::unique_ptr<GenerationDialog> RegenerationSheets::createGenerationDialog() {
-    return std::make_unique<panels::GenerationDialog>();
+    const GenerationDialogMaker maker = dialogMaker.load();
+    return maker != nullptr ? maker() : nullptr;
 }

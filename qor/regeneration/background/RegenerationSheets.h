@@ -31,6 +31,10 @@ public:
     // A new small generation dialog (the add-in's own unless a registry makes
     // another); null when there is none to make.
     virtual std::unique_ptr<GenerationDialog> createGenerationDialog();
+    // How the add-in's own small generation dialog is made: its dialogs install
+    // the maker; without one there is none to make.
+    using GenerationDialogMaker = std::unique_ptr<GenerationDialog> (*)();
+    static void setGenerationDialogMaker(GenerationDialogMaker maker);
 
     // The registry the calls go to; null takes it away again.
     static void install(RegenerationSheets* sheets);

@@ -23,7 +23,6 @@
 #include "qor/ApplicationServices.h"
 #include "qor/Options.h"
 #include "qor/Product.h"
-#include "qor/entry/MainMenu.h"
 #include "qor/ui/DialogToolTips.h"
 
 // The time of the sources built, in seconds since 1970 (universal time); set by the build.
@@ -102,7 +101,7 @@ bool AboutDialog::OnInitDialog() {
     setIcon(u"LMRX.ICON.LMRX-LOGO");
     // The homepage link opens its own text; the e-mail link writes to the address.
     homepage_.SetWindowText(Product::getWebSite());
-    const std::u16string address = getSupportAddress();
+    const std::u16string address = Product::getSupportAddress();
     email_.SetWindowText(u"e-mail: " + address);
     email_.url = u"mailto:" + address;
     applyTexts();

@@ -1,6 +1,7 @@
 #include "qor/ui/manager/GenerationDialog.h"
 
 #include <algorithm>
+#include <memory>
 
 #include "base/locale/LocaleListener.h"
 #include "base/locale/LocaleText.h"
@@ -13,6 +14,7 @@
 #include "platform/ui/core/WindowGeometry.h"
 #include "platform/ui/core/Windows.h"
 #include "platform/ui/dialogs/DataExchange.h"
+#include "qor/regeneration/background/RegenerationSheets.h"
 #include "qor/ui/DialogToolTips.h"
 
 namespace ui = platform::ui;
@@ -21,6 +23,14 @@ namespace {
 
 const Message GENERATION_ABORT = "Abort";
 const Message GENERATION_ABORT_TIP = "Click to abort.";
+
+// The regeneration's own small dialog is this one.
+std::unique_ptr<::GenerationDialog> makeGenerationDialog() {
+    return std::make_unique<panels::GenerationDialog>();
+}
+
+[[maybe_unused]] const bool generationDialogInstalled =
+    (RegenerationSheets::setGenerationDialogMaker(&makeGenerationDialog), true);
 
 }  // namespace
 

@@ -6,7 +6,6 @@
 #include "platform/ui/core/InteractionScript.h"
 #include "qor/mastercam/MasterCam.h"
 #include "qor/regeneration/output/LiveToolpath.h"
-#include "standins/mastercam/Dialogs.h"
 
 namespace panels {
 
@@ -106,10 +105,6 @@ std::u16string BackplotDialog::refreshTitle() const {
     return refreshTitle_;
 }
 
-void postEscapeToMainWindow() {
-    if (mastercam::CWnd* window = MasterCam::getMainWindow()) {
-        window->PostMessage(WM_KEYDOWN, VK_ESCAPE, 0);
-    }
-}
+void postEscapeToMainWindow() { MasterCam::postToMainWindow(WM_KEYDOWN, VK_ESCAPE, 0); }
 
 }  // namespace panels

@@ -4,6 +4,7 @@
 #include "base/locale/Message.h"
 #include "platform/ui/core/MessageMap.h"
 #include "platform/ui/core/Windows.h"
+#include "qor/mastercam/Tool.h"
 
 namespace {
 
@@ -16,6 +17,24 @@ const Message QUESTION_TEXT =
 const Message UPDATE_LABEL = "Update";
 const Message CREATE_LABEL = "Create";
 const Message CANCEL_LABEL = "Cancel";
+
+// The question the host binding asks about an edited tool that other
+// operations share; the host's window is no window of the UI layer, so the
+// question stands over the desktop.
+Tool::SharedToolChoice askAboutSharedTool() {
+    UpdateToolDialog question;
+    switch (question.DoModal()) {
+        case UpdateToolDialog::UPDATE:
+            return Tool::SharedToolChoice::UPDATE;
+        case UpdateToolDialog::CREATE:
+            return Tool::SharedToolChoice::CREATE;
+        default:
+            return Tool::SharedToolChoice::CANCEL;
+    }
+}
+
+[[maybe_unused]] const bool sharedToolQuestionInstalled =
+    (Tool::setSharedToolQuestion(&askAboutSharedTool), true);
 
 }  // namespace
 
