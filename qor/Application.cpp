@@ -8,11 +8,11 @@
 #include "platform/ui/core/Types.h"
 #include "platform/ui/core/WindowGeometry.h"
 #include "qor/ApplicationContext.h"
-#include "qor/entry/ParametersDialog.h"
 #include "qor/mastercam/MasterCam.h"
 #include "qor/regeneration/Regenerate.h"
 #include "qor/regeneration/background/GenerationDisplay.h"
 #include "qor/regeneration/background/RegenerationRegistry.h"
+#include "qor/ui/manager/OperationRegistries.h"
 #include "qor/ui/sheet/ParametersPropertySheet.h"
 #include "standins/mastercam/Dialogs.h"
 
@@ -64,9 +64,9 @@ bool Application::PreTranslateMessage(ui::Message& message) {
                 case HostKey::ABORTED:
                     return true;
                 case HostKey::RAISE_SHEET: {
-                    const auto found = Global::operationDialogs.find(MasterCam::getCurrentOperationId());
-                    if (found != Global::operationDialogs.end() && found->second != nullptr) {
-                        found->second->raise();
+                    if (ParametersPropertySheet* sheet =
+                            findParametersSheet(MasterCam::getCurrentOperationId())) {
+                        sheet->raise();
                     }
                     return true;
                 }

@@ -104,6 +104,12 @@ public:
 
     bool paintBackgroundAroundChildren(platform::ui::DeviceContextHandle dc);
 
+    // Alt plus a character (not space): moves among or activates the
+    // controls whose mnemonic is that character; false when there are none.
+    // Sheets, which are no dialogs of this base, search the same way.
+    static bool reachMnemonic(platform::ui::WindowHandle dialog, char16_t character, bool cycle);
+    static bool isAltCharacter(const platform::ui::Message& message);
+
     std::u16string registrySubPath;
     bool savePlacementOnDestroy = false;
     double scaleX = 1.0;
@@ -113,9 +119,6 @@ protected:
     void OnDestroy();
     platform::ui::LResult onSynchronousCall(platform::ui::WParam wParam, platform::ui::LParam lParam);
     platform::ui::LResult onAsynchronousCall(platform::ui::WParam wParam, platform::ui::LParam lParam);
-    // Moves among or activates the matches; false when there are none.
-    static bool reachMnemonic(platform::ui::WindowHandle dialog, char16_t character, bool cycle);
-    static bool isAltCharacter(const platform::ui::Message& message);
 
     DECLARE_MESSAGE_MAP()
 

@@ -17,6 +17,7 @@
 #include "qor/ApplicationRegistration.h"
 #include "qor/Options.h"
 #include "qor/Product.h"
+
 #include "qor/entry/MainMenu.h"
 #include "qor/entry/ParametersDialog.h"
 #include "qor/entry/RegenerationHandOver.h"
@@ -26,6 +27,7 @@
 #include "qor/mastercam/Operation.h"
 #include "qor/mastercam/OperationCache.h"
 #include "qor/regeneration/FailureReporting.h"
+#include "qor/ui/manager/OperationRegistries.h"
 #include "standins/mastercam/Dialogs.h"
 
 int32_t Global::hookDepth = 0;
@@ -147,10 +149,20 @@ private:
     bool editing_;
 };
 
+// The modeless sheets (views, finished regenerations) close when an entry
+// that found a current operation ends.
+struct CloseSheetsScope {
+    CloseSheetsScope() = default;
+    ~CloseSheetsScope() { closeAllParametersSheets(); }
+    CloseSheetsScope(const CloseSheetsScope&) = delete;
+    CloseSheetsScope& operator=(const CloseSheetsScope&) = delete;
+};
+
 bool runOperationWork(HookEntry kind) {
     if (!MasterCam::updateCurrentOperation()) {
         return false;
     }
+    const CloseSheetsScope closeSheets;
     const uint32_t id = MasterCam::getCurrentOperationId();
     OperationWorkScope scope(kind, id);
     const mastercam::Operation operation(id);
@@ -177,6 +189,7 @@ bool runOperationWork(HookEntry kind) {
 void ensureApplicationContext() {
     initializeSettings();
     ApplicationContext::initialize();
+    installParametersSheets();
     if (getErrorReporter() == &defaultErrorReporter) {
         setErrorReporter(&showErrorReport);
     }

@@ -31,10 +31,9 @@
 #include "qor/parameters/ParameterComparison.h"
 #include "qor/parameters/Parameters.h"
 #include "qor/regeneration/FailureReporting.h"
+#include "qor/ui/manager/OperationRegistries.h"
 #include "qor/ui/manager/UpdateToolDialog.h"
 #include "qor/ui/sheet/ParametersPropertySheet.h"
-
-std::map<uint32_t, ParametersPropertySheet*> Global::operationDialogs;
 
 namespace {
 
@@ -112,18 +111,11 @@ ToolSpecification updatedSharedTool(const ToolSpecification& previous, const Too
 class OpenSheet {
 public:
     OpenSheet(uint32_t id, ParametersPropertySheet* sheet) : id_(id), sheet_(sheet) {
-        Global::operationDialogs.emplace(id, sheet);
+        enterModalSheet(id, sheet);
     }
-    ~OpenSheet() { close(); }
+    ~OpenSheet() { leaveModalSheet(id_, sheet_); }
     OpenSheet(const OpenSheet&) = delete;
     OpenSheet& operator=(const OpenSheet&) = delete;
-
-    void close() {
-        auto found = Global::operationDialogs.find(id_);
-        if (found != Global::operationDialogs.end() && found->second == sheet_) {
-            Global::operationDialogs.erase(found);
-        }
-    }
 
 private:
     uint32_t id_;
@@ -252,7 +244,7 @@ void writeOperation(const mastercam::Operation& operation, Parameters& set, bool
 }
 
 void rememberPage(const ParametersPropertySheet& sheet) {
-    const std::u16string page = sheet.getDialogPageName();
+    const std::u16string page = sheet.getActivePageKey();
     Options::options().setPreviousDialogPage(page);
     RegistryKey::open(RegistryKey::kCurrentUser, getParametersDialogKey(), RegistryKey::kWrite,
                       RegistryKey::kDefaultView)

@@ -6,20 +6,13 @@
 // Host interface thread only.
 
 #include <cstdint>
-#include <map>
 #include <string>
 
 class Parameters;
-class ParametersPropertySheet;
 
 namespace mastercam {
 class Operation;
 }
-
-namespace Global {
-// The parameters sheet open for an operation; not owned by the map.
-extern std::map<uint32_t, ParametersPropertySheet*> operationDialogs;
-}  // namespace Global
 
 // Shows the sheet on the operation and `parameters` (the generate button
 // when asked). Answers the sheet's result (1 or 3 accepted, 2 cancelled) when

@@ -5,6 +5,8 @@
 
 #include "base/CodePage.h"
 #include "nc/NCToolpath.h"
+#include "platform/ui/core/Constants.h"
+#include "platform/ui/core/InteractionScript.h"
 #include "qor/ApplicationContext.h"
 #include "qor/Product.h"
 #include "qor/mastercam/OperationCacheEntry.h"
@@ -203,11 +205,21 @@ TEST_F(GenerationTest, TheSheetShowingTheRunFinishesItAndIsClosed) {
     ParametersPropertySheet sheet(ApplicationContext::getInstance()->getDocument(), mastercam::Operation(id),
                                   Parameters(Strategy::PARALLEL, UNIT_MILLIMETERS),
                                   ParametersPropertySheet::MODE_GENERATION, true, nullptr);
+    sheet.prepare();
+    ASSERT_TRUE(sheet.Create());
     std::unique_ptr<RecordedRun> run = makeRun(id);
     run->actions["isAsynchronous"] = [&](RecordedRun& r) { r.parametersSheet = &sheet; };
-    run->actions["waitForWorker"] = [&](RecordedRun&) { EXPECT_FALSE(sheet.isGenerationCompleted()); };
+    run->actions["waitForWorker"] = [&](RecordedRun&) {
+        EXPECT_FALSE(sheet.isClosed());
+        sheet.onGenerationFinished();
+    };
+    // The user closes the finished sheet.
+    platform::ui::InteractionScript script;
+    script.click(platform::ui::IDCANCEL, ParametersPropertySheet::INTERACTION_NAME);
     EXPECT_TRUE(run->generate());
-    EXPECT_TRUE(sheet.isGenerationCompleted());
+    EXPECT_TRUE(sheet.isClosed());
+    EXPECT_FALSE(sheet.hasWindow());
+    EXPECT_EQ(script.remaining(), 0u);
     EXPECT_EQ(run->parametersSheet, nullptr);
     ASSERT_FALSE(registry.closed.empty());
     EXPECT_EQ(registry.closed.front(), id);

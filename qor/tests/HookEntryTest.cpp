@@ -9,6 +9,7 @@
 #include "base/Module.h"
 #include "base/locale/LocaleTable.h"
 #include "platform/ui/core/InteractionScript.h"
+#include "platform/ui/core/Windows.h"
 #include "qor/Options.h"
 #include "qor/entry/HookDispatcher.h"
 #include "qor/entry/ParametersDialog.h"
@@ -21,6 +22,7 @@
 #include "qor/tests/HostOperationFixture.h"
 #include "qor/tests/QuietStart.h"
 #include "qor/ui/manager/AboutDialog.h"
+#include "qor/ui/manager/OperationRegistries.h"
 #include "qor/ui/sheet/ParametersPropertySheet.h"
 #include "standins/mastercam/Dialogs.h"
 #include "standins/mastercam/HostControl.h"
@@ -277,15 +279,15 @@ TEST_F(HookEntryTest, ToolAndGeometryHooksOpenTheParametersDialogOnTheirPage) {
         std::u16string opened;
         platform::ui::InteractionScript script;
         script.act(
-            [&](const platform::ui::Interaction&) {
+            [&](const platform::ui::Interaction& shown) {
                 ASSERT_EQ(Global::operationDialogs.size(), 1u);
                 ParametersPropertySheet& sheet = *Global::operationDialogs.begin()->second;
-                opened = sheet.getDialogPageName();
-                EXPECT_FALSE(sheet.getShowGenerationButton());
-                sheet.editParameters().title = u"Renamed";
+                opened = sheet.getActivePageKey();
+                EXPECT_EQ(platform::ui::getDlgItem(shown.window, ParametersPropertySheet::GENERATE), nullptr);
+                sheet.getWorkingSet().title = u"Renamed";
             },
-            ParametersPropertySheet::TEMPLATE_NAME);
-        script.answer(ParametersPropertySheet::RESULT_OK, ParametersPropertySheet::TEMPLATE_NAME);
+            ParametersPropertySheet::INTERACTION_NAME);
+        script.answer(ParametersPropertySheet::RESULT_OK, ParametersPropertySheet::INTERACTION_NAME);
         EXPECT_EQ(c.hook(), 0);
         EXPECT_EQ(opened, c.page);
         EXPECT_EQ(MasterCam::getCurrentOperationRecord().getName(), "Renamed");

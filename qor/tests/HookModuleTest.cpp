@@ -323,7 +323,7 @@ TEST_F(HostLoaderTest, ACreatedOperationAskedToGenerateIsRegeneratedOnce) {
             control::runOnInterfaceThread([&] {
                 script = std::make_unique<platform::ui::InteractionScript>();
                 script->answer(ParametersPropertySheet::RESULT_GENERATE,
-                               ParametersPropertySheet::TEMPLATE_NAME);
+                               ParametersPropertySheet::INTERACTION_NAME);
             });
             const std::vector<uint32_t> before = MasterCam::getOperationIds();
             const size_t runsBefore = control::toolpathObjectRuns().size();

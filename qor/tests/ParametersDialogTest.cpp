@@ -22,6 +22,7 @@
 #include "qor/mastercam/Tool.h"
 #include "qor/parameters/ParameterComparison.h"
 #include "qor/tests/OperationCacheFixture.h"
+#include "qor/ui/manager/OperationRegistries.h"
 #include "qor/ui/manager/UpdateToolDialog.h"
 #include "qor/ui/sheet/ParametersPropertySheet.h"
 #include "standins/mastercam/OperationControl.h"
@@ -82,8 +83,8 @@ protected:
                 ASSERT_TRUE(Global::operationDialogs.contains(id));
                 edit(*Global::operationDialogs.at(id));
             },
-            ParametersPropertySheet::TEMPLATE_NAME);
-        script.answer(answer, ParametersPropertySheet::TEMPLATE_NAME);
+            ParametersPropertySheet::INTERACTION_NAME);
+        script.answer(answer, ParametersPropertySheet::INTERACTION_NAME);
     }
 };
 
@@ -132,7 +133,7 @@ TEST_F(ParametersDialogTest, TheEditedToolIsSettledWithTheHostsToolTable) {
                 if (c.answer == 1 && c.number == 1 && !c.newSlot) {
                     return;  // unchanged
                 }
-                ToolSpecification& tool = sheet.editParameters().tool;
+                ToolSpecification& tool = sheet.getWorkingSet().tool;
                 tool.number = c.newSlot ? 1 : 5;
                 tool.hostName = c.newSlot ? tool.hostName : "renamed";
                 tool.spindleSpeed = 5000;
@@ -181,13 +182,13 @@ TEST_F(ParametersDialogTest, WhatChangedIsStampedMarkedAndWritten) {
         // A value within the comparison's tolerance keeps its previous value exactly.
         {"accepted unchanged",
          [&](ParametersPropertySheet& sheet) {
-             Parameters& edited = sheet.editParameters();
+             Parameters& edited = sheet.getWorkingSet();
              edited.set(stepover, edited.get<double>(stepover) + 1e-10);
          },
          ParametersPropertySheet::RESULT_OK, 1, false, false},
         {"accepted changed",
          [&](ParametersPropertySheet& sheet) {
-             Parameters& edited = sheet.editParameters();
+             Parameters& edited = sheet.getWorkingSet();
              edited.set(stepover, edited.get<double>(stepover) * 2);
          },
          ParametersPropertySheet::RESULT_GENERATE, 3, true, true},
@@ -239,7 +240,7 @@ TEST_F(ParametersDialogTest, ShiftHeldWhileCancellingDropsTheLibrarysOwnReferenc
     for (int cancel = 0; cancel < 2; ++cancel) {
         Parameters set = loaded(id);
         ui::InteractionScript script;
-        script.answer(ParametersPropertySheet::RESULT_CANCEL, ParametersPropertySheet::TEMPLATE_NAME);
+        script.answer(ParametersPropertySheet::RESULT_CANCEL, ParametersPropertySheet::INTERACTION_NAME);
         EXPECT_EQ(parametersDialog(mastercam::Operation(id), &set, false), 0u);
         EXPECT_EQ(Global::residentReferences, 0u);
     }
@@ -256,7 +257,7 @@ TEST_F(ParametersDialogTest, TheEntryOpensOnThePageLastAcceptedAlsoAfterARestart
         answerSheet(
             script, id,
             [&](ParametersPropertySheet& sheet) {
-                opened.push_back(sheet.getDialogPageName());
+                opened.push_back(sheet.getActivePageKey());
                 sheet.selectPage(choose);
             },
             answer);

@@ -24,6 +24,7 @@
 #include "qor/parameters/Parameters.h"
 #include "qor/tests/HostOperationFixture.h"
 #include "qor/tests/QuietStart.h"
+#include "qor/ui/manager/OperationRegistries.h"
 #include "qor/ui/sheet/ParametersPropertySheet.h"
 #include "standins/mastercam/ChookControl.h"
 #include "standins/mastercam/MachineControl.h"
@@ -130,10 +131,10 @@ TEST_F(ToolpathGeneratorTest, EachCreationCommandKeepsOneOperationOfItsStrategy)
         // The generation box of the sheet cleared: OK alone asks for no toolpath.
         script.act(
             [&](const ui::Interaction&) {
-                editSheet([](auto& sheet) { sheet.editParameters().secondOption = false; });
+                editSheet([](auto& sheet) { sheet.getWorkingSet().secondOption = false; });
             },
-            ParametersPropertySheet::TEMPLATE_NAME);
-        script.answer(ParametersPropertySheet::RESULT_OK, ParametersPropertySheet::TEMPLATE_NAME);
+            ParametersPropertySheet::INTERACTION_NAME);
+        script.answer(ParametersPropertySheet::RESULT_OK, ParametersPropertySheet::INTERACTION_NAME);
         EXPECT_EQ(c.command(), 0);
         EXPECT_EQ(script.remaining(), 0u);
 
@@ -163,7 +164,7 @@ TEST_F(ToolpathGeneratorTest, ACancelledOrClosedSheetLeavesNoOperation) {
         const size_t countBefore = control::operationCount();
         ui::InteractionScript script;
         if (scripted) {
-            script.answer(ParametersPropertySheet::RESULT_CANCEL, ParametersPropertySheet::TEMPLATE_NAME);
+            script.answer(ParametersPropertySheet::RESULT_CANCEL, ParametersPropertySheet::INTERACTION_NAME);
         }
         EXPECT_EQ(m_create_parallel(), 0);
         EXPECT_EQ(MasterCam::getOperationIds(), before);
@@ -195,15 +196,15 @@ TEST_F(ToolpathGeneratorTest, TheHostIsAskedForAToolpathByTheGenerateButtonOrThe
         bool generateShown = false;
         script.act(
             [&](const ui::Interaction& shown) {
-                generateShown = ui::isWindowVisible(
-                    ui::getDlgItem(shown.window, ParametersPropertySheet::GENERATE_BUTTON));
+                generateShown =
+                    ui::isWindowVisible(ui::getDlgItem(shown.window, ParametersPropertySheet::GENERATE));
                 editSheet([&](ParametersPropertySheet& sheet) {
-                    sheet.editParameters().secondOption = c.generateOnClose;
-                    sheet.editParameters().batch = c.batch;
+                    sheet.getWorkingSet().secondOption = c.generateOnClose;
+                    sheet.getWorkingSet().batch = c.batch;
                 });
             },
-            ParametersPropertySheet::TEMPLATE_NAME);
-        script.answer(c.answer, ParametersPropertySheet::TEMPLATE_NAME);
+            ParametersPropertySheet::INTERACTION_NAME);
+        script.answer(c.answer, ParametersPropertySheet::INTERACTION_NAME);
         EXPECT_EQ(m_create_scallop(), 0);
         EXPECT_TRUE(generateShown);
         const std::vector<uint32_t> made = added(before);
@@ -234,7 +235,7 @@ TEST_F(ToolpathGeneratorTest, AnOperationFromAGivenOrImportedSet) {
     given.secondOption = false;
 
     ui::InteractionScript script;
-    script.answer(ParametersPropertySheet::RESULT_OK, ParametersPropertySheet::TEMPLATE_NAME);
+    script.answer(ParametersPropertySheet::RESULT_OK, ParametersPropertySheet::INTERACTION_NAME);
     std::vector<uint32_t> before = MasterCam::getOperationIds();
     const uint32_t id = ToolpathGenerator::createOperationFromParameters(given, 0, 0);
     ASSERT_NE(id, 0u);
@@ -267,7 +268,7 @@ TEST_F(ToolpathGeneratorTest, AnOperationFromAGivenOrImportedSet) {
         EXPECT_EQ(MasterCam::getOperationIds(), before);
     }
     const ui::CommonDialogProviderScope provider(pickDocument);
-    script.answer(ParametersPropertySheet::RESULT_OK, ParametersPropertySheet::TEMPLATE_NAME);
+    script.answer(ParametersPropertySheet::RESULT_OK, ParametersPropertySheet::INTERACTION_NAME);
     before = MasterCam::getOperationIds();
     const uint32_t imported = ToolpathGenerator::importOperation(0);
     EXPECT_NE(imported, 0u);
@@ -297,7 +298,7 @@ TEST_F(ToolpathGeneratorTest, ShiftTakesTheVisibleSurfacesOnlyForSurfaceStrategi
             [&c](int key) -> uint16_t { return c.shift && key == platform::kKeyShift ? 0x8000 : 0; });
         const std::vector<uint32_t> before = MasterCam::getOperationIds();
         ui::InteractionScript script;
-        script.answer(ParametersPropertySheet::RESULT_OK, ParametersPropertySheet::TEMPLATE_NAME);
+        script.answer(ParametersPropertySheet::RESULT_OK, ParametersPropertySheet::INTERACTION_NAME);
         EXPECT_EQ(c.command(), 0);
         platform::setKeyStateProvider(nullptr);
         const std::vector<uint32_t> made = added(before);

@@ -1,7 +1,5 @@
 #include "qor/ui/manager/MessageDialog.h"
 
-#include <iterator>
-
 #include "base/locale/LocaleText.h"
 #include "base/locale/Message.h"
 #include "mfcutil/widgets/ContextMenu.h"
@@ -13,44 +11,15 @@
 #include "platform/ui/core/Messages.h"
 #include "platform/ui/core/WindowGeometry.h"
 #include "platform/ui/core/Windows.h"
-#include "qor/Options.h"
+#include "qor/ui/manager/MessageLog.h"
 
 namespace ui = platform::ui;
 
 namespace {
 
-const Message PREFIX_INFORMATION = "Information: ";
-const Message PREFIX_ERROR = "Error: ";
-const Message PREFIX_WARNING = "Warning: ";
-const Message PREFIX_HINT = "Hint: ";
-const Message PREFIX_DEBUG = "Debug: ";
 const Message MENU_COPY = "&Copy";
 const Message MENU_SELECT_ALL = "Select &all";
 const Message MENU_CLEAR_ALL = "C&lear all";
-
-struct KindLine {
-    const Message* prefix;
-    Options::MessageFormat Options::Values::*format;
-};
-
-// Kinds 0 to 4: information, error, warning, hint, debug.
-constexpr KindLine KIND_LINES[] = {
-    {&PREFIX_INFORMATION, &Options::Values::informationFormat},
-    {&PREFIX_ERROR, &Options::Values::errorFormat},
-    {&PREFIX_WARNING, &Options::Values::warningFormat},
-    {&PREFIX_HINT, &Options::Values::hintFormat},
-    {&PREFIX_DEBUG, &Options::Values::debugFormat},
-};
-
-// The preferences' style bits as the log's character effects.
-uint32_t effectsOf(uint32_t style) {
-    uint32_t effects = 0;
-    effects |= (style & Options::MessageFormat::BOLD) != 0 ? ui::CFE_BOLD : 0u;
-    effects |= (style & Options::MessageFormat::ITALIC) != 0 ? ui::CFE_ITALIC : 0u;
-    effects |= (style & Options::MessageFormat::STRIKE_OUT) != 0 ? ui::CFE_STRIKEOUT : 0u;
-    effects |= (style & Options::MessageFormat::UNDERLINE) != 0 ? ui::CFE_UNDERLINE : 0u;
-    return effects;
-}
 
 }  // namespace
 
@@ -76,40 +45,14 @@ void MessageDialog::setTitle(const std::u16string& title) {
     }
 }
 
-void MessageDialog::appendLine(const std::u16string& text, uint32_t effects, uint32_t color) {
-    const ui::WindowHandle log = getItemHandle(LOG);
-    if (log == nullptr) {
-        return;
-    }
-    ui::CharRange end{-1, -1};
-    ui::sendMessage(log, ui::EM_EXSETSEL, 0, reinterpret_cast<ui::LParam>(&end));
-    ui::CharRange start;
-    ui::sendMessage(log, ui::EM_EXGETSEL, 0, reinterpret_cast<ui::LParam>(&start));
-    const std::u16string line = text + u"\n";
-    ui::sendMessage(log, ui::EM_REPLACESEL, 0, reinterpret_cast<ui::LParam>(line.c_str()));
-    ui::CharRange after;
-    ui::sendMessage(log, ui::EM_EXSETSEL, 0, reinterpret_cast<ui::LParam>(&end));
-    ui::sendMessage(log, ui::EM_EXGETSEL, 0, reinterpret_cast<ui::LParam>(&after));
-    ui::CharRange written{start.cpMin, after.cpMax};
-    ui::sendMessage(log, ui::EM_EXSETSEL, 0, reinterpret_cast<ui::LParam>(&written));
-    ui::CharFormat format;
-    format.mask = ui::CFM_BOLD | ui::CFM_ITALIC | ui::CFM_UNDERLINE | ui::CFM_STRIKEOUT | ui::CFM_COLOR;
-    format.effects = effects;
-    format.textColor = color;
-    ui::sendMessage(log, ui::EM_SETCHARFORMAT, ui::SCF_SELECTION, reinterpret_cast<ui::LParam>(&format));
-}
-
 void MessageDialog::appendKind(int32_t kind, const std::u16string& text) {
     if (kind == PLAIN) {
-        appendLine(text, ui::CFE_BOLD, 0);
+        appendFormattedLine(getItemHandle(LOG), text, ui::CFE_BOLD, 0);
         return;
     }
-    if (kind < 0 || kind >= static_cast<int32_t>(std::size(KIND_LINES))) {
-        return;
+    if (kind >= 0 && kind <= static_cast<int32_t>(MessageKind::DEBUG)) {
+        appendMessageLine(getItemHandle(LOG), static_cast<MessageKind>(kind), text);
     }
-    const KindLine& line = KIND_LINES[kind];
-    const Options::MessageFormat format = Options::options().get(line.format);
-    appendLine(getMessageText(*line.prefix) + text, effectsOf(format.style), format.color);
 }
 
 void MessageDialog::addInformationMessage(const std::u16string& text) { appendKind(0, text); }

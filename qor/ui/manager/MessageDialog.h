@@ -59,7 +59,6 @@ protected:
     DECLARE_MESSAGE_MAP()
 
 private:
-    void appendLine(const std::u16string& text, uint32_t effects, uint32_t color);
     void appendKind(int32_t kind, const std::u16string& text);
     void fitLog();
 

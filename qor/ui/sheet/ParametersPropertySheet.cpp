@@ -1,148 +1,1198 @@
 #include "qor/ui/sheet/ParametersPropertySheet.h"
 
 #include <algorithm>
+#include <memory>
 
+#include "base/DateTime.h"
 #include "base/Exception.h"
+#include "base/TextConversion.h"
+#include "base/Validified.h"
+#include "base/Variant.h"
+#include "base/locale/LocaleListener.h"
+#include "base/locale/LocaleText.h"
+#include "base/locale/Message.h"
+#include "base/locale/MessageFormat.h"
+#include "base/system/Files.h"
+#include "base/system/Path.h"
+#include "base/system/Process.h"
+#include "base/system/Registry.h"
+#include "mfcutil/widgets/ApplicationDialog.h"
+#include "mfcutil/widgets/ChildWindows.h"
+#include "mfcutil/widgets/MessageBoxes.h"
+#include "mfcutil/widgets/UIThreadCall.h"
+#include "platform/os/Threads.h"
+#include "platform/ui/controls/TabControl.h"
+#include "platform/ui/controls/ToolTip.h"
+#include "platform/ui/core/Constants.h"
+#include "platform/ui/core/Focus.h"
+#include "platform/ui/core/Input.h"
+#include "platform/ui/core/Menu.h"
 #include "platform/ui/core/MessageMap.h"
 #include "platform/ui/core/Messages.h"
+#include "platform/ui/core/Timers.h"
+#include "platform/ui/core/Wait.h"
 #include "platform/ui/core/WindowGeometry.h"
 #include "platform/ui/core/Windows.h"
-#include "platform/ui/dialogs/Dialog.h"
+#include "platform/ui/dialogs/DialogManager.h"
+#include "qor/ApplicationContext.h"
+#include "qor/Options.h"
+#include "qor/Product.h"
+#include "qor/VersionCheck.h"
+#include "qor/document/DefaultParameters.h"
+#include "qor/mastercam/HostMessage.h"
+#include "qor/mastercam/MasterCam.h"
 #include "qor/mastercam/Operation.h"
-#include "qor/parameters/Parameters.h"
+#include "qor/mastercam/Tool.h"
+#include "qor/regeneration/background/Session.h"
+#include "qor/tools/Document.h"
+#include "qor/ui/DialogToolTips.h"
+#include "qor/ui/manager/GenerationPropertyPage.h"
+#include "qor/ui/reports/SetupSheet.h"
+#include "qor/ui/sheet/PageDefaults.h"
+#include "qor/ui/sheet/ParametersPropertyPage.h"
+#include "standins/mastercam/Dialogs.h"
+
+namespace ui = platform::ui;
+using mfcutil::widgets::kAsynchronousCallMessage;
+using mfcutil::widgets::kSynchronousCallMessage;
+using mfcutil::widgets::UIThreadCall;
 
 namespace {
 
-// The section keys of the pages, in their order on the sheet; the generation
-// page comes first and only in the generation mode.
-constexpr const char16_t* GENERATION_PAGE = u"generation";
-constexpr const char16_t* PAGES[] = {u"tool",  u"holder",   u"surface",      u"strategy",
-                                     u"cycle", u"geometry", u"rest material"};
+const Message SHEET_TEXT_GENERATE_TOOLPATH = "Generate toolpath";
+const Message SHEET_TEXT_GENERATE = "Generate";
+const Message SHEET_TEXT_RESET = "Reset";
+const Message SHEET_TEXT_NEW_VERSION = "New version";
+const Message SHEET_TEXT_ACCEPT = "Accept";
+const Message SHEET_TEXT_CANCEL = "Cancel";
+const Message SHEET_TEXT_CLOSE = "Close";
+const Message SHEET_TEXT_ABORT = "Abort";
+const Message SHEET_TEXT_HELP = "Help";
+const Message SHEET_BUTTON_CLOSE = "&Close";
+const Message SHEET_BUTTON_ABORT = "&Abort";
+const Message SHEET_MENU_MOVE = "&Move";
+const Message SHEET_MENU_CLOSE = "&Close";
+const Message SHEET_MENU_MINIMIZE = "Mi&nimize";
+const Message SHEET_MENU_RESTORE = "&Restore";
+const Message SHEET_ABORT_CAPTION = "Abort";
+const Message SHEET_ABORT_QUESTION = "Do you really want to abort the regeneration?";
+const Message SHEET_NO_BROWSER = "Please make sure you have a web browser installed.";
+const Message SHEET_HELP_CAPTION = "Help";
+const Message SHEET_SETUP_CAPTION = "Export setup sheet";
+const Message SHEET_SETUP_FAILED = "Failed to export setup sheet.";
+const Message SHEET_GENERATION_COMPLETED = "Generation completed.";
+const Message SHEET_CLOSING_DIALOG = "Closing dialog";
+const Message SHEET_ELAPSED_TIME = "Elapsed time: %1";
+const Message SHEET_PROCESSING_TIME = "Processing time: %1";
+
+const Message SHEET_TIP_ACCEPT = "Accept parameters without generating toolpath.";
+const Message SHEET_TIP_CANCEL_EDIT =
+    "Click to cancel changes. Please note that some changes (e.g. modification of the associated geometry "
+    "and the boundaries) cannot be cancelled.";
+const Message SHEET_TIP_CLOSE = "Click to close dialog.";
+const Message SHEET_TIP_ABORT = "Click to abort regeneration.";
+const Message SHEET_TIP_HELP = "Click to open help.";
+const Message SHEET_TIP_RESET = "Reset the parameters on this page to the defaults.";
+const Message SHEET_TIP_NEWER_VERSION = "A newer version is available for download.";
+const Message SHEET_TIP_CURRENT_VERSION = "The current version of Lumaro.";
+const Message SHEET_TIP_GENERATE = "Accept parameters and generate toolpath.";
+const Message SHEET_TIP_PARAMETER_UNIT = "The unit of the parameters.";
+const Message SHEET_TIP_GENERATE_TOOLPATH = "Enable to generate toolpath on close.";
+
+constexpr char16_t GENERATION_KEY[] = u"\\ui\\generation dialog";
+constexpr char16_t PARAMETERS_KEY[] = u"\\ui\\parameters dialog";
+constexpr char16_t CLOSE_ON_COMPLETION[] = u"close on completion";
+constexpr char16_t LAST_CHECK_ATTEMPT[] = u"last update check attempt";
+constexpr char16_t LAST_CHECK[] = u"last update check";
+constexpr char16_t HELP_PATH[] = u"/docs/lmrx/";
+constexpr int64_t MICROSECONDS_PER_HOUR = 3600LL * 1000000;
+constexpr uint32_t REFRESH_TIMER = 0;
+constexpr uint32_t REFRESH_MILLISECONDS = 500;
+constexpr uint32_t COUNTDOWN_STEP_MILLISECONDS = 10;
+constexpr int32_t CHECK_BOX_WIDTH = 120;
+constexpr uint32_t LINK_COLOUR = 0x606060;
+constexpr uint32_t LINK_HOT_COLOUR = 0xFF4040;
+constexpr ui::LParam ALT_BIT = ui::LParam{1} << 29;
+
+int32_t hoursNow() { return static_cast<int32_t>(DateTime::now().getValue() / MICROSECONDS_PER_HOUR); }
+
+// A window's rectangle in its parent's client coordinates.
+ui::Rect childRect(ui::WindowHandle parent, ui::WindowHandle child) {
+    ui::Rect rect;
+    ui::getWindowRect(child, rect);
+    ui::Point corners[2] = {{rect.left, rect.top}, {rect.right, rect.bottom}};
+    ui::mapWindowPoints(nullptr, parent, corners, 2);
+    return {corners[0].x, corners[0].y, corners[1].x, corners[1].y};
+}
+
+bool openInBrowser(const std::u16string& address) { return shellOpen(address); }
+
+std::u16string durationText(const Variant& value) {
+    const Variant::Type type = value.getType();
+    const bool duration = type == Variant::INT64 || type == Variant::UINT64;
+    return toDurationText(duration ? static_cast<int64_t>(value.toDouble()) : 0);
+}
+
+uint32_t unsignedOf(const Variant& value) {
+    switch (value.getType()) {
+        case Variant::UINT8:
+        case Variant::UINT16:
+        case Variant::UINT32:
+        case Variant::ULONG32:
+        case Variant::UINT64:
+            return value.toUInt32();
+        default:
+            return 0;
+    }
+}
 
 }  // namespace
 
-// The sheet's window: OK and Cancel end it as a dialog does, Generate with
-// its own id; the generate button shows only when the sheet asks for it.
-class ParametersPropertySheet::Window final : public platform::ui::CDialog {
-public:
-    explicit Window(bool showGenerate)
-        : platform::ui::CDialog(std::u16string_view(TEMPLATE_NAME)), showGenerate_(showGenerate) {}
-
-    bool OnInitDialog() override {
-        platform::ui::CDialog::OnInitDialog();
-        if (platform::ui::WindowHandle generate = platform::ui::getDlgItem(m_hWnd, GENERATE_BUTTON)) {
-            platform::ui::showWindow(generate, showGenerate_ ? platform::ui::SW_SHOW : platform::ui::SW_HIDE);
-        }
-        return true;
-    }
-
-private:
-    void onGenerate() { EndDialog(RESULT_GENERATE); }
-
-    bool showGenerate_;
-
-    DECLARE_MESSAGE_MAP()
-};
-
-BEGIN_MESSAGE_MAP(ParametersPropertySheet::Window, platform::ui::CDialog)
-ON_BN_CLICKED(ParametersPropertySheet::GENERATE_BUTTON, &ParametersPropertySheet::Window::onGenerate)
+BEGIN_MESSAGE_MAP(ParametersPropertySheet, mfcutil::widgets::PropertySheetX)
+ON_WM_TIMER()
+ON_WM_SHOWWINDOW()
+ON_WM_SYSCOMMAND()
+ON_WM_DESTROY()
+ON_MESSAGE(mfcutil::widgets::kSynchronousCallMessage, &ParametersPropertySheet::onSynchronousCall)
+ON_MESSAGE(mfcutil::widgets::kAsynchronousCallMessage, &ParametersPropertySheet::onAsynchronousCall)
+ON_NOTIFY_EX_RANGE(ui::TTN_NEEDTEXT, 0, 0xFFFFFFFFu, &ParametersPropertySheet::onToolTipText)
 END_MESSAGE_MAP()
 
-ParametersPropertySheet::ParametersPropertySheet(const Document* document,
-                                                 const mastercam::Operation& operation,
-                                                 const Parameters& parameters, int32_t mode,
-                                                 bool /*modeless*/, void* /*parent*/)
-    : operationId_(operation.getId()),
+ParametersPropertySheet::ParametersPropertySheet(const Document* owner, const mastercam::Operation& operation,
+                                                 const Parameters& parameters, int32_t mode, bool modeless,
+                                                 ui::CWnd* parent)
+    : ParametersPropertySheet(owner, operation.getId(), parameters, mode, modeless, parent) {}
+
+ParametersPropertySheet::ParametersPropertySheet(const Document* owner, uint32_t operationId,
+                                                 const Parameters& parameters, int32_t mode, bool modeless,
+                                                 ui::CWnd* parent)
+    : PropertySheetX(parent),
+      owner_(owner),
+      operationId_(operationId),
+      modeless_(modeless),
+      working_(parameters),
       mode_(mode),
-      parameters_(std::make_unique<Parameters>(parameters)),
       toolSlot_(parameters.toolSlot) {
-    if (document == nullptr) {
+    if (owner_ == nullptr) {
         throw NullPointerException();
+    }
+    unit_ = owner_->getUnit() == UNIT_INCHES ? 0 : 1;
+    const mastercam::Operation operation(operationId);
+    if (!operation.isEmpty()) {
+        operationIndex_ = operation.getIndex();
+        operationToolSlot_ = operation.getToolSlot();
+    }
+    initialize();
+}
+
+ParametersPropertySheet::~ParametersPropertySheet() {
+    if (m_hWnd != nullptr) {
+        DestroyWindow();
     }
 }
 
-ParametersPropertySheet::~ParametersPropertySheet() = default;
-
-void ParametersPropertySheet::setShowGenerationButton(bool show) { showGenerationButton_ = show; }
-
-void ParametersPropertySheet::setDialogPageName(const std::u16string& page) { page_ = page; }
-
-std::u16string ParametersPropertySheet::getDialogPageName() const {
-    if (std::find(pages_.begin(), pages_.end(), page_) != pages_.end()) {
-        return page_;
+void ParametersPropertySheet::initialize() {
+    closed_ = false;
+    readOnly_ = mode_ != MODE_EDIT;
+    const Strategy::Type strategy = getStrategy();
+    for (const PageClass pageClass : choosePages(strategy, mode_)) {
+        std::shared_ptr<ParametersPropertyPage> page = createPage(pageClass, *this);
+        page->setSheet(this);
+        pages_[static_cast<size_t>(pageClass)] = std::move(page);
     }
-    return pages_.empty() ? std::u16string() : pages_.front();
+}
+
+Strategy::Type ParametersPropertySheet::getStrategy() const {
+    return static_cast<Strategy::Type>(working_.getInteger(ParameterID::STRATEGY));
 }
 
 void ParametersPropertySheet::prepare() {
-    pages_.clear();
     if (mode_ == MODE_GENERATION) {
-        pages_.emplace_back(GENERATION_PAGE);
+        completionEvent_.create(true);
+        generationFinished_ = false;
     }
-    pages_.insert(pages_.end(), std::begin(PAGES), std::end(PAGES));
+    const Strategy::Type strategy = getStrategy();
+    sectionKeys_.clear();
+    sections_.clear();
+    for (const PageClass pageClass : choosePages(strategy, mode_)) {
+        ParametersPropertyPage* page = getPage(pageClass);
+        const Section section = getPageClassInfo(pageClass).section;
+        page->m_psp.dwFlags |= ui::PSP_USETITLE | ui::PSP_HASHELP;
+        page->m_psp.pszTitle = getAddedTabTitle(section, strategy);
+        AddPage(page);
+        sectionKeys_.push_back(getSectionKey(section));
+        sections_.push_back(section);
+    }
+    activeIndex_ = 0;
+    for (size_t i = 0; i < sectionKeys_.size(); ++i) {
+        if (sectionKeys_[i] == startPage_) {
+            activeIndex_ = static_cast<int32_t>(i);
+        }
+    }
+    m_psh.nStartPage = static_cast<uint32_t>(activeIndex_);
+    m_psh.dwFlags |= ui::PSH_USEHICON | ui::PSH_NOAPPLYNOW | ui::PSH_HASHELP;
 }
 
 intptr_t ParametersPropertySheet::DoModal() {
-    window_ = std::make_unique<Window>(showGenerationButton_);
-    struct Reset {
-        std::unique_ptr<Window>& window;
-        ~Reset() { window.reset(); }
-    } reset{window_};
-    const intptr_t result = window_->DoModal();
-    if (result == RESULT_OK || (result == RESULT_GENERATE && showGenerationButton_)) {
+    m_psh.nStartPage = static_cast<uint32_t>(activeIndex_);
+    // The caption the window starts with names the sheet to the interaction
+    // script; its texts give it its title.
+    m_psh.pszCaption = INTERACTION_NAME;
+    const intptr_t result = PropertySheetX::DoModal();
+    if (result == RESULT_OK || result == RESULT_GENERATE) {
         return result;
     }
     return RESULT_CANCEL;
 }
 
-void ParametersPropertySheet::close() {
-    if (isOpen()) {
-        window_->EndDialog(RESULT_CANCEL);
+bool ParametersPropertySheet::Create(ui::CWnd* parent, uint32_t style, uint32_t exStyle) {
+    m_psh.pszCaption = INTERACTION_NAME;
+    if (style == 0) {
+        style = ui::WS_POPUP | ui::WS_CAPTION | ui::WS_SYSMENU | ui::DS_MODALFRAME | ui::WS_VISIBLE;
+    }
+    // Modeless sheets can be minimised, never maximised.
+    style = (style & ~ui::WS_MAXIMIZEBOX) | ui::WS_MINIMIZEBOX;
+    return PropertySheetX::Create(parent, style, exStyle);
+}
+
+void ParametersPropertySheet::getParameters(Parameters& out) const {
+    out = working_;
+    // A rest-material source of "operation" with no operation chosen on the
+    // rest-material page is none.
+    if (!out.contains(ParameterID::REST_MATERIAL_SOURCE) ||
+        out.getInteger(ParameterID::REST_MATERIAL_SOURCE) != 1) {
+        return;
+    }
+    for (const PageClass rest : {PageClass::REST_MATERIAL, PageClass::FINISHING_REST_MATERIAL}) {
+        const ParametersPropertyPage* page = getPage(rest);
+        if (page != nullptr && page->isOperationSelectionEmpty()) {
+            out.set(ParameterID::REST_MATERIAL_SOURCE, 0);
+            out.set(ParameterID::REST_MATERIAL_OPERATION, 0);
+        }
     }
 }
 
-bool ParametersPropertySheet::isOpen() const { return window_ != nullptr && window_->m_hWnd != nullptr; }
-
-void ParametersPropertySheet::raise() {
-    if (isOpen()) {
-        window_->ShowWindow(platform::ui::SW_SHOWNORMAL);
-        platform::ui::setWindowPos(window_->m_hWnd, platform::ui::kTop, 0, 0, 0, 0,
-                                   platform::ui::SWP_NOMOVE | platform::ui::SWP_NOSIZE);
+std::u16string ParametersPropertySheet::getActivePageKey() const {
+    const int32_t index = m_hWnd != nullptr ? GetActiveIndex() : activeIndex_;
+    if (index < 0 || index >= static_cast<int32_t>(sectionKeys_.size())) {
+        return {};
     }
+    return sectionKeys_[static_cast<size_t>(index)];
 }
 
-void ParametersPropertySheet::getParameters(Parameters& out) const { out = *parameters_; }
+int32_t ParametersPropertySheet::getPageCommandId(int32_t tab) const {
+    return tab >= 0 && tab < static_cast<int32_t>(sections_.size())
+               ? ::getPageCommandId(sections_[static_cast<size_t>(tab)])
+               : 0;
+}
 
-void ParametersPropertySheet::getHolder(HolderSpecification& out) const { out = holder_; }
+std::vector<uint32_t> ParametersPropertySheet::getOwnerOperations() const { return owner_->getOperations(); }
 
-Parameters& ParametersPropertySheet::editParameters() { return *parameters_; }
+ParametersPropertyPage* ParametersPropertySheet::getPage(PageClass pageClass) const {
+    return pages_[static_cast<size_t>(pageClass)].get();
+}
 
-void ParametersPropertySheet::selectPage(const std::u16string& page) { page_ = page; }
+GenerationPropertyPage* ParametersPropertySheet::getGenerationPage() const {
+    return dynamic_cast<GenerationPropertyPage*>(getPage(PageClass::GENERATION));
+}
+
+void ParametersPropertySheet::selectPage(const std::u16string& key) {
+    for (size_t i = sectionKeys_.size(); i-- > 0;) {
+        if (sectionKeys_[i] == key) {
+            activeIndex_ = static_cast<int32_t>(i);
+            SetActivePage(activeIndex_);
+            return;
+        }
+    }
+}
 
 void ParametersPropertySheet::chooseHolder(const HolderSpecification& holder) {
     holder_ = holder;
     holderModified_ = true;
 }
 
-void ParametersPropertySheet::addInformationMessage(const std::u16string& text) {
-    messages_.push_back({MessageLine::INFORMATION, text});
+Section ParametersPropertySheet::getActiveSection() const {
+    const int32_t index = m_hWnd != nullptr ? GetActiveIndex() : activeIndex_;
+    return index >= 0 && index < static_cast<int32_t>(sections_.size())
+               ? sections_[static_cast<size_t>(index)]
+               : Section::GENERATION;
 }
 
-void ParametersPropertySheet::addErrorMessage(const std::u16string& text) {
-    messages_.push_back({MessageLine::ERROR, text});
+// ---- refreshing the pages ----
+
+void ParametersPropertySheet::updateAllPages() {
+    if (m_hWnd == nullptr) {
+        return;
+    }
+    for (const std::shared_ptr<ParametersPropertyPage>& page : pages_) {
+        if (page != nullptr && page->getPageClass() != PageClass::GENERATION) {
+            page->updateControls();
+        }
+    }
 }
 
-void ParametersPropertySheet::addWarningMessage(const std::u16string& text) {
-    messages_.push_back({MessageLine::WARNING, text});
+void ParametersPropertySheet::updatePages(PageGroup group) {
+    for (const std::shared_ptr<ParametersPropertyPage>& page : pages_) {
+        if (page != nullptr && getPageClassInfo(page->getPageClass()).group == group &&
+            page->getPageClass() != PageClass::GENERATION) {
+            page->updateControls();
+        }
+    }
 }
 
-void ParametersPropertySheet::addHintMessage(const std::u16string& text) {
-    messages_.push_back({MessageLine::HINT, text});
+void ParametersPropertySheet::updateStrategyPages() { updatePages(PageGroup::STRATEGY); }
+
+void ParametersPropertySheet::updateLinkingPages() { updatePages(PageGroup::LINKING); }
+
+// ---- defaults ----
+
+void ParametersPropertySheet::resetAllToDefaults() {
+    const Strategy::Type strategy = getStrategy();
+    Parameters defaults = loadDefaultParameters(strategy, unit_);
+    defaults.tool = working_.tool;
+    defaults.toolSlot = working_.toolSlot;
+    defaults.nciFileName = working_.nciFileName;
+    defaults.title = working_.title;
+    defaults.addDefaults(strategy, unit_ == 0 ? UNIT_INCHES : UNIT_MILLIMETERS, false);
+    working_ = std::move(defaults);
+    updateAllPages();
+}
+
+void ParametersPropertySheet::resetAllToBuiltIn() {
+    const Strategy::Type strategy = getStrategy();
+    Parameters builtIn;
+    builtIn.set(ParameterID::STRATEGY, static_cast<int32_t>(strategy));
+    builtIn.tool = working_.tool;
+    builtIn.toolSlot = working_.toolSlot;
+    builtIn.nciFileName = working_.nciFileName;
+    builtIn.title = working_.title;
+    builtIn.addDefaults(strategy, unit_ == 0 ? UNIT_INCHES : UNIT_MILLIMETERS, true);
+    working_ = std::move(builtIn);
+    updateAllPages();
+}
+
+void ParametersPropertySheet::resetPageToBuiltIn(PageGroup group) {
+    if (group == PageGroup::OPERATION) {
+        working_.comment = u"QOR";
+        working_.programNumber = MasterCam::getProgramNumber();
+        working_.sequenceStart = MasterCam::getSequenceStart();
+        working_.sequenceIncrement = MasterCam::getSequenceIncrement();
+        working_.batch = false;
+        for (Parameters::View* view : {&working_.workView, &working_.toolView, &working_.constructionView}) {
+            view->origin = Vector3D();
+            view->matrix = Matrix3x3();
+        }
+        working_.workOffset = -1;
+    } else if (group != PageGroup::NONE) {
+        working_.merge(getGroupDefaults(group, getStrategy(), unit_), true);
+    }
+    updatePages(group);
+}
+
+void ParametersPropertySheet::resetActivePage() {
+    const Section section = getActiveSection();
+    if (section == Section::GENERATION) {
+        return;
+    }
+    if (owner_ == nullptr) {
+        throw NullPointerException();
+    }
+    PageGroup group = PageGroup::NONE;
+    for (const std::shared_ptr<ParametersPropertyPage>& page : pages_) {
+        if (page != nullptr && getPageClassInfo(page->getPageClass()).section == section) {
+            group = getPageClassInfo(page->getPageClass()).group;
+        }
+    }
+    if (section == Section::TOOL || section == Section::HOLDER) {
+        // Nothing is copied for these: only their page is shown again.
+        getPage(section == Section::TOOL ? PageClass::TOOL : PageClass::HOLDER)->updateControls();
+        return;
+    }
+    copyPageParameters(group, working_, loadDefaultParameters(getStrategy(), unit_), unit_);
+    updatePages(group);
+}
+
+// ---- picking ----
+
+void ParametersPropertySheet::selectFromGraphics(uint32_t, int32_t) {
+    // The picking commands come with the pages that offer them; a sheet
+    // without them has nothing to pick for.
+}
+
+// ---- window ----
+
+bool ParametersPropertySheet::hasWindow() const { return m_hWnd != nullptr && ui::isWindow(m_hWnd); }
+
+void ParametersPropertySheet::raise() {
+    if (!hasWindow()) {
+        return;
+    }
+    ShowWindow(ui::SW_SHOWNORMAL);
+    ui::setWindowPos(m_hWnd, ui::kTop, 0, 0, 0, 0, ui::SWP_NOMOVE | ui::SWP_NOSIZE);
+}
+
+bool ParametersPropertySheet::isSheetThread() const {
+    return m_hWnd == nullptr || platform::currentThreadId() == threadId_;
+}
+
+bool ParametersPropertySheet::OnInitDialog() {
+    threadId_ = platform::currentThreadId();
+    PropertySheetX::OnInitDialog();
+    const RegistryKey key = RegistryKey::open(
+        RegistryKey::kCurrentUser,
+        Product::getRegistryKey() + (mode_ == MODE_GENERATION ? GENERATION_KEY : PARAMETERS_KEY),
+        RegistryKey::kRead, RegistryKey::kDefaultView);
+    if (GenerationPropertyPage* page = getGenerationPage()) {
+        const Validified<uint32_t> close = key.getInteger(std::u16string(CLOSE_ON_COMPLETION));
+        page->setCloseOnCompletion(close.isValid() && *close != 0);
+    }
+    if (const ui::WindowHandle tab = GetTabControl()) {
+        ui::setWindowLongPtr(tab, ui::GWL_STYLE, ui::getWindowLongPtr(tab, ui::GWL_STYLE) | ui::TCS_HOTTRACK);
+    }
+    const ui::WindowHandle ok = ui::getDlgItem(m_hWnd, ui::IDOK);
+    if (mode_ != MODE_EDIT && ok != nullptr) {
+        ui::enableWindow(ok, false);
+        ui::showWindow(ok, ui::SW_HIDE);
+    }
+    if (mode_ == MODE_EDIT) {
+        createEditControls();
+    }
+    if (mode_ != MODE_GENERATION) {
+        const ui::WindowHandle help = ui::getDlgItem(m_hWnd, HELP);
+        const ui::WindowHandle tab = GetTabControl();
+        if (help != nullptr && tab != nullptr) {
+            const ui::Rect helpRect = childRect(m_hWnd, help);
+            const ui::Rect tabRect = childRect(m_hWnd, tab);
+            const ui::Rect place{helpRect.left, tabRect.top, helpRect.right,
+                                 tabRect.top + helpRect.bottom - helpRect.top};
+            link_.clickOnly = true;
+            link_.linkColour = LINK_COLOUR;
+            link_.visitedColour = LINK_COLOUR;
+            link_.hoverColour = LINK_HOT_COLOUR;
+            link_.visitedHoverColour = LINK_HOT_COLOUR;
+            link_.url = Product::getDownloadUrl();
+            link_.Create(u"Static", u"", ui::WS_CHILD | ui::WS_VISIBLE | ui::SS_RIGHT | ui::SS_NOTIFY, place,
+                         this, NEW_VERSION);
+            link_.SendMessage(ui::WM_SETFONT, SendMessage(ui::WM_GETFONT), 0);
+        }
+    }
+    enableControlToolTips(m_hWnd, toolTip_);
+    addTabToolTips();
+    applyTexts();
+    if (mode_ == MODE_EDIT) {
+        remindOfUpdates();
+    }
+    if (mode_ == MODE_GENERATION) {
+        ui::setTimer(m_hWnd, REFRESH_TIMER, REFRESH_MILLISECONDS);
+    }
+    return true;
+}
+
+void ParametersPropertySheet::createEditControls() {
+    const ui::WindowHandle ok = ui::getDlgItem(m_hWnd, ui::IDOK);
+    const ui::WindowHandle tab = GetTabControl();
+    if (ok == nullptr || tab == nullptr) {
+        return;
+    }
+    ui::enableWindow(ok, Tool::exists(working_.toolSlot));
+    const ui::Rect okRect = childRect(m_hWnd, ok);
+    const int32_t left = childRect(m_hWnd, tab).left;
+    const ui::Rect resetPlace{left, okRect.top, left + okRect.right - okRect.left, okRect.bottom};
+    const ui::LParam font = static_cast<ui::LParam>(SendMessage(ui::WM_GETFONT));
+    reset_.Create(u"Button", u"", ui::WS_CHILD | ui::WS_VISIBLE | ui::WS_TABSTOP | ui::BS_PUSHBUTTON,
+                  resetPlace, this, RESET);
+    reset_.SendMessage(ui::WM_SETFONT, static_cast<ui::WParam>(font), 0);
+    const ui::Rect checkPlace{okRect.left - CHECK_BOX_WIDTH, okRect.top, okRect.left, okRect.bottom};
+    generateToolpath_.Create(u"Button", u"",
+                             ui::WS_CHILD | ui::WS_VISIBLE | ui::WS_TABSTOP | ui::BS_AUTOCHECKBOX, checkPlace,
+                             this, GENERATE_TOOLPATH);
+    generateToolpath_.SendMessage(ui::WM_SETFONT, static_cast<ui::WParam>(font), 0);
+    generateToolpath_.SetCheck(working_.secondOption ? 1 : 0);
+    if (showGenerationButton_) {
+        // Left of the check box, as wide as OK.
+        const int32_t width = okRect.right - okRect.left;
+        const ui::Rect place{checkPlace.left - width - 4, okRect.top, checkPlace.left - 4, okRect.bottom};
+        generate_.Create(u"Button", u"", ui::WS_CHILD | ui::WS_VISIBLE | ui::WS_TABSTOP | ui::BS_PUSHBUTTON,
+                         place, this, GENERATE);
+        generate_.SendMessage(ui::WM_SETFONT, static_cast<ui::WParam>(font), 0);
+        generate_.EnableWindow(Tool::exists(working_.toolSlot));
+    }
+}
+
+void ParametersPropertySheet::addTabToolTips() {
+    const ui::WindowHandle tab = GetTabControl();
+    if (tab == nullptr || toolTip_.m_hWnd == nullptr) {
+        return;
+    }
+    ui::sendMessage(tab, ui::TCM_SETTOOLTIPS, reinterpret_cast<ui::WParam>(toolTip_.m_hWnd), 0);
+    for (size_t i = 0; i < sections_.size(); ++i) {
+        ui::ToolInfo tool;
+        tool.window = m_hWnd;
+        tool.id = static_cast<uintptr_t>(::getPageCommandId(sections_[i]));
+        ui::sendMessage(tab, ui::TCM_GETITEMRECT, i, reinterpret_cast<ui::LParam>(&tool.rect));
+        tool.text = ui::LPSTR_TEXTCALLBACKW;
+        ui::sendMessage(toolTip_.m_hWnd, ui::TTM_DELTOOLW, 0, reinterpret_cast<ui::LParam>(&tool));
+        ui::sendMessage(toolTip_.m_hWnd, ui::TTM_ADDTOOLW, 0, reinterpret_cast<ui::LParam>(&tool));
+    }
+}
+
+void ParametersPropertySheet::remindOfUpdates() {
+    RegistryKey key = RegistryKey::open(RegistryKey::kCurrentUser, Product::getRegistryKey(),
+                                        RegistryKey::kWrite, RegistryKey::kDefaultView);
+    const int32_t now = hoursNow();
+    const Validified<uint32_t> attempt = key.getInteger(std::u16string(LAST_CHECK_ATTEMPT));
+    if (static_cast<int64_t>(attempt.isValid() ? *attempt : 0) + 2 >= now) {
+        return;
+    }
+    key.setInteger(std::u16string(LAST_CHECK_ATTEMPT), static_cast<uint32_t>(now));
+    const Validified<uint32_t> last = key.getInteger(std::u16string(LAST_CHECK));
+    int64_t period = 0;
+    switch (Options::options().get(&Options::Values::checkUpdates)) {
+        case 1:
+            period = 24;
+            break;
+        case 2:
+            period = 168;
+            break;
+        case 3:
+            period = 5040;
+            break;
+        default:
+            return;
+    }
+    if (static_cast<int64_t>(last.isValid() ? *last : 0) + period < now &&
+        getLatestKnownBuild() > Product::getVersionBuild()) {
+        PostMessage(ui::WM_SYSCOMMAND, UPDATE_REMINDER);
+    }
+}
+
+void ParametersPropertySheet::localizeSystemMenu() {
+    const ui::MenuHandle menu = ui::getSystemMenu(m_hWnd, false);
+    if (menu == nullptr) {
+        return;
+    }
+    while (ui::getMenuItemCount(menu) > 0) {
+        ui::removeMenu(menu, 0, ui::MF_BYPOSITION);
+    }
+    ui::appendMenu(menu, ui::MF_STRING, ui::SC_MOVE, getMessageText(SHEET_MENU_MOVE).c_str());
+    ui::appendMenu(menu, ui::MF_STRING, ui::SC_CLOSE, getMessageText(SHEET_MENU_CLOSE).c_str());
+    if (modeless_) {
+        ui::appendMenu(menu, ui::MF_STRING, ui::SC_MINIMIZE, getMessageText(SHEET_MENU_MINIMIZE).c_str());
+        ui::appendMenu(menu, ui::MF_STRING, ui::SC_RESTORE, getMessageText(SHEET_MENU_RESTORE).c_str());
+    }
+}
+
+void ParametersPropertySheet::applyTexts() {
+    if (!hasWindow()) {
+        return;
+    }
+    updateTitle();
+    const bool drilling = getPage(PageClass::DRILLING) != nullptr;
+    for (size_t i = 0; i < sections_.size(); ++i) {
+        setTabText(static_cast<int32_t>(i), getTabTitle(sections_[i], drilling));
+    }
+    for (const std::shared_ptr<ParametersPropertyPage>& page : pages_) {
+        if (page != nullptr && page->getPageClass() != PageClass::GENERATION) {
+            page->localize();
+        }
+    }
+    if (generateToolpath_.m_hWnd != nullptr) {
+        generateToolpath_.SetWindowText(getMessageText(SHEET_TEXT_GENERATE_TOOLPATH));
+    }
+    if (generate_.m_hWnd != nullptr) {
+        generate_.SetWindowText(getMessageText(SHEET_TEXT_GENERATE));
+    }
+    if (reset_.m_hWnd != nullptr) {
+        reset_.SetWindowText(getMessageText(SHEET_TEXT_RESET));
+    }
+    if (link_.m_hWnd != nullptr) {
+        link_.SetWindowText(getLatestKnownBuild() > Product::getVersionBuild()
+                                ? getMessageText(SHEET_TEXT_NEW_VERSION)
+                                : Product::getVersionText());
+    }
+    if (mode_ == MODE_EDIT) {
+        setItemText(ui::IDOK, getMessageText(SHEET_TEXT_ACCEPT));
+        setItemText(ui::IDCANCEL, getMessageText(SHEET_TEXT_CANCEL));
+    } else if (mode_ == MODE_VIEW || generationFinished_) {
+        setItemText(ui::IDCANCEL, getMessageText(SHEET_TEXT_CLOSE));
+    } else {
+        setItemText(ui::IDCANCEL, getMessageText(SHEET_TEXT_ABORT));
+    }
+    setItemText(HELP, getMessageText(SHEET_TEXT_HELP));
+    localizeSystemMenu();
+    addTabToolTips();
+}
+
+void ParametersPropertySheet::localeChanged(Locale* const&) { applyTexts(); }
+
+void ParametersPropertySheet::updateTitle() {
+    std::u16string title;
+    if (operationIndex_ != 0) {
+        title = toText(operationIndex_) + u" - ";
+    }
+    setTitle(title + getStrategyDisplayName(getStrategy()));
+}
+
+std::optional<std::u16string> ParametersPropertySheet::getToolTipText(int32_t controlId) const {
+    if (!toolTipsWanted()) {
+        return std::nullopt;
+    }
+    const auto tip = [](const Message& text) {
+        notifyMessageRequested(text.getId());
+        return getMessageText(text);
+    };
+    switch (controlId) {
+        case ui::IDOK:
+            return tip(SHEET_TIP_ACCEPT);
+        case ui::IDCANCEL:
+            if (mode_ == MODE_EDIT) {
+                return tip(SHEET_TIP_CANCEL_EDIT);
+            }
+            return tip(mode_ == MODE_VIEW || generationFinished_ ? SHEET_TIP_CLOSE : SHEET_TIP_ABORT);
+        case HELP:
+            return tip(SHEET_TIP_HELP);
+        case RESET:
+            return tip(SHEET_TIP_RESET);
+        case NEW_VERSION:
+            return tip(getLatestKnownBuild() > Product::getVersionBuild() ? SHEET_TIP_NEWER_VERSION
+                                                                          : SHEET_TIP_CURRENT_VERSION);
+        case GENERATE:
+            return tip(SHEET_TIP_GENERATE);
+        case UNIT:
+            return tip(SHEET_TIP_PARAMETER_UNIT);
+        case GENERATE_TOOLPATH:
+            return tip(SHEET_TIP_GENERATE_TOOLPATH);
+        default:
+            break;
+    }
+    std::u16string tab = getTabToolTip(controlId);
+    if (!tab.empty()) {
+        return tab;
+    }
+    return std::nullopt;
+}
+
+bool ParametersPropertySheet::onToolTipText(uint32_t, ui::NotifyHeader* header, ui::LResult* result) {
+    *result = 0;
+    if (toolTip_.m_hWnd != nullptr) {
+        ui::sendMessage(toolTip_.m_hWnd, ui::TTM_SETMAXTIPWIDTH, 0, 250);
+    }
+    return answerToolTip(header, getToolTipText(toolTipControlId(header)));
+}
+
+// ---- commands ----
+
+bool ParametersPropertySheet::OnCommand(ui::WParam wParam, ui::LParam lParam) {
+    switch (ui::loWord(wParam)) {
+        case ui::IDCANCEL:
+            onCancel();
+            return true;
+        case HELP:
+            if (!openInBrowser(Product::getWebSite() + HELP_PATH)) {
+                showHostMessage(getMessageText(SHEET_NO_BROWSER), getMessageText(SHEET_HELP_CAPTION));
+            }
+            return true;
+        case RESET:
+            resetActivePage();
+            return true;
+        case NEW_VERSION:
+            if (!openInBrowser(Product::getDownloadUrl())) {
+                mfcutil::widgets::showErrorMessage(nullptr, getMessageText(SHEET_HELP_CAPTION),
+                                                   getMessageText(SHEET_NO_BROWSER));
+            }
+            return true;
+        case GENERATE:
+            if (mode_ == MODE_EDIT && !modeless_) {
+                ui::endDialog(m_hWnd, RESULT_GENERATE);
+            }
+            return true;
+        case GENERATE_TOOLPATH:
+            working_.secondOption = !working_.secondOption;
+            break;
+        case GenerationDisplay::STATUS_CHANGED:
+            if (session_ != nullptr) {
+                session_->refresh();
+            }
+            return true;
+        case GenerationDisplay::GENERATION_FINISHED:
+            onGenerationFinished();
+            return true;
+        default:
+            break;
+    }
+    return PropertySheetX::OnCommand(wParam, lParam);
+}
+
+void ParametersPropertySheet::onCancel() {
+    switch (mode_) {
+        case MODE_VIEW:
+            closeWindow();
+            break;
+        case MODE_GENERATION:
+            if (generationFinished_) {
+                closed_ = true;
+                completionEvent_.set();
+                closeWindow();
+                break;
+            }
+            if (mfcutil::widgets::askQuestion(
+                    m_hWnd, getMessageText(SHEET_ABORT_CAPTION), getMessageText(SHEET_ABORT_QUESTION),
+                    mfcutil::widgets::QuestionButtons::YesNo) == mfcutil::widgets::QuestionAnswer::Yes) {
+                if (const ui::WindowHandle cancel = ui::getDlgItem(m_hWnd, ui::IDCANCEL)) {
+                    ui::enableWindow(cancel, false);
+                }
+                if (session_ != nullptr) {
+                    session_->abort();
+                }
+            }
+            break;
+        default:
+            OnSheetCancel();
+            break;
+    }
+}
+
+void ParametersPropertySheet::closeWindow() {
+    if (modeless_) {
+        OnClose();
+        DestroyWindow();
+    } else {
+        ui::endDialog(m_hWnd, RESULT_CANCEL);
+    }
+}
+
+bool ParametersPropertySheet::OnNotify(ui::WParam wParam, ui::LParam lParam, ui::LResult* result) {
+    const auto* header = reinterpret_cast<const ui::NotifyHeader*>(lParam);
+    const bool selected =
+        header != nullptr && header->windowFrom == GetTabControl() && header->code == ui::TCN_SELCHANGE;
+    const bool handled = PropertySheetX::OnNotify(wParam, lParam, result);
+    if (selected) {
+        activeIndex_ = GetActiveIndex();
+        if (mode_ == MODE_EDIT && reset_.m_hWnd != nullptr) {
+            reset_.EnableWindow(true);
+        }
+    }
+    return handled;
+}
+
+void ParametersPropertySheet::OnShowWindow(bool, uint32_t status) {
+    constexpr uint32_t FIRST_SHOWING = 3;
+    if (status == FIRST_SHOWING) {
+        ui::setFocus(m_hWnd);
+    }
+    Default();
+}
+
+void ParametersPropertySheet::OnSysCommand(uint32_t command, ui::LParam) {
+    switch (command & 0xFFF0u) {
+        case ui::SC_MINIMIZE: {
+            const ApplicationContext* context = ApplicationContext::getInstance();
+            if (context == nullptr) {
+                throw NullPointerException();
+            }
+            if (mastercam::CWnd* host = context->getMainWindow()) {
+                host->EnableWindow(true);
+            }
+            ShowWindow(ui::SW_HIDE);
+            return;
+        }
+        case ui::SC_CLOSE:
+            if (mode_ == MODE_VIEW) {
+                onCancel();
+                return;
+            }
+            if (mode_ == MODE_GENERATION) {
+                if (generationFinished_) {
+                    completionEvent_.set();
+                    closed_ = true;
+                    closeWindow();
+                } else {
+                    ShowWindow(ui::SW_HIDE);
+                }
+                return;
+            }
+            break;
+        default:
+            break;
+    }
+    Default();
+}
+
+void ParametersPropertySheet::OnDestroy() {
+    activeIndex_ = GetActiveIndex();
+    if (mode_ == MODE_GENERATION) {
+        ui::killTimer(m_hWnd, REFRESH_TIMER);
+    }
+    // Calls posted but not run would be lost with the window: freed here.
+    ui::Message pending;
+    while (ui::peekMessage(pending, m_hWnd, kAsynchronousCallMessage, kAsynchronousCallMessage, 1)) {
+        delete reinterpret_cast<UIThreadCall*>(pending.wParam);  // NOLINT(cppcoreguidelines-owning-memory)
+    }
+    Default();
+}
+
+bool ParametersPropertySheet::PreTranslateMessage(ui::Message& message) {
+    if (toolTip_.m_hWnd != nullptr) {
+        ui::sendMessage(toolTip_.m_hWnd, ui::TTM_RELAYEVENT, 0, reinterpret_cast<ui::LParam>(&message));
+    }
+    const bool control = ui::getKeyState(ui::VK_CONTROL) < 0;
+    const bool shift = ui::getKeyState(ui::VK_SHIFT) < 0;
+    const bool alt = ui::getKeyState(ui::VK_MENU) < 0;
+    switch (message.message) {
+        case ui::WM_KEYDOWN:
+            if (message.wParam == ui::VK_F11 && mode_ != MODE_GENERATION) {
+                exportSetupSheet();
+                return true;
+            }
+            if (message.wParam == ui::VK_RETURN && !control && !shift && !alt &&
+                Options::options().get(&Options::Values::enterAsTab)) {
+                ui::Message tab = message;
+                tab.wParam = ui::VK_TAB;
+                if (SendMessage(ui::PSM_ISDIALOGMESSAGE, 0, reinterpret_cast<ui::LParam>(&tab)) != 0) {
+                    return true;
+                }
+            }
+            if (control && (message.wParam == ui::VK_TAB || message.wParam == ui::VK_PRIOR ||
+                            message.wParam == ui::VK_NEXT)) {
+                if (PropertySheetX::PreTranslateMessage(message)) {
+                    activeIndex_ = GetActiveIndex();
+                    if (mode_ == MODE_EDIT && reset_.m_hWnd != nullptr) {
+                        reset_.EnableWindow(true);
+                    }
+                    return true;
+                }
+            }
+            break;
+        case ui::WM_SHOWWINDOW:
+            if (message.wParam != 0 && mode_ == MODE_GENERATION) {
+                if (const ApplicationContext* context = ApplicationContext::getInstance()) {
+                    if (mastercam::CWnd* host = context->getMainWindow()) {
+                        host->EnableWindow(false);
+                    }
+                }
+            }
+            break;
+        case ui::WM_SYSCHAR:
+            // By the character itself: read as a virtual-key code letters never match.
+            if (mfcutil::widgets::Dialog::isAltCharacter(message) &&
+                mfcutil::widgets::Dialog::reachMnemonic(
+                    m_hWnd, static_cast<char16_t>(message.wParam),
+                    mfcutil::widgets::ApplicationDialog::cycleOnAccelerator())) {
+                return true;
+            }
+            break;
+        case ui::WM_SYSKEYDOWN:
+            if ((message.lParam & ALT_BIT) != 0) {
+                if (const ui::WindowHandle child =
+                        mfcutil::widgets::childWindowAtPoint(m_hWnd, message.point)) {
+                    notifyTextSelected(ui::getWindowText(child));
+                }
+            }
+            break;
+        case ui::WM_LBUTTONDBLCLK:
+            if (const ui::WindowHandle child = mfcutil::widgets::childWindowAtPoint(m_hWnd, message.point)) {
+                notifyTextSelected(ui::getWindowText(child));
+            }
+            break;
+        case kAsynchronousCallMessage:
+            if (message.window == m_hWnd) {
+                onAsynchronousCall(message.wParam, message.lParam);
+                return true;
+            }
+            break;
+        default:
+            break;
+    }
+    return PropertySheetX::PreTranslateMessage(message);
+}
+
+void ParametersPropertySheet::exportSetupSheet() {
+    const ApplicationContext* context = ApplicationContext::getInstance();
+    if (context == nullptr) {
+        throw NullPointerException();
+    }
+    const std::u16string folder = combinePath(context->getTemporaryFolder(), u"sheets");
+    if (createFolders(folder) != 0) {
+        if (Options::options().get(&Options::Values::beepOnFailedAction)) {
+            beep(1);
+        }
+        return;
+    }
+    SetupSheet sheet(combinePath(folder, u"sheet" + toText(operationIndex_) + u".html"), operationId_);
+    const ui::CursorHandle previous = ui::setCursor(ui::loadCursor(ui::kCursorWait));
+    const bool written = sheet.generate();
+    ui::setCursor(previous);
+    if (!written) {
+        const std::u16string error = sheet.getErrorText();
+        mfcutil::widgets::showErrorMessage(m_hWnd, getMessageText(SHEET_SETUP_CAPTION),
+                                           error.empty() ? getMessageText(SHEET_SETUP_FAILED) : error);
+    }
+}
+
+// ---- generation ----
+
+void ParametersPropertySheet::OnTimer(uintptr_t id) {
+    if (id == REFRESH_TIMER && !closed_ && session_ != nullptr) {
+        session_->refresh();
+    }
+}
+
+void ParametersPropertySheet::setCloseOnCompletion(bool close) {
+    RegistryKey key = RegistryKey::open(RegistryKey::kCurrentUser, Product::getRegistryKey() + GENERATION_KEY,
+                                        RegistryKey::kWrite, RegistryKey::kDefaultView);
+    key.setInteger(std::u16string(CLOSE_ON_COMPLETION), close ? 1 : 0);
+}
+
+void ParametersPropertySheet::onGenerationFinished() {
+    if (mode_ != MODE_GENERATION) {
+        return;
+    }
+    if (m_hWnd != nullptr) {
+        ui::killTimer(m_hWnd, REFRESH_TIMER);
+    }
+    GenerationPropertyPage* page = getGenerationPage();
+    if (page != nullptr) {
+        page->setCompleted();
+    }
+    generationFinished_ = true;
+    if (page != nullptr) {
+        page->setTask(getMessageText(SHEET_GENERATION_COMPLETED));
+        page->setProgress(1.0);
+    }
+    setItemText(ui::IDCANCEL, getMessageText(SHEET_BUTTON_CLOSE));
+    if (const ui::WindowHandle cancel = ui::getDlgItem(m_hWnd, ui::IDCANCEL)) {
+        ui::enableWindow(cancel, true);
+    }
 }
 
 void ParametersPropertySheet::onGenerationCompleted() {
-    generationCompleted_ = true;
-    if (isOpen()) {
-        platform::ui::postMessage(window_->m_hWnd, platform::ui::WM_COMMAND, GENERATION_COMPLETED, 0);
+    if (!isSheetThread()) {
+        // The wait pumps the sheet's window: it runs on the sheet's thread.
+        sendCall(GENERATION_COMPLETED, {});
+        return;
     }
+    GenerationPropertyPage* page = getGenerationPage();
+    if (page == nullptr || closed_ || !hasWindow()) {
+        return;
+    }
+    ShowWindow(ui::SW_SHOWNORMAL);
+    if (page->isCloseOnCompletion()) {
+        countDown();
+        if (!hasWindow() || completionEvent_.isSignaled() || page->isCloseOnCompletion()) {
+            return;
+        }
+    }
+    if (!hasWindow()) {
+        return;
+    }
+    page->setTask(getMessageText(SHEET_GENERATION_COMPLETED));
+    page->setProgress(1.0);
+    waitForClose();
+}
+
+void ParametersPropertySheet::countDown() {
+    GenerationPropertyPage* page = getGenerationPage();
+    page->setTask(getMessageText(SHEET_CLOSING_DIALOG));
+    SetActivePage(page);
+    const uint64_t start = ui::getTickCount64();
+    const platform::NativeHandle event[] = {completionEvent_.getHandle().get()};
+    for (;;) {
+        ui::waitForEventsOrInput(event, COUNTDOWN_STEP_MILLISECONDS);
+        ui::pumpPending();
+        if (!hasWindow() || completionEvent_.isSignaled()) {
+            return;
+        }
+        const double fraction =
+            static_cast<double>(ui::getTickCount64() - start) / static_cast<double>(COUNTDOWN_MILLISECONDS);
+        if (fraction >= 1.0) {
+            page->setProgress(1.0);
+            return;
+        }
+        page->setProgress(fraction);
+        if (!page->isCloseOnCompletion()) {
+            return;
+        }
+    }
+}
+
+void ParametersPropertySheet::waitForClose() {
+    // Until the user closes the sheet. Without a person the thread's
+    // interaction script answers for the user; unanswered, the sheet is closed.
+    ui::runModalStep(m_hWnd, "wait", INTERACTION_NAME, false, std::nullopt);
+    if (hasWindow() && !completionEvent_.isSignaled()) {
+        onCancel();
+    }
+}
+
+void ParametersPropertySheet::forward(int32_t command, std::vector<Variant> arguments) {
+    if (isSheetThread()) {
+        invoke(command, arguments);
+    } else {
+        postCall(command, arguments);
+    }
+}
+
+void ParametersPropertySheet::addDebugMessage(const std::u16string& text) { forward(DEBUG_MESSAGE, {text}); }
+void ParametersPropertySheet::addInformationMessage(const std::u16string& text) {
+    forward(INFORMATION_MESSAGE, {text});
+}
+void ParametersPropertySheet::addErrorMessage(const std::u16string& text) { forward(ERROR_MESSAGE, {text}); }
+void ParametersPropertySheet::addWarningMessage(const std::u16string& text) {
+    forward(WARNING_MESSAGE, {text});
+}
+void ParametersPropertySheet::addHintMessage(const std::u16string& text) { forward(HINT_MESSAGE, {text}); }
+void ParametersPropertySheet::setTask(const std::u16string& text) { forward(TASK, {text}); }
+void ParametersPropertySheet::setTaskProgress(const std::u16string& text, double fraction) {
+    forward(TASK_PROGRESS, {text, fraction});
+}
+void ParametersPropertySheet::setElapsedTime(const std::u16string& text) {
+    forward(ELAPSED_TIME_TEXT, {text});
+}
+void ParametersPropertySheet::setProcessingTime(const std::u16string& text) {
+    forward(PROCESSING_TIME_TEXT, {text});
+}
+void ParametersPropertySheet::setProcessorStatus(uint32_t processors, uint32_t active, int32_t priority,
+                                                 double usage) {
+    forward(PROCESSOR_STATUS, {processors, active, static_cast<uint32_t>(priority), usage});
+}
+void ParametersPropertySheet::setMemoryStatus(const MemoryStatusRecord& status) {
+    // The values themselves: the caller's record may be gone before the call runs.
+    forward(MEMORY_STATUS, {static_cast<unsigned long long>(status.totalPhysical),
+                            static_cast<unsigned long long>(status.availablePhysical),
+                            static_cast<unsigned long long>(status.totalVirtual),
+                            static_cast<unsigned long long>(status.availableVirtual)});
+}
+void ParametersPropertySheet::setRunning() {
+    if (isSheetThread()) {
+        if (GenerationPropertyPage* page = getGenerationPage()) {
+            page->setRunning();
+        }
+    }
+}
+void ParametersPropertySheet::setCompleted() { forward(COMPLETED, {}); }
+void ParametersPropertySheet::postCommand(uint32_t command) {
+    if (m_hWnd != nullptr) {
+        PostMessage(ui::WM_COMMAND, command);
+    }
+}
+void ParametersPropertySheet::enableFragmentsControl() { forward(FRAGMENTS, {}); }
+void ParametersPropertySheet::setTimes(const std::u16string& elapsed, const std::u16string& processing) {
+    setElapsedTime(elapsed);
+    setProcessingTime(processing);
+}
+
+Variant ParametersPropertySheet::invoke(int32_t command, const std::vector<Variant>& arguments) {
+    if (command == GENERATION_COMPLETED) {
+        onGenerationCompleted();
+        return {};
+    }
+    GenerationPropertyPage* page = getGenerationPage();
+    if (page == nullptr || (arguments.empty() && command != COMPLETED && command != FRAGMENTS)) {
+        return {};
+    }
+    switch (command) {
+        case PROGRESS:
+            page->setProgress(arguments[0].toDouble());
+            break;
+        case TASK:
+            page->setTask(arguments[0].toWideText());
+            break;
+        case ELAPSED_TIME:
+            page->setElapsedTimeText(formatMessage(SHEET_ELAPSED_TIME, durationText(arguments[0])));
+            break;
+        case PROCESSING_TIME:
+            page->setProcessingTimeText(formatMessage(SHEET_PROCESSING_TIME, durationText(arguments[0])));
+            break;
+        case PROCESSOR_STATUS:
+            if (arguments.size() == 4) {
+                page->setProcessorStatus(static_cast<int32_t>(unsignedOf(arguments[0])),
+                                         static_cast<int32_t>(unsignedOf(arguments[1])),
+                                         static_cast<int32_t>(unsignedOf(arguments[2])),
+                                         arguments[3].toDouble());
+                page->setRunning();
+            }
+            break;
+        case MEMORY_STATUS:
+            if (arguments.size() == 4) {
+                MemoryStatusRecord status;
+                status.totalPhysical = static_cast<uint64_t>(arguments[0].toDouble());
+                status.availablePhysical = static_cast<uint64_t>(arguments[1].toDouble());
+                status.totalVirtual = static_cast<uint64_t>(arguments[2].toDouble());
+                status.availableVirtual = static_cast<uint64_t>(arguments[3].toDouble());
+                page->setMemoryStatus(status);
+                page->setRunning();
+            }
+            break;
+        case DEBUG_MESSAGE:
+            page->addDebugMessage(arguments[0].toWideText());
+            break;
+        case INFORMATION_MESSAGE:
+            page->addInformationMessage(arguments[0].toWideText());
+            break;
+        case ERROR_MESSAGE:
+            page->addErrorMessage(arguments[0].toWideText());
+            break;
+        case WARNING_MESSAGE:
+            page->addWarningMessage(arguments[0].toWideText());
+            break;
+        case HINT_MESSAGE:
+            page->addHintMessage(arguments[0].toWideText());
+            break;
+        case TASK_PROGRESS:
+            if (arguments.size() >= 2) {
+                page->setTaskProgress(arguments[0].toWideText(), arguments[1].toDouble());
+            }
+            break;
+        case ELAPSED_TIME_TEXT:
+            page->setElapsedTimeText(arguments[0].toWideText());
+            break;
+        case PROCESSING_TIME_TEXT:
+            page->setProcessingTimeText(arguments[0].toWideText());
+            break;
+        case COMPLETED:
+            page->setCompleted();
+            break;
+        case FRAGMENTS:
+            page->enableViewPasses(true);
+            break;
+        default:
+            break;
+    }
+    return {};
+}
+
+bool ParametersPropertySheet::postCall(int32_t command, const std::vector<Variant>& arguments) {
+    if (m_hWnd == nullptr) {
+        return false;
+    }
+    auto call = std::make_unique<UIThreadCall>(command, arguments);
+    if (!PostMessage(kAsynchronousCallMessage, reinterpret_cast<ui::WParam>(call.get()), 0)) {
+        return false;  // the record goes with `call`
+    }
+    call.release();
+    return true;
+}
+
+Variant ParametersPropertySheet::sendCall(int32_t command, const std::vector<Variant>& arguments) {
+    UIThreadCall call(command, arguments);
+    if (m_hWnd != nullptr) {
+        SendMessage(kSynchronousCallMessage, reinterpret_cast<ui::WParam>(&call), 0);
+    }
+    return call.result;
+}
+
+ui::LResult ParametersPropertySheet::onSynchronousCall(ui::WParam wParam, ui::LParam) {
+    if (auto* call = reinterpret_cast<UIThreadCall*>(wParam)) {
+        call->result = invoke(call->command, call->arguments);
+    }
+    return 0;
+}
+
+ui::LResult ParametersPropertySheet::onAsynchronousCall(ui::WParam wParam, ui::LParam) {
+    // The posted record is the sheet's: freed once run, also when invoke throws.
+    std::unique_ptr<UIThreadCall> call(reinterpret_cast<UIThreadCall*>(wParam));
+    if (call != nullptr) {
+        invoke(call->command, call->arguments);
+    }
+    return 0;
 }

@@ -1,113 +1,271 @@
 #pragma once
-// The parameters sheet of an operation as the entries open it: made on a copy
-// of the operation's set, shown modally over the host, and read back once it
-// closed. Its pages are not built yet: the sheet is a modal dialog of the UI
-// layer (template "qor.dialog.parameters") with the buttons OK, Cancel and
-// Generate, answered by the person, by a test's or the host program's
-// interaction script, and its edits are made through the members below that
-// stand for what the pages will do. The entries use only the sheet's own
-// interface, so the full sheet replaces this one without changing them.
+// The parameters dialog of an operation: a tabbed sheet over a working copy
+// of the operation's parameter set, with the pages of its strategy in section
+// order. Three modes: edit (modal; "Accept", "Cancel", the "Reset" button, the
+// "Generate toolpath" box and, when asked for, "Generate"), view (modeless and
+// read-only; "Close") and generation (modeless and read-only, following a
+// running regeneration on its generation page; "Abort" asks first, and once
+// the regeneration has finished "Close"). After an accepted modal run the
+// caller reads the edited set and the pages' results.
+//
+// Interface thread only; other threads reach it through postCall and sendCall
+// (a regeneration's progress, its messages and its completion).
+//
+// Headless runs answer the sheet through the thread's interaction script,
+// which knows it by INTERACTION_NAME.
 
+#include <array>
 #include <cstdint>
 #include <memory>
+#include <optional>
 #include <string>
 #include <vector>
 
-#include "qor/regeneration/background/RegenerationMessageTarget.h"
+#include "base/Event.h"
+#include "mfcutil/widgets/ButtonWidgets.h"
+#include "mfcutil/widgets/GraphicsPicker.h"
+#include "mfcutil/widgets/PropertySheetX.h"
+#include "mfcutil/widgets/StaticWidgets.h"
+#include "mfcutil/widgets/ToolTip.h"
+#include "qor/parameters/Parameters.h"
+#include "qor/regeneration/background/GenerationProgress.h"
 #include "qor/tools/HolderSpecification.h"
+#include "qor/ui/sheet/PageSet.h"
 
 class Document;
-class Parameters;
+class Session;
+class Variant;
+class GenerationPropertyPage;
+class ParametersPropertyPage;
 
 namespace mastercam {
 class Operation;
 }
 
-class ParametersPropertySheet final : public RegenerationMessageTarget {
+class ParametersPropertySheet final : public mfcutil::widgets::PropertySheetX,
+                                      public mfcutil::widgets::GraphicsPicker,
+                                      public GenerationSheet {
 public:
-    // The dialog template; the name an interaction script expects.
-    static constexpr char16_t TEMPLATE_NAME[] = u"qor.dialog.parameters";
-    // Modes and results.
+    static constexpr char16_t INTERACTION_NAME[] = u"qor.dialog.parameters";
+    // Modes.
     static constexpr int32_t MODE_EDIT = 0;
+    static constexpr int32_t MODE_VIEW = 1;
     static constexpr int32_t MODE_GENERATION = 2;
+    // Results of DoModal.
     static constexpr intptr_t RESULT_OK = 1;
     static constexpr intptr_t RESULT_CANCEL = 2;
     static constexpr intptr_t RESULT_GENERATE = 3;
-    // The generate button, which ends the dialog with RESULT_GENERATE.
-    static constexpr int32_t GENERATE_BUTTON = 3;
-    // The command a finished regeneration posts to the sheet.
-    static constexpr uint32_t GENERATION_COMPLETED = 17026;
+    // Controls and commands of the sheet.
+    static constexpr int32_t HELP = 9;
+    static constexpr int32_t RESET = 17020;
+    static constexpr int32_t NEW_VERSION = 17021;
+    static constexpr int32_t GENERATE = 17022;
+    static constexpr int32_t UNIT = 17023;
+    static constexpr int32_t GENERATE_TOOLPATH = 17028;
+    // Posted by the update reminder; passed on to the default processing.
+    static constexpr uint32_t UPDATE_REMINDER = 0x4010;
+    // The commands of invoke (1 to 11 as other threads send them; the higher
+    // ones carry what the regeneration shows as texts).
+    enum Command : int32_t {
+        PROGRESS = 1,
+        TASK = 2,
+        ELAPSED_TIME = 3,
+        PROCESSING_TIME = 4,
+        PROCESSOR_STATUS = 5,
+        MEMORY_STATUS = 6,
+        DEBUG_MESSAGE = 7,
+        INFORMATION_MESSAGE = 8,
+        ERROR_MESSAGE = 9,
+        WARNING_MESSAGE = 10,
+        HINT_MESSAGE = 11,
+        TASK_PROGRESS = 12,
+        ELAPSED_TIME_TEXT = 13,
+        PROCESSING_TIME_TEXT = 14,
+        COMPLETED = 15,
+        FRAGMENTS = 16,
+        GENERATION_COMPLETED = 17,
+    };
+    // How long a finished sheet counts down before it closes by itself.
+    static constexpr uint32_t COUNTDOWN_MILLISECONDS = 5000;
 
-    // Works on its own copy of `parameters`; throws NullPointerException
-    // without a document.
-    ParametersPropertySheet(const Document* document, const mastercam::Operation& operation,
-                            const Parameters& parameters, int32_t mode, bool modeless, void* parent);
-    ~ParametersPropertySheet();
+    // Works on its own copy of `parameters`. Throws NullPointerException
+    // without an owner and std::out_of_range when the set has no strategy.
+    ParametersPropertySheet(const Document* owner, const mastercam::Operation& operation,
+                            const Parameters& parameters, int32_t mode, bool modeless,
+                            platform::ui::CWnd* parent = nullptr);
+    ParametersPropertySheet(const Document* owner, uint32_t operationId, const Parameters& parameters,
+                            int32_t mode, bool modeless, platform::ui::CWnd* parent = nullptr);
+    ~ParametersPropertySheet() override;
     ParametersPropertySheet(const ParametersPropertySheet&) = delete;
     ParametersPropertySheet& operator=(const ParametersPropertySheet&) = delete;
 
-    void setShowGenerationButton(bool show);
-    bool getShowGenerationButton() const { return showGenerationButton_; }
-    // The section key of the page to open on, and of the page active now.
-    void setDialogPageName(const std::u16string& page);
-    std::u16string getDialogPageName() const;
-    // Adds the pages; the sheet opens on the page named before, else the first.
+    void setShowGenerationButton(bool show) { showGenerationButton_ = show; }
+    // The section key of the page to open on.
+    void setDialogPageName(const std::u16string& key) { startPage_ = key; }
+    // Adds the pages; after construction, before DoModal or Create.
     void prepare();
-    const std::vector<std::u16string>& getPageNames() const { return pages_; }
+    // Edit mode: RESULT_OK, RESULT_CANCEL or RESULT_GENERATE. Runs again on
+    // the tab shown last.
+    intptr_t DoModal() override;
+    // The modeless sheet (view and generation modes).
+    bool Create(platform::ui::CWnd* parent = nullptr, uint32_t style = 0, uint32_t exStyle = 0) override;
 
-    // RESULT_OK, RESULT_GENERATE, or RESULT_CANCEL (also when the dialog
-    // could not be shown).
-    intptr_t DoModal();
-    // Ends a modal run as a cancel; nothing when none runs.
-    void close();
-    bool isOpen() const;
-    // Shows the open sheet normally and brings it to the top; nothing when
-    // the sheet has no window.
-    void raise();
-
-    uint32_t getOperationId() const { return operationId_; }
-    int32_t getMode() const { return mode_; }
+    // The results.
     void getParameters(Parameters& out) const;
-    void getHolder(HolderSpecification& out) const;
-    // The slot chosen on the tool page; 0 for none.
+    void getHolder(HolderSpecification& out) const { out = holder_; }
     uint32_t getToolSlot() const { return toolSlot_; }
     bool isGeometryModified() const { return geometryModified_; }
     bool isHolderModified() const { return holderModified_; }
+    std::u16string getActivePageKey() const;
 
-    // What the pages edit.
-    Parameters& editParameters();
-    void selectPage(const std::u16string& page);
+    // What the pages read and change.
+    Parameters& getWorkingSet() { return working_; }
+    const Parameters& getWorkingSet() const { return working_; }
+    Strategy::Type getStrategy() const;
+    int32_t getUnit() const { return unit_; }
+    bool isReadOnly() const { return readOnly_; }
+    int32_t getMode() const { return mode_; }
+    uint32_t getOperationId() const { return operationId_; }
+    // The owner's operations, in the host's order.
+    std::vector<uint32_t> getOwnerOperations() const;
+    const std::vector<std::u16string>& getSectionKeys() const { return sectionKeys_; }
+    // The command id of the tab at the index (its tooltip and Reset use it); 0 for none.
+    int32_t getPageCommandId(int32_t tab) const;
+    // The page of a class; null when the sheet does not use it.
+    ParametersPropertyPage* getPage(PageClass pageClass) const;
+    GenerationPropertyPage* getGenerationPage() const;
+    // Shows the section's tab (the last one of the key); before the window
+    // exists the sheet opens on it.
+    void selectPage(const std::u16string& key);
+    // The results of the pages not built yet: the tool page's slot, the
+    // holder page's holder, the geometry page's changes.
     void selectToolSlot(uint32_t slot) { toolSlot_ = slot; }
     void chooseHolder(const HolderSpecification& holder);
     void setGeometryModified() { geometryModified_ = true; }
 
-    // The message list of the generation page: each line with its kind.
-    struct MessageLine {
-        enum Kind { INFORMATION, ERROR, WARNING, HINT } kind;
-        std::u16string text;
-    };
+    // The pages refreshed from the working set.
+    void updateAllPages();
+    void updateStrategyPages();
+    void updateLinkingPages();
+    void updatePages(PageGroup group);
+
+    // The defaults.
+    void resetAllToDefaults();
+    void resetAllToBuiltIn();
+    void resetPageToBuiltIn(PageGroup group);
+    // The visible tab's group from the stored defaults (the Reset button).
+    void resetActivePage();
+
+    // Picking from the host's graphics, as far as the pages built so far ask for it.
+    void selectFromGraphics(uint32_t command, int32_t target) override;
+
+    // The sheet shows itself normally and on top; nothing without a window.
+    void raise();
+    bool hasWindow() const;
+
+    // Generation mode.
+    void setSession(Session* session) { session_ = session; }
+    void setCloseOnCompletion(bool close);
+    bool isGenerationFinished() const { return generationFinished_; }
+    bool isClosed() const { return closed_; }
+    const Event& getCompletionEvent() const { return completionEvent_; }
+    void onGenerationFinished();
+    // The message forwarders and the progress of the regeneration: on the
+    // sheet's thread at once, from any other thread posted to it.
+    void addDebugMessage(const std::u16string& text);
     void addInformationMessage(const std::u16string& text) override;
     void addErrorMessage(const std::u16string& text) override;
     void addWarningMessage(const std::u16string& text) override;
     void addHintMessage(const std::u16string& text) override;
+    // Keeps the finished sheet up until the user closes it or the countdown
+    // of "close on completion" ends; from another thread it waits until the
+    // sheet's thread has done so.
     void onGenerationCompleted() override;
-    const std::vector<MessageLine>& getMessages() const { return messages_; }
-    bool isGenerationCompleted() const { return generationCompleted_; }
+    void setTask(const std::u16string& text) override;
+    void setTaskProgress(const std::u16string& text, double fraction) override;
+    void setElapsedTime(const std::u16string& text) override;
+    void setProcessingTime(const std::u16string& text) override;
+    void setProcessorStatus(uint32_t processors, uint32_t active, int32_t priority, double usage) override;
+    void setMemoryStatus(const MemoryStatusRecord& status) override;
+    void setRunning() override;
+    void setCompleted() override;
+    void postCommand(uint32_t command) override;
+    void enableFragmentsControl() override;
+    void setTimes(const std::u16string& elapsed, const std::u16string& processing) override;
+
+    // One command handed over from another thread (see Command); answers an
+    // empty value.
+    Variant invoke(int32_t command, const std::vector<Variant>& arguments);
+    bool postCall(int32_t command, const std::vector<Variant>& arguments);
+    Variant sendCall(int32_t command, const std::vector<Variant>& arguments);
+
+    // Texts, from the current locale.
+    void applyTexts() override;
+    void updateTitle();
+    std::optional<std::u16string> getToolTipText(int32_t controlId) const;
+
+    bool OnInitDialog() override;
+    bool PreTranslateMessage(platform::ui::Message& message) override;
+    void localeChanged(Locale* const& locale) override;
+
+protected:
+    bool OnCommand(platform::ui::WParam wParam, platform::ui::LParam lParam) override;
+    bool OnNotify(platform::ui::WParam wParam, platform::ui::LParam lParam,
+                  platform::ui::LResult* result) override;
+    void OnTimer(uintptr_t id);
+    void OnShowWindow(bool show, uint32_t status);
+    void OnSysCommand(uint32_t command, platform::ui::LParam lParam);
+    void OnDestroy();
+    platform::ui::LResult onSynchronousCall(platform::ui::WParam wParam, platform::ui::LParam lParam);
+    platform::ui::LResult onAsynchronousCall(platform::ui::WParam wParam, platform::ui::LParam lParam);
+    bool onToolTipText(uint32_t id, platform::ui::NotifyHeader* header, platform::ui::LResult* result);
+
+    DECLARE_MESSAGE_MAP()
 
 private:
-    class Window;
+    void initialize();
+    void onCancel();
+    void closeWindow();
+    void createEditControls();
+    void addTabToolTips();
+    void localizeSystemMenu();
+    void remindOfUpdates();
+    void exportSetupSheet();
+    void waitForClose();
+    void countDown();
+    // Runs the command here on the sheet's thread, else posts it there.
+    void forward(int32_t command, std::vector<Variant> arguments);
+    bool isSheetThread() const;
+    Section getActiveSection() const;
 
+    const Document* owner_;
     uint32_t operationId_;
+    bool modeless_;
+    uint32_t operationIndex_ = 0;
+    int32_t operationToolSlot_ = 0;
+    int32_t unit_ = 1;
+    Session* session_ = nullptr;
+    Parameters working_;
+    std::vector<std::u16string> sectionKeys_;
+    std::vector<Section> sections_;
+    std::u16string startPage_;
+    int32_t activeIndex_ = 0;
+    Event completionEvent_;
+    bool generationFinished_ = false;
+    bool closed_ = false;
+    std::array<std::shared_ptr<ParametersPropertyPage>, PAGE_CLASS_COUNT> pages_;
+    mfcutil::widgets::CheckWidget generateToolpath_;
+    mfcutil::widgets::ButtonWidget generate_;
+    mfcutil::widgets::ButtonWidget reset_;
+    mfcutil::widgets::StaticLink link_;
+    mfcutil::widgets::ToolTip toolTip_;
     int32_t mode_;
-    std::unique_ptr<Parameters> parameters_;
-    std::unique_ptr<Window> window_;
-    std::vector<std::u16string> pages_;
-    std::u16string page_;
-    std::vector<MessageLine> messages_;
+    bool showGenerationButton_ = false;
+    bool readOnly_ = false;
+    uint32_t threadId_ = 0;
+    // What the pages not built yet keep.
     HolderSpecification holder_;
     uint32_t toolSlot_ = 0;
-    bool showGenerationButton_ = false;
     bool geometryModified_ = false;
     bool holderModified_ = false;
-    bool generationCompleted_ = false;
 };

@@ -24,7 +24,10 @@
 #include "nc/NCAnalyze.h"
 #include "nc/XMLNCWriter.h"
 #include "platform/os/Desktop.h"
+#include "platform/ui/core/Constants.h"
 #include "platform/ui/core/InteractionScript.h"
+#include "platform/ui/core/Messages.h"
+#include "platform/ui/core/Windows.h"
 #include "standins/mastercam/ChookControl.h"
 #include "standins/mastercam/Globals.h"
 #include "standins/mastercam/HostControl.h"
@@ -51,10 +54,10 @@ constexpr int kRegenerateEntry = 2;
 constexpr int kMultiThreadableEntry = 6;  // answers 0 when the operation may run on a worker
 // Messages of m_notify: another part was loaded.
 constexpr int kPartLoaded = 6;
-// The add-in's parameters sheet (a dialog template of the UI layer) and its
-// "OK and generate" answer.
+// The add-in's parameters sheet as the interaction script knows it, and its
+// "Generate" button (accept and generate the toolpath).
 const std::u16string kParametersSheet = u"qor.dialog.parameters";
-constexpr intptr_t kGenerateAnswer = 3;
+constexpr int32_t kGenerateButton = 17022;
 // The add-in's export that writes an operation's pages: int (operation,
 // folder, name, error buffer, its size), 0 when written.
 const char* const kReportsEntry = "write_operation_reports";
@@ -177,7 +180,7 @@ bool HostJob::makeOutputFolder(const std::string& out) {
 }
 
 // Each requested operation through the add-in's creation entry, its sheet
-// answered with "OK and generate" by the interface thread's script; the
+// answered with its "Generate" button by the interface thread's script; the
 // regeneration the add-in then asks for runs as the job's would.
 int HostJob::createOperations() {
     control::setMultiThreadedToolpaths(!line_.singleThreaded);
@@ -202,8 +205,13 @@ int HostJob::createOperations() {
                 script = std::make_unique<platform::ui::InteractionScript>();
                 platform::ui::ScriptStep step;
                 step.expect = kParametersSheet;
-                step.act = [shift](const platform::ui::Interaction&) { shift->store(false); };
-                step.answer = kGenerateAnswer;
+                step.act = [shift](const platform::ui::Interaction& shown) {
+                    shift->store(false);
+                    if (platform::ui::WindowHandle button =
+                            platform::ui::getDlgItem(shown.window, kGenerateButton)) {
+                        platform::ui::sendMessage(button, platform::ui::BM_CLICK);
+                    }
+                };
                 script->then(std::move(step));
             });
             const control::ChookCall call = control::callChook(kAddinName, "m_create_" + request.strategy);
