@@ -7,11 +7,13 @@
 #include <gtest/gtest.h>
 
 #include <cstring>
+#include <filesystem>
 #include <optional>
 #include <string>
 #include <thread>
 #include <vector>
 
+#include "TestPaths.h"
 #include "base/NamedProperties.h"
 #include "base/locale/Locale.h"
 #include "base/locale/LocaleTable.h"
@@ -30,6 +32,7 @@
 #include "platform/ui/core/WindowGeometry.h"
 #include "platform/ui/core/Windows.h"
 #include "platform/ui/dialogs/MessageBox.h"
+#include "platform/ui/gdi/Gdi.h"
 #include "qor/ApplicationContext.h"
 #include "qor/OperationDisplayText.h"
 #include "qor/Options.h"
@@ -525,4 +528,38 @@ TEST_F(ParametersPropertySheetTest, F11WritesTheSetupSheetOrSaysWhyNot) {
     ASSERT_EQ(ui::messageBoxLog().size(), 1u);
     EXPECT_EQ(ui::messageBoxLog()[0].caption, u"Export setup sheet");
     EXPECT_TRUE(sheet->hasWindow());
+}
+
+TEST_F(ParametersPropertySheetTest, TheSheetPaintsInItsThreeModes) {
+    addTool(1);
+    const uint32_t id = addStrategy(Strategy::DRILLING);
+    Parameters set(Strategy::DRILLING, UNIT_MILLIMETERS);
+    set.toolSlot = 1;
+    const std::filesystem::path folder = std::filesystem::path(QOR_BINARY_DIR) / "sheet-pictures";
+    std::filesystem::create_directories(folder);
+    const auto save = [&](ui::WindowHandle window, const char* name) {
+        EXPECT_EQ(ui::saveWindowAsPng(window, (folder / name).string()), "") << name;
+    };
+    ParametersPropertySheet edit(document(), mastercam::Operation(id), set,
+                                 ParametersPropertySheet::MODE_EDIT, false);
+    edit.setShowGenerationButton(true);
+    edit.prepare();
+    runEdit(edit, [&](ui::WindowHandle window) {
+        save(window, "edit.png");
+        ui::UiDriver(window).click(ui::IDCANCEL);
+    });
+    ASSERT_TRUE(openParametersSheetForId(id, &set, ParametersPropertySheet::MODE_VIEW, u"cycle"));
+    save(findParametersSheet(id)->m_hWnd, "view.png");
+    closeAllParametersSheets();
+    ASSERT_TRUE(openParametersSheetForId(id, &set, ParametersPropertySheet::MODE_GENERATION, {}));
+    ParametersPropertySheet* generation = findParametersSheet(id);
+    generation->setTaskProgress(u"Generating toolpath.", 0.42);
+    generation->setElapsedTime(u"Elapsed time: 0:00:12");
+    generation->setProcessingTime(u"Processing time: 0:00:31");
+    generation->setProcessorStatus(8, 8, 2, 0.75);
+    generation->addInformationMessage(u"Regenerating operation 1.");
+    generation->addWarningMessage(u"The tool is shorter than the deepest cut.");
+    generation->addErrorMessage(u"The stock could not be read.");
+    ui::UiDriver(generation->m_hWnd).pump();
+    save(generation->m_hWnd, "generation.png");
 }

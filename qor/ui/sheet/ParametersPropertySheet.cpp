@@ -463,8 +463,11 @@ bool ParametersPropertySheet::OnInitDialog() {
         if (help != nullptr && tab != nullptr) {
             const ui::Rect helpRect = childRect(m_hWnd, help);
             const ui::Rect tabRect = childRect(m_hWnd, tab);
-            const ui::Rect place{helpRect.left, tabRect.top, helpRect.right,
-                                 tabRect.top + helpRect.bottom - helpRect.top};
+            // No lower than the tab strip, so that the page's frame stays whole.
+            ui::Rect item;
+            ui::sendMessage(tab, ui::TCM_GETITEMRECT, 0, reinterpret_cast<ui::LParam>(&item));
+            const int32_t height = std::min(helpRect.bottom - helpRect.top, item.bottom - 3);
+            const ui::Rect place{helpRect.left, tabRect.top, helpRect.right, tabRect.top + height};
             link_.clickOnly = true;
             link_.linkColour = LINK_COLOUR;
             link_.visitedColour = LINK_COLOUR;
@@ -474,6 +477,9 @@ bool ParametersPropertySheet::OnInitDialog() {
             link_.Create(u"Static", u"", ui::WS_CHILD | ui::WS_VISIBLE | ui::SS_RIGHT | ui::SS_NOTIFY, place,
                          this, NEW_VERSION);
             link_.SendMessage(ui::WM_SETFONT, SendMessage(ui::WM_GETFONT), 0);
+            // Over the empty end of the tab strip.
+            ui::setWindowPos(link_.m_hWnd, ui::kTop, 0, 0, 0, 0,
+                             ui::SWP_NOMOVE | ui::SWP_NOSIZE | ui::SWP_NOACTIVATE);
         }
     }
     enableControlToolTips(m_hWnd, toolTip_);
