@@ -6,6 +6,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstring>
 #include <filesystem>
 #include <optional>
@@ -37,6 +38,7 @@
 #include "qor/OperationDisplayText.h"
 #include "qor/Options.h"
 #include "qor/Product.h"
+#include "qor/document/DefaultParameters.h"
 #include "qor/mastercam/MasterCam.h"
 #include "qor/mastercam/Operation.h"
 #include "qor/parameters/BuiltInDefaults.h"
@@ -46,6 +48,7 @@
 #include "qor/tests/OperationCacheFixture.h"
 #include "qor/ui/manager/GenerationPropertyPage.h"
 #include "qor/ui/manager/OperationRegistries.h"
+#include "qor/ui/sheet/PageDefaults.h"
 #include "qor/ui/sheet/ParametersPropertyPage.h"
 #include "standins/mastercam/OperationControl.h"
 #include "standins/mastercam/ToolSystem.h"
@@ -562,4 +565,27 @@ TEST_F(ParametersPropertySheetTest, TheSheetPaintsInItsThreeModes) {
     generation->addErrorMessage(u"The stock could not be read.");
     ui::UiDriver(generation->m_hWnd).pump();
     save(generation->m_hWnd, "generation.png");
+}
+
+TEST_F(ParametersPropertySheetTest, PageAsGlobalDefaultStoresEveryDefinedStrategyAndNoOther) {
+    Parameters working(Strategy::PARALLEL, UNIT_MILLIMETERS);
+    const ParameterContainer fillet = getFilletDefaults(Strategy::PARALLEL, UNIT_MILLIMETERS);
+    ASSERT_FALSE(fillet.empty());
+    const ParameterID changed = fillet.begin()->first;
+    working.replace(changed, Parameter(fillet.begin()->second));
+    storePageAsGlobalDefault(PageGroup::FILLET, working, 1);
+    std::vector<std::u16string> names = RegistryKey::open(RegistryKey::kCurrentUser, getDefaultsKeyPath(1),
+                                                          RegistryKey::kRead, RegistryKey::kDefaultView)
+                                            .getValueNames();
+    std::sort(names.begin(), names.end());
+    std::vector<std::u16string> expected;
+    for (int32_t number = 0; number < 24; ++number) {
+        const std::string key = getStrategyKeyName(static_cast<Strategy::Type>(number));
+        if (!key.empty()) {
+            expected.push_back(std::u16string(key.begin(), key.end()));
+        }
+    }
+    std::sort(expected.begin(), expected.end());
+    EXPECT_EQ(expected.size(), 19u);
+    EXPECT_EQ(names, expected);
 }

@@ -9,29 +9,6 @@ namespace {
 
 Unit unitOf(int32_t unit) { return unit == 0 ? UNIT_INCHES : UNIT_MILLIMETERS; }
 
-// The strategies that have a name, in number order.
-constexpr Strategy::Type STRATEGIES[] = {
-    Strategy::CONTOUR,
-    Strategy::POCKET,
-    Strategy::HORIZONTAL_CLEARING,
-    Strategy::SCALLOP,
-    Strategy::PENCIL,
-    Strategy::PARALLEL,
-    Strategy::RADIAL,
-    Strategy::SPIRAL,
-    Strategy::ADAPTIVE_CLEARING,
-    Strategy::ADAPTIVE_CLEARING_2D,
-    Strategy::CONTOUR_2D,
-    Strategy::POCKET_2D,
-    Strategy::SWARF,
-    Strategy::FACING,
-    Strategy::PROJECT,
-    Strategy::HYBRID,
-    Strategy::DRILLING,
-    Strategy::PARALLEL_ROUGHING,
-    Strategy::MORPH,
-};
-
 }  // namespace
 
 ParameterContainer getGroupDefaults(PageGroup group, Strategy::Type strategy, int32_t unit) {
@@ -112,7 +89,10 @@ void storePageAsDefault(PageGroup group, const Parameters& working, Strategy::Ty
 }
 
 void storePageAsGlobalDefault(PageGroup group, const Parameters& working, int32_t unit) {
-    for (const Strategy::Type strategy : STRATEGIES) {
-        storePageAsDefault(group, working, strategy, unit);
+    for (int32_t number = 0; number < Strategy::NONE; ++number) {
+        const auto strategy = static_cast<Strategy::Type>(number);
+        if (*getStrategyKeyName(strategy) != '\0') {
+            storePageAsDefault(group, working, strategy, unit);
+        }
     }
 }
