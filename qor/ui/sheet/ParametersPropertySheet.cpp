@@ -50,7 +50,6 @@
 #include "qor/ui/reports/SetupSheet.h"
 #include "qor/ui/sheet/PageDefaults.h"
 #include "qor/ui/sheet/ParametersPropertyPage.h"
-#include "standins/mastercam/Dialogs.h"
 
 namespace ui = platform::ui;
 using mfcutil::widgets::kAsynchronousCallMessage;
@@ -796,9 +795,7 @@ void ParametersPropertySheet::OnSysCommand(uint32_t command, ui::LParam) {
             if (context == nullptr) {
                 throw NullPointerException();
             }
-            if (mastercam::CWnd* host = context->getMainWindow()) {
-                host->EnableWindow(true);
-            }
+            MasterCam::enableMainWindow(true);
             ShowWindow(ui::SW_HIDE);
             return;
         }
@@ -871,11 +868,7 @@ bool ParametersPropertySheet::PreTranslateMessage(ui::Message& message) {
             break;
         case ui::WM_SHOWWINDOW:
             if (message.wParam != 0 && mode_ == MODE_GENERATION) {
-                if (const ApplicationContext* context = ApplicationContext::getInstance()) {
-                    if (mastercam::CWnd* host = context->getMainWindow()) {
-                        host->EnableWindow(false);
-                    }
-                }
+                MasterCam::enableMainWindow(false);
             }
             break;
         case ui::WM_SYSCHAR:
