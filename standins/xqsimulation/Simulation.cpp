@@ -10,6 +10,7 @@
 #include "standins/xqsimulation/HeightMap.h"
 #include "standins/xqsimulation/SectionMoves.h"
 #include "standins/xqsimulation/StockMesh.h"
+#include "standins/xqsimulation/StockSurface.h"
 
 namespace xqs {
 
@@ -110,6 +111,8 @@ void Simulation::setDouble(int number, double value) {
         cellSize_ = value;
     else if (number == XQ_SIMULATION_HEIGHT_STEP)
         heightStep_ = value;
+    else if (number == XQ_SIMULATION_SURFACE_TOLERANCE)
+        surfaceTolerance_ = value;
 }
 
 void Simulation::setInt(int number, int value) {
@@ -212,6 +215,8 @@ std::vector<std::string> Simulation::problems() const {
         texts.push_back("The cell size is not a number above zero");
     if (!(heightStep_ >= 0))
         texts.push_back("The height step is not a number above zero");
+    if (!(surfaceTolerance_ >= 0))
+        texts.push_back("The surface tolerance is not a number above zero");
     for (size_t i = 0; i < sections_.size(); ++i) {
         if (!sections_[i].hasTool) {
             texts.push_back(format("Section %.0f has no tool", static_cast<double>(i)));
@@ -362,6 +367,14 @@ std::string Simulation::compute() {
         });
         if (stopping_.load())
             return kStopped;
+        if (surfaceTolerance_ > 0) {
+            std::vector<double> surface;
+            if (!StockSurface(map, surfaceTolerance_).append(surface, stopping_))
+                return kStopped;
+            std::lock_guard lock(mutex_);
+            output_ = std::move(surface);
+            return {};
+        }
         StockMesh mesh(map);
         std::vector<std::vector<double>> parts(static_cast<size_t>(bands));
         bandsDone.store(0);

@@ -73,6 +73,7 @@ private:
     std::string stockError_;
     double cellSize_ = 0;
     double heightStep_ = 0;
+    double surfaceTolerance_ = 0;
     bool parallel_ = true;
     std::vector<Section> sections_;
 

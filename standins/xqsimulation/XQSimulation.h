@@ -22,12 +22,16 @@ extern "C" {
  * XQ_SIMULATION_MAX_CELLS cells along each side, a coarser pitch being taken
  * with a warning. XQ_SIMULATION_HEIGHT_STEP, when above zero, rounds the
  * output's heights up to whole steps below the stock's top, so that more
- * cells merge. XQ_SIMULATION_PARALLEL non-zero (the default) spreads the rows
- * over every processor, zero computes on one thread. */
+ * cells merge. XQ_SIMULATION_SURFACE_TOLERANCE, when above zero, gives the
+ * output as a surface through the grid's corners thinned to that tolerance,
+ * closed by the stock box's sides and bottom, in place of the columns of the
+ * cells. XQ_SIMULATION_PARALLEL non-zero (the default) spreads the rows over
+ * every processor, zero computes on one thread. */
 enum {
     XQ_SIMULATION_CELL_SIZE = 0,
     XQ_SIMULATION_PARALLEL = 17,
     XQ_SIMULATION_HEIGHT_STEP = 18,
+    XQ_SIMULATION_SURFACE_TOLERANCE = 19,
     XQ_SIMULATION_MAX_CELLS = 4096
 };
 

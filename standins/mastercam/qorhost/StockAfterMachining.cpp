@@ -17,6 +17,8 @@ namespace qorhost {
 
 namespace {
 
+constexpr double kStockTolerance = 0.02;
+
 // The moves of each section with its tool, as the simulation takes them.
 class MoveCollector final : public NCStreamDefaultImpl {
 public:
@@ -150,6 +152,9 @@ bool writeStockAfterMachining(const std::vector<int32_t>& operations, const std:
         error = "the simulation does not take the stock box";
         return false;
     }
+    // The stock's top thinned to 0.02 mm rather than every cell's column: a
+    // twentieth of the triangles for the same volume.
+    XQSimulation_setParameterDouble(simulation.handle, XQ_SIMULATION_SURFACE_TOLERANCE, kStockTolerance);
     const double identity[16] = {1, 0, 0, 0, 0, 1, 0, 0, 0, 0, 1, 0, 0, 0, 0, 1};
     for (MoveCollector::Section& section : moves.sections) {
         if (section.segments.empty()) {

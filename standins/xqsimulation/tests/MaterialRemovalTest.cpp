@@ -186,5 +186,47 @@ TEST(MaterialRemoval, RandomCutsKeepTheMeshClosed) {
     XQSimulation_deleteOperation(simulation);
 }
 
+// The top thinned to a tolerance: the same stock as the cells' columns within
+// a thousandth of the volume, closed, inside the box, no flattened triangle,
+// far fewer triangles. The grid (75 x 50 cells) is no power of two, a plunge
+// through the bottom crosses the box's side and the rest is ball and flat
+// cuts of every slope.
+TEST(MaterialRemoval, ThinnedSurfaceKeepsTheStockInFewerTriangles) {
+    const Vector3D lo(0, 0, 0), hi(30, 20, 10);
+    auto simulate = [&](double tolerance) {
+        int simulation = boxSimulation(lo, hi, 0.4);
+        XQSimulation_setParameterDouble(simulation, XQ_SIMULATION_SURFACE_TOLERANCE, tolerance);
+        EXPECT_TRUE(
+            addCut(simulation, tool(kBall, 3), {segment(-4, 2, 9), segment(34, 18, 6), segment(20, 10, 9)}));
+        EXPECT_TRUE(addCut(simulation, tool(kFlat, 2), {segment(5, 15, 8), segment(25, 15, 8)}));
+        EXPECT_TRUE(addCut(simulation, tool(kFlat, 1.5), {segment(29.5, 5, 12), segment(29.5, 5, -1)}));
+        std::vector<double> mesh = runAndRead(simulation);
+        XQSimulation_deleteOperation(simulation);
+        return mesh;
+    };
+    const std::vector<double> columns = simulate(0);
+    const std::vector<double> surface = simulate(0.02);
+    ASSERT_FALSE(surface.empty());
+    EXPECT_TRUE(isClosed(surface, true));
+    EXPECT_NEAR(enclosedVolume(surface), enclosedVolume(columns), 1e-3 * enclosedVolume(columns));
+    EXPECT_LT(surface.size(), columns.size() / 2);
+    for (size_t t = 0; t < surface.size(); t += 9) {
+        float p[9];
+        for (int k = 0; k < 9; ++k)
+            p[k] = static_cast<float>(surface[t + k]);
+        const Vector3D a(p[0], p[1], p[2]), b(p[3], p[4], p[5]), c(p[6], p[7], p[8]);
+        ASSERT_GT((b - a).cross(c - a).getLength() / 2, 1e-6) << "triangle " << t / 9;
+        for (const Vector3D& v : {a, b, c}) {
+            ASSERT_TRUE(v.x >= lo.x && v.x <= hi.x && v.y >= lo.y && v.y <= hi.y && v.z >= lo.z &&
+                        v.z <= hi.z)
+                << "triangle " << t / 9;
+        }
+    }
+    // The uncut top and the flat floor stay where they are.
+    HeightMap cells = heightsOf(surface, boxFrame(lo, hi, 0.4));
+    EXPECT_NEAR(cells.at(2, 45), 10, 1e-6);
+    EXPECT_NEAR(cells.at(37, 37), 8, 1e-6);
+}
+
 }  // namespace
 }  // namespace xqs::test

@@ -230,6 +230,8 @@ protected:
                                 "stock.stl", "mould.part", "mould.part.meshes.stl"}) {
             EXPECT_TRUE(fs::exists(out / stl)) << stl;
         }
+        // The stock after machining is thinned, not a column per cell (90 MB).
+        EXPECT_LE(fs::file_size(out / "stock.stl"), 10'000'000u);
         for (const char* row : {"1 Roughing", "2 Z-level", "3 Finishing", "4 Pocket", "5 Drilling"}) {
             EXPECT_NE(run.out.find(row), std::string::npos) << row;
         }
