@@ -116,6 +116,13 @@ public:
     }
 
     bool stopped() const { return stop_ && stop_(); }
+    // Whether some point of the chain lies beyond `margin` from every pass
+    // made: a chain that does not adds nothing, and its ring would come back
+    // unchanged.
+    bool advances(const Chain& chain, double margin) const {
+        return std::any_of(chain.centres.begin(), chain.centres.end(),
+                           [&](const Vector3D& c) { return nearestPass(c).distance > margin; });
+    }
 
     // The edge of the covered area as the start of the offsets: found between
     // each covered node and its uncovered neighbours.
@@ -682,6 +689,9 @@ std::vector<ScallopPass> scallopPasses(const DropCutter& cutter, const ScallopPa
         }
         ++ring;
         chains = field.contour(p.stepover, compensate);
+        // Where a floor meets a steep wall the crossings can stay on the
+        // last passes; such a ring ends the offsets instead of repeating.
+        std::erase_if(chains, [&](const Chain& chain) { return !field.advances(chain, p.tolerance); });
     }
 
     // What the offsets left between them: a pass inside each gap at most

@@ -85,9 +85,6 @@ TEST(Gouge, NoFinishingMoveCutsIntoThePartBeyondTheTolerance) {
             for (const Tool& tool : tools) {
                 SCOPED_TRACE(std::to_string(strategy) + " " + part.name + " " + tool.name);
                 cam::DropCutter oracle(index, {3, tool.corner, -kTolerance, -kTolerance});
-                if (strategy == 34 && tool.type == 3 && part.triangles.size() < 100) {
-                    continue;  // scallop with a bull nose in the pocket does not end yet
-                }
                 cam::Toolpath path = finishingPath(strategy, part.triangles, tool.type, tool.corner);
                 double deepest = -HUGE_VAL;
                 Vector3D where;
