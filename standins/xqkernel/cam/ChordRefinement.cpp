@@ -4,6 +4,15 @@
 
 namespace xqk::cam {
 
+namespace {
+
+// A move is split once the shrunk tool comes within this share of the
+// tolerance of it at a sample: the part can rise a little higher between
+// the samples.
+constexpr double kMargin = 0.25;
+
+}  // namespace
+
 Cutter shrunkCutter(const Cutter& cutter, double tolerance) {
     Cutter shrunk = cutter;
     shrunk.radialStock -= tolerance;
@@ -20,14 +29,13 @@ bool chordCuts(const DropCutter& shrunk, double reach, double tolerance, const V
     auto above = [&](double t) {
         Vector3D p = a + (b - a) * t;
         double z = shrunk.getTipZ(p.x, p.y);
-        return z != kNoContact && z > p.z;
+        return z != kNoContact && z > p.z - kMargin * tolerance;
     };
-    if (above(0.5) || above(0.25) || above(0.75)) {
-        return true;
-    }
-    // A long move may pass over a narrow ridge between its quarters.
-    for (int k = 1; length > reach / 4 && k < 8; k += 2) {
-        if (above(k / 8.0)) {
+    // Eighths at least, and no farther apart than an eighth of the reach: a
+    // bump of the part narrower than the gaps between samples went unseen.
+    const int count = std::max(8, static_cast<int>(std::ceil(length / (reach / 16))));
+    for (int k = 1; k < count; ++k) {
+        if (above(static_cast<double>(k) / count)) {
             return true;
         }
     }

@@ -1,8 +1,8 @@
 #pragma once
 // Straight moves between points a strategy computed on the part cut into it
 // where the part rises between them. A move is split while the tool, shrunk
-// by the tolerance, dropped at its middle or quarters stands above the move: the tool grazing a steep wall within the
-// tolerance is no reason to split. The point put in between is the
+// by the tolerance, dropped along it stands above the move: the tool grazing
+// a steep wall within the tolerance is no reason to split. The point put in between is the
 // strategy's own, so that it lies where the strategy would have put one.
 
 #include <algorithm>
@@ -71,8 +71,9 @@ private:
 };
 
 // True when the shrunk tool stands above the straight move from a to b at
-// its middle or quarters (eighths when the move is longer than a quarter of
-// the reach); moves shorter than a quarter of the tolerance never cut.
+// one of its eighths, or of points no farther apart than an eighth of the
+// reach on a longer move; moves shorter than a quarter of the tolerance
+// never cut.
 bool chordCuts(const DropCutter& shrunk, double reach, double tolerance, const Vector3D& a,
                const Vector3D& b);
 

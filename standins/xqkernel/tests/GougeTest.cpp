@@ -78,8 +78,8 @@ TEST(Gouge, NoFinishingMoveCutsIntoThePartBeyondTheTolerance) {
         std::vector<cam::Triangle> triangles;
     };
     const Part parts[] = {{"pocket", cam::test::squarePocket(8, 14, 5)}, {"wavy", wavyPart()}};
-    // Z-level, pencil, scallop, radial and spiral finishing.
-    for (int strategy : {4, 20, 34, 30, 31}) {
+    // Z-level, spiral contour, pencil, scallop, radial and spiral finishing.
+    for (int strategy : {4, 26, 20, 34, 30, 31}) {
         for (const Part& part : parts) {
             cam::MeshIndex index(part.triangles);
             for (const Tool& tool : tools) {
