@@ -72,6 +72,11 @@ cam::Parameters2D parameters2D(const StrategyJob& job, const std::vector<std::ve
         q.stockTopZ = std::isfinite(top) ? top : -HUGE_VAL;
     }
     q.stepdown = p.maxStepdown;
+    if (!p.depthLimits && q.stepdown > 0 && q.stockTopZ > q.topZ) {
+        // The material above the contours is cut in levels at the stepdown
+        // from its top, not in one plunge to the contours' depth.
+        q.topZ = q.stockTopZ;
+    }
     q.climb = p.millingType != 1;
     q.side = p.offsetDirection == 1 ? cam::Side::kLeft : cam::Side::kRight;
     q.entry = entryOf(p.rampType);

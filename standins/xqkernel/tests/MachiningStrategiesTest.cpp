@@ -140,21 +140,23 @@ TEST(MachiningStrategies, Pocket2DWithAnIsland) {
     deleteOperation(op);
 }
 
-// Without depth limits the pocket is cut at its contours from the top of the
-// material: the top of the loaded surfaces, else (nothing known) the retract
-// height. No rapid comes below the safe distance (1) above it, and the asked-for
-// helix brings the tool down.
+// Without depth limits the pocket is cut down to its contours from the top of
+// the material: the top of the loaded surfaces, else (nothing known) the
+// retract height, in levels at the stepdown (3). No rapid comes below the safe
+// distance (1) above the material left (its top, then the level cut last),
+// and the asked-for helix brings the tool down.
 TEST(MachiningStrategies, Pocket2DWithoutDepthLimitsEntersFromTheTopOfTheMaterial) {
     struct Case {
         bool stock;  // a dome 10 high as the stock surface
         double retract;
-        double lowestRapid;
+        double materialTop;
+        std::set<long> levels;
     };
-    for (const Case& c : {Case{true, 5, 11}, Case{false, 15, 16}}) {
+    for (const Case& c : {Case{true, 5, 10, {7, 4, 1, 0}}, Case{false, 15, 15, {12, 9, 6, 3, 0}}}) {
         SCOPED_TRACE(c.stock);
         qortest::TempFolder dir;
         int op = makeOperation(
-            2, {{1, 3}, {5, 0.01}, {14, 2}, {51, 3}, {55, 4}, {63, 20}, {62, c.retract}, {70, 1}},
+            2, {{1, 3}, {5, 0.01}, {14, 2}, {25, 3}, {51, 3}, {55, 4}, {63, 20}, {62, c.retract}, {70, 1}},
             {{0, 1}, {49, 4}});
         if (c.stock) {
             writeDome(dir / "stock.stl");
@@ -165,15 +167,20 @@ TEST(MachiningStrategies, Pocket2DWithoutDepthLimitsEntersFromTheTopOfTheMateria
         ASSERT_EQ(run(op), XQ_KERNEL_STATUS_OK);
         std::vector<PassCopy> passes = readPasses(op);
         EXPECT_TRUE(kinds(passes).count(XQ_PASS_HELIX_RAMP));
-        double lowestRapid = 1e9;
+        double material = c.materialTop;
+        std::set<long> levels;
         for (const PassCopy& p : passes) {
             for (const XQSegment& s : p.segments) {
                 if (p.kind == XQ_PASS_RAPID) {
-                    lowestRapid = std::min(lowestRapid, s.z);
+                    EXPECT_GE(s.z, material + 1 - 1e-9);
+                }
+                if (p.kind == XQ_PASS_CUTTING) {
+                    levels.insert(std::lround(s.z));
+                    material = std::min(material, s.z);
                 }
             }
         }
-        EXPECT_NEAR(lowestRapid, c.lowestRapid, 1e-9);
+        EXPECT_EQ(levels, c.levels);
         deleteOperation(op);
     }
 }
