@@ -26,6 +26,11 @@ uint32_t moveOver(const std::u16string& source, const std::u16string& target) {
 
 ReplacingFileOutputStream::ReplacingFileOutputStream(const std::u16string& path) : target_(path) {
     const NativePath native = toNativePath(path);
+    if (native.ok()) {
+        // The new file's name is made beside the system's form of the target: a
+        // text with '\\' separators names the same file as its '/' form.
+        target_ = fromUTF8(native.path);
+    }
     platform::FileStatus status;
     const bool exists = native.ok() && platform::getFileStatus(native.path, true, status) == 0;
     if (exists && !status.isFolder && !status.isRegular) {

@@ -2,6 +2,8 @@
 #include <libxml/parser.h>
 #include <libxml/parserInternals.h>
 
+#include <algorithm>
+#include <filesystem>
 #include <fstream>
 #include <iterator>
 #include <string>
@@ -259,6 +261,25 @@ TEST(DOM, SaveIntoAMissingFolderAnswersFalse) {
     EXPECT_FALSE(DOM::saveDocument(DOM::Node(), fromUTF8((folder / "x.xml").string())));
     EXPECT_THROW(DOM::saveDocumentFormatted(document, fromUTF8((folder / "no" / "such.xml").string())),
                  IOException);
+}
+
+// A text with '\\' separators names the file its '/' form names, new or replaced.
+TEST(DOM, SaveTakesBackslashSeparators) {
+    qortest::TempFolder folder;
+    std::filesystem::create_directory(folder / "sub");
+    std::string text = (folder / "sub" / "saved.xml").string();
+    std::replace(text.begin(), text.end(), '/', '\\');
+    DOM::Node document = buildDocument();
+    for (const char* round : {"a new file", "over the file"}) {
+        SCOPED_TRACE(round);
+        ASSERT_TRUE(DOM::saveDocument(document, fromUTF8(text)));
+        EXPECT_TRUE(std::filesystem::is_regular_file(folder / "sub" / "saved.xml"));
+        EXPECT_EQ(std::distance(std::filesystem::directory_iterator(folder / "sub"),
+                                std::filesystem::directory_iterator()),
+                  1);
+        DOM::Node copy = DOM::createFreeThreadedDocument();
+        EXPECT_NO_THROW(DOM::loadDocument(copy, fromUTF8(text)));
+    }
 }
 
 TEST(DOM, EverySavedDocumentReadsBack) {
