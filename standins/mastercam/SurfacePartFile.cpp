@@ -1,7 +1,7 @@
 // The surface model in a part file. Meshes go into one binary STL file next to
 // the part file, each named by its first triangle and count there; a mesh
 // whose indices cannot be written as triangles (a broken mesh a test made)
-// is kept inline as base64 of its points and indices. Bodies and face lists
+// or that has none is kept inline as base64 of its points and indices. Bodies and face lists
 // are plain JSON.
 
 #include <cmath>
@@ -150,7 +150,9 @@ void SurfaceModel::save(PartFileSection& out) const {
     for (const auto& [number, mesh] : meshes_) {
         PartFileSection item(out.name(), {});
         item.put("id", number);
-        if (isPlainTriangles(mesh)) {
+        // An empty mesh has no triangles to put in the STL file, which is not
+        // written at all when no mesh has any: it stays inline.
+        if (isPlainTriangles(mesh) && mesh.triangleCount() > 0) {
             item.putText("stl", name);
             item.put("first", written);
             item.put("count", static_cast<int64_t>(mesh.triangleCount()));

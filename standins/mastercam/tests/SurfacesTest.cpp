@@ -136,6 +136,24 @@ TEST(SurfacesTest, MeshesSurviveThePartFileInAnSTLFileNextToIt) {
     EXPECT_EQ(storage.triangles[0].pt[0][2], 6.0);
 }
 
+// A surface with an empty mesh used to name an STL file that was never written.
+TEST(SurfacesTest, APartWhoseMeshesAreEmptyLoadsAgain) {
+    qortest::TempFolder folder;
+    const std::string path = (folder / "part.json").string();
+    {
+        control::HostScope host;
+        control::addSurface(control::MeshSpec{});
+        control::savePartFile(path);
+    }
+    EXPECT_FALSE(fs::exists(folder / "part.json.meshes.stl"));
+    control::HostScope host;
+    ASSERT_NO_THROW(control::loadPartFile(path));
+    DB_LIST_ENT* node = db_start();
+    ASSERT_NE(node, nullptr);
+    EXPECT_EQ(db_record(node)->id, SURF_ID);
+    EXPECT_TRUE(surfaceCorners(db_record(node)).empty());
+}
+
 TEST(SurfacesTest, MeshReferencesOutsideTheFolderOrBrokenFilesAreRefused) {
     qortest::TempFolder folder;
     const std::string path = (folder / "part.json").string();
