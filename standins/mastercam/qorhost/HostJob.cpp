@@ -6,6 +6,7 @@
 
 #include <algorithm>
 #include <atomic>
+#include <cctype>
 #include <chrono>
 #include <cstdio>
 #include <cstring>
@@ -240,9 +241,15 @@ int HostJob::createOperations() {
             }
             return kOperationFailed;
         }
-        progress("[+] " + request.strategy + ": operation " + std::to_string(addinOperationIds().back()) +
-                     " created",
-                 true);
+        const int32_t id = addinOperationIds().back();
+        std::string unknown;
+        std::string name = operationStrategy(addinModule(), id, unknown);
+        if (name.empty()) {
+            name = request.strategy;
+        }
+        name[0] = static_cast<char>(std::toupper(static_cast<unsigned char>(name[0])));
+        createdNames_[id] = name;
+        progress("[+] " + request.strategy + ": operation " + std::to_string(id) + " created", true);
     }
     return kSucceeded;
 }
@@ -253,7 +260,9 @@ int HostJob::regenerateOperations() {
         OperationResult result;
         result.id = id;
         result.number = ++number;
-        if (const mastercam::operation* record = control::findOperation(id)) {
+        if (auto created = createdNames_.find(id); created != createdNames_.end()) {
+            result.name = created->second;
+        } else if (const mastercam::operation* record = control::findOperation(id)) {
             result.name = text(record->name, std::size(record->name));
         }
         if (result.name.empty()) {

@@ -5,6 +5,7 @@
 
 #include <cstdint>
 #include <iosfwd>
+#include <map>
 #include <string>
 #include <vector>
 
@@ -72,6 +73,9 @@ private:
     // Opens and starts the add-in asks for, printed instead of done.
     DesktopRequests desktop_;
     std::vector<OperationResult> results_;
+    // Operations made by --op, named by their strategy: the add-in names a new
+    // operation with the time it was made, which a rerun's files would carry.
+    std::map<int32_t, std::string> createdNames_;
     std::vector<std::string> jobFiles_;
     std::vector<int32_t> stockPrograms_;  // operations whose toolpath cut the stock
     // When the current regeneration started, on the clock files are stamped

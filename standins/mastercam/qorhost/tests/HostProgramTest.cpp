@@ -201,15 +201,10 @@ TEST_F(HostProgramTest, CreatedOperationMachinesThePartAndItsNextRunComesFromThe
     EXPECT_NE(run.out.find("qorhost: the add-in asks to open file://"), std::string::npos) << run.out;
     EXPECT_NE(run.out.find("first_time_en.html\n"), std::string::npos) << run.out;
 
-    // Its files carry its name, made when it was created.
-    std::string stem;
-    for (const fs::directory_entry& entry : fs::directory_iterator(out)) {
-        const std::string name = entry.path().filename().string();
-        if (name.starts_with("6-") && name.ends_with(".tp.xml")) {
-            stem = name.substr(0, name.size() - 7);
-        }
-    }
-    ASSERT_FALSE(stem.empty());
+    // Its files carry its position and strategy, not the time the add-in
+    // named it with, so a rerun writes the same names.
+    const std::string stem = "6-Parallel_finishing";
+    ASSERT_TRUE(fs::exists(out / (stem + ".tp.xml")));
     // The sheet's "OK and generate" regenerated it once; the job's run found
     // the operation unchanged and replayed the cached toolpath.
     const std::string log = qortest::readFile(out / (stem + ".log"));
