@@ -78,6 +78,11 @@ void addTool(int32_t slot, int32_t type, double diameter, double cornerRadius, c
     tool.dia = diameter;
     tool.crad = cornerRadius;
     tool.metric = 1;
+    // The lengths below count only in the extended layout, whose step limits
+    // (percent of the diameter) allow the whole tool.
+    tool.layout = mastercam::CLASSIC_LAYOUT_EXTENDED;
+    tool.radial_step[0] = 100;
+    tool.axial_step[0] = 100;
     tool.flutes = 2;
     tool.feed = 2000;
     tool.plunge = 500;

@@ -45,16 +45,42 @@ void addBox(XSLTransform& transform, const std::u16string& prefix, const Boundin
     }
 }
 
-// Draws the tool into a picture and saves it; false when either step fails.
+// True when the picture holds more than its background colour.
+bool hasDrawing(const OffscreenBitmap& picture) {
+    const uint32_t background = picture.getPixel(0, 0);
+    for (int32_t y = 0; y < picture.height; ++y) {
+        for (int32_t x = 0; x < picture.width; ++x) {
+            if (picture.getPixel(x, y) != background) {
+                return true;
+            }
+        }
+    }
+    return false;
+}
+
+// Draws the tool into a picture and saves it; false when either step fails
+// or nothing was drawn (a tool without lengths).
 bool saveToolPicture(const NCTool& tool, const std::u16string& path) {
     OffscreenBitmap picture;
     ToolPicture drawing(tool);
     return drawing.render(picture, PictureSize{SetupSheet::PICTURE_SIZE, SetupSheet::PICTURE_SIZE}) &&
-           picture.saveBMP(path);
+           hasDrawing(picture) && picture.saveBMP(path);
+}
+
+// The NCI's tool with the lengths it lacks taken from the operation's tool:
+// an NCI tool record of the plain layout carries no lengths.
+NCTool withLengths(NCTool tool, const NCTool& operationTool) {
+    for (auto field :
+         {&NCTool::fluteLength, &NCTool::shoulderLength, &NCTool::bodyLength, &NCTool::shaftDiameter}) {
+        if (tool.*field <= 0) {
+            tool.*field = operationTool.*field;
+        }
+    }
+    return tool;
 }
 
 // The tool's picture beside the page, or the fallback picture when the tool
-// cannot be drawn; answers the picture's file name.
+// cannot be drawn or its drawing is empty; answers the picture's file name.
 std::u16string writeToolPicture(const NCTool& tool, uint32_t number, const std::u16string& outputFolder,
                                 const std::u16string& stylesheetFolder) {
     std::u16string toolImage = pictureName(u"tool%1", number, u".bmp");
@@ -159,8 +185,8 @@ bool SetupSheet::generate() {
     // The tool as the NCI describes it; an NCI without tool records (one kept
     // from before the host opened the add-in's NCI with its tool block)
     // leaves the operation's own tool to draw.
-    const NCTool& tool =
-        analyze.tool.diameter > 0 ? analyze.tool : static_cast<const NCTool&>(parameters.tool);
+    const NCTool& operationTool = parameters.tool;
+    const NCTool tool = analyze.tool.diameter > 0 ? withLengths(analyze.tool, operationTool) : operationTool;
     const std::u16string toolImage = writeToolPicture(tool, number, outputFolder, stylesheetFolder);
 
     XSLTransform transform;

@@ -15,6 +15,7 @@
 #include "standins/mastercam/NciControl.h"
 #include "standins/mastercam/OperationControl.h"
 #include "standins/mastercam/Records.h"
+#include "standins/mastercam/ToolSystem.h"
 
 namespace qorhost {
 
@@ -35,6 +36,14 @@ public:
         tool_.cornerRadius = cornerRadius;
         tool_.spindleSpeed = spindleSpeed;
         tool_.type = shapeOf(diameter, cornerRadius);
+    }
+
+    // Flute, shoulder, shaft diameter and body, as the tool dimensions record has them.
+    void setDimensions(const double (&values)[6]) {
+        tool_.fluteLength = values[0];
+        tool_.shoulderLength = values[1];
+        tool_.shaftDiameter = values[2];
+        tool_.bodyLength = values[3];
     }
 
     bool play(const std::vector<nci_bin>& records) {
@@ -92,6 +101,9 @@ private:
             case mastercam::NCI_TOOL:
                 setTool(record.tool.number, record.tool.diameter, record.tool.corner_radius,
                         tool_.spindleSpeed);
+                return true;
+            case mastercam::NCI_TOOL_DIMENSIONS:
+                setDimensions(record.tool_dimensions.values);
                 return true;
             case mastercam::NCI_TOOL_CHANGE_FIRST:
             case mastercam::NCI_TOOL_CHANGE:
@@ -195,6 +207,15 @@ bool playNci(int32_t operationId, NCStream& stream, std::string& error) {
     if (const mastercam::operation* operation = mastercam::control::findOperation(operationId)) {
         player.setTool(operation->tool.tool_no, operation->tool.dia, operation->tool.crad,
                        operation->tool.rpm);
+        // A record of the plain layout has no lengths: the tool in its slot has.
+        mastercam::operation copy = *operation;
+        if (copy.tool.layout != mastercam::CLASSIC_LAYOUT_EXTENDED && copy.tl_slot > 0) {
+            mastercam::Cnc::Tool::GetToolSystem().WriteToolToOperation(copy.tl_slot, copy);
+        }
+        if (copy.tool.layout == mastercam::CLASSIC_LAYOUT_EXTENDED) {
+            const mastercam::tp_tool& tool = copy.tool;
+            player.setDimensions({tool.flute_len, tool.shoulder_len, tool.shaft_dia, tool.body_len, 0, 0});
+        }
     }
     return player.play(records);
 }

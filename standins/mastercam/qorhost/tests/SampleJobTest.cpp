@@ -253,6 +253,16 @@ protected:
             EXPECT_GT(numbersOf(elementText(sheet, "linear-moves")).at(0), 0);
             EXPECT_GT(numbersOf(rowText(statistics, "Linear moves")).at(0), 0);
             EXPECT_GT(numbersOf(rowText(statistics, "Total")).at(0), 0);
+            // The part's tool has its lengths, and the picture drawn from them holds more than the
+            // background.
+            const std::string toolpath = qortest::readFile(out / (operation + ".tp.xml"));
+            EXPECT_NE(toolpath.find("flute-length='20' shoulder-length='30' body-length='50'"),
+                      std::string::npos);
+            const std::string picture = "tool" + std::to_string(number) + ".bmp";
+            EXPECT_NE(sheet.find("src=\"" + picture + "\""), std::string::npos);
+            const std::string bitmap = qortest::readFile(out / picture);
+            ASSERT_GT(bitmap.size(), 57u);
+            EXPECT_NE(bitmap.find_first_not_of(bitmap.substr(54, 3), 54), std::string::npos) << picture;
         }
 
         // Every move stays inside the stock grown by its tool's radius.
