@@ -200,6 +200,13 @@ TEST_F(HostProgramTest, CreatedOperationMachinesThePartAndItsNextRunComesFromThe
     EXPECT_FALSE(fs::exists(home / "opened")) << qortest::readFile(home / "opened");
     EXPECT_NE(run.out.find("qorhost: the add-in asks to open file://"), std::string::npos) << run.out;
     EXPECT_NE(run.out.find("first_time_en.html\n"), std::string::npos) << run.out;
+    // The page it names is shipped there.
+    const std::string asked = "qorhost: the add-in asks to open file://";
+    if (const size_t at = run.out.find(asked); at != std::string::npos) {
+        const size_t start = at + asked.size();
+        const fs::path page = run.out.substr(start, run.out.find('\n', start) - start);
+        EXPECT_TRUE(fs::is_regular_file(page)) << page;
+    }
 
     // Its files carry its position and strategy, not the time the add-in
     // named it with, so a rerun writes the same names.
