@@ -35,6 +35,23 @@ uint32_t openLock(const std::u16string& folder, File& lock) {
                      kFileCreateOrTruncate | kFileDeleteOnClose | kFileShareRead | kFileNoFollow);
 }
 
+// The subfolder named by this process's number, when this process made it:
+// no later process takes it again, so it goes when the process ends.
+class ProcessFolder {
+public:
+    ~ProcessFolder() {
+        if (!path_.empty()) {
+            deleteFolderTree(path_);
+        }
+    }
+    void made(const std::u16string& path) { path_ = path; }
+
+private:
+    std::u16string path_;
+};
+
+ProcessFolder processFolder;
+
 }  // namespace
 
 bool Regenerate::lockIntermediateFolder() {
@@ -64,7 +81,11 @@ bool Regenerate::lockIntermediateFolder() {
         // Only a lock that was tried and refused sends the run to a subfolder.
         if (goOn() && openLock(candidate, lock) != 0) {
             candidate = combinePath(candidate, toText(Process::getCurrentId()));
+            const bool existed = pathExists(candidate);
             const uint32_t created = preparePrivateFolder(candidate);
+            if (created == 0 && !existed) {
+                processFolder.made(candidate);
+            }
             if (created != 0) {
                 setFailed();
                 const Validified<std::u16string> name = getErrorName(created);

@@ -3,6 +3,10 @@
 
 #include <gtest/gtest.h>
 
+#include <fcntl.h>
+#include <sys/file.h>
+#include <unistd.h>
+
 #include <cstdint>
 #include <cstdlib>
 #include <cstring>
@@ -97,6 +101,27 @@ TEST_F(HostProgramTest, BadArgumentsAndUnreadablePartsExitWithTwoAndWriteNothing
     const qortest::ProgramRun damaged = host({"run", part.string(), "--out", (home / "out").string()});
     EXPECT_EQ(damaged.exitCode, 2);
     EXPECT_FALSE(fs::exists(home / "out"));
+}
+
+// Another process holds the intermediate folder: the run takes a subfolder
+// named by its process number, which nothing takes again, and removes it when it ends.
+TEST_F(HostProgramTest, APerProcessIntermediateFolderGoesWithItsProcess) {
+    const fs::path part = copySample();
+    const fs::path intermediate = home / "cache" / "qor" / "tmp" / "Lumaro" / "qor";
+    fs::create_directories(intermediate);
+    for (fs::path folder = intermediate; folder != home / "cache"; folder = folder.parent_path()) {
+        fs::permissions(folder, fs::perms::owner_all, fs::perm_options::replace);
+    }
+    const int lock = ::open((intermediate / ".lock").c_str(), O_RDWR | O_CREAT | O_CLOEXEC, 0600);
+    ASSERT_GE(lock, 0);
+    ASSERT_EQ(::flock(lock, LOCK_EX), 0);
+    const qortest::ProgramRun run =
+        host({"run", part.string(), "--out", (home / "out").string(), "--single-threaded"});
+    ::close(lock);
+    EXPECT_EQ(run.exitCode, 0) << run.out << run.err;
+    for (const fs::directory_entry& entry : fs::directory_iterator(intermediate)) {
+        EXPECT_FALSE(entry.is_directory()) << entry.path();
+    }
 }
 
 TEST_F(HostProgramTest, MissingExternalStlFailsTheOperationsThatReadIt) {
