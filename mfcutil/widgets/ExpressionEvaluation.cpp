@@ -1,5 +1,6 @@
 #include "mfcutil/widgets/ExpressionEvaluation.h"
 
+#include <atomic>
 #include <charconv>
 #include <cmath>
 #include <exception>
@@ -25,21 +26,48 @@ Message NEGATIVE_OR_ZERO("The value must be negative or 0.");
 Message NEGATIVE("The value must be negative.");
 Message VIOLATES("The expression '%1' violates the constraint '%2'.");
 
+uint64_t steadyMilliseconds() {
+    return static_cast<uint64_t>(
+        std::chrono::duration_cast<std::chrono::milliseconds>(Clock::now().time_since_epoch()).count());
+}
+
+std::atomic<ExpressionClock> expressionClock{&steadyMilliseconds};
+
 // Ends a script that runs past the budget: an endless loop typed into a field
 // must not hold the user-interface thread for good.
 class TimeBudget final : public ScriptListener {
 public:
-    TimeBudget() : deadline_(Clock::now() + kExpressionTimeBudget) {}
+    TimeBudget()
+        : clock_(expressionClock.load()),
+          deadline_(clock_() + static_cast<uint64_t>(kExpressionTimeBudget.count())) {}
     void exceptionReported(const std::u16string&, uint32_t, const ScriptSourceLocation&) override {}
     void errorReported(const std::u16string&, uint32_t, const ScriptSourceLocation&) override {}
     void warningReported(const std::u16string&, uint32_t, const ScriptSourceLocation&) override {}
     bool shouldContinue(const std::u16string&, const ScriptSourceLocation&) override {
-        return Clock::now() < deadline_;
+        return clock_() < deadline_;
     }
 
 private:
-    Clock::time_point deadline_;
+    ExpressionClock clock_;
+    uint64_t deadline_;
 };
+
+// A fresh context for one entry, stopped when it runs past the budget or
+// takes more than one entry may (its objects with their elements, buffers and
+// strings): such an entry is not valid.
+Reference<ExecutionContext> boundedContext(TimeBudget& budget) {
+    Reference<ExecutionContext> context = ExecutionContext::create(nullptr, 8192);
+    context->setListener(&budget);
+    context->setMemoryLimit(kEntryMemoryLimit);
+    return context;
+}
+
+// An entry that ended before the engine looked at its memory may still have taken too much.
+void refuseOverspent(ExecutionContext& context) {
+    if (context.memoryLimitReached() || context.memoryInUse() > kEntryMemoryLimit) {
+        throw ScriptException(u"The entry takes too much memory.");
+    }
+}
 
 thread_local bool focusComingBack = false;
 
@@ -57,11 +85,11 @@ bool isFalse(const Variant& value) {
 ExpressionOutcome evaluateFieldEntry(const std::u16string& entry, const std::u16string& constraint) {
     TimeBudget budget;  // outlives the context that asks it
     try {
-        Reference<ExecutionContext> context = ExecutionContext::create(nullptr, 8192);
-        context->setListener(&budget);
+        Reference<ExecutionContext> context = boundedContext(budget);
         ScriptScope global = context->globalScope();
         // The entry's result becomes the variable the constraint speaks of.
         global.setPropertyFromScript(u"value", entry);
+        refuseOverspent(*context);
         const Variant result = global.evaluate(u"value", ScriptSourceLocation{});
         // NaN and the infinities are numbers to the script but no value a field can hold.
         if (!isNumber(result) || !std::isfinite(result.toDouble())) {
@@ -82,9 +110,9 @@ ExpressionOutcome evaluateFieldEntry(const std::u16string& entry, const std::u16
 std::optional<double> evaluateEntryNumber(const std::u16string& entry) {
     TimeBudget budget;
     try {
-        Reference<ExecutionContext> context = ExecutionContext::create(nullptr, 8192);
-        context->setListener(&budget);
+        Reference<ExecutionContext> context = boundedContext(budget);
         const double number = context->globalScope().evaluate(entry, ScriptSourceLocation{}).toDouble();
+        refuseOverspent(*context);
         if (!std::isfinite(number)) {
             return std::nullopt;
         }
@@ -94,6 +122,10 @@ std::optional<double> evaluateEntryNumber(const std::u16string& entry) {
     } catch (const std::exception&) {
         return std::nullopt;
     }
+}
+
+ExpressionClock setExpressionClock(ExpressionClock clock) {
+    return expressionClock.exchange(clock != nullptr ? clock : &steadyMilliseconds);
 }
 
 FocusComingBack::FocusComingBack() : previous_(focusComingBack) { focusComingBack = true; }

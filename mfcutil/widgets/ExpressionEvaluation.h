@@ -12,12 +12,21 @@ namespace mfcutil::widgets {
 
 // How long an entry (with its constraint) may run before it counts as not valid.
 inline constexpr std::chrono::milliseconds kExpressionTimeBudget{2000};
+// What one entry may take of memory, on the engine's heap and outside it.
+inline constexpr uint64_t kEntryMemoryLimit = 32u << 20;
+
+// The clock the time budget reads while an entry runs (asked every few
+// milliseconds), in milliseconds: the steady clock unless one is set, so a
+// test can run the budget out on a clock of its own. Null puts the steady
+// clock back; answers the clock set before.
+using ExpressionClock = uint64_t (*)();
+ExpressionClock setExpressionClock(ExpressionClock clock);
 
 struct ExpressionOutcome {
     enum Kind : int32_t {
         ACCEPTED = 0,
         NOT_A_NUMBER = 1,  // the entry gives no finite number
-        NOT_VALID = 2,     // the entry or the constraint fails, or runs too long
+        NOT_VALID = 2,     // the entry or the constraint fails, runs too long or takes too much memory
         VIOLATED = 3,      // the constraint answers false
     };
     Kind kind = NOT_VALID;

@@ -10,11 +10,14 @@
 #include <js/ErrorReport.h>
 #include <js/Exception.h>
 #include <js/Initialization.h>
+#include <js/MemoryMetrics.h>
 #include <js/Object.h>
 #include <js/PropertyAndElement.h>
 #include <js/SourceText.h>
 #include <js/Warnings.h>
 #include <jsapi.h>
+
+#include <malloc.h>
 
 #include <atomic>
 #include <chrono>
@@ -365,8 +368,25 @@ ScriptScope ExecutionContext::globalScope() {
     return ScriptScope(Reference<ReferenceCountable>(this), &roots->objects.front());
 }
 
+uint64_t ExecutionContext::memoryInUse() {
+    JSContext* cx = runtimeContext->native();
+    JS::RootedObject global(cx, roots->objects.front());
+    JS::TabSizes sizes;
+    // Each global has a zone of its own: what the zone holds is this context's.
+    if (!JS::AddSizeOfTab(
+            cx, global,
+            [](const void* block) -> size_t { return malloc_usable_size(const_cast<void*>(block)); }, nullptr,
+            &sizes))
+        return 0;
+    return uint64_t{sizes.objects_} + sizes.strings_ + sizes.private_ + sizes.other_;
+}
+
 bool ExecutionContext::onInterrupt() {
     ++branches;
+    if (memoryLimit != 0 && memoryInUse() > memoryLimit) {
+        limitReached = true;
+        return false;
+    }
     if (listener && !listener->shouldContinue(u"", ScriptSourceLocation{}))
         return false;
     if (branches % 4 == 0)

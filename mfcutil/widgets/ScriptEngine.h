@@ -131,8 +131,15 @@ public:
     void reportError(const std::u16string& text);
     const Reference<RuntimeContext>& runtime() const { return runtimeContext; }
     uint32_t branchCount() const { return branches; }
-    // Asked by the engine while a script of this context runs: the listener
-    // decides whether it goes on.
+    // What the context's objects and strings take now, on the engine heap and
+    // outside it (array elements, buffers, long strings), in bytes.
+    uint64_t memoryInUse();
+    // A bound on memoryInUse (0: none): a script of the context that passes it,
+    // while its listener is asked, is stopped as if the listener said so.
+    void setMemoryLimit(uint64_t bytes) { memoryLimit = bytes; }
+    bool memoryLimitReached() const { return limitReached; }
+    // Asked by the engine while a script of this context runs: the memory
+    // bound, then the listener, decide whether it goes on.
     bool onInterrupt();
 
 private:
@@ -144,6 +151,8 @@ private:
     std::unique_ptr<Roots> roots;
     ScriptListener* listener = nullptr;
     uint32_t branches = 0;
+    uint64_t memoryLimit = 0;
+    bool limitReached = false;
 };
 
 // A script compiled in a context.

@@ -13,11 +13,11 @@
 #include "base/locale/LocaleText.h"
 #include "base/locale/Message.h"
 #include "base/system/Files.h"
+#include "platform/ui/core/DispatchErrors.h"
 #include "qor/ApplicationContext.h"
 #include "qor/ApplicationRegistration.h"
 #include "qor/Options.h"
 #include "qor/Product.h"
-
 #include "qor/entry/MainMenu.h"
 #include "qor/entry/ParametersDialog.h"
 #include "qor/entry/RegenerationHandOver.h"
@@ -193,6 +193,8 @@ void ensureApplicationContext() {
     if (getErrorReporter() == &defaultErrorReporter) {
         setErrorReporter(&showErrorReport);
     }
+    // What a dialog's handler lets out reaches the same reporters; the dialog stays open.
+    platform::ui::setDispatchErrorReporter(&reportDispatchedException);
 }
 
 bool initializeHook() {

@@ -154,6 +154,10 @@ void reportCurrentException(const CatchLocation& location) {
     }
 }
 
+void reportDispatchedException(std::exception_ptr, platform::ui::WindowHandle, uint32_t) {
+    reportCurrentException(CatchLocation{u"platform/ui/core/Wnd", 0});
+}
+
 std::u16string formatErrorReport(const Exception* exception, const std::u16string& message,
                                  const std::u16string& kind, const CatchLocation& location) {
     if (exception != nullptr) {

@@ -9,6 +9,7 @@
 #include <string>
 
 #include "base/Exception.h"
+#include "platform/ui/core/Types.h"
 
 class KernelStream;
 class Session;
@@ -47,6 +48,10 @@ void reportError(const std::u16string& message, const std::u16string& kind, cons
 // The current exception of a catch (...) handler through the reporter of its kind;
 // a thrown wide string is a "Literal", anything unknown "An unknown error occurred!".
 void reportCurrentException(const CatchLocation& location);
+
+// The window system's reporter of what a message handler lets out: the
+// current exception through the reporter of its kind.
+void reportDispatchedException(std::exception_ptr error, platform::ui::WindowHandle window, uint32_t message);
 
 // The text of the message-box reporter: with an exception its message, class,
 // throw and catch locations; without, the message, kind and catch location.

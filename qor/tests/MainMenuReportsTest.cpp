@@ -223,7 +223,7 @@ TEST_F(MainMenuReportsTest, SystemReportIsWrittenWholeAndOpened) {
     EXPECT_NE(text.find("Mastercam version: "), std::string::npos);
     EXPECT_NE(text.find("Operating system: L\xF0\x9F\x98\x80 _!\r\n"), std::string::npos)
         << text.substr(0, 800);
-    EXPECT_EQ(text.find('x' + std::string(100, 'x')), std::string::npos);
+    EXPECT_EQ(text.find(std::string(101, 'x')), std::string::npos);
 
     std::filesystem::remove_all(folder);
     { std::ofstream(folder) << "a file where the folder belongs"; }

@@ -2,12 +2,15 @@
 
 #include <gtest/gtest.h>
 
+#include <filesystem>
 #include <string>
 #include <string_view>
 #include <vector>
 
+#include "TestPaths.h"
 #include "base/locale/LocaleTable.h"
 #include "base/system/Registry.h"
+#include "platform/ui/controls/ControlConstants.h"
 #include "platform/ui/controls/ToolTip.h"
 #include "platform/ui/core/Focus.h"
 #include "platform/ui/core/InteractionScript.h"
@@ -86,6 +89,31 @@ TEST_F(ToolDialogTest, TheTemplateHasEveryBoundControlAndKeepsTheRules) {
     const std::vector<ui::TemplateBinding> bindings = dialog.CollectBindings();
     const std::string_view sorted[] = {"SortedIntComboWidget"};
     EXPECT_EQ(ui::checkDialogTemplate(dialogTemplate, bindings, sorted), std::vector<std::string>{});
+}
+
+// Filled in for a tool, every field shows and takes a click at its centre
+// (nothing lies over it: no combo box's list, no group box); the picture goes
+// to the gallery.
+TEST_F(ToolDialogTest, EveryControlShowsAndTakesAClickAtItsCentre) {
+    ToolDialog dialog;
+    open(dialog, flatMill());
+    ui::UiDriver driver(dialog.m_hWnd);
+    driver.pump();
+    EXPECT_EQ(driver.unreachableControls(), std::vector<std::u16string>{});
+    for (const int32_t id : {kDiameter, kBodyLength, kShoulderLength, kFluteLength, kMinimumDiameter}) {
+        EXPECT_TRUE(driver.visible(id));
+        EXPECT_TRUE(driver.click(id)) << id;
+        EXPECT_EQ(ui::getFocus(), driver.control(id));
+    }
+    EXPECT_TRUE(driver.visible(kCornerRadius));  // shown, though a flat mill's is not to be edited
+    EXPECT_TRUE(driver.click(kType)) << ui::getClassName(driver.receivedBy()).size() << " "
+                                     << ui::getDlgCtrlId(driver.receivedBy());
+    EXPECT_EQ(ui::sendMessage(driver.control(kType), ui::CB_GETDROPPEDSTATE), 1);
+    ui::sendMessage(driver.control(kType), ui::CB_SHOWDROPDOWN, 0);
+    const std::filesystem::path folder = std::filesystem::path(QOR_BINARY_DIR) / "gallery";
+    std::filesystem::create_directories(folder);
+    EXPECT_EQ(driver.savePicture((folder / "qor.dialog.tool-flat-end-mill.png").string()), "");
+    dialog.DestroyWindow();
 }
 
 TEST_F(ToolDialogTest, LengthsFollowEachOtherAndABallsCornerIsHalfItsDiameter) {

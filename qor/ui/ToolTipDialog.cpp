@@ -5,46 +5,34 @@
 #include "base/locale/LocaleListener.h"
 #include "base/locale/LocaleText.h"
 #include "base/locale/Message.h"
-#include "mfcutil/widgets/TrackingToolTip.h"
 #include "platform/ui/controls/ToolTip.h"
 #include "platform/ui/core/Constants.h"
 #include "platform/ui/core/Windows.h"
 #include "qor/ApplicationServices.h"
 #include "qor/Options.h"
+#include "qor/ui/DialogToolTips.h"
 
 namespace ui = platform::ui;
 
 bool ToolTipDialog::getToolTipText(ui::NotifyHeader* request, ui::LResult* result) {
-    if (!Options::options().get(&Options::Values::showToolTips)) {
+    if (!toolTipsWanted()) {
         return false;
     }
-    auto* tip = reinterpret_cast<ui::NotifyToolTipText*>(request);
     configureToolTip(request->windowFrom);
-    // A tool that is a whole control is known by the control's window.
-    const int32_t id =
-        (tip->flags & ui::TTF_IDISHWND) != 0
-            ? static_cast<int32_t>(ui::getDlgCtrlId(reinterpret_cast<ui::WindowHandle>(request->idFrom)))
-            : static_cast<int32_t>(request->idFrom);
-    const Message* text = toolTipOf(id);
+    const Message* text = toolTipOf(ui::toolTipControlId(request));
     if (text == nullptr) {
         return false;
     }
-    const std::u16string translated = getMessageText(*text);
     notifyMessageRequested(text->getId());
-    tip->text = const_cast<char16_t*>(mfcutil::widgets::toolTipTextBuffer(translated));
+    ui::answerToolTip(request, getMessageText(*text));
     *result = 0;
     return true;
 }
 
 void ToolTipDialog::enableToolTips() {
-    if (m_hWnd == nullptr || toolTip_.m_hWnd != nullptr || !toolTip_.Create(this, ui::TTS_ALWAYSTIP)) {
-        return;
+    if (m_hWnd != nullptr) {
+        enableDialogToolTips(*this);
     }
-    for (ui::WindowHandle child = ui::getWindow(m_hWnd, ui::GW_CHILD); child != nullptr;
-         child = ui::getWindow(child, ui::GW_HWNDNEXT)) {
-        toolTip_.AddTool(CWnd::FromHandle(child), ui::LPSTR_TEXTCALLBACKW);
-    }
-    toolTip_.Activate(true);
 }
 
 const Message* ToolTipDialog::toolTipOf(int32_t) const { return nullptr; }

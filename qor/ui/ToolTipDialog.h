@@ -7,7 +7,6 @@
 #include <string_view>
 
 #include "mfcutil/widgets/ApplicationDialog.h"
-#include "mfcutil/widgets/ToolTip.h"
 
 class Message;
 
@@ -30,7 +29,4 @@ protected:
 
     bool OnNotify(platform::ui::WParam wParam, platform::ui::LParam lParam,
                   platform::ui::LResult* result) override;
-
-private:
-    mfcutil::widgets::ToolTip toolTip_;
 };

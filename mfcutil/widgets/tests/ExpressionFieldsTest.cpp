@@ -442,4 +442,33 @@ TEST(ExpressionEvaluationTest, NumbersGoIntoScriptTextInTheCLocaleAtFullPrecisio
     EXPECT_EQ(evaluateFieldEntry(u"61", bounds).kind, ExpressionOutcome::VIOLATED);
 }
 
+// The budget runs on the clock it is given: a clock that gains half a second
+// each time it is read ends an endless loop after the same number of looks,
+// however fast the machine is.
+TEST(ExpressionEvaluationTest, TheTimeBudgetRunsOutOnTheClockItIsGiven) {
+    static uint64_t now = 0;
+    static int reads = 0;
+    reads = 0;
+    const ExpressionClock previous = setExpressionClock([] {
+        ++reads;
+        return now += 500;
+    });
+    EXPECT_EQ(evaluateFieldEntry(u"for (;;) {}", u"").kind, ExpressionOutcome::NOT_VALID);
+    EXPECT_EQ(reads, 1 + 4);  // the start, then the looks until 2 s have passed
+    EXPECT_EQ(evaluateFieldEntry(u"6 * 7", u"").value, 42.0);
+    setExpressionClock(previous);
+}
+
+// One entry may take only so much memory, on the engine's heap or outside it
+// (array elements, buffers): more is not valid, and the next entry still
+// evaluates.
+TEST(ExpressionEvaluationTest, AnEntryThatTakesTooMuchMemoryIsNotValid) {
+    for (const char16_t* entry : {u"new Array(1e8).fill(1).length", u"new Float64Array(1e7).fill(2)[0]"}) {
+        EXPECT_EQ(evaluateFieldEntry(entry, u"").kind, ExpressionOutcome::NOT_VALID)
+            << std::string(entry, entry + std::char_traits<char16_t>::length(entry));
+        EXPECT_EQ(evaluateEntryNumber(entry), std::nullopt);
+    }
+    EXPECT_EQ(evaluateFieldEntry(u"new Array(1000).fill(1).length", u"").value, 1000.0);
+}
+
 }  // namespace

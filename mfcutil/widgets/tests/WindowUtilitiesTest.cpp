@@ -225,6 +225,11 @@ TEST_F(WindowUtilitiesTest, AnEmbeddedButtonTakesTheRightEdgeOfTheEdit) {
     EXPECT_EQ(placed.right - placed.left, 16);
     EXPECT_EQ(placed.bottom - placed.top, client.bottom - client.top);
     EXPECT_EQ(ui::sendMessage(edit, ui::WM_NCHITTEST, 0, 0) == ui::HTNOWHERE, false);
+    // The mouse reaches the button through the edit's margin; the text area stays the edit's.
+    ui::setWindowPos(dialog_, nullptr, 0, 0, 300, 200, ui::SWP_NOMOVE | ui::SWP_NOZORDER);
+    EXPECT_EQ(ui::windowFromPoint({(placed.left + placed.right) / 2, (placed.top + placed.bottom) / 2}),
+              button);
+    EXPECT_EQ(ui::windowFromPoint({corner.x - 5, corner.y + 5}), edit);
     EXPECT_TRUE(ui::destroyWindow(edit));
 }
 

@@ -44,10 +44,17 @@ inline constexpr uint32_t CB_SETCURSEL = 0x014E;
 inline constexpr uint32_t CB_SHOWDROPDOWN = 0x014F;
 inline constexpr uint32_t CB_GETITEMDATA = 0x0150;
 inline constexpr uint32_t CB_SETITEMDATA = 0x0151;
+// The screen rectangle of the combo box with its list dropped.
+inline constexpr uint32_t CB_GETDROPPEDCONTROLRECT = 0x0152;
 inline constexpr uint32_t CB_GETDROPPEDSTATE = 0x0157;
 inline constexpr uint32_t CB_FINDSTRINGEXACT = 0x0158;
 inline constexpr uint32_t CB_GETDROPPEDWIDTH = 0x015F;
 inline constexpr uint32_t CB_SETDROPPEDWIDTH = 0x0160;
+// The window class of a drop-down combo box's list while it is dropped.
+inline constexpr char16_t COMBOLBOX_CLASS[] = u"ComboLBox";
+// A closed drop-down combo box's height, and the height of a row of its list.
+inline constexpr int32_t kComboLineHeight = 21;
+inline constexpr int32_t kComboItemHeight = 16;
 
 // List box messages.
 inline constexpr LResult LB_ERR = -1;
@@ -70,6 +77,10 @@ inline constexpr uint16_t LBN_DBLCLK = 2;
 inline constexpr char16_t UPDOWN_CLASS[] = u"msctls_updown32";
 inline constexpr uint32_t UDS_WRAP = 0x0001;
 inline constexpr uint32_t UDS_SETBUDDYINT = 0x0002;
+// The up-down control moves onto its buddy's right (left) edge, and the buddy
+// narrows by the up-down's width.
+inline constexpr uint32_t UDS_ALIGNRIGHT = 0x0004;
+inline constexpr uint32_t UDS_ALIGNLEFT = 0x0008;
 inline constexpr uint32_t UDS_AUTOBUDDY = 0x0010;
 inline constexpr uint32_t UDS_ARROWKEYS = 0x0020;
 inline constexpr uint32_t UDS_HORZ = 0x0040;

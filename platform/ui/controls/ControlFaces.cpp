@@ -7,6 +7,7 @@
 #include <vector>
 
 #include "platform/ui/controls/ControlConstants.h"
+#include "platform/ui/controls/ControlState.h"
 #include "platform/ui/controls/ListView.h"
 #include "platform/ui/controls/TabControl.h"
 #include "platform/ui/controls/TreeView.h"
@@ -216,7 +217,8 @@ void drawEdit(WindowHandle window, DeviceContextHandle dc, const Rect& client, b
 }
 
 void drawCombo(WindowHandle window, DeviceContextHandle dc, const Rect& client, bool enabled) {
-    const Rect field{client.left, client.top, client.right, std::min(client.bottom, client.top + 21)};
+    const Rect field{client.left, client.top, client.right,
+                     std::min(client.bottom, client.top + kComboLineHeight)};
     box(dc, field, getSysColor(COLOR_BTNSHADOW), getSysColor(COLOR_WINDOW));
     const Rect button{field.right - 17, field.top + 1, field.right - 1, field.bottom - 1};
     box(dc, button, getSysColor(COLOR_BTNSHADOW), getSysColor(COLOR_BTNFACE));
@@ -240,6 +242,30 @@ void drawListBox(WindowHandle window, DeviceContextHandle dc, const Rect& client
         }
         text(dc, item, {row.left + 2, row.top, row.right, row.bottom},
              DT_LEFT | DT_VCENTER | DT_SINGLELINE | DT_NOPREFIX, enabled);
+    }
+}
+
+// A dropped combo box's list: the combo box's entries from the first it shows.
+void drawDropList(WindowHandle list, DeviceContextHandle dc, const Rect& client) {
+    const auto combo = reinterpret_cast<WindowHandle>(getWindowLongPtr(list, 0));
+    box(dc, client, getSysColor(COLOR_BTNTEXT), getSysColor(COLOR_WINDOW));
+    if (!isWindow(combo)) {
+        return;
+    }
+    const auto count = static_cast<int32_t>(sendMessage(combo, CB_GETCOUNT));
+    const auto selected = static_cast<int32_t>(sendMessage(combo, CB_GETCURSEL));
+    for (int32_t i = comboListTop(combo, list), y = client.top + 1; i < count && y < client.bottom - 1;
+         ++i, y += kComboItemHeight) {
+        std::u16string item(
+            static_cast<size_t>(std::max<LResult>(0, sendMessage(combo, CB_GETLBTEXTLEN, i))) + 1, u'\0');
+        sendMessage(combo, CB_GETLBTEXT, static_cast<WParam>(i), reinterpret_cast<LParam>(item.data()));
+        item.resize(std::char_traits<char16_t>::length(item.c_str()));
+        const Rect row{client.left + 1, y, client.right - 1, y + kComboItemHeight};
+        if (i == selected) {
+            fillSolidRect(dc, row, getSysColor(COLOR_HIGHLIGHT));
+        }
+        text(dc, item, {row.left + 2, row.top, row.right, row.bottom},
+             DT_LEFT | DT_VCENTER | DT_SINGLELINE | DT_NOPREFIX, true);
     }
 }
 
@@ -420,7 +446,8 @@ void drawControlFace(WindowHandle window, DeviceContextHandle dc) {
     const std::u16string kind = getClassName(window);
     const Rect client = clientOf(window);
     const bool enabled = isWindowEnabled(window);
-    const GdiObject oldFont = selectObject(dc, getStockObject(DEFAULT_GUI_FONT));
+    const auto font = reinterpret_cast<GdiObject>(sendMessage(window, WM_GETFONT));
+    const GdiObject oldFont = selectObject(dc, font != nullptr ? font : getStockObject(DEFAULT_GUI_FONT));
     if (kind == u"Button") {
         drawButton(window, dc, client, enabled);
     } else if (kind == u"Static") {
@@ -431,6 +458,8 @@ void drawControlFace(WindowHandle window, DeviceContextHandle dc) {
         drawCombo(window, dc, client, enabled);
     } else if (kind == u"ListBox") {
         drawListBox(window, dc, client, enabled);
+    } else if (kind == COMBOLBOX_CLASS) {
+        drawDropList(window, dc, client);
     } else if (kind == UPDOWN_CLASS) {
         drawUpDown(dc, client, (styleOf(window) & UDS_HORZ) != 0);
     } else if (kind == PROGRESS_CLASS) {

@@ -41,6 +41,12 @@ LResult editProcedure(WindowHandle window, uint32_t message, WParam wParam, LPar
 // The edit's model in the first slot, the characters' formats in the second.
 LResult richEditProcedure(WindowHandle window, uint32_t message, WParam wParam, LParam lParam);
 LResult comboBoxProcedure(WindowHandle window, uint32_t message, WParam wParam, LParam lParam);
+// A dropped combo box's list (COMBOLBOX_CLASS): its first extra slot holds the
+// combo box. The entry at a client y of the list (-1 for none), and the first
+// entry it shows.
+LResult comboListProcedure(WindowHandle window, uint32_t message, WParam wParam, LParam lParam);
+int32_t comboListRow(WindowHandle combo, WindowHandle list, int32_t y);
+int32_t comboListTop(WindowHandle combo, WindowHandle list);
 LResult listBoxProcedure(WindowHandle window, uint32_t message, WParam wParam, LParam lParam);
 LResult upDownProcedure(WindowHandle window, uint32_t message, WParam wParam, LParam lParam);
 LResult progressProcedure(WindowHandle window, uint32_t message, WParam wParam, LParam lParam);

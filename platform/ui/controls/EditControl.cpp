@@ -8,6 +8,7 @@
 #include "platform/ui/controls/ControlConstants.h"
 #include "platform/ui/controls/ControlState.h"
 #include "platform/ui/core/Clipboard.h"
+#include "platform/ui/core/Focus.h"
 #include "platform/ui/core/Input.h"
 #include "platform/ui/core/Messages.h"
 #include "platform/ui/core/Windows.h"
@@ -266,6 +267,17 @@ LResult editProcedure(WindowHandle window, uint32_t message, WParam wParam, LPar
             return 0;
         case WM_KILLFOCUS:
             notifyParent(window, EN_KILLFOCUS);
+            return 0;
+        case WM_LBUTTONDOWN:
+        case WM_LBUTTONDBLCLK:
+            // A press gives the field the focus with the caret after its text; a
+            // double click selects it all. A field that keeps the focus elsewhere wins.
+            setFocus(window);
+            if (getFocus() == window) {
+                EditState& state = controlState<EditState>(window);
+                state.caret = static_cast<size_t>(getWindowTextLength(window));
+                state.anchor = message == WM_LBUTTONDBLCLK ? 0 : state.caret;
+            }
             return 0;
         case WM_SETTEXT: {
             // A program setting the text is not the user typing: no limit, no undo.

@@ -5,14 +5,17 @@
 
 #include <algorithm>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "platform/ui/controls/ControlConstants.h"
 #include "platform/ui/controls/ControlState.h"
+#include "platform/ui/core/Focus.h"
 #include "platform/ui/core/Input.h"
 #include "platform/ui/core/Messages.h"
 #include "platform/ui/core/WindowGeometry.h"
 #include "platform/ui/core/Windows.h"
+#include "platform/ui/gdi/Paint.h"
 
 namespace platform::ui::detail {
 
@@ -28,6 +31,9 @@ struct ListState {
     intptr_t selection = -1;
     int32_t droppedWidth = 0;
     bool dropped = false;
+    // A drop-down combo box: the height of its list, and the list's window while dropped.
+    int32_t listHeight = 0;
+    WindowHandle list = nullptr;
 };
 
 // The messages of one kind of list control, so the combo box and the list
@@ -238,7 +244,128 @@ LResult listProcedure(const ListMessages& kind, WindowHandle window, uint32_t me
     return defWindowProcedure(window, message, wParam, lParam);
 }
 
+// A drop-down combo box is one line high; the height it is given beyond that
+// is its list's, which is a pop-up window of its own while dropped, so that
+// closed it neither covers nor takes the clicks of the controls below it.
+bool dropsDown(WindowHandle combo) {
+    const auto kind = static_cast<uint32_t>(getWindowLongPtr(combo, GWL_STYLE)) & 0x3;
+    return kind == CBS_DROPDOWN || kind == CBS_DROPDOWNLIST;
+}
+
+// The list's place on the screen: under the combo box, at least as wide,
+// as tall as its entries within the list height (one row at least).
+Rect dropRect(WindowHandle combo, const ListState& state) {
+    Rect r;
+    getWindowRect(combo, r);
+    const auto rows = std::max<int32_t>(1, static_cast<int32_t>(state.items.size()));
+    const int32_t height =
+        std::max(kComboItemHeight, std::min(state.listHeight, rows * kComboItemHeight)) + 2;
+    return {r.left, r.bottom, r.left + std::max(r.width(), state.droppedWidth), r.bottom + height};
+}
+
+void closeUp(WindowHandle combo, ListState& state) {
+    if (!state.dropped) {
+        return;
+    }
+    state.dropped = false;
+    if (const WindowHandle list = std::exchange(state.list, nullptr)) {
+        if (getCapture() == list) {
+            releaseCapture();
+        }
+        destroyWindow(list);
+    }
+    notifyParent(combo, CBN_CLOSEUP);
+    invalidateRect(combo);
+}
+
+void dropDown(WindowHandle combo, ListState& state) {
+    if (state.dropped || !dropsDown(combo)) {
+        return;
+    }
+    notifyParent(combo, CBN_DROPDOWN);
+    if (!isWindow(combo)) {
+        return;
+    }
+    state.dropped = true;
+    const Rect r = dropRect(combo, state);
+    state.list = createWindow(WS_EX_TOOLWINDOW | WS_EX_TOPMOST, COMBOLBOX_CLASS, u"", WS_POPUP, r.left, r.top,
+                              r.width(), r.height(), combo, 0);
+    if (state.list == nullptr) {
+        state.dropped = false;
+        return;
+    }
+    setWindowLongPtr(state.list, 0, reinterpret_cast<intptr_t>(combo));
+    setWindowPos(state.list, kTop, 0, 0, 0, 0, SWP_NOMOVE | SWP_NOSIZE | SWP_SHOWWINDOW | SWP_NOACTIVATE);
+    // A click anywhere comes to the list: on an entry it chooses, elsewhere it closes.
+    setCapture(state.list);
+}
+
+// The first entry the dropped list shows: the selection stays in view.
+int32_t topRow(const ListState& state, int32_t visibleRows) {
+    const auto count = static_cast<int32_t>(state.items.size());
+    const auto selection = static_cast<int32_t>(state.selection);
+    return std::clamp(selection - visibleRows + 1, 0, std::max(0, count - visibleRows));
+}
+
 }  // namespace
+
+LResult comboListProcedure(WindowHandle window, uint32_t message, WParam wParam, LParam lParam) {
+    const auto combo = reinterpret_cast<WindowHandle>(getWindowLongPtr(window, 0));
+    switch (message) {
+        case WM_NCHITTEST:
+            return HTCLIENT;
+        case WM_LBUTTONDOWN:
+        case WM_LBUTTONUP: {
+            if (!isWindow(combo)) {
+                return 0;
+            }
+            Rect client;
+            getClientRect(window, client);
+            const Point at = lParamToPoint(lParam);
+            ListState& state = controlState<ListState>(combo);
+            if (!client.contains(at)) {
+                if (message == WM_LBUTTONDOWN) {
+                    closeUp(combo, state);
+                }
+                return 0;
+            }
+            if (message == WM_LBUTTONUP) {
+                const int32_t row = comboListRow(combo, window, at.y);
+                if (row >= 0 && row != state.selection) {
+                    userSelect(combo, state, kCombo, row);
+                }
+                closeUp(combo, state);
+            }
+            return 0;
+        }
+        case WM_CAPTURECHANGED:
+            if (isWindow(combo) && reinterpret_cast<WindowHandle>(lParam) != window) {
+                ListState& state = controlState<ListState>(combo);
+                if (state.list == window) {
+                    closeUp(combo, state);
+                }
+            }
+            return 0;
+        default:
+            return defWindowProcedure(window, message, wParam, lParam);
+    }
+}
+
+int32_t comboListRow(WindowHandle combo, WindowHandle list, int32_t y) {
+    const ListState& state = controlState<ListState>(combo);
+    Rect client;
+    getClientRect(list, client);
+    const int32_t visible = std::max(1, (client.height() - 2) / kComboItemHeight);
+    const int32_t row = (y - 1) / kComboItemHeight;
+    const int32_t index = topRow(state, visible) + row;
+    return row >= 0 && row < visible && index < static_cast<int32_t>(state.items.size()) ? index : -1;
+}
+
+int32_t comboListTop(WindowHandle combo, WindowHandle list) {
+    Rect client;
+    getClientRect(list, client);
+    return topRow(controlState<ListState>(combo), std::max(1, (client.height() - 2) / kComboItemHeight));
+}
 
 LResult comboBoxProcedure(WindowHandle window, uint32_t message, WParam wParam, LParam lParam) {
     switch (message) {
@@ -251,13 +378,103 @@ LResult comboBoxProcedure(WindowHandle window, uint32_t message, WParam wParam, 
         case CB_GETDROPPEDWIDTH:
             return controlState<ListState>(window).droppedWidth;
         case CB_SHOWDROPDOWN:
-            controlState<ListState>(window).dropped = wParam != 0;
+            if (wParam != 0) {
+                dropDown(window, controlState<ListState>(window));
+            } else {
+                closeUp(window, controlState<ListState>(window));
+            }
             return 1;
         case CB_GETDROPPEDSTATE:
             return controlState<ListState>(window).dropped ? 1 : 0;
+        case CB_GETDROPPEDCONTROLRECT: {
+            auto* out = reinterpret_cast<Rect*>(lParam);
+            if (out == nullptr) {
+                return 0;
+            }
+            getWindowRect(window, *out);
+            if (dropsDown(window)) {
+                out->bottom = dropRect(window, controlState<ListState>(window)).bottom;
+            }
+            return 1;
+        }
+        case WM_CREATE: {
+            // The template's height is the dropped height: the window itself closes to one line.
+            Rect r;
+            getWindowRect(window, r);
+            if (dropsDown(window) && r.height() != kComboLineHeight) {
+                setWindowPos(window, nullptr, 0, 0, r.width(), r.height(),
+                             SWP_NOMOVE | SWP_NOZORDER | SWP_NOACTIVATE);
+            }
+            return 0;
+        }
+        case WM_WINDOWPOSCHANGING: {
+            auto* position = reinterpret_cast<WindowPosition*>(lParam);
+            if (position != nullptr && dropsDown(window) && (position->flags & SWP_NOSIZE) == 0 &&
+                position->cy != kComboLineHeight) {
+                controlState<ListState>(window).listHeight = std::max(0, position->cy - kComboLineHeight);
+                position->cy = kComboLineHeight;
+            }
+            return defWindowProcedure(window, message, wParam, lParam);
+        }
+        case WM_LBUTTONDOWN:
+        case WM_LBUTTONDBLCLK: {
+            ListState& state = controlState<ListState>(window);
+            if (state.dropped) {
+                closeUp(window, state);
+                return 0;
+            }
+            setFocus(window);
+            if (getFocus() == window) {  // a field that refused to let go keeps it
+                dropDown(window, state);
+            }
+            return 0;
+        }
+        case WM_GETDLGCODE:
+            // While dropped, Enter and Escape close the list rather than the dialog.
+            return DLGC_WANTCHARS | DLGC_WANTARROWS |
+                   (controlState<ListState>(window).dropped ? DLGC_WANTMESSAGE : 0);
+        case WM_KEYDOWN:
+        case WM_SYSKEYDOWN: {
+            ListState& state = controlState<ListState>(window);
+            const bool toggle = (message == WM_KEYDOWN && wParam == VK_F4) ||
+                                (message == WM_SYSKEYDOWN && (wParam == VK_DOWN || wParam == VK_UP));
+            if (toggle) {
+                if (state.dropped) {
+                    closeUp(window, state);
+                } else {
+                    dropDown(window, state);
+                }
+                return 0;
+            }
+            if (message == WM_KEYDOWN && state.dropped && (wParam == VK_RETURN || wParam == VK_ESCAPE)) {
+                closeUp(window, state);
+                return 0;
+            }
+            if (message == WM_SYSKEYDOWN) {
+                return defWindowProcedure(window, message, wParam, lParam);
+            }
+            break;
+        }
+        case WM_KILLFOCUS:
+        case WM_CANCELMODE:
+            closeUp(window, controlState<ListState>(window));
+            break;
+        case WM_ENABLE:
+        case WM_SHOWWINDOW:
+            if (wParam == 0) {
+                closeUp(window, controlState<ListState>(window));
+            }
+            return 0;
+        case WM_DESTROY:
+            if (const WindowHandle list = std::exchange(controlState<ListState>(window).list, nullptr)) {
+                controlState<ListState>(window).dropped = false;
+                destroyWindow(list);
+            }
+            return defWindowProcedure(window, message, wParam, lParam);
         default:
-            return listProcedure(kCombo, window, message, wParam, lParam);
+            break;
     }
+    return listProcedure(kCombo, window, message, wParam, lParam);
 }
 
 LResult listBoxProcedure(WindowHandle window, uint32_t message, WParam wParam, LParam lParam) {
@@ -281,7 +498,7 @@ bool chooseListItem(WindowHandle control, int32_t index) {
     auto& state = detail::controlState<detail::ListState>(control);
     detail::userSelect(control, state, combo ? detail::kCombo : detail::kList, index);
     if (combo) {
-        state.dropped = false;
+        detail::closeUp(control, state);
     }
     return true;
 }

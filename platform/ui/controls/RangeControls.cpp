@@ -124,6 +124,30 @@ void spin(WindowHandle window, bool up) {
     }
 }
 
+// An aligned up-down control takes its place at the buddy's edge, inside the
+// rectangle the buddy had, and the buddy gives up that width: side by side,
+// neither covers the other.
+void alignToBuddy(WindowHandle window, WindowHandle buddy) {
+    const auto style = static_cast<uint32_t>(getWindowLongPtr(window, GWL_STYLE));
+    const bool right = (style & UDS_ALIGNRIGHT) != 0;
+    if (buddy == nullptr || (!right && (style & UDS_ALIGNLEFT) == 0) ||
+        getParent(buddy) != getParent(window)) {
+        return;
+    }
+    Rect mine;
+    Rect theirs;
+    getWindowRect(window, mine);
+    getWindowRect(buddy, theirs);
+    Point corners[2] = {{theirs.left, theirs.top}, {theirs.right, theirs.bottom}};
+    mapWindowPoints(nullptr, getParent(window), corners, 2);
+    const int32_t width = std::min(mine.width(), corners[1].x - corners[0].x);
+    const int32_t height = corners[1].y - corners[0].y;
+    const int32_t x = right ? corners[1].x - width : corners[0].x;
+    setWindowPos(window, nullptr, x, corners[0].y, width, height, SWP_NOZORDER | SWP_NOACTIVATE);
+    setWindowPos(buddy, nullptr, right ? corners[0].x : corners[0].x + width, corners[0].y,
+                 corners[1].x - corners[0].x - width, height, SWP_NOZORDER | SWP_NOACTIVATE);
+}
+
 LResult packRange(int32_t low, int32_t high) {
     return static_cast<LResult>(makeLParam(static_cast<uint16_t>(low), static_cast<uint16_t>(high)));
 }
@@ -136,6 +160,7 @@ LResult upDownProcedure(WindowHandle window, uint32_t message, WParam wParam, LP
             // UDS_AUTOBUDDY takes the control before it in the z-order as its buddy.
             if ((getWindowLongPtr(window, GWL_STYLE) & UDS_AUTOBUDDY) != 0) {
                 controlState<UpDownState>(window).buddy = getWindow(window, GW_HWNDPREV);
+                alignToBuddy(window, controlState<UpDownState>(window).buddy);
             }
             return 0;
         }
@@ -216,6 +241,7 @@ LResult upDownProcedure(WindowHandle window, uint32_t message, WParam wParam, LP
             UpDownState& state = controlState<UpDownState>(window);
             const WindowHandle previous = state.buddy;
             state.buddy = reinterpret_cast<WindowHandle>(wParam);
+            alignToBuddy(window, state.buddy);
             return reinterpret_cast<LResult>(previous);
         }
         case UDM_GETBUDDY:

@@ -7,6 +7,7 @@
 #include <vector>
 
 #include "platform/ui/controls/ControlState.h"
+#include "platform/ui/core/Focus.h"
 #include "platform/ui/core/Messages.h"
 #include "platform/ui/core/WindowGeometry.h"
 #include "platform/ui/core/Windows.h"
@@ -94,9 +95,19 @@ LResult tabControlProcedure(WindowHandle window, uint32_t message, WParam wParam
             return 0;
         }
         case WM_LBUTTONDOWN: {
+            const LResult hit = hitTest(controlState<TabState>(window), lParamToPoint(lParam));
+            if (hit < 0) {
+                return 0;
+            }
+            // The press takes the focus first, so the field that had it is checked
+            // as it is left, before any page changes; a field that refuses keeps
+            // the focus, and the tab stays.
+            setFocus(window);
+            if (getFocus() != window || !isWindow(window)) {
+                return 0;
+            }
             TabState& state = controlState<TabState>(window);
-            const LResult hit = hitTest(state, lParamToPoint(lParam));
-            if (hit >= 0 && hit != state.selection) {
+            if (hit != state.selection) {
                 userSelect(window, state, hit);
             }
             return 0;

@@ -142,19 +142,19 @@ LResult toolTipProcedure(WindowHandle window, uint32_t message, WParam wParam, L
 
 namespace {
 
-bool covers(const Tool& tool, WindowHandle control) {
+// Whether the tool holds a point of `window` (client coordinates): a tool that
+// is a whole control holds its window's points, a rectangle tool those of
+// its window and the windows inside it that fall in the rectangle.
+bool covers(const Tool& tool, WindowHandle window, Point point) {
     if ((tool.flags & TTF_IDISHWND) != 0) {
-        return reinterpret_cast<WindowHandle>(tool.id) == control;
+        return reinterpret_cast<WindowHandle>(tool.id) == window;
     }
-    if (tool.window != control && (tool.window == nullptr || !isChild(tool.window, control))) {
+    if (tool.window != window && (tool.window == nullptr || !isChild(tool.window, window))) {
         return false;
     }
-    Rect client;
-    getClientRect(control, client);
-    Point centre{(client.left + client.right) / 2, (client.top + client.bottom) / 2};
-    mapWindowPoints(control, tool.window, &centre, 1);
-    return centre.x >= tool.rect.left && centre.x < tool.rect.right && centre.y >= tool.rect.top &&
-           centre.y < tool.rect.bottom;
+    mapWindowPoints(window, tool.window, &point, 1);
+    return point.x >= tool.rect.left && point.x < tool.rect.right && point.y >= tool.rect.top &&
+           point.y < tool.rect.bottom;
 }
 
 std::u16string askText(WindowHandle toolTip, const Tool& tool) {
@@ -173,13 +173,13 @@ std::u16string askText(WindowHandle toolTip, const Tool& tool) {
 
 }  // namespace
 
-std::optional<std::u16string> hoverText(WindowHandle toolTip, WindowHandle control) {
+std::optional<std::u16string> hoverText(WindowHandle toolTip, WindowHandle window, Point point) {
     ToolTipState& state = controlState<ToolTipState>(toolTip);
     if (!state.active) {
         return std::nullopt;
     }
     for (const Tool& tool : state.tools) {
-        if (covers(tool, control)) {
+        if (covers(tool, window, point)) {
             return tool.callback ? askText(toolTip, tool) : tool.text;
         }
     }
@@ -190,12 +190,51 @@ std::optional<std::u16string> hoverText(WindowHandle toolTip, WindowHandle contr
 
 namespace platform::ui {
 
+WindowHandle enableControlToolTips(WindowHandle window, uint32_t style) {
+    const WindowHandle toolTip =
+        createWindow(WS_EX_TOPMOST, TOOLTIPS_CLASS, u"", WS_POPUP | style, 0, 0, 0, 0, window, 0);
+    if (toolTip == nullptr) {
+        return nullptr;
+    }
+    for (WindowHandle child = getWindow(window, GW_CHILD); child != nullptr;
+         child = getWindow(child, GW_HWNDNEXT)) {
+        ToolInfo tool;
+        tool.flags = TTF_IDISHWND | TTF_SUBCLASS;
+        tool.window = window;
+        tool.id = reinterpret_cast<uintptr_t>(child);
+        tool.text = LPSTR_TEXTCALLBACKW;
+        sendMessage(toolTip, TTM_ADDTOOLW, 0, reinterpret_cast<LParam>(&tool));
+    }
+    sendMessage(toolTip, TTM_ACTIVATE, 1);
+    return toolTip;
+}
+
+int32_t toolTipControlId(const NotifyHeader* request) {
+    const auto* tip = reinterpret_cast<const NotifyToolTipText*>(request);
+    if ((tip->flags & TTF_IDISHWND) != 0) {
+        return static_cast<int32_t>(getDlgCtrlId(reinterpret_cast<WindowHandle>(request->idFrom)));
+    }
+    return static_cast<int32_t>(request->idFrom);
+}
+
+void answerToolTip(NotifyHeader* request, std::u16string_view text) {
+    thread_local std::u16string answer;
+    answer.assign(text);
+    reinterpret_cast<NotifyToolTipText*>(request)->text = answer.data();
+}
+
 std::optional<std::u16string> hover(WindowHandle control) {
+    Rect client;
+    getClientRect(control, client);
+    return hoverAt(control, {(client.left + client.right) / 2, (client.top + client.bottom) / 2});
+}
+
+std::optional<std::u16string> hoverAt(WindowHandle window, Point point) {
     std::optional<std::u16string> text;
-    const uint32_t thread = getWindowThreadId(control);
-    const auto look = [&](WindowHandle window) {
-        if (getClassName(window) == TOOLTIPS_CLASS) {
-            text = detail::hoverText(window, control);
+    const uint32_t thread = getWindowThreadId(window);
+    const auto look = [&](WindowHandle candidate) {
+        if (getClassName(candidate) == TOOLTIPS_CLASS) {
+            text = detail::hoverText(candidate, window, point);
         }
         return !text.has_value();
     };

@@ -6,6 +6,7 @@
 #include <cstdint>
 #include <optional>
 #include <string>
+#include <string_view>
 
 #include "platform/ui/core/Constants.h"
 #include "platform/ui/core/Types.h"
@@ -69,10 +70,24 @@ struct NotifyToolTipText {
     LParam param = 0;
 };
 
+// Tooltips for the controls of a window (a dialog, a page): a tooltip control
+// the window's top-level window owns, with a tool for each child control the
+// window has now whose text is asked of `window` each time (TTN_NEEDTEXT,
+// TTF_IDISHWND). Answers the tooltip control, or null when it could not be made.
+WindowHandle enableControlToolTips(WindowHandle window, uint32_t style = TTS_ALWAYSTIP);
+// The id of the control a TTN_NEEDTEXT request names (a tool that is a whole
+// control is known by the control's handle, another by its id).
+int32_t toolTipControlId(const NotifyHeader* request);
+// Answers a TTN_NEEDTEXT request with `text`, kept in a buffer of the calling
+// thread until its next answer.
+void answerToolTip(NotifyHeader* request, std::u16string_view text);
+
 // The text an active tooltip control of the calling thread shows while the
 // mouse rests on `control` (a tool that is the control, or a tool whose
 // rectangle in the control's window holds the control's centre); callback
 // texts are asked of the tool's window. None when no tool covers it.
 std::optional<std::u16string> hover(WindowHandle control);
+// The same for the mouse resting on a point of a window (client coordinates).
+std::optional<std::u16string> hoverAt(WindowHandle window, Point point);
 
 }  // namespace platform::ui

@@ -143,6 +143,8 @@ inline constexpr uint16_t EN_CHANGE = 0x0300;
 inline constexpr uint16_t CBN_SELCHANGE = 1;
 inline constexpr uint16_t CBN_SETFOCUS = 3;
 inline constexpr uint16_t CBN_KILLFOCUS = 4;
+inline constexpr uint16_t CBN_DROPDOWN = 7;
+inline constexpr uint16_t CBN_CLOSEUP = 8;
 inline constexpr uint16_t LBN_SETFOCUS = 4;
 inline constexpr uint16_t LBN_KILLFOCUS = 5;
 inline constexpr uint16_t STN_CLICKED = 0;
@@ -312,6 +314,9 @@ inline constexpr uint32_t GA_ROOTOWNER = 3;
 
 // Show commands.
 inline constexpr uint32_t SW_HIDE = 0;
+// WM_SHOWWINDOW's status (lParam) when a pop-up goes or comes with its owner.
+inline constexpr LParam SW_PARENTCLOSING = 1;
+inline constexpr LParam SW_PARENTOPENING = 3;
 inline constexpr uint32_t SW_SHOWNORMAL = 1;
 inline constexpr uint32_t SW_SHOWMINIMIZED = 2;
 inline constexpr uint32_t SW_SHOWMAXIMIZED = 3;

@@ -8,6 +8,7 @@
 #include "platform/ui/core/WindowTable.h"
 #include "platform/ui/core/Windows.h"
 #include "platform/ui/gdi/Gdi.h"
+#include "platform/ui/gdi/Paint.h"
 
 namespace platform::ui {
 
@@ -57,7 +58,16 @@ LResult hitTest(WindowHandle window, LParam lParam) {
     if (inner.contains(p)) {
         return HTCLIENT;
     }
-    const uint32_t style = static_cast<uint32_t>(getWindowLongPtr(window, GWL_STYLE));
+    // Within the frame the style draws: the caption or the border. What a
+    // procedure took beyond that for itself (a margin where a sibling sits,
+    // say) is nowhere of this window's.
+    const auto style = static_cast<uint32_t>(getWindowLongPtr(window, GWL_STYLE));
+    const Rect frame = frameOf(style, static_cast<uint32_t>(getWindowLongPtr(window, GWL_EXSTYLE)));
+    const Rect framed{outer.left + frame.left, outer.top + frame.top, outer.right - frame.right,
+                      outer.bottom - frame.bottom};
+    if (framed.contains(p)) {
+        return HTNOWHERE;
+    }
     return (style & WS_CAPTION) == WS_CAPTION && p.y < inner.top ? HTCAPTION : HTBORDER;
 }
 
@@ -198,6 +208,24 @@ LResult defWindowProcedure(WindowHandle window, uint32_t message, WParam wParam,
         case WM_PRINTCLIENT:
             detail::drawControlFace(window, reinterpret_cast<DeviceContextHandle>(wParam));
             return 0;
+        case WM_SETFONT:
+        case WM_GETFONT: {
+            {
+                auto guard = lockTable();
+                Window* record = lookup(window);
+                if (record == nullptr) {
+                    return 0;
+                }
+                if (message == WM_GETFONT) {
+                    return reinterpret_cast<LResult>(record->font);
+                }
+                record->font = reinterpret_cast<void*>(wParam);
+            }
+            if (loWord(static_cast<uintptr_t>(lParam)) != 0) {
+                invalidateRect(window);
+            }
+            return 0;
+        }
         case WM_SETICON:
         case WM_GETICON: {
             auto guard = lockTable();

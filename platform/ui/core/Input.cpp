@@ -440,6 +440,8 @@ void click(Point screen, MouseButton button) {
     mouseButton(button, false, screen);
 }
 
+void forgetLastClick() { currentQueue().lastClickMessage = 0; }
+
 void mouseWheel(int16_t delta, Point screen) {
     const WindowHandle target = getFocus();
     if (target != nullptr) {

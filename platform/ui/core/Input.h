@@ -62,6 +62,8 @@ void mouseMove(Point screen);
 // the button's double-click message.
 void mouseButton(MouseButton button, bool down, Point screen);
 void click(Point screen, MouseButton button = MouseButton::Left);
+// The next press starts afresh: it makes no double click with the one before.
+void forgetLastClick();
 // A wheel turn (multiples of 120) to the focus window, in screen coordinates.
 void mouseWheel(int16_t delta, Point screen);
 // Mouse-leave tracking: with kTrackLeave the window gets one WM_MOUSELEAVE

@@ -5,6 +5,7 @@
 #include "platform/os/SystemError.h"
 #include "platform/os/Wait.h"
 #include "platform/ui/core/Constants.h"
+#include "platform/ui/core/DispatchErrors.h"
 #include "platform/ui/core/Input.h"
 #include "platform/ui/core/WindowTable.h"
 
@@ -254,7 +255,11 @@ bool getMessage(Message& message, WindowHandle filter, uint32_t first, uint32_t 
 LResult dispatchMessage(const Message& message) {
     if (message.message == WM_TIMER && message.lParam != 0) {
         auto procedure = reinterpret_cast<TimerProcedure>(message.lParam);
-        procedure(message.window, WM_TIMER, message.wParam, static_cast<uint32_t>(now()));
+        try {
+            procedure(message.window, WM_TIMER, message.wParam, static_cast<uint32_t>(now()));
+        } catch (...) {
+            reportDispatchError(message.window, message.message);
+        }
         return 0;
     }
     WindowProcedure procedure = nullptr;
@@ -270,8 +275,15 @@ LResult dispatchMessage(const Message& message) {
         }
         procedure = record->procedure;
     }
-    return procedure != nullptr ? procedure(message.window, message.message, message.wParam, message.lParam)
-                                : 0;
+    if (procedure == nullptr) {
+        return 0;
+    }
+    try {
+        return procedure(message.window, message.message, message.wParam, message.lParam);
+    } catch (...) {
+        reportDispatchError(message.window, message.message);
+        return 0;
+    }
 }
 
 bool translateMessage(const Message& message) {

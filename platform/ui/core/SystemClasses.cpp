@@ -167,6 +167,14 @@ LResult buttonProcedure(WindowHandle window, uint32_t message, WParam wParam, LP
         case WM_PAINT:
             askParentColors(window, buttonColorMessage(buttonKind(window)));
             return 0;
+        case WM_NCHITTEST:
+            // A group box frames the controls inside it: the mouse reaches them through it.
+            return buttonKind(window) == BS_GROUPBOX ? HTTRANSPARENT
+                                                     : defWindowProcedure(window, message, wParam, lParam);
+        case WM_ERASEBKGND:
+            // Nor does it paint over them: only its frame and caption are drawn.
+            return buttonKind(window) == BS_GROUPBOX ? 1
+                                                     : defWindowProcedure(window, message, wParam, lParam);
         case WM_LBUTTONDOWN:
         case WM_LBUTTONDBLCLK:
             // A press takes the focus and the mouse; the release over the button clicks it.
@@ -255,6 +263,7 @@ std::vector<WindowClass> systemClasses() {
         {u"Button", buttonProcedure, CS_DBLCLKS, kPointerExtra},
         {u"ComboBox", comboBoxProcedure, CS_DBLCLKS, kStateExtra},
         {u"ListBox", listBoxProcedure, CS_DBLCLKS, kStateExtra},
+        {COMBOLBOX_CLASS, comboListProcedure, CS_SAVEBITS, kPointerExtra},
         {u"Static", staticProcedure, CS_DBLCLKS, kStateExtra},
         {UPDOWN_CLASS, upDownProcedure, 0, kStateExtra},
         {PROGRESS_CLASS, progressProcedure, 0, kStateExtra},

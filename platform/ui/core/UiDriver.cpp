@@ -21,7 +21,9 @@
 #include "platform/ui/core/WindowGeometry.h"
 #include "platform/ui/core/Windows.h"
 #include "platform/ui/dialogs/DialogManager.h"
+#include "platform/ui/gdi/Gdi.h"
 #include "platform/ui/gdi/Paint.h"
+#include "platform/ui/gdi/Png.h"
 
 namespace platform::ui {
 
@@ -98,16 +100,21 @@ WindowHandle UiDriver::control(int32_t id) const {
 
 bool UiDriver::mouseOn(WindowHandle window, Point client, uint32_t down, uint32_t up, uint32_t keys,
                        bool twice) {
-    (void)down;
     (void)up;
+    received_ = nullptr;
     if (!usable(window)) {
         return false;
     }
     Point screen = client;
     clientToScreen(window, screen);
+    const WindowHandle capture = getCapture();
+    received_ = capture != nullptr ? capture : windowFromPoint(screen);
+    if (received_ != window && !isChild(window, received_)) {
+        return false;
+    }
     const MouseButton button = down == WM_RBUTTONDOWN ? MouseButton::Right : MouseButton::Left;
-    // A person's separate clicks are apart in time, so two never make a double click.
-    platform::ui::advance(getDoubleClickTime() + 1);
+    // Separate clicks never make a double click, without the clock moving between them.
+    forgetLastClick();
     {
         Held held((keys & MK_SHIFT) != 0, (keys & MK_CONTROL) != 0);
         for (int n = twice ? 2 : 1; n > 0; --n) {
@@ -229,7 +236,7 @@ bool UiDriver::spinDown(int32_t id) {
     return true;
 }
 
-bool UiDriver::selectTab(int32_t index) {
+WindowHandle UiDriver::firstTabControl() const {
     WindowHandle tabs = nullptr;
     if (root_ != nullptr) {
         enumChildWindows(root_, [&](WindowHandle window) {
@@ -240,6 +247,11 @@ bool UiDriver::selectTab(int32_t index) {
             return true;
         });
     }
+    return tabs;
+}
+
+bool UiDriver::selectTab(int32_t index) {
+    const WindowHandle tabs = firstTabControl();
     if (tabs == nullptr || !chooseTab(tabs, index)) {
         return false;
     }
@@ -262,6 +274,25 @@ void UiDriver::alt(char16_t letter) {
 std::optional<std::u16string> UiDriver::hover(int32_t id) {
     const WindowHandle window = control(id);
     return window != nullptr ? platform::ui::hover(window) : std::nullopt;
+}
+
+bool UiDriver::clickTab(int32_t index) {
+    const WindowHandle tabs = firstTabControl();
+    Rect tab;
+    return tabs != nullptr &&
+           sendMessage(tabs, TCM_GETITEMRECT, static_cast<WParam>(index), reinterpret_cast<LParam>(&tab)) !=
+               0 &&
+           mouseOn(tabs, centre(tab), WM_LBUTTONDOWN, WM_LBUTTONUP, 0, false);
+}
+
+std::optional<std::u16string> UiDriver::hoverTab(int32_t index) {
+    const WindowHandle tabs = firstTabControl();
+    Rect tab;
+    if (tabs == nullptr ||
+        sendMessage(tabs, TCM_GETITEMRECT, static_cast<WParam>(index), reinterpret_cast<LParam>(&tab)) == 0) {
+        return std::nullopt;
+    }
+    return hoverAt(tabs, centre(tab));
 }
 
 bool UiDriver::treeClick(int32_t id, TreeItemHandle item, uint32_t keys) {
@@ -420,6 +451,54 @@ std::vector<std::u16string> UiDriver::tabTitles() const {
         return false;
     });
     return out;
+}
+
+std::vector<std::u16string> UiDriver::unreachableControls() const {
+    std::vector<std::u16string> out;
+    if (root_ == nullptr) {
+        return out;
+    }
+    const auto name = [](WindowHandle window) {
+        return number(getDlgCtrlId(window)) + u" " + getClassName(window);
+    };
+    enumChildWindows(root_, [&](WindowHandle window) {
+        Rect r;
+        if (!usable(window) || !getWindowRect(window, r) || r.width() <= 0 || r.height() <= 0) {
+            return true;
+        }
+        const Point at = centre(r);
+        if (sendMessage(window, WM_NCHITTEST, 0, pointToLParam(at)) == HTTRANSPARENT) {
+            return true;  // a label, a group box
+        }
+        const WindowHandle hit = windowFromPoint(at);
+        if (hit != window && !isChild(window, hit)) {
+            out.push_back(name(window) + u" under " + (hit != nullptr ? name(hit) : u"nothing"));
+        }
+        return true;
+    });
+    return out;
+}
+
+std::string UiDriver::savePicture(const std::string& path) const {
+    Rect whole;
+    if (root_ == nullptr || !getWindowRect(root_, whole) || whole.width() <= 0 || whole.height() <= 0) {
+        return "no window to draw";
+    }
+    BitmapInfoHeader header;
+    header.width = whole.width();
+    header.height = -whole.height();  // rows from the top
+    header.bitCount = 32;
+    void* bits = nullptr;
+    const DeviceContextHandle dc = createCompatibleDC(nullptr);
+    const GdiObject bitmap = createDIBSection(dc, header, DIB_RGB_COLORS, &bits);
+    const GdiObject old = selectObject(dc, bitmap);
+    sendMessage(root_, WM_PRINT, reinterpret_cast<WParam>(dc),
+                PRF_NONCLIENT | PRF_CLIENT | PRF_ERASEBKGND | PRF_CHILDREN);
+    const std::string error = writePng(path, dc);
+    selectObject(dc, old);
+    deleteObject(bitmap);
+    deleteDC(dc);
+    return error;
 }
 
 std::u16string UiDriver::dump() const {

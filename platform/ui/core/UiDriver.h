@@ -5,7 +5,10 @@
 // controls show. Clicks and keys go through the thread's input, so the
 // pre-translation of dialogs and sheets sees them as it sees a person's.
 // Actions answer false when the control is missing, hidden, disabled or of
-// another kind.
+// another kind; a mouse action also when another window (a sibling over the
+// control, a dropped list holding the mouse) would take it: nothing is
+// pressed then, and receivedBy() names that window. The clock does not move
+// between actions unless the test moves it (advance).
 
 #include <cstdint>
 #include <optional>
@@ -35,6 +38,9 @@ public:
     bool leave(int32_t id);
     // The mouse.
     bool click(int32_t id);
+    // The window the last mouse action went to, or would have gone to when
+    // it failed for that; null when it found no control to aim at.
+    WindowHandle receivedBy() const { return received_; }
     bool rightClick(int32_t id);
     bool doubleClick(int32_t id);
     // A check box or radio button clicked until it shows the state.
@@ -44,13 +50,18 @@ public:
     bool select(int32_t id, std::u16string_view text);
     bool spinUp(int32_t id);
     bool spinDown(int32_t id);
-    // A tab of the first tab control under the root.
+    // A tab of the first tab control under the root, chosen as a program
+    // does (selectTab) or clicked with the mouse (clickTab), which takes the
+    // focus first.
     bool selectTab(int32_t index);
+    bool clickTab(int32_t index);
     // Keys to the focus window.
     void key(uint8_t virtualKey, uint32_t modifiers = 0);
     void alt(char16_t letter);
-    // The tooltip text a hover over the control shows.
+    // The tooltip text a hover over the control shows, or over a tab of the
+    // first tab control under the root.
     std::optional<std::u16string> hover(int32_t id);
+    std::optional<std::u16string> hoverTab(int32_t index);
     // Trees: a click on an item's label (MK_SHIFT, MK_CONTROL), a key, a label
     // edit ended with Enter (or Escape when `accept` is false), and a drag
     // from one item to another.
@@ -76,13 +87,22 @@ public:
     std::vector<std::u16string> items(int32_t id) const;
     int32_t selection(int32_t id) const;
     std::vector<std::u16string> tabTitles() const;
+    // The shown, enabled controls under the root that a click at their centre
+    // would not reach because another window lies there, each named with the
+    // window that would take the click ("1015 Edit under 1368 ComboBox");
+    // labels and group boxes, which let the mouse through, are not asked.
+    std::vector<std::u16string> unreachableControls() const;
+    // The root as it shows now, drawn into a PNG file: an empty text, or the reason.
+    std::string savePicture(const std::string& path) const;
     // The root and its controls as indented lines ("1001 Edit \"text\" disabled"),
     // for reading when a test fails, not for comparing.
     std::u16string dump() const;
 
 private:
+    WindowHandle firstTabControl() const;
     bool mouseOn(WindowHandle window, Point client, uint32_t down, uint32_t up, uint32_t keys, bool twice);
     WindowHandle root_;
+    WindowHandle received_ = nullptr;
 };
 
 }  // namespace platform::ui

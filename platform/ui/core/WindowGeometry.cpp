@@ -1,6 +1,7 @@
 #include "platform/ui/core/WindowGeometry.h"
 
 #include <algorithm>
+#include <vector>
 
 #include "platform/os/SystemError.h"
 #include "platform/ui/core/Constants.h"
@@ -77,15 +78,42 @@ State stateOf(uint32_t style) {
 }
 
 // Moves a window into a show state with the rectangle that goes with it.
+// A window minimised takes the pop-ups it owns off the screen
+// (WM_SHOWWINDOW status SW_PARENTCLOSING); restored, it brings back those
+// it took (SW_PARENTOPENING).
+void showOwnedPopups(WindowHandle owner, bool show) {
+    std::vector<WindowHandle> owned;
+    {
+        auto guard = lockTable();
+        for (Window* record : allWindows()) {
+            if (record->owner == owner && !record->isChild() &&
+                (show ? record->hiddenWithOwner : (record->style & WS_VISIBLE) != 0)) {
+                record->hiddenWithOwner = !show;
+                owned.push_back(record->handle);
+            }
+        }
+    }
+    for (const WindowHandle window : owned) {
+        if (!isWindow(window)) {
+            continue;
+        }
+        sendMessage(window, WM_SHOWWINDOW, show ? 1 : 0, show ? SW_PARENTOPENING : SW_PARENTCLOSING);
+        applyWindowPosition(window, nullptr, 0, 0, 0, 0,
+                            (show ? SWP_SHOWWINDOW : SWP_HIDEWINDOW) | SWP_NOSIZE | SWP_NOMOVE |
+                                SWP_NOZORDER | SWP_NOACTIVATE);
+    }
+}
+
 void changeState(WindowHandle window, State target) {
     Rect rect;
+    State current = State::Normal;
     {
         auto guard = lockTable();
         Window* record = lookup(window);
         if (record == nullptr) {
             return;
         }
-        const State current = stateOf(record->style);
+        current = stateOf(record->style);
         if (current == target) {
             return;
         }
@@ -112,6 +140,9 @@ void changeState(WindowHandle window, State target) {
     }
     applyWindowPosition(window, nullptr, rect.left, rect.top, rect.width(), rect.height(),
                         SWP_NOZORDER | SWP_NOACTIVATE | SWP_FRAMECHANGED);
+    if ((target == State::Minimized) != (current == State::Minimized)) {
+        showOwnedPopups(window, target != State::Minimized);
+    }
 }
 
 void leaveActive(WindowHandle window) {
@@ -303,6 +334,7 @@ bool showWindow(WindowHandle window, uint32_t command) {
             return false;
         }
         wasVisible = (record->style & WS_VISIBLE) != 0;
+        record->hiddenWithOwner = false;  // shown or hidden for itself now
         child = record->isChild();
         state = stateOf(record->style);
         placementFlags = record->placementFlags;
@@ -470,25 +502,55 @@ bool setWindowPlacement(WindowHandle window, const WindowPlacement& placement) {
 }
 
 WindowHandle windowFromPoint(Point screen) {
+    // The top-level window under the point, then level by level the first
+    // child in z-order under it that does not let the point through: a
+    // window of this thread answering HTTRANSPARENT (a label, a group box)
+    // hands it on to the siblings below, and then to its parent.
+    struct Candidate {
+        WindowHandle handle;
+        bool enabled;
+    };
     WindowHandle found = nullptr;
-    WindowHandle parent = nullptr;
     {
         auto guard = lockTable();
         for (Window* top = desktop()->firstChild; top != nullptr; top = top->next) {
             if ((top->style & WS_VISIBLE) != 0 && screenRect(top).contains(screen)) {
-                Window* hit = deepest(top, screen);
-                found = hit->handle;
-                parent = hit->isChild() ? hit->parent->handle : nullptr;
-                if (hit->threadId != currentThread()) {
-                    return found;
+                if (top->threadId != currentThread()) {
+                    return deepest(top, screen)->handle;  // no message goes to another thread's windows
                 }
+                found = top->handle;
                 break;
             }
         }
     }
-    if (found != nullptr && parent != nullptr &&
-        sendMessage(found, WM_NCHITTEST, 0, pointToLParam(screen)) == HTTRANSPARENT) {
-        return parent;
+    while (found != nullptr) {
+        std::vector<Candidate> under;
+        {
+            auto guard = lockTable();
+            Window* record = lookup(found);
+            if (record == nullptr) {
+                return nullptr;
+            }
+            for (Window* child = record->firstChild; child != nullptr; child = child->next) {
+                if ((child->style & WS_VISIBLE) != 0 && screenRect(child).contains(screen)) {
+                    under.push_back({child->handle, (child->style & WS_DISABLED) == 0});
+                }
+            }
+        }
+        WindowHandle next = nullptr;
+        for (const Candidate& candidate : under) {
+            if (!candidate.enabled) {
+                return found;  // a disabled control's clicks belong to its parent
+            }
+            if (sendMessage(candidate.handle, WM_NCHITTEST, 0, pointToLParam(screen)) != HTTRANSPARENT) {
+                next = candidate.handle;
+                break;
+            }
+        }
+        if (next == nullptr) {
+            return found;
+        }
+        found = next;
     }
     return found;
 }

@@ -66,8 +66,12 @@ struct Window {
     Point maxPosition{-1, -1};
     uint32_t placementFlags = 0;
     void* bigIcon = nullptr;
+    // What WM_SETFONT gave it (the window system keeps it for every window).
+    void* font = nullptr;
     void* smallIcon = nullptr;
     bool destroying = false;
+    // Hidden because its owner was minimised; shown again when the owner is restored.
+    bool hiddenWithOwner = false;
     // Not painted since it was made or last invalidated (Paint.h).
     bool needsPaint = true;
 

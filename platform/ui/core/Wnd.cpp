@@ -3,7 +3,10 @@
 #include <memory>
 #include <mutex>
 #include <unordered_map>
+#include <utility>
 
+#include "platform/ui/controls/ToolTip.h"
+#include "platform/ui/core/DispatchErrors.h"
 #include "platform/ui/core/Focus.h"
 #include "platform/ui/core/Hooks.h"
 #include "platform/ui/core/Messages.h"
@@ -230,6 +233,12 @@ bool CWnd::CreateEx(uint32_t exStyle, std::u16string_view className, std::u16str
         super_ = nullptr;
         return false;
     }
+    // A control made in code speaks in the font of the dialog it is put on, as its template's controls do.
+    if ((style & WS_CHILD) != 0 && parent != nullptr && isWindow(window)) {
+        if (const LResult font = sendMessage(parent->m_hWnd, WM_GETFONT); font != 0) {
+            sendMessage(window, WM_SETFONT, static_cast<WParam>(font), 0);
+        }
+    }
     return true;
 }
 
@@ -255,12 +264,20 @@ LResult frameworkProcedure(WindowHandle window, uint32_t message, WParam wParam,
             setWindowLongPtr(window, GWLP_WNDPROC, reinterpret_cast<intptr_t>(wnd->super_));
         }
         wnd->super_ = nullptr;
+        if (wnd->toolTips_ != nullptr) {
+            destroyWindow(std::exchange(wnd->toolTips_, nullptr));
+        }
         wnd->Detach();
         tCurrent = saved;
         wnd->PostNcDestroy();
         return result;
     }
-    result = wnd->WindowProc(message, wParam, lParam);
+    try {
+        result = wnd->WindowProc(message, wParam, lParam);
+    } catch (...) {
+        reportDispatchError(window, message);
+        result = 0;
+    }
     tCurrent = saved;
     return result;
 }
@@ -401,6 +418,19 @@ bool CWnd::WalkPreTranslateTree(Message& message) {
         }
     }
     return false;
+}
+
+bool CWnd::EnableToolTips(bool enable) {
+    if (!enable) {
+        if (toolTips_ != nullptr) {
+            destroyWindow(std::exchange(toolTips_, nullptr));
+        }
+        return true;
+    }
+    if (toolTips_ == nullptr && m_hWnd != nullptr) {
+        toolTips_ = enableControlToolTips(m_hWnd);
+    }
+    return toolTips_ != nullptr;
 }
 
 bool CWnd::IsDialogMessage(Message& message) { return isDialogMessage(m_hWnd, message); }

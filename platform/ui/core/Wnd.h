@@ -82,6 +82,13 @@ public:
     uint32_t GetExStyle() const;
     bool ModifyStyle(uint32_t remove, uint32_t add);
 
+    // Tooltips for the window's controls (enableControlToolTips, ToolTip.h):
+    // each text is asked of this window with TTN_NEEDTEXT. Made once; false
+    // withdraws them (the tooltip control goes).
+    bool EnableToolTips(bool enable = true);
+    // The tooltip control EnableToolTips made, or null.
+    WindowHandle GetToolTips() const { return toolTips_; }
+
     // Sends a child's notification back to the child's object; true when its
     // reflected entries kept it from the parent.
     static bool ReflectMessage(WindowHandle child, uint32_t message, WParam wParam, LParam lParam,
@@ -140,6 +147,7 @@ private:
     void attachAtCreation(WindowHandle window);
 
     WindowProcedure super_ = nullptr;
+    WindowHandle toolTips_ = nullptr;
 };
 
 // While it lives, the next window the calling thread creates is attached to

@@ -1,6 +1,8 @@
 #include "platform/ui/dialogs/DialogManager.h"
 
+#include <map>
 #include <memory>
+#include <mutex>
 #include <optional>
 #include <string>
 #include <vector>
@@ -17,6 +19,7 @@
 #include "platform/ui/core/WindowTable.h"
 #include "platform/ui/core/Windows.h"
 #include "platform/ui/dialogs/DialogTemplate.h"
+#include "platform/ui/gdi/Gdi.h"
 #include "platform/ui/gdi/Paint.h"
 
 namespace platform::ui {
@@ -210,6 +213,29 @@ void restoreFocus(WindowHandle dialog) {
     }
 }
 
+// The font a template's FONT line names: the stock dialog font for 8 points
+// of "MS Shell Dlg" (the usual line), else one made once for the process per
+// face and size. None for a template without the line.
+GdiObject dialogFont(const DialogTemplate& dialog) {
+    if (dialog.fontName.empty()) {
+        return nullptr;
+    }
+    if (dialog.fontSize == 8 && dialog.fontName == u"MS Shell Dlg") {
+        return getStockObject(DEFAULT_GUI_FONT);
+    }
+    static std::mutex lock;
+    static std::map<std::pair<std::u16string, int16_t>, GdiObject> made;
+    std::lock_guard<std::mutex> guard(lock);
+    GdiObject& font = made[{dialog.fontName, dialog.fontSize}];
+    if (font == nullptr) {
+        LogFont description;
+        description.height = (dialog.fontSize * 13 + 4) / 8;
+        description.faceName = dialog.fontName;
+        font = createFontIndirect(description);
+    }
+    return font;
+}
+
 }  // namespace
 
 Rect dialogUnitsToPixels(const Rect& units) {
@@ -347,6 +373,11 @@ WindowHandle createDialogIndirect(const DialogTemplate& dialog, WindowHandle own
     if (window == nullptr) {
         return nullptr;
     }
+    // The dialog's font is there before its controls, which each take it.
+    const GdiObject font = dialogFont(dialog);
+    if (font != nullptr) {
+        sendMessage(window, WM_SETFONT, reinterpret_cast<WParam>(font), 0);
+    }
     for (const DialogControlTemplate& control : dialog.controls) {
         const Rect place =
             dialogUnitsToPixels({control.x, control.y, control.x + control.cx, control.y + control.cy});
@@ -359,6 +390,9 @@ WindowHandle createDialogIndirect(const DialogTemplate& dialog, WindowHandle own
             destroyWindow(window);
             setLastError(error);
             return nullptr;
+        }
+        if (font != nullptr) {
+            sendMessage(made, WM_SETFONT, reinterpret_cast<WParam>(font), 0);
         }
     }
     const WindowHandle first = getNextDlgTabItem(window, nullptr, false);

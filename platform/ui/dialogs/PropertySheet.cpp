@@ -4,8 +4,10 @@
 
 #include <algorithm>
 #include <string>
+#include <utility>
 
 #include "platform/ui/controls/TabControl.h"
+#include "platform/ui/controls/ToolTip.h"
 #include "platform/ui/core/Focus.h"
 #include "platform/ui/core/Input.h"
 #include "platform/ui/core/Messages.h"
@@ -171,6 +173,7 @@ void CPropertySheet::AddPage(CPropertyPage* page) {
         const std::u16string title = page->Title();
         TabItem item{TCIF_TEXT, 0, 0, const_cast<char16_t*>(title.c_str())};
         sendMessage(tab_, TCM_INSERTITEMW, pages_.size() - 1, reinterpret_cast<LParam>(&item));
+        makeTabToolTips();
     }
 }
 
@@ -198,6 +201,9 @@ void CPropertySheet::RemovePage(int32_t index) {
     }
     if (tab_ != nullptr && active_ >= 0) {
         sendMessage(tab_, TCM_SETCURSEL, static_cast<WParam>(active_));
+    }
+    if (tab_ != nullptr) {
+        makeTabToolTips();
     }
 }
 
@@ -246,6 +252,7 @@ bool CPropertySheet::build(uint32_t style, uint32_t exStyle, bool modal) {
     // The page area is as large as the largest page.
     int16_t pageWidth = 0;
     int16_t pageHeight = 0;
+    DialogTemplate sheet;
     for (CPropertyPage* page : pages_) {
         DialogTemplate dialog;
         if (!page->findTemplate(dialog)) {
@@ -253,6 +260,11 @@ bool CPropertySheet::build(uint32_t style, uint32_t exStyle, bool modal) {
         }
         pageWidth = std::max(pageWidth, dialog.cx);
         pageHeight = std::max(pageHeight, dialog.cy);
+        // The sheet speaks in its first page's font, as its buttons and the controls added later do.
+        if (sheet.fontName.empty()) {
+            sheet.fontName = dialog.fontName;
+            sheet.fontSize = dialog.fontSize;
+        }
     }
     const bool apply = (m_psh.dwFlags & PSH_NOAPPLYNOW) == 0;
     const bool help = (m_psh.dwFlags & PSH_HASHELP) != 0;
@@ -260,7 +272,6 @@ bool CPropertySheet::build(uint32_t style, uint32_t exStyle, bool modal) {
     const auto tabHeight = static_cast<int16_t>(pageHeight + kTabRow + 2 * kMargin);
     const auto buttonsTop = static_cast<int16_t>(kMargin + tabHeight + kButtonGap);
 
-    DialogTemplate sheet;
     sheet.caption = m_psh.pszCaption;
     sheet.style = style;
     sheet.exStyle = exStyle | WS_EX_CONTROLPARENT;
@@ -295,6 +306,10 @@ bool CPropertySheet::build(uint32_t style, uint32_t exStyle, bool modal) {
     modal_ = modal;
     WindowHandle owner = parent_ != nullptr ? parent_->m_hWnd : getActiveWindow();
     WindowHandle window = nullptr;
+    // Shown once its first page is there, so that a modeless sheet's first
+    // focus is the page's first field, as a modal one's is.
+    const bool visible = (sheet.style & WS_VISIBLE) != 0;
+    sheet.style &= ~WS_VISIBLE;
     {
         WindowCreationHook hook(this);
         window = createDialogIndirect(sheet, owner);
@@ -311,6 +326,7 @@ bool CPropertySheet::build(uint32_t style, uint32_t exStyle, bool modal) {
         TabItem item{TCIF_TEXT, 0, 0, const_cast<char16_t*>(title.c_str())};
         sendMessage(tab_, TCM_INSERTITEMW, i, reinterpret_cast<LParam>(&item));
     }
+    makeTabToolTips();
     Rect tabRect;
     getWindowRect(tab_, tabRect);
     Point corners[2] = {{tabRect.left, tabRect.top}, {tabRect.right, tabRect.bottom}};
@@ -325,10 +341,39 @@ bool CPropertySheet::build(uint32_t style, uint32_t exStyle, bool modal) {
         return false;
     }
     OnInitDialog();
+    if (visible && isWindow(window)) {
+        showWindow(window, SW_SHOWNORMAL);
+    }
     return true;
 }
 
 bool CPropertySheet::OnInitDialog() { return true; }
+
+void CPropertySheet::makeTabToolTips() {
+    if (tabTips_ != nullptr) {
+        destroyWindow(std::exchange(tabTips_, nullptr));
+    }
+    tabTips_ =
+        createWindow(WS_EX_TOPMOST, TOOLTIPS_CLASS, u"", WS_POPUP | TTS_ALWAYSTIP, 0, 0, 0, 0, m_hWnd, 0);
+    if (tabTips_ == nullptr) {
+        return;
+    }
+    for (int32_t i = 0; i < GetPageCount(); ++i) {
+        ToolInfo tool;
+        tool.window = m_hWnd;
+        tool.id = static_cast<uintptr_t>(i);
+        tool.text = LPSTR_TEXTCALLBACKW;
+        if (sendMessage(tab_, TCM_GETITEMRECT, static_cast<WParam>(i),
+                        reinterpret_cast<LParam>(&tool.rect)) == 0) {
+            continue;
+        }
+        Point corners[2] = {{tool.rect.left, tool.rect.top}, {tool.rect.right, tool.rect.bottom}};
+        mapWindowPoints(tab_, m_hWnd, corners, 2);
+        tool.rect = {corners[0].x, corners[0].y, corners[1].x, corners[1].y};
+        sendMessage(tabTips_, TTM_ADDTOOLW, 0, reinterpret_cast<LParam>(&tool));
+    }
+    sendMessage(tab_, TCM_SETTOOLTIPS, reinterpret_cast<WParam>(tabTips_));
+}
 
 // Asks the active page to let go; false keeps it.
 bool CPropertySheet::leaveActive() {
@@ -378,8 +423,9 @@ bool CPropertySheet::enterPage(int32_t index) {
         enableWindow(help, (page->m_psp.dwFlags & PSP_HASHELP) != 0);
     }
     if (focusInOld) {
+        // As the dialog keys move it: a field comes with its text selected, so typing replaces it.
         const WindowHandle first = getNextDlgTabItem(page->m_hWnd, nullptr, false);
-        setFocus(first != nullptr ? first : tab_);
+        sendMessage(m_hWnd, WM_NEXTDLGCTL, reinterpret_cast<WParam>(first != nullptr ? first : tab_), 1);
     }
     return true;
 }
@@ -492,6 +538,9 @@ bool CPropertySheet::PreTranslateMessage(Message& message) {
 
 LResult CPropertySheet::WindowProc(uint32_t message, WParam wParam, LParam lParam) {
     switch (message) {
+        case WM_DESTROY:
+            tabTips_ = nullptr;  // owned by the sheet, gone before it
+            return CWnd::WindowProc(message, wParam, lParam);
         case PSM_GETTABCONTROL:
             return reinterpret_cast<LResult>(tab_);
         case PSM_GETCURRENTPAGEHWND: {

@@ -10,7 +10,8 @@
 // IDOK (a modeless one closes); Cancel runs OnCancel of those pages and ends
 // with IDCANCEL. Help is enabled while the page shown has PSP_HASHELP and
 // sends that page PSN_HELP (a command handler of the sheet for IDHELP comes
-// first). Ctrl+Tab and Ctrl+PageDown go to the next tab, with Shift
+// first). Each tab has a tooltip whose text the sheet gives (TTN_NEEDTEXT
+// with the tab's index). Ctrl+Tab and Ctrl+PageDown go to the next tab, with Shift
 // or Ctrl+PageUp to the previous one; the other dialog keys work over the
 // sheet and the controls of the page shown.
 
@@ -153,10 +154,13 @@ private:
     void showPage(int32_t index, bool show);
     void finish(intptr_t result);
     void pageModified();
+    // A tooltip for each tab, its text asked of the sheet (TTN_NEEDTEXT, idFrom the tab's index).
+    void makeTabToolTips();
 
     std::vector<CPropertyPage*> pages_;
     CWnd* parent_ = nullptr;
     WindowHandle tab_ = nullptr;
+    WindowHandle tabTips_ = nullptr;
     int32_t active_ = -1;
     bool modal_ = false;
     Rect pageArea_;

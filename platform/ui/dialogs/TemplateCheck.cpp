@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <set>
 
+#include "platform/ui/controls/ControlConstants.h"
 #include "platform/ui/core/Constants.h"
 #include "platform/ui/dialogs/DialogManager.h"
 #include "platform/ui/dialogs/DialogTemplate.h"
@@ -24,7 +25,40 @@ bool isRadio(const DialogControlTemplate& control) {
     return control.className == u"Button" && (kind == BS_RADIOBUTTON || kind == BS_AUTORADIOBUTTON);
 }
 
+bool shown(const DialogControlTemplate& control) { return (control.style & WS_VISIBLE) != 0; }
+
+bool isGroupBox(const DialogControlTemplate& control) {
+    return control.className == u"Button" && (control.style & BS_TYPEMASK) == BS_GROUPBOX;
+}
+
+bool isAlignedUpDown(const DialogControlTemplate& control) {
+    return control.className == u"msctls_updown32" && (control.style & (UDS_ALIGNRIGHT | UDS_ALIGNLEFT)) != 0;
+}
+
+// Where the control stands once made, in pixels.
+Rect placeOf(const DialogControlTemplate& control) {
+    Rect r = dialogUnitsToPixels({control.x, control.y, control.x + control.cx, control.y + control.cy});
+    const uint32_t kind = control.style & 0x3;
+    if (control.className == u"ComboBox" && (kind == CBS_DROPDOWN || kind == CBS_DROPDOWNLIST)) {
+        r.bottom = r.top + kComboLineHeight;
+    }
+    return r;
+}
+
+std::string nameOf(const DialogControlTemplate& control) {
+    const std::string kind = narrow(control.className);
+    return control.id != IDC_STATIC ? kind + " " + std::to_string(control.id)
+                                    : kind + " \"" + narrow(control.text) + "\"";
+}
+
 }  // namespace
+
+bool isEmbeddedButton(const DialogControlTemplate& edit, const DialogControlTemplate& button) {
+    const uint32_t kind = button.style & BS_TYPEMASK;
+    return edit.className == u"Edit" && button.className == u"Button" &&
+           (kind == BS_PUSHBUTTON || kind == BS_DEFPUSHBUTTON) && button.x + button.cx == edit.x + edit.cx &&
+           button.x > edit.x && button.y >= edit.y && button.y + button.cy <= edit.y + edit.cy;
+}
 
 std::vector<std::string> checkDialogTemplate(const DialogTemplate& dialog,
                                              std::span<const TemplateBinding> bindings,
@@ -83,6 +117,24 @@ std::vector<std::string> checkDialogTemplate(const DialogTemplate& dialog,
         if (isRadio(control) && next != nullptr && !isRadio(*next) && (next->style & WS_GROUP) == 0) {
             fault(next, "the control after the radio group of " + std::to_string(control.id) +
                             " does not start a group (WS_GROUP)");
+        }
+    }
+    for (size_t i = 0; i < controls.size(); ++i) {
+        const DialogControlTemplate& control = controls[i];
+        if (!shown(control) || isGroupBox(control) || isAlignedUpDown(control)) {
+            continue;
+        }
+        const Rect place = placeOf(control);
+        const Point centre{(place.left + place.right) / 2, (place.top + place.bottom) / 2};
+        for (size_t j = 0; j < i; ++j) {
+            const DialogControlTemplate& above = controls[j];
+            if (j + 1 == i && isEmbeddedButton(above, control)) {
+                continue;
+            }
+            if (shown(above) && !isGroupBox(above) && placeOf(above).contains(centre)) {
+                fault(&control, nameOf(control) + " lies under " + nameOf(above) + ", which covers it");
+                break;
+            }
         }
     }
     return faults;

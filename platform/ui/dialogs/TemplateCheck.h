@@ -11,6 +11,13 @@ namespace platform::ui {
 
 struct DialogTemplate;
 
+struct DialogControlTemplate;
+
+// A push button declared just after an edit and lying inside its right end:
+// the edit's embedded button ("..."), which its dialog attaches into the
+// edit's margin.
+bool isEmbeddedButton(const DialogControlTemplate& edit, const DialogControlTemplate& button);
+
 // A control a dialog class binds: its id and the run-time class of the object.
 struct TemplateBinding {
     int32_t id = 0;
@@ -27,7 +34,14 @@ struct TemplateBinding {
 //   its label;
 // - the first radio button of a run starts a group (WS_GROUP), and so does
 //   the control after the run;
-// - no combo box bound to one of `sortedIntClasses` sorts (CBS_SORT).
+// - no combo box bound to one of `sortedIntClasses` sorts (CBS_SORT);
+// - no shown control lies, at its centre, under a shown sibling declared
+//   before it (so above it), which would paint over it and take its clicks:
+//   a drop-down combo box counts one line high (its list is a window of its
+//   own while dropped), a group box paints only its frame and lets the mouse
+//   through, an up-down control aligned to its buddy stands beside it, and a
+//   push button just after an edit inside its right end is the edit's
+//   embedded button, held in its margin.
 std::vector<std::string> checkDialogTemplate(const DialogTemplate& dialog,
                                              std::span<const TemplateBinding> bindings = {},
                                              std::span<const std::string_view> sortedIntClasses = {});

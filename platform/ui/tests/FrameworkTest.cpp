@@ -2,15 +2,20 @@
 // classes, routing of commands and notifications with reflection, the
 // pre-translation walk, run-time classes, threads and resource modules.
 
+#include <exception>
 #include <memory>
+#include <stdexcept>
 #include <string>
 #include <vector>
 
+#include "platform/ui/core/DispatchErrors.h"
 #include "platform/ui/core/Input.h"
+#include "platform/ui/core/InteractionScript.h"
 #include "platform/ui/core/Object.h"
 #include "platform/ui/core/Resources.h"
 #include "platform/ui/core/WinThread.h"
 #include "platform/ui/core/Wnd.h"
+#include "platform/ui/dialogs/Dialog.h"
 #include "platform/ui/dialogs/DialogTemplate.h"
 #include "platform/ui/tests/UiTestSupport.h"
 
@@ -359,6 +364,73 @@ TEST_F(FrameworkTest, ThreadRunsIdleWorkThenPumpsUntilQuit) {
     EXPECT_EQ(thread.idleCalls, 3);
     EXPECT_EQ(trail(), (std::vector<std::string>{"main"}));
     EXPECT_EQ(Recorder::instance().only({WM_KEYDOWN}).size(), 1u);
+}
+
+// A window whose ping handler fails.
+class FailingWnd : public BaseWnd {
+protected:
+    LResult onPing(WParam, LParam) {
+        trail().push_back("failing ping");
+        throw std::runtime_error("the handler failed");
+    }
+    DECLARE_MESSAGE_MAP()
+};
+
+BEGIN_MESSAGE_MAP(FailingWnd, BaseWnd)
+ON_MESSAGE(kPing, &FailingWnd::onPing)
+END_MESSAGE_MAP()
+
+// A dialog whose Keep box fails when clicked.
+class FailingDialog : public CDialog {
+public:
+    FailingDialog() : CDialog(u"qor.dialog.sample") {}
+
+protected:
+    void onKeep() { throw std::logic_error("the click failed"); }
+    DECLARE_MESSAGE_MAP()
+};
+
+BEGIN_MESSAGE_MAP(FailingDialog, CDialog)
+ON_BN_CLICKED(1005, &FailingDialog::onKeep)
+END_MESSAGE_MAP()
+
+std::vector<std::string>& reported() {
+    static std::vector<std::string> r;
+    return r;
+}
+
+void recordFailure(std::exception_ptr error, WindowHandle, uint32_t message) {
+    try {
+        std::rethrow_exception(error);
+    } catch (const std::exception& exception) {
+        reported().push_back(std::string(exception.what()) + " at " + std::to_string(message));
+    }
+}
+
+TEST_F(FrameworkTest, WhatAHandlerLetsOutGoesToTheReporterAndTheLoopGoesOn) {
+    reported().clear();
+    trail().clear();
+    const DispatchErrorReporter previous = setDispatchErrorReporter(&recordFailure);
+    FailingWnd wnd;
+    ASSERT_TRUE(wnd.SubclassWindow(topLevel()));
+    postMessage(wnd.m_hWnd, kPing);
+    postMessage(wnd.m_hWnd, kBaseOnly, 1);
+    EXPECT_TRUE(pumpPending());
+    EXPECT_EQ(sendMessage(wnd.m_hWnd, kPing), 0);
+    EXPECT_EQ(trail(), (std::vector<std::string>{"failing ping", "base only", "failing ping"}));
+    const std::string ping = " at " + std::to_string(kPing);
+    EXPECT_EQ(reported(),
+              (std::vector<std::string>{"the handler failed" + ping, "the handler failed" + ping}));
+
+    // Within a modal run: the dialog stays open and ends as asked.
+    FailingDialog dialog;
+    InteractionScript script;
+    script.act([](const Interaction& step) { sendMessage(getDlgItem(step.window, 1005), BM_CLICK); })
+        .click(IDOK);
+    EXPECT_EQ(dialog.DoModal(), IDOK);
+    ASSERT_EQ(reported().size(), 3u);
+    EXPECT_EQ(reported()[2], "the click failed at " + std::to_string(WM_COMMAND));
+    setDispatchErrorReporter(previous);
 }
 
 TEST_F(FrameworkTest, ApplicationIsTheProcessesOne) {

@@ -10,8 +10,10 @@
 #include "platform/ui/core/Focus.h"
 #include "platform/ui/core/Input.h"
 #include "platform/ui/core/InteractionScript.h"
+#include "platform/ui/core/UiDriver.h"
 #include "platform/ui/core/WindowGeometry.h"
 #include "platform/ui/dialogs/DialogTemplate.h"
+#include "platform/ui/dialogs/MessageBox.h"
 #include "platform/ui/dialogs/PropertySheet.h"
 #include "platform/ui/tests/UiTestSupport.h"
 
@@ -25,7 +27,7 @@ constexpr int32_t kField = 1001;
 
 DialogTemplate pageTemplate(const char* name) {
     const std::string text = std::string("DIALOG \"") + name + "\"\nSIZE 0, 0, 120, 80\nCAPTION \"" + name +
-                             "\"\nSTYLE WS_CHILD\n"
+                             "\"\nFONT 8, \"MS Shell Dlg\"\nSTYLE WS_CHILD\n"
                              "CONTROL \"\", 1001, \"Edit\", WS_TABSTOP, 5, 5, 60, 12\n";
     DialogTemplateParse parse = parseDialogTemplates(text, "test");
     EXPECT_EQ(parse.error, "");
@@ -349,6 +351,155 @@ TEST_F(PropertySheetTest, TheTabControlObjectWrapsItsMessages) {
     EXPECT_EQ(tabs.GetItemCount(), 1);
     EXPECT_EQ(tabs.GetCurSel(), 0);
     EXPECT_EQ(tabs.GetToolTips(), nullptr);
+}
+
+// A page whose field checks what it holds as it is left, as the toolkit's
+// number fields do: a refused entry gets an error box and keeps the focus.
+class CheckingPage : public CountingPage {
+public:
+    using CountingPage::CountingPage;
+    int checks = 0;
+    bool refuse = false;
+
+protected:
+    void onLeaveField() {
+        ++checks;
+        if (refuse) {
+            const WindowHandle field = getDlgItem(m_hWnd, kField);
+            messageBox(field, u"Out of range", u"Check", MB_OK);
+            setFocus(field);
+        }
+    }
+    DECLARE_MESSAGE_MAP()
+};
+
+BEGIN_MESSAGE_MAP(CheckingPage, CountingPage)
+ON_EN_KILLFOCUS(kField, &CheckingPage::onLeaveField)
+END_MESSAGE_MAP()
+
+TEST_F(PropertySheetTest, ATabClickChecksTheFieldOnceBeforeThePageChanges) {
+    CheckingPage first(templates_[0]);
+    CPropertySheet sheet(u"Settings");
+    sheet.AddPage(&first);
+    sheet.AddPage(pages_[1].get());
+    ASSERT_TRUE(sheet.Create());
+    UiDriver ui(sheet.m_hWnd);
+    const WindowHandle field = getDlgItem(first.m_hWnd, kField);
+    ASSERT_TRUE(ui.type(kField, u"500"));
+    first.refuse = true;
+    clearMessageBoxLog();
+    InteractionScript script;
+    script.answer(IDOK);
+
+    EXPECT_TRUE(ui.clickTab(1)) << uitest::printable(ui.dump());
+    EXPECT_EQ(first.checks, 1);
+    EXPECT_EQ(messageBoxLog().size(), 1u);
+    EXPECT_EQ(sheet.GetActiveIndex(), 0);  // the refused check keeps the page
+    EXPECT_EQ(first.killActive, 0);
+    EXPECT_EQ(pages_[1]->m_hWnd, nullptr);
+    EXPECT_EQ(getFocus(), field);
+
+    first.refuse = false;
+    EXPECT_TRUE(ui.clickTab(1));
+    EXPECT_EQ(first.checks, 2);
+    EXPECT_EQ(messageBoxLog().size(), 1u);
+    EXPECT_EQ(sheet.GetActiveIndex(), 1);
+    EXPECT_EQ(getFocus(), sheet.GetTabControl());  // not a hidden field of the page left
+
+    // A page whose own check refuses keeps its tab as well.
+    pages_[1]->keep = true;
+    EXPECT_TRUE(ui.clickTab(0));
+    EXPECT_EQ(sheet.GetActiveIndex(), 1);
+    EXPECT_EQ(pages_[1]->killActive, 1);
+}
+
+TEST_F(PropertySheetTest, AModelessSheetGivesTheFirstFocusToItsPageAsAModalOneDoes) {
+    CPropertySheet modeless(u"Modeless");
+    modeless.AddPage(pages_[0].get());
+    ASSERT_TRUE(modeless.Create());
+    EXPECT_EQ(getFocus(), getDlgItem(pages_[0]->m_hWnd, kField));
+    modeless.DestroyWindow();
+
+    CPropertySheet modal(u"Modal");
+    modal.AddPage(pages_[1].get());
+    bool onField = false;
+    InteractionScript script;
+    script
+        .act([&](const Interaction&) { onField = getFocus() == getDlgItem(pages_[1]->m_hWnd, kField); },
+             u"Modal")
+        .answer(IDCANCEL);
+    modal.DoModal();
+    EXPECT_TRUE(onField);
+}
+
+// A page with tooltips for its controls, and a sheet with tooltips for its tabs.
+class TippedPage : public CountingPage {
+public:
+    using CountingPage::CountingPage;
+    bool OnInitDialog() override {
+        CountingPage::OnInitDialog();
+        EnableToolTips();
+        return true;
+    }
+
+protected:
+    bool onToolTipText(uint32_t, NotifyHeader* request, LResult* result) {
+        const std::string text = "Tip " + std::to_string(toolTipControlId(request));
+        answerToolTip(request, std::u16string(text.begin(), text.end()));
+        *result = 0;
+        return true;
+    }
+    DECLARE_MESSAGE_MAP()
+};
+
+BEGIN_MESSAGE_MAP(TippedPage, CountingPage)
+ON_NOTIFY_EX_RANGE(TTN_NEEDTEXT, 0, 0xFFFFFFFFu, &TippedPage::onToolTipText)
+END_MESSAGE_MAP()
+
+class TippedSheet : public CPropertySheet {
+public:
+    using CPropertySheet::CPropertySheet;
+
+protected:
+    bool onTabTip(uint32_t, NotifyHeader* request, LResult*) {
+        answerToolTip(request, request->idFrom == 0 ? u"First tab" : u"Another tab");
+        return true;
+    }
+    DECLARE_MESSAGE_MAP()
+};
+
+BEGIN_MESSAGE_MAP(TippedSheet, CPropertySheet)
+ON_NOTIFY_EX_RANGE(TTN_NEEDTEXT, 0, 0xFFFFFFFFu, &TippedSheet::onTabTip)
+END_MESSAGE_MAP()
+
+TEST_F(PropertySheetTest, PagesAndTabsShowTooltipsTheirOwnersGive) {
+    TippedPage page(templates_[0]);
+    TippedSheet sheet(u"Settings");
+    sheet.AddPage(&page);
+    sheet.AddPage(pages_[1].get());
+    ASSERT_TRUE(sheet.Create());
+    UiDriver ui(sheet.m_hWnd);
+    EXPECT_EQ(ui.hover(kField), std::u16string(u"Tip 1001"));
+    EXPECT_EQ(ui.hoverTab(0), std::u16string(u"First tab"));
+    EXPECT_EQ(ui.hoverTab(1), std::u16string(u"Another tab"));
+    EXPECT_EQ(ui.hover(IDOK), std::nullopt);  // the sheet's buttons have none
+    page.EnableToolTips(false);
+    EXPECT_EQ(ui.hover(kField), std::nullopt);
+}
+
+TEST_F(PropertySheetTest, TheSheetAndWhatItMakesLaterSpeakInThePagesFont) {
+    CPropertySheet sheet(u"Settings");
+    addPages(sheet);
+    ASSERT_TRUE(sheet.Create());
+    const auto fontOf = [](WindowHandle window) { return sendMessage(window, WM_GETFONT); };
+    const LResult font = fontOf(pages_[0]->m_hWnd);
+    ASSERT_NE(font, 0);
+    EXPECT_EQ(fontOf(getDlgItem(pages_[0]->m_hWnd, kField)), font);
+    EXPECT_EQ(fontOf(sheet.m_hWnd), font);
+    EXPECT_EQ(fontOf(getDlgItem(sheet.m_hWnd, IDOK)), font);
+    CWnd reset;
+    ASSERT_TRUE(reset.Create(u"Button", u"Reset", WS_VISIBLE, Rect{4, 4, 60, 24}, &sheet, 4242));
+    EXPECT_EQ(fontOf(reset.m_hWnd), font);
 }
 
 }  // namespace

@@ -148,6 +148,27 @@ TEST_F(ScreenTest, ShowStatesAndPlacement) {
     EXPECT_EQ(getActiveWindow(), nullptr);
 }
 
+TEST_F(ScreenTest, OwnedPopUpsGoAndComeWithTheirOwner) {
+    const WindowHandle owner = topLevel(u"owner", WS_OVERLAPPEDWINDOW | WS_VISIBLE);
+    const WindowHandle shown =
+        createWindow(0, uitest::kTestClass, u"shown", WS_POPUP | WS_VISIBLE, 0, 0, 50, 50, owner, 0);
+    const WindowHandle hidden =
+        createWindow(0, uitest::kTestClass, u"hidden", WS_POPUP, 0, 0, 50, 50, owner, 0);
+    Recorder::instance().clear();
+    showWindow(owner, SW_MINIMIZE);
+    EXPECT_FALSE(isWindowVisible(shown));
+    showWindow(owner, SW_RESTORE);
+    EXPECT_TRUE(isWindowVisible(shown));
+    EXPECT_FALSE(isWindowVisible(hidden));  // only what went with the owner comes back
+    const auto shows = Recorder::instance().only({WM_SHOWWINDOW});
+    ASSERT_EQ(shows.size(), 2u);
+    EXPECT_EQ(shows[0].window, shown);
+    EXPECT_EQ(shows[0].wParam, 0u);
+    EXPECT_EQ(shows[0].lParam, SW_PARENTCLOSING);
+    EXPECT_EQ(shows[1].wParam, 1u);
+    EXPECT_EQ(shows[1].lParam, SW_PARENTOPENING);
+}
+
 TEST_F(ScreenTest, ClipboardTextOpenByOneThreadAtATime) {
     const WindowHandle w = topLevel(u"w", WS_POPUP);
     EXPECT_FALSE(setClipboardText(u"x"));

@@ -91,39 +91,52 @@ TEST(TemplateCheckTest, EachRuleNamesItsFault) {
         const char* fault;  // empty: no fault
     } cases[] = {
         {"CONTROL \"&A\", -1, \"Static\", 0, 0, 0, 1, 1\n"
-         "CONTROL \"\", 5, \"Edit\", 0, 0, 0, 1, 1\n"
-         "CONTROL \"\", 6, \"msctls_updown32\", 0, 0, 0, 1, 1\n"
-         "CONTROL \"x\", 7, \"Button\", BS_AUTORADIOBUTTON | WS_GROUP, 0, 0, 1, 1\n"
-         "CONTROL \"y\", 8, \"Button\", BS_AUTORADIOBUTTON, 0, 0, 1, 1\n"
-         "CONTROL \"\", 9, \"ComboBox\", CBS_DROPDOWNLIST | WS_GROUP, 0, 0, 1, 1\n",
+         "CONTROL \"\", 5, \"Edit\", 0, 3, 0, 1, 1\n"
+         "CONTROL \"\", 6, \"msctls_updown32\", 0, 6, 0, 1, 1\n"
+         "CONTROL \"x\", 7, \"Button\", BS_AUTORADIOBUTTON | WS_GROUP, 9, 0, 1, 1\n"
+         "CONTROL \"y\", 8, \"Button\", BS_AUTORADIOBUTTON, 12, 0, 1, 1\n"
+         "CONTROL \"\", 9, \"ComboBox\", CBS_DROPDOWNLIST | WS_GROUP, 15, 0, 1, 1\n",
          {{5, "EditWidget"}, {9, "SortedIntComboWidget"}},
          ""},
-        {"CONTROL \"\", 5, \"Edit\", 0, 0, 0, 1, 1\nCONTROL \"\", 5, \"Edit\", 0, 0, 0, 1, 1\n",
+        {"CONTROL \"\", 5, \"Edit\", 0, 0, 0, 1, 1\nCONTROL \"\", 5, \"Edit\", 0, 3, 0, 1, 1\n",
          {},
          "c.dlg (c):3: id 5 is used twice"},
         {"CONTROL \"\", 5, \"Edit\", 0, 0, 0, 1, 1\n",
          {{6, "EditWidget"}},
          "c.dlg (c): EditWidget binds id 6, which is not there"},
-        {"CONTROL \"\", 5, \"Edit\", 0, 0, 0, 1, 1\nCONTROL \"&B\", -1, \"Static\", 0, 0, 0, 1, 1\n",
+        {"CONTROL \"\", 5, \"Edit\", 0, 0, 0, 1, 1\nCONTROL \"&B\", -1, \"Static\", 0, 3, 0, 1, 1\n",
          {},
          "c.dlg (c):3: label \"&B\" is not just before the control it names"},
-        {"CONTROL \"A\", -1, \"Static\", 0, 0, 0, 1, 1\nCONTROL \"\", 6, \"msctls_updown32\", 0, 0, 0, 1, "
+        {"CONTROL \"A\", -1, \"Static\", 0, 0, 0, 1, 1\nCONTROL \"\", 6, \"msctls_updown32\", 0, 3, 0, 1, "
          "1\n",
          {},
          "c.dlg (c):3: up-down 6 does not follow an edit"},
-        {"CONTROL \"\", 5, \"Edit\", 0, 0, 0, 1, 1\nCONTROL \"\", 6, \"msctls_updown32\", 0, 0, 0, 1, 1\n",
+        {"CONTROL \"\", 5, \"Edit\", 0, 0, 0, 1, 1\nCONTROL \"\", 6, \"msctls_updown32\", 0, 3, 0, 1, 1\n",
          {},
          "c.dlg (c):3: the edit before up-down 6 has no label before it"},
         {"CONTROL \"x\", 7, \"Button\", BS_AUTORADIOBUTTON, 0, 0, 1, 1\n",
          {},
          "c.dlg (c):2: radio button 7 starts a group without WS_GROUP"},
         {"CONTROL \"x\", 7, \"Button\", BS_RADIOBUTTON | WS_GROUP, 0, 0, 1, 1\nCONTROL \"\", 8, \"Edit\", 0, "
-         "0, 0, 1, 1\n",
+         "3, 0, 1, 1\n",
          {},
          "c.dlg (c):3: the control after the radio group of 7 does not start a group (WS_GROUP)"},
         {"CONTROL \"\", 9, \"ComboBox\", CBS_DROPDOWNLIST | CBS_SORT, 0, 0, 1, 1\n",
          {{9, "SortedIntComboWidget"}},
          "c.dlg (c):2: combo box 9 sorts, but SortedIntComboWidget keeps its own order"},
+        // A control under a sibling declared before it; a group box, a closed
+        // drop-down combo box and an up-down aligned to its buddy cover nothing.
+        {"CONTROL \"\", 5, \"Edit\", 0, 0, 0, 20, 12\n"
+         "CONTROL \"\", 6, \"Edit\", 0, 5, 2, 20, 12\n",
+         {},
+         "c.dlg (c):3: Edit 6 lies under Edit 5, which covers it"},
+        {"CONTROL \"Frame\", -1, \"Button\", BS_GROUPBOX, 0, 0, 100, 60\n"
+         "CONTROL \"\", 9, \"ComboBox\", CBS_DROPDOWNLIST, 5, 10, 60, 80\n"
+         "CONTROL \"&C\", -1, \"Static\", 0, 5, 30, 60, 8\n"
+         "CONTROL \"\", 5, \"Edit\", 0, 5, 40, 60, 12\n"
+         "CONTROL \"\", 6, \"msctls_updown32\", UDS_ALIGNRIGHT | UDS_AUTOBUDDY, 55, 40, 11, 14\n",
+         {},
+         ""},
     };
     for (const auto& c : cases) {
         const std::vector<std::string> faults = faultsOf(c.controls, c.bindings);

@@ -80,6 +80,15 @@ inline LResult recordingProcedure(WindowHandle window, uint32_t message, WParam 
     return defWindowProcedure(window, message, wParam, lParam);
 }
 
+// A text for a failure message (a driver's dump): ASCII kept, the rest as '?'.
+inline std::string printable(std::u16string_view text) {
+    std::string out;
+    for (char16_t c : text) {
+        out.push_back(c < 0x80 ? static_cast<char>(c) : '?');
+    }
+    return out;
+}
+
 inline constexpr char16_t kTestClass[] = u"QorTestWindow";
 
 // Makes the test class, and after each test destroys the thread's windows,

@@ -96,7 +96,7 @@ bool AboutDialog::OnInitDialog() {
     if (productFont_.m_hObject == nullptr && productFont_.CreateFontIndirect(font)) {
         product_.SendMessage(ui::WM_SETFONT, reinterpret_cast<ui::WParam>(productFont_.m_hObject), 1);
     }
-    enableControlToolTips(m_hWnd, toolTip_);
+    enableDialogToolTips(*this);
     // The product's icon, where the resources carry one.
     setIcon(u"LMRX.ICON.LMRX-LOGO");
     // The homepage link opens its own text; the e-mail link writes to the address.
@@ -163,7 +163,7 @@ std::optional<std::u16string> AboutDialog::getToolTipText(int32_t controlId) con
 
 bool AboutDialog::onToolTipText(uint32_t, ui::NotifyHeader* header, ui::LResult* result) {
     *result = 0;
-    return answerToolTip(header, getToolTipText(toolTipControlId(header)));
+    return answerToolTip(header, getToolTipText(ui::toolTipControlId(header)));
 }
 
 }  // namespace panels

@@ -11,7 +11,6 @@
 #include "mfcutil/widgets/ApplicationDialog.h"
 #include "mfcutil/widgets/EditWidget.h"
 #include "mfcutil/widgets/StaticWidgets.h"
-#include "mfcutil/widgets/ToolTip.h"
 #include "mfcutil/widgets/TreeWidget.h"
 #include "platform/ui/gdi/GdiObjects.h"
 
@@ -53,7 +52,6 @@ private:
     mfcutil::widgets::StaticLink homepage_;
     mfcutil::widgets::StaticLink email_;
     mfcutil::widgets::TreeWidget information_;
-    mfcutil::widgets::ToolTip toolTip_;
 };
 
 }  // namespace panels

@@ -57,7 +57,7 @@ void GenerationDialog::DoDataExchange(ui::CDataExchange* exchange) {
 
 bool GenerationDialog::OnInitDialog() {
     mfcutil::widgets::ApplicationDialog::OnInitDialog();
-    enableControlToolTips(m_hWnd, toolTip_);
+    enableDialogToolTips(*this);
     // The product's icon, where the resources carry one.
     setIcon(u"LMRX.ICON.LMRX-LOGO");
     progress_.setFraction(0);
@@ -104,7 +104,7 @@ std::optional<std::u16string> GenerationDialog::getToolTipText(int32_t controlId
 
 bool GenerationDialog::onToolTipText(uint32_t, ui::NotifyHeader* header, ui::LResult* result) {
     *result = 0;
-    return answerToolTip(header, getToolTipText(toolTipControlId(header)));
+    return answerToolTip(header, getToolTipText(ui::toolTipControlId(header)));
 }
 
 void GenerationDialog::show(const std::u16string& text, const std::u16string& status) {

@@ -13,7 +13,6 @@
 #include "mfcutil/widgets/ApplicationDialog.h"
 #include "mfcutil/widgets/EditWidget.h"
 #include "mfcutil/widgets/ProgressWidget.h"
-#include "mfcutil/widgets/ToolTip.h"
 #include "qor/regeneration/background/GenerationProgress.h"
 
 namespace panels {
@@ -65,7 +64,6 @@ private:
     mfcutil::widgets::EditWidget elapsedTime_;
     mfcutil::widgets::EditWidget processingTime_;
     mfcutil::widgets::ProgressWidget progress_;
-    mfcutil::widgets::ToolTip toolTip_;
 };
 
 }  // namespace panels

@@ -38,7 +38,7 @@ void MemoDialog::DoDataExchange(ui::CDataExchange* exchange) {
 
 bool MemoDialog::OnInitDialog() {
     mfcutil::widgets::ApplicationDialog::OnInitDialog();
-    enableControlToolTips(m_hWnd, toolTip_);
+    enableDialogToolTips(*this);
     // The product's icon, where the resources carry one.
     setIcon(u"LMRX.ICON.LMRX-LOGO");
     if (readOnly) {
@@ -78,7 +78,7 @@ std::optional<std::u16string> MemoDialog::getToolTipText(int32_t) const {
 
 bool MemoDialog::onToolTipText(uint32_t, ui::NotifyHeader* header, ui::LResult* result) {
     *result = 0;
-    return answerToolTip(header, getToolTipText(toolTipControlId(header)));
+    return answerToolTip(header, getToolTipText(ui::toolTipControlId(header)));
 }
 
 }  // namespace panels

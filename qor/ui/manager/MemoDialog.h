@@ -9,7 +9,6 @@
 
 #include "mfcutil/widgets/ApplicationDialog.h"
 #include "mfcutil/widgets/EditWidget.h"
-#include "mfcutil/widgets/ToolTip.h"
 
 namespace panels {
 
@@ -39,7 +38,6 @@ protected:
 
 private:
     mfcutil::widgets::EditWidget edit_;
-    mfcutil::widgets::ToolTip toolTip_;
 };
 
 }  // namespace panels
