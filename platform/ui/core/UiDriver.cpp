@@ -23,7 +23,6 @@
 #include "platform/ui/dialogs/DialogManager.h"
 #include "platform/ui/gdi/Gdi.h"
 #include "platform/ui/gdi/Paint.h"
-#include "platform/ui/gdi/Png.h"
 
 namespace platform::ui {
 
@@ -480,25 +479,7 @@ std::vector<std::u16string> UiDriver::unreachableControls() const {
 }
 
 std::string UiDriver::savePicture(const std::string& path) const {
-    Rect whole;
-    if (root_ == nullptr || !getWindowRect(root_, whole) || whole.width() <= 0 || whole.height() <= 0) {
-        return "no window to draw";
-    }
-    BitmapInfoHeader header;
-    header.width = whole.width();
-    header.height = -whole.height();  // rows from the top
-    header.bitCount = 32;
-    void* bits = nullptr;
-    const DeviceContextHandle dc = createCompatibleDC(nullptr);
-    const GdiObject bitmap = createDIBSection(dc, header, DIB_RGB_COLORS, &bits);
-    const GdiObject old = selectObject(dc, bitmap);
-    sendMessage(root_, WM_PRINT, reinterpret_cast<WParam>(dc),
-                PRF_NONCLIENT | PRF_CLIENT | PRF_ERASEBKGND | PRF_CHILDREN);
-    const std::string error = writePng(path, dc);
-    selectObject(dc, old);
-    deleteObject(bitmap);
-    deleteDC(dc);
-    return error;
+    return root_ != nullptr ? saveWindowAsPng(root_, path) : "no window to draw";
 }
 
 std::u16string UiDriver::dump() const {
