@@ -178,12 +178,17 @@ std::optional<std::u16string> hoverText(WindowHandle toolTip, WindowHandle windo
     if (!state.active) {
         return std::nullopt;
     }
+    // A tool whose text comes back empty shows no tip: another tool over the point may have one.
+    std::optional<std::u16string> found;
     for (const Tool& tool : state.tools) {
         if (covers(tool, window, point)) {
-            return tool.callback ? askText(toolTip, tool) : tool.text;
+            found = tool.callback ? askText(toolTip, tool) : tool.text;
+            if (!found->empty()) {
+                return found;
+            }
         }
     }
-    return std::nullopt;
+    return found;
 }
 
 }  // namespace platform::ui::detail
@@ -234,16 +239,19 @@ std::optional<std::u16string> hoverAt(WindowHandle window, Point point) {
     const uint32_t thread = getWindowThreadId(window);
     const auto look = [&](WindowHandle candidate) {
         if (getClassName(candidate) == TOOLTIPS_CLASS) {
-            text = detail::hoverText(candidate, window, point);
+            if (std::optional<std::u16string> shown = detail::hoverText(candidate, window, point);
+                shown && (!text || !shown->empty())) {
+                text = std::move(shown);
+            }
         }
-        return !text.has_value();
+        return !text || text->empty();
     };
     enumThreadWindows(thread, [&](WindowHandle top) {
         if (!look(top)) {
             return false;
         }
         enumChildWindows(top, look);
-        return !text.has_value();
+        return !text || text->empty();
     });
     return text;
 }

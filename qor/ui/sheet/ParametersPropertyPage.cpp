@@ -115,7 +115,7 @@ bool ParametersPropertyPage::onToolTipText(uint32_t, ui::NotifyHeader* header, u
     if (!toolTipsWanted()) {
         return false;
     }
-    return answerToolTip(header, getToolTipText(toolTipControlId(header)));
+    return answerToolTip(header, getToolTipText(ui::toolTipControlId(header)));
 }
 
 void ParametersPropertyPage::OnRButtonDown(uint32_t, ui::Point) {

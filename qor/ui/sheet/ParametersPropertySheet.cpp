@@ -481,7 +481,7 @@ bool ParametersPropertySheet::OnInitDialog() {
                              ui::SWP_NOMOVE | ui::SWP_NOSIZE | ui::SWP_NOACTIVATE);
         }
     }
-    enableControlToolTips(m_hWnd, toolTip_);
+    enableDialogToolTips(*this);
     addTabToolTips();
     applyTexts();
     if (mode_ == MODE_EDIT) {
@@ -526,18 +526,18 @@ void ParametersPropertySheet::createEditControls() {
 
 void ParametersPropertySheet::addTabToolTips() {
     const ui::WindowHandle tab = GetTabControl();
-    if (tab == nullptr || toolTip_.m_hWnd == nullptr) {
+    if (tab == nullptr || GetToolTips() == nullptr) {
         return;
     }
-    ui::sendMessage(tab, ui::TCM_SETTOOLTIPS, reinterpret_cast<ui::WParam>(toolTip_.m_hWnd), 0);
+    ui::sendMessage(tab, ui::TCM_SETTOOLTIPS, reinterpret_cast<ui::WParam>(GetToolTips()), 0);
     for (size_t i = 0; i < sections_.size(); ++i) {
         ui::ToolInfo tool;
         tool.window = m_hWnd;
         tool.id = static_cast<uintptr_t>(::getPageCommandId(sections_[i]));
         ui::sendMessage(tab, ui::TCM_GETITEMRECT, i, reinterpret_cast<ui::LParam>(&tool.rect));
         tool.text = ui::LPSTR_TEXTCALLBACKW;
-        ui::sendMessage(toolTip_.m_hWnd, ui::TTM_DELTOOLW, 0, reinterpret_cast<ui::LParam>(&tool));
-        ui::sendMessage(toolTip_.m_hWnd, ui::TTM_ADDTOOLW, 0, reinterpret_cast<ui::LParam>(&tool));
+        ui::sendMessage(GetToolTips(), ui::TTM_DELTOOLW, 0, reinterpret_cast<ui::LParam>(&tool));
+        ui::sendMessage(GetToolTips(), ui::TTM_ADDTOOLW, 0, reinterpret_cast<ui::LParam>(&tool));
     }
 }
 
@@ -679,10 +679,10 @@ std::optional<std::u16string> ParametersPropertySheet::getToolTipText(int32_t co
 
 bool ParametersPropertySheet::onToolTipText(uint32_t, ui::NotifyHeader* header, ui::LResult* result) {
     *result = 0;
-    if (toolTip_.m_hWnd != nullptr) {
-        ui::sendMessage(toolTip_.m_hWnd, ui::TTM_SETMAXTIPWIDTH, 0, 250);
+    if (GetToolTips() != nullptr) {
+        ui::sendMessage(GetToolTips(), ui::TTM_SETMAXTIPWIDTH, 0, 250);
     }
-    return answerToolTip(header, getToolTipText(toolTipControlId(header)));
+    return answerToolTip(header, getToolTipText(ui::toolTipControlId(header)));
 }
 
 // ---- commands ----
@@ -835,8 +835,8 @@ void ParametersPropertySheet::OnDestroy() {
 }
 
 bool ParametersPropertySheet::PreTranslateMessage(ui::Message& message) {
-    if (toolTip_.m_hWnd != nullptr) {
-        ui::sendMessage(toolTip_.m_hWnd, ui::TTM_RELAYEVENT, 0, reinterpret_cast<ui::LParam>(&message));
+    if (GetToolTips() != nullptr) {
+        ui::sendMessage(GetToolTips(), ui::TTM_RELAYEVENT, 0, reinterpret_cast<ui::LParam>(&message));
     }
     const bool control = ui::getKeyState(ui::VK_CONTROL) < 0;
     const bool shift = ui::getKeyState(ui::VK_SHIFT) < 0;

@@ -26,7 +26,6 @@
 #include "mfcutil/widgets/GraphicsPicker.h"
 #include "mfcutil/widgets/PropertySheetX.h"
 #include "mfcutil/widgets/StaticWidgets.h"
-#include "mfcutil/widgets/ToolTip.h"
 #include "qor/parameters/Parameters.h"
 #include "qor/regeneration/background/GenerationProgress.h"
 #include "qor/tools/HolderSpecification.h"
@@ -258,7 +257,6 @@ private:
     mfcutil::widgets::ButtonWidget generate_;
     mfcutil::widgets::ButtonWidget reset_;
     mfcutil::widgets::StaticLink link_;
-    mfcutil::widgets::ToolTip toolTip_;
     int32_t mode_;
     bool showGenerationButton_ = false;
     bool readOnly_ = false;
