@@ -84,7 +84,10 @@ std::vector<T> decodeArray(const PartFileSection& item, const std::string& key) 
         item.fail("\"" + key + "\" is not base64 of whole values");
     }
     std::vector<T> values(bytes.size() / sizeof(T));
-    std::memcpy(values.data(), bytes.data(), bytes.size());
+    // An empty mesh decodes to no bytes, whose data pointers may be null.
+    if (!bytes.empty()) {
+        std::memcpy(values.data(), bytes.data(), bytes.size());
+    }
     return values;
 }
 
