@@ -715,8 +715,17 @@ bool ParametersPropertySheet::OnCommand(ui::WParam wParam, ui::LParam lParam) {
             working_.secondOption = !working_.secondOption;
             break;
         case GenerationDisplay::STATUS_CHANGED:
-            if (session_ != nullptr) {
-                session_->refresh();
+            // The refresh pumps the queue, which may hold the next status
+            // change: that one is served by the refresh already running.
+            if (session_ != nullptr && !refreshing_) {
+                refreshing_ = true;
+                try {
+                    session_->refresh();
+                } catch (...) {
+                    refreshing_ = false;
+                    throw;
+                }
+                refreshing_ = false;
             }
             return true;
         case GenerationDisplay::GENERATION_FINISHED:

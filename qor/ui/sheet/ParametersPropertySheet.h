@@ -252,6 +252,8 @@ private:
     Event completionEvent_;
     bool generationFinished_ = false;
     bool closed_ = false;
+    // A session refresh is running (it pumps messages that may ask for another).
+    bool refreshing_ = false;
     std::array<std::shared_ptr<ParametersPropertyPage>, PAGE_CLASS_COUNT> pages_;
     mfcutil::widgets::CheckWidget generateToolpath_;
     mfcutil::widgets::ButtonWidget generate_;
