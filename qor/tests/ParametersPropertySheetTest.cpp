@@ -45,7 +45,7 @@
 #include "qor/parameters/ParameterComparison.h"
 #include "qor/regeneration/background/RegenerationSheets.h"
 #include "qor/regeneration/background/Session.h"
-#include "qor/tests/OperationCacheFixture.h"
+#include "qor/tests/SheetPageFixture.h"
 #include "qor/ui/manager/GenerationPropertyPage.h"
 #include "qor/ui/manager/OperationRegistries.h"
 #include "qor/ui/sheet/PageDefaults.h"
@@ -67,24 +67,8 @@ public:
     int aborts = 0;
 };
 
-class ParametersPropertySheetTest : public OperationCacheTest {
+class ParametersPropertySheetTest : public SheetPageTest {
 protected:
-    qortest::TempFolder settings;
-
-    void SetUp() override {
-        setCurrentLocale(getNativeLocale(u"Built-in"));
-        setProperty(kRegistryPathProperty, Product::getRegistryKey());
-        ApplicationContext::create();
-        installParametersSheets();
-        ui::clearMessageBoxLog();
-        ui::clearInteractionJournal();
-    }
-    void TearDown() override {
-        closeAllParametersSheets();
-        ApplicationContext::destroy();
-        OperationCacheTest::TearDown();
-    }
-
     static const Document* document() { return ApplicationContext::getInstance()->getDocument(); }
 
     uint32_t addStrategy(Strategy::Type strategy) {

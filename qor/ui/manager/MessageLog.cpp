@@ -2,6 +2,7 @@
 
 #include "base/locale/LocaleText.h"
 #include "base/locale/Message.h"
+#include "platform/ui/controls/ControlConstants.h"
 #include "platform/ui/controls/RichEdit.h"
 #include "platform/ui/core/Messages.h"
 #include "qor/Options.h"

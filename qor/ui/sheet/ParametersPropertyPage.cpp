@@ -78,7 +78,9 @@ bool ParametersPropertyPage::OnInitDialog() {
     if (sheet_ == nullptr) {
         return false;
     }
-    return PropertyPage::OnInitDialog();
+    const bool initialised = PropertyPage::OnInitDialog();
+    enableDialogToolTips(*this);
+    return initialised;
 }
 
 ParametersPropertySheet& ParametersPropertyPage::getSheet() const {
