@@ -332,6 +332,8 @@ public:
     // The main window enabled or disabled, and a message posted to it; nothing
     // when the host has none.
     static void enableMainWindow(bool enable);
+    // Whether the main window takes input; true when the host has none.
+    static bool isMainWindowEnabled();
     static void postToMainWindow(uint32_t message, uintptr_t wParam, intptr_t lParam);
     static std::u16string getGeometryFileName();
     static int getMajorVersion();

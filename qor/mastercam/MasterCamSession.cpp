@@ -235,6 +235,11 @@ void MasterCam::enableMainWindow(bool enable) {
     }
 }
 
+bool MasterCam::isMainWindowEnabled() {
+    const mastercam::CWnd* window = getMainWindow();
+    return window == nullptr || window->IsWindowEnabled();
+}
+
 void MasterCam::postToMainWindow(uint32_t message, uintptr_t wParam, intptr_t lParam) {
     if (mastercam::CWnd* window = getMainWindow()) {
         window->PostMessage(message, wParam, lParam);

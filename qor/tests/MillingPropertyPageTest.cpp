@@ -7,12 +7,14 @@
 
 #include <gtest/gtest.h>
 
+#include <array>
 #include <memory>
 #include <string>
 
 #include "base/CodePage.h"
 #include "qor/Options.h"
 #include "qor/tests/SheetPageFixture.h"
+#include "standins/mastercam/SessionControl.h"
 
 namespace {
 
@@ -187,4 +189,18 @@ TEST_F(MillingPropertyPageTest, TheBlockAnswersItsTooltipsWhileTheyAreWanted) {
     Options::options().set(&Options::Values::showToolTips, false);
     EXPECT_EQ(driver.hover(Page::MINIMUM_DEPTH).value_or(u""), u"");
     Options::options().set(&Options::Values::showToolTips, true);
+}
+
+// A lone letter in a depth field takes that coordinate of a point picked in
+// the host's graphics, in the tool view, into the field's parameter.
+TEST_F(MillingPropertyPageTest, ALetterPicksTheDepthFromTheGraphics) {
+    openDepths(1, ParametersPropertySheet::MODE_EDIT);
+    working().toolView.origin = Vector3D(0, 0, 2);
+    mastercam::control::queuePick(std::array<double, 3>{4, 5, -2});
+    enter(Page::MINIMUM_DEPTH, u"z");
+    EXPECT_EQ(stored(ParameterID::DEPTH_LIMIT_MINIMUM), -4);
+    EXPECT_EQ(driver.text(Page::MINIMUM_DEPTH), u"-4");
+    mastercam::control::queuePick(std::nullopt);
+    enter(Page::MAXIMUM_DEPTH, u"x");
+    EXPECT_EQ(stored(ParameterID::DEPTH_LIMIT_MAXIMUM), -5);
 }

@@ -411,13 +411,6 @@ void ParametersPropertySheet::resetActivePage() {
     updatePages(group);
 }
 
-// ---- picking ----
-
-void ParametersPropertySheet::selectFromGraphics(uint32_t, int32_t) {
-    // The picking commands come with the pages that offer them; a sheet
-    // without them has nothing to pick for.
-}
-
 // ---- window ----
 
 bool ParametersPropertySheet::hasWindow() const { return m_hWnd != nullptr && ui::isWindow(m_hWnd); }

@@ -155,8 +155,17 @@ public:
     // The visible tab's group from the stored defaults (the Reset button).
     void resetActivePage();
 
-    // Picking from the host's graphics, as far as the pages built so far ask for it.
+    // Picking from the host's graphics (SheetPicking.cpp): the sheet hides
+    // while the host takes the user's picks and comes back however they end.
+    // The commands of the fields (16995 to 17008) measure a value in the tool
+    // view and store it by the field's pick target; 1007, 16659 and 16660 set
+    // the origin of the work, tool or construction view; 16994 plays the
+    // backplot until the user escapes. A cancelled pick stores nothing.
+    // Throws NullPointerException without an application context.
     void selectFromGraphics(uint32_t command, int32_t target) override;
+    // Stores the value by the pick target's row (PickTargets.h) and refreshes
+    // the pages that show it; a target without a row does nothing.
+    void setPickedValue(int32_t target, double value);
 
     // The sheet shows itself normally and on top; nothing without a window.
     void raise();
