@@ -156,14 +156,16 @@ function(qor_area_tests area)
     PROPERTIES TIMEOUT 300)
 endfunction()
 
-# Embeds the dialog templates (*.dlg) of the folders given after DIRS into
-# `target`, as the resource module MODULE: a generated source fills the module
-# when the target loads. An edited or added template is embedded again.
+# Embeds the dialog templates (*.dlg) and pictures (bitmap-<number>.png) of
+# the folders given after DIRS into `target`, as the resource module MODULE: a
+# generated source fills the module when the target loads. An edited or added
+# template or picture is embedded again.
 function(qor_embed_dialogs target)
   cmake_parse_arguments(E "" "MODULE" "DIRS" ${ARGN})
   set(files)
   foreach(dir ${E_DIRS})
-    file(GLOB found CONFIGURE_DEPENDS ${CMAKE_CURRENT_SOURCE_DIR}/${dir}/*.dlg)
+    file(GLOB found CONFIGURE_DEPENDS ${CMAKE_CURRENT_SOURCE_DIR}/${dir}/*.dlg
+      ${CMAKE_CURRENT_SOURCE_DIR}/${dir}/bitmap-*.png)
     list(APPEND files ${found})
   endforeach()
   list(SORT files)

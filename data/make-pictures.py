@@ -1,9 +1,13 @@
 #!/usr/bin/env python3
-"""Draws the two pictures of the stylesheet folder: "tool.png", the picture a
-setup sheet shows when the tool cannot be drawn (a plain end mill on white),
-and "varno-integration-logo.png", the logo in the page header (a zigzag
-toolpath over a stock block). Run it from this folder after changing either;
-the pictures are committed beside it."""
+"""Draws the pictures the product ships: in the stylesheet folder "tool.png",
+the picture a setup sheet shows when the tool cannot be drawn (a plain end
+mill on white), and "varno-integration-logo.png", the logo in the page header
+(a zigzag toolpath over a stock block); in qor/ui/pages the bitmaps of the
+parameter pages as bitmap-<id>.png, which the build embeds under those
+numbers: 169 and 170, the toolpath page's depth compensation, a ball end mill
+resting on the part with the point the toolpath follows marked in red, at the
+centre of the ball (169) or at the tip of the tool (170). Run it from this
+folder after changing a picture; the pictures are committed."""
 
 import math
 import struct
@@ -69,5 +73,59 @@ def logo_pixel(x, y):
     return white
 
 
+
+# The depth compensation pictures of the toolpath page.
+PAGE_PICTURE_SIZE = 96
+SAMPLES = 4  # per axis, for smooth edges
+
+FACE = (240, 240, 240)
+PART = (196, 178, 150)
+PART_EDGE = (120, 104, 80)
+SHANK = (150, 150, 158)
+FLUTE = (70, 110, 200)
+MARK = (220, 30, 30)
+
+SURFACE = 72      # the part's top
+RADIUS = 15       # the ball's radius
+AXIS = 48         # the tool's axis
+CENTRE = SURFACE - RADIUS
+FLUTE_TOP = CENTRE - 22
+
+
+def compensation_colour(x, y, mark_y):
+    # The mark: a dot on the axis and a dashed level line through it.
+    if (x - AXIS) ** 2 + (y - mark_y) ** 2 <= 3.2 ** 2:
+        return MARK
+    if abs(y - mark_y) <= 0.6 and (x < AXIS - 20 or x > AXIS + 20) and int(x) % 6 < 4:
+        return MARK
+    inside_ball = (x - AXIS) ** 2 + (y - CENTRE) ** 2 <= RADIUS ** 2
+    in_body = abs(x - AXIS) <= RADIUS and FLUTE_TOP <= y <= CENTRE
+    if inside_ball or in_body:
+        # A cylinder lit from the left: lighter towards the left.
+        light = 1.15 - 0.45 * (x - (AXIS - RADIUS)) / (2 * RADIUS)
+        return tuple(min(255, int(c * light)) for c in FLUTE)
+    if abs(x - AXIS) <= 10 and y < FLUTE_TOP:
+        light = 1.15 - 0.45 * (x - (AXIS - 10)) / 20
+        return tuple(min(255, int(c * light)) for c in SHANK)
+    if y >= SURFACE:
+        return PART_EDGE if y < SURFACE + 1.2 else PART
+    return FACE
+
+
+def compensation_pixel(mark_y):
+    def pixel(px, py):
+        total = [0, 0, 0]
+        for sy in range(SAMPLES):
+            for sx in range(SAMPLES):
+                c = compensation_colour(px + (sx + 0.5) / SAMPLES, py + (sy + 0.5) / SAMPLES, mark_y)
+                for i in range(3):
+                    total[i] += c[i]
+        return bytes(t // (SAMPLES * SAMPLES) for t in total)
+    return pixel
+
+
+
 write_png("stylesheets/tool.png", 256, 256, tool_pixel)
 write_png("stylesheets/varno-integration-logo.png", 210, 60, logo_pixel)
+write_png("../qor/ui/pages/bitmap-169.png", PAGE_PICTURE_SIZE, PAGE_PICTURE_SIZE, compensation_pixel(CENTRE))
+write_png("../qor/ui/pages/bitmap-170.png", PAGE_PICTURE_SIZE, PAGE_PICTURE_SIZE, compensation_pixel(SURFACE))

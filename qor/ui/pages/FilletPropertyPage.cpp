@@ -1,9 +1,6 @@
 #include "qor/ui/pages/FilletPropertyPage.h"
 
-#include <memory>
-
 #include "base/Exception.h"
-#include "base/locale/LocaleListener.h"
 #include "base/locale/LocaleText.h"
 #include "base/locale/Message.h"
 #include "platform/ui/controls/ControlConstants.h"
@@ -143,33 +140,19 @@ void FilletPropertyPage::onKillFocusCornerRadius() {
 }
 
 std::optional<std::u16string> FilletPropertyPage::getToolTipText(int32_t controlId) {
-    const Message* text = nullptr;
-    switch (controlId) {
-        case APPLY:
-            text = &FILLET_TIP_APPLY;
-            break;
-        case DIAMETER:
-        case DIAMETER_SPIN:
-            text = &FILLET_TIP_DIAMETER;
-            break;
-        case CORNER_RADIUS:
-        case CORNER_RADIUS_SPIN:
-            text = &FILLET_TIP_CORNER_RADIUS;
-            break;
-        default:
-            return std::nullopt;
-    }
-    notifyMessageRequested(text->getId());
-    return getMessageText(*text);
+    static const ToolTip tips[] = {
+        {APPLY, &FILLET_TIP_APPLY},
+        {DIAMETER, &FILLET_TIP_DIAMETER},
+        {DIAMETER_SPIN, &FILLET_TIP_DIAMETER},
+        {CORNER_RADIUS, &FILLET_TIP_CORNER_RADIUS},
+        {CORNER_RADIUS_SPIN, &FILLET_TIP_CORNER_RADIUS},
+    };
+    return findToolTip(tips, controlId);
 }
 
 namespace {
 
 // The sheet makes its fillet page through this.
-const bool filletPageRegistered = [] {
-    registerPageFactory(PageClass::FILLET,
-                        [](ParametersPropertySheet&) { return std::make_shared<FilletPropertyPage>(); });
-    return true;
-}();
+const bool filletPageRegistered = registerPage<FilletPropertyPage>(PageClass::FILLET);
 
 }  // namespace

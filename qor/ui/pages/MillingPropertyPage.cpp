@@ -1,7 +1,6 @@
 #include "qor/ui/pages/MillingPropertyPage.h"
 
 #include "base/Exception.h"
-#include "base/locale/LocaleListener.h"
 #include "base/locale/LocaleText.h"
 #include "base/locale/Message.h"
 #include "platform/ui/controls/ControlConstants.h"
@@ -144,22 +143,10 @@ void MillingPropertyPage::onKillFocusMaximumDepth() {
 }
 
 std::optional<std::u16string> MillingPropertyPage::getToolTipText(int32_t controlId) {
-    const Message* text = nullptr;
-    switch (controlId) {
-        case MINIMUM_DEPTH:
-        case MINIMUM_DEPTH_SPIN:
-            text = &MILLING_TIP_MINIMUM_DEPTH;
-            break;
-        case MAXIMUM_DEPTH:
-        case MAXIMUM_DEPTH_SPIN:
-            text = &MILLING_TIP_MAXIMUM_DEPTH;
-            break;
-        case CONFINE_DEPTH:
-            text = &MILLING_TIP_CONFINE_DEPTH;
-            break;
-        default:
-            return std::nullopt;
-    }
-    notifyMessageRequested(text->getId());
-    return getMessageText(*text);
+    static const ToolTip tips[] = {
+        {MINIMUM_DEPTH, &MILLING_TIP_MINIMUM_DEPTH}, {MINIMUM_DEPTH_SPIN, &MILLING_TIP_MINIMUM_DEPTH},
+        {MAXIMUM_DEPTH, &MILLING_TIP_MAXIMUM_DEPTH}, {MAXIMUM_DEPTH_SPIN, &MILLING_TIP_MAXIMUM_DEPTH},
+        {CONFINE_DEPTH, &MILLING_TIP_CONFINE_DEPTH},
+    };
+    return findToolTip(tips, controlId);
 }

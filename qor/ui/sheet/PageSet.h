@@ -132,3 +132,10 @@ using PageFactory = std::function<std::shared_ptr<ParametersPropertyPage>(Parame
 // answers the previous one.
 PageFactory registerPageFactory(PageClass pageClass, PageFactory factory);
 std::shared_ptr<ParametersPropertyPage> createPage(PageClass pageClass, ParametersPropertySheet& sheet);
+// Registers Page, made by its default constructor, as the page of the class;
+// answers true, so that the page's source can register it as it loads.
+template <class Page>
+bool registerPage(PageClass pageClass) {
+    registerPageFactory(pageClass, [](ParametersPropertySheet&) { return std::make_shared<Page>(); });
+    return true;
+}

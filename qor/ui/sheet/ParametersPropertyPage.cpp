@@ -112,6 +112,17 @@ void ParametersPropertyPage::updateControls() {
 
 std::optional<std::u16string> ParametersPropertyPage::getToolTipText(int32_t) { return std::nullopt; }
 
+std::optional<std::u16string> ParametersPropertyPage::findToolTip(std::span<const ToolTip> table,
+                                                                  int32_t controlId) {
+    for (const ToolTip& entry : table) {
+        if (entry.id == controlId) {
+            notifyMessageRequested(entry.text->getId());
+            return getMessageText(*entry.text);
+        }
+    }
+    return std::nullopt;
+}
+
 bool ParametersPropertyPage::onToolTipText(uint32_t, ui::NotifyHeader* header, ui::LResult* result) {
     *result = 0;
     if (!toolTipsWanted()) {

@@ -13,12 +13,14 @@
 
 #include <cstdint>
 #include <optional>
+#include <span>
 #include <string>
 #include <string_view>
 
 #include "mfcutil/widgets/PropertyPage.h"
 #include "qor/ui/sheet/PageSet.h"
 
+class Message;
 class Parameters;
 class ParameterContainer;
 class ParametersPropertySheet;
@@ -73,6 +75,14 @@ public:
     virtual void localize() {}
     // The tooltip of a control, when tooltips are wanted.
     virtual std::optional<std::u16string> getToolTipText(int32_t controlId);
+    // A page's tooltips: a control's id (a field and its spin share a text) and its text.
+    struct ToolTip {
+        int32_t id;
+        const Message* text;
+    };
+    // The text of the id's entry, announced to the locale listeners and
+    // translated; none for an id the table does not hold.
+    static std::optional<std::u16string> findToolTip(std::span<const ToolTip> table, int32_t controlId);
     // A rest-material page whose list of source operations has none chosen;
     // pages without such a list answer false.
     virtual bool isOperationSelectionEmpty() const { return false; }
