@@ -20,6 +20,7 @@
 #include "mfcutil/widgets/EntityEditWidget.h"
 #include "mfcutil/widgets/PictureWidget.h"
 #include "mfcutil/widgets/SpinWidget.h"
+#include "qor/parameters/ParameterID.h"
 #include "qor/ui/sheet/ParametersPropertyPage.h"
 
 class ToolpathPropertyPage final : public ParametersPropertyPage {

@@ -18,6 +18,7 @@
 #include "platform/ui/core/WindowGeometry.h"
 #include "platform/ui/core/Windows.h"
 #include "qor/OperationDisplayText.h"
+#include "qor/document/DefaultParameters.h"
 #include "qor/mastercam/OperationCache.h"
 #include "qor/parameters/Parameters.h"
 #include "qor/ui/DialogToolTips.h"
