@@ -303,3 +303,20 @@ TEST_F(SheetPickingTest, ViewOriginsArePickedPointsAndTheBackplotPlaysUntilEscap
     EXPECT_TRUE(platform::ui::isWindowVisible(sheet->m_hWnd));
     EXPECT_FALSE(MasterCam::isMainWindowEnabled());
 }
+
+// The modal sheet of a new operation steps aside for a pick and goes on.
+TEST_F(SheetPickingTest, TheModalSheetComesBackAfterAPick) {
+    const std::unique_ptr<ParametersPropertySheet> modal = makeSheet(Strategy::PARALLEL);
+    modal->prepare();
+    control::queuePick(std::array<double, 3>{0, 0, 2.5});
+    platform::ui::InteractionScript script;
+    script.act(
+        [&](const platform::ui::Interaction& shown) {
+            modal->selectFromGraphics(Field::PICK_Z, 36);
+            EXPECT_TRUE(platform::ui::isWindowVisible(shown.window));
+            platform::ui::UiDriver(shown.window).click(platform::ui::IDCANCEL);
+        },
+        ParametersPropertySheet::INTERACTION_NAME);
+    EXPECT_EQ(modal->DoModal(), ParametersPropertySheet::RESULT_CANCEL);
+    EXPECT_EQ(modal->getWorkingSet().get<double>(ParameterID::DEPTH_LIMIT_MINIMUM), 2.5);
+}
