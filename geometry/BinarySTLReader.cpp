@@ -393,6 +393,21 @@ bool hasSTLHeader(const std::u16string& path) {
     return transfer.error == 0 && transfer.count == sizeof header;
 }
 
+bool isCompleteBinarySTL(const std::u16string& path) {
+    File file(path, kFileAccessRead, kFileShareRead | kFileShareDelete);
+    if (!file.isOpen()) {
+        return false;
+    }
+    uint8_t header[kBinarySTLHeaderSize];
+    FileTransfer transfer = file.read(header, sizeof header);
+    if (transfer.error != 0 || transfer.count != sizeof header) {
+        return false;
+    }
+    uint32_t declared;
+    std::memcpy(&declared, header + 80, 4);
+    return kBinarySTLHeaderSize + kBinarySTLRecordSize * uint64_t(declared) == file.getSize();
+}
+
 bool repairBinarySTL(const std::u16string& path, int options) {
     File file;
     if (file.open(path, kFileAccessRead | kFileAccessWrite, kFileShareRead) != 0) {

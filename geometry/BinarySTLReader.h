@@ -41,6 +41,9 @@ bool readBinarySTL(STLFileInfo& info, InputStream& stream);
 
 // The file opens for reading and holds at least the 84 header bytes.
 bool hasSTLHeader(const std::u16string& path);
+// The file opens for reading, its header reads, and its length is exactly the
+// header and the records its count declares. Reads only.
+bool isCompleteBinarySTL(const std::u16string& path);
 
 // Options of repairBinarySTL.
 inline constexpr int kRepairRecount = 2;

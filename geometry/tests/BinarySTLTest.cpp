@@ -438,8 +438,10 @@ TEST(BinarySTLTest, RepairMakesTheCountAgreeWithTheLength) {
     EXPECT_FALSE(readBinarySTL(info, qortest::wide(cut)));
     EXPECT_EQ(failed.ends, 0);
     EXPECT_FALSE(repairBinarySTL(qortest::wide(cut), 0));
+    EXPECT_FALSE(isCompleteBinarySTL(qortest::wide(cut)));
     EXPECT_EQ(std::filesystem::file_size(cut), 244u);
     EXPECT_TRUE(repairBinarySTL(qortest::wide(cut), kRepairRecount));
+    EXPECT_TRUE(isCompleteBinarySTL(qortest::wide(cut)));
     std::string repaired = readAll(cut);
     EXPECT_EQ(repaired.size(), 234u);
     EXPECT_EQ(countOf(repaired), 3u);
@@ -464,7 +466,9 @@ TEST(BinarySTLTest, RepairMakesTheCountAgreeWithTheLength) {
     qortest::writeFile(folder / "short.stl", std::string(83, ' '));
     EXPECT_FALSE(hasSTLHeader(qortest::wide(folder / "short.stl")));
     EXPECT_FALSE(repairBinarySTL(qortest::wide(folder / "short.stl"), kRepairRecount));
+    EXPECT_FALSE(isCompleteBinarySTL(qortest::wide(folder / "short.stl")));
     EXPECT_FALSE(hasSTLHeader(qortest::wide(folder / "missing.stl")));
+    EXPECT_FALSE(isCompleteBinarySTL(qortest::wide(folder / "missing.stl")));
     EXPECT_FALSE(repairBinarySTL(qortest::wide(folder / "missing.stl"), kRepairRecount));
     EXPECT_THROW(readBinarySTL(info, qortest::wide(folder / "missing.stl")), IOException);
 }

@@ -120,6 +120,24 @@ public:
         uint32_t check = 0;
     };
     static SurfaceCounts countOperationSurfaces(uint32_t id);
+    // An operation's toolpath geometry by kind, as the geometry page lists it:
+    // a solid counts once however many of its faces are assigned.
+    struct GeometryCounts {
+        int32_t driveSurfaces = 0;
+        int32_t driveSolids = 0;
+        int32_t checkSurfaces = 0;
+        int32_t checkSolids = 0;
+        int32_t total() const { return driveSurfaces + driveSolids + checkSurfaces + checkSolids; }
+        bool operator==(const GeometryCounts&) const = default;
+    };
+    static GeometryCounts getOperationSurfaces(uint32_t id);
+    // Surfaces on visible levels plus the faces of solids on visible levels.
+    static uint32_t countVisibleSurfaces();
+    // The user selects the operation's drive surfaces and solids in the
+    // graphics; the selection replaces its drive geometry (its check geometry
+    // stays). 0 when the user selected something; 2 when they escaped, which
+    // changes nothing, or for identifier 0. Clears the selection and repaints.
+    static int selectSurfaces(uint32_t id);
 
     // Life cycle of host operations.
     struct Operation {
@@ -130,6 +148,15 @@ public:
         // faces of every solid, as drive (or check) geometry of the current
         // operation; answers the operation's counts.
         static SurfaceCounts updateSurfaces(uint32_t id, bool check);
+        // Deletes every surface and solid association of the operation and
+        // answers what is left (nothing).
+        static GeometryCounts removeSurfaces(uint32_t id);
+        // Adds the surfaces of `source` that the operation lacks, and the
+        // faces of the solids of `source`, to the operation's drive geometry;
+        // clears the selection.
+        static void addSurfacesOf(uint32_t id, uint32_t source);
+        // Whether the operation has any surface or solid association.
+        static bool hasSurfaces(uint32_t id);
         // A new C-hook operation; its identifier, or 0 when the host refuses.
         static uint32_t create();
         // A copy made by the host; the new identifier, or 0. The table is not updated.

@@ -82,14 +82,14 @@ bool useSolidTriangulation() {
     return !value.isValid() || *value;
 }
 
-// Triangulates the items in order with progress after each; false at the first failure.
+// Triangulates the items in order with progress after each; false at the
+// first failure, or when the progress answers that the run is to stop.
 template <class Item, class One, class Progress>
 bool eachItem(const std::vector<Item>& items, One one, Progress progress) {
     for (const Item& item : items) {
-        if (!one(item)) {
+        if (!one(item) || !progress()) {
             return false;
         }
-        progress();
     }
     return true;
 }
@@ -122,6 +122,7 @@ void MastercamTriangulator::reportError(const std::u16string&) {}
 void MastercamTriangulator::reportCompletion(const BoundingBox3D&, uint32_t) {}
 void MastercamTriangulator::finish() {}
 void MastercamTriangulator::reportProgress(uint32_t, uint32_t) {}
+bool MastercamTriangulator::isCancelled() { return false; }
 
 int MastercamTriangulator::triangulate(FacetStream* stream) {
     if (stream == nullptr) {
@@ -141,10 +142,13 @@ int MastercamTriangulator::triangulate(ColorFacetStream* stream) {
     const MasterCam::SurfaceCounts counts = MasterCam::countOperationSurfaces(operationId);
     CountingBuffer buffer(stream);
     buffer_ = &buffer;
-    bool done =
-        buffer.begin() && (useSolidTriangulation() ? runFaceRoad() : runSurfaceRoad()) && buffer.end();
+    cancelled_ = false;
+    bool done = buffer.begin() && (useSolidTriangulation() ? runFaceRoad() : runSurfaceRoad());
     buffer_ = nullptr;
-    if (!done) {
+    if (cancelled_) {
+        return 2;
+    }
+    if (!done || !buffer.end()) {
         return 1;
     }
     if (!noCompletionReport) {
@@ -161,7 +165,11 @@ bool MastercamTriangulator::runSurfaceRoad() {
     check.insert(check.end(), checkSolids.begin(), checkSolids.end());
     const auto total = static_cast<uint32_t>(drive.size() + check.size());
     uint32_t done = 0;
-    auto progress = [&] { reportProgress(++done, total); };
+    auto progress = [&] {
+        reportProgress(++done, total);
+        cancelled_ = isCancelled();
+        return !cancelled_;
+    };
     bool ok = true;
     for (bool isCheck : {false, true}) {
         if (ok && !(isCheck ? skipCheck : skipDrive)) {
@@ -185,7 +193,11 @@ bool MastercamTriangulator::runFaceRoad() {
     const auto total = static_cast<uint32_t>(driveEntities.size() + checkEntities.size() + driveFaces.size() +
                                              checkFaces.size());
     uint32_t done = 0;
-    auto progress = [&] { reportProgress(++done, total); };
+    auto progress = [&] {
+        reportProgress(++done, total);
+        cancelled_ = isCancelled();
+        return !cancelled_;
+    };
     bool ok = true;
     for (bool isCheck : {false, true}) {
         if (ok && !(isCheck ? skipCheck : skipDrive)) {

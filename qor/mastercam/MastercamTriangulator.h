@@ -40,8 +40,9 @@ public:
     MastercamTriangulator& operator=(const MastercamTriangulator&) = delete;
 
     // 0 when at least one triangle went to the stream and every step
-    // succeeded; 1 otherwise (no stream, a refused begin or end, a failed
-    // triangulation, no triangle at all).
+    // succeeded; 2 when isCancelled answered true after a surface or face
+    // (the stream is left unended); 1 otherwise (no stream, a refused begin
+    // or end, a failed triangulation, no triangle at all).
     int triangulate(ColorFacetStream* stream);
     // The same into a colourless stream.
     int triangulate(FacetStream* stream);
@@ -75,6 +76,8 @@ protected:
     virtual void reportCompletion(const BoundingBox3D& box, uint32_t driveCount);
     virtual void finish();
     virtual void reportProgress(uint32_t done, uint32_t total);
+    // Asked after each surface or face: true stops the run. Here never.
+    virtual bool isCancelled();
 
 private:
     bool runSurfaceRoad();
@@ -89,4 +92,5 @@ private:
     bool boxSet_ = false;
     Matrix4x4 transform_;
     BufferedColorFacetStream* buffer_ = nullptr;
+    bool cancelled_ = false;
 };

@@ -4,6 +4,7 @@
 // face selections with check marks), and level visibility.
 
 #include <cstdint>
+#include <functional>
 #include <vector>
 
 #include "standins/mastercam/Api.h"
@@ -44,6 +45,11 @@ MCHOST_API DB_LIST_ENT* addAssociation(int32_t op, int16_t kind, DB_LIST_ENT* en
 MCHOST_API bool setEntityTime(DB_LIST_ENT* eptr, int32_t seconds);
 
 MCHOST_API void setLevelVisible(int32_t level, bool visible);
+
+// Called at the start of every triangulation of a surface or of solid faces,
+// on the triangulating thread and outside the host's lock, so that a test can
+// hold a triangulation there; an empty one removes it.
+MCHOST_API void setTriangulationGate(std::function<void()> gate);
 
 // The stock a stock-model operation keeps (document unit, world frame), which
 // the host writes as its STL; false for an operation that is no stock model.

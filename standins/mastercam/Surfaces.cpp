@@ -4,10 +4,13 @@
 #include <cmath>
 #include <cstdlib>
 #include <cstring>
+#include <functional>
 #include <iterator>
+#include <mutex>
 #include <string>
 
 #include "standins/mastercam/EntityDatabase.h"
+#include "standins/mastercam/SurfaceControl.h"
 #include "standins/mastercam/SurfaceModel.h"
 
 namespace mastercam {
@@ -493,8 +496,33 @@ void init_poly_space(int) {
     surfaces.polyPoints.clear();
 }
 
+namespace {
+
+std::mutex triangulationGateMutex;
+std::function<void()> triangulationGate;
+
+// A test's hold on the triangulation, outside the host's lock.
+void passTriangulationGate() {
+    std::function<void()> gate;
+    {
+        std::lock_guard lock(triangulationGateMutex);
+        gate = triangulationGate;
+    }
+    if (gate) {
+        gate();
+    }
+}
+
+}  // namespace
+
+void control::setTriangulationGate(std::function<void()> gate) {
+    std::lock_guard lock(triangulationGateMutex);
+    triangulationGate = std::move(gate);
+}
+
 int generate_surf_triangles(const ent* surface, double, const int32_t** indices, const double** points,
                             int32_t* point_count) {
+    passTriangulationGate();
     HostLock host;
     SurfaceModel& surfaces = model(*host);
     const Mesh* mesh =
@@ -513,6 +541,7 @@ int generate_surf_triangles(const ent* surface, double, const int32_t** indices,
 
 bool PsGenerateTriangles(const std::vector<int32_t>& faces, double, const double*,
                          ISldPMTriangleStorage* storage) {
+    passTriangulationGate();
     HostLock host;
     if (storage == nullptr || host->shouldFail("PsGenerateTriangles")) {
         return false;

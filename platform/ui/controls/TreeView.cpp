@@ -807,18 +807,9 @@ WindowHandle beginEdit(WindowHandle window, Id id) {
     }
     ensureVisible(window, id);
     std::u16string text = textOf(window, stateOf(window), id);
-    NotifyTreeDisplayInfo info;
-    info.item = describe(stateOf(window), id);
-    info.item.mask |= TVIF_TEXT;
-    info.item.text = text.data();
-    info.item.textMax = static_cast<int32_t>(text.size());
-    if (notifyParent(window, TVN_BEGINLABELEDITW, info.header) != 0 || !isWindow(window)) {
-        return nullptr;
-    }
+    // The edit exists while the parent is asked, so that it can fill and
+    // limit it (TVM_GETEDITCONTROL); a refusal takes it away unseen.
     TreeState& s = stateOf(window);
-    if (find(s, id) == nullptr) {
-        return nullptr;
-    }
     const int32_t row = rowOf(s, id);
     Rect label{0, 0, 0, s.itemHeight};
     if (row >= 0) {
@@ -827,15 +818,32 @@ WindowHandle beginEdit(WindowHandle window, Id id) {
     const Rect client = clientOf(window);
     const int32_t width = std::max(label.width(), client.right - label.left);
     const WindowHandle edit =
-        createWindow(0, u"Edit", text, WS_CHILD | WS_VISIBLE | WS_BORDER | ES_AUTOHSCROLL, label.left,
-                     label.top, std::max(width, 1), label.height(), window, kEditId);
+        createWindow(0, u"Edit", text, WS_CHILD | WS_BORDER | ES_AUTOHSCROLL, label.left, label.top,
+                     std::max(width, 1), label.height(), window, kEditId);
     if (edit == nullptr) {
         return nullptr;
     }
     setWindowLongPtr(edit, GWLP_WNDPROC, reinterpret_cast<intptr_t>(&labelEditProcedure));
-    TreeState& after = stateOf(window);
-    after.edit = edit;
-    after.editItem = id;
+    TreeState& editing = stateOf(window);
+    editing.edit = edit;
+    editing.editItem = id;
+    NotifyTreeDisplayInfo info;
+    info.item = describe(editing, id);
+    info.item.mask |= TVIF_TEXT;
+    info.item.text = text.data();
+    info.item.textMax = static_cast<int32_t>(text.size());
+    const bool refused = notifyParent(window, TVN_BEGINLABELEDITW, info.header) != 0;
+    if (!isWindow(window)) {
+        return nullptr;
+    }
+    if (refused || find(stateOf(window), id) == nullptr || !isWindow(edit)) {
+        TreeState& after = stateOf(window);
+        after.edit = nullptr;
+        after.editItem = 0;
+        destroyWindow(edit);
+        return nullptr;
+    }
+    showWindow(edit, SW_SHOW);
     sendMessage(edit, EM_SETSEL, 0, -1);
     setFocus(edit);
     return isWindow(edit) ? edit : nullptr;

@@ -142,7 +142,7 @@ PageClass linkingPage(Strategy::Type strategy) {
     }
 }
 
-std::atomic<bool> unhandledReported{false};
+std::atomic<bool> unhandledStrategyReported{false};
 
 std::mutex factoriesMutex;
 std::array<PageFactory, PAGE_CLASS_COUNT>& factories() {
@@ -175,7 +175,7 @@ std::vector<PageClass> choosePages(Strategy::Type strategy, int32_t mode) {
             chosen.push_back(row->rest);
         }
     } else {
-        reportOnce(unhandledReported, u"Unhandled strategy.", QOR_SOURCE_LOCATION());
+        reportOnce(unhandledStrategyReported, u"Unhandled strategy.", QOR_SOURCE_LOCATION());
     }
     chosen.push_back(P::GEOMETRY);
     if (strategy != Strategy::SWARF && strategy != Strategy::DRILLING && !Strategy::isCurveBased(strategy)) {

@@ -47,6 +47,7 @@
 #include "qor/tools/Document.h"
 #include "qor/ui/DialogToolTips.h"
 #include "qor/ui/manager/GenerationPropertyPage.h"
+#include "qor/ui/pages/GeometryPropertyPage.h"
 #include "qor/ui/reports/SetupSheet.h"
 #include "qor/ui/sheet/PageDefaults.h"
 #include "qor/ui/sheet/ParametersPropertyPage.h"
@@ -293,6 +294,21 @@ ParametersPropertyPage* ParametersPropertySheet::getPage(PageClass pageClass) co
 
 GenerationPropertyPage* ParametersPropertySheet::getGenerationPage() const {
     return dynamic_cast<GenerationPropertyPage*>(getPage(PageClass::GENERATION));
+}
+
+GeometryPropertyPage* ParametersPropertySheet::getGeometryPage() const {
+    return dynamic_cast<GeometryPropertyPage*>(getPage(PageClass::GEOMETRY));
+}
+
+void ParametersPropertySheet::updateGeometryPage() {
+    if (ParametersPropertyPage* page = getPage(PageClass::GEOMETRY)) {
+        page->updateControls();
+    }
+}
+
+bool ParametersPropertySheet::isGeometryModified() const {
+    const GeometryPropertyPage* page = getGeometryPage();
+    return geometryModified_ || (page != nullptr && (page->surfacesModified || page->boundariesModified));
 }
 
 void ParametersPropertySheet::selectPage(const std::u16string& key) {

@@ -35,6 +35,7 @@ class Document;
 class Session;
 class Variant;
 class GenerationPropertyPage;
+class GeometryPropertyPage;
 class ParametersPropertyPage;
 
 namespace mastercam {
@@ -113,7 +114,8 @@ public:
     void getParameters(Parameters& out) const;
     void getHolder(HolderSpecification& out) const { out = holder_; }
     uint32_t getToolSlot() const { return toolSlot_; }
-    bool isGeometryModified() const { return geometryModified_; }
+    // Whether the geometry page changed the operation's surfaces, solids or chains.
+    bool isGeometryModified() const;
     bool isHolderModified() const { return holderModified_; }
     std::u16string getActivePageKey() const;
 
@@ -133,6 +135,8 @@ public:
     // The page of a class; null when the sheet does not use it.
     ParametersPropertyPage* getPage(PageClass pageClass) const;
     GenerationPropertyPage* getGenerationPage() const;
+    GeometryPropertyPage* getGeometryPage() const;
+    void updateGeometryPage();
     // Shows the section's tab (the last one of the key); before the window
     // exists the sheet opens on it.
     void selectPage(const std::u16string& key);
@@ -166,6 +170,15 @@ public:
     // Stores the value by the pick target's row (PickTargets.h) and refreshes
     // the pages that show it; a target without a row does nothing.
     void setPickedValue(int32_t target, double value);
+
+    // Writes the operation's surfaces and solids, triangulated at the working
+    // set's STL tolerance, into `path` as binary STL, ASCII STL or VRML (the
+    // format names of StereolithographyExport.h; a filter without a type
+    // takes the path's ending) while a progress dialog shows on this thread.
+    // False with a message for a tolerance that is not positive or no known
+    // format; false when the export failed or was aborted, which writes
+    // nothing; true when the file was written.
+    bool exportStereolithography(const std::u16string& path, const std::u16string& format);
 
     // The sheet shows itself normally and on top; nothing without a window.
     void raise();
@@ -232,6 +245,12 @@ protected:
 
 private:
     void initialize();
+    // The geometry page's picks: surfaces (1000, 1003, 1008), chains (1001),
+    // a chain by one of its entities (1002).
+    static bool isGeometryCommand(uint32_t command) {
+        return (command >= 1000 && command <= 1003) || command == 1008;
+    }
+    void selectGeometryFromGraphics(uint32_t command);
     void onCancel();
     void closeWindow();
     void createEditControls();

@@ -230,6 +230,10 @@ void ParametersPropertySheet::selectFromGraphics(uint32_t command, int32_t targe
         throw NullPointerException();
     }
     const SheetAside aside(*this);
+    if (isGeometryCommand(command)) {
+        selectGeometryFromGraphics(command);
+        return;
+    }
     Parameters::View* view = nullptr;
     const Message* prompt = nullptr;
     switch (command) {

@@ -33,6 +33,7 @@
 #include "standins/mastercam/Globals.h"
 #include "standins/mastercam/HostControl.h"
 #include "standins/mastercam/Operations.h"
+#include "standins/mastercam/qorhost/GeometryChoice.h"
 #include "standins/mastercam/qorhost/NciProgram.h"
 #include "standins/mastercam/qorhost/OperationInfo.h"
 #include "standins/mastercam/qorhost/OutputFiles.h"
@@ -192,22 +193,18 @@ int HostJob::createOperations() {
         // The add-in's first command of a new installation shows its
         // first-run page instead of running, as for a person's first click;
         // the host asks once more when the sheet never opened.
+        bool geometryTaken = true;
         for (int attempt = 0; attempt < 2 && !created; ++attempt) {
-            // Shift is held while the entry makes the operation, so that it
-            // takes every surface of the part, and let go when its sheet shows.
-            auto shift = std::make_shared<std::atomic<bool>>(true);
-            platform::setKeyStateProvider([shift](int key) -> uint16_t {
-                const bool isShift = key == platform::kKeyShift || key == platform::kKeyLeftShift ||
-                                     key == platform::kKeyRightShift;
-                return isShift && shift->load() ? 0x8000 : 0;
-            });
+            // The sheet gets the operation's geometry on its geometry page,
+            // then its "Generate" button.
             std::unique_ptr<platform::ui::InteractionScript> script;
             control::runOnInterfaceThread([&] {
                 script = std::make_unique<platform::ui::InteractionScript>();
                 platform::ui::ScriptStep step;
                 step.expect = kParametersSheet;
-                step.act = [shift](const platform::ui::Interaction& shown) {
-                    shift->store(false);
+                step.act = [&geometryTaken,
+                            strategy = request.strategy](const platform::ui::Interaction& shown) {
+                    geometryTaken = chooseGeometry(shown.window, strategy);
                     if (platform::ui::WindowHandle button =
                             platform::ui::getDlgItem(shown.window, kGenerateButton)) {
                         platform::ui::sendMessage(button, platform::ui::BM_CLICK);
@@ -216,7 +213,6 @@ int HostJob::createOperations() {
                 script->then(std::move(step));
             });
             const control::ChookCall call = control::callChook(kAddinName, "m_create_" + request.strategy);
-            platform::setKeyStateProvider(nullptr);
             size_t unanswered = 0;
             control::runOnInterfaceThread([&] {
                 unanswered = script->remaining();
@@ -240,6 +236,9 @@ int HostJob::createOperations() {
                 err_ << shown << "\n";
             }
             return kOperationFailed;
+        }
+        if (!geometryTaken) {
+            err_ << "qorhost: --op " << request.strategy << ": the part gave the operation no geometry\n";
         }
         const int32_t id = addinOperationIds().back();
         std::string unknown;

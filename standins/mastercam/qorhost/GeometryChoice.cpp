@@ -1,0 +1,156 @@
+#include "standins/mastercam/qorhost/GeometryChoice.h"
+
+#include <optional>
+#include <vector>
+
+#include "platform/ui/controls/TreeView.h"
+#include "platform/ui/core/Messages.h"
+#include "platform/ui/core/UiDriver.h"
+#include "platform/ui/core/Windows.h"
+#include "standins/mastercam/ChainControl.h"
+#include "standins/mastercam/Entities.h"
+#include "standins/mastercam/SessionControl.h"
+
+namespace qorhost {
+
+namespace {
+
+namespace control = mastercam::control;
+namespace ui = platform::ui;
+
+// The geometry page's controls the program uses.
+constexpr int32_t kAddSurfaces = 1029;
+constexpr int32_t kAddBoundaries = 1028;
+constexpr int32_t kTree = 1034;
+constexpr int32_t kChainType = 1480;
+const std::u16string kGeometryTab = u"Geometry";
+const std::u16string kDrillType = u"Drill";
+
+bool isLive(const mastercam::ent& record) { return (record.flags & mastercam::ENT_LIVE) != 0; }
+
+std::vector<mastercam::DB_LIST_ENT*> partSurfaces() {
+    std::vector<mastercam::DB_LIST_ENT*> surfaces;
+    for (mastercam::DB_LIST_ENT* node = mastercam::db_start(); node != nullptr;
+         node = mastercam::db_next(node)) {
+        const mastercam::ent* record = mastercam::db_record(node);
+        if (record != nullptr && isLive(*record) &&
+            (record->id == mastercam::SURF_ID || record->id == mastercam::SOLID_ID)) {
+            surfaces.push_back(node);
+        }
+    }
+    return surfaces;
+}
+
+// The first chain of the part's operations of the kind (closed curves, or
+// points), as the user would chain the same geometry again: untyped.
+std::optional<control::ChainSpec> partChain(bool points) {
+    mastercam::DB_LIST_ENT* header = nullptr;
+    control::ChainSpec chain;
+    for (mastercam::DB_LIST_ENT* node = mastercam::db_start(); node != nullptr && header == nullptr;
+         node = mastercam::db_next(node)) {
+        const mastercam::ent* record = mastercam::db_record(node);
+        if (record != nullptr && isLive(*record) && record->id == mastercam::ASSOC_ID &&
+            record->tp.kind == mastercam::ASSOC_CHAIN_HEADER && (record->tp.point == 1) == points &&
+            (points || record->tp.closed == 1)) {
+            header = node;
+            chain.point = points;
+            chain.closed = !points;
+        }
+    }
+    if (header == nullptr) {
+        return std::nullopt;
+    }
+    chain.role = '\0';
+    control::HostChainSpec whole;
+    whole.closed = chain.closed;
+    for (mastercam::DB_LIST_ENT* node = mastercam::db_start(); node != nullptr;
+         node = mastercam::db_next(node)) {
+        const mastercam::ent* record = mastercam::db_record(node);
+        if (record == nullptr || !isLive(*record) || record->id != mastercam::ASSOC_ID ||
+            record->tp.kind != mastercam::ASSOC_CHAIN_MEMBER || record->tp.header != header) {
+            continue;
+        }
+        const control::ChainMember member{record->tp.eptr, record->tp.reversed == 1};
+        if (points) {
+            chain.parts.push_back({{member}, false});
+        } else {
+            whole.members.push_back(member);
+        }
+    }
+    if (!points) {
+        chain.parts.push_back(whole);
+    }
+    if (chain.parts.empty() || chain.parts.front().members.empty()) {
+        return std::nullopt;
+    }
+    return chain;
+}
+
+bool openGeometryTab(ui::UiDriver& driver) {
+    const std::vector<std::u16string> titles = driver.tabTitles();
+    for (size_t i = 0; i < titles.size(); ++i) {
+        if (titles[i] == kGeometryTab) {
+            return driver.clickTab(static_cast<int32_t>(i));
+        }
+    }
+    return false;
+}
+
+bool chainTheGeometry(ui::UiDriver& driver, bool points) {
+    const std::optional<control::ChainSpec> chain = partChain(points);
+    if (!chain) {
+        return false;
+    }
+    control::ChainingAnswer answer;
+    answer.chains.push_back(*chain);
+    control::queueChaining(answer);
+    if (!driver.click(kAddBoundaries)) {
+        return false;
+    }
+    driver.pump();
+    if (!points) {
+        return true;
+    }
+    // The drill points are the point chain typed so.
+    const ui::WindowHandle tree = driver.control(kTree);
+    const auto item =
+        reinterpret_cast<ui::TreeItemHandle>(ui::sendMessage(tree, ui::TVM_GETNEXTITEM, ui::TVGN_ROOT, 0));
+    return item != nullptr && driver.treeClick(kTree, item) && driver.select(kChainType, kDrillType);
+}
+
+}  // namespace
+
+GeometryKind geometryKindOf(const std::string& strategy) {
+    if (strategy == "drilling") {
+        return GeometryKind::DRILL_POINTS;
+    }
+    if (strategy == "pocket_2d" || strategy == "contour_2d" || strategy == "adaptive_clearing_2d" ||
+        strategy == "morph") {
+        return GeometryKind::CHAIN;
+    }
+    return GeometryKind::SURFACES;
+}
+
+bool chooseGeometry(ui::WindowHandle sheet, const std::string& strategy) {
+    ui::UiDriver driver(sheet);
+    if (!openGeometryTab(driver)) {
+        return false;
+    }
+    driver.pump();
+    const GeometryKind kind = geometryKindOf(strategy);
+    if (kind == GeometryKind::CHAIN) {
+        return chainTheGeometry(driver, false);
+    }
+    const std::vector<mastercam::DB_LIST_ENT*> surfaces = partSurfaces();
+    if (surfaces.empty()) {
+        return false;
+    }
+    control::queueSelection(surfaces);
+    if (!driver.click(kAddSurfaces)) {
+        return false;
+    }
+    driver.pump();
+    return kind != GeometryKind::DRILL_POINTS || chainTheGeometry(driver, true);
+}
+
+}  // namespace qorhost
