@@ -20,6 +20,7 @@
 #include "base/locale/Locale.h"
 #include "base/locale/LocaleTable.h"
 #include "base/system/OperatingSystem.h"
+#include "platform/os/Wait.h"
 #include "platform/ui/controls/ControlConstants.h"
 #include "platform/ui/controls/TreeView.h"
 #include "platform/ui/core/Constants.h"
@@ -29,6 +30,7 @@
 #include "platform/ui/core/Messages.h"
 #include "platform/ui/core/Resources.h"
 #include "platform/ui/core/UiDriver.h"
+#include "platform/ui/core/Wait.h"
 #include "platform/ui/core/WindowGeometry.h"
 #include "platform/ui/core/Windows.h"
 #include "platform/ui/dialogs/CommonDialogs.h"
@@ -45,6 +47,7 @@
 #include "qor/mastercam/OperationCacheEntry.h"
 #include "qor/mastercam/PartFileCache.h"
 #include "qor/tests/OperationCacheFixture.h"
+#include "qor/ui/sheet/GenerateStereolithography.h"
 #include "qor/ui/sheet/ParametersPropertySheet.h"
 #include "standins/mastercam/ChainControl.h"
 #include "standins/mastercam/Entities.h"
@@ -597,4 +600,141 @@ TEST_F(GeometryPropertyPageTest, AnExternalFileIsShownAndRepairedOnlyWhereItsCou
         EXPECT_EQ(driver.text(Page::FILE_DATE).empty(), c.bytes.empty());
         EXPECT_EQ(driver.enabled(Page::REPAIR), c.repair);
     }
+}
+
+TEST_F(GeometryPropertyPageTest, RepairRewritesTheFileOnlyAfterTheUserAgreedToItsPath) {
+    const uint32_t id = addStrategy(Strategy::PARALLEL);
+    const fs::path path = settings / "source.stl";
+    std::string bytes(80, ' ');
+    const uint32_t declared = 9;
+    bytes.append(reinterpret_cast<const char*>(&declared), 4);
+    bytes.append(2 * 50 + 7, '\0');
+    qortest::writeFile(path, bytes);
+    open(id, Strategy::PARALLEL, ParametersPropertySheet::MODE_EDIT, [&](Parameters& set) {
+        set.set(ParameterID::GEOMETRY_STL_POLICY, 2);
+        set.set(ParameterID::GEOMETRY_SOURCE_URL, fromUTF8(path.string()));
+    });
+    ASSERT_TRUE(driver.enabled(Page::REPAIR));
+    for (const int32_t answer : {ui::IDNO, ui::IDYES}) {
+        ui::clearMessageBoxLog();
+        ui::InteractionScript script;
+        script.answer(answer);
+        ASSERT_TRUE(driver.click(Page::REPAIR));
+        ASSERT_EQ(ui::messageBoxLog().size(), 1u);
+        EXPECT_NE(ui::messageBoxLog()[0].text.find(fromUTF8(path.string())), std::u16string::npos);
+        EXPECT_EQ(fs::file_size(path), answer == ui::IDNO ? 191u : 184u);
+        EXPECT_EQ(driver.enabled(Page::REPAIR), answer == ui::IDNO);
+    }
+}
+
+TEST_F(GeometryPropertyPageTest, ThePartFileIsNamedAsTheRegenerationNamesItAndItsRecordDecidesWhatShows) {
+    addStrategy(Strategy::PARALLEL);
+    addStrategy(Strategy::PARALLEL);
+    const uint32_t id = addStrategy(Strategy::PARALLEL);
+    // The third operation made is second in the list once the first is gone.
+    ASSERT_TRUE(MasterCam::Operation::remove(1));
+    MasterCam::beginSession();
+    OperationCache::refresh();
+    ASSERT_EQ(id, 3u);
+    ASSERT_EQ(mastercam::Operation(id).getIndex(), 2u);
+    control::addToolpathGeometry(static_cast<int32_t>(id), control::addSurface(square(0)), false);
+    open(id, Strategy::PARALLEL);
+    const std::u16string part = driver.text(Page::SOURCE_PATH);
+    ASSERT_EQ(fs::path(toUTF8(part)).filename(), "part3.stl");
+    EXPECT_EQ(fs::path(toUTF8(part)).parent_path(),
+              fs::path(toUTF8(ApplicationContext::getInstance()->getTemporaryFolder())));
+    fs::create_directories(fs::path(toUTF8(part)).parent_path());
+
+    PartFileCache* cache = PartFileCache::getInstance();
+    ASSERT_NE(cache, nullptr);
+    const double tolerance = working().get<double>(ParameterID::TOLERANCE) *
+                             working().get<double>(ParameterID::GEOMETRY_TOLERANCE_RATIO);
+    struct Case {
+        const char* name;
+        double tolerance;
+        std::u16string path;
+        bool changedSince;
+        bool current;
+    };
+    const Case cases[] = {
+        {"written so", tolerance, part, false, true},
+        {"another tolerance", tolerance * 2, part, false, false},
+        {"another file", tolerance, part + u".old", false, false},
+        {"changed since", tolerance, part, true, false},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        qortest::writeFile(toUTF8(part), std::string(2000, 'p'));
+        OperationCacheEntry entry(id);
+        entry.stlTolerance = c.tolerance;
+        entry.partStamp = FileStamp(c.path);
+        entry.partStamp.path = c.path;
+        cache->storeEntry(entry);
+        if (c.changedSince) {
+            qortest::writeFile(toUTF8(part), std::string(2001, 'p'));
+        }
+        page().updateStereolithography();
+        EXPECT_EQ(driver.enabled(Page::INVALIDATE), c.current);
+        EXPECT_EQ(driver.text(Page::FILE_SIZE), c.current ? u"2000 (1.9kb)" : u"");
+        EXPECT_EQ(driver.text(Page::FILE_DATE).empty(), !c.current);
+    }
+    // Invalidating empties the record: the next regeneration writes the file anew.
+    qortest::writeFile(toUTF8(part), std::string(2000, 'p'));
+    OperationCacheEntry entry(id);
+    entry.stlTolerance = tolerance;
+    entry.partStamp = FileStamp(part);
+    entry.flatZLevels = {1, 2};
+    cache->storeEntry(entry);
+    page().updateStereolithography();
+    ASSERT_TRUE(driver.click(Page::INVALIDATE));
+    const OperationCacheEntry emptied = cache->getEntry(id);
+    EXPECT_EQ(emptied.operationId, id);
+    EXPECT_EQ(emptied.stlTolerance, 0);
+    EXPECT_TRUE(emptied.partStamp.path.empty());
+    EXPECT_TRUE(emptied.flatZLevels.empty());
+    EXPECT_FALSE(driver.enabled(Page::INVALIDATE));
+    EXPECT_EQ(driver.text(Page::FILE_SIZE), u"");
+}
+
+TEST_F(GeometryPropertyPageTest, ExportWritesTheTypeOfTheChosenFilterIntoTheChosenFile) {
+    const uint32_t id = addStrategy(Strategy::PARALLEL);
+    control::addToolpathGeometry(static_cast<int32_t>(id), control::addSurface(square(0)), false);
+    open(id, Strategy::PARALLEL);
+    Options::options().setBeepOnCompletion(false);
+    // The VRML filter, with a name whose ending names no format.
+    const fs::path path = settings / "exports" / "world.dat";
+    fs::create_directories(path.parent_path());
+    std::vector<ui::FileDialogRequest> asked;
+    ui::CommonDialogProvider provider;
+    provider.file = [&](const ui::FileDialogRequest& request) {
+        asked.push_back(request);
+        ui::FileDialogOutcome outcome;
+        outcome.accepted = true;
+        outcome.result = fromUTF8(path.string());
+        outcome.filterIndex = 5;
+        return outcome;
+    };
+    ui::CommonDialogProviderScope scope(provider);
+    ui::InteractionScript script;
+    script.act(
+        [](const ui::Interaction& shown) {
+            const ui::WindowHandle button = ui::getDlgItem(shown.window, GenerateStereolithography::BUTTON);
+            while (ui::getWindowText(button) != u"&Close") {
+                ui::waitForEventsOrInput({}, platform::kInfinite);
+                ui::pumpPending();
+            }
+            ui::sendMessage(button, ui::BM_CLICK);
+        },
+        GenerateStereolithography::TEMPLATE_NAME);
+    ASSERT_TRUE(driver.click(Page::EXPORT));
+    ASSERT_EQ(asked.size(), 1u);
+    EXPECT_TRUE(asked[0].save);
+    EXPECT_EQ(asked[0].title, u"Export stereolithography");
+    EXPECT_EQ(asked[0].defaultExtension, u"stl");
+    EXPECT_EQ(asked[0].filterIndex, 3u);  // binary STL first
+    EXPECT_EQ(qortest::readFile(path).rfind("#VRML V2.0", 0), 0u);
+    // The folder is the next export's first.
+    ASSERT_TRUE(driver.click(Page::EXPORT));
+    ASSERT_EQ(asked.size(), 2u);
+    EXPECT_EQ(asked[1].initialFolder, fromUTF8(path.parent_path().string()));
 }

@@ -43,6 +43,9 @@ const Message FILTER_BINARY = "Stereolithography (*.stl)";
 const Message FILTER_ASCII = "ASCII Stereolithography (*.ascii.stl)";
 const Message FILTER_VRML = "Virtual Reality Modeling Language (VRML) (*.vrml;*.wrl)";
 constexpr char16_t SEPARATOR[] = u"------------------------------------------------";
+// The separator's pattern matches no file; an empty one would end the
+// dialog's list of filters there.
+constexpr char16_t SEPARATOR_PATTERN[] = u"-";
 
 bool endsWith(const std::u16string& path, std::u16string_view ending) {
     if (path.size() < ending.size()) {
@@ -62,14 +65,14 @@ bool endsWith(const std::u16string& path, std::u16string_view ending) {
 
 std::vector<mfcutil::widgets::FileFilter> openFilters() {
     return {{getMessageText(FILTER_ALL), u"*.*"},
-            {SEPARATOR, u""},
+            {SEPARATOR, SEPARATOR_PATTERN},
             {getMessageText(FILTER_BINARY), u"*.stl"},
             {getMessageText(FILTER_ASCII), u"*.ascii.stl;*.stl"}};
 }
 
 std::vector<mfcutil::widgets::FileFilter> saveFilters() {
     return {{getMessageText(FILTER_ALL), u"*.*"},
-            {SEPARATOR, u""},
+            {SEPARATOR, SEPARATOR_PATTERN},
             {getMessageText(FILTER_BINARY), u"*.stl"},
             {getMessageText(FILTER_ASCII), u"*.ascii.stl"},
             {getMessageText(FILTER_VRML), u"*.vrml;*.wrl"}};

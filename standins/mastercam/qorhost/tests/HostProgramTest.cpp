@@ -12,6 +12,7 @@
 #include <cstring>
 #include <filesystem>
 #include <fstream>
+#include <sstream>
 #include <string>
 #include <vector>
 
@@ -246,4 +247,31 @@ TEST_F(HostProgramTest, CreatedOperationMachinesThePartAndItsNextRunComesFromThe
     for (const char* ending : {".nci", ".html", "-statistics.html", ".part.stl"}) {
         EXPECT_TRUE(fs::exists(out / (stem + ending))) << ending;
     }
+}
+
+// A created operation is given its geometry on its geometry page as a user
+// would: a 2D pocket a closed chain of the part, drilling the part's points
+// typed as drill points.
+TEST_F(HostProgramTest, CreatedOperationsTakeTheirGeometryOnTheGeometryPage) {
+    const fs::path part = copySample();
+    const qortest::ProgramRun run = host(
+        {"run", part.string(), "--out", (home / "out").string(), "--op", "pocket_2d", "--op", "drilling"});
+    EXPECT_EQ(run.err.find("gave the operation no geometry"), std::string::npos) << run.err;
+    const size_t row = run.out.find("\n6 Pocket_2d");
+    ASSERT_NE(row, std::string::npos) << run.out;
+    const std::string line = run.out.substr(row + 1, run.out.find('\n', row + 1) - row - 1);
+    EXPECT_TRUE(line.ends_with("  ok")) << line;
+    // The columns from the right: result, time, cutting length, moves.
+    std::vector<std::string> words;
+    std::istringstream columns(line);
+    for (std::string word; columns >> word;) {
+        words.push_back(word);
+    }
+    ASSERT_GE(words.size(), 4u) << line;
+    EXPECT_GT(std::stol(words[words.size() - 4]), 0) << line;
+    // The kernel got the drill positions (the built-in set's depth of 0 is
+    // the drilling page's to change).
+    EXPECT_NE(run.out.find("\n7 Drilling"), std::string::npos) << run.out;
+    EXPECT_EQ((run.out + run.err).find("No drill positions were given"), std::string::npos)
+        << run.out << run.err;
 }
