@@ -524,8 +524,14 @@ TEST_F(GeometryPropertyPageTest, ChainingAndPickingAnEntityGoThroughTheSheet) {
 
 TEST_F(GeometryPropertyPageTest, TheRatioIsEnteredInPerCentWithinFiveToNinetyFive) {
     const uint32_t id = addStrategy(Strategy::PARALLEL);
-    open(id, Strategy::PARALLEL, ParametersPropertySheet::MODE_EDIT,
-         [](Parameters& set) { set.set(ParameterID::TOLERANCE, 0.04); });
+    open(id, Strategy::PARALLEL, ParametersPropertySheet::MODE_EDIT, [](Parameters& set) {
+        set.set(ParameterID::TOLERANCE, 0.04);
+        set.set(ParameterID::GEOMETRY_TOLERANCE_RATIO, 0.07);
+    });
+    // Left untouched, the field keeps the stored fraction exactly (0.07 x 100 / 100 is not 0.07).
+    EXPECT_EQ(driver.text(Page::TOLERANCE_RATIO), u"7");
+    driver.leave(Page::TOLERANCE_RATIO);
+    EXPECT_EQ(working().get<double>(ParameterID::GEOMETRY_TOLERANCE_RATIO), 0.07);
     struct Case {
         const char16_t* typed;
         double stored;

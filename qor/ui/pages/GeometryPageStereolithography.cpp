@@ -124,10 +124,11 @@ void GeometryPropertyPage::onSelChangeFilePolicy() {
 
 void GeometryPropertyPage::onKillFocusToleranceRatio() {
     ParameterContainer& set = getParameterMap();
-    // The field shows per cent: an untouched field gives back what it shows.
-    const std::optional<double> value =
-        toleranceRatio_.getValue(set.get<double>(ParameterID::GEOMETRY_TOLERANCE_RATIO) * PERCENT);
-    if (value) {
+    // The field shows per cent: an untouched field gives back what it shows,
+    // and the stored fraction stays exactly as it was.
+    const double shown = set.get<double>(ParameterID::GEOMETRY_TOLERANCE_RATIO) * PERCENT;
+    const std::optional<double> value = toleranceRatio_.getValue(shown);
+    if (value && *value != shown) {
         set.set(ParameterID::GEOMETRY_TOLERANCE_RATIO, *value / PERCENT);
     }
     absoluteTolerance_.setValue(absoluteTolerance());
