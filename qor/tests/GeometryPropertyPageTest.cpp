@@ -184,6 +184,8 @@ TEST_F(GeometryPropertyPageTest, CurveBasedStrategiesGetTheBoundariesAloneBothTe
         }
         // The 2D template keeps the containment hidden and disabled.
         EXPECT_EQ(driver.visible(Page::CONTAINMENT_INSIDE), c.full);
+        EXPECT_EQ(driver.hover(Page::ADD_BOUNDARIES).value_or(u""), u"Adds boundaries to the operation.");
+        EXPECT_EQ(driver.hover(Page::TREE).value_or(u""), u"The boundaries associated with the operation.");
         const std::vector<ui::TemplateBinding> bindings = page().CollectBindings();
         ui::DialogTemplate dialog;
         ASSERT_TRUE(ui::findDialogTemplate(

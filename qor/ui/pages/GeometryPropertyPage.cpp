@@ -31,6 +31,7 @@
 #include "qor/OperationDisplayText.h"
 #include "qor/Options.h"
 #include "qor/parameters/Parameters.h"
+#include "qor/ui/DialogToolTips.h"
 #include "qor/ui/sheet/ParametersPropertySheet.h"
 
 namespace ui = platform::ui;
@@ -310,6 +311,8 @@ bool GeometryPropertyPage::OnInitDialog() {
     }
     additionalOffset_.pickTarget = OFFSET_PICK_TARGET;
     additionalOffset_.defaultValue = 0.0;
+    // The page base answers the tooltips; each control is made a tool here.
+    enableDialogToolTips(*this);
     createImageList();
     countSurfaces();
     localize();
