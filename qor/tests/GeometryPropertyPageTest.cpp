@@ -305,6 +305,17 @@ TEST_F(GeometryPropertyPageTest, SwarfLeavesTheContainmentAloneInEveryMode) {
     ASSERT_TRUE(driver.type(Page::ADDITIONAL_OFFSET, u"2*1.5"));
     driver.leave(Page::ADDITIONAL_OFFSET);
     EXPECT_EQ(working().get<double>(ParameterID::LINKING_CONTAINMENT_OFFSET), 3.0);
+    // A right click on the page stores what was typed before its menu opens.
+    ui::setFocus(driver.control(Page::ADDITIONAL_OFFSET));
+    ui::pumpPending();
+    ui::setWindowText(driver.control(Page::ADDITIONAL_OFFSET), u"4.5");
+    double stored = 0;
+    ui::InteractionScript menu;
+    menu.act([&](const ui::Interaction&) {
+        stored = working().get<double>(ParameterID::LINKING_CONTAINMENT_OFFSET);
+    });
+    ui::sendMessage(page().m_hWnd, ui::WM_RBUTTONDOWN, 0, ui::pointToLParam({2, 2}));
+    EXPECT_EQ(stored, 4.5);
 }
 
 TEST_F(GeometryPropertyPageTest, TrimAgainstCheckShowsForContourAndInBetaModeForThreeMore) {
@@ -518,6 +529,9 @@ TEST_F(GeometryPropertyPageTest, ChainingAndPickingAnEntityGoThroughTheSheet) {
     // Picking one of its entities selects the chain.
     control::queueSelection({line});
     ASSERT_TRUE(driver.click(Page::SELECT_BY_ENTITIES));
+    EXPECT_EQ(reinterpret_cast<ui::TreeItemHandle>(
+                  ui::sendMessage(driver.control(Page::TREE), ui::TVM_GETNEXTITEM, ui::TVGN_CARET)),
+              rootItem(0));
     EXPECT_TRUE(driver.enabled(Page::REMOVE_BOUNDARIES));
     EXPECT_EQ(control::promptLines(), std::vector<std::u16string>{u""});
 }
