@@ -12,7 +12,6 @@
 #include "qor/ui/pages/GeometryPropertyPage.h"
 #include "qor/ui/sheet/ParametersPropertySheet.h"
 
-
 namespace {
 
 const Message PICK_CHAIN_ENTITY = "Please select an entity of the desired chain.";
