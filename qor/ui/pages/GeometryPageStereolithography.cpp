@@ -3,6 +3,7 @@
 // tolerance times the ratio, or an external STL file), the file's size, date
 // and path, and the commands that choose, repair, invalidate and export.
 
+#include "base/Exception.h"
 #include "base/TextConversion.h"
 #include "base/locale/LocaleText.h"
 #include "base/locale/Message.h"
