@@ -84,6 +84,12 @@ const cam::DropCutter* LinkedStrategy::stockCutter(const StrategyJob& job) {
 cam::LinkParameters LinkedStrategy::linkParameters(const StrategyJob& job) {
     cam::LinkParameters l = linkParametersOf(job.parameters);
     l.stock = stockCutter(job);
+    partCutter(job);
+    l.shrunk = shrunk_.get();
+    if (joinAlongSurface_) {
+        l.alongSurface = true;
+        l.joinDistance = std::max(job.parameters.cutterRadius, 0.0);
+    }
     return l;
 }
 
@@ -97,6 +103,7 @@ const cam::DropCutter& LinkedStrategy::requirePartCutter(const StrategyJob& job)
 
 void LinkedStrategy::order(const StrategyJob& job, StrategyRun&, cam::Toolpath& passes) {
     cuts_ = cutsOf(job, passes);
+    cam::dropShortCuts(cuts_, linkParametersOf(job.parameters).tolerance);
     cam::orderCuts(cuts_);
     ordered_ = true;
     passes.clear();
@@ -108,6 +115,7 @@ void LinkedStrategy::order(const StrategyJob& job, StrategyRun&, cam::Toolpath& 
 void LinkedStrategy::link(const StrategyJob& job, StrategyRun& run, cam::Toolpath& passes) {
     if (!ordered_) {
         cuts_ = cutsOf(job, passes);
+        cam::dropShortCuts(cuts_, linkParametersOf(job.parameters).tolerance);
     }
     const cam::DropCutter* part = partCutter(job);
     if (part && shrunk_) {

@@ -51,6 +51,10 @@ protected:
 
     // The group of each generated pass, or empty.
     std::vector<int> groups_;
+    // The cuts lie on the part: stay-down links ride on it, and cuts within
+    // the cutter's radius of each other are joined so whatever the stay-down
+    // distance says (pieces of one pass or corner).
+    bool joinAlongSurface_ = false;
 
 private:
     std::unique_ptr<cam::MeshIndex> mesh_;

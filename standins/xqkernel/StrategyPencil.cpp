@@ -26,7 +26,7 @@ constexpr int kMostSteps = 10000;
 
 class Pencil final : public LinkedStrategy {
 public:
-    explicit Pencil(bool multiple) : multiple_(multiple) {}
+    explicit Pencil(bool multiple) : multiple_(multiple) { joinAlongSurface_ = true; }
 
     void verify(const StrategyJob& job, std::vector<std::string>& problems) const override {
         requirePartSurface(job, problems);

@@ -28,6 +28,8 @@ constexpr int kClockwise = 1;
 
 class Scallop final : public LinkedStrategy {
 public:
+    Scallop() { joinAlongSurface_ = true; }
+
     void verify(const StrategyJob& job, std::vector<std::string>& problems) const override {
         verifySurfaceFinishing(job, problems);
     }

@@ -151,9 +151,17 @@ private:
         if (!piece.closed) {
             zStart = z;
         }
+        // The top level of a hill: the part inside the loop does not reach the
+        // level above, so the descent starts from the hilltop, not out of the
+        // air above it.
+        const bool raisedInside = (cam::ringArea(points) > 0) == (p.millingType == 1);
+        if (zStart > z && raisedInside) {
+            zStart = std::max(std::min(zStart, heights.highestInside(points)), z);
+        }
         std::vector<cam::Move> descent;
         if (zStart > z) {
-            descent = descend(heights, points, p.millingType == 1, z, zStart);
+            descent =
+                descend(heights, points, p.millingType == 1, z, zStart, 2 * p.cutterRadius, p.tolerance);
         }
         Vector3D start =
             descent.empty() ? Vector3D(points.front().x, points.front().y, z) : descent.front().end;
@@ -186,40 +194,98 @@ private:
     // The way down along a loop of level z from zStart: the height falls with
     // the length walked, and each point moves from the loop up the part's
     // side to where the part stands at that height, so that the tool keeps
-    // touching it. The first move is the start; the last ends on the loop's
-    // start at z.
+    // touching it. Where the part within `reach` of the loop does not rise
+    // that high (a shoulder or a saddle), the tool rides over its highest
+    // point there, and the way goes on no higher: it never leaves the part
+    // nor climbs back. Where the straight move between two points would pass
+    // over the part by more than the tolerance (the points' ways up cross at
+    // a corner of the raised side), a point climbed from between them is put
+    // in. The first move is the start; the last ends on the loop's start at z.
     static std::vector<cam::Move> descend(const cam::HeightMap& heights, const std::vector<Vector2D>& points,
-                                          bool raisedOnLeft, double z, double zStart) {
+                                          bool raisedOnLeft, double z, double zStart, double reach,
+                                          double tolerance) {
+        struct Station {
+            Vector2D q;
+            Vector2D up;  // towards the raised side; zero at the end
+            double target;
+            Vector3D point;
+        };
+        auto climbed = [&](const Vector2D& q, const Vector2D& up, double target) {
+            return up.x == 0 && up.y == 0 ? Vector3D(q.x, q.y, z) : heights.climb(q, up, target, reach);
+        };
+        std::vector<cam::Move> moves;
+        auto between = [&](auto&& self, const Station& a, const Station& b, int depth) -> void {
+            Vector2D up = b.up.x == 0 && b.up.y == 0 ? a.up : a.up + b.up;
+            double length = std::hypot(up.x, up.y);
+            if (depth >= kMostDescentSplits || !(length > 0)) {
+                return;
+            }
+            up = up / length;
+            // Over the part by more than the tolerance there and a tolerance
+            // towards the raised side (a tool beside a steep wall touches it).
+            Vector3D m = (a.point + b.point) * 0.5;
+            if (!(heights.heightAt(m.x, m.y) < m.z - tolerance) ||
+                !(heights.heightAt(m.x + up.x * tolerance, m.y + up.y * tolerance) < m.z - tolerance)) {
+                return;
+            }
+            Station middle{(a.q + b.q) * 0.5, up, (a.point.z + b.point.z) / 2, {}};
+            middle.point = climbed(middle.q, middle.up, middle.target);
+            // A point that falls beside the move (the ways up fan out at a
+            // corner) would only zig-zag, one below the move's end would make
+            // the way climb back: the move is kept.
+            if (middle.point.z < b.point.z) {
+                return;
+            }
+            Vector2D ab(b.point.x - a.point.x, b.point.y - a.point.y);
+            Vector2D am(middle.point.x - a.point.x, middle.point.y - a.point.y);
+            double span = ab.x * ab.x + ab.y * ab.y;
+            double t = span > 0 ? (am.x * ab.x + am.y * ab.y) / span : -1;
+            if (!(t > 0 && t < 1) || std::fabs(am.x * ab.y - am.y * ab.x) > span / 2) {
+                return;
+            }
+            self(self, a, middle, depth + 1);
+            moves.push_back({cam::kLine, middle.point, {}});
+            self(self, middle, b, depth + 1);
+        };
+
         const size_t n = points.size();
         double total = 0;
         for (size_t i = 0; i < n; ++i) {
             total += distance(points[i], points[(i + 1) % n]);
         }
-        std::vector<cam::Move> moves;
         moves.reserve(n + 1);
         double walked = 0;
+        double lowest = zStart;
+        Station previous{};
         for (size_t i = 0; i <= n; ++i) {
             const Vector2D& q = points[i % n];
             if (i > 0) {
                 walked += distance(points[i - 1], q);
             }
-            if (i == n || !(total > 0)) {
-                moves.push_back({cam::kLine, Vector3D(q.x, q.y, z), {}});
-                continue;
+            Station station{q, Vector2D(0, 0), z, Vector3D(q.x, q.y, z)};
+            if (i < n && total > 0) {
+                station.target = std::min(zStart - (zStart - z) * walked / total, lowest);
+                // Towards the raised side: the loop's normal at the point.
+                Vector2D along = points[(i + 1) % n] - points[(i + n - 1) % n];
+                double length = std::hypot(along.x, along.y);
+                if (length > 0) {
+                    Vector2D side(-along.y / length, along.x / length);
+                    station.up = raisedOnLeft ? side : -side;
+                    station.point = climbed(q, station.up, station.target);
+                    lowest = std::max(std::min(lowest, station.point.z), z);
+                }
             }
-            double target = zStart - (zStart - z) * walked / total;
-            // Towards the raised side: the loop's normal at the point.
-            Vector2D along = points[(i + 1) % n] - points[(i + n - 1) % n];
-            double length = std::hypot(along.x, along.y);
-            Vector3D point(q.x, q.y, z);
-            if (length > 0) {
-                Vector2D side(-along.y / length, along.x / length);
-                point = heights.climb(q, raisedOnLeft ? side : -side, target);
+            if (i > 0) {
+                between(between, previous, station, 0);
             }
-            moves.push_back({cam::kLine, point, {}});
+            moves.push_back({cam::kLine, station.point, {}});
+            previous = station;
         }
         return moves;
     }
+
+    // Points put in between two of a descent at most this many halvings deep.
+    static constexpr int kMostDescentSplits = 4;
 
     bool spiral_;
     std::vector<double> levels_;

@@ -31,9 +31,14 @@ bool chordCuts(const DropCutter& shrunk, double reach, double tolerance, const V
         double z = shrunk.getTipZ(p.x, p.y);
         return z != kNoContact && z > p.z - kMargin * tolerance;
     };
-    // Eighths at least, and no farther apart than an eighth of the reach: a
-    // bump of the part narrower than the gaps between samples went unseen.
-    const int count = std::max(8, static_cast<int>(std::ceil(length / (reach / 16))));
+    // Eighths at least, no farther apart than a sixteenth of the reach (a
+    // bump of the part narrower than the gaps between samples went unseen),
+    // and on a steep move no more than the tolerance apart in height: there
+    // the tool's height over the part changes fast from one sample to the next.
+    constexpr int kMostSteepSamples = 512;
+    const double rise = std::min(std::fabs(b.z - a.z) / tolerance, static_cast<double>(kMostSteepSamples));
+    const int count =
+        std::max({8, static_cast<int>(std::ceil(length / (reach / 16))), static_cast<int>(std::ceil(rise))});
     for (int k = 1; k < count; ++k) {
         if (above(static_cast<double>(k) / count)) {
             return true;

@@ -234,6 +234,44 @@ double HeightMap::highestAlong(const Vector2D& a, const Vector2D& b) const {
     return best;
 }
 
+double HeightMap::highestInside(const Ring& ring) const {
+    double best = floor_;
+    if (ring.size() < 3 || columns_ < 1 || rows_ < 1) {
+        return best;
+    }
+    double y0 = HUGE_VAL, y1 = -HUGE_VAL;
+    for (const Vector2D& p : ring) {
+        y0 = std::min(y0, p.y), y1 = std::max(y1, p.y);
+    }
+    const auto lastRow = static_cast<double>(rows_ - 1), lastColumn = static_cast<double>(columns_ - 1);
+    const int j0 = static_cast<int>(std::clamp(std::ceil((y0 - y0_) / spacing_), 0.0, lastRow));
+    const int j1 = static_cast<int>(std::clamp(std::floor((y1 - y0_) / spacing_), 0.0, lastRow));
+    std::vector<double> crossings;
+    // Row by row, the nodes between pairs of the ring's crossings of the row.
+    for (int j = j0; j <= j1; ++j) {
+        const double y = y0_ + j * spacing_;
+        crossings.clear();
+        for (size_t k = 0; k < ring.size(); ++k) {
+            const Vector2D& a = ring[k];
+            const Vector2D& b = ring[(k + 1) % ring.size()];
+            if ((a.y <= y) != (b.y <= y)) {
+                crossings.push_back(a.x + (y - a.y) / (b.y - a.y) * (b.x - a.x));
+            }
+        }
+        std::sort(crossings.begin(), crossings.end());
+        for (size_t k = 0; k + 1 < crossings.size(); k += 2) {
+            const int i0 =
+                static_cast<int>(std::clamp(std::ceil((crossings[k] - x0_) / spacing_), 0.0, lastColumn + 1));
+            const int i1 = static_cast<int>(
+                std::clamp(std::floor((crossings[k + 1] - x0_) / spacing_), -1.0, lastColumn));
+            for (int i = i0; i <= i1; ++i) {
+                best = std::max(best, node(i, j));
+            }
+        }
+    }
+    return best;
+}
+
 double HeightMap::gridHeight(const Vector2D& p) const {
     double u = (p.x - x0_) / spacing_, v = (p.y - y0_) / spacing_;
     if (!(u >= 0 && v >= 0 && u <= static_cast<double>(columns_ - 1) &&
@@ -247,7 +285,8 @@ double HeightMap::gridHeight(const Vector2D& p) const {
            (node(i, j + 1) * (1 - fu) + node(i + 1, j + 1) * fu) * fv;
 }
 
-Vector3D HeightMap::climb(const Vector2D& from, const Vector2D& direction, double z) const {
+Vector3D HeightMap::climb(const Vector2D& from, const Vector2D& direction, double z,
+                          double maxDistance) const {
     double start = heightAt(from);
     if (start > z) {
         return Vector3D(from.x, from.y, start);
@@ -258,7 +297,7 @@ Vector3D HeightMap::climb(const Vector2D& from, const Vector2D& direction, doubl
     // March on the grid's heights, which cost nothing, then settle on the
     // exact drop-cutter.
     double step = spacing_ / 2;
-    double limit = spacing_ * static_cast<double>(columns_ + rows_);
+    double limit = std::min(spacing_ * static_cast<double>(columns_ + rows_), maxDistance);
     Vector2D low = from, best = from;
     double bestHeight = start;
     for (double s = step; s <= limit; s += step) {

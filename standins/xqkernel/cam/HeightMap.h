@@ -3,6 +3,7 @@
 // the height: closed loops found by marching squares whose points are pinned
 // on the exact drop-cutter to the tolerance.
 
+#include <cmath>
 #include <vector>
 
 #include "standins/xqkernel/cam/Offsetting.h"
@@ -45,9 +46,14 @@ public:
     // Walks from `from` along the unit `direction` up the part to where its
     // height reaches z: that point on the low side, within the tolerance/8 of
     // the level set, with z as its height. Where the part falls away (below
-    // the start's height less the tolerance) or the grid ends first, answers
-    // the highest point passed with its exact height instead.
-    Vector3D climb(const Vector2D& from, const Vector2D& direction, double z) const;
+    // the start's height less the tolerance), the grid ends or `maxDistance`
+    // is walked first, answers the highest point passed with its exact height
+    // instead.
+    Vector3D climb(const Vector2D& from, const Vector2D& direction, double z,
+                   double maxDistance = HUGE_VAL) const;
+    // The highest grid height inside a ring (either way round); the floor
+    // when no node lies inside.
+    double highestInside(const Ring& ring) const;
     // The grid's box as a counter-clockwise ring.
     Ring getBox() const;
 

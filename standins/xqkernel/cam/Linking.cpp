@@ -6,8 +6,10 @@
 #include <numbers>
 
 #include "geometry/Vector2D.h"
+#include "standins/xqkernel/cam/ChordRefinement.h"
 #include "standins/xqkernel/cam/DropCutter.h"
 #include "standins/xqkernel/cam/MeshIndex.h"
+#include "standins/xqkernel/cam/SurfacePath.h"
 
 namespace xqk::cam {
 
@@ -99,13 +101,15 @@ Vector2D endDirection(const Cut& cut) {
 double sampleStep(const DropCutter& part) { return std::max(part.getReach() / 4, 1e-3); }
 
 // True when the tool moving straight from a to b stays on or above the part
-// (within the tolerance).
+// (within the tolerance): checked at eighths at least and no farther apart
+// than a sixteenth of the reach, so that a short move climbing a steep wall
+// is seen between its ends.
 bool clearsPart(const DropCutter* part, const Vector3D& a, const Vector3D& b, double tolerance) {
     if (!part) {
         return true;
     }
     double length = std::hypot(b.x - a.x, b.y - a.y);
-    int count = std::max(1, static_cast<int>(std::ceil(length / sampleStep(*part))));
+    int count = std::max(8, static_cast<int>(std::ceil(length / (sampleStep(*part) / 4))));
     for (int k = 0; k <= count; ++k) {
         double t = static_cast<double>(k) / count;
         Vector3D p = a + (b - a) * t;
@@ -270,9 +274,19 @@ private:
     }
 
     // Rapid down from `height` to the safe distance over `point`, or over the
-    // stock under it (no higher than `clearAbove`) where that stands higher.
+    // stock under it (no higher than `clearAbove`) where that stands higher;
+    // to the point itself where it lies that far above the part and the stock
+    // (a lead that starts in the air).
     void descend(const Vector3D& point, double height, double clearAbove) {
-        double above = std::max(point.z, stockUnder(p_.stock, point.x, point.y, clearAbove)) + safe_;
+        double material = std::max(point.z, stockUnder(p_.stock, point.x, point.y, clearAbove));
+        double above = material + safe_;
+        if (part_) {
+            double under = std::max(part_->getTipZ(point.x, point.y),
+                                    stockUnder(p_.stock, point.x, point.y, clearAbove));
+            if (under > -HUGE_VAL && point.z >= under + safe_) {
+                above = point.z;
+            }
+        }
         if (above < height) {
             emit(kRapid, {{kLine, Vector3D(point.x, point.y, above), {}}});
         }
@@ -307,14 +321,25 @@ private:
         descend(to, height, clearAbove);
     }
 
-    // A straight link lifted by the safe distance, when it is short enough and
-    // the part stays at least that far below it.
+    // A link along the surface, or a straight one lifted by the safe
+    // distance where the part stays at least that far below it, when it is
+    // short enough.
     bool tryStayDown(const Vector3D& to) {
         const Vector3D from = position_;
-        if (p_.maxStaydown <= 0 || std::hypot(to.x - from.x, to.y - from.y) > p_.maxStaydown) {
+        const double gap = std::hypot(to.x - from.x, to.y - from.y);
+        const bool near = p_.maxStaydown > 0 && gap <= p_.maxStaydown;
+        const bool joined = p_.alongSurface && gap <= p_.joinDistance;
+        if ((!near && !joined) || (p_.canStayDown && !p_.canStayDown(from, to))) {
             return false;
         }
-        if ((p_.canStayDown && !p_.canStayDown(from, to)) || !clearsPart(part_, from, to, p_.tolerance)) {
+        if (p_.alongSurface && part_) {
+            std::vector<Vector3D> way = wayAlongSurface(*part_, p_.shrunk, from, to, p_.tolerance);
+            if (!way.empty()) {
+                emit(kTransition, linesThrough(way, 0));
+                return true;
+            }
+        }
+        if (!near || !clearsPart(part_, from, to, p_.tolerance)) {
             return false;
         }
         std::vector<Move> moves;
@@ -393,6 +418,52 @@ void orderCuts(std::vector<Cut>& cuts) {
         ordered.push_back(std::move(pending[best]));
     }
     cuts = std::move(ordered);
+}
+
+void dropShortCuts(std::vector<Cut>& cuts, double tolerance) {
+    std::erase_if(cuts, [tolerance](const Cut& cut) {
+        if (isEmpty(cut)) {
+            return true;
+        }
+        double length = 0;
+        for (const auto& [from, move] : movesOf(cut)) {
+            length += (move->end - from).getLength();
+            if (length > tolerance) {
+                return false;
+            }
+        }
+        return true;
+    });
+}
+
+std::vector<Vector3D> wayAlongSurface(const DropCutter& part, const DropCutter* shrunk, const Vector3D& a,
+                                      const Vector3D& b, double tolerance) {
+    std::vector<std::vector<Vector3D>> runs =
+        dropAlong(part, {Vector2D(a.x, a.y), Vector2D(b.x, b.y)}, tolerance, DropLimits{});
+    if (runs.size() != 1 || runs[0].size() < 2) {
+        return {};
+    }
+    std::vector<Vector3D>& way = runs[0];
+    auto same = [tolerance](const Vector3D& p, const Vector3D& q) {
+        return p.x == q.x && p.y == q.y && std::fabs(p.z - q.z) <= tolerance;
+    };
+    if (!same(way.front(), a) || !same(way.back(), b)) {
+        return {};
+    }
+    way.front() = a;
+    way.back() = b;
+    if (shrunk) {
+        ChordRefinement<Vector3D> refinement(
+            *shrunk, shrunk->getReach(), tolerance, [](const Vector3D& p) { return p; },
+            [&part](const Vector3D& p, const Vector3D& q) {
+                Vector3D m = (p + q) * 0.5;
+                double z = part.getTipZ(m.x, m.y);
+                return z == kNoContact ? m : Vector3D(m.x, m.y, std::max(z, m.z));
+            });
+        way = refinement.refine(way);
+    }
+    way.erase(way.begin());
+    return way;
 }
 
 double highestAlong(const DropCutter& part, const Vector3D& a, const Vector3D& b) {

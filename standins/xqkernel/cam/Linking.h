@@ -62,7 +62,21 @@ struct LinkParameters {
     // A further test a stay-down link from a to b must pass (for example that
     // it stays in material already cut); none: the part alone decides.
     std::function<bool(const Vector3D& a, const Vector3D& b)> canStayDown;
+    // The cuts lie on the part: a stay-down link rides on it, the tool
+    // dropped along the way, instead of a straight move lifted by the safe
+    // distance; where the tool would leave the part it lifts as usual.
+    bool alongSurface = false;
+    // With alongSurface, cuts this near (XY) are joined along the part
+    // whatever maxStaydown says: pieces of one pass or corner.
+    double joinDistance = 0;
+    // The tool shrunk by the tolerance over the part, that a link along the
+    // surface must not reach into between its points (null: none).
+    const DropCutter* shrunk = nullptr;
 };
+
+// Leaves out the cuts whose moves are together no longer than the tolerance:
+// they remove nothing a neighbour does not, and each would cost an approach.
+void dropShortCuts(std::vector<Cut>& cuts, double tolerance);
 
 // Puts the cuts in machining order: from the first cut of the lowest group,
 // each next cut is the one of the lowest group left whose start (or, when
@@ -76,6 +90,13 @@ void orderCuts(std::vector<Cut>& cuts);
 // by the safe distance, clears the part by that distance; a rapid travels at
 // the height its policy gives, raised where the part or the stock stands higher.
 Toolpath linkCuts(const std::vector<Cut>& cuts, const LinkParameters& parameters, const DropCutter* part);
+
+// The way from a to b with the tool on the part: dropped along the XY line
+// (as a surface path is) and split where a chord would reach into the part
+// (with `shrunk`), without `a`. Empty when the tool leaves the part on the
+// way or either end does not stand on the part within the tolerance.
+std::vector<Vector3D> wayAlongSurface(const DropCutter& part, const DropCutter* shrunk, const Vector3D& a,
+                                      const Vector3D& b, double tolerance);
 
 // The highest tip height over the part along the straight XY line from a to b,
 // sampled finely enough for the cutter's reach; -HUGE_VAL where nothing lies under it.

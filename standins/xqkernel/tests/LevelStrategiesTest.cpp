@@ -119,7 +119,9 @@ TEST(LevelStrategies, SpiralContourDescendsWithoutPlunging) {
             if (cutting && pass.kind != cam::kRapid) {
                 double sideways = std::hypot(m.end.x - at.x, m.end.y - at.y);
                 EXPECT_FALSE(m.end.z < at.z - 1e-9 && sideways < 1e-6) << "plunge at z " << m.end.z;
-                EXPECT_LE(m.end.z, at.z + 1e-9);  // never back up
+                // Never back up, but onto the part where a move across a
+                // convex stretch was split so as not to cut into it.
+                EXPECT_LE(m.end.z, at.z + 0.01);
                 lowest = std::min(lowest, m.end.z);
             }
             at = m.end;

@@ -247,15 +247,23 @@ TEST(Scallop, CuspStaysAtTheFlatHeightOnADomeAndASaddleWithoutGouging) {
 }
 
 // The cutting passes in machining order, each as its points.
+// Each cutting pass's points; a pass entered along the part starts where the
+// link before it ended, which a closed pass then comes back to.
 std::vector<std::vector<Vector3D>> cutsInOrder(const Toolpath& path) {
     std::vector<std::vector<Vector3D>> out;
+    Vector3D at;
     for (const cam::Pass& pass : path) {
-        if (pass.kind != cam::kCutting) {
-            continue;
+        if (pass.kind == cam::kCutting && !pass.moves.empty()) {
+            out.emplace_back();
+            if (pass.moves.back().end == at) {
+                out.back().push_back(at);
+            }
+            for (const cam::Move& move : pass.moves) {
+                out.back().push_back(move.end);
+            }
         }
-        out.emplace_back();
-        for (const cam::Move& move : pass.moves) {
-            out.back().push_back(move.end);
+        if (!pass.moves.empty()) {
+            at = pass.moves.back().end;
         }
     }
     return out;

@@ -141,6 +141,71 @@ TEST_F(LinkingOverBlock, StaysDownOnlyWhereThePartAllowsAndWithinTheDistance) {
     EXPECT_EQ(count(linkCuts(cuts, p, &cutter_), kTransition), 0);
 }
 
+TEST_F(LinkingOverBlock, AStayDownLinkUpAWallIsCheckedBetweenItsEnds) {
+    // From the floor beside the block's wall onto its top, 0.1 mm further in:
+    // a straight link would cut through the wall's edge between its ends.
+    std::vector<Cut> cuts{lineCut({-20, 0, 0}, {-8.05, 0, 0}), lineCut({-7.95, 0, 20}, {-7.95, 3, 20})};
+    LinkParameters p = parameters();
+    Toolpath path = linkCuts(cuts, p, &cutter_);
+    DropCutter shrunk(mesh_, {kRadius, 0, -kTolerance, -kTolerance});
+    double deepest = -HUGE_VAL;
+    test::walk(path, 0.002, [&](const Vector3D& q, int kind) {
+        if (kind != kRapid) {
+            deepest = std::max(deepest, shrunk.getTipZ(q.x, q.y) - q.z);
+        }
+    });
+    EXPECT_LE(deepest, 0);
+    EXPECT_EQ(count(path, kTransition), 0);
+    // Along the surface the link climbs the wall beside it instead.
+    p.alongSurface = true;
+    p.shrunk = &shrunk;
+    path = linkCuts(cuts, p, &cutter_);
+    EXPECT_EQ(count(path, kTransition), 1);
+    deepest = -HUGE_VAL;
+    test::walk(path, 0.002, [&](const Vector3D& q, int kind) {
+        if (kind != kRapid) {
+            deepest = std::max(deepest, shrunk.getTipZ(q.x, q.y) - q.z);
+        }
+    });
+    EXPECT_LE(deepest, 0);
+}
+
+TEST_F(LinkingOverBlock, NearCutsOnThePartAreJoinedAlongIt) {
+    // Pieces of one pass on the floor and on the block's top, 2 mm apart, and
+    // one 12 mm away; the stay-down distance allows none.
+    std::vector<Cut> cuts{lineCut({-30, -20, 0}, {-10, -20, 0}), lineCut({-8, -20, 0}, {8, -20, 0}),
+                          lineCut({20, -20, 0}, {30, -20, 0}), lineCut({-3, -2, 20}, {-3, 2, 20}),
+                          lineCut({-1, 2, 20}, {-1, -2, 20})};
+    LinkParameters p = parameters();
+    p.maxStaydown = 0;
+    p.alongSurface = true;
+    p.joinDistance = kRadius;
+    Toolpath path = linkCuts(cuts, p, &cutter_);
+    EXPECT_EQ(count(path, kTransition), 2);
+    EXPECT_EQ(count(path, kRapid), 4);  // in, to the far cut, onto the block, out
+    // The joins run on the part: no lift, no hop.
+    for (const Pass& pass : path) {
+        if (pass.kind == kTransition) {
+            for (const Move& m : pass.moves) {
+                EXPECT_NEAR(m.end.z, cutter_.getTipZ(m.end.x, m.end.y), kTolerance);
+            }
+        }
+    }
+    // Without a surface to ride on, cuts so near still lift or not at all as the distance says.
+    p.alongSurface = false;
+    EXPECT_EQ(count(linkCuts(cuts, p, &cutter_), kTransition), 0);
+}
+
+TEST(DropShortCuts, LeavesOutCutsNoLongerThanTheTolerance) {
+    std::vector<Cut> cuts{lineCut({0, 0, 0}, {0.004, 0.004, 0}), lineCut({1, 0, 0}, {3, 0, 0}),
+                          Cut{{Pass{kCutting, {{kLine, {5, 0, 0}, {}}}}}},
+                          Cut{{Pass{kCutting, {{kLine, {6, 0, 0}, {}}, {kLine, {6, 0, -0.02}, {}}}}}}};
+    dropShortCuts(cuts, kTolerance);
+    ASSERT_EQ(cuts.size(), 2u);
+    EXPECT_EQ(cuts[0].passes[0].moves[0].end.x, 1);
+    EXPECT_EQ(cuts[1].passes[0].moves[0].end.x, 6);
+}
+
 TEST_F(LinkingOverBlock, LeadsAreAddedWhereTheyDoNotCutThePart) {
     LinkParameters p = parameters();
     p.maxStaydown = 0;
