@@ -128,36 +128,68 @@ void Entering::plunge(PathBuilder& builder, const Vector2D& at, double zFrom, do
 
 // Whole turns on the largest circle through the start, on the region's
 // side of the path, that stays among the allowed tool positions (halving
-// the diameter down to the smallest one).
+// the diameter down to the smallest one). Where the path turns at its start
+// (a corner of the ring) no such circle fits: the circle then sits in the
+// corner, touching both of its sides, and the tool goes straight from the
+// helix's end to the start.
 bool Entering::helix(PathBuilder& builder, const std::vector<Vector2D>& path, double zFrom, double z,
                      double needed) const {
-    Vector2D start = path.front(), along = path[1] - path[0];
-    double l = length(along);
-    if (l <= 0) {
+    Vector2D start = path.front();
+    auto inwardOf = [&](const Vector2D& along) {
+        double l = length(along);
+        Vector2D left(-along.y / l, along.x / l);
+        return p_.climb ? left : -left;
+    };
+    Vector2D along = path[1] - path[0];
+    if (!(length(along) > 0)) {
         return false;
     }
-    Vector2D left(-along.y / l, along.x / l);
-    Vector2D inward = p_.climb ? left : -left;
+    const Vector2D inward = inwardOf(along);
+    // The corner's bisector into the region, and how far along it a circle
+    // of radius 1 touching both sides has its centre (none at a reflex turn).
+    Vector2D bisector = inward;
+    double perRadius = 0;
+    Vector2D before = path[0] - path.back();
+    if (length(before) > 0) {
+        Vector2D sum = inwardOf(before) + inward;
+        double l = length(sum);
+        double cosine = l > 0 ? (sum / l).dot(inward) : 0;
+        if (cosine > 0.1) {
+            bisector = sum / l;
+            perRadius = 1 / cosine;
+        }
+    }
+    auto fits = [&](const Vector2D& centre, double radius) {
+        return isInside(allowed_, centre) && distanceToRings(allowed_, centre) >= radius - p_.tolerance;
+    };
     double radius = p_.helixMaxDiameter / 2;
     double smallest = std::min(radius, std::max(p_.helixMinDiameter / 2, 2 * p_.tolerance));
     for (; radius > 2 * p_.tolerance && radius >= smallest; radius /= 2) {
         Vector2D centre = start + inward * radius;
-        if (!isInside(allowed_, centre) || distanceToRings(allowed_, centre) < radius - p_.tolerance) {
-            continue;
+        Vector2D entry = start;
+        if (!fits(centre, radius)) {
+            centre = start + bisector * (radius * perRadius);
+            entry = centre - bisector * radius;
+            if (!(perRadius > 0) || !fits(centre, radius)) {
+                continue;
+            }
         }
         int turns = std::max(1, static_cast<int>(std::ceil(needed / (Math::getTwoPi() * radius))));
         int type = p_.climb ? kHelixCcw : kHelixCw;
         std::vector<Move> moves;
-        Vector2D opposite = centre * 2 - start;
+        Vector2D opposite = centre * 2 - entry;
         double zNow = zFrom, step = (zFrom - z) / (2 * turns);
         for (int k = 0; k < 2 * turns; ++k) {
-            Vector2D end = k % 2 == 0 ? opposite : start;
+            Vector2D end = k % 2 == 0 ? opposite : entry;
             moves.push_back({type, Vector3D(end.x, end.y, zNow - step), Vector3D(centre.x, centre.y, zNow)});
             zNow -= step;
         }
         moves.back().end.z = z;
-        builder.approach(Vector3D(start.x, start.y, zFrom));
-        builder.lineTo(kLeadIn, Vector3D(start.x, start.y, zFrom));
+        if (length(entry - start) > 0) {
+            moves.push_back({kLine, Vector3D(start.x, start.y, z), {}});
+        }
+        builder.approach(Vector3D(entry.x, entry.y, zFrom));
+        builder.lineTo(kLeadIn, Vector3D(entry.x, entry.y, zFrom));
         builder.add(kHelixRamp, moves);
         return true;
     }

@@ -125,6 +125,32 @@ TEST(Pocket2D, EntriesByRampType) {
     }
 }
 
+TEST(Pocket2D, HelixEntryWhereTheOuterRingStartsAtACorner) {
+    // The tool comes from the origin: each level's first ring starts at its
+    // corner nearest it, where no circle through the start fits the pocket.
+    Parameters2D p = pocketParameters();
+    auto outer = square(0, 0, 30, 20);
+    Toolpath path = pocket2D({outer}, p);
+    int helices = 0;
+    for (const Pass& pass : path) {
+        EXPECT_NE(pass.kind, kProfileRamp);
+        helices += pass.kind == kHelixRamp;
+    }
+    EXPECT_GE(helices, 3);  // at least one a level
+    std::vector<Ring> walls{flat(outer)};
+    double clearance = p.toolRadius + p.stock;
+    Vector3D previous;
+    test::walk(path, 0.05, [&](const Vector3D& point, int kind) {
+        if (kind == kHelixRamp) {
+            EXPECT_GE(distanceToRings(walls, Vector2D(point.x, point.y)), clearance - p.tolerance);
+            // Down no steeper than the ramp angle.
+            double run = std::hypot(point.x - previous.x, point.y - previous.y);
+            EXPECT_LE(previous.z - point.z, run * std::tan(p.rampAngleDegrees * M_PI / 180) + 1e-9);
+        }
+        previous = point;
+    });
+}
+
 TEST(Pocket2D, ClimbAndConventionalRunOpposite) {
     Parameters2D p = pocketParameters();
     p.stepdown = 0;
