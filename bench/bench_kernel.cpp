@@ -1,11 +1,13 @@
 // Machining units of the toolpath kernel.
 //
-// DropCutter/<triangles>/<shape>/<threads>: a ball (shape 0) of radius 3 or a
-// bull nose (shape 1) of radius 3 and corner 1 at random points over a wavy
+// DropCutter/<triangles>/<shape>/<threads>/<order>: a ball (shape 0) of
+// radius 3 or a bull nose (shape 1) of radius 3 and corner 1 over a wavy
 // 100 x 100 mm surface of 10k, 100k or 1M triangles, on one thread and on
-// every processor; "points/s" is what a 3D strategy gets, "points/CPU-s" the
-// points per second of processor time of the whole process, which stays fair
-// when other programs share the machine. DropCutterOracle is the brute-force
+// every processor, at random points (order 0) or along a raster of 256 rows
+// of 256 points (order 1, as a strategy asks); "points/s" is what a 3D
+// strategy gets, "points/CPU-s" the points per second of processor time of
+// the whole process, which stays fair when other programs share the machine,
+// and "CPU-us/point" its inverse. DropCutterOracle is the brute-force
 // reference (every triangle, every contact) on the same meshes and cutters.
 // MeshIndexBuild: the index of each mesh, with its processor time.
 // ParallelFinishing: the 100k-triangle surface at 0.01 mm tolerance, 1 mm
@@ -74,13 +76,25 @@ std::vector<std::pair<double, double>> randomPoints(size_t count) {
     return points;
 }
 
+// 256 rows of 256 points over the surface, row after row.
+std::vector<std::pair<double, double>> rasterPoints() {
+    std::vector<std::pair<double, double>> points;
+    points.reserve(65536);
+    for (int j = 0; j < 256; ++j) {
+        for (int i = 0; i < 256; ++i) {
+            points.emplace_back(100.0 * (i + 0.5) / 256, 100.0 * (j + 0.5) / 256);
+        }
+    }
+    return points;
+}
+
 void DropCutter_(benchmark::State& state) {
     const MeshIndex& index = wavyIndex(static_cast<int>(state.range(0)));
     unsigned threads =
         state.range(2) ? static_cast<unsigned>(state.range(2)) : std::thread::hardware_concurrency();
     DropCutter cutter(index, cutterOf(state.range(1)));
     const size_t batch = 65536;
-    auto points = randomPoints(batch);
+    auto points = state.range(3) ? rasterPoints() : randomPoints(batch);
     double cpu = 0;
     for (auto _ : state) {
         double start = processSeconds();
@@ -104,11 +118,12 @@ void DropCutter_(benchmark::State& state) {
     double total = static_cast<double>(batch * state.iterations());
     state.counters["points/s"] = benchmark::Counter(total, benchmark::Counter::kIsRate);
     state.counters["points/CPU-s"] = total / cpu;
+    state.counters["CPU-us/point"] = 1e6 * cpu / total;
     state.counters["threads"] = threads;
 }
 BENCHMARK(DropCutter_)
     ->Name("DropCutter")
-    ->ArgsProduct({{10000, 100000, 1000000}, {0, 1}, {1, 0}})
+    ->ArgsProduct({{10000, 100000, 1000000}, {0, 1}, {1, 0}, {0, 1}})
     ->UseRealTime()
     ->Unit(benchmark::kMillisecond);
 

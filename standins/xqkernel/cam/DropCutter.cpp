@@ -266,7 +266,8 @@ double ballEdgeTip(const Profile& p, const EdgeView& e, double az) {
 double bullEdgeTip(const Profile& p, const EdgeView& e, double az) {
     double lo = e.lo, hi = e.hi;
     auto tipAt = [&](double s) {
-        return az + e.slope * s - p.height(std::min(std::hypot(e.d, s - e.foot), p.R));
+        double t = s - e.foot;
+        return az + e.slope * s - p.height(std::min(std::sqrt(e.d * e.d + t * t), p.R));
     };
     if (e.d < p.Rc) {
         double half = std::sqrt(p.Rc * p.Rc - e.d * e.d);
@@ -291,7 +292,7 @@ double bullEdgeTip(const Profile& p, const EdgeView& e, double az) {
     // The tip's slope at s, and its rate of change.
     auto slopeAt = [&](double s, double& change) {
         double t = s - e.foot;
-        double rho = std::hypot(e.d, t);
+        double rho = std::sqrt(e.d * e.d + t * t);  // both within the reach: no overflow
         double u = rho - p.Rc;
         double w = r2 - u * u;
         if (!(w > 0)) {
@@ -345,58 +346,28 @@ double DropCutter::getTipZ(double x, double y) const {
     const auto& cells = mesh_.getCells();
     const auto& levels = mesh_.getLevels();
     double best = kNoContact;
-    // Best first: the cell whose contents might lie highest, until no cell
-    // left can beat the best contact found. A cell's contents lie below its
-    // highest point less the cutter's rise at the nearest distance of its box.
-    struct Candidate {
-        double bound;
-        uint32_t level;
-        uint32_t i;
-        uint32_t j;
-        bool operator<(const Candidate& other) const { return bound < other.bound; }
-    };
-    thread_local std::vector<Candidate> heap;
-    heap.clear();
-    auto consider = [&](uint32_t level, uint32_t i, uint32_t j) {
-        const MeshIndex::Cell& c = cells[levels[level].cellIndex(i, j)];
-        if (!(c.maxZ > best)) {
-            return;
-        }
-        double dx = std::max({c.minX - x, 0.0, x - c.maxX});
-        double dy = std::max({c.minY - y, 0.0, y - c.maxY});
-        double d2 = dx * dx + dy * dy;
-        if (d2 > reach2) {
-            return;
-        }
-        double bound = d2 > p.Rc * p.Rc ? c.maxZ - p.height(std::sqrt(d2)) : c.maxZ;
-        if (bound > best) {
-            heap.push_back({bound, level, i, j});
-            std::push_heap(heap.begin(), heap.end());
-        }
-    };
-    consider(static_cast<uint32_t>(levels.size() - 1), 0, 0);
-    while (!heap.empty() && heap.front().bound > best) {
-        std::pop_heap(heap.begin(), heap.end());
-        const Candidate top = heap.back();
-        heap.pop_back();
-        const uint32_t index = levels[top.level].cellIndex(top.i, top.j);
-        const MeshIndex::Cell& cell = cells[index];
+    // The pieces a cell holds itself, given how much the cutter has risen
+    // over the nearest point of the cell's box: each kind highest first, so
+    // the first one whose top less that rise cannot beat the best ends it.
+    // The vertices first, of every cell the search reaches: they cost little
+    // and on a fine mesh lie nearly as high as the contact, so that the
+    // facets and edges after them are mostly passed over.
+    auto visitVertices = [&](const MeshIndex::Cell& cell, double rise) {
         const MeshIndex::Vertex* vertices = mesh_.getVertices(cell);
-        for (uint32_t k = 0; k < cell.vertices; ++k) {
-            const MeshIndex::Vertex& v = vertices[k];
-            if (v.z > best) {
-                best = std::max(best, vertexTip(p, v, x, y));
-            }
+        for (uint32_t k = 0; k < cell.vertices && vertices[k].z - rise > best; ++k) {
+            best = std::max(best, vertexTip(p, vertices[k], x, y));
         }
+    };
+    auto visitOthers = [&](const MeshIndex::Cell& cell, double rise) {
         const MeshIndex::Facet* facets = mesh_.getFacets(cell);
-        for (uint32_t k = 0; k < cell.facets; ++k) {
+        for (uint32_t k = 0; k < cell.facets && facets[k].top - rise > best; ++k) {
             best = std::max(best, facetTip(p, facets[k], x, y));
         }
         const MeshIndex::Edge* edges = mesh_.getEdges(cell);
         for (uint32_t k = 0; k < cell.edges; ++k) {
             const MeshIndex::Edge& edge = edges[k];
-            if (edge.az <= best && edge.az + edge.slope * edge.length <= best) {
-                continue;
+            if (!(std::max(edge.az, edge.az + edge.slope * edge.length) - rise > best)) {
+                break;
             }
             EdgeView e = viewEdge(p, edge, x, y);
             if (!e.valid) {
@@ -412,14 +383,149 @@ double DropCutter::getTipZ(double x, double y) const {
                                            : bullEdgeTip(p, e, edge.az);
             best = std::max(best, tip);
         }
-        if (top.level > 0) {
-            const MeshIndex::Level& below = levels[top.level - 1];
-            for (uint32_t j = 2 * top.j; j <= 2 * top.j + 1 && j < static_cast<uint32_t>(below.rows); ++j) {
-                for (uint32_t i = 2 * top.i; i <= 2 * top.i + 1 && i < static_cast<uint32_t>(below.columns);
-                     ++i) {
-                    consider(top.level - 1, i, j);
+    };
+    // The cells whose vertices were visited, with the rise over them.
+    struct Visited {
+        uint32_t index;
+        double rise;
+    };
+    thread_local std::vector<Visited> visited;
+    visited.clear();
+    auto visit = [&](uint32_t index, double rise) {
+        visitVertices(cells[index], rise);
+        visited.push_back({index, rise});
+    };
+    // The cutter's rise over the nearest point of a cell's box, or a
+    // negative value when the box lies beyond its reach.
+    auto riseOver = [&](const MeshIndex::Cell& c) {
+        double dx = std::max({c.minX - x, 0.0, x - c.maxX});
+        double dy = std::max({c.minY - y, 0.0, y - c.maxY});
+        double d2 = dx * dx + dy * dy;
+        return d2 > reach2 ? -1.0 : d2 > p.Rc * p.Rc ? p.height(std::sqrt(d2)) : 0.0;
+    };
+    // The search enters the pyramid at the finest level whose cells are twice
+    // the reach wide or wider: the pieces of its cells and of the coarser
+    // levels' lie within one cell of the cell under the axis.
+    const uint32_t top = static_cast<uint32_t>(levels.size() - 1);
+    uint32_t entry = 0;
+    while (entry < top && levels[entry].cellSize < 2 * radius_) {
+        ++entry;
+    }
+    const MeshIndex::Level& finest = levels.front();
+    const double x0 = mesh_.getCellOrigin().x, y0 = mesh_.getCellOrigin().y;
+    auto column = [&](double v, double origin, int count) {
+        double u = std::floor((v - origin) / finest.cellSize);
+        return static_cast<int64_t>(std::clamp(u, -1.0, static_cast<double>(count)));
+    };
+    const int64_t ci = column(x, x0, finest.columns), cj = column(y, y0, finest.rows);
+    // First the pieces of the finest cell under the axis (when it lies over
+    // the grid), which mostly hold the contact: the best found there makes
+    // the search pass over most other cells.
+    uint32_t seeded = UINT32_MAX;
+    if (ci >= 0 && cj >= 0 && ci < finest.columns && cj < finest.rows) {
+        seeded = finest.cellIndex(static_cast<uint32_t>(ci), static_cast<uint32_t>(cj));
+        if (cells[seeded].maxZ > best) {
+            visit(seeded, 0);
+        }
+    }
+    // Best first: the cell whose contents might lie highest, until no cell
+    // left can beat the best contact found. A cell's contents lie below its
+    // highest point less the cutter's rise at the nearest distance of its box.
+    struct Candidate {
+        double bound;
+        double rise;
+        uint32_t level;
+        uint32_t i;
+        uint32_t j;
+        bool operator<(const Candidate& other) const { return bound < other.bound; }
+    };
+    thread_local std::vector<Candidate> heap;
+    heap.clear();
+    auto consider = [&](uint32_t level, uint32_t i, uint32_t j) {
+        const MeshIndex::Cell& c = cells[levels[level].cellIndex(i, j)];
+        if (!(c.maxZ > best)) {
+            return;
+        }
+        double rise = riseOver(c);
+        if (rise >= 0 && c.maxZ - rise > best) {
+            // Its pieces are read when it comes up: ask for them now.
+            __builtin_prefetch(mesh_.getVertices(c));
+            __builtin_prefetch(mesh_.getFacets(c));
+            __builtin_prefetch(mesh_.getEdges(c));
+            heap.push_back({c.maxZ - rise, rise, level, i, j});
+            std::push_heap(heap.begin(), heap.end());
+        }
+    };
+    for (uint32_t level = entry; level <= top; ++level) {
+        const MeshIndex::Level& l = levels[level];
+        if (level > entry && !l.hasPieces) {
+            continue;
+        }
+        const int64_t li = ci >> level, lj = cj >> level;
+        for (int64_t j = std::max<int64_t>(lj - 1, 0); j <= std::min<int64_t>(lj + 1, l.rows - 1); ++j) {
+            for (int64_t i = std::max<int64_t>(li - 1, 0); i <= std::min<int64_t>(li + 1, l.columns - 1);
+                 ++i) {
+                if (level == entry) {
+                    consider(level, static_cast<uint32_t>(i), static_cast<uint32_t>(j));
+                    continue;
+                }
+                // Coarser cells: only their own pieces.
+                const uint32_t index = l.cellIndex(static_cast<uint32_t>(i), static_cast<uint32_t>(j));
+                double rise = cells[index].maxZ > best ? riseOver(cells[index]) : -1;
+                if (rise >= 0) {
+                    visit(index, rise);
                 }
             }
+        }
+    }
+    while (!heap.empty() && heap.front().bound > best) {
+        std::pop_heap(heap.begin(), heap.end());
+        const Candidate next = heap.back();
+        heap.pop_back();
+        const uint32_t index = levels[next.level].cellIndex(next.i, next.j);
+        if (index != seeded) {
+            visit(index, next.rise);
+        }
+        if (next.level > 1) {
+            const MeshIndex::Level& below = levels[next.level - 1];
+            for (uint32_t j = 2 * next.j; j <= 2 * next.j + 1 && j < static_cast<uint32_t>(below.rows); ++j) {
+                for (uint32_t i = 2 * next.i; i <= 2 * next.i + 1 && i < static_cast<uint32_t>(below.columns);
+                     ++i) {
+                    consider(next.level - 1, i, j);
+                }
+            }
+        } else if (next.level == 1) {
+            // The finest cells have no cells below them: visited at once,
+            // the most promising first, without going through the heap.
+            Candidate leaves[4];
+            int count = 0;
+            for (uint32_t j = 2 * next.j; j <= 2 * next.j + 1 && j < static_cast<uint32_t>(finest.rows);
+                 ++j) {
+                for (uint32_t i = 2 * next.i;
+                     i <= 2 * next.i + 1 && i < static_cast<uint32_t>(finest.columns); ++i) {
+                    const MeshIndex::Cell& c = cells[finest.cellIndex(i, j)];
+                    double rise = c.maxZ > best ? riseOver(c) : -1;
+                    if (rise >= 0 && c.maxZ - rise > best) {
+                        leaves[count++] = {c.maxZ - rise, rise, 0, i, j};
+                    }
+                }
+            }
+            for (int k = 1; k < count; ++k) {
+                for (int m = k; m > 0 && leaves[m - 1] < leaves[m]; --m) {
+                    std::swap(leaves[m - 1], leaves[m]);
+                }
+            }
+            for (int k = 0; k < count; ++k) {
+                const uint32_t leaf = finest.cellIndex(leaves[k].i, leaves[k].j);
+                if (leaves[k].bound > best && leaf != seeded) {
+                    visit(leaf, leaves[k].rise);
+                }
+            }
+        }
+    }
+    for (const Visited& v : visited) {
+        if (cells[v.index].maxZ - v.rise > best) {
+            visitOthers(cells[v.index], v.rise);
         }
     }
     return best == kNoContact ? kNoContact : best + axialLift_;

@@ -5,6 +5,7 @@
 #include <cstring>
 #include <limits>
 #include <map>
+#include <memory>
 #include <stdexcept>
 #include <tuple>
 
@@ -57,25 +58,25 @@ struct Keyed {
     uint32_t value;
 };
 
-// Sorts the records by their key, least significant byte first (a radix
-// sort): linear in the count and reading memory in order, where a hash table
-// of a large mesh would wait on memory at every look-up. Bytes, not wider
-// digits, so that the writes go to few places at a time.
-void sortByKey(std::vector<Keyed>& records, uint64_t largest) {
-    std::vector<Keyed> other(records.size());
+// Sorts records of a 32-bit key (the upper half) and a 32-bit value by
+// their key, least significant byte first (a radix sort): linear in the
+// count and reading memory in order, where a hash table of a large mesh
+// would wait on memory at every look-up. Bytes, not wider digits, so that
+// the writes go to few places at a time; `spare` is as long as `records`.
+void sortByKey(uint64_t* records, uint64_t* spare, size_t count) {
     uint32_t counts[257];
-    for (int shift = 0; shift < 64 && (largest >> shift) != 0; shift += 8) {
+    for (int shift = 32; shift < 64; shift += 8) {
         std::fill(std::begin(counts), std::end(counts), 0);
-        for (const Keyed& r : records) {
-            ++counts[((r.key >> shift) & 0xFF) + 1];
+        for (size_t k = 0; k < count; ++k) {
+            ++counts[((records[k] >> shift) & 0xFF) + 1];
         }
         for (size_t d = 0; d < 256; ++d) {
             counts[d + 1] += counts[d];
         }
-        for (const Keyed& r : records) {
-            other[counts[(r.key >> shift) & 0xFF]++] = r;
+        for (size_t k = 0; k < count; ++k) {
+            spare[counts[(records[k] >> shift) & 0xFF]++] = records[k];
         }
-        records.swap(other);
+        std::swap(records, spare);
     }
 }
 
@@ -132,7 +133,7 @@ MeshIndex::MeshIndex(std::vector<Triangle> triangles, double reach) : triangles_
     for (;;) {
         uint32_t blockColumns = static_cast<uint32_t>(columns + 3) / 4;
         uint32_t blockRows = static_cast<uint32_t>(rows + 3) / 4;
-        levels_.push_back({columns, rows, size, first, blockColumns});
+        levels_.push_back({columns, rows, size, first, blockColumns, false});
         first += blockColumns * blockRows * 16;
         if (columns == 1 && rows == 1) {
             break;
@@ -143,6 +144,7 @@ MeshIndex::MeshIndex(std::vector<Triangle> triangles, double reach) : triangles_
     }
     const uint32_t cellCount = first;
     const double inverse = 1.0 / cellSize;
+    origin_ = Vector2D(x0, y0);
     const Level& finest = levels_.front();
     // Each cell's box and height, gathered in doubles and rounded outwards
     // to floats once at the end.
@@ -185,19 +187,22 @@ MeshIndex::MeshIndex(std::vector<Triangle> triangles, double reach) : triangles_
             const Triangle& t = triangles_[finite[corner / 3]];
             return corner % 3 == 0 ? t.a : corner % 3 == 1 ? t.b : t.c;
         };
-        std::vector<Keyed> corners(finite.size() * 3);
-        for (size_t k = 0; k < corners.size(); ++k) {
-            corners[k] = {hashOf(cornerOf(k)) >> 32, static_cast<uint32_t>(k)};
+        // Filled before they are read: left uninitialised.
+        const size_t count = finite.size() * 3;
+        std::unique_ptr<uint64_t[]> corners(new uint64_t[count]), spare(new uint64_t[count]);
+        for (size_t k = 0; k < count; ++k) {
+            corners[k] = (hashOf(cornerOf(k)) & 0xFFFFFFFF00000000u) | k;
         }
-        sortByKey(corners, UINT32_MAX);
+        sortByKey(corners.get(), spare.get(), count);  // an even number of passes: back in `corners`
+        spare.reset();
         uint32_t groups = 0;
-        for (size_t k = 0; k < corners.size(); ++k) {
-            if (k > 0 && corners[k].key != corners[k - 1].key) {
+        for (size_t k = 0; k < count; ++k) {
+            if (k > 0 && corners[k] >> 32 != corners[k - 1] >> 32) {
                 ++groups;
             }
-            vertexOf[corners[k].value] = groups;
+            vertexOf[corners[k] & 0xFFFFFFFFu] = groups;
         }
-        corners = {};
+        corners.reset();
         constexpr uint32_t kNone = UINT32_MAX;
         std::vector<uint32_t> vertexOfGroup(finite.empty() ? 0 : groups + 1, kNone);
         std::map<std::tuple<double, double, double>, uint32_t> collided;
@@ -223,12 +228,28 @@ MeshIndex::MeshIndex(std::vector<Triangle> triangles, double reach) : triangles_
         }
     }
 
-    // Edges: each pair of vertices once, not vertical.
+    // Edges: each pair of vertices once, not vertical, and not in a valley.
+    // A convex cutter never rests on a valley between two facets alone: where
+    // it touches the fold it touches one of the facets as high (their planes
+    // rise on either side of it), so such an edge is left out.
     std::vector<uint32_t> edgeOwner;
     std::vector<Keyed> edgePairs;
     {
-        // The pairs by their lower vertex (a counting sort); each vertex's few
-        // pairs are then told apart by their upper vertex.
+        auto isFacet = [&](size_t f) {
+            const Vector3D& a = welded[vertexOf[3 * f]];
+            Vector3D n = (welded[vertexOf[3 * f + 1]] - a).cross(welded[vertexOf[3 * f + 2]] - a);
+            double length = n.getLength();
+            return length > 0 && std::fabs(n.z) / length >= kVerticalFacet;
+        };
+        std::vector<char> facet(finite.size());
+        for (size_t f = 0; f < finite.size(); ++f) {
+            facet[f] = isFacet(f);
+        }
+        // The pairs by their lower vertex (a counting sort), each with the
+        // third corner of its triangle (marked when the triangle is no
+        // facet); each vertex's few pairs are then told apart by their upper
+        // vertex.
+        constexpr uint32_t kNoFacet = 1u << 31;
         std::vector<uint32_t> start(welded.size() + 1, 0);
         for (size_t f = 0; f < finite.size(); ++f) {
             for (int k = 0; k < 3; ++k) {
@@ -241,23 +262,58 @@ MeshIndex::MeshIndex(std::vector<Triangle> triangles, double reach) : triangles_
         for (size_t v = 0; v < welded.size(); ++v) {
             start[v + 1] += start[v];
         }
-        std::vector<uint32_t> upper(start.back());
+        std::vector<uint32_t> upper(start.back()), apex(start.back());
         std::vector<uint32_t> fill(start.begin(), start.end() - 1);
         for (size_t f = 0; f < finite.size(); ++f) {
             for (int k = 0; k < 3; ++k) {
                 uint32_t a = vertexOf[3 * f + k], b = vertexOf[3 * f + (k + 1) % 3];
                 if (a != b) {
-                    upper[fill[std::min(a, b)]++] = std::max(a, b);
+                    uint32_t at = fill[std::min(a, b)]++;
+                    upper[at] = std::max(a, b);
+                    apex[at] = vertexOf[3 * f + (k + 2) % 3] | (facet[f] ? 0 : kNoFacet);
                 }
             }
         }
+        // Two facets on either side of the edge in XY, each rising above the
+        // other's plane beyond it.
+        auto inValley = [&](uint32_t a, uint32_t b, uint32_t c1, uint32_t c2) {
+            if ((c1 | c2) & kNoFacet) {
+                return false;
+            }
+            const Vector3D &pa = welded[a], &pb = welded[b], &p1 = welded[c1], &p2 = welded[c2];
+            const Vector3D e = pb - pa;
+            double side1 = e.x * (p1.y - pa.y) - e.y * (p1.x - pa.x);
+            double side2 = e.x * (p2.y - pa.y) - e.y * (p2.x - pa.x);
+            if (!(side1 * side2 < 0)) {
+                return false;
+            }
+            Vector3D n1 = e.cross(p1 - pa), n2 = e.cross(p2 - pa);
+            if (n1.z < 0) {
+                n1 = -n1;
+            }
+            if (n2.z < 0) {
+                n2 = -n2;
+            }
+            return n1.dot(p2 - pa) > 0 && n2.dot(p1 - pa) > 0;
+        };
         std::vector<Keyed> pairs;
         pairs.reserve(upper.size() / 2 + 1);
         for (uint32_t v = 0; v < welded.size(); ++v) {
             for (uint32_t k = start[v]; k < start[v + 1]; ++k) {
-                if (std::find(upper.begin() + start[v], upper.begin() + k, upper[k]) == upper.begin() + k) {
-                    pairs.push_back({uint64_t{v} << 32 | upper[k], 0});
+                if (std::find(upper.begin() + start[v], upper.begin() + k, upper[k]) != upper.begin() + k) {
+                    continue;  // met before
                 }
+                uint32_t uses = 0, other = 0;
+                for (uint32_t m = k + 1; m < start[v + 1]; ++m) {
+                    if (upper[m] == upper[k]) {
+                        ++uses;
+                        other = apex[m];
+                    }
+                }
+                if (uses == 1 && inValley(v, upper[k], apex[k], other)) {
+                    continue;
+                }
+                pairs.push_back({uint64_t{v} << 32 | upper[k], 0});
             }
         }
         for (size_t k = 0; k < pairs.size(); ++k) {
@@ -322,49 +378,99 @@ MeshIndex::MeshIndex(std::vector<Triangle> triangles, double reach) : triangles_
             throw std::length_error("Too many triangles for the mesh index.");
         }
         c.offset = static_cast<uint32_t>(total);
-        total += 3 * size_t{c.vertices} + 12 * size_t{c.facets} + 7 * size_t{c.edges};
+        total += 3 * size_t{c.vertices} + 13 * size_t{c.facets} + 7 * size_t{c.edges};
     }
-    pieces_.resize(total);
+    for (Level& level : levels_) {
+        for (uint32_t c = level.first;
+             c < level.first + level.blockColumns * 16 * ((level.rows + 3) / 4) && !level.hasPieces; ++c) {
+            level.hasPieces = cells_[c].vertices + cells_[c].facets + cells_[c].edges > 0;
+        }
+    }
+    pieces_.reset(new double[total]);  // every piece is made below
     std::vector<uint32_t> cursor(cellCount);
-    auto place = [&](const std::vector<uint32_t>& owner, size_t before, size_t width, auto&& make) {
+    // The pieces of a kind by cell (a counting sort), each cell's highest
+    // first, and made where they belong.
+    std::vector<uint32_t> order, start(cellCount + 1);
+    auto place = [&](const std::vector<uint32_t>& owner, size_t before, size_t width, auto&& top,
+                     auto&& make) {
+        std::fill(start.begin(), start.end(), 0);
+        for (uint32_t o : owner) {
+            ++start[o + 1];
+        }
         for (size_t c = 0; c < cellCount; ++c) {
+            start[c + 1] += start[c];
+        }
+        order.resize(owner.size());
+        std::copy(start.begin(), start.end() - 1, cursor.begin());
+        for (size_t k = 0; k < owner.size(); ++k) {
+            order[cursor[owner[k]]++] = static_cast<uint32_t>(k);
+        }
+        for (size_t c = 0; c < cellCount; ++c) {
+            if (start[c + 1] - start[c] > 1) {
+                std::sort(order.begin() + start[c], order.begin() + start[c + 1],
+                          [&](uint32_t a, uint32_t b) { return top(a) > top(b); });
+            }
             const Cell& cell = cells_[c];
             size_t skip = before == 0   ? 0
                           : before == 1 ? 3 * size_t{cell.vertices}
-                                        : 3 * size_t{cell.vertices} + 12 * size_t{cell.facets};
+                                        : 3 * size_t{cell.vertices} + 13 * size_t{cell.facets};
             cursor[c] = static_cast<uint32_t>(cell.offset + skip);
         }
-        for (size_t k = 0; k < owner.size(); ++k) {
-            double* at = pieces_.data() + cursor[owner[k]];
+        for (uint32_t k : order) {
+            double* at = pieces_.get() + cursor[owner[k]];
             cursor[owner[k]] += static_cast<uint32_t>(width);
             make(k, at);
         }
     };
-    place(vertexOwner, 0, 3, [&](size_t k, double* at) {
-        const Vector3D& v = welded[k];
-        ::new (static_cast<void*>(at)) Vertex{v.x, v.y, v.z};
-    });
-    place(facetOwner, 1, 12, [&](size_t k, double* at) {
-        const Triangle& t = triangles_[facetTriangle[k]];
-        Vector3D n = (t.b - t.a).cross(t.c - t.a);
-        n *= 1.0 / n.getLength();
-        if (n.z < 0) {
-            n = -n;
-        }
-        double horizontal = std::sqrt(n.x * n.x + n.y * n.y);
-        double hx = horizontal > kLevelNormal ? n.x / horizontal : 0;
-        double hy = horizontal > kLevelNormal ? n.y / horizontal : 0;
-        ::new (static_cast<void*>(at))
-            Facet{n.x, n.y, n.z, hx, hy, t.a.x, t.a.y, t.a.z, t.b.x, t.b.y, t.c.x, t.c.y};
-    });
-    place(edgeOwner, 2, 7, [&](size_t k, double* at) {
-        const Vector3D& a = welded[edgePairs[k].key >> 32];
-        const Vector3D& b = welded[edgePairs[k].key & 0xFFFFFFFFu];
-        double ex = b.x - a.x, ey = b.y - a.y;
-        double length = std::sqrt(ex * ex + ey * ey);
-        ::new (static_cast<void*>(at))
-            Edge{a.x, a.y, a.z, ex / length, ey / length, length, (b.z - a.z) / length};
-    });
+    place(
+        vertexOwner, 0, 3, [&](uint32_t k) { return welded[k].z; },
+        [&](size_t k, double* at) {
+            const Vector3D& v = welded[k];
+            ::new (static_cast<void*>(at)) Vertex{v.x, v.y, v.z};
+        });
+    place(
+        facetOwner, 1, 13,
+        [&](uint32_t k) {
+            const Triangle& t = triangles_[facetTriangle[k]];
+            return std::max({t.a.z, t.b.z, t.c.z});
+        },
+        [&](size_t k, double* at) {
+            const Triangle& t = triangles_[facetTriangle[k]];
+            Vector3D n = (t.b - t.a).cross(t.c - t.a);
+            n *= 1.0 / n.getLength();
+            if (n.z < 0) {
+                n = -n;
+            }
+            double horizontal = std::sqrt(n.x * n.x + n.y * n.y);
+            double hx = horizontal > kLevelNormal ? n.x / horizontal : 0;
+            double hy = horizontal > kLevelNormal ? n.y / horizontal : 0;
+            ::new (static_cast<void*>(at)) Facet{n.x,
+                                                 n.y,
+                                                 n.z,
+                                                 hx,
+                                                 hy,
+                                                 t.a.x,
+                                                 t.a.y,
+                                                 t.a.z,
+                                                 t.b.x,
+                                                 t.b.y,
+                                                 t.c.x,
+                                                 t.c.y,
+                                                 std::max({t.a.z, t.b.z, t.c.z})};
+        });
+    place(
+        edgeOwner, 2, 7,
+        [&](uint32_t k) {
+            return std::max(welded[edgePairs[k].key >> 32].z, welded[edgePairs[k].key & 0xFFFFFFFFu].z);
+        },
+        [&](size_t k, double* at) {
+            const Vector3D& a = welded[edgePairs[k].key >> 32];
+            const Vector3D& b = welded[edgePairs[k].key & 0xFFFFFFFFu];
+            double ex = b.x - a.x, ey = b.y - a.y;
+            double length = std::sqrt(ex * ex + ey * ey);
+            ::new (static_cast<void*>(at))
+                Edge{a.x, a.y, a.z, ex / length, ey / length, length, (b.z - a.z) / length};
+        });
 
     // Each cell's box holds those of the cells below it.
     for (size_t level = 0; level + 1 < levels_.size(); ++level) {

@@ -3,18 +3,25 @@
 // read, so that any number of threads may query it at the same time.
 //
 // The mesh is taken apart into the pieces a cutter can touch: facets (with
-// their plane), vertices and edges, each shared vertex and edge once. The
+// their plane), vertices and edges, each shared vertex and edge once, but
+// for the edges in a valley between two facets, which a convex cutter never
+// rests on alone. The
 // pieces sit in the cells of a grid pyramid: the finest cells follow the
-// triangles' size, each coarser level has cells twice as wide, and a piece
+// triangles' size (no wider than half the cutter's reach when it is known),
+// each coarser level has cells twice as wide, and a piece
 // lives in the cell of the finest level wide enough for it, the one holding
 // its middle. Every cell keeps the box of what it and the cells below it
 // hold and their highest point, so that a search can pass over whole cells
-// that cannot hold a higher contact than one already found.
+// that cannot hold a higher contact than one already found; within a cell
+// the pieces of each kind come highest first, so that a search can stop at
+// the first one too low.
 
 #include <cstdint>
+#include <memory>
 #include <new>
 #include <vector>
 
+#include "geometry/Vector2D.h"
 #include "geometry/Vector3D.h"
 
 namespace xqk::cam {
@@ -29,13 +36,14 @@ class MeshIndex {
 public:
     // A facet's plane, its unit normal turned upwards (nz above 0, vertical
     // facets are left out), with the unit of its horizontal part (0 for a
-    // level facet) and its corners.
+    // level facet), its corners and its highest Z.
     struct Facet {
         double nx, ny, nz;
         double hx, hy;
         double ax, ay, az;
         double bx, by;
         double cx, cy;
+        double top;
     };
     // An edge that is not vertical: its start, the unit of its horizontal
     // direction, its horizontal length and its rise per unit of that length.
@@ -65,6 +73,7 @@ public:
         double cellSize;
         uint32_t first;  // index of the level's first cell
         uint32_t blockColumns;
+        bool hasPieces;  // some cell of the level holds pieces of its own
 
         uint32_t cellIndex(uint32_t i, uint32_t j) const {
             uint32_t inBlock = (i & 1) | (j & 1) << 1 | (i & 2) << 1 | (j & 2) << 2;
@@ -84,19 +93,20 @@ public:
     // Corners of the mesh's box; both zero for an empty mesh.
     const Vector3D& getMinimum() const { return minimum_; }
     const Vector3D& getMaximum() const { return maximum_; }
-    // Width of the finest cells.
+    // Width of the finest cells, and the lower corner of the finest cell (0, 0).
     double getCellSize() const { return levels_.empty() ? 0 : levels_.front().cellSize; }
+    const Vector2D& getCellOrigin() const { return origin_; }
 
     // The pieces a cell holds.
     const Vertex* getVertices(const Cell& cell) const {
-        return std::launder(reinterpret_cast<const Vertex*>(pieces_.data() + cell.offset));
+        return std::launder(reinterpret_cast<const Vertex*>(pieces_.get() + cell.offset));
     }
     const Facet* getFacets(const Cell& cell) const {
-        return std::launder(reinterpret_cast<const Facet*>(pieces_.data() + cell.offset + 3 * cell.vertices));
+        return std::launder(reinterpret_cast<const Facet*>(pieces_.get() + cell.offset + 3 * cell.vertices));
     }
     const Edge* getEdges(const Cell& cell) const {
-        return std::launder(reinterpret_cast<const Edge*>(pieces_.data() + cell.offset + 3 * cell.vertices +
-                                                          12 * cell.facets));
+        return std::launder(reinterpret_cast<const Edge*>(pieces_.get() + cell.offset + 3 * cell.vertices +
+                                                          13 * cell.facets));
     }
     // Finest level first; the last level's first cell is the root. The cells
     // of the blocks' unused corners stay empty.
@@ -106,13 +116,14 @@ public:
 private:
     std::vector<Triangle> triangles_;
     // Every cell's pieces, in the cells' order; doubles, as every piece is made of them.
-    std::vector<double> pieces_;
+    std::unique_ptr<double[]> pieces_;
     std::vector<Level> levels_;
     std::vector<Cell> cells_;
-    static_assert(sizeof(Vertex) == 3 * sizeof(double) && sizeof(Facet) == 12 * sizeof(double) &&
+    static_assert(sizeof(Vertex) == 3 * sizeof(double) && sizeof(Facet) == 13 * sizeof(double) &&
                   sizeof(Edge) == 7 * sizeof(double));
     Vector3D minimum_;
     Vector3D maximum_;
+    Vector2D origin_;
 };
 
 }  // namespace xqk::cam
