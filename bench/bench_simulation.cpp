@@ -1,7 +1,7 @@
 // Stock simulation: cell updates per second on one and on every core beside a
 // memset-bound pass over the same grid, output triangles per cell after
 // merging, a 1,000 x 1,000 grid cut by 100k moves, and how soon a stop ends a
-// long run.
+// long run (the worst of 20 stops).
 
 #include <benchmark/benchmark.h>
 
@@ -143,6 +143,6 @@ void BM_StopLatency(benchmark::State& state) {
     state.counters["worst ms"] = worst;
     XQSimulation_deleteOperation(simulation);
 }
-BENCHMARK(BM_StopLatency)->Iterations(5)->UseManualTime()->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_StopLatency)->Iterations(20)->UseManualTime()->Unit(benchmark::kMillisecond);
 
 }  // namespace

@@ -122,11 +122,17 @@ bool isKnownSegmentType(int type, bool& fiveAxis) {
     }
 }
 
-void appendLineMoves(const std::vector<XQSegment>& segments, const Vector3D& offset, double tolerance,
-                     int section, std::vector<LineMove>& moves) {
+bool appendLineMoves(const std::vector<XQSegment>& segments, const Vector3D& offset, double tolerance,
+                     int section, std::vector<LineMove>& moves, const std::atomic<bool>& stop) {
+    // Segments between two looks at the stop flag: a long toolpath takes a
+    // while to go through before any row is cut.
+    constexpr size_t kBatch = 4096;
     bool started = false;
     Vector3D last;
-    for (const XQSegment& s : segments) {
+    for (size_t k = 0; k < segments.size(); ++k) {
+        if (k % kBatch == 0 && stop.load(std::memory_order_relaxed))
+            return false;
+        const XQSegment& s = segments[k];
         Vector3D p = Vector3D(s.x, s.y, s.z) + offset;
         if (!started) {
             // The tool appears at the first position.
@@ -143,6 +149,7 @@ void appendLineMoves(const std::vector<XQSegment>& segments, const Vector3D& off
         started = true;
         last = p;
     }
+    return true;
 }
 
 size_t cutMoves(HeightMap& map, const std::vector<LineMove>& moves,

@@ -26,9 +26,10 @@ bool isKnownSegmentType(int type, bool& fiveAxis);
 
 // Appends the moves through `segments` (the first gives the start; each next
 // one moves from the end of the one before), shifted by `offset`. Arcs are
-// split so that no chord is further than `tolerance` from its arc.
-void appendLineMoves(const std::vector<XQSegment>& segments, const Vector3D& offset, double tolerance,
-                     int section, std::vector<LineMove>& moves);
+// split so that no chord is further than `tolerance` from its arc. Looks at
+// `stop` before each batch of segments and gives up once it is set (false).
+bool appendLineMoves(const std::vector<XQSegment>& segments, const Vector3D& offset, double tolerance,
+                     int section, std::vector<LineMove>& moves, const std::atomic<bool>& stop);
 
 // Cuts the moves into rows [row0, row1) of the map, each with the tool of its
 // section, passing over those that cannot reach the rows. Looks at `stop`

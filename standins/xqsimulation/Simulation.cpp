@@ -332,8 +332,9 @@ std::string Simulation::compute() {
             if (stopping_.load())
                 return kStopped;
             profiles.emplace_back(sections_[i].tool);
-            appendLineMoves(sections_[i].segments, sections_[i].offset, std::min(frame.dx, frame.dy) / 8,
-                            static_cast<int>(i), moves);
+            if (!appendLineMoves(sections_[i].segments, sections_[i].offset, std::min(frame.dx, frame.dy) / 8,
+                                 static_cast<int>(i), moves, stopping_))
+                return kStopped;
         }
         unsigned cores = parallel_ ? std::max(1u, std::thread::hardware_concurrency()) : 1u;
         int threads = static_cast<int>(std::min(cores, 64u));

@@ -156,7 +156,8 @@ TEST(SimulationInterface, StopEndsALongRunWithoutOutput) {
 
 // A stop is noticed inside a band of rows, not only between bands: each
 // stage, handed a band of every row with the flag already set, does at most
-// one row (or no move) of it.
+// one row (or no move) of it; and the moves of a long toolpath are not all
+// gone through before the first look.
 TEST(SimulationInterface, EveryStageLooksAtTheStopWithinItsRows) {
     GridFrame frame;
     frame.columns = 40;
@@ -172,9 +173,13 @@ TEST(SimulationInterface, EveryStageLooksAtTheStopWithinItsRows) {
     }
     size_t reported = 0;
     auto progress = [&](size_t count) { reported += count; };
+    std::vector<XQSegment> path(20000, XQSegment{XQ_TYPE_LINE, 0, 1, 2, 5, 0, 0, 0});
     for (bool stopped : {true, false}) {
         SCOPED_TRACE(stopped);
         const std::atomic<bool> stop{stopped};
+        std::vector<LineMove> lines;
+        EXPECT_EQ(appendLineMoves(path, Vector3D(), 0.01, 0, lines, stop), !stopped);
+        EXPECT_EQ(lines.size(), stopped ? 0 : path.size());
         int all = frame.rows;
         EXPECT_EQ(stock.fill(map, 0, all, stop), stopped ? 0 : all);
         if (!stopped) {
