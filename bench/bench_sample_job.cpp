@@ -1,11 +1,16 @@
 // The main job on the bundled sample part (samples/mould.part), split where
 // its time goes, per operation: the triangulation of the part into the job's
 // STL (the geometry preparation), the kernel run on the worker (the toolpath
-// computed by the kernel library, polled every 5 ms instead of 2 s), the NCI
-// output of the kernel's toolpath into the host, and the stock simulation of
-// the whole job's NCI (the host program's stock after machining).
+// computed by the kernel library, polled as the regeneration polls it), the
+// NCI output of the kernel's toolpath into the host, the stock simulation of
+// the whole job's NCI (the host program's stock after machining, written as
+// its STL) and, apart, the writing of that stock's triangles as a binary STL.
+// Each gives its wall time (real time) and "CPU-s", the processor time of the
+// whole process per iteration, every thread included (the kernel and the
+// simulation compute on threads of their own).
 
 #include <benchmark/benchmark.h>
+#include <time.h>
 
 #include <memory>
 #include <string>
@@ -14,6 +19,9 @@
 #include "base/CodePage.h"
 #include "base/locale/LocaleTable.h"
 #include "bench/BenchSupport.h"
+#include "geometry/BinarySTLWriter.h"
+#include "geometry/FacetContainer.h"
+#include "geometry/STLFile.h"
 #include "qor/ApplicationContext.h"
 #include "qor/Options.h"
 #include "qor/mastercam/MasterCam.h"
@@ -57,7 +65,7 @@ struct SampleJob {
         auto run = std::make_unique<Regenerate>(
             OperationSnapshot(mastercam::Operation(static_cast<uint32_t>(operations.at(index)))));
         run->intermediateFolder = fromUTF8(scratchFolder().string());
-        run->kernelPollInterval = 5;
+
         run->createMessageEvent();
         run->secondEvent.create(true);
         return run;
@@ -69,9 +77,30 @@ SampleJob& sample() {
     return job;
 }
 
+// Processor time of the whole process, every thread included.
+double processSeconds() {
+    timespec t{};
+    clock_gettime(CLOCK_PROCESS_CPUTIME_ID, &t);
+    return static_cast<double>(t.tv_sec) + 1e-9 * static_cast<double>(t.tv_nsec);
+}
+
+// Processor time per iteration of the state's loop, as "CPU-s".
+class CpuClock {
+public:
+    CpuClock() : start_(processSeconds()) {}
+    void report(benchmark::State& state) const {
+        double iterations = static_cast<double>(std::max<benchmark::IterationCount>(state.iterations(), 1));
+        state.counters["CPU-s"] = (processSeconds() - start_) / iterations;
+    }
+
+private:
+    double start_;
+};
+
 // The operation's geometry prepared: chains, part and check STL.
 void BM_SampleTriangulation(benchmark::State& state) {
     const auto index = static_cast<size_t>(state.range(0));
+    CpuClock cpu;
     for (auto _ : state) {
         std::unique_ptr<Regenerate> run = sample().regeneration(index);
         if (!run->prepareGeometry()) {
@@ -79,6 +108,7 @@ void BM_SampleTriangulation(benchmark::State& state) {
             break;
         }
     }
+    cpu.report(state);
 }
 
 // A regeneration of the operation with its geometry prepared (copied from
@@ -116,6 +146,7 @@ void BM_SampleKernel(benchmark::State& state) {
         return;
     }
     size_t segments = 0;
+    CpuClock cpu;
     for (auto _ : state) {
         std::unique_ptr<Regenerate> run = readyToRun(index, *prepared);
         run->run();
@@ -125,6 +156,7 @@ void BM_SampleKernel(benchmark::State& state) {
         }
         segments = run->kernelToolpath.size();
     }
+    cpu.report(state);
     state.counters["segments"] = static_cast<double>(segments);
 }
 
@@ -136,9 +168,11 @@ void BM_SampleNciOutput(benchmark::State& state) {
         state.SkipWithError("the kernel run failed");
         return;
     }
+    CpuClock cpu;
     for (auto _ : state) {
         run->writeNCI();
     }
+    cpu.report(state);
     state.counters["segments"] = static_cast<double>(run->kernelToolpath.size());
 }
 
@@ -156,6 +190,7 @@ void BM_SampleSimulation(benchmark::State& state) {
         written.push_back(sample().operations[index]);
     }
     const std::string path = (scratchFolder() / "stock.stl").string();
+    CpuClock cpu;
     for (auto _ : state) {
         std::string error;
         if (!qorhost::writeStockAfterMachining(written, path, error)) {
@@ -163,12 +198,47 @@ void BM_SampleSimulation(benchmark::State& state) {
             break;
         }
     }
+    cpu.report(state);
+}
+
+// The triangles of the sample's stock after machining (as the simulation
+// stage writes them) written again as a binary STL.
+void BM_SampleStockWriting(benchmark::State& state) {
+    std::vector<int32_t> written;
+    for (size_t index = 0; index < sample().operations.size(); ++index) {
+        std::unique_ptr<Regenerate> run = computed(index);
+        if (!run) {
+            state.SkipWithError("the kernel run failed");
+            return;
+        }
+        run->writeNCI();
+        written.push_back(sample().operations[index]);
+    }
+    const std::string stock = (scratchFolder() / "stock.stl").string();
+    std::string error;
+    PrimaryFacetContainer facets;
+    if (!qorhost::writeStockAfterMachining(written, stock, error) || !readSTLFile(facets, fromUTF8(stock))) {
+        state.SkipWithError(error.empty() ? "the stock could not be read back" : error.c_str());
+        return;
+    }
+    const std::u16string copy = fromUTF8((scratchFolder() / "stock-copy.stl").string());
+    CpuClock cpu;
+    for (auto _ : state) {
+        BinarySTLWriter writer(copy);
+        if (!facets.exportTo(writer, nullptr)) {
+            state.SkipWithError("the stock could not be written");
+            break;
+        }
+    }
+    cpu.report(state);
+    state.counters["triangles"] = static_cast<double>(facets.getFacetCount());
 }
 
 }  // namespace
 
 // Operations 1 to 5: parallel roughing, Z-level, parallel finishing, 2D pocket, drilling.
-BENCHMARK(BM_SampleTriangulation)->DenseRange(0, 4)->Unit(benchmark::kMillisecond);
-BENCHMARK(BM_SampleKernel)->DenseRange(0, 4)->Unit(benchmark::kMillisecond);
-BENCHMARK(BM_SampleNciOutput)->DenseRange(0, 4)->Unit(benchmark::kMillisecond);
-BENCHMARK(BM_SampleSimulation)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_SampleTriangulation)->DenseRange(0, 4)->Unit(benchmark::kMillisecond)->UseRealTime();
+BENCHMARK(BM_SampleKernel)->DenseRange(0, 4)->Unit(benchmark::kMillisecond)->UseRealTime();
+BENCHMARK(BM_SampleNciOutput)->DenseRange(0, 4)->Unit(benchmark::kMillisecond)->UseRealTime();
+BENCHMARK(BM_SampleSimulation)->Unit(benchmark::kMillisecond)->UseRealTime();
+BENCHMARK(BM_SampleStockWriting)->Unit(benchmark::kMillisecond)->UseRealTime();
