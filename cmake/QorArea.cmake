@@ -179,3 +179,33 @@ function(qor_embed_dialogs target)
     VERBATIM)
   target_sources(${target} PRIVATE ${out})
 endfunction()
+
+# Embeds the binary resources (pictures) that the list LIST (a file of the
+# current source folder) names into `target`, as the resource module MODULE:
+# a generated source fills the module when the target loads. An edited list or
+# picture is embedded again.
+function(qor_embed_resources target)
+  cmake_parse_arguments(E "" "MODULE;LIST" "" ${ARGN})
+  set(list ${CMAKE_CURRENT_SOURCE_DIR}/${E_LIST})
+  get_filename_component(folder ${list} DIRECTORY)
+  # The files named in the list, so that the build step follows them.
+  set_property(DIRECTORY APPEND PROPERTY CMAKE_CONFIGURE_DEPENDS ${list})
+  file(STRINGS ${list} lines)
+  set(files)
+  foreach(line ${lines})
+    if(line MATCHES "^[ \t]*[A-Za-z_][A-Za-z0-9_]*[ \t]+(\"[^\"]+\"|[0-9]+)[ \t]+([^ \t]+)[ \t]*$")
+      list(APPEND files ${folder}/${CMAKE_MATCH_2})
+    endif()
+  endforeach()
+  get_filename_component(stem ${E_LIST} NAME_WE)
+  set(out ${CMAKE_CURRENT_BINARY_DIR}/${target}_${stem}.cpp)
+  add_custom_command(OUTPUT ${out}
+    COMMAND ${CMAKE_COMMAND} -DOUT=${out} -DMODULE=${E_MODULE} -DLIST=${list}
+      -P ${PROJECT_SOURCE_DIR}/cmake/EmbedResources.cmake
+    DEPENDS ${list} ${files} ${PROJECT_SOURCE_DIR}/cmake/EmbedResources.cmake
+    COMMENT "Embedding the resources of ${E_MODULE} from ${E_LIST}"
+    VERBATIM)
+  target_sources(${target} PRIVATE ${out})
+  # Its file-local names are those of the embedded templates' source.
+  set_source_files_properties(${out} PROPERTIES SKIP_UNITY_BUILD_INCLUSION ON)
+endfunction()

@@ -1,9 +1,5 @@
 #include "qor/Application.h"
 
-#include <cstdint>
-#include <optional>
-#include <vector>
-
 #include "platform/ui/core/Constants.h"
 #include "platform/ui/core/Types.h"
 #include "platform/ui/core/WindowGeometry.h"
@@ -59,7 +55,7 @@ bool Application::PreTranslateMessage(ui::Message& message) {
     // Only key presses of the host's own window are looked at here.
     if (message.message == ui::WM_KEYDOWN) {
         mastercam::CWnd* host = hostMainWindow();
-        if (host != nullptr && message.window == getHostWindowHandle(host)) {
+        if (host != nullptr && host->m_hWnd != nullptr && message.window == host->m_hWnd) {
             switch (filterHostKey(message)) {
                 case HostKey::ABORTED:
                     return true;
@@ -71,8 +67,7 @@ bool Application::PreTranslateMessage(ui::Message& message) {
                     return true;
                 }
                 case HostKey::PASS:
-                    // The host's window has no windows of the UI layer to walk.
-                    return false;
+                    break;
             }
         }
     }
@@ -80,30 +75,3 @@ bool Application::PreTranslateMessage(ui::Message& message) {
 }
 
 Application& Application::getInstance() { return theApplication; }
-
-ui::WindowHandle Application::getHostWindowHandle(const mastercam::CWnd* window) {
-    return reinterpret_cast<ui::WindowHandle>(reinterpret_cast<uintptr_t>(window));
-}
-
-void filterHostWindowMessages() {
-    mastercam::CWnd* host = hostMainWindow();
-    if (host == nullptr) {
-        return;
-    }
-    // Taken all first: a message passed on goes back to the host's queue, where
-    // taking it again would never end.
-    std::vector<mastercam::CWnd::PostedMessage> passed;
-    while (std::optional<mastercam::CWnd::PostedMessage> posted = host->TakePostedMessage()) {
-        ui::Message message;
-        message.window = Application::getHostWindowHandle(host);
-        message.message = posted->message;
-        message.wParam = posted->wParam;
-        message.lParam = posted->lParam;
-        if (!Application::getInstance().PreTranslateMessage(message)) {
-            passed.push_back(*posted);
-        }
-    }
-    for (const mastercam::CWnd::PostedMessage& message : passed) {
-        host->PostMessage(message.message, message.wParam, message.lParam);
-    }
-}

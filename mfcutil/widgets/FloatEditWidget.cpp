@@ -77,13 +77,18 @@ std::u16string FloatEditWidget::rangeMessage() const {
 }
 
 bool FloatEditWidget::onSetFocus() {
-    focusText_ = trim(getText());
+    // Back after a refused entry (the message box, the focus put back), the
+    // text to restore stays the one from before that entry.
+    if (!refused_) {
+        focusText_ = trim(getText());
+    }
     return false;  // the parent hears it as well
 }
 
 bool FloatEditWidget::onKillFocus() {
     const std::u16string text = trim(getText());
     const Validified<double> value = parseDouble(text);
+    refused_ = value.isValid() && !inRange(value.getValue());
     if (!value.isValid()) {
         setText(focusText_);
         accepted = false;

@@ -1,7 +1,8 @@
 #pragma once
 // A number field with a range its owner sets: leaving it with a number
 // outside the range reports the range and keeps the focus there; leaving it
-// with text that is no number puts back what it showed when it got the focus.
+// with text that is no number puts back what it showed when it got the focus
+// (before any refused entry).
 
 #include <optional>
 #include <string>
@@ -42,6 +43,7 @@ private:
 
     std::optional<double> current_;
     std::u16string focusText_;
+    bool refused_ = false;  // the last entry was out of range
 };
 
 }  // namespace mfcutil::widgets

@@ -15,6 +15,7 @@
 #include "geometry/ProfileElementList.h"
 #include "geometry/Unit.h"
 #include "geometry/Vector3D.h"
+#include "platform/ui/core/Types.h"
 #include "qor/mastercam/Coolant.h"
 #include "qor/mastercam/Operation.h"
 #include "qor/parameters/MiscValues.h"
@@ -356,6 +357,9 @@ public:
 
     // The host's main window, null when it has none; its part file and version.
     static mastercam::CWnd* getMainWindow();
+    // The window of the UI layer that the main window is, for owning the
+    // add-in's windows; null when the host has none.
+    static platform::ui::WindowHandle getMainWindowHandle();
     // The main window enabled or disabled, and a message posted to it; nothing
     // when the host has none.
     static void enableMainWindow(bool enable);

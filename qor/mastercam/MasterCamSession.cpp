@@ -229,6 +229,11 @@ void MasterCam::drawPoint(const Vector3D& point, int32_t colour) {
 
 mastercam::CWnd* MasterCam::getMainWindow() { return mastercam::get_MainFrame(); }
 
+platform::ui::WindowHandle MasterCam::getMainWindowHandle() {
+    const mastercam::CWnd* window = getMainWindow();
+    return window != nullptr ? window->m_hWnd : nullptr;
+}
+
 void MasterCam::enableMainWindow(bool enable) {
     if (mastercam::CWnd* window = getMainWindow()) {
         window->EnableWindow(enable);

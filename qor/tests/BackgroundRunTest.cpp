@@ -32,6 +32,7 @@
 #include "qor/regeneration/job/ProcessorUsage.h"
 #include "qor/tests/RecordingRun.h"
 #include "standins/mastercam/Dialogs.h"
+#include "standins/mastercam/Session.h"
 #include "standins/mastercam/SessionControl.h"
 #include "testsupport/TestEnvironment.h"
 
@@ -399,10 +400,12 @@ public:
     void refresh(const std::u16string&) override {}
 };
 
-std::vector<std::pair<uint32_t, uintptr_t>> takeHostWindowKeys(mastercam::CWnd& window) {
-    std::vector<std::pair<uint32_t, uintptr_t>> keys;
-    while (std::optional<mastercam::CWnd::PostedMessage> posted = window.TakePostedMessage()) {
-        keys.emplace_back(posted->message, posted->wParam);
+// The keys that reached the host's main window once the queue was pumped.
+std::vector<uintptr_t> takeHostWindowKeys() {
+    platform::ui::pumpPending();
+    std::vector<uintptr_t> keys;
+    while (const uintptr_t key = mastercam::get_MainFrame()->TakeKey()) {
+        keys.push_back(key);
     }
     return keys;
 }
@@ -442,7 +445,7 @@ TEST_F(BackgroundRunTest, EscapeInTheHostWindowAbortsTheRunAndTheRestOfTheBatch)
     EXPECT_TRUE(sawAbort.load());
     EXPECT_EQ(answers, (std::vector<bool>{true, false, false}));
     EXPECT_EQ(ran, (std::vector<bool>{true, true, false}));
-    EXPECT_TRUE(takeHostWindowKeys(*host).empty());  // the Escape was the add-in's
+    EXPECT_TRUE(takeHostWindowKeys().empty());  // the Escape was the add-in's
     select({id, second, third}, false);
 }
 
@@ -476,13 +479,10 @@ TEST_F(BackgroundRunTest, HostWindowKeysWhileTheCurrentOperationRegenerates) {
         ASSERT_TRUE(MasterCam::setCurrentOperation(c.current));
         Global::backplotDialog = c.panelOpen ? &panel : nullptr;
         host->PostMessage(platform::ui::WM_KEYDOWN, c.key, 0);
-        filterHostWindowMessages();
+        const std::vector<uintptr_t> left = takeHostWindowKeys();
         Global::backplotDialog = nullptr;
         EXPECT_EQ(run->isAborting(), c.aborted);
-        const auto left = takeHostWindowKeys(*host);
-        EXPECT_EQ(left, c.passed
-                            ? (std::vector<std::pair<uint32_t, uintptr_t>>{{platform::ui::WM_KEYDOWN, c.key}})
-                            : (std::vector<std::pair<uint32_t, uintptr_t>>{}));
+        EXPECT_EQ(left, c.passed ? std::vector<uintptr_t>{c.key} : std::vector<uintptr_t>{});
         run->endSession(false);
         // The ended session is no longer found.
         EXPECT_FALSE(withRegeneration(id, [](Regenerate&) {}));

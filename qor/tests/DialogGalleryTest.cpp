@@ -1,17 +1,26 @@
 // The gallery: every dialog template of the product opened as it stands and
 // drawn into build/gallery/NAME.png for people to look at, with each shown,
 // enabled control reachable by a click at its centre and each template
-// keeping the rules.
+// keeping the rules; and the product's dialogs as they show filled in (the
+// about box, the memo, the message log, the generation page).
 
 #include <gtest/gtest.h>
 
 #include <filesystem>
+#include <functional>
 #include <string>
 #include <vector>
 
 #include "TestPaths.h"
+#include "base/Memory.h"
+#include "base/NamedProperties.h"
+#include "base/locale/Locale.h"
+#include "base/locale/LocaleTable.h"
+#include "base/system/Registry.h"
 #include "mfcutil/widgets/WindowUtilities.h"
 #include "platform/ui/core/Constants.h"
+#include "platform/ui/core/InteractionScript.h"
+#include "platform/ui/core/Messages.h"
 #include "platform/ui/core/Resources.h"
 #include "platform/ui/core/UiDriver.h"
 #include "platform/ui/core/WindowGeometry.h"
@@ -19,6 +28,17 @@
 #include "platform/ui/dialogs/DialogManager.h"
 #include "platform/ui/dialogs/DialogTemplate.h"
 #include "platform/ui/dialogs/TemplateCheck.h"
+#include "qor/ApplicationContext.h"
+#include "qor/Product.h"
+#include "qor/parameters/Parameters.h"
+#include "qor/parameters/Strategy.h"
+#include "qor/tests/OperationCacheFixture.h"
+#include "qor/ui/manager/AboutDialog.h"
+#include "qor/ui/manager/MemoDialog.h"
+#include "qor/ui/manager/MessageDialog.h"
+#include "qor/ui/manager/OperationRegistries.h"
+#include "qor/ui/sheet/ParametersPropertySheet.h"
+#include "testsupport/TestEnvironment.h"
 
 namespace ui = platform::ui;
 
@@ -79,6 +99,88 @@ TEST(DialogGalleryTest, EveryTemplateOfTheProductOpensDrawsAndLetsEachControlBeC
         EXPECT_EQ(driver.savePicture((folder / (name + ".png")).string()), "");
         ui::destroyWindow(frame != nullptr ? frame : window);
     }
+}
+
+// The product's dialogs filled in as a person sees them, each drawn into the
+// gallery while it is open.
+class FilledDialogGalleryTest : public OperationCacheTest {
+protected:
+    qortest::TempFolder settings;
+    const std::filesystem::path folder = std::filesystem::path(QOR_BINARY_DIR) / "gallery";
+
+    void SetUp() override {
+        setCurrentLocale(getNativeLocale(u"Built-in"));
+        setProperty(kRegistryPathProperty, Product::getRegistryKey());
+        ApplicationContext::create();
+        installParametersSheets();
+        std::filesystem::create_directories(folder);
+    }
+    void TearDown() override {
+        closeAllParametersSheets();
+        ApplicationContext::destroy();
+        OperationCacheTest::TearDown();
+    }
+    // Every shown control takes a click at its centre, and the picture is written.
+    void draw(ui::WindowHandle window, const std::string& name) const {
+        SCOPED_TRACE(name);
+        ui::UiDriver driver(window);
+        driver.pump();
+        EXPECT_EQ(driver.unreachableControls(), std::vector<std::u16string>{});
+        EXPECT_EQ(driver.savePicture((folder / (name + ".png")).string()), "");
+    }
+    // Runs a modal dialog, draws it while it is open, then closes it.
+    void drawModal(const std::function<intptr_t()>& run, std::u16string_view interaction,
+                   const std::string& name) const {
+        ui::InteractionScript script;
+        script.act(
+            [&](const ui::Interaction& shown) {
+                draw(shown.window, name);
+                ui::sendMessage(shown.window, ui::WM_COMMAND, ui::IDCANCEL);
+            },
+            std::u16string(interaction));
+        run();
+    }
+};
+
+TEST_F(FilledDialogGalleryTest, TheAboutBoxMemoMessagesAndGenerationPageAsTheyShow) {
+    panels::AboutDialog about;
+    drawModal([&] { return about.DoModal(); }, panels::AboutDialog::TEMPLATE_NAME, "filled.about");
+
+    panels::MemoDialog memo;
+    memo.title = u"Modification Info";
+    memo.text =
+        u"Created 12 March by the operator of the second shift.\r\nStepover lowered to 0.4 mm after the "
+        u"first part showed marks on the steep walls; the finishing pass now runs climb only.";
+    memo.readOnly = true;
+    drawModal([&] { return memo.DoModal(); }, panels::MemoDialog::TEMPLATE_NAME, "filled.memo");
+
+    panels::MessageDialog messages;
+    ASSERT_TRUE(messages.createModeless());
+    messages.addInformationMessage(u"Regenerating operation 1 - Parallel finishing strategy.");
+    messages.addHintMessage(u"The stock was read from the previous operation.");
+    messages.addWarningMessage(u"The tool is shorter than the deepest cut.");
+    messages.addErrorMessage(u"The boundary is not closed.");
+    messages.showOnTop();
+    draw(messages.m_hWnd, "filled.messages");
+    messages.DestroyWindow();
+
+    const uint32_t id = addStored(Parameters(Strategy::PARALLEL, UNIT_MILLIMETERS));
+    const Parameters set(Strategy::PARALLEL, UNIT_MILLIMETERS);
+    ASSERT_TRUE(openParametersSheetForId(id, &set, ParametersPropertySheet::MODE_GENERATION, {}));
+    ParametersPropertySheet* generation = findParametersSheet(id);
+    ASSERT_NE(generation, nullptr);
+    generation->setTaskProgress(u"Generating toolpath.", 0.42);
+    generation->setElapsedTime(u"Elapsed time: 0:00:12");
+    generation->setProcessingTime(u"Processing time: 0:00:31");
+    generation->setProcessorStatus(8, 8, 2, 0.3);
+    MemoryStatusRecord memory;
+    memory.totalPhysical = 1000;
+    memory.availablePhysical = 350;
+    generation->setMemoryStatus(memory);
+    generation->addInformationMessage(u"Regenerating operation 1.");
+    generation->addWarningMessage(u"The tool is shorter than the deepest cut.");
+    generation->addErrorMessage(u"The stock could not be read.");
+    draw(generation->m_hWnd, "filled.generation");
 }
 
 }  // namespace

@@ -26,6 +26,7 @@
 #include "platform/ui/dialogs/TemplateCheck.h"
 #include "qor/Options.h"
 #include "qor/Product.h"
+#include "qor/mastercam/MasterCam.h"
 #include "testsupport/TestEnvironment.h"
 
 namespace ui = platform::ui;
@@ -77,6 +78,20 @@ TEST_F(GenerationDialogTest, ShownWithoutActivationWithItsTitleTaskAndTimes) {
     }
     dialog.hide();
     EXPECT_FALSE(ui::isWindowVisible(dialog.m_hWnd));
+}
+
+// The host's main window owns the window, which is centred over it, however
+// the main window stands on the screen.
+TEST_F(GenerationDialogTest, OwnedByTheHostsMainWindowAndCentredOverIt) {
+    const ui::WindowHandle host = MasterCam::getMainWindowHandle();
+    ASSERT_NE(host, nullptr);
+    EXPECT_EQ(ui::getWindow(dialog.m_hWnd, ui::GW_OWNER), host);
+    ui::setWindowPos(host, nullptr, 101, 40, 901, 611, ui::SWP_NOZORDER | ui::SWP_NOACTIVATE);
+    dialog.show(u"Operation 3 - Parallel", u"Generating toolpath...");
+    ui::Rect shown;
+    ui::getWindowRect(dialog.m_hWnd, shown);
+    EXPECT_EQ(shown.left, 101 + 901 / 2 - shown.width() / 2);
+    EXPECT_EQ(shown.top, 40 + 611 / 2 - shown.height() / 2);
 }
 
 TEST_F(GenerationDialogTest, AbortRaisesTheFlagOnceAndKeepsTheWindow) {

@@ -482,6 +482,26 @@ TEST_F(ParametersPropertySheetTest, OneModelessSheetPerOperationRaisedWhenAskedA
     }
 }
 
+// A modeless sheet belongs to the host's main window: minimised, the main
+// window takes it along; restored, it brings it back (WM_SHOWWINDOW with the
+// owner's status) and the sheet takes the focus.
+TEST_F(ParametersPropertySheetTest, AModelessSheetGoesAndComesWithTheHostsMainWindow) {
+    const uint32_t id = addStrategy(Strategy::PARALLEL);
+    const Parameters set(Strategy::PARALLEL, UNIT_MILLIMETERS);
+    ASSERT_TRUE(openParametersSheetForId(id, &set, ParametersPropertySheet::MODE_VIEW, {}));
+    const ui::WindowHandle sheet = findParametersSheet(id)->m_hWnd;
+    const ui::WindowHandle host = MasterCam::getMainWindowHandle();
+    ASSERT_NE(host, nullptr);
+    EXPECT_EQ(ui::getWindow(sheet, ui::GW_OWNER), host);
+    ui::showWindow(host, ui::SW_MINIMIZE);
+    EXPECT_FALSE(ui::isWindowVisible(sheet));
+    ui::setFocus(nullptr);
+    ui::showWindow(host, ui::SW_RESTORE);
+    EXPECT_TRUE(ui::isWindowVisible(sheet));
+    const ui::WindowHandle focus = ui::getFocus();
+    EXPECT_TRUE(focus == sheet || ui::isChild(sheet, focus));
+}
+
 TEST_F(ParametersPropertySheetTest, EndPathsFromAWorkerAreCarriedOutOnTheInterfaceThread) {
     const uint32_t id = addStrategy(Strategy::PARALLEL);
     const Parameters set(Strategy::PARALLEL, UNIT_MILLIMETERS);

@@ -20,6 +20,7 @@
 #include "standins/mastercam/OperationDatabase.h"
 #include "standins/mastercam/PartFile.h"
 #include "standins/mastercam/Regenerations.h"
+#include "standins/mastercam/Session.h"
 
 namespace mastercam {
 
@@ -56,7 +57,16 @@ public:
         auto task = std::make_shared<std::packaged_task<Result()>>(call);
         std::future<Result> answer = task->get_future();
         {
-            std::lock_guard lock(mutex_);
+            std::unique_lock lock(mutex_);
+            if (!thread_.joinable()) {
+                // The host's main window moves to the new thread: its windows
+                // are the ones the add-in's entries work with there.
+                lock.unlock();
+                if (CMainFrame* frame = get_MainFrame()) {
+                    frame->ReleaseWindow();
+                }
+                lock.lock();
+            }
             if (!thread_.joinable()) {
                 thread_ = std::thread([this] { loop(); });
                 id_ = thread_.get_id();
@@ -69,6 +79,9 @@ public:
 
 private:
     void loop() {
+        if (CMainFrame* frame = get_MainFrame()) {
+            frame->MakeWindow();
+        }
         std::unique_lock lock(mutex_);
         for (;;) {
             ready_.wait(lock, [this] { return stopping_ || !queue_.empty(); });

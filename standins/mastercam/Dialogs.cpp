@@ -3,6 +3,9 @@
 #include <deque>
 #include <map>
 
+#include "platform/ui/core/Messages.h"
+#include "platform/ui/core/WindowGeometry.h"
+#include "platform/ui/core/Windows.h"
 #include "standins/mastercam/DialogControl.h"
 #include "standins/mastercam/DialogRunner.h"
 #include "standins/mastercam/Host.h"
@@ -11,6 +14,8 @@
 #include "standins/mastercam/Symbols.h"
 
 namespace mastercam {
+
+namespace ui = platform::ui;
 
 namespace {
 
@@ -58,9 +63,23 @@ const bool toolPlaneDialogRegistered =
 
 CWnd::~CWnd() = default;
 
+void CWnd::EnableWindow(bool enable) {
+    if (m_hWnd != nullptr) {
+        ui::enableWindow(m_hWnd, enable);
+    } else {
+        enabled_ = enable;
+    }
+}
+
+bool CWnd::IsWindowEnabled() const { return m_hWnd != nullptr ? ui::isWindowEnabled(m_hWnd) : enabled_; }
+
 bool CWnd::SetProp(const char16_t* name, uintptr_t value) {
     if (name == nullptr || *name == 0) {
         return false;
+    }
+    if (m_hWnd != nullptr) {
+        return ui::setProp(m_hWnd, name,
+                           reinterpret_cast<void*>(value));  // NOLINT(performance-no-int-to-ptr)
     }
     HostLock host;
     properties_[name] = value;
@@ -71,30 +90,24 @@ uintptr_t CWnd::GetProp(const char16_t* name) const {
     if (name == nullptr) {
         return 0;
     }
+    if (m_hWnd != nullptr) {
+        return reinterpret_cast<uintptr_t>(ui::getProp(m_hWnd, name));
+    }
     HostLock host;
     auto found = properties_.find(name);
     return found != properties_.end() ? found->second : 0;
 }
 
 bool CWnd::PostMessage(uint32_t message, uintptr_t wParam, intptr_t lParam) {
-    HostLock host;
-    posted_.push_back(PostedMessage{message, wParam, lParam});
-    return true;
-}
-
-std::optional<CWnd::PostedMessage> CWnd::TakePostedMessage() {
-    HostLock host;
-    if (posted_.empty()) {
-        return std::nullopt;
-    }
-    PostedMessage message = posted_.front();
-    posted_.pop_front();
-    return message;
+    return m_hWnd != nullptr && ui::postMessage(m_hWnd, message, wParam, lParam);
 }
 
 uintptr_t CWnd::RemoveProp(const char16_t* name) {
     if (name == nullptr) {
         return 0;
+    }
+    if (m_hWnd != nullptr) {
+        return reinterpret_cast<uintptr_t>(ui::removeProp(m_hWnd, name));
     }
     HostLock host;
     auto found = properties_.find(name);

@@ -4,17 +4,19 @@
 // (DialogControl.h); without a script the user cancels it.
 
 #include <cstdint>
-#include <deque>
 #include <map>
-#include <optional>
 #include <string>
 
+#include "platform/ui/core/Types.h"
 #include "standins/mastercam/Api.h"
 #include "standins/mastercam/Records.h"
 
 namespace mastercam {
 
-// A window of the host's interface: here only what a dialog's parent needs.
+// A window of the host's interface. The windows the host shows (its main
+// window) are windows of the window system, which the object views through
+// m_hWnd; an object without one (the tool property page the add-in's pages
+// are built on) keeps what a dialog's parent needs itself.
 class MCHOST_API CWnd {
 public:
     CWnd() = default;
@@ -22,8 +24,11 @@ public:
     CWnd(const CWnd&) = delete;
     CWnd& operator=(const CWnd&) = delete;
 
-    void EnableWindow(bool enable) { enabled_ = enable; }
-    bool IsWindowEnabled() const { return enabled_; }
+    // The window the object views; null when it has none.
+    platform::ui::WindowHandle m_hWnd = nullptr;
+
+    void EnableWindow(bool enable);
+    bool IsWindowEnabled() const;
 
     // Named pointer-sized values kept with the window; a name reads 0 until set.
     // False for a null or empty name.
@@ -32,21 +37,14 @@ public:
     // Removes the value and answers it (0 when there was none).
     uintptr_t RemoveProp(const char16_t* name);
 
-    // A message left for the window's thread; the main window's key messages
-    // reach the host's wait for input (get_event).
-    struct PostedMessage {
-        uint32_t message;
-        uintptr_t wParam;
-        intptr_t lParam;
-    };
+    // A message left in the queue of the window's thread; false without a
+    // window. The main window's key messages reach the host's wait for input
+    // (get_event).
     bool PostMessage(uint32_t message, uintptr_t wParam, intptr_t lParam);
-    // The oldest message posted and not taken yet.
-    std::optional<PostedMessage> TakePostedMessage();
 
 private:
     bool enabled_ = true;
     std::map<std::u16string, uintptr_t> properties_;
-    std::deque<PostedMessage> posted_;
 };
 
 // The tool-plane dialog of the host's milling library, reached by one of its

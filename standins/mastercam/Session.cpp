@@ -7,12 +7,19 @@
 #include <string>
 #include <vector>
 
+#include "platform/os/Threads.h"
+#include "platform/ui/core/Constants.h"
+#include "platform/ui/core/Messages.h"
+#include "platform/ui/core/SystemMetrics.h"
+#include "platform/ui/core/Windows.h"
 #include "standins/mastercam/EntityDatabase.h"
 #include "standins/mastercam/Host.h"
 #include "standins/mastercam/PartFile.h"
 #include "standins/mastercam/SessionControl.h"
 
 namespace mastercam {
+
+namespace ui = platform::ui;
 
 namespace {
 
@@ -43,7 +50,6 @@ public:
 MCHOST_REGISTER_AREA(SessionArea, "session", 30)
 
 constexpr int32_t SELECTED_BIT = 4;
-constexpr uint32_t WM_KEYDOWN = 0x0100;
 constexpr uintptr_t VK_ESCAPE = 0x1B;
 
 std::u16string text(const char16_t* value) { return value != nullptr ? value : u""; }
@@ -122,19 +128,19 @@ int get_event(const char16_t* prompt, MCEvent* event, int, int, int) {
         }
         action();
     }
+    // While the host waits its thread's messages are delivered: the keys
+    // posted to the main window reach it past the add-in's filters.
+    ui::pumpPending();
     HostLock host;
     host->logCall("get_event \"" + narrow(prompt) + "\"");
     auto& events = host->area<SessionArea>().events;
     MCEvent next{};
     int answer = 0;
-    std::optional<CWnd::PostedMessage> posted;
-    if (CMainFrame* frame = host->area<SessionArea>().mainFrame.get()) {
-        while ((posted = frame->TakePostedMessage()) && posted->message != WM_KEYDOWN) {
-        }
-    }
-    if (posted) {
-        if (posted->wParam != VK_ESCAPE) {
-            next = MCEvent{1, static_cast<int32_t>(posted->wParam), {0, 0, 0}};
+    const uintptr_t key =
+        host->area<SessionArea>().mainFrame ? host->area<SessionArea>().mainFrame->TakeKey() : 0;
+    if (key != 0) {
+        if (key != VK_ESCAPE) {
+            next = MCEvent{1, static_cast<int32_t>(key), {0, 0, 0}};
             answer = 1;
         }
     } else if (!events.empty()) {
@@ -234,6 +240,67 @@ void draw_plane(const double first[3], const double second[3]) {
 void draw_3d_point(const double point[3], int32_t colour) {
     HostLock host;
     host->logCall("draw_3d_point " + pointText(point) + " " + std::to_string(colour));
+}
+
+namespace {
+
+constexpr char16_t kMainFrameClass[] = u"HostMainFrame";
+
+}  // namespace
+
+CMainFrame::CMainFrame() { MakeWindow(); }
+
+CMainFrame::~CMainFrame() { ReleaseWindow(); }
+
+void CMainFrame::MakeWindow() {
+    if (m_hWnd != nullptr && ui::isWindow(m_hWnd) &&
+        ui::getWindowThreadId(m_hWnd) == platform::currentThreadId()) {
+        return;
+    }
+    if (m_hWnd != nullptr && ui::isWindow(m_hWnd)) {
+        ui::setWindowLongPtr(m_hWnd, ui::GWLP_USERDATA, 0);  // its thread keeps it, without this object
+    }
+    static const bool registered = ui::registerClass(kMainFrameClass, &CMainFrame::procedure);
+    (void)registered;
+    const ui::Rect area = ui::getWorkArea();
+    m_hWnd = ui::createWindow(0, kMainFrameClass, u"Mastercam", ui::WS_OVERLAPPEDWINDOW | ui::WS_VISIBLE,
+                              area.left, area.top, area.width(), area.height(), nullptr, 0);
+    keys_.clear();
+    if (m_hWnd != nullptr) {
+        ui::setWindowLongPtr(m_hWnd, ui::GWLP_USERDATA, reinterpret_cast<intptr_t>(this));
+    }
+}
+
+void CMainFrame::ReleaseWindow() {
+    if (m_hWnd == nullptr || !ui::isWindow(m_hWnd)) {
+        return;
+    }
+    ui::setWindowLongPtr(m_hWnd, ui::GWLP_USERDATA, 0);
+    // Only its own thread may destroy it; on another the window goes with that thread.
+    if (ui::getWindowThreadId(m_hWnd) == platform::currentThreadId()) {
+        ui::destroyWindow(m_hWnd);
+        m_hWnd = nullptr;
+    }
+}
+
+uintptr_t CMainFrame::TakeKey() {
+    if (keys_.empty()) {
+        return 0;
+    }
+    const uintptr_t key = keys_.front();
+    keys_.pop_front();
+    return key;
+}
+
+ui::LResult CMainFrame::procedure(ui::WindowHandle window, uint32_t message, ui::WParam wParam,
+                                  ui::LParam lParam) {
+    if (message == ui::WM_KEYDOWN) {
+        if (auto* frame = reinterpret_cast<CMainFrame*>(ui::getWindowLongPtr(window, ui::GWLP_USERDATA))) {
+            frame->keys_.push_back(wParam);
+        }
+        return 0;
+    }
+    return ui::defWindowProcedure(window, message, wParam, lParam);
 }
 
 CMainFrame* get_MainFrame() {

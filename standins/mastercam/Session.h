@@ -5,7 +5,9 @@
 // name. Interactive calls answer what a test queued (SessionControl.h).
 
 #include <cstdint>
+#include <deque>
 
+#include "platform/ui/core/Types.h"
 #include "standins/mastercam/Api.h"
 #include "standins/mastercam/Dialogs.h"
 #include "standins/mastercam/Records.h"
@@ -57,8 +59,30 @@ MCHOST_API void drw_3d_line(const double start[3], const double end[3], int32_t 
 MCHOST_API void draw_plane(const double first[3], const double second[3]);
 MCHOST_API void draw_3d_point(const double point[3], int32_t colour);
 
+// The host's main window: a top-level window of the window system over the
+// work area, shown, on the host's interface thread: the thread that makes the
+// host, until the host starts a thread of its own for the add-in's entries,
+// which then makes the window anew for itself. The add-in's dialogs are owned
+// by it; the keys pressed in it (WM_KEYDOWN reaching its procedure, past the
+// pre-translation of the thread's pump) wait for get_event on that thread.
+class MCHOST_API CMainFrame final : public CWnd {
+public:
+    CMainFrame();
+    ~CMainFrame() override;
+    // The oldest key that reached the window and was not taken yet; 0 for none.
+    uintptr_t TakeKey();
+    // Makes the window on the calling thread unless that thread has it; the
+    // one of another thread is left to that thread. ReleaseWindow destroys it
+    // when the calling thread has it.
+    void MakeWindow();
+    void ReleaseWindow();
+
+private:
+    static platform::ui::LResult procedure(platform::ui::WindowHandle window, uint32_t message,
+                                           platform::ui::WParam wParam, platform::ui::LParam lParam);
+    std::deque<uintptr_t> keys_;
+};
 // The host's main window; null when it has none.
-class MCHOST_API CMainFrame final : public CWnd {};
 MCHOST_API CMainFrame* get_MainFrame();
 
 // The part file open in the host, zero-terminated (empty when none).

@@ -219,6 +219,14 @@ TEST(FloatEditWidgetTest, LeavingChecksTheRangeOrPutsBackTheFocusText) {
     EXPECT_EQ(ui::getFocus(), ratio.m_hWnd);
     EXPECT_EQ(driver.text(kRatio), u"3");
     EXPECT_EQ(ratio.currentValue(), 1.5);
+    // Back in the field after the refusal, the text to put back is still the
+    // one it had before the refused entry, not the refused one.
+    EXPECT_EQ(ratio.focusText(), u"1.5");
+    ratio.setText(u"abc");
+    driver.leave(kRatio);
+    EXPECT_EQ(driver.text(kRatio), u"1.5");
+    EXPECT_FALSE(ratio.accepted);
+    EXPECT_NE(ui::getFocus(), ratio.m_hWnd);
 
     struct Case {
         bool minimumInclusive;

@@ -115,6 +115,9 @@ inline constexpr uint32_t PBM_STEPIT = WM_USER + 5;
 inline constexpr uint32_t PBM_SETRANGE32 = WM_USER + 6;
 inline constexpr uint32_t PBM_GETRANGE = WM_USER + 7;
 inline constexpr uint32_t PBM_GETPOS = WM_USER + 8;
+inline constexpr uint32_t PBS_SMOOTH = 0x01;
+// A bar standing upright, filling from the bottom.
+inline constexpr uint32_t PBS_VERTICAL = 0x04;
 
 // Slider.
 inline constexpr char16_t TRACKBAR_CLASS[] = u"msctls_trackbar32";

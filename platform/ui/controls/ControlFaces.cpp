@@ -9,6 +9,7 @@
 #include "platform/ui/controls/ControlConstants.h"
 #include "platform/ui/controls/ControlState.h"
 #include "platform/ui/controls/ListView.h"
+#include "platform/ui/controls/RichEdit.h"
 #include "platform/ui/controls/TabControl.h"
 #include "platform/ui/controls/TreeView.h"
 #include "platform/ui/core/Constants.h"
@@ -216,6 +217,127 @@ void drawEdit(WindowHandle window, DeviceContextHandle dc, const Rect& client, b
          enabled);
 }
 
+// A rich edit: its text from the top, each run in its own format, broken at
+// line ends and, when it is multi-line without horizontal scrolling, between
+// words at the control's width.
+void drawRichEdit(WindowHandle window, DeviceContextHandle dc, const Rect& client, bool enabled) {
+    const uint32_t style = styleOf(window);
+    const uint32_t background = getSysColor(enabled ? COLOR_WINDOW : COLOR_BTNFACE);
+    if ((style & WS_BORDER) != 0) {
+        box(dc, client, getSysColor(COLOR_BTNSHADOW), background);
+    } else {
+        fillSolidRect(dc, client, background);
+    }
+    const Rect inner{client.left + 2, client.top + 1, client.right - 2, client.bottom - 1};
+    const bool multiLine = (style & ES_MULTILINE) != 0;
+    const bool wraps = multiLine && (style & ES_AUTOHSCROLL) == 0;
+
+    // A font for each mix of bold, italic, underline and strike-out, made when first needed.
+    LogFont base;
+    const auto chosen = reinterpret_cast<GdiObject>(sendMessage(window, WM_GETFONT));
+    getFontDescription(chosen != nullptr ? chosen : getStockObject(DEFAULT_GUI_FONT), base);
+    constexpr uint32_t kEffects = CFE_BOLD | CFE_ITALIC | CFE_UNDERLINE | CFE_STRIKEOUT;
+    GdiObject fonts[kEffects + 1] = {};
+    int32_t widths[kEffects + 1] = {};
+    const auto fontFor = [&](uint32_t effects) {
+        const uint32_t k = effects & kEffects;
+        if (fonts[k] == nullptr) {
+            LogFont font = base;
+            font.weight = (k & CFE_BOLD) != 0 ? FW_BOLD : base.weight;
+            font.italic = (k & CFE_ITALIC) != 0;
+            font.underline = (k & CFE_UNDERLINE) != 0;
+            font.strikeOut = (k & CFE_STRIKEOUT) != 0;
+            fonts[k] = createFontIndirect(font);
+            const GdiObject old = selectObject(dc, fonts[k]);
+            Size size;
+            getTextExtentPoint32(dc, u"x", size);
+            widths[k] = size.cx;
+            selectObject(dc, old);
+        }
+        return k;
+    };
+
+    // The characters laid out in lines: each keeps the run it came from.
+    struct Placed {
+        char16_t c;
+        size_t run;
+        int32_t x;
+    };
+    const std::vector<RichRun> runs = richEditRuns(window);
+    std::vector<std::vector<Placed>> lines(1);
+    int32_t x = 0;
+    for (size_t r = 0; r < runs.size(); ++r) {
+        const int32_t width = widths[fontFor(runs[r].effects)];
+        for (size_t i = 0; i < runs[r].text.size(); ++i) {
+            const char16_t c = runs[r].text[i];
+            if (c == u'\r' || c == u'\n') {
+                const bool pair = c == u'\r' && i + 1 < runs[r].text.size() && runs[r].text[i + 1] == u'\n';
+                i += pair ? 1 : 0;
+                if (multiLine) {
+                    lines.emplace_back();
+                    x = 0;
+                }
+                continue;
+            }
+            std::vector<Placed>& line = lines.back();
+            if (wraps && c != u' ' && x + width > inner.width() && !line.empty()) {
+                // Back to the last blank: the word moves down whole, unless it fills the line alone.
+                size_t cut = line.size();
+                while (cut > 0 && line[cut - 1].c != u' ') {
+                    --cut;
+                }
+                std::vector<Placed> moved;
+                if (cut > 0) {
+                    moved.assign(line.begin() + static_cast<std::ptrdiff_t>(cut), line.end());
+                    line.resize(cut);
+                }
+                lines.emplace_back();
+                x = 0;
+                for (Placed& p : moved) {
+                    const int32_t w = widths[fontFor(runs[p.run].effects)];
+                    lines.back().push_back({p.c, p.run, x});
+                    x += w;
+                }
+            }
+            lines.back().push_back({c, r, x});
+            x += width;
+        }
+    }
+
+    TextMetrics metrics;
+    getTextMetrics(dc, metrics);
+    const int level = saveDC(dc);
+    intersectClipRect(dc, inner);
+    setBkMode(dc, TRANSPARENT);
+    int32_t y = inner.top;
+    for (const std::vector<Placed>& line : lines) {
+        if (y >= inner.bottom) {
+            break;
+        }
+        for (size_t start = 0; start < line.size();) {
+            size_t end = start;
+            std::u16string piece;
+            while (end < line.size() && line[end].run == line[start].run) {
+                piece.push_back(line[end++].c);
+            }
+            const RichRun& run = runs[line[start].run];
+            selectObject(dc, fonts[fontFor(run.effects)]);
+            setTextColor(dc, !enabled                             ? getSysColor(COLOR_GRAYTEXT)
+                             : (run.effects & CFE_AUTOCOLOR) != 0 ? getSysColor(COLOR_WINDOWTEXT)
+                                                                  : run.color);
+            textOut(dc, inner.left + line[start].x, y, piece);
+            start = end;
+        }
+        y += metrics.height;
+    }
+    restoreDC(dc, level);
+    for (const GdiObject font : fonts) {
+        if (font != nullptr) {
+            deleteObject(font);
+        }
+    }
+}
+
 void drawCombo(WindowHandle window, DeviceContextHandle dc, const Rect& client, bool enabled) {
     const Rect field{client.left, client.top, client.right,
                      std::min(client.bottom, client.top + kComboLineHeight)};
@@ -287,8 +409,17 @@ void drawProgress(WindowHandle window, DeviceContextHandle dc, const Rect& clien
     const auto low = static_cast<int64_t>(sendMessage(window, PBM_GETRANGE, 1));
     const auto high = static_cast<int64_t>(sendMessage(window, PBM_GETRANGE, 0));
     const auto position = static_cast<int64_t>(sendMessage(window, PBM_GETPOS));
-    if (high > low) {
-        const auto done = static_cast<int32_t>((client.width() - 2) * (position - low) / (high - low));
+    if (high <= low) {
+        return;
+    }
+    const int64_t part = std::clamp<int64_t>(position, low, high) - low;
+    if ((styleOf(window) & PBS_VERTICAL) != 0) {
+        // Upright: the part done rises from the bottom.
+        const auto done = static_cast<int32_t>((client.height() - 2) * part / (high - low));
+        fillSolidRect(dc, {client.left + 1, client.bottom - 1 - done, client.right - 1, client.bottom - 1},
+                      getSysColor(COLOR_HIGHLIGHT));
+    } else {
+        const auto done = static_cast<int32_t>((client.width() - 2) * part / (high - low));
         fillSolidRect(dc, {client.left + 1, client.top + 1, client.left + 1 + done, client.bottom - 1},
                       getSysColor(COLOR_HIGHLIGHT));
     }
@@ -420,9 +551,22 @@ void drawFrame(WindowHandle window, DeviceContextHandle dc, const Rect& whole, P
     if ((styleOf(window) & WS_CAPTION) == WS_CAPTION && clientOffset.y > 4) {
         const Rect bar{whole.left + 1, whole.top + 1, whole.right - 1, clientOffset.y - 1};
         fillSolidRect(dc, bar, getSysColor(COLOR_HIGHLIGHT));
+        int32_t left = bar.left + 6;
+        // A window with a system menu shows its small icon before the title.
+        if ((styleOf(window) & WS_SYSMENU) != 0) {
+            auto icon = reinterpret_cast<IconHandle>(sendMessage(window, WM_GETICON, ICON_SMALL));
+            if (!isIcon(icon)) {
+                icon = reinterpret_cast<IconHandle>(sendMessage(window, WM_GETICON, ICON_BIG));
+            }
+            const int32_t side = std::min(16, bar.height());
+            if (isIcon(icon) && drawIconEx(dc, bar.left + 3, bar.top + (bar.height() - side) / 2, icon, side,
+                                           side, DI_NORMAL)) {
+                left = bar.left + 6 + side;
+            }
+        }
         setBkMode(dc, TRANSPARENT);
         setTextColor(dc, getSysColor(COLOR_HIGHLIGHTTEXT));
-        Rect title{bar.left + 6, bar.top, bar.right, bar.bottom};
+        Rect title{left, bar.top, bar.right, bar.bottom};
         drawText(dc, getWindowText(window), title, DT_LEFT | DT_VCENTER | DT_SINGLELINE | DT_NOPREFIX);
     }
 }
@@ -434,7 +578,8 @@ bool eraseBackground(WindowHandle window, DeviceContextHandle dc) {
         return false;
     }
     const std::u16string kind = getClassName(window);
-    const bool light = kind == u"Edit" || kind == u"ListBox" || kind == WC_TREEVIEW || kind == WC_LISTVIEW;
+    const bool light = kind == u"Edit" || kind == RICHEDIT_CLASS || kind == u"ListBox" ||
+                       kind == WC_TREEVIEW || kind == WC_LISTVIEW;
     fillSolidRect(dc, clientOf(window), getSysColor(light ? COLOR_WINDOW : COLOR_BTNFACE));
     return true;
 }
@@ -454,6 +599,8 @@ void drawControlFace(WindowHandle window, DeviceContextHandle dc) {
         drawStatic(window, dc, client, enabled);
     } else if (kind == u"Edit") {
         drawEdit(window, dc, client, enabled);
+    } else if (kind == RICHEDIT_CLASS) {
+        drawRichEdit(window, dc, client, enabled);
     } else if (kind == u"ComboBox") {
         drawCombo(window, dc, client, enabled);
     } else if (kind == u"ListBox") {

@@ -4,6 +4,8 @@
 // bytes of its window, made at WM_NCCREATE and freed at WM_NCDESTROY.
 
 #include <cstdint>
+#include <string>
+#include <vector>
 
 #include "platform/ui/core/Types.h"
 
@@ -40,6 +42,14 @@ LResult notifyParent(WindowHandle window, uint32_t code, NotifyHeader& header);
 LResult editProcedure(WindowHandle window, uint32_t message, WParam wParam, LParam lParam);
 // The edit's model in the first slot, the characters' formats in the second.
 LResult richEditProcedure(WindowHandle window, uint32_t message, WParam wParam, LParam lParam);
+// A rich edit's text as runs of one format each: the CFE_* effects, and the
+// colour (0x00BBGGRR) unless CFE_AUTOCOLOR is among them.
+struct RichRun {
+    std::u16string text;
+    uint32_t effects = 0;
+    uint32_t color = 0;
+};
+std::vector<RichRun> richEditRuns(WindowHandle window);
 LResult comboBoxProcedure(WindowHandle window, uint32_t message, WParam wParam, LParam lParam);
 // A dropped combo box's list (COMBOLBOX_CLASS): its first extra slot holds the
 // combo box. The entry at a client y of the list (-1 for none), and the first

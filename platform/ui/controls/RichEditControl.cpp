@@ -208,6 +208,21 @@ bool keptByRichParent(WindowHandle window, const RichEditState& state, uint32_t 
 
 }  // namespace
 
+std::vector<RichRun> richEditRuns(WindowHandle window) {
+    const std::u16string text = richText(window);
+    RichEditState& state = richEditState(window);
+    state.formats.resize(text.size(), state.defaultFormat);
+    std::vector<RichRun> runs;
+    for (size_t at = 0; at < text.size(); ++at) {
+        const CharacterFormat& format = state.formats[at];
+        if (at == 0 || format != state.formats[at - 1]) {
+            runs.push_back({std::u16string(), format.effects, format.color});
+        }
+        runs.back().text.push_back(text[at]);
+    }
+    return runs;
+}
+
 LResult richEditProcedure(WindowHandle window, uint32_t message, WParam wParam, LParam lParam) {
     switch (message) {
         case WM_NCDESTROY:

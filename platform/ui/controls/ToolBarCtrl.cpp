@@ -8,6 +8,7 @@
 #include "platform/ui/core/Messages.h"
 #include "platform/ui/core/Windows.h"
 #include "platform/ui/gdi/DeviceContext.h"
+#include "platform/ui/gdi/Gdi.h"
 #include "platform/ui/gdi/Paint.h"
 
 namespace platform::ui {
@@ -67,11 +68,8 @@ void addToolBarTip(WindowHandle window, ToolBarState& state, size_t index) {
     sendMessage(state.toolTip, TTM_ADDTOOLW, 0, reinterpret_cast<LParam>(&info));
 }
 
-void paintToolBar(WindowHandle window, const ToolBarState& state) {
-    const DeviceContextHandle dc = getDC(window);
-    if (dc == nullptr) {
-        return;
-    }
+// Each button's image, from the disabled list for a disabled button.
+void drawToolBarButtons(const ToolBarState& state, DeviceContextHandle dc) {
     for (size_t i = 0; i < state.buttons.size(); ++i) {
         const ToolBarButton& button = state.buttons[i];
         const ImageListHandle list =
@@ -82,6 +80,14 @@ void paintToolBar(WindowHandle window, const ToolBarState& state) {
                           ILD_TRANSPARENT);
         }
     }
+}
+
+void paintToolBar(WindowHandle window, const ToolBarState& state) {
+    const DeviceContextHandle dc = getDC(window);
+    if (dc == nullptr) {
+        return;
+    }
+    drawToolBarButtons(state, dc);
     releaseDC(window, dc);
     validateRect(window);
 }
@@ -210,6 +216,12 @@ LResult toolBarProcedure(WindowHandle window, uint32_t message, WParam wParam, L
         }
         case WM_PAINT:
             paintToolBar(window, controlState<ToolBarState>(window));
+            return 0;
+        case WM_PRINTCLIENT:
+            if (wParam != 0) {
+                drawToolBarButtons(controlState<ToolBarState>(window),
+                                   reinterpret_cast<DeviceContextHandle>(wParam));
+            }
             return 0;
         default:
             return defWindowProcedure(window, message, wParam, lParam);

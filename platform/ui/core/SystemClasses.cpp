@@ -3,6 +3,8 @@
 // keys it wants; buttons click and keep their check state. The dialog class
 // is the dialog manager's.
 
+#include <algorithm>
+#include <string>
 #include <utility>
 
 #include "platform/ui/controls/ControlConstants.h"
@@ -16,10 +18,15 @@
 #include "platform/ui/core/Constants.h"
 #include "platform/ui/core/Focus.h"
 #include "platform/ui/core/Messages.h"
+#include "platform/ui/core/Resources.h"
+#include "platform/ui/core/SystemMetrics.h"
 #include "platform/ui/core/WindowGeometry.h"
 #include "platform/ui/core/WindowTable.h"
 #include "platform/ui/core/Windows.h"
 #include "platform/ui/dialogs/DialogManager.h"
+#include "platform/ui/gdi/DeviceContext.h"
+#include "platform/ui/gdi/Icon.h"
+#include "platform/ui/gdi/ImageResources.h"
 #include "platform/ui/gdi/Paint.h"
 
 namespace platform::ui {
@@ -201,10 +208,54 @@ LResult buttonProcedure(WindowHandle window, uint32_t message, WParam wParam, LP
 }
 
 // The images a static control holds (STM_SETIMAGE, STM_SETICON), by kind;
-// the caller keeps owning them.
+// the caller keeps owning them. A picture control made with a resource name
+// for its text ("#102", or a name) loads that picture itself and frees it
+// when it goes, unless it was handed back by a replacement.
 struct StaticState {
     void* images[4] = {};
+    void* loaded = nullptr;
 };
+
+// The resource a picture control's text names: "#" and a number, or a name.
+ResourceName pictureName(const std::u16string& text) {
+    if (text.size() > 1 && text[0] == u'#' &&
+        std::all_of(text.begin() + 1, text.end(), [](char16_t c) { return c >= u'0' && c <= u'9'; })) {
+        uint32_t number = 0;
+        for (size_t i = 1; i < text.size() && number < 0x10000; ++i) {
+            number = number * 10 + static_cast<uint32_t>(text[i] - u'0');
+        }
+        return ResourceName(number);
+    }
+    return ResourceName(text);
+}
+
+void loadNamedPicture(WindowHandle window, uint32_t kind) {
+    const std::u16string text = getWindowText(window);
+    if (text.empty()) {
+        return;
+    }
+    StaticState& state = detail::controlState<StaticState>(window);
+    if (kind == SS_BITMAP) {
+        state.loaded = loadBitmapResource(nullptr, pictureName(text));
+        state.images[IMAGE_BITMAP] = state.loaded;
+    } else {
+        state.loaded = loadIconResource(nullptr, pictureName(text), getSystemMetrics(SM_CXICON),
+                                        getSystemMetrics(SM_CYICON));
+        state.images[IMAGE_ICON] = state.loaded;
+    }
+}
+
+void freeLoadedPicture(StaticState& state) {
+    if (state.loaded == nullptr) {
+        return;
+    }
+    if (state.images[IMAGE_BITMAP] == state.loaded) {
+        deleteObject(static_cast<GdiObjectHandle>(state.loaded));
+    } else if (state.images[IMAGE_ICON] == state.loaded) {
+        destroyIcon(static_cast<IconHandle>(state.loaded));
+    }
+    state.loaded = nullptr;
+}
 
 LResult staticProcedure(WindowHandle window, uint32_t message, WParam wParam, LParam lParam) {
     const bool notifies = (getWindowLongPtr(window, GWL_STYLE) & SS_NOTIFY) != 0;
@@ -223,6 +274,13 @@ LResult staticProcedure(WindowHandle window, uint32_t message, WParam wParam, LP
         case WM_PAINT:
             askParentColors(window, WM_CTLCOLORSTATIC);
             return 0;
+        case WM_CREATE: {
+            const uint32_t kind = getWindowLongPtr(window, GWL_STYLE) & 0x1F;
+            if (kind == SS_BITMAP || kind == SS_ICON) {
+                loadNamedPicture(window, kind);
+            }
+            return defWindowProcedure(window, message, wParam, lParam);
+        }
         case STM_SETICON:
         case STM_SETIMAGE: {
             const WParam kind = message == STM_SETICON ? IMAGE_ICON : wParam;
@@ -231,7 +289,11 @@ LResult staticProcedure(WindowHandle window, uint32_t message, WParam wParam, LP
             }
             void* image =
                 reinterpret_cast<void*>(message == STM_SETICON ? wParam : static_cast<WParam>(lParam));
-            void* previous = std::exchange(detail::controlState<StaticState>(window).images[kind], image);
+            StaticState& state = detail::controlState<StaticState>(window);
+            void* previous = std::exchange(state.images[kind], image);
+            if (previous == state.loaded && previous != image) {
+                state.loaded = nullptr;  // handed back: the caller owns it now
+            }
             invalidateRect(window);
             return reinterpret_cast<LResult>(previous);
         }
@@ -243,6 +305,7 @@ LResult staticProcedure(WindowHandle window, uint32_t message, WParam wParam, LP
                        : 0;
         }
         case WM_NCDESTROY:
+            freeLoadedPicture(detail::controlState<StaticState>(window));
             detail::dropControlState<StaticState>(window);
             return defWindowProcedure(window, message, wParam, lParam);
         default:

@@ -465,7 +465,16 @@ std::vector<std::u16string> UiDriver::unreachableControls() const {
         if (!usable(window) || !getWindowRect(window, r) || r.width() <= 0 || r.height() <= 0) {
             return true;
         }
-        const Point at = centre(r);
+        Point at = centre(r);
+        // A tab control is clicked on its tabs; the pages lie over its body.
+        Rect tab;
+        if (getClassName(window) == WC_TABCONTROL &&
+            sendMessage(window, TCM_GETITEMRECT,
+                        static_cast<WParam>(std::max<LResult>(0, sendMessage(window, TCM_GETCURSEL))),
+                        reinterpret_cast<LParam>(&tab)) != 0) {
+            at = centre(tab);
+            clientToScreen(window, at);
+        }
         if (sendMessage(window, WM_NCHITTEST, 0, pointToLParam(at)) == HTTRANSPARENT) {
             return true;  // a label, a group box
         }

@@ -88,9 +88,10 @@ public:
     int32_t selection(int32_t id) const;
     std::vector<std::u16string> tabTitles() const;
     // The shown, enabled controls under the root that a click at their centre
-    // would not reach because another window lies there, each named with the
-    // window that would take the click ("1015 Edit under 1368 ComboBox");
-    // labels and group boxes, which let the mouse through, are not asked.
+    // (a tab control's: its current tab's) would not reach because another
+    // window lies there, each named with the window that would take the click
+    // ("1015 Edit under 1368 ComboBox"); labels and group boxes, which let the
+    // mouse through, are not asked.
     std::vector<std::u16string> unreachableControls() const;
     // The root as it shows now, drawn into a PNG file: an empty text, or the reason.
     std::string savePicture(const std::string& path) const;

@@ -17,7 +17,10 @@ CWinApp* gApp = nullptr;
 IMPLEMENT_DYNAMIC(CWinThread, CObject)
 IMPLEMENT_DYNAMIC(CWinApp, CWinThread)
 
-CWinThread::CWinThread() : previous_(tThread) { tThread = this; }
+CWinThread::CWinThread() : previous_(tThread) {
+    tThread = this;
+    installPreTranslateFilter();
+}
 
 CWinThread::~CWinThread() {
     if (tThread == this) {

@@ -140,9 +140,6 @@ void changeState(WindowHandle window, State target) {
     }
     applyWindowPosition(window, nullptr, rect.left, rect.top, rect.width(), rect.height(),
                         SWP_NOZORDER | SWP_NOACTIVATE | SWP_FRAMECHANGED);
-    if ((target == State::Minimized) != (current == State::Minimized)) {
-        showOwnedPopups(window, target != State::Minimized);
-    }
 }
 
 void leaveActive(WindowHandle window) {
@@ -391,11 +388,22 @@ bool showWindow(WindowHandle window, uint32_t command) {
         applyWindowPosition(window, nullptr, 0, 0, 0, 0,
                             SWP_SHOWWINDOW | SWP_NOSIZE | SWP_NOMOVE | SWP_NOZORDER | SWP_NOACTIVATE);
     }
+    const bool wasMinimized = state == State::Minimized;
     changeState(window, target);
     if (target == State::Minimized) {
+        if (!wasMinimized) {
+            showOwnedPopups(window, false);
+        }
         leaveActive(window);
-    } else if (activates && isWindow(window)) {
-        activate(window, false, true);
+    } else {
+        if (activates && isWindow(window)) {
+            activate(window, false, true);
+        }
+        // Restored, the window is active before the pop-ups it took come
+        // back, so one of them may take the focus as it shows.
+        if (wasMinimized && isWindow(window)) {
+            showOwnedPopups(window, true);
+        }
     }
     return wasVisible;
 }

@@ -204,7 +204,9 @@ Window* insertWindow(std::unique_ptr<Window> window, Window* parent) {
     s.slots[index].window = record;
     record->parent = parent;
     if (parent != nullptr) {
-        linkAfter(record, kBottom);
+        // Controls keep their order of creation (their tab order); a new
+        // top-level window comes in front of those there.
+        linkAfter(record, record->isChild() ? kBottom : kTop);
     }
     return record;
 }

@@ -45,8 +45,12 @@ thread_local CurrentMessage tCurrent;
 thread_local CWnd* tCreating = nullptr;
 thread_local HookHandle tCreationHook = nullptr;
 
+bool fromChild(LParam lParam) { return lParam != 0; }
+
+}  // namespace
+
 // The thread's pump offers each message to the framework.
-void ensurePreTranslateFilter() {
+void installPreTranslateFilter() {
     thread_local bool installed = false;
     if (!installed) {
         installed = true;
@@ -58,10 +62,6 @@ void ensurePreTranslateFilter() {
         });
     }
 }
-
-bool fromChild(LParam lParam) { return lParam != 0; }
-
-}  // namespace
 
 IMPLEMENT_DYNCREATE(CWnd, CObject)
 
@@ -132,7 +132,7 @@ bool CWnd::Attach(WindowHandle window) {
         }
     }
     m_hWnd = window;
-    ensurePreTranslateFilter();
+    installPreTranslateFilter();
     return true;
 }
 

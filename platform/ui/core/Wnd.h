@@ -169,4 +169,10 @@ private:
 // The procedure of windows with an object.
 LResult frameworkProcedure(WindowHandle window, uint32_t message, WParam wParam, LParam lParam);
 
+// Puts the framework's pre-translation (the thread object's, else the walk up
+// the window tree) into the calling thread's message filters, once per thread:
+// at a window object's attachment, and when a thread object is made, so that
+// the messages of windows without objects (a host's) reach it too.
+void installPreTranslateFilter();
+
 }  // namespace platform::ui

@@ -132,6 +132,7 @@ constexpr StyleName kStyles[] = {
     {"TBS_AUTOTICKS", 0x1},
     {"TBS_VERT", 0x2},
     {"PBS_SMOOTH", 0x1},
+    {"PBS_VERTICAL", 0x4},
 };
 
 // UTF-8 to UTF-16; a malformed sequence is a fault of the file.

@@ -167,9 +167,9 @@ GdiObject stock(int index) {
         made[BLACK_PEN] = add(Object{Pen{PS_SOLID, 1, 0}, true});
         made[NULL_PEN] = add(Object{Pen{PS_NULL, 0, 0}, true});
         made[SYSTEM_FONT] =
-            add(Object{Font{LogFont{kFontHeight, 0, FW_BOLD, false, false, u"System"}}, true});
+            add(Object{Font{LogFont{kFontHeight, 0, FW_BOLD, false, false, false, u"System"}}, true});
         made[DEFAULT_GUI_FONT] =
-            add(Object{Font{LogFont{kFontHeight, 0, FW_NORMAL, false, false, u"MS Shell Dlg"}}, true});
+            add(Object{Font{LogFont{kFontHeight, 0, FW_NORMAL, false, false, false, u"MS Shell Dlg"}}, true});
         return made;
     }();
     return index >= 0 && static_cast<size_t>(index) < all.size() ? all[static_cast<size_t>(index)] : nullptr;
@@ -274,6 +274,12 @@ bool boldOf(const Context& dc) {
 }
 
 int32_t charWidth(const Context& dc) { return kCharWidth + (boldOf(dc) ? 1 : 0); }
+
+// The selected font's italic, underline and strike-out (none without a font).
+LogFont effectsOf(const Context& dc) {
+    const Font* font = as<Font>(dc.font);
+    return font != nullptr ? font->font : LogFont{};
+}
 
 // ---- regions ----
 
@@ -399,6 +405,7 @@ std::vector<Line> layoutLines(std::u16string_view text, uint32_t format, int32_t
 void drawRun(Context& dc, int32_t x, int32_t y, const Line& line) {
     const int32_t perChar = charWidth(dc);
     const auto width = static_cast<int32_t>(line.text.size()) * perChar;
+    const LogFont effects = effectsOf(dc);
     if (dc.backgroundMode == OPAQUE) {
         fill(dc, {x, y, x + width, y + kFontHeight}, dc.backgroundColor);
     }
@@ -409,6 +416,10 @@ void drawRun(Context& dc, int32_t x, int32_t y, const Line& line) {
             [&](int32_t px, int32_t py, uint8_t coverage) {
                 if (coverage == 0) {
                     return;
+                }
+                if (effects.italic) {
+                    // Slanted: a pixel right for every four rows above the baseline.
+                    px += (y + kFontAscent - py) / 4;
                 }
                 const uint32_t under = read(dc, px, py);
                 if (under == kInvalidColor || coverage == 255) {
@@ -427,6 +438,12 @@ void drawRun(Context& dc, int32_t x, int32_t y, const Line& line) {
         const int32_t left = x + line.underline * perChar;
         for (int32_t px = left; px < left + perChar - 1; ++px) {
             put(dc, px, y + kFontAscent + 1, dc.textColor);
+        }
+    }
+    for (const auto& [on, row] : {std::pair{effects.underline, y + kFontAscent + 1},
+                                  std::pair{effects.strikeOut, y + kFontAscent - 4}}) {
+        for (int32_t px = x; on && px < x + width; ++px) {
+            put(dc, px, row, dc.textColor);
         }
     }
 }

@@ -101,6 +101,7 @@ struct LogFont {
     int32_t weight = FW_NORMAL;
     bool italic = false;
     bool underline = false;
+    bool strikeOut = false;
     std::u16string faceName;
 };
 

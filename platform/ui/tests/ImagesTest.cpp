@@ -7,7 +7,10 @@
 #include <vector>
 
 #include "platform/ui/controls/ImageList.h"
+#include "platform/ui/core/Constants.h"
+#include "platform/ui/core/Messages.h"
 #include "platform/ui/core/Resources.h"
+#include "platform/ui/core/Windows.h"
 #include "platform/ui/gdi/DeviceContext.h"
 #include "platform/ui/gdi/Gdi.h"
 #include "platform/ui/gdi/Icon.h"
@@ -121,6 +124,47 @@ TEST(IconTest, ResourcesLoadAtTheirSizeOrTheAskedOneAndDrawBlended) {
     EXPECT_FALSE(destroyIcon(four));
     EXPECT_FALSE(isIcon(four));
     EXPECT_TRUE(destroyIcon(small));
+    EXPECT_EQ(liveIconCount(), alive);
+}
+
+// A picture control whose text names a resource ("#number" or a name) shows
+// that picture, and frees it when it goes unless a replacement handed it back.
+TEST(IconTest, PictureControlsLoadTheResourceTheirTextNames) {
+    const ResourceModule module = resourceModule(u"picture control tests");
+    addResource(module, u"BITMAP", 131u, pngBytes(2, 2, kFourPixels));
+    addResource(module, u"ICON", u"PICTURE.ICON", pngBytes(2, 2, kFourPixels));
+    const size_t alive = liveIconCount();
+    const auto make = [](std::u16string_view text, uint32_t kind) {
+        return createWindow(0, u"Static", text, WS_POPUP | kind, 0, 0, 40, 40, nullptr, 0);
+    };
+    const WindowHandle bitmap = make(u"#131", SS_BITMAP);
+    const auto held = reinterpret_cast<GdiObjectHandle>(sendMessage(bitmap, STM_GETIMAGE, IMAGE_BITMAP));
+    BitmapRecord record;
+    ASSERT_EQ(getObject(held, sizeof record, &record), static_cast<int>(sizeof record));
+    EXPECT_EQ(record.width, 2);
+
+    const WindowHandle icon = make(u"picture.icon", SS_ICON);
+    const auto shown = reinterpret_cast<IconHandle>(sendMessage(icon, STM_GETICON));
+    int32_t width = 0;
+    int32_t height = 0;
+    ASSERT_TRUE(getIconSize(shown, width, height));
+    EXPECT_EQ(width, 32);  // the system's icon size
+    EXPECT_EQ(liveIconCount(), alive + 1);
+
+    // A name nothing provides, and a text that names nothing, leave the control empty.
+    for (const auto& [text, kind] : {std::pair{u"#132", SS_BITMAP}, std::pair{u"#", SS_ICON}}) {
+        const WindowHandle empty = make(text, kind);
+        EXPECT_EQ(sendMessage(empty, STM_GETIMAGE, kind == SS_BITMAP ? IMAGE_BITMAP : IMAGE_ICON), 0);
+        destroyWindow(empty);
+    }
+
+    // Handed back, the bitmap is the caller's; the icon goes with its control.
+    EXPECT_EQ(sendMessage(bitmap, STM_SETIMAGE, IMAGE_BITMAP, 0), reinterpret_cast<LResult>(held));
+    EXPECT_TRUE(destroyWindow(bitmap));
+    EXPECT_EQ(getObject(held, sizeof record, &record), static_cast<int>(sizeof record));
+    EXPECT_TRUE(deleteObject(held));
+    EXPECT_TRUE(destroyWindow(icon));
+    EXPECT_FALSE(isIcon(shown));
     EXPECT_EQ(liveIconCount(), alive);
 }
 

@@ -167,6 +167,20 @@ TEST_F(ScreenTest, OwnedPopUpsGoAndComeWithTheirOwner) {
     EXPECT_EQ(shows[0].lParam, SW_PARENTCLOSING);
     EXPECT_EQ(shows[1].wParam, 1u);
     EXPECT_EQ(shows[1].lParam, SW_PARENTOPENING);
+
+    // The owner is active again before its pop-ups come back, so one that
+    // takes the focus as it shows keeps it.
+    Recorder::instance().handler = [shown](WindowHandle window, uint32_t message, WParam,
+                                           LParam lParam) -> std::optional<LResult> {
+        if (window == shown && message == WM_SHOWWINDOW && lParam == SW_PARENTOPENING) {
+            setFocus(shown);
+        }
+        return std::nullopt;
+    };
+    showWindow(owner, SW_MINIMIZE);
+    showWindow(owner, SW_RESTORE);
+    EXPECT_EQ(getFocus(), shown);
+    EXPECT_EQ(getActiveWindow(), shown);
 }
 
 TEST_F(ScreenTest, ClipboardTextOpenByOneThreadAtATime) {

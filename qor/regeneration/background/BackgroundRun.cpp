@@ -22,7 +22,6 @@
 #include "nc/NCToolpath.h"
 #include "platform/ui/core/Messages.h"
 #include "platform/ui/core/Wait.h"
-#include "qor/Application.h"
 #include "qor/OperationDisplayText.h"
 #include "qor/Options.h"
 #include "qor/kernel/TraceLog.h"
@@ -212,7 +211,6 @@ void Regenerate::waitForWorker() {
             messageEvent.reset();
         }
         platform::ui::pumpPending();
-        filterHostWindowMessages();
         dispatchMessages();
         if (nativeFailure.load() || isAborting()) {
             break;
@@ -242,7 +240,6 @@ void Regenerate::waitForWorker() {
                 messageEvent.reset();
             }
             platform::ui::pumpPending();
-            filterHostWindowMessages();
             dispatchMessages();
             if (generationSheet != nullptr) {
                 generationSheet->setTaskProgress(getMessageText(ABORTING), getStatus().progress);
@@ -255,7 +252,6 @@ void Regenerate::waitForWorker() {
 
 void Regenerate::refresh() {
     platform::ui::pumpPending();
-    filterHostWindowMessages();
     dispatchMessages();
     if (isAborting()) {
         if (generationSheet != nullptr) {

@@ -14,6 +14,7 @@
 #include "platform/ui/core/WindowGeometry.h"
 #include "platform/ui/core/Windows.h"
 #include "platform/ui/dialogs/DataExchange.h"
+#include "qor/mastercam/MasterCam.h"
 #include "qor/regeneration/background/RegenerationSheets.h"
 #include "qor/ui/DialogToolTips.h"
 
@@ -109,19 +110,21 @@ bool GenerationDialog::onToolTipText(uint32_t, ui::NotifyHeader* header, ui::LRe
 
 void GenerationDialog::show(const std::u16string& text, const std::u16string& status) {
     title = text;
-    if (m_hWnd == nullptr && !create(nullptr)) {
+    const ui::WindowHandle host = MasterCam::getMainWindowHandle();
+    if (m_hWnd == nullptr && !create(ui::CWnd::FromHandle(host))) {
         return;
     }
     applyTexts();
     setTask(status);
-    // The host's main window is no window of the interface layer: the window
-    // is centred on the screen instead.
+    // Centred over the host's main window (over the screen when there is none).
+    ui::Rect parent{0, 0, ui::getSystemMetrics(ui::SM_CXSCREEN), ui::getSystemMetrics(ui::SM_CYSCREEN)};
+    if (host != nullptr) {
+        ui::getWindowRect(host, parent);
+    }
     ui::Rect rect;
     ui::getWindowRect(m_hWnd, rect);
-    const int32_t width = rect.right - rect.left;
-    const int32_t height = rect.bottom - rect.top;
-    ui::setWindowPos(m_hWnd, nullptr, (ui::getSystemMetrics(ui::SM_CXSCREEN) - width) / 2,
-                     (ui::getSystemMetrics(ui::SM_CYSCREEN) - height) / 2, 0, 0,
+    ui::setWindowPos(m_hWnd, nullptr, parent.left + parent.width() / 2 - rect.width() / 2,
+                     parent.top + parent.height() / 2 - rect.height() / 2, 0, 0,
                      ui::SWP_NOSIZE | ui::SWP_NOZORDER | ui::SWP_NOACTIVATE);
     ShowWindow(ui::SW_SHOWNOACTIVATE);
 }

@@ -1,0 +1,177 @@
+// What controls look like when drawn (WM_PRINT): progress bars fill along
+// their direction, a toolbar shows its buttons' images, and a rich edit shows
+// its text in each character's format.
+
+#include <cstdlib>
+#include <functional>
+#include <string>
+
+#include "platform/ui/controls/ControlConstants.h"
+#include "platform/ui/controls/ImageList.h"
+#include "platform/ui/controls/RichEdit.h"
+#include "platform/ui/controls/ToolBarCtrl.h"
+#include "platform/ui/core/SystemMetrics.h"
+#include "platform/ui/core/WindowGeometry.h"
+#include "platform/ui/gdi/DeviceContext.h"
+#include "platform/ui/gdi/Gdi.h"
+#include "platform/ui/tests/UiTestSupport.h"
+
+namespace {
+
+using namespace platform::ui;
+using uitest::UiTest;
+
+// A control drawn alone into a picture of its size.
+class Picture {
+public:
+    explicit Picture(WindowHandle window) {
+        Rect r;
+        getWindowRect(window, r);
+        width = r.width();
+        height = r.height();
+        BitmapInfoHeader header;
+        header.width = width;
+        header.height = -height;
+        header.bitCount = 32;
+        void* bits = nullptr;
+        dc = createCompatibleDC(nullptr);
+        bitmap_ = createDIBSection(dc, header, DIB_RGB_COLORS, &bits);
+        old_ = selectObject(dc, bitmap_);
+        sendMessage(window, WM_PRINT, reinterpret_cast<WParam>(dc),
+                    PRF_NONCLIENT | PRF_CLIENT | PRF_ERASEBKGND | PRF_CHILDREN);
+    }
+    ~Picture() {
+        selectObject(dc, old_);
+        deleteObject(bitmap_);
+        deleteDC(dc);
+    }
+    Picture(const Picture&) = delete;
+    Picture& operator=(const Picture&) = delete;
+
+    uint32_t at(int32_t x, int32_t y) const { return getPixel(dc, x, y); }
+    // How many pixels of the rectangle pass the test.
+    int count(const Rect& r, const std::function<bool(uint32_t)>& test) const {
+        int n = 0;
+        for (int32_t y = r.top; y < r.bottom; ++y) {
+            for (int32_t x = r.left; x < r.right; ++x) {
+                n += test(at(x, y)) ? 1 : 0;
+            }
+        }
+        return n;
+    }
+
+    int32_t width = 0;
+    int32_t height = 0;
+    DeviceContextHandle dc = nullptr;
+
+private:
+    GdiObject bitmap_ = nullptr;
+    GdiObject old_ = nullptr;
+};
+
+using ControlFacesTest = UiTest;
+
+TEST_F(ControlFacesTest, AProgressBarFillsAlongItsDirectionAndAnUprightOneFromTheBottom) {
+    const WindowHandle parent = topLevel();
+    const uint32_t done = getSysColor(COLOR_HIGHLIGHT);
+    const struct {
+        uint32_t style;
+        int32_t width;
+        int32_t height;
+    } cases[] = {{0, 102, 12}, {PBS_VERTICAL, 12, 102}};
+    for (const auto& c : cases) {
+        const WindowHandle bar = createWindow(0, PROGRESS_CLASS, u"", WS_CHILD | WS_VISIBLE | c.style, 0, 0,
+                                              c.width, c.height, parent, 1);
+        sendMessage(bar, PBM_SETPOS, 25);
+        const Picture picture(bar);
+        const bool upright = c.style == PBS_VERTICAL;
+        // A quarter done: 25 of the 100 pixels inside the frame, at the start.
+        for (int32_t along = 1; along <= 100; ++along) {
+            const int32_t x = upright ? c.width / 2 : along;
+            const int32_t y = upright ? c.height - 1 - along : c.height / 2;
+            EXPECT_EQ(picture.at(x, y) == done, along <= 25) << c.style << " at " << along;
+        }
+        destroyWindow(bar);
+    }
+}
+
+TEST_F(ControlFacesTest, AToolBarShowsEachButtonsImageAndADisabledOneFromTheDisabledList) {
+    const WindowHandle parent = topLevel();
+    CToolBarCtrl bar;
+    ASSERT_TRUE(bar.Create(WS_VISIBLE, Rect{0, 0, 100, 22}, CWnd::FromHandle(parent), 1));
+    // One 16 x 16 picture of one colour in each list.
+    const auto listOf = [](uint32_t colour) {
+        const ImageListHandle list = imageListCreate(16, 16, ILC_COLOR24, 0, 1);
+        const DeviceContextHandle dc = createCompatibleDC(nullptr);
+        const GdiObject bitmap = createCompatibleBitmap(dc, 16, 16);
+        const GdiObject old = selectObject(dc, bitmap);
+        fillSolidRect(dc, {0, 0, 16, 16}, colour);
+        selectObject(dc, old);
+        imageListAdd(list, bitmap);
+        deleteObject(bitmap);
+        deleteDC(dc);
+        return list;
+    };
+    const ImageListHandle normal = listOf(rgb(255, 0, 0));
+    const ImageListHandle disabled = listOf(rgb(128, 128, 128));
+    bar.SetImageList(normal);
+    bar.SetDisabledImageList(disabled);
+    ToolBarButton buttons[2];
+    buttons[0].command = 100;
+    buttons[1].command = 101;
+    buttons[1].state = 0;
+    ASSERT_TRUE(bar.AddButtons(2, buttons));
+    Rect first;
+    Rect second;
+    ASSERT_TRUE(bar.GetItemRect(100, first));
+    ASSERT_TRUE(bar.GetItemRect(101, second));
+    {
+        const Picture picture(bar.m_hWnd);
+        EXPECT_EQ(picture.at((first.left + first.right) / 2, (first.top + first.bottom) / 2), rgb(255, 0, 0));
+        EXPECT_EQ(picture.at((second.left + second.right) / 2, (second.top + second.bottom) / 2),
+                  rgb(128, 128, 128));
+    }
+    bar.DestroyWindow();
+    imageListDestroy(normal);
+    imageListDestroy(disabled);
+}
+
+TEST_F(ControlFacesTest, ARichEditShowsItsTextInEachCharactersFormatBrokenIntoLines) {
+    const WindowHandle parent = topLevel();
+    const WindowHandle edit =
+        createWindow(0, RICHEDIT_CLASS, u"", WS_CHILD | WS_VISIBLE | ES_MULTILINE, 0, 0, 200, 80, parent, 1);
+    // Three lines: plain, red and underlined, then one too long for the width.
+    const std::u16string words(20, u'w');
+    setWindowText(edit, u"plain\r\nred line\r\n" + words + u" " + words);
+    sendMessage(edit, EM_SETSEL, 7, 15);
+    CharFormat red;
+    red.mask = CFM_COLOR | CFM_UNDERLINE;
+    red.effects = CFE_UNDERLINE;
+    red.textColor = rgb(255, 0, 0);
+    sendMessage(edit, EM_SETCHARFORMAT, SCF_SELECTION, reinterpret_cast<LParam>(&red));
+
+    const Picture picture(edit);
+    const int32_t line = 13;
+    // Glyphs may be smoothed: ink is any grey darker than the background, red any reddish pixel.
+    const auto isRed = [](uint32_t p) { return redOf(p) > greenOf(p) + 60 && redOf(p) > blueOf(p) + 60; };
+    const auto isInk = [](uint32_t p) {
+        return redOf(p) < 200 && std::abs(int(redOf(p)) - int(greenOf(p))) < 16 &&
+               std::abs(int(redOf(p)) - int(blueOf(p))) < 16;
+    };
+    const Rect first{0, 1, 200, 1 + line};
+    const Rect second{0, 1 + line, 200, 1 + 2 * line};
+    EXPECT_GT(picture.count(first, isInk), 0);
+    EXPECT_EQ(picture.count(first, isRed), 0);
+    EXPECT_EQ(picture.count(second, isInk), 0);
+    // The underline runs unbroken under the eight red characters.
+    EXPECT_EQ(picture.count({2, 1 + line + 12, 2 + 8 * 6, 1 + line + 13},
+                            [](uint32_t p) { return p == rgb(255, 0, 0); }),
+              8 * 6);
+    // The two long words stand on lines of their own.
+    for (int n = 2; n < 4; ++n) {
+        EXPECT_GT(picture.count({0, 1 + n * line, 200, 1 + (n + 1) * line}, isInk), 0) << n;
+    }
+    EXPECT_EQ(picture.count({0, 1 + 4 * line, 200, 80}, isInk), 0);
+}
+
+}  // namespace
