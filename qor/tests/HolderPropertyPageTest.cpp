@@ -8,7 +8,9 @@
 #include <gtest/gtest.h>
 
 #include <clocale>
+#include <cstring>
 #include <filesystem>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -16,7 +18,10 @@
 #include "platform/ui/core/Constants.h"
 #include "platform/ui/core/Messages.h"
 #include "qor/Options.h"
+#include "qor/mastercam/MasterCam.h"
+#include "qor/mastercam/Tool.h"
 #include "qor/tests/SheetPageFixture.h"
+#include "qor/ui/manager/UpdateToolDialog.h"
 #include "qor/ui/sheet/PageSet.h"
 
 namespace ui = platform::ui;
@@ -173,6 +178,68 @@ TEST_F(HolderPropertyPageTest, TheProjectionStaysBetweenShoulderAndBody) {
     ASSERT_NE(std::setlocale(LC_ALL, "de_DE.utf8"), nullptr);
     EXPECT_EQ(Page::projectionConstraint(20.25, 60.125), u"value >= 20.25 && value <= 60.125");
     std::setlocale(LC_ALL, "C");
+}
+
+// Leaving the page with a changed projection hands it over; a tool that
+// other operations share asks first, and "Create" gives the operation a new
+// tool, leaving the others on theirs.
+TEST_F(HolderPropertyPageTest, LeavingThePageHandsOverTheTool) {
+    struct Case {
+        const char* what;
+        bool shared;
+        std::u16string projection;
+        std::optional<intptr_t> question;
+        bool newSlot;
+    };
+    const Case cases[] = {
+        {"alone", false, u"40", std::nullopt, false},
+        {"unchanged", true, u"50", std::nullopt, false},
+        {"shared, create", true, u"40", UpdateToolDialog::CREATE, true},
+        {"shared, cancel", true, u"40", UpdateToolDialog::CANCEL, false},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        mastercam::control::HostScope fresh;
+        mastercam::tp_tool record;
+        std::memset(static_cast<void*>(&record), 0, sizeof record);
+        record.slot = 1;
+        record.tool_no = 1;
+        record.type = 10;
+        record.dia = 10;
+        record.metric = 1;
+        ASSERT_TRUE(mastercam::control::setTool(record));
+        MasterCam::beginSession();
+        Parameters set(Strategy::PARALLEL, UNIT_MILLIMETERS);
+        set.tool = Tool::getToolFromSlot(1);
+        set.tool.shoulderLength = 20;
+        set.tool.bodyLength = 60;
+        set.tool.stickout = 50;
+        set.toolSlot = 1;
+        uint32_t other = 0;
+        if (c.shared) {
+            other = MasterCam::Operation::create();
+            mastercam::Operation using1(other);
+            using1.setToolSlot(1);
+            ASSERT_TRUE(MasterCam::flush(using1));
+        }
+        open(set, UNIT_MILLIMETERS, ParametersPropertySheet::MODE_EDIT, u"holder");
+        enter(Page::PROJECTION, c.projection);
+        ui::clearInteractionJournal();
+        ui::InteractionScript script;
+        if (c.question) {
+            script.answer(*c.question, UpdateToolDialog::TEMPLATE_NAME);
+        }
+        sheet->selectPage(u"operation");
+        driver.pump();
+        EXPECT_EQ(script.remaining(), 0u);
+        EXPECT_TRUE(ui::unscriptedInteractions().empty());
+        EXPECT_EQ(working().toolSlot != 1, c.newSlot);
+        EXPECT_EQ(working().tool.getStickout(), c.projection == u"40" ? 40 : 50);
+        if (c.shared) {
+            EXPECT_EQ(mastercam::Operation(other).getToolSlot(), 1);
+        }
+        sheet.reset();
+    }
 }
 
 TEST_F(HolderPropertyPageTest, ThePagePaintsInBothModes) {

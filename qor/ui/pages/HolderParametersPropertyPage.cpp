@@ -477,7 +477,6 @@ bool HolderParametersPropertyPage::OnKillActive() {
         if (slot != 0 && (holderChanged || projectionChanged)) {
             bool handed = true;
             if (!Tool::isUsedByOtherOperations(getSheet().getOperationId(), slot)) {
-                Tool::setTool(slot, p.tool);
                 Tool::replaceHolder(slot, chosen);
             } else {
                 const ApplicationContext* context = ApplicationContext::getInstance();
