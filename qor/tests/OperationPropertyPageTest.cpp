@@ -8,6 +8,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <array>
 #include <cmath>
 #include <filesystem>
 #include <map>
@@ -26,6 +27,7 @@
 #include "qor/tests/SheetPageFixture.h"
 #include "qor/ui/sheet/PageSet.h"
 #include "standins/mastercam/DialogRunner.h"
+#include "standins/mastercam/SessionControl.h"
 
 namespace ui = platform::ui;
 namespace control = mastercam::control;
@@ -316,6 +318,23 @@ TEST_F(OperationPropertyPageTest, PageAsDefaultLeavesOutTheTitleAndNciPath) {
     EXPECT_EQ(stored.sequenceStart, 100u);
     EXPECT_NE(stored.title, u"Roughing");
     EXPECT_NE(stored.nciFileName, u"/nc/part.nci");
+}
+
+// Picked points are world points; the tool view's fields show them relative
+// to the WCS, also a single coordinate picked for one of its fields.
+TEST_F(OperationPropertyPageTest, PickedOriginsAreShownRelativeToTheWcs) {
+    openOperation(baseSet());
+    control::queuePick(std::array<double, 3>{10, 0, 0});
+    ASSERT_TRUE(driver.click(Page::SELECT_WCS_ORIGIN));
+    control::queuePick(std::array<double, 3>{12, 3, 4});
+    ASSERT_TRUE(driver.click(Page::SELECT_TOOL_ORIGIN));
+    EXPECT_EQ(working().workView.origin, Vector3D(10, 0, 0));
+    EXPECT_EQ(working().toolView.origin, Vector3D(12, 3, 4));
+    EXPECT_EQ(shown({Page::WCS_X, Page::TOOL_X, Page::TOOL_Y, Page::TOOL_Z}),
+              (std::vector<std::u16string>{u"10", u"2", u"3", u"4"}));
+    sheet->setPickedValue(301, 9);
+    EXPECT_EQ(working().toolView.origin, Vector3D(12, 3, 9));
+    EXPECT_EQ(driver.text(Page::TOOL_Z), u"9");
 }
 
 TEST_F(OperationPropertyPageTest, ThePagePaintsInBothModes) {

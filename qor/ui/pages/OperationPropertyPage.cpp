@@ -386,11 +386,11 @@ void OperationPropertyPage::onKillFocusWcsY() { applyWcsCoordinate(1, wcsY_); }
 void OperationPropertyPage::onKillFocusWcsZ() { applyWcsCoordinate(2, wcsZ_); }
 
 void OperationPropertyPage::onSelectWcsOrigin() {
-    getSheet().selectFromGraphics(OPERATION_PICK_WCS_ORIGIN, 0);
+    getSheet().selectFromGraphics(OPERATION_PICK_WCS_ORIGIN, EntityEditWidget::NO_TARGET);
 }
 
 void OperationPropertyPage::onSelectToolViewOrigin() {
-    getSheet().selectFromGraphics(OPERATION_PICK_TOOL_ORIGIN, 0);
+    getSheet().selectFromGraphics(OPERATION_PICK_TOOL_ORIGIN, EntityEditWidget::NO_TARGET);
 }
 
 void OperationPropertyPage::onSelectPlanes() {
