@@ -19,6 +19,7 @@
 #include "platform/ui/dialogs/DataExchange.h"
 #include "platform/ui/gdi/Paint.h"
 #include "qor/ApplicationContext.h"
+#include "qor/ApplicationServices.h"
 #include "qor/Options.h"
 #include "qor/Product.h"
 #include "qor/mastercam/MasterCam.h"

@@ -16,6 +16,7 @@
 #include "mfcutil/widgets/EditWidget.h"
 #include "mfcutil/widgets/EntityEditWidget.h"
 #include "mfcutil/widgets/SpinWidget.h"
+#include "qor/parameters/ParameterID.h"
 #include "qor/tools/HolderSpecification.h"
 #include "qor/tools/ToolSpecification.h"
 #include "qor/ui/sheet/ParametersPropertyPage.h"

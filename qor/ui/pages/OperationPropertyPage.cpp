@@ -20,6 +20,7 @@
 #include "platform/ui/core/MessageMap.h"
 #include "platform/ui/core/Messages.h"
 #include "platform/ui/dialogs/DataExchange.h"
+#include "qor/ApplicationServices.h"
 #include "qor/Options.h"
 #include "qor/Product.h"
 #include "qor/mastercam/MasterCam.h"
