@@ -8,26 +8,20 @@
 #include <cstring>
 #include <vector>
 
-#include "standins/mastercam/HostControl.h"
-#include "standins/mastercam/OperationControl.h"
-#include "standins/mastercam/Records.h"
-#include "qor/parameters/ParameterStream.h"
-#include "qor/parameters/Parameters.h"
 #include "qor/mastercam/AddinDataBlock.h"
 #include "qor/mastercam/MasterCam.h"
 #include "qor/mastercam/OperationCache.h"
 #include "qor/mastercam/OperationTable.h"
+#include "qor/parameters/ParameterStream.h"
+#include "qor/parameters/Parameters.h"
+#include "standins/mastercam/HostControl.h"
+#include "standins/mastercam/OperationControl.h"
+#include "standins/mastercam/Records.h"
 
 class OperationCacheTest : public ::testing::Test {
-protected:
-    void TearDown() override {
-        MasterCam::invalidateSession();
-        mastercam::OperationTable::getInstance().reload();
-        OperationCache::refresh();
-    }
-
+public:
     // Adds an operation of the host type whose data block holds `block`.
-    uint32_t addOperation(int16_t type, const std::vector<uint8_t>& block = {}) {
+    static uint32_t addOperation(int16_t type, const std::vector<uint8_t>& block = {}) {
         mastercam::operation record;
         std::memset(static_cast<void*>(&record), 0, sizeof record);
         record.opcode = type;
@@ -40,8 +34,15 @@ protected:
         return id;
     }
     // A C-hook operation storing `set`.
-    uint32_t addStored(const Parameters& set) {
+    static uint32_t addStored(const Parameters& set) {
         return addOperation(mastercam::OP_TYPE_CHOOK, writeParameterStream(set));
+    }
+
+protected:
+    void TearDown() override {
+        MasterCam::invalidateSession();
+        mastercam::OperationTable::getInstance().reload();
+        OperationCache::refresh();
     }
 
     mastercam::control::HostScope host;

@@ -116,10 +116,12 @@ void spin(WindowHandle window, bool up) {
     }
     const uint32_t scroll = (getWindowLongPtr(window, GWL_STYLE) & UDS_HORZ) != 0 ? WM_HSCROLL : WM_VSCROLL;
     if (const WindowHandle parent = getParent(window)) {
+        sendMessage(
+            parent, scroll,
+            makeWParam(static_cast<uint16_t>(SB_THUMBPOSITION), static_cast<uint16_t>(state.position)),
+            reinterpret_cast<LParam>(window));
         sendMessage(parent, scroll,
-                    makeWParam(4 /* SB_THUMBPOSITION */, static_cast<uint16_t>(state.position)),
-                    reinterpret_cast<LParam>(window));
-        sendMessage(parent, scroll, makeWParam(8 /* SB_ENDSCROLL */, static_cast<uint16_t>(state.position)),
+                    makeWParam(static_cast<uint16_t>(SB_ENDSCROLL), static_cast<uint16_t>(state.position)),
                     reinterpret_cast<LParam>(window));
     }
 }

@@ -1,5 +1,6 @@
 #include "qor/ui/sheet/ParametersPropertyPage.h"
 
+#include <utility>
 #include <vector>
 
 #include "base/Exception.h"
@@ -21,6 +22,7 @@
 #include "qor/document/DefaultParameters.h"
 #include "qor/mastercam/OperationCache.h"
 #include "qor/parameters/Parameters.h"
+#include "qor/regeneration/FailureReporting.h"
 #include "qor/ui/DialogToolTips.h"
 #include "qor/ui/manager/OperationRegistries.h"
 #include "qor/ui/sheet/PageDefaults.h"
@@ -168,11 +170,15 @@ void ParametersPropertyPage::showDefaultsMenu() {
     ui::appendMenu(menu.menu, ui::MF_POPUP, reinterpret_cast<uintptr_t>(reset),
                    getMessageText(PAGE_MENU_RESET).c_str());
     const std::vector<uint32_t> operations = sheet.getOwnerOperations();
+    // The view items' command ids and the operations they open.
+    std::vector<std::pair<uint32_t, uint32_t>> viewItems;
     if (operations.size() > 1) {
         const ui::MenuHandle view = ui::createPopupMenu();
         for (size_t i = 0; i < operations.size(); ++i) {
             if (operations[i] != sheet.getOperationId()) {
-                ui::appendMenu(view, ui::MF_STRING, VIEW_OPERATION_STEP * (i + 1),
+                const uint32_t command = viewOperationCommand(i + 1);
+                viewItems.emplace_back(command, operations[i]);
+                ui::appendMenu(view, ui::MF_STRING, command,
                                getOperationDisplayNameById(operations[i]).c_str());
             }
         }
@@ -183,60 +189,80 @@ void ParametersPropertyPage::showDefaultsMenu() {
     const ui::Point cursor = ui::getCursorPosition();
     const auto chosen = static_cast<uint32_t>(
         ui::trackPopupMenu(menu.menu, ui::TPM_RIGHTBUTTON | ui::TPM_RETURNCMD, cursor.x, cursor.y, m_hWnd));
-    if (chosen != 0) {
-        runDefaultsCommand(chosen);
+    if (chosen == 0) {
+        return;
     }
+    // A store, load or cache that fails is reported; the page stays as it is.
+    try {
+        for (const auto& [command, operation] : viewItems) {
+            if (command == chosen) {
+                viewOperation(operation);
+                return;
+            }
+        }
+        runDefaultsCommand(chosen);
+    } catch (...) {
+        reportCurrentException(
+            CatchLocation{u"qor/ui/sheet/ParametersPropertyPage", static_cast<uint32_t>(__LINE__)});
+    }
+}
+
+uint32_t ParametersPropertyPage::viewOperationCommand(size_t position) const {
+    const uint32_t first = getPageClassInfo(getPageClass()).menu.first;
+    const auto command = static_cast<uint32_t>(VIEW_OPERATION_STEP * position);
+    // Eight above is no command of the menu (seven in a row) and no multiple of 16.
+    return command >= first && command <= first + ALL_TO_BUILT_IN ? command + VIEW_OPERATION_STEP / 2
+                                                                  : command;
 }
 
 bool ParametersPropertyPage::runDefaultsCommand(uint32_t command) {
     ParametersPropertySheet& sheet = getSheet();
     const PageGroup group = getPageClassInfo(getPageClass()).group;
     const DefaultsMenuIds ids = getPageClassInfo(getPageClass()).menu;
-    if (command >= ids.first && command <= ids.first + ALL_TO_BUILT_IN) {
-        if (sheet.isReadOnly()) {
-            return true;
-        }
-        Parameters& working = sheet.getWorkingSet();
-        const Strategy::Type strategy = sheet.getStrategy();
-        const int32_t unit = sheet.getUnit();
-        switch (command - ids.first) {
-            case PAGE_AS_DEFAULT:
-                storePageAsDefault(group, working, strategy, unit);
-                break;
-            case ALL_AS_DEFAULT:
-                saveDefaultParameters(working, unit);
-                break;
-            case PAGE_AS_GLOBAL_DEFAULT:
-                if (ids.globalDefault) {
-                    storePageAsGlobalDefault(group, working, unit);
-                }
-                break;
-            case PAGE_TO_DEFAULT:
-                copyPageParameters(group, working, loadDefaultParameters(strategy, unit), unit);
-                updateControls();
-                break;
-            case ALL_TO_DEFAULT:
-                sheet.resetAllToDefaults();
-                break;
-            case PAGE_TO_BUILT_IN:
-                sheet.resetPageToBuiltIn(group);
-                break;
-            default:
-                sheet.resetAllToBuiltIn();
-                break;
-        }
-        return true;
-    }
-    // "&View operation": the other operation's sheet opens on this page's section.
-    const std::vector<uint32_t> operations = sheet.getOwnerOperations();
-    if (command % VIEW_OPERATION_STEP != 0 || command == 0 ||
-        command / VIEW_OPERATION_STEP > operations.size()) {
+    if (command < ids.first || command > ids.first + ALL_TO_BUILT_IN) {
         return false;
     }
-    const uint32_t id = operations[command / VIEW_OPERATION_STEP - 1];
-    Parameters parameters = OperationCache::getParameters(id);
-    openParametersSheetForId(id, &parameters, ParametersPropertySheet::MODE_VIEW, sheet.getActivePageKey());
+    if (sheet.isReadOnly()) {
+        return true;
+    }
+    Parameters& working = sheet.getWorkingSet();
+    const Strategy::Type strategy = sheet.getStrategy();
+    const int32_t unit = sheet.getUnit();
+    switch (command - ids.first) {
+        case PAGE_AS_DEFAULT:
+            storePageAsDefault(group, working, strategy, unit);
+            break;
+        case ALL_AS_DEFAULT:
+            saveDefaultParameters(working, unit);
+            break;
+        case PAGE_AS_GLOBAL_DEFAULT:
+            if (ids.globalDefault) {
+                storePageAsGlobalDefault(group, working, unit);
+            }
+            break;
+        case PAGE_TO_DEFAULT:
+            copyPageParameters(group, working, loadDefaultParameters(strategy, unit), unit);
+            updateControls();
+            break;
+        case ALL_TO_DEFAULT:
+            sheet.resetAllToDefaults();
+            break;
+        case PAGE_TO_BUILT_IN:
+            sheet.resetPageToBuiltIn(group);
+            break;
+        default:
+            sheet.resetAllToBuiltIn();
+            break;
+    }
     return true;
+}
+
+// The other operation's sheet opens for viewing on this page's section.
+void ParametersPropertyPage::viewOperation(uint32_t operation) {
+    ParametersPropertySheet& sheet = getSheet();
+    Parameters parameters = OperationCache::getParameters(operation);
+    openParametersSheetForId(operation, &parameters, ParametersPropertySheet::MODE_VIEW,
+                             sheet.getActivePageKey());
 }
 
 ui::LResult ParametersPropertyPage::onInitMenuPopup(ui::WParam wParam, ui::LParam) {

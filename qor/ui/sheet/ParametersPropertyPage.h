@@ -11,6 +11,7 @@
 // Pages run on the interface thread only. A page of a class whose own page is
 // not built yet is a plain page of this base with an empty template.
 
+#include <cstddef>
 #include <cstdint>
 #include <optional>
 #include <span>
@@ -41,7 +42,8 @@ public:
         PAGE_TO_BUILT_IN,
         ALL_TO_BUILT_IN,
     };
-    // "&View operation" items are 16 x the operation's 1-based position.
+    // "&View operation" items are 16 x the operation's 1-based position
+    // (viewOperationCommand).
     static constexpr uint32_t VIEW_OPERATION_STEP = 16;
 
     // Without a sheet; a plain page of the tool class.
@@ -83,15 +85,24 @@ public:
     // The text of the id's entry, announced to the locale listeners and
     // translated; none for an id the table does not hold.
     static std::optional<std::u16string> findToolTip(std::span<const ToolTip> table, int32_t controlId);
+    // The sheet tells the page that a milling page's tolerance changed.
+    virtual void onToleranceChanged() {}
     // A rest-material page whose list of source operations has none chosen;
     // pages without such a list answer false.
     virtual bool isOperationSelectionEmpty() const { return false; }
 
-    // The defaults menu at the cursor, and the command chosen carried out.
+    // The defaults menu at the cursor, and the command chosen carried out;
+    // what fails in it is reported.
     void showDefaultsMenu();
-    // Carries out a command of the page's defaults menu; false for an id the
-    // menu does not hold.
+    // Carries out a command of the page's defaults menu; false for an id
+    // that is none of its commands.
     bool runDefaultsCommand(uint32_t command);
+    // The command id of the "&View operation" item of the operation at the
+    // 1-based position: 16 x the position, unless that is one of the menu's
+    // own commands; then an id that no command or other position has.
+    uint32_t viewOperationCommand(size_t position) const;
+    // Opens the operation's sheet for viewing on this page's section.
+    void viewOperation(uint32_t operation);
 
 protected:
     void OnRButtonDown(uint32_t flags, platform::ui::Point point);

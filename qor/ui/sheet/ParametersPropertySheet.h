@@ -151,6 +151,11 @@ public:
     void updateStrategyPages();
     void updateLinkingPages();
     void updatePages(PageGroup group);
+    // The geometry page shows the working set again (a strategy page changed
+    // what it offers).
+    void updateGeometryPage();
+    // A milling page's tolerance changed: the toolpath page hears of it.
+    void notifyToleranceChanged();
 
     // The defaults.
     void resetAllToDefaults();

@@ -1,0 +1,202 @@
+#include "qor/tests/PageHarness.h"
+
+#include <stdexcept>
+
+#include "base/NamedProperties.h"
+#include "base/locale/Locale.h"
+#include "base/locale/LocaleTable.h"
+#include "mfcutil/widgets/EntityEditWidget.h"
+#include "platform/ui/controls/ControlConstants.h"
+#include "platform/ui/controls/ToolTip.h"
+#include "platform/ui/core/Constants.h"
+#include "platform/ui/core/Focus.h"
+#include "platform/ui/core/InteractionScript.h"
+#include "platform/ui/core/Messages.h"
+#include "platform/ui/core/WindowGeometry.h"
+#include "platform/ui/core/Windows.h"
+#include "platform/ui/dialogs/MessageBox.h"
+#include "qor/ApplicationContext.h"
+#include "qor/Options.h"
+#include "qor/Product.h"
+#include "qor/ui/manager/OperationRegistries.h"
+#include "qor/ui/pages/StrategyPage.h"
+#include "standins/mastercam/GlobalsControl.h"
+
+namespace ui = platform::ui;
+
+namespace {
+
+void recordReport(const Exception*, const std::u16string& message, const std::u16string&,
+                  const CatchLocation&) {
+    StrategyPageTest::reported().push_back(message);
+}
+
+}  // namespace
+
+std::vector<std::u16string>& StrategyPageTest::reported() {
+    static std::vector<std::u16string> messages;
+    return messages;
+}
+
+void StrategyPageTest::SetUp() {
+    reported().clear();
+    previousReporter_ = setErrorReporter(&recordReport);
+    setCurrentLocale(getNativeLocale(u"Built-in"));
+    setProperty(kRegistryPathProperty, Product::getRegistryKey());
+    Options::options().set(Options::Values{});
+    ApplicationContext::create();
+    installParametersSheets();
+    ui::clearMessageBoxLog();
+    ui::clearInteractionJournal();
+}
+
+void StrategyPageTest::TearDown() {
+    closeAllParametersSheets();
+    ApplicationContext::destroy();
+    Options::options().set(Options::Values{});
+    setErrorReporter(previousReporter_);
+    OperationCacheTest::TearDown();
+}
+
+RecordedPageClass::RecordedPageClass(PageClass pageClass) : pageClass_(pageClass) {
+    previous_ = registerPageFactory(pageClass, [this](ParametersPropertySheet&) {
+        page_ = std::make_shared<RecordingPage>(pageClass_);
+        return page_;
+    });
+}
+
+RecordedPageClass::~RecordedPageClass() { registerPageFactory(pageClass_, previous_); }
+
+Strategy::Type strategyShowing(PageClass pageClass) {
+    for (int32_t number = 0; number < Strategy::NONE; ++number) {
+        const auto strategy = static_cast<Strategy::Type>(number);
+        for (const PageClass shown : choosePages(strategy, ParametersPropertySheet::MODE_EDIT)) {
+            if (shown == pageClass) {
+                return strategy;
+            }
+        }
+    }
+    throw std::logic_error("no strategy shows the page class");
+}
+
+PageHarness::PageHarness(Strategy::Type strategy, Unit unit, int32_t mode) {
+    Parameters set(strategy, unit);
+    set.tool.diameter = 10;
+    open(set, mode);
+}
+
+PageHarness::PageHarness(const Parameters& set, int32_t mode) { open(set, mode); }
+
+PageHarness::~PageHarness() {
+    if (sheet_ == nullptr || !sheet_->hasWindow()) {
+        return;
+    }
+    // A field left with a bad entry would report it again as the sheet goes.
+    if (const ui::WindowHandle focused = ui::getFocus();
+        focused != nullptr && ui::isChild(sheet_->m_hWnd, focused)) {
+        ui::setWindowText(focused, u"1");
+        ui::setFocus(nullptr);
+    }
+    sheet_->DestroyWindow();
+}
+
+void PageHarness::open(const Parameters& set, int32_t mode) {
+    mastercam::control::setDocumentUnit(set.get<Unit>(ParameterID::UNIT) == UNIT_INCHES
+                                            ? mastercam::control::DocumentUnit::ENGLISH
+                                            : mastercam::control::DocumentUnit::METRIC);
+    operation_ = OperationCacheTest::addStored(set);
+    sheet_ = std::make_unique<ParametersPropertySheet>(ApplicationContext::getInstance()->getDocument(),
+                                                       operation_, set, mode, true);
+    sheet_->setDialogPageName(u"strategy");
+    sheet_->prepare();
+    if (!sheet_->Create()) {
+        ADD_FAILURE() << "the sheet did not open";
+        return;
+    }
+    driver_.attach(sheet_->m_hWnd);
+    driver_.pump();
+}
+
+StrategyPage& PageHarness::page() {
+    auto* page = dynamic_cast<StrategyPage*>(sheet_->getPage(PageClass::CONTOUR));
+    for (size_t n = 0; page == nullptr && n < PAGE_CLASS_COUNT; ++n) {
+        page = dynamic_cast<StrategyPage*>(sheet_->getPage(static_cast<PageClass>(n)));
+    }
+    if (page == nullptr) {
+        throw std::logic_error("the sheet holds no strategy page");
+    }
+    return *page;
+}
+
+bool PageHarness::focus(int32_t id) {
+    const ui::WindowHandle control = driver_.control(id);
+    if (control == nullptr || !ui::isWindowEnabled(control)) {
+        return false;
+    }
+    ui::setFocus(control);
+    driver_.pump();
+    return ui::getFocus() == control;
+}
+
+bool PageHarness::type(int32_t id, std::u16string_view text) {
+    if (!focus(id)) {
+        return false;
+    }
+    ui::setWindowText(driver_.control(id), text);
+    driver_.pump();
+    return true;
+}
+
+bool PageHarness::leave(int32_t id) { return driver_.leave(id); }
+
+bool PageHarness::click(int32_t id) { return driver_.click(id); }
+
+bool PageHarness::choose(int32_t id, int32_t index) { return driver_.select(id, index); }
+
+bool PageHarness::spinUp(int32_t spin) { return driver_.spinUp(spin); }
+
+bool PageHarness::spinDown(int32_t spin) { return driver_.spinDown(spin); }
+
+std::optional<std::u16string> PageHarness::toolTip(int32_t id) { return driver_.hover(id); }
+
+std::vector<ui::MenuItemView> PageHarness::rightClick(const std::u16string& path) {
+    ui::InteractionScript script;
+    if (path.empty()) {
+        script.answer(0);
+    } else {
+        script.chooseMenu(path);
+    }
+    ui::sendMessage(page().m_hWnd, ui::WM_RBUTTONDOWN, ui::MK_RBUTTON, ui::makeLParam(2, 2));
+    driver_.pump();
+    return ui::lastTrackedMenu();
+}
+
+void PageHarness::refresh() {
+    sheet_->updateStrategyPages();
+    driver_.pump();
+}
+
+std::u16string PageHarness::text(int32_t id) const { return driver_.text(id); }
+
+bool PageHarness::enabled(int32_t id) const { return driver_.enabled(id); }
+
+bool PageHarness::visible(int32_t id) const { return driver_.visible(id); }
+
+bool PageHarness::readOnly(int32_t id) const { return driver_.readOnly(id); }
+
+bool PageHarness::checked(int32_t id) const { return driver_.checked(id); }
+
+int32_t PageHarness::selection(int32_t id) const { return driver_.selection(id); }
+
+std::vector<std::u16string> PageHarness::items(int32_t id) const { return driver_.items(id); }
+
+int32_t PageHarness::bitmap(int32_t picture) { return page().engine().pictureBitmap(picture); }
+
+const mfcutil::widgets::EntityEditWidget& PageHarness::field(int32_t id) const {
+    const auto* widget = dynamic_cast<const mfcutil::widgets::EntityEditWidget*>(
+        ui::CWnd::FromHandlePermanent(driver_.control(id)));
+    if (widget == nullptr) {
+        throw std::logic_error("no expression field of that id");
+    }
+    return *widget;
+}

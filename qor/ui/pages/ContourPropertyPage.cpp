@@ -1,0 +1,324 @@
+#include "qor/ui/pages/ContourPropertyPage.h"
+
+#include "qor/ui/pages/StrategyPages.h"
+#include "qor/ui/sheet/ParametersPropertySheet.h"
+
+// The page's tables keep names of their own: sources compile in batches.
+namespace contourpage {
+namespace {
+
+using P = ParameterID;
+
+const FieldSpec CONTOUR_FIELDS[] = {
+    {.control = 1044,
+     .spin = 1068,
+     .parameter = P::TOLERANCE,
+     .constraint = VALUE_POSITIVE,
+     .range = LENGTHS,
+     .pickTarget = 73,
+     .reset = {0.0004, 0.01}},
+    {.control = 1533,
+     .spin = 1534,
+     .parameter = P::CUTTING_RADIUS_MINIMUM,
+     .constraint = VALUE_NOT_NEGATIVE,
+     .range = LENGTHS,
+     .pickTarget = 78},
+    {.control = 1082,
+     .spin = 1080,
+     .parameter = P::HORIZONTAL_STOCK_TO_LEAVE,
+     .range = OFFSETS,
+     .pickTarget = 74},
+    {.control = 1083,
+     .spin = 1084,
+     .parameter = P::VERTICAL_STOCK_TO_LEAVE,
+     .range = OFFSETS,
+     .pickTarget = 75},
+    {.control = 1727, .spin = 1728, .parameter = P::HORIZONTAL_STOCK_TO_LEAVE_CHECK, .range = OFFSETS},
+    {.control = 1729, .spin = 1730, .parameter = P::VERTICAL_STOCK_TO_LEAVE_CHECK, .range = OFFSETS},
+    {.control = 1097,
+     .spin = 1093,
+     .parameter = P::STEPDOWN,
+     .constraint = VALUE_POSITIVE,
+     .range = LENGTHS,
+     .pickTarget = 76,
+     .reset = {0.04, 1.0}},
+    {.control = 1524,
+     .spin = 1525,
+     .parameter = P::MINIMUM_CAVITY_RADIUS,
+     .constraint = VALUE_NOT_NEGATIVE,
+     .range = LENGTHS},
+    {.control = 1047,
+     .spin = 1072,
+     .parameter = P::TOOL_CONTACT_CONDITIONS_SLOPE_FROM,
+     .constraint = VALUE_SLOPE_ANGLE,
+     .range = SLOPE_ANGLES,
+     .pickTarget = 82},
+    {.control = 1048,
+     .spin = 1073,
+     .parameter = P::TOOL_CONTACT_CONDITIONS_SLOPE_TO,
+     .constraint = VALUE_SLOPE_ANGLE,
+     .range = SLOPE_ANGLES,
+     .pickTarget = 83,
+     .reset = {90, 90}},
+    {.control = 1258,
+     .spin = 1259,
+     .parameter = P::CONTOUR_SHALLOW_MINIMUM_STEPDOWN,
+     .constraint = VALUE_NOT_NEGATIVE,
+     .range = LENGTHS,
+     .pickTarget = 86},
+    {.control = 1255,
+     .spin = 1256,
+     .parameter = P::CONTOUR_SHALLOW_STEPOVER,
+     .constraint = VALUE_NOT_NEGATIVE,
+     .range = LENGTHS,
+     .pickTarget = 87},
+    {.control = 1632,
+     .spin = 1633,
+     .parameter = P::SHALLOW_IGNORE_DISTANCE,
+     .constraint = VALUE_NOT_NEGATIVE,
+     .range = LENGTHS,
+     .pickTarget = 88},
+    {.control = 1636,
+     .spin = 1637,
+     .parameter = P::SHALLOW_MERGE_DISTANCE,
+     .constraint = VALUE_NOT_NEGATIVE,
+     .range = LENGTHS,
+     .pickTarget = 89},
+    {.control = 1628,
+     .parameter = P::STEPOVER_MINIMUM_PERCENT,
+     .kind = FieldKind::PERCENT,
+     .constraint = u"(value >= 0)"},
+    {.control = 1555,
+     .spin = 1115,
+     .parameter = P::MINIMUM_STEPOVER,
+     .constraint = VALUE_NOT_NEGATIVE,
+     .range = LENGTHS},
+    {.control = 1629,
+     .parameter = P::STEPOVER_MAXIMUM_PERCENT,
+     .kind = FieldKind::PERCENT,
+     .constraint = u"(value > 0)"},
+    {.control = 1193,
+     .spin = 1194,
+     .parameter = P::MAXIMUM_STEPOVER,
+     .constraint = VALUE_POSITIVE,
+     .range = LENGTHS},
+    {.control = 1554, .spin = 1553, .parameter = P::CORNER_DEVIATION, .range = LENGTHS},
+    {.control = 1678,
+     .spin = 1679,
+     .parameter = P::NEXT_CUTTER_DIAMETER,
+     .constraint = VALUE_NOT_NEGATIVE,
+     .range = LENGTHS},
+    {.control = 1265,
+     .spin = 1266,
+     .parameter = P::NEXT_CUTTER_CORNER_RADIUS,
+     .constraint = VALUE_NOT_NEGATIVE,
+     .range = LENGTHS},
+    {.control = 1779,
+     .spin = 1778,
+     .parameter = P::EXTEND_TOOLPATH_DISTANCE,
+     .constraint = VALUE_NOT_NEGATIVE,
+     .range = LENGTHS},
+};
+
+// Turning the spiral on or off changes what the geometry page offers.
+void refreshGeometryPage(PageEngine& page) { page.sheet().updateGeometryPage(); }
+
+const CheckSpec CONTOUR_CHECKS[] = {
+    {.control = 1088, .parameter = P::VERTICAL_STOCK_TO_LEAVE_ENABLED},
+    {.control = 1731, .parameter = P::VERTICAL_STOCK_TO_LEAVE_CHECK_ENABLED},
+    {.control = 1755, .parameter = P::ALLOW_UNDERCUT, .refresh = true},
+    {.control = 1522, .parameter = P::SPIRAL, .refresh = true, .then = refreshGeometryPage},
+    {.control = 1096, .parameter = P::LINK_BY_Z_LEVEL},
+    {.control = 1672, .parameter = P::ORDER_FROM_BOTTOM, .refresh = true},
+    {.control = 1020, .parameter = P::CONTOUR_SHALLOW_ENABLED},
+    {.control = 1021, .parameter = P::SHALLOW_TRIM},
+    {.control = 1023, .parameter = P::MACHINE_FLAT_AREAS},
+    {.control = 1024, .parameter = P::SINGLE_PASS_FLAT_AREAS},
+    {.control = 1649, .parameter = P::MACHINE_FLAT_AREAS_ON_CHECK},
+    {.control = 1671, .parameter = P::USE_NEXT_TOOL},
+    {.control = 1648, .parameter = P::IS_OPEN},
+};
+
+const Message DIRECTION_ITEMS[] = {"Conventional milling", "Climb milling", "Both ways"};
+constexpr int32_t DIRECTION_BITMAPS[] = {1022, 1023, 1019};
+
+const ComboSpec CONTOUR_COMBOS[] = {
+    {.control = 1034,
+     .items = DIRECTION_ITEMS,
+     .parameters = {P::DIRECTION, P::LINKING_DIRECTION},
+     .picture = 1123,
+     .bitmaps = DIRECTION_BITMAPS},
+};
+
+// In the order the page sets them.
+const TextSpec CONTOUR_TEXTS[] = {
+    {1160, "Basic"},
+    {1161, "&Tolerance"},
+    {1163, "&Stock to leave"},
+    {1347, "Axial stoc&k to leave"},
+    {1732, "Stock to leave on check"},
+    {1733, "Axial stock to leave on check"},
+    {1162, "Maximum step&down"},
+    {1532, "Minimum cutting radius"},
+    {1096, "Order by &depth"},
+    {1522, "Spiral"},
+    {1024, "Single pass"},
+    {1649, "Machine flat areas on check"},
+    {1671, "Use next tool"},
+    {1677, "Next cutter diameter"},
+    {1264, "Next cutter corner radius"},
+    {1099, "Thin wall", REGISTERED_ONLY},
+    {1165, "Thin wall width", REGISTERED_ONLY},
+    {1672, "Order from bottom"},
+    {1755, "Allow undercut"},
+    {1182, "Flat areas"},
+    {1023, "Machine flat areas"},
+    {1648, "Is open"},
+    {1552, "Smoothing deviation"},
+    {1177, "Minimum stepover"},
+    {1178, "Maximum stepover"},
+    {1523, "Minimum cavity radius"},
+    {1174, "Confine slope"},
+    {1168, "&From slope angle (deg)"},
+    {1169, "&To slope angle (deg)"},
+    {1181, "Shallow"},
+    {1020, "Machine shallow areas"},
+    {1257, "Minimum stepdown"},
+    {1254, "Maximum stepover"},
+    {1021, "Trim shallow passes"},
+    {1631, "Ignore distance"},
+    {1635, "Merge distance"},
+    {1110, "Direction"},
+    {1109, "&Direction"},
+};
+
+const ToolTipSpec CONTOUR_TOOL_TIPS[] = {
+    {{1044, 1068},
+     "The machining tolerance which is the sum of the tolerances used for toolpath generation and geometry "
+     "triangulation. Any additional filtering tolerances must be added to this tolerance to get the total "
+     "tolerance."},
+    {{1533, 1534},
+     "The minimum cutting radius is the smallest arc radius with which the tool is allowed to move. This "
+     "means "
+     "that sharp corners and tight radii are replaced with arcs of the specified minimum cutting radius."},
+    {{1082, 1080},
+     "The amount of stock to leave behind at the side of the tool (horizontal plane in the tool view)."},
+    {{1083, 1084},
+     "The amount of stock to leave behind at the tip of the tool (vertical direction in the tool view)."},
+    {{1088, 1731},
+     "Enable this switch to set the amount of stock to leave at the tip of the tool explicitly. The vertical "
+     "stock to leave is set to the horizontal stock to leave when this switch is disabled."},
+    {{1727, 1728},
+     "The amount of stock to leave behind at the side of the tool, on check surfaces (horizontal plane in "
+     "the "
+     "tool view)."},
+    {{1729, 1730},
+     "The amount of stock to leave behind at the tip of the tool, on check surfaces (vertical direction in "
+     "the "
+     "tool view)."},
+    {{1097, 1093}, "The stepdown is the maximum vertical distance between two cutting levels."},
+    {{1524, 1525}, "All cavities with smaller radius are skipped."},
+    {{1755},
+     "Use the option allow undercut to perform undercuts, i.e. the tool is allowed to cut under some "
+     "remaining "
+     "material."},
+    {{1522}, "Activate the option spiral to perform the contour operation in one continuous spiral."},
+    {{1096},
+     "Enable this option to machine all passes at a given Z-level before moving on to the next. If possible, "
+     "you "
+     "should disable this option to avoid unnecessary retractions."},
+    {{1672}, "Machining will start from the bottom of the part."},
+    {{1034}, "Select direction in which the strategy is allowed to cut."},
+    {{1047, 1072}, "The minimum slope in degrees."},
+    {{1048, 1073}, "The maximum slope in degrees."},
+    {{1020}, "Enable this flag to machine additional Z-levels for shallow areas."},
+    {{1258, 1259},
+     "The minimum stepdown is the smallest possible vertical spacing between two cutting levels."},
+    {{1255, 1256}, "The stepover is the maximum horizontal spacing between cuts of two next cutting levels."},
+    {{1021},
+     "Activate trim shallow passes to trim additional toolpath that was created in steep areas due to the "
+     "option machine shallow areas."},
+    {{1632, 1633}, "Ignore distance for skipping tiny shallow paths."},
+    {{1636, 1637}, "Merge distance for joining trimmed shallow paths."},
+    {{1023},
+     "Machine flat areas ensures that flat regions in the geometry are machined by adding additional Z-level "
+     "cuts between the regularly spaced cutting levels."},
+    {{1024},
+     "Instead of machining the flat areas completely, enabling this options generates a single pass exactly "
+     "above flat area."},
+    {{1649}, "Machine flat areas on selected check surfaces."},
+    {{1555, 1115}, "Minimum stepover for flat area machining."},
+    {{1193, 1194}, "Maximum stepover for flat area machining."},
+    {{1554, 1553}, "Smoothing distance which is used for avoiding corners in toolpath."},
+    {{1648}, "Enable this option to machine from outside."},
+};
+
+constexpr AxialStockPair CONTOUR_AXIAL_STOCK[] = {{1088, 1082, 1083}, {1731, 1727, 1729}};
+constexpr PercentPair CONTOUR_PERCENT_PAIRS[] = {{1628, 1555}, {1629, 1193}};
+constexpr OrderedPair CONTOUR_ORDERED_PAIRS[] = {{1047, 1048}};
+
+bool notSpiral(const PageEngine& page) { return !page.flag(P::SPIRAL); }
+bool shallow(const PageEngine& page) { return page.flag(P::CONTOUR_SHALLOW_ENABLED); }
+// The flat areas are machined in full: not a single pass, not along the spiral.
+bool flatAreas(const PageEngine& page) {
+    return page.flag(P::MACHINE_FLAT_AREAS) && !page.flag(P::SINGLE_PASS_FLAT_AREAS) && notSpiral(page);
+}
+
+const RuleSpec CONTOUR_RULES[] = {
+    {RuleSpec::ENABLE, {1533, 1096}, notSpiral},
+    {RuleSpec::ENABLE, {1258, 1255}, shallow},
+    {RuleSpec::ENABLE, {1021}, [](const PageEngine& page) { return shallow(page) && notSpiral(page); }},
+    {RuleSpec::ENABLE,
+     {1632, 1636},
+     [](const PageEngine& page) { return shallow(page) && page.flag(P::SHALLOW_TRIM) && notSpiral(page); }},
+    {RuleSpec::ENABLE, {1628, 1555, 1629, 1193, 1554, 1648, 1671}, flatAreas},
+    {RuleSpec::ENABLE, {1024}, [](const PageEngine& page) { return page.flag(P::MACHINE_FLAT_AREAS); }},
+    {RuleSpec::ENABLE,
+     {1678, 1265},
+     [](const PageEngine& page) { return flatAreas(page) && page.flag(P::USE_NEXT_TOOL); }},
+    // Flat areas on check surfaces mean nothing while the toolpath is trimmed against them.
+    {RuleSpec::ENABLE, {1649}, [](const PageEngine& page) { return !page.flag(P::TRIM_AGAINST_CHECK); }},
+    {RuleSpec::SHOW, {1649}, [](const PageEngine& page) { return page.betaMode(); }},
+};
+
+// Along the spiral the smallest cutting radius does not apply: shown as 0, kept.
+void showSpiralRadius(PageEngine& page) {
+    if (page.flag(P::SPIRAL)) {
+        page.showValue(1533, 0);
+    }
+}
+
+const PageSpec CONTOUR_PAGE{
+    .pageClass = PageClass::CONTOUR,
+    .templateName = ContourPropertyPage::TEMPLATE_NAME,
+    .fields = CONTOUR_FIELDS,
+    .checks = CONTOUR_CHECKS,
+    .combos = CONTOUR_COMBOS,
+    .texts = CONTOUR_TEXTS,
+    .toolTips = CONTOUR_TOOL_TIPS,
+    .axialStock = CONTOUR_AXIAL_STOCK,
+    .percentPairs = CONTOUR_PERCENT_PAIRS,
+    .orderedPairs = CONTOUR_ORDERED_PAIRS,
+    .toleranceField = 1044,
+    .rules = CONTOUR_RULES,
+    .hooks = {.ruled = showSpiralRadius},
+};
+
+}  // namespace
+}  // namespace contourpage
+
+ContourPropertyPage::ContourPropertyPage() : StrategyPage(contourpage::CONTOUR_PAGE) {}
+
+const PageSpec& contourPageSpec() { return contourpage::CONTOUR_PAGE; }
+
+namespace contourpage {
+namespace {
+
+// The sheet makes the contour page through this.
+const bool registered = [] {
+    registerStrategyPage<ContourPropertyPage>(CONTOUR_PAGE);
+    return true;
+}();
+
+}  // namespace
+}  // namespace contourpage

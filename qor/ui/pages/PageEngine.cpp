@@ -1,0 +1,662 @@
+#include "qor/ui/pages/PageEngine.h"
+
+#include <algorithm>
+#include <cmath>
+#include <exception>
+#include <limits>
+
+#include "base/FormatPrintf.h"
+#include "base/Reference.h"
+#include "base/TextConversion.h"
+#include "base/locale/LocaleListener.h"
+#include "base/locale/LocaleText.h"
+#include "mfcutil/widgets/ButtonWidgets.h"
+#include "mfcutil/widgets/ComboWidget.h"
+#include "mfcutil/widgets/EntityEditWidget.h"
+#include "mfcutil/widgets/ExpressionEvaluation.h"
+#include "mfcutil/widgets/OrdinalEditWidget.h"
+#include "mfcutil/widgets/PictureWidget.h"
+#include "mfcutil/widgets/SpinWidget.h"
+#include "mfcutil/widgets/TrackingToolTip.h"
+#include "platform/ui/controls/ControlConstants.h"
+#include "platform/ui/core/Constants.h"
+#include "platform/ui/core/Windows.h"
+#include "platform/ui/dialogs/DataExchange.h"
+#include "qor/ApplicationServices.h"
+#include "qor/Options.h"
+#include "qor/parameters/Parameters.h"
+#include "qor/regeneration/FailureReporting.h"
+#include "qor/ui/DialogToolTips.h"
+#include "qor/ui/sheet/ParametersPropertyPage.h"
+#include "qor/ui/sheet/ParametersPropertySheet.h"
+
+namespace ui = platform::ui;
+using mfcutil::widgets::CheckWidget;
+using mfcutil::widgets::ComboWidget;
+using mfcutil::widgets::EditWidget;
+using mfcutil::widgets::EntityEditWidget;
+using mfcutil::widgets::OrdinalEditWidget;
+using mfcutil::widgets::PictureWidget;
+using mfcutil::widgets::SpinWidget;
+
+namespace {
+
+constexpr char16_t ENGINE_SOURCE[] = u"qor/ui/pages/PageEngine";
+
+// A whole number of the entry: truncated toward zero, held inside the range
+// of the parameter rather than wrapped.
+int32_t saturatedWhole(double value) {
+    const double whole = std::trunc(value);
+    if (whole <= static_cast<double>(std::numeric_limits<int32_t>::min())) {
+        return std::numeric_limits<int32_t>::min();
+    }
+    if (whole >= static_cast<double>(std::numeric_limits<int32_t>::max())) {
+        return std::numeric_limits<int32_t>::max();
+    }
+    return static_cast<int32_t>(whole);
+}
+
+}  // namespace
+
+// ---- the widgets of the spec's controls ----
+
+struct PageEngine::Field {
+    explicit Field(const FieldSpec& spec) : spec(spec) {
+        if (spec.kind == FieldKind::ORDINAL) {
+            ordinal = std::make_unique<OrdinalEditWidget>();
+            if (spec.spin != 0) {
+                ordinalSpin = std::make_unique<SpinWidget>();
+            }
+        } else {
+            entity = std::make_unique<EntityEditWidget>();
+        }
+    }
+    EditWidget& edit() const {
+        return entity != nullptr ? static_cast<EditWidget&>(*entity) : static_cast<EditWidget&>(*ordinal);
+    }
+    SpinWidget* spin() const {
+        if (spec.spin == 0) {
+            return nullptr;
+        }
+        return entity != nullptr ? &entity->spin : ordinalSpin.get();
+    }
+
+    const FieldSpec& spec;
+    std::unique_ptr<EntityEditWidget> entity;
+    std::unique_ptr<OrdinalEditWidget> ordinal;
+    std::unique_ptr<SpinWidget> ordinalSpin;
+};
+
+struct PageEngine::Check {
+    explicit Check(const CheckSpec& spec) : spec(spec) {}
+    const CheckSpec& spec;
+    CheckWidget widget;
+};
+
+struct PageEngine::Combo {
+    explicit Combo(const ComboSpec& spec) : spec(spec) {}
+    const ComboSpec& spec;
+    ComboWidget widget;
+    PictureWidget picture;
+    int32_t bitmap = 0;
+};
+
+PageEngine::PageEngine(ParametersPropertyPage& page, const PageSpec& spec) : page_(page), spec_(spec) {
+    for (const FieldSpec& field : spec.fields) {
+        fields_.push_back(std::make_unique<Field>(field));
+    }
+    for (const CheckSpec& check : spec.checks) {
+        checks_.push_back(std::make_unique<Check>(check));
+    }
+    for (const ComboSpec& combo : spec.combos) {
+        combos_.push_back(std::make_unique<Combo>(combo));
+    }
+}
+
+PageEngine::~PageEngine() = default;
+
+PageEngine::Field* PageEngine::field(int32_t control) {
+    for (const std::unique_ptr<Field>& field : fields_) {
+        if (field->spec.control == control) {
+            return field.get();
+        }
+    }
+    return nullptr;
+}
+
+PageEngine::Check* PageEngine::check(int32_t control) {
+    for (const std::unique_ptr<Check>& check : checks_) {
+        if (check->spec.control == control) {
+            return check.get();
+        }
+    }
+    return nullptr;
+}
+
+PageEngine::Combo* PageEngine::combo(int32_t control) {
+    for (const std::unique_ptr<Combo>& combo : combos_) {
+        if (combo->spec.control == control) {
+            return combo.get();
+        }
+    }
+    return nullptr;
+}
+
+// ---- what conditions and hooks read ----
+
+Parameters& PageEngine::parameters() const {
+    Parameters* set = page_.getParameters();
+    if (set == nullptr) {
+        throwNullPointerException();
+    }
+    return *set;
+}
+
+bool PageEngine::hasWindow() const { return page_.m_hWnd != nullptr; }
+
+bool PageEngine::flag(ParameterID id) const { return parameters().get<bool>(id); }
+
+int32_t PageEngine::integer(ParameterID id) const { return parameters().get<int>(id); }
+
+double PageEngine::real(ParameterID id) const { return parameters().get<double>(id); }
+
+bool PageEngine::readOnly() const { return page_.isReadOnly(); }
+
+bool PageEngine::betaMode() const { return Options::options().getBetaMode(); }
+
+int32_t PageEngine::unit() const { return page_.getUnit(); }
+
+Strategy::Type PageEngine::strategy() const { return page_.getSheet().getStrategy(); }
+
+ParametersPropertySheet& PageEngine::sheet() const { return page_.getSheet(); }
+
+void PageEngine::showValue(int32_t control, double value) {
+    if (Field* shown = field(control); shown != nullptr && hasWindow()) {
+        shown->edit().setText(toText(value));
+    }
+}
+
+int32_t PageEngine::pictureBitmap(int32_t picture) const {
+    for (const std::unique_ptr<Combo>& combo : combos_) {
+        if (combo->spec.picture == picture) {
+            return combo->bitmap;
+        }
+    }
+    return 0;
+}
+
+// ---- writing ----
+
+void PageEngine::store(ParameterID id, double value) {
+    if (!readOnly()) {
+        parameters().set<double>(id, value);
+    }
+}
+
+void PageEngine::storeInteger(ParameterID id, int32_t value) {
+    if (!readOnly()) {
+        parameters().set<int>(id, value);
+    }
+}
+
+void PageEngine::storeFlag(ParameterID id, bool value) {
+    if (!readOnly()) {
+        parameters().set<bool>(id, value);
+    }
+}
+
+// ---- the page's operations ----
+
+void PageEngine::exchange(ui::CDataExchange* exchange) {
+    for (const std::unique_ptr<Field>& field : fields_) {
+        ui::DDX_Control(exchange, field->spec.control, field->edit());
+        if (SpinWidget* spin = field->spin()) {
+            ui::DDX_Control(exchange, field->spec.spin, *spin);
+        }
+    }
+    for (const std::unique_ptr<Check>& check : checks_) {
+        ui::DDX_Control(exchange, check->spec.control, check->widget);
+    }
+    for (const std::unique_ptr<Combo>& combo : combos_) {
+        ui::DDX_Control(exchange, combo->spec.control, combo->widget);
+        if (combo->spec.picture != 0) {
+            ui::DDX_Control(exchange, combo->spec.picture, combo->picture);
+        }
+    }
+}
+
+void PageEngine::initialize() {
+    try {
+        parameters();
+    } catch (...) {
+        reportCurrentException(CatchLocation{ENGINE_SOURCE, static_cast<uint32_t>(__LINE__)});
+        return;
+    }
+    const bool inches = unit() == 0;
+    for (const std::unique_ptr<Field>& field : fields_) {
+        const double reset = inches ? field->spec.reset.inches : field->spec.reset.millimetres;
+        if (field->entity != nullptr) {
+            field->entity->pickTarget = field->spec.pickTarget;
+            field->entity->defaultValue = reset;
+        } else {
+            field->ordinal->pickTarget = field->spec.pickTarget;
+            field->ordinal->defaultValue = saturatedWhole(reset);
+        }
+    }
+    enableDialogToolTips(page_);
+    page_.localize();
+}
+
+void PageEngine::localize() {
+    if (!hasWindow()) {
+        return;
+    }
+    for (const TextSpec& text : spec_.texts) {
+        page_.setItemText(text.control, text.text.getId());
+    }
+    for (const std::unique_ptr<Combo>& combo : combos_) {
+        fillCombo(*combo);
+    }
+    page_.updateControls();
+    if (Options::options().get(&Options::Values::showDuplicateKeyAccelerators)) {
+        reportDuplicateKeyAccelerators(page_.m_hWnd);
+    }
+}
+
+void PageEngine::fillCombo(Combo& combo) {
+    const int32_t kept = combo.widget.GetCurSel();
+    combo.widget.ResetContent();
+    for (const Message& item : combo.spec.items) {
+        combo.widget.AddString(getMessageText(item));
+    }
+    const auto count = static_cast<int32_t>(combo.spec.items.size());
+    combo.widget.SetCurSel(count == 0 ? -1 : std::clamp(kept, 0, count - 1));
+}
+
+void PageEngine::updateControls() {
+    if (!hasWindow()) {
+        return;
+    }
+    try {
+        refresh();
+    } catch (...) {
+        reportCurrentException(CatchLocation{ENGINE_SOURCE, static_cast<uint32_t>(__LINE__)});
+    }
+}
+
+// Each step on its own: a parameter the set lacks leaves its own control as
+// it was and the rest is shown; the first failure is passed on once all ran.
+void PageEngine::refresh() {
+    parameters();
+    const bool locked = readOnly();
+    std::exception_ptr failure;
+    const auto step = [&](auto&& work) {
+        try {
+            work();
+        } catch (...) {
+            if (failure == nullptr) {
+                failure = std::current_exception();
+            }
+        }
+    };
+    for (const std::unique_ptr<Field>& field : fields_) {
+        step([&] { loadField(*field); });
+    }
+    for (const std::unique_ptr<Check>& check : checks_) {
+        check->widget.EnableWindow(!locked);
+        step([&] { check->widget.SetCheck(flag(check->spec.parameter) ? 1 : 0); });
+    }
+    for (const std::unique_ptr<Combo>& combo : combos_) {
+        combo->widget.EnableWindow(!locked);
+        step([&] {
+            const int32_t stored = integer(combo->spec.parameters[0]);
+            // A stored value no item stands for shows no selection and is kept.
+            combo->widget.SetCurSel(stored >= 0 && stored < combo->widget.GetCount() ? stored : -1);
+            selected(*combo);
+        });
+    }
+    for (const AxialStockPair& pair : spec_.axialStock) {
+        step([&] { refreshAxialStock(pair); });
+    }
+    for (const PercentPair& pair : spec_.percentPairs) {
+        step([&] { commitPercent(pair, std::nullopt); });
+    }
+    if (spec_.hooks.loaded != nullptr) {
+        step([&] { spec_.hooks.loaded(*this); });
+    }
+    step([&] { applyRules(); });
+    if (spec_.hooks.ruled != nullptr) {
+        step([&] { spec_.hooks.ruled(*this); });
+    }
+    if (failure != nullptr) {
+        std::rethrow_exception(failure);
+    }
+}
+
+void PageEngine::loadField(Field& field) {
+    const FieldSpec& spec = field.spec;
+    const bool locked = readOnly();
+    switch (spec.kind) {
+        case FieldKind::REAL:
+        case FieldKind::PERCENT:
+            field.entity->constraint = std::u16string(spec.constraint);
+            field.entity->setValue(real(spec.parameter));
+            break;
+        case FieldKind::INTEGER:
+            field.entity->constraint = std::u16string(spec.constraint);
+            field.entity->setValue(static_cast<double>(integer(spec.parameter)));
+            break;
+        case FieldKind::ORDINAL:
+            field.ordinal->constraint = std::u16string(spec.constraint);
+            field.ordinal->setValue(integer(spec.parameter));
+            break;
+    }
+    field.edit().SendMessage(ui::EM_SETREADONLY, locked ? 1 : 0);
+    if (SpinWidget* spin = field.spin()) {
+        spin->minimum = spec.range.minimum;
+        spin->maximum = spec.range.maximum;
+        spin->EnableWindow(!locked);
+    }
+}
+
+std::optional<std::u16string> PageEngine::getToolTipText(int32_t controlId) const {
+    for (const ToolTipSpec& tip : spec_.toolTips) {
+        if (tip.controls.contains(controlId)) {
+            notifyMessageRequested(tip.text.getId());
+            return std::u16string(mfcutil::widgets::toolTipTextBuffer(getMessageText(tip.text)));
+        }
+    }
+    return std::nullopt;
+}
+
+// ---- handlers ----
+
+bool PageEngine::command(int32_t controlId, uint32_t code) {
+    try {
+        if (Field* edited = field(controlId)) {
+            if (code == ui::EN_KILLFOCUS) {
+                commit(*edited);
+                return true;
+            }
+            if (code == ui::EN_SETFOCUS) {
+                for (const PercentPair& pair : spec_.percentPairs) {
+                    if (pair.percent == controlId) {
+                        showPlainPercent(pair);
+                        return true;
+                    }
+                }
+            }
+            return false;
+        }
+        if (Check* clickedCheck = check(controlId); clickedCheck != nullptr && code == ui::BN_CLICKED) {
+            clicked(*clickedCheck);
+            return true;
+        }
+        if (Combo* chosen = combo(controlId); chosen != nullptr && code == ui::CBN_SELCHANGE) {
+            selected(*chosen);
+            applyRules();
+            return true;
+        }
+    } catch (...) {
+        reportCurrentException(CatchLocation{ENGINE_SOURCE, static_cast<uint32_t>(__LINE__)});
+        return true;
+    }
+    return false;
+}
+
+void PageEngine::spinStepped(ui::WindowHandle spin) {
+    const auto id = static_cast<int32_t>(ui::getDlgCtrlId(spin));
+    for (const std::unique_ptr<Field>& stepped : fields_) {
+        if (stepped->spec.spin != id || stepped->spec.spin == 0) {
+            continue;
+        }
+        try {
+            const mfcutil::widgets::ExpressionOutcome outcome = mfcutil::widgets::evaluateFieldEntry(
+                stepped->edit().getText(), std::u16string(stepped->spec.constraint));
+            // A stepped text the field would refuse waits for the field's own check.
+            if (outcome.kind == mfcutil::widgets::ExpressionOutcome::ACCEPTED) {
+                commit(*stepped);
+            }
+        } catch (...) {
+            reportCurrentException(CatchLocation{ENGINE_SOURCE, static_cast<uint32_t>(__LINE__)});
+        }
+        return;
+    }
+}
+
+double PageEngine::commitAlone(Field& field) {
+    const FieldSpec& spec = field.spec;
+    switch (spec.kind) {
+        case FieldKind::REAL:
+        case FieldKind::PERCENT: {
+            const double stored = real(spec.parameter);
+            const double value = field.entity->getValue(stored).value_or(stored);
+            store(spec.parameter, value);
+            return value;
+        }
+        case FieldKind::INTEGER: {
+            const auto stored = static_cast<double>(integer(spec.parameter));
+            const int32_t value = saturatedWhole(field.entity->getValue(stored).value_or(stored));
+            storeInteger(spec.parameter, value);
+            field.entity->setValue(static_cast<double>(value));
+            return value;
+        }
+        case FieldKind::ORDINAL: {
+            const int32_t value = field.ordinal->evaluateExpression().value_or(integer(spec.parameter));
+            storeInteger(spec.parameter, value);
+            field.ordinal->setValue(value);
+            return value;
+        }
+    }
+    return 0;
+}
+
+double PageEngine::commit(Field& committed) {
+    const int32_t control = committed.spec.control;
+    for (const PercentPair& pair : spec_.percentPairs) {
+        if (pair.percent == control) {
+            commitPercent(pair, std::nullopt);
+            return real(committed.spec.parameter);
+        }
+        if (pair.absolute == control) {
+            commitAbsolute(pair);
+            return real(committed.spec.parameter);
+        }
+    }
+    const double value = commitAlone(committed);
+    if (control == spec_.toleranceField) {
+        sheet().notifyToleranceChanged();
+    }
+    for (const AxialStockPair& pair : spec_.axialStock) {
+        if (pair.radial == control && !flag(check(pair.check)->spec.parameter)) {
+            Field& axial = *field(pair.axial);
+            axial.entity->setValue(value);
+            commitAlone(axial);
+        }
+    }
+    // A bound entered past the other one brings the other one along.
+    for (const OrderedPair& pair : spec_.orderedPairs) {
+        Field& lower = *field(pair.lower);
+        Field& upper = *field(pair.upper);
+        if (control == pair.lower && value > real(upper.spec.parameter)) {
+            upper.entity->setValue(value);
+            store(upper.spec.parameter, value);
+        } else if (control == pair.upper && real(lower.spec.parameter) > value) {
+            lower.entity->setValue(value);
+            store(lower.spec.parameter, value);
+        }
+    }
+    return value;
+}
+
+void PageEngine::clicked(Check& clickedCheck) {
+    const bool on = clickedCheck.widget.GetCheck() == static_cast<int32_t>(ui::BST_CHECKED);
+    storeFlag(clickedCheck.spec.parameter, on);
+    for (const AxialStockPair& pair : spec_.axialStock) {
+        if (pair.check == clickedCheck.spec.control) {
+            refreshAxialStock(pair);
+        }
+    }
+    if (clickedCheck.spec.refresh) {
+        page_.updateControls();
+    } else {
+        applyRules();
+    }
+    if (clickedCheck.spec.then != nullptr) {
+        clickedCheck.spec.then(*this);
+    }
+}
+
+void PageEngine::selected(Combo& chosen) {
+    const int32_t index = chosen.widget.GetCurSel();
+    if (index >= 0) {
+        storeInteger(chosen.spec.parameters[0], index);
+        if (chosen.spec.parameters[1] != chosen.spec.parameters[0]) {
+            storeInteger(chosen.spec.parameters[1], index);
+        }
+    }
+    if (chosen.spec.picture != 0) {
+        const bool known = index >= 0 && static_cast<size_t>(index) < chosen.spec.bitmaps.size();
+        chosen.bitmap = known ? chosen.spec.bitmaps[static_cast<size_t>(index)] : 0;
+        chosen.picture.setBitmap(chosen.bitmap, false);
+    }
+}
+
+// ---- shared behaviours ----
+
+// The axial field shows its own stock while the switch is on and the radial
+// stock while it is off, and is committed so that the set says the same.
+void PageEngine::refreshAxialStock(const AxialStockPair& pair) {
+    Field& radial = *field(pair.radial);
+    Field& axial = *field(pair.axial);
+    const bool own = flag(check(pair.check)->spec.parameter);
+    axial.entity->setValue(real(own ? axial.spec.parameter : radial.spec.parameter));
+    commitAlone(axial);
+}
+
+std::optional<double> PageEngine::toolDiameter() const {
+    const double diameter = parameters().tool.diameter;
+    if (std::isfinite(diameter) && diameter > 0) {
+        return diameter;
+    }
+    return std::nullopt;
+}
+
+// The percent is stored and shown as "12.5%", the length follows from it
+// and the tool. Without a diameter to take a percent of, the length stays.
+void PageEngine::commitPercent(const PercentPair& pair, std::optional<double> percent) {
+    Field& percentField = *field(pair.percent);
+    Field& absoluteField = *field(pair.absolute);
+    const double stored = real(percentField.spec.parameter);
+    const double value = percent ? *percent : percentField.entity->getValue(stored).value_or(stored);
+    store(percentField.spec.parameter, value);
+    percentField.entity->setValue(value);
+    percentField.entity->setText(formatPrintf(std::u16string_view(u"%.1f%%"), value));
+    if (const std::optional<double> diameter = toolDiameter()) {
+        const double length = value * *diameter / 100.0;
+        store(absoluteField.spec.parameter, length);
+        absoluteField.entity->setValue(length);
+    } else {
+        absoluteField.entity->setValue(real(absoluteField.spec.parameter));
+    }
+}
+
+void PageEngine::commitAbsolute(const PercentPair& pair) {
+    Field& absoluteField = *field(pair.absolute);
+    const double stored = real(absoluteField.spec.parameter);
+    const double value = absoluteField.entity->getValue(stored).value_or(stored);
+    if (const std::optional<double> diameter = toolDiameter()) {
+        commitPercent(pair, value / *diameter * 100.0);
+        return;
+    }
+    store(absoluteField.spec.parameter, value);
+    absoluteField.entity->setValue(value);
+}
+
+// Entering the percent field shows the plain number to edit.
+void PageEngine::showPlainPercent(const PercentPair& pair) {
+    Field& percentField = *field(pair.percent);
+    const std::optional<double> diameter = toolDiameter();
+    const double percent = diameter ? real(field(pair.absolute)->spec.parameter) / *diameter * 100.0
+                                    : real(percentField.spec.parameter);
+    percentField.entity->setText(toTextG(percent));
+}
+
+// ---- rules ----
+
+// A condition that cannot be read (a parameter the set lacks) narrows
+// nothing; its failure is passed on once every control is set.
+void PageEngine::applyRules() {
+    if (!hasWindow()) {
+        return;
+    }
+    const bool locked = readOnly();
+    std::exception_ptr failure;
+    const auto holds = [&](auto&& condition) {
+        try {
+            return condition();
+        } catch (...) {
+            if (failure == nullptr) {
+                failure = std::current_exception();
+            }
+            return true;
+        }
+    };
+    std::vector<bool> outcomes;
+    for (const RuleSpec& rule : spec_.rules) {
+        outcomes.push_back(holds([&] { return rule.when(*this); }));
+    }
+    const auto enabledByRules = [&](int32_t control) {
+        bool enabled = true;
+        for (size_t i = 0; i < spec_.rules.size(); ++i) {
+            if (spec_.rules[i].effect == RuleSpec::ENABLE && spec_.rules[i].controls.contains(control)) {
+                enabled = enabled && outcomes[i];
+            }
+        }
+        for (const AxialStockPair& pair : spec_.axialStock) {
+            if (pair.axial == control) {
+                enabled = enabled && holds([&] { return flag(check(pair.check)->spec.parameter); });
+            }
+        }
+        return enabled;
+    };
+    for (const std::unique_ptr<Field>& ruled : fields_) {
+        const bool enabled = enabledByRules(ruled->spec.control);
+        ruled->edit().EnableWindow(enabled);
+        if (SpinWidget* spin = ruled->spin()) {
+            spin->EnableWindow(enabled && !locked);
+        }
+    }
+    for (const std::unique_ptr<Check>& ruled : checks_) {
+        ruled->widget.EnableWindow(enabledByRules(ruled->spec.control) && !locked);
+    }
+    for (const std::unique_ptr<Combo>& ruled : combos_) {
+        ruled->widget.EnableWindow(enabledByRules(ruled->spec.control) && !locked);
+    }
+    std::vector<int32_t> shown;
+    std::vector<int32_t> hidden;
+    for (size_t i = 0; i < spec_.rules.size(); ++i) {
+        if (spec_.rules[i].effect == RuleSpec::SHOW) {
+            for (const int32_t control : spec_.rules[i].controls) {
+                (outcomes[i] ? shown : hidden).push_back(control);
+            }
+        }
+    }
+    // A field with a spin is shown and hidden with its spin, which takes its
+    // field and label along.
+    const auto rowOf = [&](int32_t control) {
+        Field* withSpin = field(control);
+        return withSpin != nullptr && withSpin->spin() != nullptr ? withSpin->spec.spin : control;
+    };
+    for (const int32_t control : shown) {
+        if (std::find(hidden.begin(), hidden.end(), control) == hidden.end()) {
+            page_.showItem(rowOf(control));
+        }
+    }
+    for (const int32_t control : hidden) {
+        page_.hideItem(rowOf(control));
+    }
+    if (failure != nullptr) {
+        std::rethrow_exception(failure);
+    }
+}

@@ -1,0 +1,66 @@
+#include "qor/ui/pages/StrategyPage.h"
+
+#include "base/Reference.h"
+#include "platform/ui/core/Constants.h"
+#include "platform/ui/core/MessageMap.h"
+#include "platform/ui/core/Messages.h"
+
+namespace ui = platform::ui;
+
+BEGIN_MESSAGE_MAP(StrategyPage, ParametersPropertyPage)
+ON_MESSAGE(platform::ui::WM_VSCROLL, &StrategyPage::onVerticalScroll)
+END_MESSAGE_MAP()
+
+StrategyPage::StrategyPage(const PageSpec& spec)
+    : ParametersPropertyPage(spec.templateName), engine_(*this, spec) {}
+
+void StrategyPage::DoDataExchange(ui::CDataExchange* exchange) {
+    ParametersPropertyPage::DoDataExchange(exchange);
+    engine_.exchange(exchange);
+}
+
+bool StrategyPage::OnInitDialog() {
+    ParametersPropertyPage::OnInitDialog();
+    if (!hasSheet()) {
+        throwNullPointerException();
+    }
+    engine_.initialize();
+    return true;
+}
+
+void StrategyPage::updateControls() {
+    if (m_hWnd == nullptr) {
+        return;
+    }
+    engine_.updateControls();
+}
+
+void StrategyPage::localize() {
+    if (m_hWnd == nullptr) {
+        return;
+    }
+    engine_.localize();
+}
+
+std::optional<std::u16string> StrategyPage::getToolTipText(int32_t controlId) {
+    if (std::optional<std::u16string> text = ParametersPropertyPage::getToolTipText(controlId)) {
+        return text;
+    }
+    return engine_.getToolTipText(controlId);
+}
+
+// The fields' focus changes, the check boxes' clicks and the combos' choices
+// of the spec; what the base and the controls themselves keep goes first.
+bool StrategyPage::OnCommand(ui::WParam wParam, ui::LParam lParam) {
+    if (ParametersPropertyPage::OnCommand(wParam, lParam)) {
+        return true;
+    }
+    return engine_.command(static_cast<int32_t>(ui::loWord(wParam)), ui::hiWord(wParam));
+}
+
+ui::LResult StrategyPage::onVerticalScroll(ui::WParam wParam, ui::LParam lParam) {
+    if (ui::loWord(wParam) == ui::SB_ENDSCROLL && lParam != 0) {
+        engine_.spinStepped(reinterpret_cast<ui::WindowHandle>(lParam));
+    }
+    return 0;
+}
