@@ -214,6 +214,8 @@ TEST_F(ContourPropertyPageTest, TheTextsOfTheCurrentLocaleReplaceTheTemplatesBut
     EXPECT_EQ(h.text(1161), u"&Tolerance");
     EXPECT_EQ(h.text(1522), u"Spiral");
     EXPECT_EQ(h.text(1777), u"Extend toolpath");  // the template's own
+    EXPECT_EQ(h.text(1225), u"Confine depth");    // the depth block's, from its base
+    EXPECT_EQ(h.toolTip(1074), u"The maximum cutting Z-level in the tool view.");
     EXPECT_EQ(h.toolTip(1068), h.toolTip(1044));
     EXPECT_EQ(h.toolTip(1628).value_or(u""), u"");  // the percent fields have none
 }

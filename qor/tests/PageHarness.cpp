@@ -2,9 +2,6 @@
 
 #include <stdexcept>
 
-#include "base/NamedProperties.h"
-#include "base/locale/Locale.h"
-#include "base/locale/LocaleTable.h"
 #include "mfcutil/widgets/EntityEditWidget.h"
 #include "platform/ui/controls/ControlConstants.h"
 #include "platform/ui/controls/ToolTip.h"
@@ -14,13 +11,8 @@
 #include "platform/ui/core/Messages.h"
 #include "platform/ui/core/WindowGeometry.h"
 #include "platform/ui/core/Windows.h"
-#include "platform/ui/dialogs/MessageBox.h"
-#include "qor/ApplicationContext.h"
 #include "qor/Options.h"
-#include "qor/Product.h"
-#include "qor/ui/manager/OperationRegistries.h"
 #include "qor/ui/pages/StrategyPage.h"
-#include "standins/mastercam/GlobalsControl.h"
 
 namespace ui = platform::ui;
 
@@ -39,23 +31,16 @@ std::vector<std::u16string>& StrategyPageTest::reported() {
 }
 
 void StrategyPageTest::SetUp() {
+    SheetPageTest::SetUp();
     reported().clear();
     previousReporter_ = setErrorReporter(&recordReport);
-    setCurrentLocale(getNativeLocale(u"Built-in"));
-    setProperty(kRegistryPathProperty, Product::getRegistryKey());
     Options::options().set(Options::Values{});
-    ApplicationContext::create();
-    installParametersSheets();
-    ui::clearMessageBoxLog();
-    ui::clearInteractionJournal();
 }
 
 void StrategyPageTest::TearDown() {
-    closeAllParametersSheets();
-    ApplicationContext::destroy();
     Options::options().set(Options::Values{});
     setErrorReporter(previousReporter_);
-    OperationCacheTest::TearDown();
+    SheetPageTest::TearDown();
 }
 
 RecordedPageClass::RecordedPageClass(PageClass pageClass) : pageClass_(pageClass) {
@@ -101,20 +86,12 @@ PageHarness::~PageHarness() {
 }
 
 void PageHarness::open(const Parameters& set, int32_t mode) {
-    mastercam::control::setDocumentUnit(set.get<Unit>(ParameterID::UNIT) == UNIT_INCHES
-                                            ? mastercam::control::DocumentUnit::ENGLISH
-                                            : mastercam::control::DocumentUnit::METRIC);
-    operation_ = OperationCacheTest::addStored(set);
-    sheet_ = std::make_unique<ParametersPropertySheet>(ApplicationContext::getInstance()->getDocument(),
-                                                       operation_, set, mode, true);
-    sheet_->setDialogPageName(u"strategy");
-    sheet_->prepare();
-    if (!sheet_->Create()) {
-        ADD_FAILURE() << "the sheet did not open";
-        return;
+    sheet_ = SheetPageTest::openSheet(set, set.get<Unit>(ParameterID::UNIT), mode, u"strategy");
+    operation_ = sheet_ != nullptr ? sheet_->getOperationId() : 0;
+    if (sheet_ != nullptr) {
+        driver_.attach(sheet_->m_hWnd);
+        driver_.pump();
     }
-    driver_.attach(sheet_->m_hWnd);
-    driver_.pump();
 }
 
 StrategyPage& PageHarness::page() {

@@ -4,9 +4,10 @@
 // spinning, right-clicking for the defaults menu, hovering for a tooltip; and
 // read what the page shows and what the working set holds.
 //
-// StrategyPageTest gives each test a host, an application context, private
-// settings and the built-in locale; PageHarness opens one sheet (modeless,
-// in the mode asked for) over an operation of the host, on its strategy tab.
+// StrategyPageTest gives each test what a sheet page test has
+// (SheetPageTest), the default preferences and a record of what reaches the
+// error reporter; PageHarness opens one sheet (modeless, in the mode asked
+// for) over an operation of the host, on its strategy tab.
 
 #include <cstdint>
 #include <memory>
@@ -20,17 +21,16 @@
 #include "platform/ui/core/UiDriver.h"
 #include "qor/parameters/Parameters.h"
 #include "qor/regeneration/FailureReporting.h"
-#include "qor/tests/OperationCacheFixture.h"
+#include "qor/tests/SheetPageFixture.h"
 #include "qor/ui/sheet/ParametersPropertyPage.h"
 #include "qor/ui/sheet/ParametersPropertySheet.h"
-#include "testsupport/TestEnvironment.h"
 
 namespace mfcutil::widgets {
 class EntityEditWidget;
 }
 class StrategyPage;
 
-class StrategyPageTest : public OperationCacheTest {
+class StrategyPageTest : public SheetPageTest {
 public:
     // The messages of what the error reporter was handed since the test began.
     static std::vector<std::u16string>& reported();
@@ -38,8 +38,6 @@ public:
 protected:
     void SetUp() override;
     void TearDown() override;
-
-    qortest::TempFolder settings;
 
 private:
     ErrorReporter previousReporter_ = nullptr;

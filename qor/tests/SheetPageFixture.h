@@ -29,6 +29,25 @@
 #include "testsupport/TestEnvironment.h"
 
 class SheetPageTest : public OperationCacheTest {
+public:
+    // A modeless sheet on `section` over `set` stored in a new operation of
+    // the document unit `unit`; null (and the test failed) when it did not open.
+    static std::unique_ptr<ParametersPropertySheet> openSheet(const Parameters& set, Unit unit, int32_t mode,
+                                                              const std::u16string& section) {
+        mastercam::control::setDocumentUnit(unit == UNIT_INCHES ? mastercam::control::DocumentUnit::ENGLISH
+                                                                : mastercam::control::DocumentUnit::METRIC);
+        const uint32_t id = addStored(set);
+        auto opened = std::make_unique<ParametersPropertySheet>(
+            ApplicationContext::getInstance()->getDocument(), mastercam::Operation(id), set, mode, true);
+        opened->setDialogPageName(section);
+        opened->prepare();
+        if (!opened->Create()) {
+            ADD_FAILURE() << "the sheet did not open";
+            return nullptr;
+        }
+        return opened;
+    }
+
 protected:
     qortest::TempFolder settings;
 
@@ -50,14 +69,9 @@ protected:
     // Opens the sheet on `section` over `set` stored in a new operation of the
     // document unit `unit`; the sheet and a driver of its window are kept.
     void open(const Parameters& set, Unit unit, int32_t mode, const std::u16string& section) {
-        mastercam::control::setDocumentUnit(unit == UNIT_INCHES ? mastercam::control::DocumentUnit::ENGLISH
-                                                                : mastercam::control::DocumentUnit::METRIC);
-        const uint32_t id = addStored(set);
-        sheet = std::make_unique<ParametersPropertySheet>(ApplicationContext::getInstance()->getDocument(),
-                                                          mastercam::Operation(id), set, mode, true);
-        sheet->setDialogPageName(section);
-        sheet->prepare();
-        ASSERT_TRUE(sheet->Create());
+        sheet.reset();
+        sheet = openSheet(set, unit, mode, section);
+        ASSERT_NE(sheet, nullptr);
         driver.attach(sheet->m_hWnd);
         driver.pump();
     }

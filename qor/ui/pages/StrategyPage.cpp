@@ -1,29 +1,26 @@
 #include "qor/ui/pages/StrategyPage.h"
 
-#include "base/Reference.h"
 #include "platform/ui/core/Constants.h"
 #include "platform/ui/core/MessageMap.h"
 #include "platform/ui/core/Messages.h"
+#include "qor/regeneration/FailureReporting.h"
 
 namespace ui = platform::ui;
 
-BEGIN_MESSAGE_MAP(StrategyPage, ParametersPropertyPage)
+BEGIN_MESSAGE_MAP(StrategyPage, MillingPropertyPage)
 ON_MESSAGE(platform::ui::WM_VSCROLL, &StrategyPage::onVerticalScroll)
 END_MESSAGE_MAP()
 
 StrategyPage::StrategyPage(const PageSpec& spec)
-    : ParametersPropertyPage(spec.templateName), engine_(*this, spec) {}
+    : MillingPropertyPage(spec.templateName), engine_(*this, spec) {}
 
 void StrategyPage::DoDataExchange(ui::CDataExchange* exchange) {
-    ParametersPropertyPage::DoDataExchange(exchange);
+    MillingPropertyPage::DoDataExchange(exchange);
     engine_.exchange(exchange);
 }
 
 bool StrategyPage::OnInitDialog() {
-    ParametersPropertyPage::OnInitDialog();
-    if (!hasSheet()) {
-        throwNullPointerException();
-    }
+    MillingPropertyPage::OnInitDialog();
     engine_.initialize();
     return true;
 }
@@ -32,6 +29,12 @@ void StrategyPage::updateControls() {
     if (m_hWnd == nullptr) {
         return;
     }
+    try {
+        MillingPropertyPage::updateControls();
+    } catch (...) {
+        // The depth block of a damaged set is reported; the page's own controls still show.
+        reportCurrentException(CatchLocation{u"qor/ui/pages/StrategyPage", static_cast<uint32_t>(__LINE__)});
+    }
     engine_.updateControls();
 }
 
@@ -39,11 +42,12 @@ void StrategyPage::localize() {
     if (m_hWnd == nullptr) {
         return;
     }
+    MillingPropertyPage::localize();
     engine_.localize();
 }
 
 std::optional<std::u16string> StrategyPage::getToolTipText(int32_t controlId) {
-    if (std::optional<std::u16string> text = ParametersPropertyPage::getToolTipText(controlId)) {
+    if (std::optional<std::u16string> text = MillingPropertyPage::getToolTipText(controlId)) {
         return text;
     }
     return engine_.getToolTipText(controlId);
@@ -52,7 +56,7 @@ std::optional<std::u16string> StrategyPage::getToolTipText(int32_t controlId) {
 // The fields' focus changes, the check boxes' clicks and the combos' choices
 // of the spec; what the base and the controls themselves keep goes first.
 bool StrategyPage::OnCommand(ui::WParam wParam, ui::LParam lParam) {
-    if (ParametersPropertyPage::OnCommand(wParam, lParam)) {
+    if (MillingPropertyPage::OnCommand(wParam, lParam)) {
         return true;
     }
     return engine_.command(static_cast<int32_t>(ui::loWord(wParam)), ui::hiWord(wParam));

@@ -1,17 +1,18 @@
 #pragma once
 // The strategy page of the parameters sheet, run from its page spec: the
 // sheet holds one page per strategy, of the named class of that strategy
-// (ContourPropertyPage, ...), each a StrategyPage over its own spec. The
-// page's own operations run the base's part first, then the spec's.
+// (ContourPropertyPage, ...), each a StrategyPage over its own spec, with
+// the depth block of its base. The page's own operations run the base's
+// part first, then the spec's.
 
 #include <cstdint>
 #include <optional>
 #include <string>
 
+#include "qor/ui/pages/MillingPropertyPage.h"
 #include "qor/ui/pages/PageEngine.h"
-#include "qor/ui/sheet/ParametersPropertyPage.h"
 
-class StrategyPage : public ParametersPropertyPage {
+class StrategyPage : public MillingPropertyPage {
 public:
     explicit StrategyPage(const PageSpec& spec);
 
