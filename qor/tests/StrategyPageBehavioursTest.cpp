@@ -15,8 +15,11 @@
 #include "base/locale/Message.h"
 #include "mfcutil/widgets/EntityEditWidget.h"
 #include "platform/ui/core/Focus.h"
+#include "platform/ui/core/Resources.h"
 #include "platform/ui/core/Windows.h"
+#include "platform/ui/dialogs/DialogTemplate.h"
 #include "platform/ui/dialogs/MessageBox.h"
+#include "platform/ui/dialogs/TemplateCheck.h"
 #include "qor/Options.h"
 #include "qor/tests/PageHarness.h"
 #include "qor/ui/pages/StrategyPage.h"
@@ -379,9 +382,10 @@ TEST_F(StrategyPageBehavioursTest, TooltipsAnswerForAFieldAndItsSpinUnlessSwitch
 }
 
 // Every text of a page is registered once the page opened (a tooltip's once
-// it was asked for), also those of controls its template lacks; every
-// control the spec binds or gives a tooltip is in the template, and every
-// text's control too unless the spec says the text is only registered.
+// it was asked for), also those of controls its template lacks; the
+// template holds every control the spec binds (and keeps the rules of
+// templates for them) or gives a tooltip, and every text's control too
+// unless the spec says the text is only registered.
 TEST_F(StrategyPageBehavioursTest, EveryTextIsRegisteredAndEveryControlIsInTheTemplate) {
     for (const PageSpec* spec : registeredPageSpecs()) {
         SCOPED_TRACE(static_cast<int>(spec->pageClass));
@@ -395,8 +399,12 @@ TEST_F(StrategyPageBehavioursTest, EveryTextIsRegisteredAndEveryControlIsInTheTe
         for (const Message* message : pageMessages(*spec)) {
             EXPECT_NE(message->getStoredId(), 0u) << message->getText();
         }
+        ui::DialogTemplate dialogTemplate;
+        ASSERT_TRUE(ui::findDialogTemplate(ui::ResourceName(spec->templateName), dialogTemplate));
+        EXPECT_EQ(ui::checkDialogTemplate(dialogTemplate, h.page().CollectBindings()),
+                  std::vector<std::string>{});
         for (const int32_t control : boundControls(*spec)) {
-            EXPECT_NE(h.page().GetDlgItem(control), nullptr) << control;
+            EXPECT_NE(dialogTemplate.findControl(control), nullptr) << control;
         }
         for (const TextSpec& text : spec->texts) {
             EXPECT_EQ(h.page().GetDlgItem(text.control) != nullptr, !text.registeredOnly) << text.control;

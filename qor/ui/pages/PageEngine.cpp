@@ -37,6 +37,7 @@ using mfcutil::widgets::EditWidget;
 using mfcutil::widgets::EntityEditWidget;
 using mfcutil::widgets::OrdinalEditWidget;
 using mfcutil::widgets::PictureWidget;
+using mfcutil::widgets::RadioWidget;
 using mfcutil::widgets::SpinWidget;
 
 namespace {
@@ -93,6 +94,15 @@ struct PageEngine::Check {
     CheckWidget widget;
 };
 
+struct PageEngine::Radio {
+    Radio(const RadioGroupSpec& group, int32_t control, int32_t value)
+        : group(group), control(control), value(value) {}
+    const RadioGroupSpec& group;
+    int32_t control;
+    int32_t value;
+    RadioWidget widget;
+};
+
 struct PageEngine::Combo {
     explicit Combo(const ComboSpec& spec) : spec(spec) {}
     const ComboSpec& spec;
@@ -107,6 +117,12 @@ PageEngine::PageEngine(ParametersPropertyPage& page, const PageSpec& spec) : pag
     }
     for (const CheckSpec& check : spec.checks) {
         checks_.push_back(std::make_unique<Check>(check));
+    }
+    for (const RadioGroupSpec& group : spec.radioGroups) {
+        for (size_t i = 0; i < group.controls.size(); ++i) {
+            radios_.push_back(
+                std::make_unique<Radio>(group, group.controls.begin()[i], group.values.begin()[i]));
+        }
     }
     for (const ComboSpec& combo : spec.combos) {
         combos_.push_back(std::make_unique<Combo>(combo));
@@ -128,6 +144,15 @@ PageEngine::Check* PageEngine::check(int32_t control) {
     for (const std::unique_ptr<Check>& check : checks_) {
         if (check->spec.control == control) {
             return check.get();
+        }
+    }
+    return nullptr;
+}
+
+PageEngine::Radio* PageEngine::radio(int32_t control) {
+    for (const std::unique_ptr<Radio>& radio : radios_) {
+        if (radio->control == control) {
+            return radio.get();
         }
     }
     return nullptr;
@@ -216,6 +241,9 @@ void PageEngine::exchange(ui::CDataExchange* exchange) {
     }
     for (const std::unique_ptr<Check>& check : checks_) {
         ui::DDX_Control(exchange, check->spec.control, check->widget);
+    }
+    for (const std::unique_ptr<Radio>& radio : radios_) {
+        ui::DDX_Control(exchange, radio->control, radio->widget);
     }
     for (const std::unique_ptr<Combo>& combo : combos_) {
         ui::DDX_Control(exchange, combo->spec.control, combo->widget);
@@ -306,6 +334,11 @@ void PageEngine::refresh() {
         check->widget.EnableWindow(!locked);
         step([&] { check->widget.SetCheck(flag(check->spec.parameter) ? 1 : 0); });
     }
+    for (const std::unique_ptr<Radio>& radio : radios_) {
+        radio->widget.EnableWindow(!locked);
+        // A stored value no button stands for checks none.
+        step([&] { radio->widget.SetCheck(integer(radio->group.parameter) == radio->value ? 1 : 0); });
+    }
     for (const std::unique_ptr<Combo>& combo : combos_) {
         combo->widget.EnableWindow(!locked);
         step([&] {
@@ -376,6 +409,7 @@ bool PageEngine::command(int32_t controlId, uint32_t code) {
         if (Field* edited = field(controlId)) {
             if (code == ui::EN_KILLFOCUS) {
                 commit(*edited);
+                applyRules();
                 return true;
             }
             if (code == ui::EN_SETFOCUS) {
@@ -390,6 +424,10 @@ bool PageEngine::command(int32_t controlId, uint32_t code) {
         }
         if (Check* clickedCheck = check(controlId); clickedCheck != nullptr && code == ui::BN_CLICKED) {
             clicked(*clickedCheck);
+            return true;
+        }
+        if (Radio* button = radio(controlId); button != nullptr && code == ui::BN_CLICKED) {
+            chosen(*button);
             return true;
         }
         if (Combo* chosen = combo(controlId); chosen != nullptr && code == ui::CBN_SELCHANGE) {
@@ -416,6 +454,7 @@ void PageEngine::spinStepped(ui::WindowHandle spin) {
             // A stepped text the field would refuse waits for the field's own check.
             if (outcome.kind == mfcutil::widgets::ExpressionOutcome::ACCEPTED) {
                 commit(*stepped);
+                applyRules();
             }
         } catch (...) {
             reportCurrentException(CatchLocation{ENGINE_SOURCE, static_cast<uint32_t>(__LINE__)});
@@ -505,6 +544,13 @@ void PageEngine::clicked(Check& clickedCheck) {
     if (clickedCheck.spec.then != nullptr) {
         clickedCheck.spec.then(*this);
     }
+}
+
+void PageEngine::chosen(Radio& button) {
+    if (button.widget.GetCheck() == static_cast<int32_t>(ui::BST_CHECKED)) {
+        storeInteger(button.group.parameter, button.value);
+    }
+    applyRules();
 }
 
 void PageEngine::selected(Combo& chosen) {
@@ -629,6 +675,9 @@ void PageEngine::applyRules() {
     }
     for (const std::unique_ptr<Check>& ruled : checks_) {
         ruled->widget.EnableWindow(enabledByRules(ruled->spec.control) && !locked);
+    }
+    for (const std::unique_ptr<Radio>& ruled : radios_) {
+        ruled->widget.EnableWindow(enabledByRules(ruled->control) && !locked);
     }
     for (const std::unique_ptr<Combo>& ruled : combos_) {
         ruled->widget.EnableWindow(enabledByRules(ruled->spec.control) && !locked);

@@ -34,6 +34,7 @@ using WindowHandle = struct WindowTag*;
 namespace mfcutil::widgets {
 class CheckWidget;
 class ComboWidget;
+class RadioWidget;
 class EditWidget;
 class EntityEditWidget;
 class OrdinalEditWidget;
@@ -87,12 +88,14 @@ public:
 private:
     struct Field;
     struct Check;
+    struct Radio;
     struct Combo;
 
     Parameters& parameters() const;
     bool hasWindow() const;
     Field* field(int32_t control);
     Check* check(int32_t control);
+    Radio* radio(int32_t control);
     Combo* combo(int32_t control);
 
     // Writes unless the sheet is read-only.
@@ -107,6 +110,7 @@ private:
     double commit(Field& field);
     double commitAlone(Field& field);
     void clicked(Check& check);
+    void chosen(Radio& radio);
     void selected(Combo& combo);
     void fillCombo(Combo& combo);
 
@@ -123,5 +127,6 @@ private:
     const PageSpec& spec_;
     std::vector<std::unique_ptr<Field>> fields_;
     std::vector<std::unique_ptr<Check>> checks_;
+    std::vector<std::unique_ptr<Radio>> radios_;
     std::vector<std::unique_ptr<Combo>> combos_;
 };

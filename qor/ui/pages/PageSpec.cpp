@@ -11,6 +11,9 @@ std::vector<int32_t> boundControls(const PageSpec& spec) {
     for (const CheckSpec& check : spec.checks) {
         out.push_back(check.control);
     }
+    for (const RadioGroupSpec& group : spec.radioGroups) {
+        out.insert(out.end(), group.controls.begin(), group.controls.end());
+    }
     for (const ComboSpec& combo : spec.combos) {
         out.push_back(combo.control);
         if (combo.picture != 0) {

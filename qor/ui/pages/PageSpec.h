@@ -63,6 +63,9 @@ private:
     size_t count_ = 0;
 };
 
+// The values of radio buttons, written as a braced list like their controls.
+using ValueList = ControlList;
+
 // No pick target: the field offers no picking (no letters, no menu items).
 inline constexpr int32_t NO_PICK_TARGET = -1;
 
@@ -110,6 +113,14 @@ struct CheckSpec {
     bool refresh = false;
     // Then, work beyond the page (another page of the sheet refreshed).
     PageHook then = nullptr;
+};
+
+// Radio buttons that store which of them is checked as an integer
+// parameter: each button its own value.
+struct RadioGroupSpec {
+    ControlList controls{};
+    ValueList values{};  // by button
+    ParameterID parameter{};
 };
 
 // A drop-down list whose selection index is stored in one or two integer
@@ -178,6 +189,7 @@ struct PageSpec {
     std::u16string_view templateName{};
     std::span<const FieldSpec> fields{};
     std::span<const CheckSpec> checks{};
+    std::span<const RadioGroupSpec> radioGroups{};
     std::span<const ComboSpec> combos{};
     std::span<const TextSpec> texts{};
     std::span<const ToolTipSpec> toolTips{};
@@ -190,7 +202,8 @@ struct PageSpec {
     PageHooks hooks{};
 };
 
-// Every control the spec binds (fields, their spins, checks, combos and pictures).
+// Every control the spec binds (fields, their spins, checks, radio buttons,
+// combos and pictures).
 std::vector<int32_t> boundControls(const PageSpec& spec);
 const FieldSpec* findField(const PageSpec& spec, int32_t control);
 const CheckSpec* findCheck(const PageSpec& spec, int32_t control);

@@ -1,0 +1,167 @@
+// The kinds of control of the page engine that the contour page lacks, on a
+// page of their own: a whole number shown in an expression field, a
+// whole-number field, radio buttons, and a control no rule ever shows.
+
+#include <gtest/gtest.h>
+
+#include <limits>
+#include <memory>
+#include <string>
+
+#include "platform/ui/dialogs/MessageBox.h"
+#include "qor/tests/PageHarness.h"
+#include "qor/ui/pages/StrategyPage.h"
+
+namespace ui = platform::ui;
+
+namespace {
+
+using ID = ParameterID;
+
+const FieldSpec ENGINE_TEST_FIELDS[] = {
+    {.control = 1057,
+     .spin = 1058,
+     .parameter = ID::FINISHING_NUMBER_OF_STEPS,
+     .kind = FieldKind::INTEGER,
+     .constraint = u"(value >= 0)",
+     .range = {0, 1000}},
+    {.control = 1229,
+     .spin = 1230,
+     .parameter = ID::NUMBER_OF_STEPDOWNS,
+     .kind = FieldKind::ORDINAL,
+     .constraint = VALUE_NOT_NEGATIVE,
+     .range = {0, 1000}},
+    {.control = 1078, .spin = 1079, .parameter = ID::SHALLOW_OVERLAP, .range = LENGTHS},
+};
+const CheckSpec ENGINE_TEST_CHECKS[] = {{.control = 1226, .parameter = ID::LIMIT_STEPOVERS}};
+const RadioGroupSpec ENGINE_TEST_RADIOS[] = {
+    {{1630, 1628, 1629}, {0, 1, 2}, ID::STEPOVER_CORNER_CUTTING_MODE}};
+const RuleSpec ENGINE_TEST_RULES[] = {
+    {RuleSpec::ENABLE, {1229}, [](const PageEngine& page) { return page.flag(ID::LIMIT_STEPOVERS); }},
+    {RuleSpec::ENABLE,
+     {1628},
+     [](const PageEngine& page) { return page.integer(ID::NUMBER_OF_STEPDOWNS) > 0; }},
+    {RuleSpec::SHOW, {1078}, [](const PageEngine&) { return false; }},
+};
+const PageSpec ENGINE_TEST_PAGE{
+    .pageClass = PageClass::MORPH,
+    .templateName = u"qor.test.engine-page",
+    .fields = ENGINE_TEST_FIELDS,
+    .checks = ENGINE_TEST_CHECKS,
+    .radioGroups = ENGINE_TEST_RADIOS,
+    .rules = ENGINE_TEST_RULES,
+};
+
+class EngineTestPage final : public StrategyPage {
+public:
+    EngineTestPage() : StrategyPage(ENGINE_TEST_PAGE) {}
+};
+
+class StrategyPageEngineTest : public StrategyPageTest {
+protected:
+    void SetUp() override {
+        StrategyPageTest::SetUp();
+        previous_ = registerPageFactory(
+            PageClass::MORPH, [](ParametersPropertySheet&) { return std::make_shared<EngineTestPage>(); });
+    }
+    void TearDown() override {
+        StrategyPageTest::TearDown();
+        registerPageFactory(PageClass::MORPH, previous_);
+    }
+
+    static Parameters engineSet() {
+        Parameters set(Strategy::MORPH, UNIT_MILLIMETERS);
+        set.set(ID::FINISHING_NUMBER_OF_STEPS, 3);
+        set.set(ID::NUMBER_OF_STEPDOWNS, 2);
+        set.set(ID::LIMIT_STEPOVERS, true);
+        set.set(ID::STEPOVER_CORNER_CUTTING_MODE, 1);
+        set.set(ID::SHALLOW_OVERLAP, 0.5);
+        return set;
+    }
+
+private:
+    PageFactory previous_;
+};
+
+}  // namespace
+
+// A whole number typed as any expression is stored truncated toward zero
+// and shown as stored; one beyond the parameter's range is held at its end,
+// never wrapped.
+TEST_F(StrategyPageEngineTest, AWholeNumberInAnExpressionFieldIsTruncatedAndHeldInRange) {
+    PageHarness h(engineSet());
+    EXPECT_EQ(h.text(1057), u"3");
+    struct Case {
+        std::u16string entry;
+        int32_t stored;
+    };
+    const Case cases[] = {
+        {u"2.7", 2},
+        {u"9/2", 4},
+        {u"1e10", std::numeric_limits<int32_t>::max()},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(std::string(c.entry.begin(), c.entry.end()));
+        ASSERT_TRUE(h.enter(1057, c.entry));
+        EXPECT_EQ(h.integer(ID::FINISHING_NUMBER_OF_STEPS), c.stored);
+        EXPECT_EQ(h.text(1057), toText(static_cast<double>(c.stored)));
+    }
+}
+
+// The whole-number field refuses what it cannot hold and stores the rest
+// truncated.
+TEST_F(StrategyPageEngineTest, AWholeNumberFieldStoresWhatItTakes) {
+    PageHarness h(engineSet());
+    EXPECT_EQ(h.text(1229), u"2");
+    ASSERT_TRUE(h.enter(1229, u"5.9"));
+    EXPECT_EQ(h.integer(ID::NUMBER_OF_STEPDOWNS), 5);
+    EXPECT_EQ(h.text(1229), u"5");
+    ui::clearMessageBoxLog();
+    ASSERT_TRUE(h.enter(1229, u"1e12"));
+    EXPECT_EQ(ui::messageBoxLog().size(), 1u);
+    EXPECT_EQ(h.integer(ID::NUMBER_OF_STEPDOWNS), 5);
+    h.type(1229, u"5");  // leaves the sheet quietly
+}
+
+TEST_F(StrategyPageEngineTest, RadioButtonsStoreTheirValueAndFollowTheRules) {
+    Parameters set = engineSet();
+    set.set(ID::STEPOVER_CORNER_CUTTING_MODE, 2);
+    PageHarness h(set);
+    EXPECT_TRUE(h.checked(1629));
+    EXPECT_FALSE(h.checked(1630));
+    ASSERT_TRUE(h.click(1630));
+    EXPECT_EQ(h.integer(ID::STEPOVER_CORNER_CUTTING_MODE), 0);
+    EXPECT_FALSE(h.checked(1629));
+    // A rule over another field's value: no stepdowns, no sharp corners.
+    EXPECT_TRUE(h.enabled(1628));
+    ASSERT_TRUE(h.enter(1229, u"0"));
+    EXPECT_FALSE(h.enabled(1628));
+    // A check box's rule: the stepdowns only while limited.
+    ASSERT_TRUE(h.click(1226));
+    EXPECT_FALSE(h.flag(ID::LIMIT_STEPOVERS));
+    EXPECT_FALSE(h.enabled(1229));
+    EXPECT_FALSE(h.enabled(1230));
+}
+
+// A value no button stands for checks none and is kept.
+TEST_F(StrategyPageEngineTest, AnUnknownRadioValueChecksNoneAndIsKept) {
+    Parameters set = engineSet();
+    set.set(ID::STEPOVER_CORNER_CUTTING_MODE, 7);
+    PageHarness h(set);
+    for (const int32_t button : {1630, 1628, 1629}) {
+        EXPECT_FALSE(h.checked(button)) << button;
+    }
+    h.refresh();
+    EXPECT_EQ(h.integer(ID::STEPOVER_CORNER_CUTTING_MODE), 7);
+}
+
+// A hidden control takes its spin and label along; what it shows is still
+// loaded from the set.
+TEST_F(StrategyPageEngineTest, AControlNoRuleShowsStaysHiddenWithItsRow) {
+    PageHarness h(engineSet());
+    for (const int32_t id : {1077, 1078, 1079}) {
+        EXPECT_FALSE(h.visible(id)) << id;
+    }
+    EXPECT_EQ(h.text(1078), u"0.5");
+    EXPECT_TRUE(h.visible(1057));
+}
