@@ -10,6 +10,9 @@
 #include <vector>
 
 #include "TestPaths.h"
+#include "base/locale/Locale.h"
+#include "base/locale/LocaleTable.h"
+#include "base/locale/Message.h"
 #include "mfcutil/widgets/EntityEditWidget.h"
 #include "platform/ui/core/UiDriver.h"
 #include "qor/Options.h"
@@ -245,4 +248,22 @@ TEST_F(ContourPropertyPageTest, TheSheetShowsThePageInEachModeForTheGallery) {
         const std::string file = (folder / (std::string("qor.sheet.contour-") + name + ".png")).string();
         EXPECT_EQ(driver.savePicture(file), "");
     }
+}
+
+// Another locale retitles the page and refills its list in the new texts,
+// the direction chosen staying chosen and stored.
+TEST_F(ContourPropertyPageTest, ANewLocaleRetitlesThePageAndKeepsTheChosenDirection) {
+    PageHarness h(contourSet());
+    ASSERT_TRUE(h.choose(1034, 2));
+    Locale* native = getCurrentLocale();
+    Locale* other = copyLocale(u"Pages test", native);
+    other->setMessage(findMessageId("&Tolerance"), u"&Toleranz");
+    other->setMessage(findMessageId("Both ways"), u"Beide Richtungen");
+    setCurrentLocale(other);
+    h.sheet().applyTexts();
+    EXPECT_EQ(h.text(1161), u"&Toleranz");
+    EXPECT_EQ(h.items(1034)[2], u"Beide Richtungen");
+    EXPECT_EQ(h.selection(1034), 2);
+    EXPECT_EQ(h.integer(ID::DIRECTION), 2);
+    setCurrentLocale(native);
 }

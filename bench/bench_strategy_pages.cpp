@@ -1,0 +1,100 @@
+// The strategy pages' costs per user action, on the contour page of an open
+// parameters sheet: a whole refresh of the page from the working set (what a
+// reset, a pick or a check box that refreshes the page costs), and a value
+// typed into the tolerance field and left (its expression evaluated, tested
+// and stored, the sheet told).
+
+#include <benchmark/benchmark.h>
+
+#include <cstdlib>
+#include <memory>
+
+#include "BenchSupport.h"
+#include "base/NamedProperties.h"
+#include "base/locale/Locale.h"
+#include "base/locale/LocaleTable.h"
+#include "platform/ui/core/Focus.h"
+#include "platform/ui/core/UiDriver.h"
+#include "platform/ui/core/Windows.h"
+#include "qor/ApplicationContext.h"
+#include "qor/Product.h"
+#include "qor/mastercam/AddinDataBlock.h"
+#include "qor/mastercam/MasterCam.h"
+#include "qor/mastercam/OperationCache.h"
+#include "qor/parameters/ParameterStream.h"
+#include "qor/parameters/Parameters.h"
+#include "qor/ui/pages/StrategyPage.h"
+#include "qor/ui/sheet/ParametersPropertySheet.h"
+#include "standins/mastercam/GlobalsControl.h"
+#include "standins/mastercam/HostControl.h"
+#include "standins/mastercam/OperationControl.h"
+#include "standins/mastercam/Records.h"
+
+namespace {
+
+namespace ui = platform::ui;
+
+// A contour sheet open on its strategy page, over a host of its own.
+class OpenContourSheet {
+public:
+    OpenContourSheet() {
+        ::setenv("QOR_HOME", qorbench::scratchFolder().c_str(), 1);
+        setCurrentLocale(getNativeLocale(u"Built-in"));
+        setProperty(kRegistryPathProperty, Product::getRegistryKey());
+        mastercam::control::setDocumentUnit(mastercam::control::DocumentUnit::METRIC);
+        ApplicationContext::create();
+        const Parameters set(Strategy::CONTOUR, UNIT_MILLIMETERS);
+        mastercam::operation record{};
+        const std::vector<uint8_t> block = writeParameterStream(set);
+        mastercam::setMetaInformation(&record, block.data(), block.size());
+        record.opcode = mastercam::OP_TYPE_CHOOK;
+        const auto id = static_cast<uint32_t>(mastercam::control::addOperation(record));
+        MasterCam::beginSession();
+        OperationCache::refresh();
+        sheet = std::make_unique<ParametersPropertySheet>(ApplicationContext::getInstance()->getDocument(),
+                                                          id, set, ParametersPropertySheet::MODE_EDIT, true);
+        sheet->setDialogPageName(u"strategy");
+        sheet->prepare();
+        if (!sheet->Create()) {
+            std::abort();
+        }
+        page = dynamic_cast<StrategyPage*>(sheet->getPage(PageClass::CONTOUR));
+        if (page == nullptr || page->m_hWnd == nullptr) {
+            std::abort();
+        }
+        driver.attach(sheet->m_hWnd);
+        driver.pump();
+    }
+    ~OpenContourSheet() {
+        sheet->DestroyWindow();
+        sheet.reset();
+        ApplicationContext::destroy();
+    }
+
+    mastercam::control::HostScope host;
+    std::unique_ptr<ParametersPropertySheet> sheet;
+    StrategyPage* page = nullptr;
+    ui::UiDriver driver;
+};
+
+void BM_ContourPageRefresh(benchmark::State& state) {
+    OpenContourSheet open;
+    for (auto _ : state) {
+        open.page->updateControls();
+    }
+}
+BENCHMARK(BM_ContourPageRefresh)->Unit(benchmark::kMicrosecond);
+
+void BM_ContourToleranceEntered(benchmark::State& state) {
+    OpenContourSheet open;
+    const ui::WindowHandle field = open.driver.control(1044);
+    bool odd = false;
+    for (auto _ : state) {
+        ui::setFocus(field);
+        ui::setWindowText(field, (odd = !odd) ? u"0.02" : u"0.03");
+        open.driver.leave(1044);
+    }
+}
+BENCHMARK(BM_ContourToleranceEntered)->Unit(benchmark::kMicrosecond);
+
+}  // namespace
