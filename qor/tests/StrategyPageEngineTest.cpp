@@ -1,6 +1,7 @@
 // The kinds of control of the page engine that the contour page lacks, on a
 // page of their own: a whole number shown in an expression field, a
-// whole-number field, radio buttons, and a control no rule ever shows.
+// whole-number field, radio buttons, a control no rule ever shows, and the
+// fields of down and up milling.
 
 #include <gtest/gtest.h>
 
@@ -32,6 +33,11 @@ const FieldSpec ENGINE_TEST_FIELDS[] = {
      .constraint = VALUE_NOT_NEGATIVE,
      .range = {0, 1000}},
     {.control = 1078, .spin = 1079, .parameter = ID::SHALLOW_OVERLAP, .range = LENGTHS},
+    {.control = 1662, .spin = 1663, .parameter = ID::SHALLOW_ANGLE, .range = LENGTHS},
+};
+const Message ENGINE_TEST_DIRECTIONS[] = {"Climb", "Conventional", "Both", "Down", "Up"};
+const ComboSpec ENGINE_TEST_COMBOS[] = {
+    {.control = 1034, .items = ENGINE_TEST_DIRECTIONS, .parameters = {ID::DIRECTION, ID::DIRECTION}},
 };
 const CheckSpec ENGINE_TEST_CHECKS[] = {{.control = 1226, .parameter = ID::LIMIT_STEPOVERS}};
 const RadioGroupSpec ENGINE_TEST_RADIOS[] = {
@@ -42,6 +48,7 @@ const RuleSpec ENGINE_TEST_RULES[] = {
      {1628},
      [](const PageEngine& page) { return page.integer(ID::NUMBER_OF_STEPDOWNS) > 0; }},
     {RuleSpec::SHOW, {1078}, [](const PageEngine&) { return false; }},
+    {RuleSpec::ENABLE, {1662}, upDownMilling<ID::DIRECTION>},
 };
 const PageSpec ENGINE_TEST_PAGE{
     .pageClass = PageClass::MORPH,
@@ -49,6 +56,7 @@ const PageSpec ENGINE_TEST_PAGE{
     .fields = ENGINE_TEST_FIELDS,
     .checks = ENGINE_TEST_CHECKS,
     .radioGroups = ENGINE_TEST_RADIOS,
+    .combos = ENGINE_TEST_COMBOS,
     .rules = ENGINE_TEST_RULES,
 };
 
@@ -76,6 +84,8 @@ protected:
         set.set(ID::LIMIT_STEPOVERS, true);
         set.set(ID::STEPOVER_CORNER_CUTTING_MODE, 1);
         set.set(ID::SHALLOW_OVERLAP, 0.5);
+        set.set(ID::SHALLOW_ANGLE, 10.0);
+        set.set(ID::DIRECTION, 0);
         return set;
     }
 
@@ -164,4 +174,18 @@ TEST_F(StrategyPageEngineTest, AControlNoRuleShowsStaysHiddenWithItsRow) {
     }
     EXPECT_EQ(h.text(1078), u"0.5");
     EXPECT_TRUE(h.visible(1057));
+}
+
+// Down and up milling (3 and 4 of a five-way direction list) enable the
+// fields that serve them, their spins with them.
+TEST_F(StrategyPageEngineTest, UpAndDownMillingEnableTheirFields) {
+    PageHarness h(engineSet());
+    for (const int32_t direction : {3, 0, 4, 2, 1}) {
+        SCOPED_TRACE(direction);
+        ASSERT_TRUE(h.choose(1034, direction));
+        EXPECT_EQ(h.integer(ID::DIRECTION), direction);
+        const bool upOrDown = direction == 3 || direction == 4;
+        EXPECT_EQ(h.enabled(1662), upOrDown);
+        EXPECT_EQ(h.enabled(1663), upOrDown);
+    }
 }

@@ -130,3 +130,12 @@ private:
     std::vector<std::unique_ptr<Radio>> radios_;
     std::vector<std::unique_ptr<Combo>> combos_;
 };
+
+// A condition of the pages with a five-way direction list: the direction
+// parameter names down or up milling (3 or 4), which the pages' shallow
+// angle and overlap fields serve.
+template <ParameterID direction>
+bool upDownMilling(const PageEngine& page) {
+    const int32_t value = page.integer(direction);
+    return value == 3 || value == 4;
+}
