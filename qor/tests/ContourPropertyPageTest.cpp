@@ -144,7 +144,7 @@ TEST_F(ContourPropertyPageTest, ClickingTheSwitchesFollowsTheSameRules) {
 // Along the spiral the smallest cutting radius shows 0 and keeps its value;
 // the spiral switch also has the geometry page show the set again.
 TEST_F(ContourPropertyPageTest, TheSpiralShowsNoCuttingRadiusAndRefreshesTheGeometryPage) {
-    RecordedPageClass geometry(PageClass::GEOMETRY);
+    CountingPageClass geometry(PageClass::GEOMETRY);
     Parameters set = contourSet({{ID::SPIRAL, false}});
     set.set(ID::CUTTING_RADIUS_MINIMUM, 0.5);
     PageHarness h(set);

@@ -43,14 +43,14 @@ void StrategyPageTest::TearDown() {
     SheetPageTest::TearDown();
 }
 
-RecordedPageClass::RecordedPageClass(PageClass pageClass) : pageClass_(pageClass) {
+CountingPageClass::CountingPageClass(PageClass pageClass) : pageClass_(pageClass) {
     previous_ = registerPageFactory(pageClass, [this](ParametersPropertySheet&) {
-        page_ = std::make_shared<RecordingPage>(pageClass_);
+        page_ = std::make_shared<CountingPage>(pageClass_);
         return page_;
     });
 }
 
-RecordedPageClass::~RecordedPageClass() { registerPageFactory(pageClass_, previous_); }
+CountingPageClass::~CountingPageClass() { registerPageFactory(pageClass_, previous_); }
 
 Strategy::Type strategyShowing(PageClass pageClass) {
     for (int32_t number = 0; number < Strategy::NONE; ++number) {

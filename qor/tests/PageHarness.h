@@ -45,28 +45,28 @@ private:
 
 // Stands in for a page class of the sheet while it lives (the pages a
 // strategy page calls through the sheet), counting what reaches it.
-class RecordingPage final : public ParametersPropertyPage {
+class CountingPage final : public ParametersPropertyPage {
 public:
-    explicit RecordingPage(PageClass pageClass) : ParametersPropertyPage(pageClass) {}
+    explicit CountingPage(PageClass pageClass) : ParametersPropertyPage(pageClass) {}
     void updateControls() override { ++refreshes; }
     void onToleranceChanged() override { ++toleranceNotices; }
     int refreshes = 0;
     int toleranceNotices = 0;
 };
 
-class RecordedPageClass {
+class CountingPageClass {
 public:
-    explicit RecordedPageClass(PageClass pageClass);
-    ~RecordedPageClass();
-    RecordedPageClass(const RecordedPageClass&) = delete;
-    RecordedPageClass& operator=(const RecordedPageClass&) = delete;
+    explicit CountingPageClass(PageClass pageClass);
+    ~CountingPageClass();
+    CountingPageClass(const CountingPageClass&) = delete;
+    CountingPageClass& operator=(const CountingPageClass&) = delete;
     // The page the last sheet made; null before.
-    const RecordingPage* page() const { return page_.get(); }
+    const CountingPage* page() const { return page_.get(); }
 
 private:
     PageClass pageClass_;
     PageFactory previous_;
-    std::shared_ptr<RecordingPage> page_;
+    std::shared_ptr<CountingPage> page_;
 };
 
 // The first strategy whose sheet holds a page of the class.

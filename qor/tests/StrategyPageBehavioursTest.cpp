@@ -218,7 +218,7 @@ TEST_F(StrategyPageBehavioursTest, ATolerancePassedOnTellsTheSheetAndARefusedOne
     const Row rows[] = {{Strategy::CONTOUR, 1044}};
     for (const Row& row : rows) {
         SCOPED_TRACE(row.tolerance);
-        RecordedPageClass toolpath(PageClass::TOOLPATH);
+        CountingPageClass toolpath(PageClass::TOOLPATH);
         PageHarness h(behaviourSet(row.strategy));
         ASSERT_NE(toolpath.page(), nullptr);
         ASSERT_TRUE(h.enter(row.tolerance, u"0.02"));

@@ -118,7 +118,7 @@ TEST_F(StrategyPageDefaultsMenuTest, PageAsDefaultStoresThePagesParametersAndPag
     EXPECT_EQ(defaults.get<double>(ID::STEPDOWN), 2.5);
     EXPECT_EQ(defaults.get<double>(outside), 0.123);
 
-    RecordedPageClass geometry(PageClass::GEOMETRY);
+    CountingPageClass geometry(PageClass::GEOMETRY);
     ASSERT_TRUE(h.enter(1097, u"7"));
     h.rightClick(u"&Reset/&Page to default");
     EXPECT_EQ(h.real(ID::STEPDOWN), 2.5);
