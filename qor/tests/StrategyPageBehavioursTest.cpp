@@ -389,6 +389,7 @@ TEST_F(StrategyPageBehavioursTest, TooltipsAnswerForAFieldAndItsSpinUnlessSwitch
 TEST_F(StrategyPageBehavioursTest, EveryTextIsRegisteredAndEveryControlIsInTheTemplate) {
     for (const PageSpec* spec : registeredPageSpecs()) {
         SCOPED_TRACE(static_cast<int>(spec->pageClass));
+        EXPECT_EQ(checkPageSpec(*spec), std::vector<std::string>{});
         PageHarness h(strategyShowing(spec->pageClass), UNIT_MILLIMETERS);
         for (const ToolTipSpec& tip : spec->toolTips) {
             for (const int32_t control : tip.controls) {

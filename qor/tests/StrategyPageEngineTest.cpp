@@ -189,3 +189,41 @@ TEST_F(StrategyPageEngineTest, UpAndDownMillingEnableTheirFields) {
         EXPECT_EQ(h.enabled(1663), upOrDown);
     }
 }
+
+// The check of a spec names each control that does not hold together.
+TEST_F(StrategyPageEngineTest, ASpecThatDoesNotHoldTogetherIsNamed) {
+    EXPECT_EQ(checkPageSpec(ENGINE_TEST_PAGE), std::vector<std::string>{});
+    static const FieldSpec fields[] = {
+        {.control = 10, .spin = 11, .parameter = ID::TOLERANCE},
+        {.control = 11, .parameter = ID::STEPDOWN},
+        {.control = 12, .parameter = ID::STEPOVER_MINIMUM_PERCENT, .kind = FieldKind::PERCENT},
+        {.control = 13, .parameter = ID::STEPOVER_MAXIMUM_PERCENT, .kind = FieldKind::PERCENT},
+    };
+    static const CheckSpec checks[] = {{.control = 20, .parameter = ID::SPIRAL}};
+    static const RadioGroupSpec radios[] = {{{30, 31}, {0}, ID::DIRECTION}};
+    static constexpr AxialStockPair axial[] = {{10, 20, 11}};
+    static constexpr PercentPair percents[] = {{12, 14}};
+    static const RuleSpec rules[] = {
+        {RuleSpec::ENABLE, {40}, [](const PageEngine&) { return true; }},
+        {RuleSpec::SHOW, {41}, [](const PageEngine&) { return true; }},
+        {RuleSpec::SHOW, {10}, nullptr},
+    };
+    const PageSpec planted{.fields = fields,
+                           .checks = checks,
+                           .radioGroups = radios,
+                           .axialStock = axial,
+                           .percentPairs = percents,
+                           .toleranceField = 15,
+                           .rules = rules};
+    EXPECT_EQ(checkPageSpec(planted), (std::vector<std::string>{
+                                          "11 is bound twice",
+                                          "20 a radial stock is no field of the spec",
+                                          "10 an axial stock's switch is no check box of the spec",
+                                          "14 a length is no real field of the spec",
+                                          "13 is a percent field without its length",
+                                          "15 the tolerance is no field of the spec",
+                                          "30 starts radio buttons without a value each",
+                                          "40 is enabled by a rule but not bound by the spec",
+                                          "10 is ruled without a condition",
+                                      }));
+}

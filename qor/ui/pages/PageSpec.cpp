@@ -1,5 +1,7 @@
 #include "qor/ui/pages/PageSpec.h"
 
+#include <algorithm>
+
 std::vector<int32_t> boundControls(const PageSpec& spec) {
     std::vector<int32_t> out;
     for (const FieldSpec& field : spec.fields) {
@@ -48,4 +50,72 @@ const ComboSpec* findCombo(const PageSpec& spec, int32_t control) {
         }
     }
     return nullptr;
+}
+
+std::vector<std::string> checkPageSpec(const PageSpec& spec) {
+    std::vector<std::string> faults;
+    const auto fault = [&](int32_t control, const std::string& what) {
+        faults.push_back(std::to_string(control) + " " + what);
+    };
+    std::vector<int32_t> bound = boundControls(spec);
+    std::sort(bound.begin(), bound.end());
+    for (size_t i = 1; i < bound.size(); ++i) {
+        if (bound[i] == bound[i - 1]) {
+            fault(bound[i], "is bound twice");
+        }
+    }
+    const auto field = [&](int32_t control, const char* role) {
+        if (findField(spec, control) == nullptr) {
+            fault(control, std::string(role) + " is no field of the spec");
+        }
+    };
+    for (const AxialStockPair& pair : spec.axialStock) {
+        field(pair.radial, "a radial stock");
+        field(pair.axial, "an axial stock");
+        if (findCheck(spec, pair.check) == nullptr) {
+            fault(pair.check, "an axial stock's switch is no check box of the spec");
+        }
+    }
+    for (const PercentPair& pair : spec.percentPairs) {
+        const FieldSpec* percent = findField(spec, pair.percent);
+        if (percent == nullptr || percent->kind != FieldKind::PERCENT) {
+            fault(pair.percent, "a percent is no percent field of the spec");
+        }
+        const FieldSpec* absolute = findField(spec, pair.absolute);
+        if (absolute == nullptr || absolute->kind != FieldKind::REAL) {
+            fault(pair.absolute, "a length is no real field of the spec");
+        }
+    }
+    for (const FieldSpec& percent : spec.fields) {
+        const bool paired =
+            std::any_of(spec.percentPairs.begin(), spec.percentPairs.end(),
+                        [&](const PercentPair& pair) { return pair.percent == percent.control; });
+        if (percent.kind == FieldKind::PERCENT && !paired) {
+            fault(percent.control, "is a percent field without its length");
+        }
+    }
+    for (const OrderedPair& pair : spec.orderedPairs) {
+        field(pair.lower, "a lower bound");
+        field(pair.upper, "an upper bound");
+    }
+    if (spec.toleranceField != 0) {
+        field(spec.toleranceField, "the tolerance");
+    }
+    for (const RadioGroupSpec& group : spec.radioGroups) {
+        if (group.values.size() != group.controls.size()) {
+            fault(*group.controls.begin(), "starts radio buttons without a value each");
+        }
+    }
+    for (const RuleSpec& rule : spec.rules) {
+        // A rule may show or hide a label; it enables only what the spec binds.
+        for (const int32_t control : rule.controls) {
+            if (rule.effect == RuleSpec::ENABLE && !std::binary_search(bound.begin(), bound.end(), control)) {
+                fault(control, "is enabled by a rule but not bound by the spec");
+            }
+        }
+        if (rule.when == nullptr) {
+            fault(rule.controls.size() != 0 ? *rule.controls.begin() : 0, "is ruled without a condition");
+        }
+    }
+    return faults;
 }

@@ -18,6 +18,7 @@
 #include <cstdint>
 #include <initializer_list>
 #include <span>
+#include <string>
 #include <string_view>
 #include <vector>
 
@@ -206,5 +207,12 @@ struct PageSpec {
 // combos and pictures).
 std::vector<int32_t> boundControls(const PageSpec& spec);
 const FieldSpec* findField(const PageSpec& spec, int32_t control);
+// What in the spec does not hold together, one text each (empty when all
+// does): a control bound twice, a behaviour naming a control the spec does
+// not bind as it needs (a pair's halves as fields, a switch as a check box,
+// a percent half of kind PERCENT and its length), a rule that enables a
+// control the spec does not bind or has no condition, radio buttons without
+// a value each.
+std::vector<std::string> checkPageSpec(const PageSpec& spec);
 const CheckSpec* findCheck(const PageSpec& spec, int32_t control);
 const ComboSpec* findCombo(const PageSpec& spec, int32_t control);
