@@ -111,6 +111,7 @@ TEST_F(StrategyPageDefaultsMenuTest, PageAsDefaultStoresThePagesParametersAndPag
     stored.set(outside, 0.123);
     saveDefaultParameters(stored, unit);
 
+    CountingPageClass geometry(PageClass::GEOMETRY);
     PageHarness h(menuSet());
     ASSERT_TRUE(h.enter(1097, u"2.5"));
     h.rightClick(u"&Defaults/&Page as default");
@@ -118,13 +119,18 @@ TEST_F(StrategyPageDefaultsMenuTest, PageAsDefaultStoresThePagesParametersAndPag
     EXPECT_EQ(defaults.get<double>(ID::STEPDOWN), 2.5);
     EXPECT_EQ(defaults.get<double>(outside), 0.123);
 
-    CountingPageClass geometry(PageClass::GEOMETRY);
+    // Back from the stored defaults: only this page shows the set again.
+    ASSERT_NE(geometry.page(), nullptr);
+    const int refreshes = geometry.page()->refreshes;
     ASSERT_TRUE(h.enter(1097, u"7"));
     h.rightClick(u"&Reset/&Page to default");
     EXPECT_EQ(h.real(ID::STEPDOWN), 2.5);
     EXPECT_EQ(h.text(1097), u"2.5");
+    EXPECT_EQ(geometry.page()->refreshes, refreshes);
 
+    // The whole set back to the built-in values: every page shows it again.
     h.rightClick(u"&Reset/A&ll to built-in");
+    EXPECT_EQ(geometry.page()->refreshes, refreshes + 1);
     EXPECT_EQ(h.real(ID::STEPDOWN),
               Parameters(Strategy::CONTOUR, UNIT_MILLIMETERS).get<double>(ID::STEPDOWN));
     EXPECT_EQ(h.text(1097), toText(h.real(ID::STEPDOWN)));
