@@ -131,6 +131,18 @@ TEST_F(StrategyPageBehavioursTest, APercentPairKeepsThePercentAndFollowsTheTool)
         ASSERT_TRUE(h.leave(row.percent));
         EXPECT_EQ(h.real(row.percentOf), 12.345);  // left untouched: exactly as stored
 
+        // Committed while still focused (before the defaults menu acts), the
+        // field keeps a number it can check when it is left.
+        ASSERT_TRUE(h.type(row.percent, u"25"));
+        ui::clearMessageBoxLog();
+        h.rightClick();
+        EXPECT_EQ(h.real(row.percentOf), 25);
+        EXPECT_EQ(h.text(row.percent), u"25");
+        ASSERT_TRUE(h.leave(row.percent));
+        EXPECT_EQ(h.text(row.percent), u"25.0%");
+        EXPECT_TRUE(ui::messageBoxLog().empty());
+        ASSERT_TRUE(h.enter(row.percent, u"12.345"));
+
         // Another tool: the same percent, a new length.
         h.setToolDiameter(20);
         h.refresh();

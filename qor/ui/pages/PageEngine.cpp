@@ -20,6 +20,7 @@
 #include "mfcutil/widgets/TrackingToolTip.h"
 #include "platform/ui/controls/ControlConstants.h"
 #include "platform/ui/core/Constants.h"
+#include "platform/ui/core/Focus.h"
 #include "platform/ui/core/Windows.h"
 #include "platform/ui/dialogs/DataExchange.h"
 #include "qor/ApplicationServices.h"
@@ -597,7 +598,11 @@ void PageEngine::commitPercent(const PercentPair& pair, std::optional<double> pe
     const double value = percent ? *percent : percentField.entity->getValue(stored).value_or(stored);
     store(percentField.spec.parameter, value);
     percentField.entity->setValue(value);
-    percentField.entity->setText(formatPrintf(std::u16string_view(u"%.1f%%"), value));
+    // A field still being edited (committed before a menu acts) keeps a plain
+    // number, which it can check when it is left.
+    if (ui::getFocus() != percentField.entity->m_hWnd) {
+        percentField.entity->setText(formatPrintf(std::u16string_view(u"%.1f%%"), value));
+    }
     if (const std::optional<double> diameter = toolDiameter()) {
         const double length = value * *diameter / 100.0;
         store(absoluteField.spec.parameter, length);
