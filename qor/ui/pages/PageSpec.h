@@ -1,12 +1,12 @@
 #pragma once
 // A strategy page as data: which control shows which parameter of the sheet's
 // working set and how (expression fields with their constraints, spins, pick
-// targets and reset values, check boxes, combos with their pictures), the
-// texts the page sets in their order, the tooltips, the shared behaviours the
-// page takes part in (axial stock pairs, percent pairs, ordered pairs, the
-// tolerance notice), the rules that enable and show controls, and hooks for
-// what a table cannot say. One constant spec per page class; StrategyPage
-// runs it.
+// targets and reset values, check boxes, radio buttons, combos with their
+// pictures), the texts the page sets in their order, the tooltips, the shared
+// behaviours the page takes part in (axial stock pairs, percent pairs,
+// ordered pairs, the tolerance notice), the rules that enable and show
+// controls, and hooks for what a table cannot say. One constant spec per
+// page class; StrategyPage runs it.
 //
 // Rules are conditions over the working set and the sheet; the page narrows
 // them for a read-only sheet by itself (check boxes, combos and spins are
