@@ -6,7 +6,11 @@ mill on white), and "varno-integration-logo.png", the logo in the page header
 parameter pages as bitmap-<id>.png, which the build embeds under those
 numbers: 169 and 170, the toolpath page's depth compensation, a ball end mill
 resting on the part with the point the toolpath follows marked in red, at the
-centre of the ball (169) or at the tip of the tool (170). Run it from this
+centre of the ball (169) or at the tip of the tool (170); 1017 to 1023, the
+cutting directions beside the strategy pages' direction lists: passes one
+way (1017), the other way (1018) and both ways (1019) over a plate seen from
+above, down (1020) and up (1021) a slope seen from the side, and a boss cut
+around in conventional (1022) and climb milling (1023). Run it from this
 folder after changing a picture; the pictures are committed."""
 
 import math
@@ -125,7 +129,114 @@ def compensation_pixel(mark_y):
 
 
 
+# The direction pictures of the strategy pages: passes in blue with their
+# arrow heads, links between passes dashed, over the part.
+PATH = (40, 80, 190)
+LINK = (150, 150, 150)
+
+
+def near_segment(x, y, a, b, width):
+    (ax, ay), (bx, by) = a, b
+    dx, dy = bx - ax, by - ay
+    t = max(0.0, min(1.0, ((x - ax) * dx + (y - ay) * dy) / (dx * dx + dy * dy)))
+    return (x - ax - t * dx) ** 2 + (y - ay - t * dy) ** 2 <= width * width, t * math.hypot(dx, dy)
+
+
+def in_arrow_head(x, y, a, b, size=7.0):
+    # A triangle at b pointing from a to b.
+    (ax, ay), (bx, by) = a, b
+    length = math.hypot(bx - ax, by - ay)
+    ux, uy = (bx - ax) / length, (by - ay) / length
+    along = (x - bx) * ux + (y - by) * uy
+    across = -(x - bx) * uy + (y - by) * ux
+    return -size <= along <= 0 and abs(across) <= (along + size) * 0.55
+
+
+def direction_colour(x, y, part, passes, links):
+    for a, b in passes:
+        if in_arrow_head(x, y, a, b):
+            return PATH
+        inside, _ = near_segment(x, y, a, b, 1.3)
+        if inside:
+            return PATH
+    for a, b in links:
+        inside, at = near_segment(x, y, a, b, 0.9)
+        if inside and int(at) % 6 < 3:
+            return LINK
+    return PART if part(x, y) else FACE
+
+
+def direction_pixel(part, passes, links):
+    def pixel(px, py):
+        total = [0, 0, 0]
+        for sy in range(SAMPLES):
+            for sx in range(SAMPLES):
+                c = direction_colour(px + (sx + 0.5) / SAMPLES, py + (sy + 0.5) / SAMPLES, part, passes, links)
+                for i in range(3):
+                    total[i] += c[i]
+        return bytes(t // (SAMPLES * SAMPLES) for t in total)
+    return pixel
+
+
+def plate(x, y):
+    return 10 <= x <= 86 and 10 <= y <= 86
+
+
+def raster(reverse, alternate):
+    # Four passes; one way, each link goes back to the start of the next pass,
+    # both ways it steps over to the next pass, which runs back.
+    passes, links = [], []
+    rows = [22, 38, 54, 70]
+    first, last = (74, 20) if reverse else (20, 74)
+    for i, y in enumerate(rows):
+        back = alternate and i % 2 == 1
+        passes.append(((last, y), (first, y)) if back else ((first, y), (last, y)))
+        if i + 1 < len(rows):
+            end = passes[-1][1]
+            links.append((end, (end[0] if alternate else first, rows[i + 1])))
+    return passes, links
+
+
+def slope(x, y):
+    # The part's side: its top falls from the left to the right.
+    return y >= 34 + (x - 10) * 0.5 and 10 <= x <= 86 and y <= 86
+
+
+def along_slope(down):
+    passes = []
+    for offset in (8, 20):
+        a = (16, 34 + 6 * 0.5 - offset)
+        b = (80, 34 + 70 * 0.5 - offset)
+        passes.append((a, b) if down else (b, a))
+    return passes, []
+
+
+def boss(x, y):
+    return 36 <= x <= 60 and 36 <= y <= 60
+
+
+def around_boss(clockwise):
+    corners = [(24, 24), (72, 24), (72, 72), (24, 72)]
+    if not clockwise:
+        corners = corners[::-1]
+    return [(corners[i], corners[(i + 1) % 4]) for i in range(4)], []
+
+
+DIRECTION_PICTURES = {
+    1017: (plate, raster(False, False)),
+    1018: (plate, raster(True, False)),
+    1019: (plate, raster(False, True)),
+    1020: (slope, along_slope(True)),
+    1021: (slope, along_slope(False)),
+    # Around an outer wall, climb milling runs clockwise seen from above.
+    1022: (boss, around_boss(False)),
+    1023: (boss, around_boss(True)),
+}
+
 write_png("stylesheets/tool.png", 256, 256, tool_pixel)
 write_png("stylesheets/varno-integration-logo.png", 210, 60, logo_pixel)
 write_png("../qor/ui/pages/bitmap-169.png", PAGE_PICTURE_SIZE, PAGE_PICTURE_SIZE, compensation_pixel(CENTRE))
 write_png("../qor/ui/pages/bitmap-170.png", PAGE_PICTURE_SIZE, PAGE_PICTURE_SIZE, compensation_pixel(SURFACE))
+for number, (part, (passes, links)) in DIRECTION_PICTURES.items():
+    write_png(f"../qor/ui/pages/bitmap-{number}.png", PAGE_PICTURE_SIZE, PAGE_PICTURE_SIZE,
+              direction_pixel(part, passes, links))
