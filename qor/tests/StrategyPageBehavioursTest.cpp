@@ -3,11 +3,12 @@
 // stock that follows the radial one, percent pairs, ordered pairs, the
 // tolerance notice, controls shown only in beta mode, spins that commit, the
 // read-only sheet that neither lets the user change nor changes anything
-// itself, tooltips, the texts each page registers, and the pick targets the
-// pages hand out.
+// itself, tooltips, the texts each page registers, a damaged set, and the
+// pick targets the pages hand out.
 
 #include <gtest/gtest.h>
 
+#include <array>
 #include <cmath>
 #include <string>
 #include <vector>
@@ -24,6 +25,8 @@
 #include "qor/tests/PageHarness.h"
 #include "qor/ui/pages/StrategyPage.h"
 #include "qor/ui/pages/StrategyPages.h"
+#include "qor/ui/sheet/PickTargets.h"
+#include "standins/mastercam/SessionControl.h"
 
 namespace ui = platform::ui;
 
@@ -449,5 +452,37 @@ TEST_F(StrategyPageBehavioursTest, AMissingParameterIsReportedAndThePageGoesOn) 
         EXPECT_FALSE(h.set().contains(row.missing));
         ASSERT_TRUE(h.enter(row.otherField, u"2.5"));
         EXPECT_EQ(h.real(row.other), 2.5);
+    }
+}
+
+// Every pick target a page's field hands out stores into that field's own
+// parameter and refreshes that page, by the sheet's table of targets; and a
+// letter typed into such a field brings the value picked in the graphics
+// into it.
+TEST_F(StrategyPageBehavioursTest, EveryPickTargetAPageHandsOutStoresItsFieldAndRefreshesItsPage) {
+    for (const PagePickTarget& target : pagePickTargets()) {
+        SCOPED_TRACE(target.target);
+        const PickTarget* row = findPickTarget(target.target);
+        ASSERT_NE(row, nullptr);
+        EXPECT_EQ(row->store, target.integer ? PickStore::INTEGER : PickStore::REAL);
+        EXPECT_EQ(row->parameter, target.parameter);
+        EXPECT_TRUE(isRefreshedBy(row->pages, target.page));
+    }
+    mastercam::control::setMainFrame(true);
+    for (const PageSpec* spec : registeredPageSpecs()) {
+        for (const FieldSpec& field : spec->fields) {
+            if (field.pickTarget == NO_PICK_TARGET) {
+                continue;
+            }
+            SCOPED_TRACE(field.control);
+            PageHarness h(strategyShowing(spec->pageClass), UNIT_MILLIMETERS);
+            if (!h.enabled(field.control)) {
+                continue;  // a field its rules disable takes no entry
+            }
+            mastercam::control::queuePick(std::array<double, 3>{0.25, 7, 9});
+            ASSERT_TRUE(h.enter(field.control, u"x"));
+            EXPECT_EQ(h.real(field.parameter), 0.25);
+            EXPECT_EQ(h.text(field.control), u"0.25");
+        }
     }
 }
