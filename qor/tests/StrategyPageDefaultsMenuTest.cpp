@@ -1,15 +1,18 @@
 // The defaults menu of the strategy pages: its items and when they are
 // grayed, the other operations to view, storing and restoring the page's
 // parameters, the focused field committed first, view items whose ids could
-// meet the menu's commands, and a failing service reported.
+// meet the menu's commands, and what fails behind a command reported.
 
 #include <gtest/gtest.h>
 
 #include <cstring>
+#include <memory>
+#include <stdexcept>
 #include <string>
 #include <vector>
 
 #include "base/TextConversion.h"
+#include "platform/ui/core/InteractionScript.h"
 #include "qor/OperationDisplayText.h"
 #include "qor/document/DefaultParameters.h"
 #include "qor/parameters/BuiltInDefaults.h"
@@ -170,4 +173,37 @@ TEST_F(StrategyPageDefaultsMenuTest, AViewItemNeverRunsAMenuCommand) {
     EXPECT_NE(view->children[1058].id, 16944u);
     ASSERT_NE(findParametersSheet(wanted), nullptr);
     EXPECT_EQ(h.real(ID::STEPDOWN), 4.5);
+}
+
+// What fails behind a menu command (here the refresh of the page it was
+// chosen on) is reported; the sheet goes on.
+TEST_F(StrategyPageDefaultsMenuTest, AFailureBehindAMenuCommandIsReported) {
+    class FailingPage final : public ParametersPropertyPage {
+    public:
+        FailingPage() : ParametersPropertyPage(PageClass::FILLET) {}
+        void updateControls() override {
+            if (failing) {
+                throw std::out_of_range("invalid map<K, T> key");
+            }
+        }
+        bool failing = false;
+    };
+    const PageFactory previous = registerPageFactory(
+        PageClass::FILLET, [](ParametersPropertySheet&) { return std::make_shared<FailingPage>(); });
+    {
+        PageHarness h(menuSet());
+        h.sheet().selectPage(u"fillet");
+        auto* page = dynamic_cast<FailingPage*>(h.sheet().getPage(PageClass::FILLET));
+        ASSERT_NE(page, nullptr);
+        ASSERT_NE(page->m_hWnd, nullptr);
+        page->failing = true;
+        ui::InteractionScript script;
+        script.chooseMenu(u"&Reset/&Page to default");
+        page->showDefaultsMenu();
+        EXPECT_EQ(reported(), std::vector<std::u16string>{u"invalid map<K, T> key"});
+        h.sheet().selectPage(u"strategy");
+        ASSERT_TRUE(h.enter(1097, u"2"));
+        EXPECT_EQ(h.real(ID::STEPDOWN), 2);
+    }
+    registerPageFactory(PageClass::FILLET, previous);
 }
