@@ -27,7 +27,6 @@
 #include "qor/Options.h"
 #include "qor/parameters/Parameters.h"
 #include "qor/regeneration/FailureReporting.h"
-#include "qor/ui/DialogToolTips.h"
 #include "qor/ui/sheet/ParametersPropertyPage.h"
 #include "qor/ui/sheet/ParametersPropertySheet.h"
 
@@ -272,7 +271,6 @@ void PageEngine::initialize() {
             field->ordinal->defaultValue = saturatedWhole(reset);
         }
     }
-    enableDialogToolTips(page_);
     page_.localize();
 }
 

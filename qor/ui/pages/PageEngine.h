@@ -58,7 +58,7 @@ public:
     // The page's operations, called by the page class at the points where
     // its base has run.
     void exchange(platform::ui::CDataExchange* exchange);
-    // Pick targets and reset values, tooltips on, the texts and a refresh.
+    // Pick targets and reset values, the texts and a refresh.
     void initialize();
     void localize();
     void updateControls();
