@@ -359,12 +359,6 @@ void ParametersPropertySheet::updateStrategyPages() { updatePages(PageGroup::STR
 
 void ParametersPropertySheet::updateLinkingPages() { updatePages(PageGroup::LINKING); }
 
-void ParametersPropertySheet::updateGeometryPage() {
-    if (ParametersPropertyPage* page = getPage(PageClass::GEOMETRY)) {
-        page->updateControls();
-    }
-}
-
 void ParametersPropertySheet::notifyToleranceChanged() {
     if (ParametersPropertyPage* page = getPage(PageClass::TOOLPATH)) {
         page->onToleranceChanged();

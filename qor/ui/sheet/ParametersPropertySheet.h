@@ -136,6 +136,8 @@ public:
     ParametersPropertyPage* getPage(PageClass pageClass) const;
     GenerationPropertyPage* getGenerationPage() const;
     GeometryPropertyPage* getGeometryPage() const;
+    // The geometry page shows the working set again (a strategy page changed
+    // what it offers).
     void updateGeometryPage();
     // Shows the section's tab (the last one of the key); before the window
     // exists the sheet opens on it.
@@ -151,9 +153,6 @@ public:
     void updateStrategyPages();
     void updateLinkingPages();
     void updatePages(PageGroup group);
-    // The geometry page shows the working set again (a strategy page changed
-    // what it offers).
-    void updateGeometryPage();
     // A milling page's tolerance changed: the toolpath page hears of it.
     void notifyToleranceChanged();
 
