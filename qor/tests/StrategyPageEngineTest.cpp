@@ -227,3 +227,58 @@ TEST_F(StrategyPageEngineTest, ASpecThatDoesNotHoldTogetherIsNamed) {
                                           "10 is ruled without a condition",
                                       }));
 }
+
+namespace {
+
+// A page on the plain base whose own controls take the depth block's ids.
+const FieldSpec PLAIN_TEST_FIELDS[] = {
+    {.control = 1054, .spin = 1074, .parameter = ID::FINISHING_STEPDOWN, .range = LENGTHS},
+};
+const CheckSpec PLAIN_TEST_CHECKS[] = {{.control = 1225, .parameter = ID::OTHER_SIDE}};
+const TextSpec PLAIN_TEST_TEXTS[] = {{1173, "Passes"}, {1170, "Finish stepdown"}};
+const ToolTipSpec PLAIN_TEST_TOOL_TIPS[] = {{{1225}, "Flips the side."}};
+const PageSpec PLAIN_TEST_PAGE{
+    .pageClass = PageClass::SWARF,
+    .base = PageBase::PLAIN,
+    .templateName = u"qor.test.plain-page",
+    .fields = PLAIN_TEST_FIELDS,
+    .checks = PLAIN_TEST_CHECKS,
+    .texts = PLAIN_TEST_TEXTS,
+    .toolTips = PLAIN_TEST_TOOL_TIPS,
+};
+
+class PlainTestPage final : public StrategyPage {
+public:
+    PlainTestPage() : StrategyPage(PLAIN_TEST_PAGE) {}
+};
+
+}  // namespace
+
+// Without the depth block the page's own controls answer to the block's ids:
+// their texts, tooltips, clicks and commits are the page's, and the depth
+// limits stay as stored.
+TEST_F(StrategyPageEngineTest, APageOnThePlainBaseHasNoDepthBlock) {
+    const PageFactory previous = registerPageFactory(
+        PageClass::SWARF, [](ParametersPropertySheet&) { return std::make_shared<PlainTestPage>(); });
+    {
+        Parameters set(Strategy::SWARF, UNIT_MILLIMETERS);
+        set.set(ID::OTHER_SIDE, false);
+        set.set(ID::FINISHING_STEPDOWN, 0.5);
+        set.set(ID::DEPTH_LIMIT_MODE, 1);
+        set.set(ID::DEPTH_LIMIT_MINIMUM, 3.0);
+        PageHarness h(set);
+        EXPECT_EQ(h.text(1173), u"Passes");
+        EXPECT_EQ(h.text(1170), u"Finish stepdown");
+        EXPECT_FALSE(h.checked(1225));
+        EXPECT_EQ(h.text(1054), u"0.5");
+        EXPECT_EQ(h.toolTip(1225), u"Flips the side.");
+        ASSERT_TRUE(h.click(1225));
+        EXPECT_TRUE(h.flag(ID::OTHER_SIDE));
+        ASSERT_TRUE(h.enter(1054, u"2"));
+        EXPECT_EQ(h.real(ID::FINISHING_STEPDOWN), 2.0);
+        EXPECT_EQ(h.integer(ID::DEPTH_LIMIT_MODE), 1);
+        EXPECT_EQ(h.real(ID::DEPTH_LIMIT_MINIMUM), 3.0);
+        EXPECT_EQ(reported(), std::vector<std::u16string>{});
+    }
+    registerPageFactory(PageClass::SWARF, previous);
+}

@@ -28,9 +28,17 @@ constexpr int32_t MILLING_CHECKED = static_cast<int32_t>(platform::ui::BST_CHECK
 IMPLEMENT_DYNCREATE(MillingPropertyPage, ParametersPropertyPage)
 
 BEGIN_MESSAGE_MAP(MillingPropertyPage, ParametersPropertyPage)
-ON_BN_CLICKED(MillingPropertyPage::CONFINE_DEPTH, &MillingPropertyPage::onClickedConfineDepth)
-ON_EN_KILLFOCUS(MillingPropertyPage::MINIMUM_DEPTH, &MillingPropertyPage::onKillFocusMinimumDepth)
-ON_EN_KILLFOCUS(MillingPropertyPage::MAXIMUM_DEPTH, &MillingPropertyPage::onKillFocusMaximumDepth)
+// A page on the plain base binds none of the block and may give its ids to
+// controls of its own: their notifications pass on to the page.
+QOR_MESSAGE_ENTRY(platform::ui::WM_COMMAND, platform::ui::BN_CLICKED, MillingPropertyPage::CONFINE_DEPTH,
+                  MillingPropertyPage::CONFINE_DEPTH, if (self_.confineDepth_.m_hWnd == nullptr) return false;
+                  self_.onClickedConfineDepth(); return true;)
+QOR_MESSAGE_ENTRY(platform::ui::WM_COMMAND, platform::ui::EN_KILLFOCUS, MillingPropertyPage::MINIMUM_DEPTH,
+                  MillingPropertyPage::MINIMUM_DEPTH, if (self_.minimumDepth_.m_hWnd == nullptr) return false;
+                  self_.onKillFocusMinimumDepth(); return true;)
+QOR_MESSAGE_ENTRY(platform::ui::WM_COMMAND, platform::ui::EN_KILLFOCUS, MillingPropertyPage::MAXIMUM_DEPTH,
+                  MillingPropertyPage::MAXIMUM_DEPTH, if (self_.maximumDepth_.m_hWnd == nullptr) return false;
+                  self_.onKillFocusMaximumDepth(); return true;)
 END_MESSAGE_MAP()
 
 MillingPropertyPage::MillingPropertyPage() = default;

@@ -185,8 +185,14 @@ struct PageHooks {
     PageHook ruled = nullptr;
 };
 
+// What the page stands on: the milling base with its depth block, or the
+// plain page base without it (the page's own texts may then use the block's
+// label ids).
+enum class PageBase : int32_t { MILLING, PLAIN };
+
 struct PageSpec {
     PageClass pageClass{};
+    PageBase base = PageBase::MILLING;
     std::u16string_view templateName{};
     std::span<const FieldSpec> fields{};
     std::span<const CheckSpec> checks{};

@@ -1,5 +1,6 @@
 #include "qor/ui/pages/StrategyPage.h"
 
+#include "base/Exception.h"
 #include "platform/ui/core/Constants.h"
 #include "platform/ui/core/MessageMap.h"
 #include "platform/ui/core/Messages.h"
@@ -14,13 +15,28 @@ END_MESSAGE_MAP()
 StrategyPage::StrategyPage(const PageSpec& spec)
     : MillingPropertyPage(spec.templateName), engine_(*this, spec) {}
 
+bool StrategyPage::hasDepthBlock() const { return engine_.spec().base == PageBase::MILLING; }
+
+// A page on the plain base passes the milling base by: its template has no
+// depth block, and the block's label ids may be texts of its own.
 void StrategyPage::DoDataExchange(ui::CDataExchange* exchange) {
-    MillingPropertyPage::DoDataExchange(exchange);
+    if (hasDepthBlock()) {
+        MillingPropertyPage::DoDataExchange(exchange);
+    } else {
+        ParametersPropertyPage::DoDataExchange(exchange);
+    }
     engine_.exchange(exchange);
 }
 
 bool StrategyPage::OnInitDialog() {
-    MillingPropertyPage::OnInitDialog();
+    if (hasDepthBlock()) {
+        MillingPropertyPage::OnInitDialog();
+    } else {
+        ParametersPropertyPage::OnInitDialog();
+        if (!hasSheet()) {
+            throw NullPointerException();
+        }
+    }
     engine_.initialize();
     return true;
 }
@@ -30,7 +46,9 @@ void StrategyPage::updateControls() {
         return;
     }
     try {
-        MillingPropertyPage::updateControls();
+        if (hasDepthBlock()) {
+            MillingPropertyPage::updateControls();
+        }
     } catch (...) {
         // The depth block of a damaged set is reported; the page's own controls still show.
         reportCurrentException(CatchLocation{u"qor/ui/pages/StrategyPage", static_cast<uint32_t>(__LINE__)});
@@ -42,13 +60,17 @@ void StrategyPage::localize() {
     if (m_hWnd == nullptr) {
         return;
     }
-    MillingPropertyPage::localize();
+    if (hasDepthBlock()) {
+        MillingPropertyPage::localize();
+    }
     engine_.localize();
 }
 
 std::optional<std::u16string> StrategyPage::getToolTipText(int32_t controlId) {
-    if (std::optional<std::u16string> text = MillingPropertyPage::getToolTipText(controlId)) {
-        return text;
+    if (hasDepthBlock()) {
+        if (std::optional<std::u16string> text = MillingPropertyPage::getToolTipText(controlId)) {
+            return text;
+        }
     }
     return engine_.getToolTipText(controlId);
 }

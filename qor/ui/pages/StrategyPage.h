@@ -2,8 +2,8 @@
 // The strategy page of the parameters sheet, run from its page spec: the
 // sheet holds one page per strategy, of the named class of that strategy
 // (ContourPropertyPage, ...), each a StrategyPage over its own spec, with
-// the depth block of its base. The page's own operations run the base's
-// part first, then the spec's.
+// the depth block of its base unless the spec stands on the plain base. The
+// page's own operations run the base's part first, then the spec's.
 
 #include <cstdint>
 #include <optional>
@@ -29,6 +29,7 @@ protected:
     void DoDataExchange(platform::ui::CDataExchange* exchange) override;
     bool OnCommand(platform::ui::WParam wParam, platform::ui::LParam lParam) override;
     platform::ui::LResult onVerticalScroll(platform::ui::WParam wParam, platform::ui::LParam lParam);
+    bool hasDepthBlock() const;
 
     DECLARE_MESSAGE_MAP()
 
