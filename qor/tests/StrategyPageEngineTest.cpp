@@ -36,10 +36,19 @@ const FieldSpec ENGINE_TEST_FIELDS[] = {
     {.control = 1662, .spin = 1663, .parameter = ID::SHALLOW_ANGLE, .range = LENGTHS},
 };
 const Message ENGINE_TEST_DIRECTIONS[] = {"Climb", "Conventional", "Both", "Down", "Up"};
+const Message ENGINE_TEST_AXES[] = {"Z", "X", "Y"};
+constexpr int32_t ENGINE_TEST_AXIS_VALUES[] = {2, 0, 1};
 const ComboSpec ENGINE_TEST_COMBOS[] = {
     {.control = 1034, .items = ENGINE_TEST_DIRECTIONS, .parameters = {ID::DIRECTION, ID::DIRECTION}},
+    {.control = 1763,
+     .items = ENGINE_TEST_AXES,
+     .parameters = {ID::ROTARY_AXIS, ID::ROTARY_AXIS},
+     .values = ENGINE_TEST_AXIS_VALUES},
 };
-const CheckSpec ENGINE_TEST_CHECKS[] = {{.control = 1226, .parameter = ID::LIMIT_STEPOVERS}};
+const CheckSpec ENGINE_TEST_CHECKS[] = {
+    {.control = 1226, .parameter = ID::LIMIT_STEPOVERS},
+    {.control = 1517, .parameter = ID::TOOLPATH_TYPE, .integer = true, .on = 2, .off = 0},
+};
 const RadioGroupSpec ENGINE_TEST_RADIOS[] = {
     {{1630, 1628, 1629}, {0, 1, 2}, ID::STEPOVER_CORNER_CUTTING_MODE}};
 const RuleSpec ENGINE_TEST_RULES[] = {
@@ -49,6 +58,7 @@ const RuleSpec ENGINE_TEST_RULES[] = {
      [](const PageEngine& page) { return page.integer(ID::NUMBER_OF_STEPDOWNS) > 0; }},
     {RuleSpec::SHOW, {1078}, [](const PageEngine&) { return false; }},
     {RuleSpec::ENABLE, {1662}, upDownMilling<ID::DIRECTION>},
+    {RuleSpec::ENABLE, {1057}, [](const PageEngine&) { return true; }, true},
 };
 const PageSpec ENGINE_TEST_PAGE{
     .pageClass = PageClass::MORPH,
@@ -86,6 +96,8 @@ protected:
         set.set(ID::SHALLOW_OVERLAP, 0.5);
         set.set(ID::SHALLOW_ANGLE, 10.0);
         set.set(ID::DIRECTION, 0);
+        set.set(ID::ROTARY_AXIS, 1);
+        set.set(ID::TOOLPATH_TYPE, 1);
         return set;
     }
 
@@ -190,6 +202,58 @@ TEST_F(StrategyPageEngineTest, UpAndDownMillingEnableTheirFields) {
     }
 }
 
+// A combo of values shows the item of the stored value in the given order
+// and stores the value of the item chosen; a value no item stands for
+// selects none and stays.
+TEST_F(StrategyPageEngineTest, AComboOfValuesStoresTheValueAndKeepsOneItLacks) {
+    Parameters set = engineSet();
+    PageHarness h(set);
+    EXPECT_EQ(h.items(1763), (std::vector<std::u16string>{u"Z", u"X", u"Y"}));
+    EXPECT_EQ(h.selection(1763), 2);
+    ASSERT_TRUE(h.choose(1763, 0));
+    EXPECT_EQ(h.integer(ID::ROTARY_AXIS), 2);
+    set.set(ID::ROTARY_AXIS, 5);
+    PageHarness unknown(set);
+    EXPECT_EQ(unknown.selection(1763), -1);
+    unknown.refresh();
+    EXPECT_EQ(unknown.integer(ID::ROTARY_AXIS), 5);
+}
+
+// A check box over an integer is on for its one value alone and stores its
+// on and off values, never another.
+TEST_F(StrategyPageEngineTest, ACheckBoxOverAnIntegerStoresItsOnAndOffValues) {
+    struct Case {
+        int32_t stored;
+        bool checked;
+        int32_t afterClick;
+    };
+    const Case cases[] = {{2, true, 0}, {1, false, 2}, {0, false, 2}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.stored);
+        Parameters set = engineSet();
+        set.set(ID::TOOLPATH_TYPE, c.stored);
+        PageHarness h(set);
+        EXPECT_EQ(h.checked(1517), c.checked);
+        ASSERT_TRUE(h.click(1517));
+        EXPECT_EQ(h.integer(ID::TOOLPATH_TYPE), c.afterClick);
+        ASSERT_TRUE(h.click(1517));
+        EXPECT_EQ(h.integer(ID::TOOLPATH_TYPE), c.checked ? 2 : 0);
+    }
+}
+
+// A rule may disable its fields in a read-only sheet, where the others stay
+// enabled and only read-only.
+TEST_F(StrategyPageEngineTest, ARuleMayDisableItsFieldsInAReadOnlySheet) {
+    for (const int32_t mode : {PageHarness::EDIT, PageHarness::VIEW}) {
+        SCOPED_TRACE(mode);
+        PageHarness h(engineSet(), mode);
+        const bool locked = mode == PageHarness::VIEW;
+        EXPECT_EQ(h.enabled(1057), !locked);
+        EXPECT_TRUE(h.enabled(1229));
+        EXPECT_EQ(h.readOnly(1229), locked);
+    }
+}
+
 // The check of a spec names each control that does not hold together.
 TEST_F(StrategyPageEngineTest, ASpecThatDoesNotHoldTogetherIsNamed) {
     EXPECT_EQ(checkPageSpec(ENGINE_TEST_PAGE), std::vector<std::string>{});
@@ -200,6 +264,9 @@ TEST_F(StrategyPageEngineTest, ASpecThatDoesNotHoldTogetherIsNamed) {
         {.control = 13, .parameter = ID::STEPOVER_MAXIMUM_PERCENT, .kind = FieldKind::PERCENT},
     };
     static const CheckSpec checks[] = {{.control = 20, .parameter = ID::SPIRAL}};
+    static const Message items[] = {"A", "B"};
+    static constexpr int32_t values[] = {4};
+    static const ComboSpec combos[] = {{.control = 50, .items = items, .values = values}};
     static const RadioGroupSpec radios[] = {{{30, 31}, {0}, ID::DIRECTION}};
     static constexpr AxialStockPair axial[] = {{10, 20, 11}};
     static constexpr PercentPair percents[] = {{12, 14}};
@@ -211,6 +278,7 @@ TEST_F(StrategyPageEngineTest, ASpecThatDoesNotHoldTogetherIsNamed) {
     const PageSpec planted{.fields = fields,
                            .checks = checks,
                            .radioGroups = radios,
+                           .combos = combos,
                            .axialStock = axial,
                            .percentPairs = percents,
                            .toleranceField = 15,
@@ -223,6 +291,7 @@ TEST_F(StrategyPageEngineTest, ASpecThatDoesNotHoldTogetherIsNamed) {
                                           "13 is a percent field without its length",
                                           "15 the tolerance is no field of the spec",
                                           "30 starts radio buttons without a value each",
+                                          "50 is a combo without a value for each item",
                                           "40 is enabled by a rule but not bound by the spec",
                                           "10 is ruled without a condition",
                                       }));

@@ -331,7 +331,7 @@ void PageEngine::refresh() {
     }
     for (const std::unique_ptr<Check>& check : checks_) {
         check->widget.EnableWindow(!locked);
-        step([&] { check->widget.SetCheck(flag(check->spec.parameter) ? 1 : 0); });
+        step([&] { check->widget.SetCheck(checkedIn(check->spec) ? 1 : 0); });
     }
     for (const std::unique_ptr<Radio>& radio : radios_) {
         radio->widget.EnableWindow(!locked);
@@ -341,9 +341,8 @@ void PageEngine::refresh() {
     for (const std::unique_ptr<Combo>& combo : combos_) {
         combo->widget.EnableWindow(!locked);
         step([&] {
-            const int32_t stored = integer(combo->spec.parameters[0]);
             // A stored value no item stands for shows no selection and is kept.
-            combo->widget.SetCurSel(stored >= 0 && stored < combo->widget.GetCount() ? stored : -1);
+            combo->widget.SetCurSel(itemOf(combo->spec, integer(combo->spec.parameters[0])));
             selected(*combo);
         });
     }
@@ -527,9 +526,17 @@ double PageEngine::commit(Field& committed) {
     return value;
 }
 
+bool PageEngine::checkedIn(const CheckSpec& check) const {
+    return check.integer ? integer(check.parameter) == check.on : flag(check.parameter);
+}
+
 void PageEngine::clicked(Check& clickedCheck) {
     const bool on = clickedCheck.widget.GetCheck() == static_cast<int32_t>(ui::BST_CHECKED);
-    storeFlag(clickedCheck.spec.parameter, on);
+    if (clickedCheck.spec.integer) {
+        storeInteger(clickedCheck.spec.parameter, on ? clickedCheck.spec.on : clickedCheck.spec.off);
+    } else {
+        storeFlag(clickedCheck.spec.parameter, on);
+    }
     for (const AxialStockPair& pair : spec_.axialStock) {
         if (pair.check == clickedCheck.spec.control) {
             refreshAxialStock(pair);
@@ -552,12 +559,23 @@ void PageEngine::chosen(Radio& button) {
     applyRules();
 }
 
+// The item standing for the value; -1 for none.
+int32_t PageEngine::itemOf(const ComboSpec& combo, int32_t value) {
+    if (combo.values.empty()) {
+        return value >= 0 && static_cast<size_t>(value) < combo.items.size() ? value : -1;
+    }
+    const auto found = std::find(combo.values.begin(), combo.values.end(), value);
+    return found != combo.values.end() ? static_cast<int32_t>(found - combo.values.begin()) : -1;
+}
+
 void PageEngine::selected(Combo& chosen) {
     const int32_t index = chosen.widget.GetCurSel();
     if (index >= 0) {
-        storeInteger(chosen.spec.parameters[0], index);
+        const auto position = static_cast<size_t>(index);
+        const int32_t value = position < chosen.spec.values.size() ? chosen.spec.values[position] : index;
+        storeInteger(chosen.spec.parameters[0], value);
         if (chosen.spec.parameters[1] != chosen.spec.parameters[0]) {
-            storeInteger(chosen.spec.parameters[1], index);
+            storeInteger(chosen.spec.parameters[1], value);
         }
     }
     if (chosen.spec.picture != 0) {
@@ -669,8 +687,14 @@ void PageEngine::applyRules() {
         }
         return enabled;
     };
+    // A rule that a read-only sheet locks disables its fields there.
+    const auto lockedByRules = [&](int32_t control) {
+        return locked && std::any_of(spec_.rules.begin(), spec_.rules.end(), [&](const RuleSpec& rule) {
+                   return rule.lockedDisables && rule.controls.contains(control);
+               });
+    };
     for (const std::unique_ptr<Field>& ruled : fields_) {
-        const bool enabled = enabledByRules(ruled->spec.control);
+        const bool enabled = enabledByRules(ruled->spec.control) && !lockedByRules(ruled->spec.control);
         ruled->edit().EnableWindow(enabled);
         if (SpinWidget* spin = ruled->spin()) {
             spin->EnableWindow(enabled && !locked);

@@ -112,6 +112,8 @@ private:
     void clicked(Check& check);
     void chosen(Radio& radio);
     void selected(Combo& combo);
+    static int32_t itemOf(const ComboSpec& combo, int32_t value);
+    bool checkedIn(const CheckSpec& check) const;
     void fillCombo(Combo& combo);
 
     void refreshAxialStock(const AxialStockPair& pair);

@@ -106,6 +106,11 @@ std::vector<std::string> checkPageSpec(const PageSpec& spec) {
             fault(*group.controls.begin(), "starts radio buttons without a value each");
         }
     }
+    for (const ComboSpec& combo : spec.combos) {
+        if (!combo.values.empty() && combo.values.size() != combo.items.size()) {
+            fault(combo.control, "is a combo without a value for each item");
+        }
+    }
     for (const RuleSpec& rule : spec.rules) {
         // A rule may show or hide a label; it enables only what the spec binds.
         for (const int32_t control : rule.controls) {

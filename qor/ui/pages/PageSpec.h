@@ -114,6 +114,11 @@ struct CheckSpec {
     bool refresh = false;
     // Then, work beyond the page (another page of the sheet refreshed).
     PageHook then = nullptr;
+    // An integer parameter instead of a bool: the box is on while it holds
+    // `on`, and a click stores `on` or `off`.
+    bool integer = false;
+    int32_t on = 1;
+    int32_t off = 0;
 };
 
 // Radio buttons that store which of them is checked as an integer
@@ -124,14 +129,17 @@ struct RadioGroupSpec {
     ParameterID parameter{};
 };
 
-// A drop-down list whose selection index is stored in one or two integer
-// parameters; a picture beside it may show a bitmap per index.
+// A drop-down list, its items in the given order, whose choice is stored in
+// one or two integer parameters: the item's index, or the value it stands
+// for. A stored value no item stands for selects none and is kept. A
+// picture beside it may show a bitmap per index.
 struct ComboSpec {
     int32_t control = 0;
     std::span<const Message> items{};
     std::array<ParameterID, 2> parameters{};  // the second one may repeat the first
     int32_t picture = 0;                      // 0 for none
     std::span<const int32_t> bitmaps{};       // by index
+    std::span<const int32_t> values{};        // by index; none: the index itself
 };
 
 // A text the page sets when its texts are applied (a label, group box or
@@ -176,6 +184,9 @@ struct RuleSpec {
     Effect effect = ENABLE;
     ControlList controls{};
     Condition when = nullptr;
+    // The fields it enables are disabled in a read-only sheet too, not only
+    // made read-only.
+    bool lockedDisables = false;
 };
 
 struct PageHooks {
@@ -218,7 +229,7 @@ const FieldSpec* findField(const PageSpec& spec, int32_t control);
 // not bind as it needs (a pair's halves as fields, a switch as a check box,
 // a percent half of kind PERCENT and its length), a rule that enables a
 // control the spec does not bind or has no condition, radio buttons without
-// a value each.
+// a value each, a combo without a value for each item.
 std::vector<std::string> checkPageSpec(const PageSpec& spec);
 const CheckSpec* findCheck(const PageSpec& spec, int32_t control);
 const ComboSpec* findCombo(const PageSpec& spec, int32_t control);
