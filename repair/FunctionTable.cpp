@@ -52,7 +52,7 @@ std::string buildFunctionTableText(bool resourceInstalled) {
     return text;
 }
 
-void writeFunctionTable(const std::u16string& hookFolder, const std::u16string& resourceLibrary) {
+bool writeFunctionTable(const std::u16string& hookFolder, const std::u16string& resourceLibrary) {
     const std::u16string resourceTarget = combinePath(hookFolder, u"qor_res.dll");
     bool resourceInstalled = false;
     if (!resourceLibrary.empty()) {
@@ -60,5 +60,5 @@ void writeFunctionTable(const std::u16string& hookFolder, const std::u16string& 
     } else {
         deleteFile(resourceTarget);  // a missing file is no failure here
     }
-    replaceFile(combinePath(hookFolder, u"qor.ft"), buildFunctionTableText(resourceInstalled));
+    return replaceFile(combinePath(hookFolder, u"qor.ft"), buildFunctionTableText(resourceInstalled)) == 0;
 }

@@ -12,6 +12,6 @@ std::string buildFunctionTableText(bool resourceInstalled);
 // Installs the chosen resource library (a path; empty for none) as "qor_res.dll"
 // in the add-in folder, or removes that file when none was chosen, and writes
 // "qor.ft" beside it. A resource library that cannot be copied leaves an earlier
-// one in place and the table says "SAME". Nothing is reported; a file that
-// cannot be written keeps its previous content.
-void writeFunctionTable(const std::u16string& hookFolder, const std::u16string& resourceLibrary);
+// one in place and the table says "SAME". False when "qor.ft" could not be
+// written (it then keeps its previous content).
+bool writeFunctionTable(const std::u16string& hookFolder, const std::u16string& resourceLibrary);

@@ -134,7 +134,7 @@ bool runInstallation(const RepairOptions& options, RepairConsole& console) {
                                                   RegistryKey::kReadWrite, RegistryKey::k64BitView);
     const std::u16string installationFolder = textValue(product, u"installation folder");
     if (installationFolder.empty()) {
-        console.printError("Error: Installation folder not found.");
+        console.printErrorAlways("Error: Installation folder not found.");
         return false;
     }
     console.print("Installation: " + toNarrow(installationFolder));
@@ -144,13 +144,19 @@ bool runInstallation(const RepairOptions& options, RepairConsole& console) {
     const std::vector<std::u16string> folders =
         options.mastercamFolders.empty() ? findMastercamFolders(console) : options.mastercamFolders;
 
+    if (folders.empty()) {
+        console.printErrorAlways("Error: No Mastercam installation found.");
+        return false;
+    }
+    bool installed = true;
     for (const std::u16string& folder : folders) {
         const std::u16string hookFolder = combinePath(folder, kAddInFolder);
         const uint16_t major = getFileMajorVersion(combinePath(folder, kProgramFile));
         if (major >= kFirstMajorVersion && major <= kLastMajorVersion &&
-            options.versionSelected[major - kFirstMajorVersion]) {
-            installIntoMastercam(installationFolder, folder, hookFolder, resourceLibrary, console);
+            options.versionSelected[major - kFirstMajorVersion] &&
+            !installIntoMastercam(installationFolder, folder, hookFolder, resourceLibrary, console)) {
+            installed = false;  // the others are still installed into
         }
     }
-    return !folders.empty();
+    return installed;
 }

@@ -9,8 +9,9 @@
 class RepairConsole;
 struct RepairOptions;
 
-// True when the add-in's installation folder was found and at least one host
-// folder was found or given, whatever was installed.
+// True when the add-in's installation folder was found, at least one host
+// folder was found or given, and every selected host was installed into. Each
+// failure has its error line, shown with or without "/verbose".
 bool runInstallation(const RepairOptions& options, RepairConsole& console);
 
 // Copies each "*.xml" of "./locales" (names ending exactly in ".xml") into the

@@ -49,7 +49,7 @@ bool copyInstallFile(const std::u16string& sourceFolder, const std::u16string& t
     }
     console.print("Copying file '" + toNarrow(source) + "' -> '" + toNarrow(target) + "'");
     if (replaceFileWithCopy(source, target) != 0) {
-        console.printError("Error: Failed to copy file.");
+        console.printErrorAlways("Error: Failed to copy file.");
         return false;
     }
     return true;
@@ -75,7 +75,7 @@ std::u16string findResourceLibrary(const std::u16string& installationFolder) {
     return {};
 }
 
-void installIntoMastercam(const std::u16string& installationFolder, const std::u16string& mastercamFolder,
+bool installIntoMastercam(const std::u16string& installationFolder, const std::u16string& mastercamFolder,
                           const std::u16string& hookFolder, const std::u16string& resourceLibrary,
                           RepairConsole& console) {
     console.print("");
@@ -84,17 +84,27 @@ void installIntoMastercam(const std::u16string& installationFolder, const std::u
     console.print("  Hook: " + toNarrow(hookFolder));
     console.print("  Resource: " + toNarrow(resourceLibrary));
     if (!isFolder(hookFolder)) {
-        console.printError("Error: Hook folder does not exist.");
-        return;
+        console.printErrorAlways("Error: Hook folder does not exist.");
+        return false;
     }
     const InstallationFolder installation(mastercamFolder);
     if (!installation.contains(hookFolder)) {
-        console.printError("Error: Hook folder lies outside the Mastercam folder.");
-        return;
+        console.printErrorAlways("Error: Hook folder lies outside the Mastercam folder.");
+        return false;
+    }
+    const std::u16string library = combinePath(installationFolder, kHookLibrary);
+    if (!isFile(library)) {
+        console.printErrorAlways("Error: Add-in library not found: " + toNarrow(library));
+        return false;
     }
     if (!copyInstallFile(installationFolder, hookFolder, kHookLibrary, {}, console)) {
-        return;
+        return false;
     }
-    writeFunctionTable(hookFolder, resourceLibrary);
+    if (!writeFunctionTable(hookFolder, resourceLibrary)) {
+        console.printErrorAlways("Error: Failed to write the function table.");
+        return false;
+    }
+    // The toolbars only offer the commands; the host loads the add-in without them.
     updateToolbarFile(hookFolder, installation);
+    return true;
 }

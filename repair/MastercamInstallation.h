@@ -23,9 +23,11 @@ bool copyInstallFile(const std::u16string& sourceFolder, const std::u16string& t
 std::u16string findResourceLibrary(const std::u16string& installationFolder);
 
 // Installs into the host installation at `mastercamFolder` whose add-in folder
-// is `hookFolder`.
-// Nothing is touched when the add-in folder is missing or lies outside the
-// installation, or when the add-in library cannot be copied.
-void installIntoMastercam(const std::u16string& installationFolder, const std::u16string& mastercamFolder,
+// is `hookFolder`; true when the host can load the add-in (its library and
+// function table written). Nothing is touched when the add-in folder is
+// missing or lies outside the installation, or when the add-in library is
+// missing or cannot be copied. A refused or failed installation answers false
+// with its error line, which is shown with or without "/verbose".
+bool installIntoMastercam(const std::u16string& installationFolder, const std::u16string& mastercamFolder,
                           const std::u16string& hookFolder, const std::u16string& resourceLibrary,
                           RepairConsole& console);

@@ -59,9 +59,12 @@ TEST(CommandLineTest, FirewallOptionTakesTheNextTwoArgumentsWhateverTheyAre) {
 
 TEST(CommandLineTest, ProgramEndsAsTheCommandLineAndTheInstallationFolderSay) {
     qortest::TempFolder temp;
-    // Without the installation folder: failure, reported only with "/verbose".
-    EXPECT_EQ(runRepairHere({"/install"}).exitCode, 1);
-    RepairResult run = runRepairHere({"/verbose"});
+    // Without the installation folder: failure, with its line also without "/verbose".
+    RepairResult run = runRepairHere({"/install"});
+    EXPECT_EQ(run.exitCode, 1);
+    EXPECT_EQ(run.output, "");
+    EXPECT_EQ(run.error, "Error: Installation folder not found.\n");
+    run = runRepairHere({"/verbose"});
     EXPECT_EQ(run.exitCode, 1);
     EXPECT_EQ(run.output, "64-bit Windows detected.\n");
     EXPECT_EQ(run.error, "Error: Installation folder not found.\n");
@@ -74,10 +77,10 @@ TEST(CommandLineTest, ProgramEndsAsTheCommandLineAndTheInstallationFolderSay) {
 
     setRegistryText(RegistryKey::kLocalMachine, u"SOFTWARE\\VARNO Integration\\Lumaro for Mastercam",
                     u"installation folder", wide(temp / "install"), RegistryKey::k64BitView);
-    // No host found anywhere: failure without a line.
+    // No host found anywhere: failure with its line.
     run = runRepairHere({"/install", "/verbose"});
     EXPECT_EQ(run.exitCode, 1);
-    EXPECT_EQ(run.error, "");
+    EXPECT_EQ(run.error, "Error: No Mastercam installation found.\n");
     // Folders given stand for found ones, whether they hold a host or exist at all.
     for (const std::vector<std::string>& arguments : std::vector<std::vector<std::string>>{
              {"/install", "/"}, {""}, {"/install", (temp / "missing").string()}}) {

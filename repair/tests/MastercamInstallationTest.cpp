@@ -84,9 +84,9 @@ protected:
         console.setVerbose(true);
     }
 
-    void installHere() {
-        installIntoMastercam(wide(install), wide(host), wide(host / "Chooks"), wide(install / "qor_en.dll"),
-                             console);
+    bool installHere() {
+        return installIntoMastercam(wide(install), wide(host), wide(host / "Chooks"),
+                                    wide(install / "qor_en.dll"), console);
     }
 
     qortest::TempFolder temp;
@@ -99,7 +99,7 @@ protected:
 
 TEST_F(InstallIntoMastercamTest, InstallsTheLibraryTableResourcesAndToolbars) {
     fs::create_directories(host / "Chooks");
-    installHere();
+    EXPECT_TRUE(installHere());
     EXPECT_EQ(snapshot(host / "Chooks"),
               (std::map<std::string, std::string>{
                   {"qorhook.so", "hook"}, {"qor_res.dll", "en"}, {"qor.ft", buildFunctionTableText(true)}}));
@@ -111,7 +111,7 @@ TEST_F(InstallIntoMastercamTest, TouchesNothingWithoutAUsableAddInFolderOrLibrar
     struct Case {
         const char* name;
         std::function<void()> arrange;
-        const char* error;
+        std::string error;
     };
     const fs::path outside = temp / "outside";
     const Case cases[] = {
@@ -127,7 +127,7 @@ TEST_F(InstallIntoMastercamTest, TouchesNothingWithoutAUsableAddInFolderOrLibrar
              fs::create_directories(host / "Chooks");
              fs::remove(install / "qorhook.so");
          },
-         ""},
+         "Error: Add-in library not found: " + (install / "qorhook.so").string() + "\n"},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
@@ -135,7 +135,7 @@ TEST_F(InstallIntoMastercamTest, TouchesNothingWithoutAUsableAddInFolderOrLibrar
         c.arrange();
         error.str("");
         const auto before = snapshot(temp.path());
-        installHere();
+        EXPECT_FALSE(installHere());
         EXPECT_EQ(snapshot(temp.path()), before);
         EXPECT_EQ(error.str(), c.error);
     }
@@ -145,7 +145,7 @@ TEST_F(InstallIntoMastercamTest, FailedLibraryCopyKeepsTheInstalledFiles) {
     writeFile(host / "Chooks/qorhook.so", "earlier");
     writeFile(host / "Chooks/qor.ft", "earlier table");
     fs::permissions(host / "Chooks/qorhook.so", fs::perms::owner_read);
-    installHere();
+    EXPECT_FALSE(installHere());
     EXPECT_EQ(error.str(), "Error: Failed to copy file.\n");
     EXPECT_EQ(snapshot(host / "Chooks"),
               (std::map<std::string, std::string>{{"qorhook.so", "earlier"}, {"qor.ft", "earlier table"}}));

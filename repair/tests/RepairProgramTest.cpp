@@ -3,6 +3,8 @@
 
 #include <gtest/gtest.h>
 
+#include <functional>
+
 #include "base/system/Registry.h"
 #include "repair/FunctionTable.h"
 #include "repair/ToolbarFile.h"
@@ -121,8 +123,10 @@ protected:
 };
 
 TEST_F(RepairProgramTest, InstallsIntoEveryHostFoundOnceAndRunsAgainToTheSameFiles) {
+    // The 2023 host has no add-in folder: the others are installed into, and
+    // the run fails with that host's line.
     const RepairResult first = runRepairProgram({"/install", "/verbose"}, cwd, "C");
-    EXPECT_EQ(first.exitCode, 0);
+    EXPECT_EQ(first.exitCode, 1);
     EXPECT_EQ(first.output, expectedOutput(install.string() + "/qor_en.dll"));
     EXPECT_EQ(first.error, "Error: Hook folder does not exist.\n");
 
@@ -146,7 +150,7 @@ TEST_F(RepairProgramTest, InstallsIntoEveryHostFoundOnceAndRunsAgainToTheSameFil
 
     // Again: the same lines and files; only the backup now holds the edited toolbar file.
     const RepairResult second = runRepairProgram({"/install", "/verbose"}, cwd, "C");
-    EXPECT_EQ(second.exitCode, 0);
+    EXPECT_EQ(second.exitCode, 1);
     EXPECT_EQ(second.output, first.output);
     expected["config/mastercam.mtb.bak"] = edited;
     EXPECT_EQ(snapshot(root / "mc2024"), expected);
@@ -192,6 +196,79 @@ TEST_F(RepairProgramTest, SelectedReleasesAndGivenFoldersDecideWhereItInstalls) 
     EXPECT_EQ(run.exitCode, 0);
     EXPECT_EQ(run.output, "64-bit Windows detected.\nInstallation: " + install.string() + "\n");
     EXPECT_FALSE(fs::exists(root / "mc2024/Chooks/qorhook.so"));
+}
+
+// An installation that is refused or fails ends the run with exit status 1
+// and its error line, also without "/verbose"; one host that succeeds does not
+// hide another that failed.
+TEST_F(RepairProgramTest, ARefusedOrFailedInstallationExitsWithItsLine) {
+    const fs::path outside = temp / "outside";
+    fs::create_directories(outside);
+    fs::create_directory_symlink(outside, root / "mc2023/Chooks");
+    struct Case {
+        const char* name;
+        std::function<void()> arrange;
+        std::vector<std::string> arguments;
+        std::string error;
+        fs::path installed = {};  // a library the run installed all the same
+    };
+    const Case cases[] = {
+        {"add-in folder links out of the only host given",
+         [] {},
+         {"/install", (root / "mc2023").string()},
+         "Error: Hook folder lies outside the Mastercam folder.\n"},
+        {"the add-in library is missing",
+         [&] { fs::remove(install / "qorhook.so"); },
+         {"/2022"},
+         "Error: Add-in library not found: " + install.string() + "/qorhook.so\n"},
+        {"the add-in library cannot replace the installed one",
+         [&] {
+             writeFile(root / "mc2022/Chooks/qorhook.so", "earlier");
+             fs::permissions(root / "mc2022/Chooks/qorhook.so", fs::perms::owner_read);
+         },
+         {"/2022"},
+         "Error: Failed to copy file.\n"},
+        {"the function table cannot be written",
+         [&] { fs::create_directories(root / "mc2022/Chooks/qor.ft/in-the-way"); },
+         {"/2022"},
+         "Error: Failed to write the function table.\n"},
+        {"one host installed, another refused",
+         [] {},
+         {"/2022", "/2023"},
+         "Error: Hook folder lies outside the Mastercam folder.\n",
+         root / "mc2022/Chooks/qorhook.so"},
+        {"no host found",
+         [] {
+             for (const char16_t* vendor : {u"Software\\CNC Software, Inc.", u"Software\\CNC Software"}) {
+                 for (RegistryKey::Root hive : {RegistryKey::kCurrentUser, RegistryKey::kLocalMachine}) {
+                     RegistryKey::deleteTree(hive, vendor, RegistryKey::kDefaultView);
+                 }
+             }
+             for (RegistryKey::View view : {RegistryKey::k32BitView, RegistryKey::k64BitView}) {
+                 RegistryKey::deleteTree(RegistryKey::kLocalMachine, kUninstallKey, view);
+             }
+         },
+         {"/install"},
+         "Error: No Mastercam installation found.\n"},
+        {"no installation folder",
+         [] { RegistryKey::deleteTree(RegistryKey::kLocalMachine, kProductKey, RegistryKey::k64BitView); },
+         {"/install"},
+         "Error: Installation folder not found.\n"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        c.arrange();
+        const RepairResult run = runRepairProgram(c.arguments, cwd, "C");
+        EXPECT_EQ(run.exitCode, 1);
+        EXPECT_EQ(run.output, "");
+        EXPECT_EQ(run.error, c.error);
+        if (!c.installed.empty()) {
+            EXPECT_EQ(qortest::readFile(c.installed), "hook");
+        }
+        fs::remove_all(root / "mc2022/Chooks");
+        fs::create_directories(root / "mc2022/Chooks");
+        writeFile(install / "qorhook.so", "hook");
+    }
 }
 
 TEST_F(RepairProgramTest, FirewallModeAuthorisesTheProgramOnceAndReportsFailures) {
