@@ -111,18 +111,18 @@ std::u16string getUpdateAddress(const std::u16string& page) {
 
 namespace {
 
-// The question itself, at an address made beforehand.
-VersionInfo askServer(const std::u16string& address, bool cachedOnly) {
-    {
-        std::lock_guard lock(cacheMutex);
-        if (versionAsked) {
-            return cachedAnswer;
-        }
-        if (cachedOnly) {
-            return VersionInfo();
-        }
-        versionAsked = true;
+// Claims the question for the caller; false when it was asked already.
+bool claimQuestion() {
+    std::lock_guard lock(cacheMutex);
+    if (versionAsked) {
+        return false;
     }
+    versionAsked = true;
+    return true;
+}
+
+// The question itself, claimed beforehand, at an address made beforehand.
+VersionInfo askServer(const std::u16string& address) {
     VersionInfo answer;
     // Only the web is asked: an address of another kind is never read as a file.
     if (isHttpURL(address)) {
@@ -149,7 +149,12 @@ VersionInfo getLatestVersion(bool cachedOnly) {
             return VersionInfo();
         }
     }
-    return askServer(getUpdateAddress(u"getversion.php"), false);
+    const std::u16string address = getUpdateAddress(u"getversion.php");
+    if (!claimQuestion()) {
+        std::lock_guard lock(cacheMutex);
+        return cachedAnswer;
+    }
+    return askServer(address);
 }
 
 uint32_t getLatestKnownBuild() {
@@ -185,7 +190,9 @@ bool checkFirstRun() {
                                             RegistryKey::kWrite, RegistryKey::kDefaultView);
         key.setText(FIRST_TIME, expected);
     }
-    const bool serverAnswers = getLatestVersion(false).valid;
+    // The host's thread never waits on the network: the page comes from the
+    // server only when the background check has already found it answering.
+    const bool serverAnswers = getLatestVersion(true).valid;
     const ApplicationContext* context = ApplicationContext::getInstance();
     if (context == nullptr) {
         throwException(NullPointerException());
@@ -200,6 +207,12 @@ void startUpdateCheckThread() {
     // A reference on the add-in's library, taken before the thread exists so
     // that the host cannot unload the library under it. (A program that is
     // not a loaded library has nothing to hold.)
+    // The question is claimed here, before the thread runs, so that a caller
+    // on the interface thread gets the answer kept (invalid while the
+    // question is under way) and never asks the server itself.
+    if (!claimQuestion()) {
+        return;
+    }
     ModuleHandle reference = loadLibrary(getModulePath(getThisModule()));
     // The settings are read here: the thread itself reads nothing of the
     // process but its own answer.
@@ -219,7 +232,7 @@ void startUpdateCheckThread() {
             freeLibrary(reference);
         }
         try {
-            askServer(address, false);
+            askServer(address);
         } catch (...) {
             // A failed question leaves the invalid answer kept.
         }

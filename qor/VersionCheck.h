@@ -39,7 +39,10 @@ uint32_t getLatestKnownBuild();
 // The first-run gate: false when it showed the first-run page instead of
 // letting the caller go on. Runs once per process; the page is shown when
 // "first time" does not yet record this installation and version
-// (major.minor.micro), and that value is written before it is shown.
+// (major.minor.micro), and that value is written before it is shown. The gate
+// runs on the host's thread and never asks the server: the server's page is
+// shown when the kept answer (the background check's) is valid, else the
+// installation's own page.
 bool checkFirstRun();
 
 // The update server's address of a page ("getversion.php", "firsttime.php")
@@ -51,8 +54,10 @@ std::u16string getUpdateAddress(const std::u16string& page);
 std::u16string encodeQueryValue(const std::u16string& value);
 
 // Starts the background thread that asks the server once, so that the answer
-// is there when the user interface asks. The thread keeps the add-in's library
-// loaded until it ends.
+// is there when the user interface asks; the question counts as asked from
+// the moment of this call, so no later caller asks the server again. Nothing
+// is started when the question was asked already. The thread keeps the
+// add-in's library loaded until it ends.
 void startUpdateCheckThread();
 
 // Shows the first-run page: a title and an address (http, https or file). By

@@ -248,6 +248,8 @@ TEST_F(VersionCheckTest, FirstRunShowsThePageOnceForANewVersion) {
     installAt(folder.path() / "installation");
     const std::string expectedValue = toUTF8(getInstallationIdentifier()) + " 24.0.0";
 
+    // The background check has found the server answering.
+    ASSERT_TRUE(getLatestVersion(false).valid);
     EXPECT_FALSE(checkFirstRun());
     EXPECT_EQ(toUTF8(productKey().getText(u"first time").valueOr(u"")), expectedValue);
     EXPECT_EQ(shown,
@@ -291,12 +293,29 @@ TEST_F(VersionCheckTest, FirstRunWithoutTheServerShowsTheLocalPage) {
                             (installation / "data" / "first_time_en.html").string());
 }
 
+// The gate runs on the host's thread and never asks the server itself: before
+// the background check has an answer it shows the installation's page.
+TEST_F(VersionCheckTest, FirstRunNeverAsksTheServer) {
+    UpdateServer server;
+    server.answer(versionDocument("33000"));
+    useServer(server.address());
+    const fs::path installation = folder.path() / "installation";
+    installAt(installation);
+    EXPECT_FALSE(checkFirstRun());
+    EXPECT_EQ(shown, std::vector<std::string>{"Lumaro for Mastercam 24.0.0.32854 | file://" +
+                                              (installation / "data" / "first_time_en.html").string()});
+    EXPECT_TRUE(server.requests().empty());
+}
+
 TEST_F(VersionCheckTest, InitializeAsksTheServerOnceInTheBackground) {
     UpdateServer server;
     server.answer(versionDocument("33000"));
     useServer(server.address());
     ApplicationContext::initialize();
     ApplicationContext::initialize();
+    // The question is the background thread's from the start: a caller on this
+    // thread gets the kept answer instead of asking the server again.
+    getLatestVersion(false);
     const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(20);
     while (!getLatestVersion(true).valid && std::chrono::steady_clock::now() < deadline) {
         std::this_thread::sleep_for(std::chrono::milliseconds(10));
