@@ -159,8 +159,13 @@ void Smtp::waitForReply() {
     }
 }
 
+int64_t Smtp::deadlineAfter(int64_t timeout) const {
+    const int64_t deadline = steadyMicroseconds() + timeout;
+    return exchangeDeadline_ != 0 && exchangeDeadline_ < deadline ? exchangeDeadline_ : deadline;
+}
+
 std::string Smtp::readReply() {
-    replyDeadline_ = steadyMicroseconds() + replyTimeout_;
+    replyDeadline_ = deadlineAfter(replyTimeout_);
     for (int i = 0; i < kMaximumReplyLines; ++i) {
         std::string line = readLine();
         const bool continuation = line.size() >= 4 && line[3] == '-' && line[0] >= '0' && line[0] <= '9' &&
@@ -189,6 +194,14 @@ Validified<int> Smtp::parseReplyCode(const std::string& line) {
 bool Smtp::sendText(const std::string& text) {
     size_t sent = 0;
     while (sent < text.size()) {
+        if (exchangeDeadline_ != 0) {
+            // A server that stops reading holds a send no longer than the exchange has left.
+            const int left = millisecondsUntil(exchangeDeadline_);
+            if (left == 0) {
+                throwTimedOut();
+            }
+            socket.setSendTimeout(static_cast<uint32_t>(left));
+        }
         const int64_t count = socket.send(text.data() + sent, text.size() - sent);
         if (count <= 0) {
             return false;
@@ -206,32 +219,42 @@ bool Smtp::command(const std::string& line, int code) {
     return reply.isValid() && *reply == code;
 }
 
+bool Smtp::splitServer(const std::string& host, std::string& name, uint16_t& port) {
+    const size_t colon = host.rfind(':');
+    if (colon == std::string::npos) {
+        name = host;
+        return true;
+    }
+    const std::string portText = host.substr(colon + 1);
+    uint32_t value = 0;
+    if (portText.empty() || portText.size() > 5 ||
+        portText.find_first_not_of("0123456789") != std::string::npos ||
+        (value = static_cast<uint32_t>(std::stoul(portText))) == 0 || value > 65535) {
+        return false;
+    }
+    name = host.substr(0, colon);
+    port = static_cast<uint16_t>(value);
+    return true;
+}
+
 bool Smtp::connect(const std::string& host, uint16_t port) {
     if (connected) {
         return false;
     }
-    std::string name = host;
-    const size_t colon = host.rfind(':');
-    if (colon != std::string::npos) {
-        const std::string portText = host.substr(colon + 1);
-        uint32_t value = 0;
-        if (portText.empty() || portText.size() > 5 ||
-            portText.find_first_not_of("0123456789") != std::string::npos ||
-            (value = static_cast<uint32_t>(std::stoul(portText))) == 0 || value > 65535) {
-            return false;
-        }
-        name = host.substr(0, colon);
-        port = static_cast<uint16_t>(value);
+    std::string name;
+    if (!splitServer(host, name, port)) {
+        return false;
     }
     if (port == 0) {
         port = getServicePort("smtp");
     }
+    exchangeDeadline_ = exchangeTimeout_ > 0 ? steadyMicroseconds() + exchangeTimeout_ : 0;
     if (!socket.create(true)) {
         return false;
     }
     const uint32_t address = resolveHostAddress(name);
     const uint32_t connectMilliseconds =
-        static_cast<uint32_t>(millisecondsUntil(steadyMicroseconds() + connectTimeout_));
+        static_cast<uint32_t>(millisecondsUntil(deadlineAfter(connectTimeout_)));
     if (address == 0 || !socket.connect(SocketAddress{address, port}, connectMilliseconds)) {
         return false;
     }
@@ -240,7 +263,11 @@ bool Smtp::connect(const std::string& host, uint16_t port) {
     socket.setSendTimeout(sendMilliseconds > 0xFFFFFFFF
                               ? 0xFFFFFFFFu
                               : static_cast<uint32_t>(sendMilliseconds > 0 ? sendMilliseconds : 1));
-    readReply();
+    const Validified<int> greeting = parseReplyCode(readReply());
+    if (!greeting.isValid() || *greeting != 220) {
+        socket.close();
+        return false;
+    }
     const std::string ehlo =
         "EHLO " + (heloName.empty() ? std::string("Generic SMTP") : oneLine(heloName)) + "\r\n";
     if (!sendText(ehlo)) {

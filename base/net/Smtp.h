@@ -6,7 +6,10 @@
 //
 // Every wait is bounded: connecting gives up after the connect time-out (connect
 // answers false), and each server reply has to arrive within the reply time-out
-// (the receive throws IOTimedOutException 10060). Addresses that could break out
+// (the receive throws IOTimedOutException 10060). An exchange time-out, when
+// set, bounds the whole exchange from connect to the end of disconnect as well:
+// no wait or send goes on past it (the same exception). A greeting other than
+// 220 is a refused connection. Addresses that could break out
 // of their command are refused, header values never carry a line break, and the
 // body's line ends are made CR LF before dots are doubled.
 
@@ -38,9 +41,14 @@ public:
 
     // Connects to `host` ("name" or "name:port") and greets the server. Port 0
     // means the "smtp" service's port; a port in the host text wins over `port`.
-    // False when already connected, or when the name does not resolve or the
-    // connection cannot be made within the connect time-out.
+    // False when already connected, when the name does not resolve, the
+    // connection cannot be made within the connect time-out, or the server's
+    // greeting is not 220 (it does not offer its service).
     bool connect(const std::string& host, uint16_t port);
+    // The host name and port of a server text ("name" or "name:port"): the
+    // port after the last ':' (1 to 65535) replaces `port`. False when the text
+    // after that ':' is no such port.
+    static bool splitServer(const std::string& host, std::string& name, uint16_t& port);
     // Sends the message in the fields; false for a missing sender or To list, an
     // unsafe address, a refused command or a failed send.
     bool send();
@@ -50,6 +58,9 @@ public:
     bool isConnected() const { return connected; }
     void setConnectTimeout(int64_t microseconds) { connectTimeout_ = microseconds; }
     void setReplyTimeout(int64_t microseconds) { replyTimeout_ = microseconds; }
+    // The longest the whole exchange may take, counted from connect; 0 (the
+    // default) sets no limit beyond the connect and reply time-outs.
+    void setExchangeTimeout(int64_t microseconds) { exchangeTimeout_ = microseconds; }
 
     // One reply line without its line end; empty when the peer closed or the
     // buffer filled without a line end.
@@ -76,7 +87,11 @@ private:
     // Reads the lines of one reply up to its final "NNN " line and answers that line.
     std::string readReply();
     // Hands the whole text to the socket; false when the socket takes nothing.
+    // Throws IOTimedOutException when the exchange's time is up.
     bool sendText(const std::string& text);
+    // The deadline (steady clock, microseconds) of a wait of `timeout` from
+    // now, kept within the exchange's deadline.
+    int64_t deadlineAfter(int64_t timeout) const;
     // Sends a command and answers whether the reply has the code.
     bool command(const std::string& line, int code);
     void waitForReply();
@@ -87,7 +102,9 @@ private:
     Socket socket;
     int64_t connectTimeout_ = kDefaultConnectTimeout;
     int64_t replyTimeout_ = kDefaultReplyTimeout;
-    int64_t replyDeadline_ = 0;  // steady clock, microseconds
+    int64_t exchangeTimeout_ = 0;
+    int64_t exchangeDeadline_ = 0;  // steady clock, microseconds; 0: none
+    int64_t replyDeadline_ = 0;     // steady clock, microseconds
     static constexpr size_t kBufferSize = 4096;
     char buffer_[kBufferSize];
     size_t used_ = 0;

@@ -311,6 +311,45 @@ TEST(Smtp, ASilentServerEndsAtTheReplyTimeOut) {
     EXPECT_FALSE(mail.isConnected());
 }
 
+// A server that answers every reply in time but never finishes the exchange
+// holds the client no longer than the exchange's time.
+TEST(Smtp, TheExchangeEndsAtItsTimeOutWhateverEachReplyTakes) {
+    FakeSmtpServer server([](const std::string& line) -> std::vector<std::string> {
+        if (line.rfind("MAIL", 0) == 0) {
+            return {};  // keeps the client waiting for the reply
+        }
+        return FakeSmtpServer::standardReply(line);
+    });
+    Smtp mail;
+    mail.setReplyTimeout(3600000000);
+    mail.setExchangeTimeout(300000);
+    mail.sender = "robot@shop.example";
+    mail.to = {{"first@shop.example", ""}};
+    ASSERT_TRUE(mail.connect(server.host(), 0));
+    try {
+        mail.send();
+        FAIL() << "send returned";
+    } catch (const IOTimedOutException& timedOut) {
+        EXPECT_EQ(timedOut.getSystemError(), 10060u);
+    }
+    EXPECT_TRUE(mail.disconnect());
+}
+
+// A greeting other than 220 is a server that does not offer its service: the
+// connection is refused before the client says anything.
+TEST(Smtp, AGreetingOtherThan220RefusesTheConnection) {
+    for (const char* greeting : {"554 no service here\r\n", "421 too busy\r\n", "hello\r\n"}) {
+        SCOPED_TRACE(greeting);
+        FakeSmtpServer server(FakeSmtpServer::standardReply, {greeting});
+        Smtp mail;
+        mail.setReplyTimeout(2000000);
+        EXPECT_FALSE(mail.connect(server.host(), 0));
+        EXPECT_FALSE(mail.isConnected());
+        EXPECT_FALSE(mail.disconnect());
+        EXPECT_EQ(server.transcript(), "");
+    }
+}
+
 TEST(Smtp, AnUnansweredConnectionEndsAtTheConnectTimeOut) {
     // A listener that never accepts and whose queue is full drops further attempts.
     LoopbackServer probe([](int) {});

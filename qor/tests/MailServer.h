@@ -17,8 +17,12 @@ class MailServer {
 public:
     using Script = std::function<std::string(const std::string& command)>;
 
-    explicit MailServer(Script script = standard, bool silent = false)
-        : script_(std::move(script)), silent_(silent), server_([this](int fd) { session(fd); }) {}
+    explicit MailServer(Script script = standard, bool silent = false,
+                        std::string greeting = "220 fake ESMTP\r\n")
+        : script_(std::move(script)),
+          silent_(silent),
+          greeting_(std::move(greeting)),
+          server_([this](int fd) { session(fd); }) {}
 
     static std::string standard(const std::string& command) {
         if (command.starts_with("EHLO")) {
@@ -50,7 +54,7 @@ private:
             LoopbackServer::readUntil(fd, "\n\n", 3000);
             return;
         }
-        LoopbackServer::sendText(fd, "220 fake ESMTP\r\n");
+        LoopbackServer::sendText(fd, greeting_);
         std::string pending;
         for (;;) {
             const size_t end = pending.find("\r\n");
@@ -87,6 +91,7 @@ private:
 
     Script script_;
     bool silent_;
+    std::string greeting_;
     mutable std::mutex mutex_;
     std::vector<std::string> lines_;
     std::string message_;

@@ -504,13 +504,16 @@ TEST_F(PreferencesDialogTest, NotificationPageFollowsTheEmailSwitch) {
 }
 
 // "Send now" mails the texts shown in the fields, whatever the working copy
-// holds; a server that cannot be reached and one that refuses say so.
+// holds; a server that cannot be reached, one that greets without offering its
+// service and one that refuses say so.
 TEST_F(PreferencesDialogTest, TestEmailUsesTheShownTextsAndTellsFailures) {
     qortest::MailServer standard;
     qortest::MailServer refusing([](const std::string& command) {
         return command.starts_with("RCPT") ? std::string("550 no such user\r\n")
                                            : qortest::MailServer::standard(command);
     });
+    // A server that greets with anything but 220 offers no service.
+    qortest::MailServer unavailable(qortest::MailServer::standard, false, "554 no service\r\n");
     std::string closedPort;
     {
         qortest::LoopbackServer gone([](int) {});
@@ -525,6 +528,8 @@ TEST_F(PreferencesDialogTest, TestEmailUsesTheShownTextsAndTellsFailures) {
     const Case cases[] = {
         {"delivered", standard.address(), u"programmer@shop.example", u""},
         {"unreachable", closedPort, u"programmer@shop.example", u"Failed to connect to SMTP server."},
+        {"greeting refused", unavailable.address(), u"programmer@shop.example",
+         u"Failed to connect to SMTP server."},
         {"refused", refusing.address(), u"programmer@shop.example",
          u"Failed to deliver e-mail to SMTP server."},
         // A line break would start a command of its own: the address is refused.

@@ -50,8 +50,9 @@ const Message TEST_EMAIL_CONNECT_FAILED = "Failed to connect to SMTP server.";
 const Message TEST_EMAIL_DELIVERY_FAILED = "Failed to deliver e-mail to SMTP server.";
 
 constexpr uint32_t MAXIMUM_MINUTES = 1000;
-// The test runs on the interface thread: a server that stops answering
-// must not hold the host for long.
+// The test runs on the interface thread: a server that stops answering, or
+// answers each command just before a reply's time-out, must not hold the host
+// for long, so the whole exchange has this time.
 constexpr int64_t TEST_EMAIL_TIMEOUT = 15000000;
 
 OptionsPage::Control notificationRow(int32_t id, Kind kind, const Message* text, const Message* tip,
@@ -148,6 +149,7 @@ void NotificationOptionsDialog::sendTestEmail() {
         Smtp smtp;
         smtp.setConnectTimeout(TEST_EMAIL_TIMEOUT);
         smtp.setReplyTimeout(TEST_EMAIL_TIMEOUT);
+        smtp.setExchangeTimeout(TEST_EMAIL_TIMEOUT);
         smtp.sender = toNarrow(sender);
         smtp.to.push_back(Smtp::Recipient{toNarrow(recipient), std::string()});
         smtp.subject = toNarrow(Product::getTitle());
