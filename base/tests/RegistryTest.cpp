@@ -593,6 +593,28 @@ TEST_F(RegistryTest, HiveIsAReadableFileAndOpeningDoesNotRewriteIt) {
     EXPECT_EQ(before.st_mtim.tv_nsec, after.st_mtim.tv_nsec);
 }
 
+// The hive is written through a fresh file of its own: a link planted at a
+// name beside it (the machine's hive is written by the administrator) leads
+// nothing anywhere, and a planted lock link makes the write fail instead.
+TEST_F(RegistryTest, LinksPlantedBesideTheHiveAreNeverWrittenThrough) {
+    const std::filesystem::path home = folder_ / "home";
+    const std::filesystem::path victim = folder_ / "victim";
+    std::ofstream(victim) << "keep";
+    RegistryKey::open(RegistryKey::kCurrentUser, kKey, RegistryKey::kReadWrite, 0).setText(u"v", u"1");
+    std::filesystem::create_symlink(victim, home / ("user.registry.tmp" + std::to_string(::getpid())));
+    RegistryKey::open(RegistryKey::kCurrentUser, kKey, RegistryKey::kReadWrite, 0).setText(u"v", u"2");
+    EXPECT_EQ(readFile(victim), "keep");
+    EXPECT_NE(readFile(home / "user.registry").find("\"v\"=\"2\""), std::string::npos);
+
+    const std::filesystem::path elsewhere = folder_ / "elsewhere.lock";
+    std::filesystem::remove(home / "user.registry.lock");
+    std::filesystem::create_symlink(elsewhere, home / "user.registry.lock");
+    RegistryKey key = RegistryKey::open(RegistryKey::kCurrentUser, kKey, RegistryKey::kReadWrite, 0);
+    EXPECT_NE(key.setText(u"v", u"3"), 0u);
+    EXPECT_FALSE(std::filesystem::exists(elsewhere));
+    EXPECT_EQ(readFile(victim), "keep");
+}
+
 TEST_F(RegistryTest, ADamagedHiveIsReadButNeverOverwritten) {
     std::filesystem::path file = folder_ / "home" / "user.registry";
     const std::string damaged = "[Software\\\\A]\n\"good\"=\"yes\"\n\"bad\"=what\n";

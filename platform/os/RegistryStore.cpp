@@ -2,6 +2,7 @@
 
 #include "platform/os/Clock.h"
 #include "platform/os/Environment.h"
+#include "platform/os/FileSystem.h"
 #include "platform/os/SystemError.h"
 
 #include <fcntl.h>
@@ -762,10 +763,20 @@ uint32_t writeHive(Hive& hive) {
     writeKey(text, hive.root, u"");
     text += kHiveEnd;
     text += "\n";
-    std::string temporary = hive.file + ".tmp" + std::to_string(::getpid());
-    int fd = ::open(temporary.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, hive.machine ? 0644 : 0600);
+    // A fresh file under a name of its own, never opened through a link or a
+    // file planted there: the machine's hive is written by the administrator.
+    std::string temporary;
+    int fd = -1;
+    for (int attempt = 0; attempt < 100 && fd < 0; ++attempt) {
+        temporary = temporaryNameBeside(hive.file);
+        fd = ::open(temporary.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC,
+                    hive.machine ? 0644 : 0600);
+        if (fd < 0 && errno != EEXIST) {
+            return systemErrorFromErrno(errno, CallKind::CreateFile);
+        }
+    }
     if (fd < 0) {
-        return systemErrorFromErrno(errno, CallKind::CreateFile);
+        return systemErrorFromErrno(EEXIST, CallKind::CreateFile);
     }
     size_t done = 0;
     while (done < text.size()) {
@@ -811,7 +822,9 @@ uint32_t modify(Hive& hive, Change change) {
         return error;
     }
     std::string lockPath = hive.file + ".lock";
-    int lockFd = ::open(lockPath.c_str(), O_RDWR | O_CREAT | O_CLOEXEC, hive.machine ? 0644 : 0600);
+    // Never through a link: creating the lock file must not make a file elsewhere.
+    int lockFd =
+        ::open(lockPath.c_str(), O_RDWR | O_CREAT | O_NOFOLLOW | O_CLOEXEC, hive.machine ? 0644 : 0600);
     if (lockFd < 0) {
         return systemErrorFromErrno(errno, CallKind::CreateFile);
     }
