@@ -1,6 +1,7 @@
 #include "base/locale/LocaleState.h"
 
 #include "base/locale/Locale.h"
+#include "base/locale/Message.h"
 
 namespace {
 // No record carries this text, so id 0 never names a real message.
@@ -24,6 +25,8 @@ LocaleState& localeState() {
 }
 
 void resetLocaleState(LocaleState& state) {
+    // Every record registered so far registers again, under a new id, when next used.
+    messagedetail::generation.fetch_add(1, std::memory_order_acq_rel);
     state.nativeTable.clear();
     state.textIndex.clear();
     state.locales.clear();

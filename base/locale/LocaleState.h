@@ -59,7 +59,8 @@ LocaleState& localeState();
 // flags and format kind and is handed to the native locale when one exists.
 uint32_t findOrRegisterText(LocaleState& state, std::string_view text, int32_t usageFlags, bool single);
 
-// Empties the registration, the locale list and map, the listener set and the
-// current and native locale (without freeing locales), then adds the sentinel as
-// id 0. The caller holds the lock.
+// Empties the registration (records registered so far register again when
+// next used), the locale list and map, the listener set and the current and
+// native locale (without freeing locales), then adds the sentinel as id 0. The
+// caller holds the lock.
 void resetLocaleState(LocaleState& state);

@@ -32,5 +32,6 @@ bool renameLocale(const std::u16string& oldDescription, const std::u16string& ne
 // Descriptions of all locales in creation order.
 std::vector<std::u16string> getLocaleNames();
 // Frees every locale and resets the localization state (teardown): afterwards
-// only the sentinel id 0 is registered and no locale is current.
+// only the sentinel id 0 is registered and no locale is current; records
+// registered before register again, under new ids, when next used.
 void destroyLocales();

@@ -31,6 +31,8 @@ int32_t formatKindOf(std::string_view text) {
 
 }  // namespace
 
+std::atomic<uint32_t> messagedetail::generation{0};
+
 uint32_t findOrRegisterText(LocaleState& state, std::string_view text, int32_t usageFlags, bool single) {
     auto found = state.textIndex.find(text);
     if (found != state.textIndex.end()) {
@@ -51,7 +53,7 @@ uint32_t registerMessage(const Message& record, int32_t usageFlags) {
     LocaleState& state = localeState();
     std::lock_guard guard(state.lock);
     uint32_t id = findOrRegisterText(state, record.text_, usageFlags, true);
-    record.id_.store(id, std::memory_order_release);
+    record.id_.store(messagedetail::wordOf(id), std::memory_order_release);
     return id;
 }
 
@@ -60,7 +62,7 @@ uint32_t registerMessage(const WideMessage& record, int32_t usageFlags) {
     LocaleState& state = localeState();
     std::lock_guard guard(state.lock);
     uint32_t id = findOrRegisterText(state, text, usageFlags, true);
-    record.id_.store(id, std::memory_order_release);
+    record.id_.store(messagedetail::wordOf(id), std::memory_order_release);
     return id;
 }
 
@@ -70,10 +72,11 @@ void registerMessages(const Message* const* records, std::size_t count) {
     getInvalidMessageId();
     for (std::size_t i = 0; i < count; ++i) {
         const Message* record = records[i];
-        if (record == nullptr || record->id_.load(std::memory_order_acquire) != 0) {
+        if (record == nullptr || record->getStoredId() != 0) {
             continue;
         }
-        record->id_.store(findOrRegisterText(state, record->text_, 0, false), std::memory_order_release);
+        record->id_.store(messagedetail::wordOf(findOrRegisterText(state, record->text_, 0, false)),
+                          std::memory_order_release);
     }
 }
 
@@ -83,11 +86,11 @@ void registerWideMessages(const WideMessage* const* records, std::size_t count) 
     getInvalidMessageId();
     for (std::size_t i = 0; i < count; ++i) {
         const WideMessage* record = records[i];
-        if (record == nullptr || record->id_.load(std::memory_order_acquire) != 0) {
+        if (record == nullptr || record->getStoredId() != 0) {
             continue;
         }
         uint32_t id = findOrRegisterText(state, narrowRecordText(record->text_), 0, false);
-        record->id_.store(id, std::memory_order_release);
+        record->id_.store(messagedetail::wordOf(id), std::memory_order_release);
     }
 }
 

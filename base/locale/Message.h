@@ -3,8 +3,8 @@
 // written in the code as a Message (narrow) or WideMessage (wide) record holding
 // its English text and a message id word. The first use of a record registers
 // its text: the text gets the next message id (1, 2, 3, ... in order of first
-// registration; one id per distinct text for the life of the process) and the id
-// is stored in the record, so later uses cost one atomic load.
+// registration; one id per distinct text until the registration is reset) and
+// the id is stored in the record, so later uses cost two atomic loads.
 //
 // Record texts must be 7-bit ASCII: the constructors reject anything else at
 // compile time. Records are ordinary writable objects; the id word is atomic, so
@@ -38,6 +38,22 @@ consteval void checkASCII(const Char (&text)[N]) {
         }
     }
 }
+
+// The registration's generation: a reset of the localization state
+// (destroyLocales) starts the next one, and a record's id counts only in the
+// generation that gave it, so no record keeps an id that a later registration
+// gives to another text.
+extern std::atomic<uint32_t> generation;
+
+// A record's id word: its generation in the high half, its id in the low half.
+inline uint32_t currentId(uint64_t word) {
+    return static_cast<uint32_t>(word >> 32) == generation.load(std::memory_order_acquire)
+               ? static_cast<uint32_t>(word)
+               : 0;
+}
+inline uint64_t wordOf(uint32_t id) {
+    return uint64_t{generation.load(std::memory_order_acquire)} << 32 | id;
+}
 }  // namespace messagedetail
 
 class Message;
@@ -57,17 +73,18 @@ public:
 
     // The record's message id, registering its text on first use.
     uint32_t getId(int32_t usageFlags = 0) const {
-        uint32_t id = id_.load(std::memory_order_acquire);
+        uint32_t id = getStoredId();
         return id != 0 ? id : registerMessage(*this, usageFlags);
     }
-    // The id word as it stands: 0 while the record is not registered.
-    uint32_t getStoredId() const { return id_.load(std::memory_order_acquire); }
+    // The id as it stands: 0 while the record is not registered (in this
+    // generation of the registration).
+    uint32_t getStoredId() const { return messagedetail::currentId(id_.load(std::memory_order_acquire)); }
     const char* getText() const { return text_; }
 
 private:
     friend uint32_t registerMessage(const Message&, int32_t);
     friend void registerMessages(const Message* const*, std::size_t);
-    mutable std::atomic<uint32_t> id_{0};
+    mutable std::atomic<uint64_t> id_{0};  // messagedetail::wordOf
     const char* text_;
 };
 
@@ -81,20 +98,20 @@ public:
     WideMessage& operator=(const WideMessage&) = delete;
 
     uint32_t getId(int32_t usageFlags = 0) const {
-        uint32_t id = id_.load(std::memory_order_acquire);
+        uint32_t id = getStoredId();
         return id != 0 ? id : registerMessage(*this, usageFlags);
     }
-    uint32_t getStoredId() const { return id_.load(std::memory_order_acquire); }
+    uint32_t getStoredId() const { return messagedetail::currentId(id_.load(std::memory_order_acquire)); }
     const char16_t* getText() const { return text_; }
 
 private:
     friend uint32_t registerMessage(const WideMessage&, int32_t);
     friend void registerWideMessages(const WideMessage* const*, std::size_t);
-    mutable std::atomic<uint32_t> id_{0};
+    mutable std::atomic<uint64_t> id_{0};  // messagedetail::wordOf
     const char16_t* text_;
 };
 
-// Registers every record of the table whose id word is 0, under one lock; texts
+// Registers every record of the table that is not registered, under one lock; texts
 // new to the table get format kinds without MESSAGE_KIND_SINGLE and usage flags 0.
 void registerMessages(const Message* const* records, std::size_t count);
 void registerWideMessages(const WideMessage* const* records, std::size_t count);

@@ -56,6 +56,28 @@ TEST_F(MessageRegistration, FreshStateHoldsOnlyTheSentinel) {
     EXPECT_EQ(findMessageId("Before the native locale"), 0u);
 }
 
+// A record keeps no id across a reset: after it the ids are given again from
+// 1, and a record registered before must not name the text that took its id.
+TEST_F(MessageRegistration, RecordsRegisterAgainAfterAReset) {
+    getNativeLocale(u"Built-in");
+    static const Message kept{"Kept across the reset"};
+    const Message* const bulk[] = {&kept};
+    ASSERT_NE(kept.getId(), 0u);
+    destroyLocales();
+    getNativeLocale(u"Built-in");
+    EXPECT_EQ(kept.getStoredId(), 0u);
+    const Message other{"Registered after the reset"};
+    const uint32_t otherId = other.getId();
+    EXPECT_EQ(getMessageText(kept), u"Kept across the reset");
+    EXPECT_NE(kept.getId(), otherId);
+    EXPECT_EQ(getMessageText(other), u"Registered after the reset");
+
+    destroyLocales();
+    getNativeLocale(u"Built-in");
+    registerMessages(bulk, 1);
+    EXPECT_EQ(getNativeText(kept.getStoredId()), "Kept across the reset");
+}
+
 TEST_F(MessageRegistration, FormatKindsOnFirstUseAndInBulk) {
     Message single[] = {"%1 (%2)", "25% more", "Ends in %", "%d items", "Plain text", "%s%%"};
     Message bulk[] = {"%1 (%2)", "25% more", "Ends in %", "%d items", "Plain text", "%s%%"};
