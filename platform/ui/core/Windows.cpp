@@ -63,11 +63,18 @@ void enumerate(std::vector<WindowHandle> list, const std::function<bool(WindowHa
     }
 }
 
-// Drops a window's queued messages (its own thread's queue).
+// Drops a window's queued messages (its own thread's queue). The keys of its
+// dropped input still went down or up: the thread's key state takes them, so
+// a key released after it closed its window is not left down.
 void dropQueued(ThreadQueue& queue, WindowHandle window) {
     std::lock_guard<std::mutex> guard(queue.lock);
     auto mine = [window](const Message& m) { return m.window == window; };
     queue.posted.erase(std::remove_if(queue.posted.begin(), queue.posted.end(), mine), queue.posted.end());
+    for (const Message& message : queue.input) {
+        if (mine(message)) {
+            noteKeyTaken(message);
+        }
+    }
     queue.input.erase(std::remove_if(queue.input.begin(), queue.input.end(), mine), queue.input.end());
 }
 

@@ -150,6 +150,24 @@ TEST_F(InputTest, AltMakesSystemKeysWithTheContextBit) {
     EXPECT_NE(presses[3].lParam & (LParam{1} << 30), 0);
 }
 
+// A window closed by a key press (Alt+C, say) before its thread took the
+// release: the key state still follows the keys, so no key stays down for
+// the windows after it.
+TEST_F(InputTest, KeysReleasedAfterTheirWindowClosedAreNotLeftDown) {
+    keyDown(VK_MENU);
+    keyDown('C');
+    pumpPending();
+    EXPECT_LT(getKeyState(VK_MENU), 0);
+    keyUp('C');
+    keyUp(VK_MENU);
+    pressKey(VK_ESCAPE);
+    destroyWindow(top);
+    pumpPending();
+    for (const uint8_t key : {uint8_t{VK_MENU}, uint8_t{'C'}, uint8_t{VK_ESCAPE}}) {
+        EXPECT_EQ(getKeyState(key), 0) << int(key);
+    }
+}
+
 TEST_F(InputTest, FiltersSeeInputBeforeTheWindow) {
     std::vector<uint32_t> seen;
     const uintptr_t id = addMessageFilter([&](Message& m) {
