@@ -145,7 +145,8 @@ void ApplicationContext::destroy() {
 }
 
 void ApplicationContext::setScriptEngineStart(ScriptEngineStart start) {
-    scriptEngineStart() = std::move(start);
+    scriptEngineStart() = start ? std::move(start) : initializeScriptEngine;
+    scriptEngineTried = false;
 }
 
 std::vector<std::u16string> ApplicationContext::getKernelFolders() const {

@@ -30,8 +30,9 @@ public:
     static void destroy();
 
     // Starts the script engine; false when it cannot be used. The engine's own
-    // start unless replaced (tests); the first context of the process runs it
-    // once, and a failure is shown in a box without an owner.
+    // start unless replaced (tests; an empty one puts the engine's own back);
+    // the first context of the process, or the first after a replacement, runs
+    // it once, and a failure is shown in a box without an owner.
     using ScriptEngineStart = std::function<bool()>;
     static void setScriptEngineStart(ScriptEngineStart start);
 

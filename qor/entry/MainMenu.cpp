@@ -487,6 +487,12 @@ std::u16string getCurrentLocaleName() { return Locale::getDescription(getCurrent
 
 std::u16string getTextOrEmpty(const Locale* locale) { return locale != nullptr ? locale->getSource() : u""; }
 
+void resetMainMenu() {
+    hookCheckPending = true;
+    optionsUnlocked = false;
+    rememberedLocales.clear();
+}
+
 bool selectLocale(const std::u16string& name) {
     Locale* locale = findLocale(name);
     if (locale == nullptr) {

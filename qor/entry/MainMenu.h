@@ -46,6 +46,9 @@ enum MainMenuCommand : uint32_t {
 
 // Without an owner the menu belongs to a window of its own over the host.
 void showMainMenu(platform::ui::WindowHandle owner = nullptr);
+// Forgets what the menu keeps for the process (tests): the next menu is the
+// first again, checks the library's location and keeps the options closed.
+void resetMainMenu();
 
 // The hook location check of the library at `libraryPath` against the host's
 // C-hook folder: the text to show, empty when it passes.

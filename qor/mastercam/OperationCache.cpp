@@ -141,6 +141,11 @@ void OperationCache::clear() {
     state().values.clear();
 }
 
+void OperationCache::reset() {
+    Guard guard(getMutex());
+    state() = CacheState();
+}
+
 void OperationCache::refresh() {
     std::vector<uint32_t> ids = MasterCam::getOperationIds();
     std::set<uint32_t> excluded;

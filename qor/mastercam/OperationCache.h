@@ -59,6 +59,9 @@ public:
     // Takes the host's list anew, forgets every set, and excludes at once every
     // listed operation that is not a C-hook one.
     static void refresh();
+    // Forgets everything, the identifiers and messages included, as before the
+    // first part (tests: a host of their own has operations of the same numbers).
+    static void reset();
     // Brings one operation up to date after the host added or removed it.
     static void update(uint32_t id);
 

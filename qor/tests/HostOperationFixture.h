@@ -11,6 +11,7 @@
 #include "qor/ApplicationContext.h"
 #include "qor/mastercam/MasterCam.h"
 #include "qor/mastercam/Operation.h"
+#include "qor/mastercam/OperationCache.h"
 #include "qor/mastercam/OperationTable.h"
 #include "standins/mastercam/HostControl.h"
 #include "standins/mastercam/Records.h"
@@ -19,6 +20,9 @@ class HostOperationTest : public ::testing::Test {
 protected:
     // `prepare` fills in the operation's record before the host takes it.
     void startWith(const std::function<void(mastercam::operation&)>& prepare) {
+        // The host of the test numbers its operations from 1 again: nothing the
+        // add-in kept of another test's operations of those numbers stays.
+        OperationCache::reset();
         mastercam::operation record;
         std::memset(static_cast<void*>(&record), 0, sizeof record);
         record.opcode = mastercam::OP_TYPE_CHOOK;

@@ -45,6 +45,9 @@ class MainMenuReportsTest : public ::testing::Test {
 protected:
     void SetUp() override {
         getNativeLocale(u"Built-in");
+        // The test's host numbers its operations from 1: no messages another
+        // test left for those numbers stay.
+        OperationCache::reset();
         platform::ui::clearInteractionJournal();
         control::setTime(STORED_AT);
     }

@@ -81,7 +81,13 @@ class MainMenuTest : public ::testing::Test {
 protected:
     void SetUp() override {
         qortest::prepareQuietStart();
+        // The menu lists every locale and remembers the first menu of the
+        // process: each test starts from the built-in locale alone and a menu
+        // that was never shown.
+        resetMainMenu();
+        destroyLocales();
         native = getNativeLocale(u"Built-in");
+        setCurrentLocale(native);
         ApplicationContext::create();
         MasterCam::beginSession();
         Options::options().set(Options::Values{});
@@ -89,9 +95,11 @@ protected:
         platform::setKeyStateProvider(
             [](int key) -> uint16_t { return heldKeys.contains(key) ? 0x8000 : 0; });
         panels::clearPanelLog();
+        ui::clearInteractionJournal();
     }
     void TearDown() override {
         setCurrentLocale(native);
+        resetMainMenu();
         platform::setKeyStateProvider(nullptr);
         setOperationCreation({});
         ApplicationContext::destroy();

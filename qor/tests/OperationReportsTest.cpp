@@ -35,6 +35,7 @@ TEST_F(OperationReportsTest, BothPagesInTheFolder) {
 // A batch run beside the add-in module starts from nothing: the preferences
 // come from the settings (the stylesheet folder "stylesheets" when unset).
 TEST_F(OperationReportsTest, PreparedForABatchRun) {
+    resetSettingsStartup();
     ApplicationContext::destroy();
     Options::options().set(Options::Values());
     const uint32_t id = addOperation(linesOnly);

@@ -134,6 +134,7 @@ protected:
             return answer;
         });
         ui::clearMessageBoxLog();
+        ui::clearFileDialogLog();
         ui::clearInteractionJournal();
     }
     void TearDown() override {
