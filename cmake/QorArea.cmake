@@ -119,7 +119,9 @@ function(qor_test_pch target)
     # and -Wstringop-overread on std::u16string concatenation, which the
     # precompiled header cannot suppress (above), show wherever a batch inlines
     # it, so batched test programs do without those two.
-    target_compile_options(${target} PRIVATE -Wno-subobject-linkage -Wno-array-bounds -Wno-stringop-overread)
+    if(CMAKE_CXX_COMPILER_ID STREQUAL "GNU")
+      target_compile_options(${target} PRIVATE -Wno-subobject-linkage -Wno-array-bounds -Wno-stringop-overread)
+    endif()
   endif()
   # The program lists the tests its sources declare, batched or not.
   add_test(NAME Tree.${target}ListsItsDeclaredTests

@@ -751,9 +751,9 @@ TEST_F(RegistryTest, ProcessesShareTheHivesAndLoseNoWrite) {
     RegistryKey key = RegistryKey::open(RegistryKey::kCurrentUser, kKey, RegistryKey::kReadWrite, 0);
     key.setText(u"parent", u"p");
 
-    const int kWrites = 40;
+    static constexpr int kWrites = 40;
     auto writer = [&](char16_t prefix) {
-        return [prefix, kWrites] {
+        return [prefix] {
             RegistryKey own = RegistryKey::open(RegistryKey::kCurrentUser, kKey, RegistryKey::kWrite, 0);
             for (int i = 0; i < kWrites; ++i) {
                 std::u16string name = std::u16string(1, prefix) + toWideASCII(std::to_string(i));

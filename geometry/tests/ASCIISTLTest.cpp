@@ -27,8 +27,6 @@ using facettest::RecordingSink;
 
 namespace {
 
-
-
 std::string written(const std::vector<Facet>& facets) {
     MemoryOutput out(false);
     ASCIISTLWriter writer(&out);
@@ -132,6 +130,10 @@ TEST(ASCIISTLTest, SolidsReadAsOneMesh) {
 // The box folds the vertices in file order; of equal values (0 and -0) the
 // later one stays, as std::fmin and std::fmax kept them before.
 TEST(ASCIISTLTest, BoxKeepsTheSignOfZeroAsFminAndFmaxDid) {
+    // The C library's own functions: a compiler may put instructions of its
+    // own in place of a direct call, and those choose between 0 and -0 otherwise.
+    double (*const volatile libraryFmin)(double, double) = &::fmin;
+    double (*const volatile libraryFmax)(double, double) = &::fmax;
     std::mt19937 random(25);
     const char* const values[] = {"0", "-0", "0.0", "-0.0", "1", "-1", "2.5", "-2.5"};
     std::uniform_int_distribution<size_t> pick(0, std::size(values) - 1);
@@ -150,8 +152,8 @@ TEST(ASCIISTLTest, BoxKeepsTheSignOfZeroAsFminAndFmaxDid) {
                     if (f == 0 && v == 0) {
                         minimum[c] = maximum[c] = number;
                     } else {
-                        minimum[c] = std::fmin(minimum[c], number);
-                        maximum[c] = std::fmax(maximum[c], number);
+                        minimum[c] = libraryFmin(minimum[c], number);
+                        maximum[c] = libraryFmax(maximum[c], number);
                     }
                 }
             }

@@ -5,7 +5,6 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
-#include <source_location>
 
 #include "geometry/Vector2D.h"
 #include "geometry/Vector3D.h"
@@ -28,16 +27,18 @@ inline ::testing::AssertionResult isNear(const Vector3D& expected, const Vector3
                                          << " of " << ::testing::PrintToString(expected);
 }
 
+// The file and line of the call come from the compilers' built-ins (clang 14
+// offers no std::source_location over the GNU library).
 inline void expectNear(const Vector2D& expected, const Vector2D& actual, double tolerance = 1e-12,
-                       std::source_location where = std::source_location::current()) {
+                       const char* file = __builtin_FILE(), int line = __builtin_LINE()) {
     if (::testing::AssertionResult result = isNear(expected, actual, tolerance); !result)
-        ADD_FAILURE_AT(where.file_name(), static_cast<int>(where.line())) << result.message();
+        ADD_FAILURE_AT(file, line) << result.message();
 }
 
 inline void expectNear(const Vector3D& expected, const Vector3D& actual, double tolerance = 1e-12,
-                       std::source_location where = std::source_location::current()) {
+                       const char* file = __builtin_FILE(), int line = __builtin_LINE()) {
     if (::testing::AssertionResult result = isNear(expected, actual, tolerance); !result)
-        ADD_FAILURE_AT(where.file_name(), static_cast<int>(where.line())) << result.message();
+        ADD_FAILURE_AT(file, line) << result.message();
 }
 
 }  // namespace geometrytest

@@ -1,8 +1,10 @@
 #include "mfcutil/widgets/ScriptEngine.h"
 
 // The engine's stack roots link themselves into the context, which g++ 12 takes
-// for a dangling pointer to a local.
+// for a dangling pointer to a local (clang has no such warning).
+#if defined(__GNUC__) && !defined(__clang__)
 #pragma GCC diagnostic ignored "-Wdangling-pointer"
+#endif
 
 #include <js/CallAndConstruct.h>
 #include <js/CompilationAndEvaluation.h>

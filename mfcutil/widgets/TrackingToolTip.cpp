@@ -101,7 +101,9 @@ bool TrackingToolTip::moveTo(ui::Point point) {
 bool TrackingToolTip::placeNear(ui::Point point, int32_t offset) {
     ui::Rect desktop;
     ui::getWindowRect(ui::getDesktopWindow(), desktop);
-    const auto [w, h] = getSize();
+    const std::pair<int32_t, int32_t> size = getSize();
+    const int32_t w = size.first;
+    const int32_t h = size.second;
     const int32_t x = point.x;
     const int32_t y = point.y;
     const int32_t d = offset;

@@ -203,7 +203,7 @@ TEST_F(MainMenuTest, TheHookCheckRunsOncePerProcess) {
 // machine group the strategies are grayed. Locales sort as 200 + i.
 TEST_F(MainMenuTest, TheMenuOutsideBetaMode) {
     const int outcome = qortest::runInChild(
-        [this] {
+        [] {
             passHookCheck();
             setLocales();
             Options::options().setArcFilter(0);

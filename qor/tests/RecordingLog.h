@@ -9,10 +9,15 @@
 
 class RecordingLog {
 public:
+    // A printf format with its arguments; without arguments the text as it stands.
     template <class... Arguments>
     void add(const char* format, Arguments... arguments) {
         char line[256];
-        std::snprintf(line, sizeof line, format, arguments...);
+        if constexpr (sizeof...(Arguments) == 0) {
+            std::snprintf(line, sizeof line, "%s", format);
+        } else {
+            std::snprintf(line, sizeof line, format, arguments...);
+        }
         std::lock_guard guard(mutex_);
         text_ += line;
     }

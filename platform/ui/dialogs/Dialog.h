@@ -30,6 +30,7 @@ public:
     // missing or a control could not be made.
     virtual intptr_t DoModal();
     // A modeless dialog; shown when the template asks for WS_VISIBLE.
+    using CWnd::Create;
     bool Create(uint32_t templateId, CWnd* parent = nullptr);
     bool Create(std::u16string_view templateName, CWnd* parent = nullptr);
     void EndDialog(intptr_t result);

@@ -130,6 +130,7 @@ public:
     // template is missing.
     virtual intptr_t DoModal();
     // A modeless sheet; `style` 0 takes the usual visible, captioned pop-up.
+    using CWnd::Create;
     virtual bool Create(CWnd* parent = nullptr, uint32_t style = 0, uint32_t exStyle = 0);
     // Once the sheet's window, tabs and start page exist; the answer (whether
     // it set the focus itself) does not stop the sheet.

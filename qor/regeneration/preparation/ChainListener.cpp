@@ -113,7 +113,7 @@ bool ChainListener::onEntity(bool reversed, Entity& entity) {
     }
     const Entity::Type type = entity.getType();
     if (type == Entity::POINT) {
-        return onPoint(entity.getPoint());
+        return takePoint(entity.getPoint());
     }
     if (type != Entity::LINE && type != Entity::ARC && type != Entity::SPLINE && type != Entity::NURBS) {
         regeneration->addErrorMessage(getMessageText(UNSUPPORTED_ENTITY));
@@ -138,12 +138,12 @@ bool ChainListener::onEntity(bool reversed, Entity& entity) {
     if (type == Entity::LINE) {
         Vector3D start = entity.getStartPoint();
         Vector3D end = entity.getEndPoint();
-        return reversed ? onLine(end, start) : onLine(start, end);
+        return reversed ? takeLine(end, start) : takeLine(start, end);
     }
-    return type == Entity::ARC ? onArc(reversed, entity) : onCurve(reversed, entity);
+    return type == Entity::ARC ? takeArc(reversed, entity) : takeCurve(reversed, entity);
 }
 
-bool ChainListener::onPoint(const Vector3D& position) {
+bool ChainListener::takePoint(const Vector3D& position) {
     if (chainType == SYNCHRONIZATION_LINES) {
         regeneration->addWarningMessage(getMessageText(IGNORING_SYNCHRONIZATION_POINT));
         return true;
@@ -174,7 +174,7 @@ bool ChainListener::onPoint(const Vector3D& position) {
     return true;
 }
 
-bool ChainListener::onLine(const Vector3D& start, const Vector3D& end) {
+bool ChainListener::takeLine(const Vector3D& start, const Vector3D& end) {
     // A start on the previous end would only add a line of no length.
     const Vector3D mappedStart = getMappedPoint(start);
     if (!previousPointValid || previousPoint != Vector2D(mappedStart.x, mappedStart.y)) {
@@ -185,7 +185,7 @@ bool ChainListener::onLine(const Vector3D& start, const Vector3D& end) {
     return true;
 }
 
-bool ChainListener::onArc(bool reversed, Entity& entity) {
+bool ChainListener::takeArc(bool reversed, Entity& entity) {
     Vector3D start = entity.getStartPoint();
     Vector3D end = entity.getEndPoint();
     if (reversed) {
@@ -206,10 +206,10 @@ bool ChainListener::onArc(bool reversed, Entity& entity) {
         previousPointValid = true;
         return true;
     }
-    return onCurve(reversed, entity);
+    return takeCurve(reversed, entity);
 }
 
-bool ChainListener::onCurve(bool reversed, Entity& entity) {
+bool ChainListener::takeCurve(bool reversed, Entity& entity) {
     // Arcs, splines and NURBS curves as chords within the tolerance.
     mastercam::Boundary3DGenerator chords(tolerance);
     ChainManager::Chain whole;

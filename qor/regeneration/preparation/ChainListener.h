@@ -77,10 +77,10 @@ public:
     std::vector<Vector3D> endPoints;
 
 private:
-    bool onPoint(const Vector3D& position);
-    bool onLine(const Vector3D& start, const Vector3D& end);
-    bool onArc(bool reversed, mastercam::Entity& entity);
-    bool onCurve(bool reversed, mastercam::Entity& entity);
+    bool takePoint(const Vector3D& position);
+    bool takeLine(const Vector3D& start, const Vector3D& end);
+    bool takeArc(bool reversed, mastercam::Entity& entity);
+    bool takeCurve(bool reversed, mastercam::Entity& entity);
     void endCurveEntity() { endPoints.push_back(points.back()); }
     void resetChain();
 };
