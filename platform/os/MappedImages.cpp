@@ -12,6 +12,8 @@
 #include <sstream>
 #include <string_view>
 
+#include "platform/os/SmallFile.h"
+
 namespace platform {
 
 namespace {
@@ -51,11 +53,10 @@ std::optional<int64_t> creationSeconds(const std::string& path) {
 
 }  // namespace
 
-std::vector<MappedImage> listMappedImages() {
-    std::vector<MappedImage> out;
-    std::ifstream maps("/proc/self/maps");
-    std::map<std::string, size_t> seen;
-    for (std::string line; std::getline(maps, line);) {
+std::vector<MappedFileRange> parseMappedFiles(const std::string& text) {
+    std::vector<MappedFileRange> ranges;
+    std::istringstream lines(text);
+    for (std::string line; std::getline(lines, line);) {
         std::stringstream fields(line);
         std::string range, permissions, offset, device, inode, path;
         fields >> range >> permissions >> offset >> device >> inode;
@@ -63,8 +64,18 @@ std::vector<MappedImage> listMappedImages() {
         if (path.empty() || path[0] != '/' || inode == "0")
             continue;
         const auto dash = range.find('-');
-        const uint64_t start = std::strtoull(range.c_str(), nullptr, 16);
-        const uint64_t end = std::strtoull(range.c_str() + dash + 1, nullptr, 16);
+        if (dash == std::string::npos)
+            continue;
+        ranges.push_back({std::strtoull(range.c_str(), nullptr, 16),
+                          std::strtoull(range.c_str() + dash + 1, nullptr, 16), path});
+    }
+    return ranges;
+}
+
+std::vector<MappedImage> listMappedImages() {
+    std::vector<MappedImage> out;
+    std::map<std::string, size_t> seen;
+    for (const auto& [start, end, path] : parseMappedFiles(readSmallFile("/proc/self/maps"))) {
         if (auto found = seen.find(path); found != seen.end()) {
             MappedImage& m = out[found->second];
             if (start == m.base + m.size)

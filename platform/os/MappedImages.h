@@ -25,4 +25,14 @@ struct MappedImage {
 // In ascending base order.
 std::vector<MappedImage> listMappedImages();
 
+// A line of a mappings text that maps a file: its address range and the file.
+struct MappedFileRange {
+    uint64_t start = 0;
+    uint64_t end = 0;
+    std::string path;
+};
+// The lines of a mappings text (/proc/self/maps) that map a file (a path
+// beginning with "/" and an inode other than 0), in their order.
+std::vector<MappedFileRange> parseMappedFiles(const std::string& text);
+
 }  // namespace platform

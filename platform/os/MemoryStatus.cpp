@@ -3,7 +3,9 @@
 #include <sys/resource.h>
 
 #include <cstdio>
-#include <cstring>
+#include <string>
+
+#include "platform/os/SmallFile.h"
 
 namespace platform {
 
@@ -12,30 +14,23 @@ namespace {
 // The user half of the x86-64 and AArch64 address space with 4-level tables.
 constexpr uint64_t kUserAddressSpace = uint64_t(1) << 47;
 
-// Reads "Name:   value kB" lines; answers the value in bytes, or false when absent.
+// The named value of a /proc file of "Name:   value kB" lines.
 bool readKilobytes(const char* file, const char* name, uint64_t& bytes) {
-    FILE* in = std::fopen(file, "re");
-    if (in == nullptr) {
-        return false;
-    }
-    char line[256];
-    size_t length = std::strlen(name);
-    bool found = false;
-    while (std::fgets(line, sizeof line, in) != nullptr) {
-        if (std::strncmp(line, name, length) == 0 && line[length] == ':') {
-            unsigned long long kilobytes = 0;
-            if (std::sscanf(line + length + 1, "%llu", &kilobytes) == 1) {
-                bytes = uint64_t(kilobytes) * 1024;
-                found = true;
-            }
-            break;
-        }
-    }
-    std::fclose(in);
-    return found;
+    std::string text;
+    return readSmallFile(file, text) && kilobytesIn(text, name, bytes);
 }
 
 }  // namespace
+
+bool kilobytesIn(std::string_view text, std::string_view name, uint64_t& bytes) {
+    const std::optional<std::string_view> field = valueOfLine(text, name, ':');
+    unsigned long long kilobytes = 0;
+    if (!field || std::sscanf(std::string(*field).c_str(), "%llu", &kilobytes) != 1) {
+        return false;
+    }
+    bytes = uint64_t(kilobytes) * 1024;
+    return true;
+}
 
 bool queryMemoryStatus(MemoryStatus& status) {
     status = MemoryStatus();

@@ -278,15 +278,20 @@ size_t readOwnMemory(const void* address, void* buffer, size_t size) {
     return count > 0 ? static_cast<size_t>(count) : 0;
 }
 
-uint32_t getReportedProcessorMegahertz() {
-    std::string text = readSmallFile("/proc/cpuinfo");
+uint32_t processorMegahertzIn(const std::string& text) {
     size_t at = text.find("cpu MHz");
     if (at == std::string::npos) {
         return 0;
     }
     size_t colon = text.find(':', at);
-    return colon == std::string::npos ? 0
-                                      : static_cast<uint32_t>(std::strtod(text.c_str() + colon + 1, nullptr));
+    if (colon == std::string::npos) {
+        return 0;
+    }
+    // Only a rate a 32-bit count can hold converts; anything else is unknown.
+    const double megahertz = std::strtod(text.c_str() + colon + 1, nullptr);
+    return megahertz >= 0 && megahertz < 4294967296.0 ? static_cast<uint32_t>(megahertz) : 0;
 }
+
+uint32_t getReportedProcessorMegahertz() { return processorMegahertzIn(readSmallFile("/proc/cpuinfo")); }
 
 }  // namespace platform

@@ -81,5 +81,8 @@ size_t readOwnMemory(const void* address, void* buffer, size_t size);
 
 // The clock rate of processor 0 as /proc/cpuinfo reports it, in MHz; 0 when unknown.
 uint32_t getReportedProcessorMegahertz();
+// The same from the text of /proc/cpuinfo: its first "cpu MHz" value, 0 when
+// there is none or it is no rate of 0 to 4294967295.
+uint32_t processorMegahertzIn(const std::string& text);
 
 }  // namespace platform

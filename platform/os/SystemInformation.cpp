@@ -4,28 +4,17 @@
 #include <unistd.h>
 
 #include <cstdlib>
-#include <fstream>
+
+#include "platform/os/SmallFile.h"
 
 namespace platform {
 
 namespace {
 
-// The value of KEY=value (quotes removed) in a file of such lines.
+// The value of KEY=value in a file of such lines.
 std::string valueIn(const std::string& path, const std::string& key) {
-    std::ifstream in(path);
-    std::string line;
-    while (std::getline(in, line)) {
-        if (line.compare(0, key.size() + 1, key + "=") != 0) {
-            continue;
-        }
-        std::string value = line.substr(key.size() + 1);
-        if (value.size() >= 2 && (value.front() == '"' || value.front() == '\'') &&
-            value.back() == value.front()) {
-            value = value.substr(1, value.size() - 2);
-        }
-        return value;
-    }
-    return std::string();
+    std::string text;
+    return readSmallFile(path, text) ? valueOfSetting(text, key) : std::string();
 }
 
 struct LocaleLanguage {
@@ -46,6 +35,15 @@ constexpr LocaleLanguage kLanguages[] = {
 };
 
 }  // namespace
+
+std::string valueOfSetting(std::string_view text, std::string_view key) {
+    std::string_view value = valueOfLine(text, key, '=').value_or(std::string_view());
+    if (value.size() >= 2 && (value.front() == '"' || value.front() == '\'') &&
+        value.back() == value.front()) {
+        value = value.substr(1, value.size() - 2);
+    }
+    return std::string(value);
+}
 
 std::string getOsReleaseName() {
     std::string name = valueIn("/etc/os-release", "PRETTY_NAME");

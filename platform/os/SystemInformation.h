@@ -4,6 +4,7 @@
 
 #include <cstdint>
 #include <string>
+#include <string_view>
 
 namespace platform {
 
@@ -18,6 +19,10 @@ std::string getSystemLocaleName();
 // The Windows language identifier of a locale name ("de_DE.UTF-8" → 1031);
 // 1033 for "C", "POSIX" and names the table does not know.
 uint16_t languageIdentifierOfLocale(const std::string& locale);
+// The value of the first KEY=value line of `key` in a text of such lines
+// (/etc/os-release, /etc/default/locale), one pair of enclosing quotes
+// removed; empty when there is none.
+std::string valueOfSetting(std::string_view text, std::string_view key);
 // Whether the process runs with the rights of the administrator (root).
 bool isPrivilegedUser();
 
