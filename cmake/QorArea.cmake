@@ -102,6 +102,7 @@ endfunction()
 # keep the build's own optimisation.
 set(QOR_UNITY_BATCH 8 CACHE STRING "Test sources per compiled batch; 0 compiles each on its own")
 set(QOR_TEST_OPTIMIZE -O1 CACHE STRING "Optimisation of the test programs' own sources")
+set(QOR_WHOLE_SEED 4 CACHE STRING "Seed of the shuffled order in which the Whole.* tests run each test program")
 function(qor_test_pch target)
   cmake_parse_arguments(P "" "" "WITHOUT;ALONE" ${ARGN})
   target_precompile_headers(${target} REUSE_FROM qor_test_pch)
@@ -122,6 +123,15 @@ function(qor_test_pch target)
     if(CMAKE_CXX_COMPILER_ID STREQUAL "GNU")
       target_compile_options(${target} PRIVATE -Wno-subobject-linkage -Wno-array-bounds -Wno-stringop-overread)
     endif()
+  endif()
+  # Each test also runs in a process of its own (gtest_discover_tests); the
+  # normal pass runs the program once whole as well, in a shuffled order, so a
+  # test that depends on state another left behind, or leaves state behind that
+  # breaks another, fails here. The seed is fixed, so a failure comes again.
+  if(NOT QOR_SANITIZE)
+    add_test(NAME Whole.${target} COMMAND ${target} --gtest_shuffle --gtest_random_seed=${QOR_WHOLE_SEED})
+    # The longest tests of the pass: started first, beside the single tests.
+    set_tests_properties(Whole.${target} PROPERTIES TIMEOUT 1800 COST 100000)
   endif()
   # The program lists the tests its sources declare, batched or not.
   add_test(NAME Tree.${target}ListsItsDeclaredTests
