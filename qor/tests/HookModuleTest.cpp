@@ -150,7 +150,10 @@ protected:
             .setInteger(u"allow multi threading", 0);
         const std::filesystem::path chooks = home / "Chooks";
         std::filesystem::create_directory(chooks);
-        std::filesystem::create_symlink(QOR_HOOK_FILE, chooks / toUTF8(HOOK_MODULE_FILE_NAME));
+        // A copy of its own, as the host's installation holds one: the loader
+        // gets a fresh module even when this process has the built one loaded
+        // already (another test's), with its settings read then.
+        std::filesystem::copy_file(QOR_HOOK_FILE, chooks / toUTF8(HOOK_MODULE_FILE_NAME));
         setChookFolder(chooks.string() + "/");
         ASSERT_TRUE(control::installChook(HOOK_FILE_NAME, HOOK_MODULE_FILE_NAME));
         earlier = addStored(Parameters(Strategy::PARALLEL, UNIT_MILLIMETERS));
