@@ -8,6 +8,7 @@
 
 #include "platform/ui/controls/ControlConstants.h"
 #include "platform/ui/controls/ControlState.h"
+#include "platform/ui/controls/ImageList.h"
 #include "platform/ui/controls/ListView.h"
 #include "platform/ui/controls/RichEdit.h"
 #include "platform/ui/controls/TabControl.h"
@@ -520,15 +521,26 @@ void drawList(WindowHandle window, DeviceContextHandle dc, const Rect& client, b
         if (label.top >= client.bottom || label.bottom <= (report ? kListHeaderHeight : 0)) {
             continue;
         }
-        if (icon.width() > 0) {
+        ListItem image;
+        image.mask = LVIF_IMAGE;
+        image.item = i;
+        image.image = -1;
+        sendMessage(window, LVM_GETITEMW, 0, reinterpret_cast<LParam>(&image));
+        const auto images = reinterpret_cast<ImageListHandle>(
+            sendMessage(window, LVM_GETIMAGELIST,
+                        (styleOf(window) & LVS_TYPEMASK) == LVS_ICON ? LVSIL_NORMAL : LVSIL_SMALL));
+        if (images != nullptr && image.image >= 0 && image.image < imageListGetImageCount(images)) {
+            imageListDraw(images, image.image, dc, icon.left, icon.top, ILD_TRANSPARENT);
+        } else if (icon.width() > 0) {
             frameOnly(dc, icon, getSysColor(COLOR_BTNSHADOW));
         }
         if ((sendMessage(window, LVM_GETITEMSTATE, static_cast<WParam>(i), LVIS_SELECTED) & LVIS_SELECTED) !=
             0) {
             fillSolidRect(dc, label, getSysColor(COLOR_HIGHLIGHT));
         }
+        // An icon's label keeps its line breaks.
         text(dc, getListItemText(window, i, 0), {label.left + 2, label.top, label.right, label.bottom},
-             (report ? DT_LEFT : DT_CENTER) | DT_VCENTER | DT_SINGLELINE | DT_NOPREFIX, enabled);
+             report ? DT_LEFT | DT_VCENTER | DT_SINGLELINE | DT_NOPREFIX : DT_CENTER | DT_NOPREFIX, enabled);
         if (report) {
             for (int32_t column = 1;; ++column) {
                 Rect cell{LVIR_LABEL, column, 0, 0};

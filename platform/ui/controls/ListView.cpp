@@ -115,6 +115,21 @@ int32_t labelWidth(WindowHandle window, int32_t index) {
     return static_cast<int32_t>(textOf(window, index, 0).size()) * kCharWidth + kLabelPadding;
 }
 
+// An icon's label breaks at its line breaks: the widest line and the count of lines.
+Point iconLabelSize(WindowHandle window, int32_t index) {
+    const std::u16string text = textOf(window, index, 0);
+    size_t widest = 0;
+    int32_t lines = 1;
+    size_t start = 0;
+    for (size_t end = text.find(u'\n'); end != std::u16string::npos; end = text.find(u'\n', start)) {
+        widest = std::max(widest, end - start);
+        start = end + 1;
+        ++lines;
+    }
+    widest = std::max(widest, text.size() - start);
+    return {static_cast<int32_t>(widest) * kCharWidth + kLabelPadding, lines * kListRowHeight};
+}
+
 int32_t headerHeight(WindowHandle window) {
     return viewOf(window) == LVS_REPORT && (styleOf(window) & LVS_NOCOLUMNHEADER) == 0 ? kListHeaderHeight
                                                                                        : 0;
@@ -184,9 +199,10 @@ Rect partOf(WindowHandle window, ListState& s, int32_t index, int32_t part) {
                                  : getSystemMetrics(small ? SM_CXSMICON : SM_CXICON);
     const Rect icon{at.x + (cell.x - iconSize) / 2, at.y + 2, at.x + (cell.x + iconSize) / 2,
                     at.y + 2 + iconSize};
-    const int32_t text = std::min(labelWidth(window, index), cell.x);
+    const Point size = iconLabelSize(window, index);
+    const int32_t text = std::min(size.x, cell.x);
     const Rect label{at.x + (cell.x - text) / 2, icon.bottom + 2, at.x + (cell.x + text) / 2,
-                     icon.bottom + 2 + kListRowHeight};
+                     icon.bottom + 2 + size.y};
     switch (part) {
         case LVIR_ICON:
             return icon;
