@@ -4,6 +4,7 @@
 #include <cstring>
 #include <random>
 
+#include "standins/mastercam/MachineGroups.h"
 #include "standins/mastercam/ToolControl.h"
 #include "standins/mastercam/ToolSystemArea.h"
 #include "standins/mastercam/ToolTable.h"
@@ -295,6 +296,11 @@ std::vector<std::shared_ptr<TlAssembly>> IToolSystem::GetAllAssemblies() const {
 }
 
 int32_t IToolSystem::StoreAssembly(TlAssembly& assembly) {
+    // A tool made without a machine group joins the active one, as the
+    // host's new tools do.
+    if (assembly.GetMachineGroup() == 0) {
+        assembly.SetMachineGroup(OMgetActiveMachineGroup(false));
+    }
     HostLock host;
     host->logCall("StoreAssembly");
     if (host->shouldFail("StoreAssembly") || !assembly.GetMainToolMill()) {
