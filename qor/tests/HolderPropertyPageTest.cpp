@@ -23,8 +23,11 @@
 #include "qor/tests/SheetPageFixture.h"
 #include "qor/ui/manager/UpdateToolDialog.h"
 #include "qor/ui/sheet/PageSet.h"
+#include "standins/mastercam/HostControl.h"
+#include "standins/mastercam/ToolSystem.h"
 
 namespace ui = platform::ui;
+namespace tl = mastercam::Cnc::Tool;
 using Page = HolderParametersPropertyPage;
 
 namespace {
@@ -254,4 +257,53 @@ TEST_F(HolderPropertyPageTest, ThePagePaintsInBothModes) {
         EXPECT_EQ(driver.hover(Page::MODE), u"Control type for holder avoidance.");
         EXPECT_NE(page().getPreview().m_hWnd, nullptr);
     }
+}
+
+// Choosing the holder the tool already has changes nothing in the host, and
+// a shared tool asks nothing.
+TEST_F(HolderPropertyPageTest, ChoosingTheToolsOwnHolderHandsNothingOver) {
+    mastercam::control::HostScope fresh;
+    mastercam::tp_tool record;
+    std::memset(static_cast<void*>(&record), 0, sizeof record);
+    record.slot = 1;
+    record.tool_no = 1;
+    record.type = 10;
+    record.dia = 10;
+    record.metric = 1;
+    ASSERT_TRUE(mastercam::control::setTool(record));
+    std::shared_ptr<tl::TlAssembly> assembly;
+    ASSERT_TRUE(tl::GetToolSystem().GetAssemblyBySlot(1, assembly));
+    auto main = std::make_shared<tl::TlHolder>();
+    main->SetName(u"own");
+    main->AddSegment(30, 30, 40);
+    assembly->SetMainHolder(main);
+    ASSERT_TRUE(tl::GetToolSystem().UpdateAssembly(*assembly, 0));
+    HolderSpecification own;
+    ASSERT_TRUE(Tool::getHolder(1, own));
+    MasterCam::beginSession();
+    Parameters set(Strategy::PARALLEL, UNIT_MILLIMETERS);
+    set.tool = Tool::getToolFromSlot(1);
+    set.toolSlot = 1;
+    const uint32_t other = MasterCam::Operation::create();
+    mastercam::Operation using1(other);
+    using1.setToolSlot(1);
+    ASSERT_TRUE(MasterCam::flush(using1));
+    open(set, UNIT_MILLIMETERS, ParametersPropertySheet::MODE_EDIT, u"holder");
+    // The tool's holder follows the default holder.
+    ASSERT_GE(driver.items(Page::HOLDER_LIST).size(), 2u);
+    EXPECT_EQ(driver.items(Page::HOLDER_LIST)[1], u"own");
+    ASSERT_TRUE(driver.select(Page::HOLDER_LIST, 1));
+    EXPECT_TRUE(sheet->isHolderModified());
+    ui::clearInteractionJournal();
+    mastercam::control::clearCalls();
+    sheet->selectPage(u"operation");
+    driver.pump();
+    EXPECT_TRUE(ui::unscriptedInteractions().empty());
+    EXPECT_EQ(working().toolSlot, 1u);
+    for (const std::string& call : mastercam::control::calls()) {
+        EXPECT_EQ(call.find("UpdateAssembly"), std::string::npos) << call;
+    }
+    HolderSpecification present;
+    ASSERT_TRUE(Tool::getHolder(1, present));
+    EXPECT_EQ(present.getId(), own.getId());
 }

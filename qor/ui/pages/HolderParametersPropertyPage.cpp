@@ -430,6 +430,7 @@ bool HolderParametersPropertyPage::onHolderListNotify(uint32_t, ui::NotifyHeader
     holderChosen_ = true;
     sheet.chooseHolder(getCurrentHolder());
     refreshPreview();
+    sheet.updateToolPage();
     return true;
 }
 
@@ -510,6 +511,7 @@ bool HolderParametersPropertyPage::OnKillActive() {
             }
         }
     }
+    getSheet().updateToolPage();
     return ParametersPropertyPage::OnKillActive();
 }
 

@@ -153,6 +153,10 @@ void ParametersPropertyPage::showDefaultsMenu() {
         ui::appendMenu(menu, ui::MF_STRING | flags, ids.first + offset, getMessageText(text).c_str());
     };
     PopupMenu menu;
+    addLeadingMenuItems(menu.menu);
+    if (ui::getMenuItemCount(menu.menu) > 0) {
+        ui::appendMenu(menu.menu, ui::MF_SEPARATOR, 0, nullptr);
+    }
     const ui::MenuHandle defaults = ui::createPopupMenu();
     item(defaults, PAGE_AS_DEFAULT, PAGE_MENU_PAGE_AS_DEFAULT, grayed);
     item(defaults, ALL_AS_DEFAULT, PAGE_MENU_ALL_AS_DEFAULT, grayed);
@@ -200,7 +204,9 @@ void ParametersPropertyPage::showDefaultsMenu() {
                 return;
             }
         }
-        runDefaultsCommand(chosen);
+        if (!runLeadingMenuCommand(chosen)) {
+            runDefaultsCommand(chosen);
+        }
     } catch (...) {
         reportCurrentException(
             CatchLocation{u"qor/ui/sheet/ParametersPropertyPage", static_cast<uint32_t>(__LINE__)});

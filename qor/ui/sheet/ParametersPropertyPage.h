@@ -21,6 +21,10 @@
 #include "mfcutil/widgets/PropertyPage.h"
 #include "qor/ui/sheet/PageSet.h"
 
+namespace platform::ui {
+using MenuHandle = struct MenuTag*;
+}
+
 class Message;
 class Parameters;
 class ParameterContainer;
@@ -105,6 +109,11 @@ public:
     void viewOperation(uint32_t operation);
 
 protected:
+    // A page's own items in front of the defaults submenus (a separator
+    // follows them), and the command of one of them carried out; false for
+    // a command that is none of them.
+    virtual void addLeadingMenuItems(platform::ui::MenuHandle) {}
+    virtual bool runLeadingMenuCommand(uint32_t) { return false; }
     void OnRButtonDown(uint32_t flags, platform::ui::Point point);
     platform::ui::LResult onInitMenuPopup(platform::ui::WParam wParam, platform::ui::LParam lParam);
     platform::ui::LResult onMeasureItem(platform::ui::WParam wParam, platform::ui::LParam lParam);

@@ -359,6 +359,20 @@ void ParametersPropertySheet::updateStrategyPages() { updatePages(PageGroup::STR
 
 void ParametersPropertySheet::updateLinkingPages() { updatePages(PageGroup::LINKING); }
 
+void ParametersPropertySheet::updateHolderPage() { updatePages(PageGroup::HOLDER); }
+
+void ParametersPropertySheet::updateCyclePage() {
+    if (ParametersPropertyPage* page = getPage(PageClass::DRILLING_CYCLE)) {
+        page->updateControls();
+    }
+}
+
+void ParametersPropertySheet::updateToolPage() {
+    if (ParametersPropertyPage* page = getPage(PageClass::TOOL)) {
+        page->updateControls();
+    }
+}
+
 void ParametersPropertySheet::notifyToleranceChanged() {
     if (ParametersPropertyPage* page = getPage(PageClass::TOOLPATH)) {
         page->onToleranceChanged();

@@ -152,6 +152,11 @@ public:
     void updateAllPages();
     void updateStrategyPages();
     void updateLinkingPages();
+    // The tool page chose another tool: the holder and drilling cycle pages show it.
+    void updateHolderPage();
+    void updateCyclePage();
+    // The holder page changed the tool: the tool page shows it.
+    void updateToolPage();
     void updatePages(PageGroup group);
     // A milling page's tolerance changed: the toolpath page hears of it.
     void notifyToleranceChanged();
