@@ -41,6 +41,7 @@
 #include "qor/document/DefaultParameters.h"
 #include "qor/mastercam/MasterCam.h"
 #include "qor/mastercam/Operation.h"
+#include "qor/mastercam/Tool.h"
 #include "qor/parameters/BuiltInDefaults.h"
 #include "qor/parameters/ParameterComparison.h"
 #include "qor/regeneration/background/RegenerationSheets.h"
@@ -190,6 +191,8 @@ TEST_F(ParametersPropertySheetTest, TheEditSheetOffersAcceptOnlyWithAHostToolAnd
         SCOPED_TRACE(slot);
         Parameters set(Strategy::PARALLEL, UNIT_MILLIMETERS);
         set.toolSlot = slot;
+        // The operation's tool as the host has it; the tool page accepts only a usable type.
+        set.tool = Tool::getToolFromSlot(slot);
         ParametersPropertySheet sheet(document(), mastercam::Operation(id), set,
                                       ParametersPropertySheet::MODE_EDIT, false);
         sheet.setShowGenerationButton(true);
