@@ -46,6 +46,17 @@ protected:
         open(set, UNIT_MILLIMETERS, sheetMode, u"holder");
     }
     int32_t storedMode() { return working().getInteger(ParameterID::HOLDER_COLLISION_HOLDER_MODE); }
+    // A 10 mm mill of the host in slot 1.
+    static void addHostMill() {
+        mastercam::tp_tool record;
+        std::memset(static_cast<void*>(&record), 0, sizeof record);
+        record.slot = 1;
+        record.tool_no = 1;
+        record.type = 10;
+        record.dia = 10;
+        record.metric = 1;
+        ASSERT_TRUE(mastercam::control::setTool(record));
+    }
     Page& page() { return *static_cast<Page*>(sheet->getPage(PageClass::HOLDER)); }
 };
 
@@ -203,14 +214,7 @@ TEST_F(HolderPropertyPageTest, LeavingThePageHandsOverTheTool) {
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);
         mastercam::control::HostScope fresh;
-        mastercam::tp_tool record;
-        std::memset(static_cast<void*>(&record), 0, sizeof record);
-        record.slot = 1;
-        record.tool_no = 1;
-        record.type = 10;
-        record.dia = 10;
-        record.metric = 1;
-        ASSERT_TRUE(mastercam::control::setTool(record));
+        addHostMill();
         MasterCam::beginSession();
         Parameters set(Strategy::PARALLEL, UNIT_MILLIMETERS);
         set.tool = Tool::getToolFromSlot(1);
@@ -263,14 +267,7 @@ TEST_F(HolderPropertyPageTest, ThePagePaintsInBothModes) {
 // a shared tool asks nothing.
 TEST_F(HolderPropertyPageTest, ChoosingTheToolsOwnHolderHandsNothingOver) {
     mastercam::control::HostScope fresh;
-    mastercam::tp_tool record;
-    std::memset(static_cast<void*>(&record), 0, sizeof record);
-    record.slot = 1;
-    record.tool_no = 1;
-    record.type = 10;
-    record.dia = 10;
-    record.metric = 1;
-    ASSERT_TRUE(mastercam::control::setTool(record));
+    addHostMill();
     std::shared_ptr<tl::TlAssembly> assembly;
     ASSERT_TRUE(tl::GetToolSystem().GetAssemblyBySlot(1, assembly));
     auto main = std::make_shared<tl::TlHolder>();

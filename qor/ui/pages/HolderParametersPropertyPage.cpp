@@ -8,8 +8,6 @@
 #include "base/Exception.h"
 #include "base/locale/LocaleText.h"
 #include "base/locale/Message.h"
-#include "base/system/Registry.h"
-#include "mfcutil/widgets/ContextMenu.h"
 #include "platform/ui/controls/ControlConstants.h"
 #include "platform/ui/core/Constants.h"
 #include "platform/ui/core/Menu.h"
@@ -21,12 +19,12 @@
 #include "qor/ApplicationContext.h"
 #include "qor/ApplicationServices.h"
 #include "qor/Options.h"
-#include "qor/Product.h"
 #include "qor/mastercam/MasterCam.h"
 #include "qor/mastercam/Tool.h"
 #include "qor/parameters/Parameters.h"
 #include "qor/parameters/Strategy.h"
 #include "qor/ui/manager/UpdateToolDialog.h"
+#include "qor/ui/pages/PagePreview.h"
 #include "qor/ui/sheet/ParametersPropertySheet.h"
 
 namespace ui = platform::ui;
@@ -45,8 +43,6 @@ const Message HOLDER_MODE_FAIL = "Fail on collision";
 const Message HOLDER_MODE_AVOID_STOCK = "Avoid stock";
 const Message HOLDER_MODE_TILT = "Tilt to avoid collision";
 const Message HOLDER_MODE_PULL_AWAY = "Pull away";
-const Message HOLDER_MENU_HIGHLIGHT = "High&light";
-const Message HOLDER_MENU_SHOW_HOLDER = "Show &Holder";
 
 const Message HOLDER_TIP_HOLDER_CLEARANCE =
     "The Holder clearance defines the safety distance between the holder and the part (or stock). If the "
@@ -76,7 +72,6 @@ const Message HOLDER_TIP_AXIS_CHANGE =
 constexpr char16_t HOLDER_NOT_NEGATIVE[] = u"value >= 0";
 constexpr double HOLDER_SPIN_MAXIMUM = 1000000;
 constexpr double HOLDER_PROJECTION_TOLERANCE = 1e-8;
-constexpr char16_t HOLDER_SETTINGS_KEY[] = u"\\ui\\tool parameters dialog";
 
 bool isFourAxisStrategy(int32_t s) {
     return s == Strategy::PARALLEL || s == Strategy::RADIAL || s == Strategy::PARALLEL_ROUGHING;
@@ -210,15 +205,7 @@ bool HolderParametersPropertyPage::OnInitDialog() {
     if (!hasSheet()) {
         throw NullPointerException();
     }
-    if (Options::options().get().renderToolInDialog && getItemHandle(PREVIEW) != nullptr) {
-        ui::Rect rect;
-        ui::getWindowRect(getItemHandle(PREVIEW), rect);
-        ui::Point corners[2] = {{rect.left, rect.top}, {rect.right, rect.bottom}};
-        ui::mapWindowPoints(nullptr, m_hWnd, corners, 2);
-        preview_.CreateEx(ui::WS_EX_CLIENTEDGE, u"", u"",
-                          ui::WS_CHILD | ui::WS_VISIBLE | ui::WS_CLIPSIBLINGS | ui::WS_CLIPCHILDREN,
-                          ui::Rect{corners[0].x, corners[0].y, corners[1].x, corners[1].y}, this, PREVIEW);
-    }
+    createPagePreview(preview_, *this, PREVIEW);
     const Parameters& p = workingSet(*this);
     handedProjection_ = p.tool.getStickout();
     holderList_.showToolHolder(p.toolSlot);
@@ -451,7 +438,7 @@ void HolderParametersPropertyPage::refreshPreview() {
     }
     previewTool_ = workingSet(*this).tool;
     previewTool_.holderSections.clear();
-    if (showHolder_) {
+    if (previewSettings_.showHolder) {
         const std::vector<HolderSpecification::Segment> sections = getCurrentHolder().getSections();
         for (auto section = sections.rbegin(); section != sections.rend(); ++section) {
             previewTool_.holderSections.push_back({0, section->second});
@@ -516,46 +503,22 @@ bool HolderParametersPropertyPage::OnKillActive() {
 }
 
 bool HolderParametersPropertyPage::PreTranslateMessage(ui::Message& message) {
-    if (message.message == ui::WM_RBUTTONUP && preview_.m_hWnd != nullptr &&
-        message.window == preview_.m_hWnd) {
+    if (isPreviewRightClick(message, preview_)) {
         showPreviewMenu();
     }
     return ParametersPropertyPage::PreTranslateMessage(message);
 }
 
 void HolderParametersPropertyPage::showPreviewMenu() {
-    mfcutil::widgets::ContextMenu menu;
-    menu.CreatePopupMenu();
-    menu.appendItem(MENU_HIGHLIGHT, getMessageText(HOLDER_MENU_HIGHLIGHT), {},
-                    highlight_ ? mfcutil::widgets::ContextMenu::CHECKED : 0);
-    menu.appendItem(MENU_SHOW_HOLDER, getMessageText(HOLDER_MENU_SHOW_HOLDER), {},
-                    showHolder_ ? mfcutil::widgets::ContextMenu::CHECKED : 0);
-    RegistryKey key =
-        RegistryKey::open(RegistryKey::kCurrentUser, Product::getRegistryKey() + HOLDER_SETTINGS_KEY,
-                          RegistryKey::kReadWrite, RegistryKey::kDefaultView);
-    const uint32_t position = ui::getMessagePos();
-    const ui::Point screen{static_cast<int16_t>(position & 0xFFFF), static_cast<int16_t>(position >> 16)};
-    switch (menu.trackAt(screen, this, ui::TPM_RETURNCMD | ui::TPM_RIGHTBUTTON)) {
-        case MENU_HIGHLIGHT:
-            highlight_ = !highlight_;
-            key.setInteger(u"highlight tool section", highlight_ ? 1 : 0);
-            preview_.highlightZone = ToolOpenGLWidget::ZONE_NONE;
-            refreshPreview();
-            break;
-        case MENU_SHOW_HOLDER:
-            showHolder_ = !showHolder_;
-            key.setInteger(u"show holder", showHolder_ ? 1 : 0);
-            refreshPreview();
-            break;
-        default:
-            break;
+    // This page highlights no part of the tool; the tool page reads the setting.
+    if (runPreviewMenu(*this, previewSettings_) != PreviewCommand::NONE) {
+        preview_.highlightZone = ToolOpenGLWidget::ZONE_NONE;
+        refreshPreview();
     }
 }
 
 void HolderParametersPropertyPage::OnDestroy() {
-    if (preview_.m_hWnd != nullptr) {
-        preview_.DestroyWindow();
-    }
+    destroyPagePreview(preview_);
     ParametersPropertyPage::OnDestroy();
 }
 

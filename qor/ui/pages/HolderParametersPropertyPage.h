@@ -19,6 +19,7 @@
 #include "qor/parameters/ParameterID.h"
 #include "qor/tools/HolderSpecification.h"
 #include "qor/tools/ToolSpecification.h"
+#include "qor/ui/pages/PagePreview.h"
 #include "qor/ui/sheet/ParametersPropertyPage.h"
 #include "qor/ui/tools/HolderListCtrl.h"
 #include "qor/ui/tools/ToolOpenGLWidget.h"
@@ -137,8 +138,8 @@ private:
     void showPreviewMenu();
 
     bool solid_ = true;
-    bool showHolder_ = true;
-    bool highlight_ = false;
+    // Shown with the holder, nothing highlighted, until the preview's menu changes it.
+    PreviewSettings previewSettings_{false, true};
     bool holderChosen_ = false;
     // The tool the preview draws.
     ToolSpecification previewTool_;

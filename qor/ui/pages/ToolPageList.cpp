@@ -45,14 +45,6 @@ const Message LIST_DETACH_QUESTION = "Do you want to detach the tool from all op
 // The pictures of tool types 0 to 20 in the tool pictures.
 constexpr int32_t LIST_IMAGES[] = {0, 3, 1, 2, 20, 10, 11, 19, 12, 13, 14, 15, 16, 17, 18, 4, 5, 6, 7, 8, 9};
 
-Parameters& listPageSet(const ParametersPropertyPage& page) {
-    Parameters* p = page.getParameters();
-    if (p == nullptr) {
-        throw NullPointerException();
-    }
-    return *p;
-}
-
 // A length of b in a's unit.
 double inUnitOf(const ToolSpecification& a, const ToolSpecification& b, double length) {
     if (a.unit == b.unit) {
@@ -91,7 +83,7 @@ bool toolListOrder(const ToolSpecification& a, const ToolSpecification& b) {
 
 void ToolParametersPropertyPage::setToolSlot(uint32_t slot) {
     selectedSlot_ = slot;
-    listPageSet(*this).toolSlot = slot;
+    getSheet().getWorkingSet().toolSlot = slot;
     getSheet().selectToolSlot(slot);
 }
 
@@ -145,7 +137,7 @@ void ToolParametersPropertyPage::takeSelectedTool(bool force) {
     if (!force && item < 0) {
         return;
     }
-    Parameters& p = listPageSet(*this);
+    Parameters& p = getSheet().getWorkingSet();
     ParametersPropertySheet& sheet = getSheet();
     const auto slot = item >= 0 ? static_cast<uint32_t>(toolList_.GetItemData(item)) : 0u;
     if (slot == 0 || !Tool::exists(slot)) {

@@ -5,14 +5,13 @@
 #include "base/Exception.h"
 #include "base/locale/LocaleText.h"
 #include "base/locale/Message.h"
-#include "base/system/Registry.h"
-#include "mfcutil/widgets/ContextMenu.h"
 #include "platform/ui/core/Constants.h"
 #include "platform/ui/core/Menu.h"
 #include "platform/ui/core/Messages.h"
-#include "qor/Product.h"
 #include "qor/parameters/Parameters.h"
+#include "qor/ui/pages/PagePreview.h"
 #include "qor/ui/pages/ToolParametersPropertyPage.h"
+#include "qor/ui/sheet/ParametersPropertySheet.h"
 
 namespace ui = platform::ui;
 
@@ -24,25 +23,14 @@ const Message MENUS_FINISHING = "&Finishing";
 const Message MENUS_SPINDLE_ROTATION = "&Spindle rotation";
 const Message MENUS_COUNTER_CLOCKWISE = "Coun&ter clockwise";
 const Message MENUS_CLOCKWISE = "&Clockwise";
-const Message MENUS_HIGHLIGHT = "High&light";
-const Message MENUS_SHOW_HOLDER = "Show &Holder";
 
 constexpr uint32_t MENUS_FINISHING_BIT = 1;
 constexpr uint32_t MENUS_ROUGHING_BIT = 2;
-constexpr char16_t MENUS_SETTINGS_KEY[] = u"\\ui\\tool parameters dialog";
-
-ToolSpecification& menusTool(const ParametersPropertyPage& page) {
-    Parameters* p = page.getParameters();
-    if (p == nullptr) {
-        throw NullPointerException();
-    }
-    return p->tool;
-}
 
 }  // namespace
 
 void ToolParametersPropertyPage::addLeadingMenuItems(ui::MenuHandle menu) {
-    const ToolSpecification& tool = menusTool(*this);
+    const ToolSpecification& tool = getSheet().getWorkingSet().tool;
     const uint32_t grayed = isReadOnly() ? ui::MF_GRAYED : 0;
     const auto item = [&](ui::MenuHandle popup, uint32_t id, const Message& text, bool checked) {
         ui::appendMenu(popup, ui::MF_STRING | grayed | (checked ? ui::MF_CHECKED : 0), id,
@@ -68,7 +56,7 @@ bool ToolParametersPropertyPage::runLeadingMenuCommand(uint32_t command) {
     if (isReadOnly()) {
         return true;
     }
-    ToolSpecification& tool = menusTool(*this);
+    ToolSpecification& tool = getSheet().getWorkingSet().tool;
     switch (command) {
         case MENU_ROUGHING:
             tool.capabilities ^= MENUS_ROUGHING_BIT;
@@ -84,26 +72,15 @@ bool ToolParametersPropertyPage::runLeadingMenuCommand(uint32_t command) {
 }
 
 void ToolParametersPropertyPage::showPreviewMenu() {
-    mfcutil::widgets::ContextMenu menu;
-    menu.CreatePopupMenu();
-    menu.appendItem(MENU_HIGHLIGHT, getMessageText(MENUS_HIGHLIGHT), {},
-                    highlight_ ? mfcutil::widgets::ContextMenu::CHECKED : 0);
-    menu.appendItem(MENU_SHOW_HOLDER, getMessageText(MENUS_SHOW_HOLDER), {},
-                    showHolder_ ? mfcutil::widgets::ContextMenu::CHECKED : 0);
-    RegistryKey settings =
-        RegistryKey::open(RegistryKey::kCurrentUser, Product::getRegistryKey() + MENUS_SETTINGS_KEY,
-                          RegistryKey::kReadWrite, RegistryKey::kDefaultView);
-    const uint32_t position = ui::getMessagePos();
-    const ui::Point at{static_cast<int16_t>(position & 0xFFFF), static_cast<int16_t>(position >> 16)};
-    const uint32_t command = menu.trackAt(at, this, ui::TPM_RETURNCMD | ui::TPM_RIGHTBUTTON);
-    if (command == MENU_HIGHLIGHT) {
-        highlight_ = !highlight_;
-        settings.setInteger(u"highlight tool section", highlight_ ? 1 : 0);
-        preview_.highlightZone = highlight_ ? focusedPart_ : ToolOpenGLWidget::ZONE_NONE;
-        refreshPreview();
-    } else if (command == MENU_SHOW_HOLDER) {
-        showHolder_ = !showHolder_;
-        settings.setInteger(u"show holder", showHolder_ ? 1 : 0);
-        refreshPreview();
+    switch (runPreviewMenu(*this, previewSettings_)) {
+        case PreviewCommand::HIGHLIGHT:
+            preview_.highlightZone = previewSettings_.highlight ? focusedPart_ : ToolOpenGLWidget::ZONE_NONE;
+            refreshPreview();
+            break;
+        case PreviewCommand::SHOW_HOLDER:
+            refreshPreview();
+            break;
+        default:
+            break;
     }
 }

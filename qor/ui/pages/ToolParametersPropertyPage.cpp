@@ -8,7 +8,6 @@
 #include "base/Exception.h"
 #include "base/locale/LocaleText.h"
 #include "base/locale/Message.h"
-#include "base/system/Registry.h"
 #include "platform/ui/controls/ControlConstants.h"
 #include "platform/ui/controls/ImageList.h"
 #include "platform/ui/core/Constants.h"
@@ -22,10 +21,10 @@
 #include "platform/ui/gdi/Paint.h"
 #include "qor/ApplicationServices.h"
 #include "qor/Options.h"
-#include "qor/Product.h"
 #include "qor/mastercam/MasterCam.h"
 #include "qor/mastercam/Tool.h"
 #include "qor/parameters/Parameters.h"
+#include "qor/ui/pages/PagePreview.h"
 #include "qor/ui/sheet/ParametersPropertySheet.h"
 
 namespace ui = platform::ui;
@@ -109,20 +108,11 @@ constexpr char16_t TOOL_NOT_NEGATIVE[] = u"value >= 0";
 constexpr char16_t TOOL_POSITIVE[] = u"value > 0";
 constexpr double TOOL_SPIN_MAXIMUM = 1000000;
 constexpr double TOOL_TINY = 1e-9;
-constexpr char16_t TOOL_SETTINGS_KEY[] = u"\\ui\\tool parameters dialog";
 constexpr int32_t TOOL_PICTURE_SIZE = 40;
 
 // The holder and tilt controls of the template, which belong to the holder page.
 constexpr int32_t TOOL_HIDDEN_CONTROLS[] = {1097, 1012, 1031, 1100, 1016, 1032, 1641, 1639, 1640, 1642,
                                             1643, 1644, 1172, 1444, 1445, 1685, 1041, 1046, 1044};
-
-Parameters& toolPageSet(const ParametersPropertyPage& page) {
-    Parameters* p = page.getParameters();
-    if (p == nullptr) {
-        throw NullPointerException();
-    }
-    return *p;
-}
 
 // The largest shaft section, or the plain shaft diameter without sections.
 double shankDiameterOf(const ToolSpecification& tool) {
@@ -164,11 +154,7 @@ END_MESSAGE_MAP()
 
 ToolParametersPropertyPage::ToolParametersPropertyPage()
     : ParametersPropertyPage(std::u16string_view(TEMPLATE_NAME)) {
-    const RegistryKey key =
-        RegistryKey::open(RegistryKey::kCurrentUser, Product::getRegistryKey() + TOOL_SETTINGS_KEY,
-                          RegistryKey::kRead, RegistryKey::kDefaultView);
-    showHolder_ = key.getInteger(u"show holder").valueOr(1) != 0;
-    highlight_ = key.getInteger(u"highlight tool section").valueOr(1) != 0;
+    previewSettings_ = loadPreviewSettings();
 }
 
 void ToolParametersPropertyPage::DoDataExchange(ui::CDataExchange* exchange) {
@@ -215,16 +201,8 @@ bool ToolParametersPropertyPage::OnInitDialog() {
     if (!hasSheet()) {
         throw NullPointerException();
     }
-    Parameters& p = toolPageSet(*this);
-    if (Options::options().get().renderToolInDialog && getItemHandle(PREVIEW) != nullptr) {
-        ui::Rect rect;
-        ui::getWindowRect(getItemHandle(PREVIEW), rect);
-        ui::Point corners[2] = {{rect.left, rect.top}, {rect.right, rect.bottom}};
-        ui::mapWindowPoints(nullptr, m_hWnd, corners, 2);
-        preview_.CreateEx(ui::WS_EX_CLIENTEDGE, u"", u"",
-                          ui::WS_CHILD | ui::WS_VISIBLE | ui::WS_CLIPSIBLINGS | ui::WS_CLIPCHILDREN,
-                          ui::Rect{corners[0].x, corners[0].y, corners[1].x, corners[1].y}, this, PREVIEW);
-    }
+    Parameters& p = getSheet().getWorkingSet();
+    createPagePreview(preview_, *this, PREVIEW);
     setToolSlot(p.toolSlot);
     if (selectedSlot_ != 0 && !Tool::exists(selectedSlot_)) {
         setToolSlot(0);
@@ -321,14 +299,14 @@ bool ToolParametersPropertyPage::isSupportedToolType(int32_t type) {
 }
 
 bool ToolParametersPropertyPage::isToolValid() const {
-    return selectedSlot_ != 0 && isSupportedToolType(toolPageSet(*this).tool.type);
+    return selectedSlot_ != 0 && isSupportedToolType(getSheet().getWorkingSet().tool.type);
 }
 
 void ToolParametersPropertyPage::updateControls() {
     if (m_hWnd == nullptr) {
         return;
     }
-    const Parameters& p = toolPageSet(*this);
+    const Parameters& p = getSheet().getWorkingSet();
     const bool readOnly = isReadOnly();
     // Another page gave the operation another tool (the holder page's new tool).
     if (p.toolSlot != selectedSlot_) {
@@ -349,7 +327,7 @@ void ToolParametersPropertyPage::updateControls() {
 
 void ToolParametersPropertyPage::loadControls() {
     refreshPreview();
-    const ToolSpecification& tool = toolPageSet(*this).tool;
+    const ToolSpecification& tool = getSheet().getWorkingSet().tool;
     ParametersPropertySheet& sheet = getSheet();
     const bool valid = isToolValid();
     const bool readOnly = isReadOnly();
@@ -448,7 +426,7 @@ double ToolParametersPropertyPage::limitCornerRadius(const ToolSpecification& to
 }
 
 void ToolParametersPropertyPage::commitFields() {
-    Parameters& p = toolPageSet(*this);
+    Parameters& p = getSheet().getWorkingSet();
     ToolSpecification& tool = p.tool;
     for (auto [field, value] :
          {std::pair{&diameterOffset_, &tool.diameterOffset}, std::pair{&lengthOffset_, &tool.lengthOffset}}) {
@@ -502,13 +480,13 @@ void ToolParametersPropertyPage::offsetsFromNumber(ToolSpecification& tool) {
 }
 
 void ToolParametersPropertyPage::showOffsets() {
-    const ToolSpecification& tool = toolPageSet(*this).tool;
+    const ToolSpecification& tool = getSheet().getWorkingSet().tool;
     lengthOffset_.setValue(tool.lengthOffset);
     diameterOffset_.setValue(tool.diameterOffset);
 }
 
 void ToolParametersPropertyPage::onKillFocusNumber() {
-    ToolSpecification& tool = toolPageSet(*this).tool;
+    ToolSpecification& tool = getSheet().getWorkingSet().tool;
     if (const std::optional<int32_t> entry = number_.evaluateExpression()) {
         tool.number = static_cast<uint32_t>(*entry);
     } else {
@@ -524,7 +502,7 @@ void ToolParametersPropertyPage::onKillFocusNumber() {
 void ToolParametersPropertyPage::onKillFocusCommon() { commitFields(); }
 
 void ToolParametersPropertyPage::onKillFocusSpindleSpeed() {
-    ToolSpecification& tool = toolPageSet(*this).tool;
+    ToolSpecification& tool = getSheet().getWorkingSet().tool;
     if (const std::optional<int32_t> speed = spindleSpeed_.evaluateExpression()) {
         tool.spindleSpeed = *speed;
     }
@@ -532,31 +510,31 @@ void ToolParametersPropertyPage::onKillFocusSpindleSpeed() {
 
 void ToolParametersPropertyPage::onKillFocusCuttingFeedrate() {
     if (cuttingFeedrate_.evaluateExpression()) {
-        storeFeedrate(cuttingFeedrate_, toolPageSet(*this).tool.cuttingFeedrate);
+        storeFeedrate(cuttingFeedrate_, getSheet().getWorkingSet().tool.cuttingFeedrate);
     }
 }
 
 void ToolParametersPropertyPage::onKillFocusPlungeFeedrate() {
     if (plungeFeedrate_.evaluateExpression()) {
-        storeFeedrate(plungeFeedrate_, toolPageSet(*this).tool.plungeFeedrate);
+        storeFeedrate(plungeFeedrate_, getSheet().getWorkingSet().tool.plungeFeedrate);
     }
 }
 
 void ToolParametersPropertyPage::onKillFocusRetractionFeedrate() {
     if (retractionFeedrate_.evaluateExpression()) {
-        storeFeedrate(retractionFeedrate_, toolPageSet(*this).tool.retractionFeedrate);
+        storeFeedrate(retractionFeedrate_, getSheet().getWorkingSet().tool.retractionFeedrate);
     }
 }
 
 void ToolParametersPropertyPage::onForceToolChangeClicked() {
-    toolPageSet(*this).set(ParameterID::FORCE_TOOL_CHANGE,
-                           forceToolChange_.GetCheck() == static_cast<int32_t>(ui::BST_CHECKED));
+    getSheet().getWorkingSet().set(ParameterID::FORCE_TOOL_CHANGE,
+                                   forceToolChange_.GetCheck() == static_cast<int32_t>(ui::BST_CHECKED));
 }
 
 void ToolParametersPropertyPage::onNewToolClicked() { createNewTool(); }
 
 void ToolParametersPropertyPage::onCoolantClicked() {
-    Parameters& p = toolPageSet(*this);
+    Parameters& p = getSheet().getWorkingSet();
     p.coolant = MasterCam::editCoolant(p.coolant);
 }
 
@@ -577,7 +555,7 @@ bool ToolParametersPropertyPage::areFieldsValid() const {
 }
 
 void ToolParametersPropertyPage::OnOK() {
-    ToolSpecification& tool = toolPageSet(*this).tool;
+    ToolSpecification& tool = getSheet().getWorkingSet().tool;
     if (const std::optional<int32_t> value = number_.evaluateExpression()) {
         tool.number = static_cast<uint32_t>(*value);
     }
@@ -603,8 +581,8 @@ void ToolParametersPropertyPage::refreshPreview() {
     if (preview_.m_hWnd == nullptr) {
         return;
     }
-    previewTool_ = toolPageSet(*this).tool;
-    if (!showHolder_) {
+    previewTool_ = getSheet().getWorkingSet().tool;
+    if (!previewSettings_.showHolder) {
         previewTool_.holderSections.clear();
     }
     preview_.solid = solid_;
@@ -640,22 +618,23 @@ void ToolParametersPropertyPage::onFieldFocus(uint32_t id) {
     }
     focusedPart_ = part;
     if (part != preview_.highlightZone) {
-        preview_.highlightZone = highlight_ ? part : ToolOpenGLWidget::ZONE_NONE;
+        preview_.highlightZone = previewSettings_.highlight ? part : ToolOpenGLWidget::ZONE_NONE;
         refreshPreview();
     }
 }
 
 bool ToolParametersPropertyPage::PreTranslateMessage(ui::Message& message) {
-    if (message.message == ui::WM_RBUTTONUP && preview_.m_hWnd != nullptr &&
-        message.window == preview_.m_hWnd) {
+    if (isPreviewRightClick(message, preview_)) {
         showPreviewMenu();
     }
     return ParametersPropertyPage::PreTranslateMessage(message);
 }
 
 void ToolParametersPropertyPage::OnDestroy() {
-    if (preview_.m_hWnd != nullptr) {
-        preview_.DestroyWindow();
+    destroyPagePreview(preview_);
+    // The page owns the pictures; the list lets go of them before they go.
+    if (toolList_.m_hWnd != nullptr) {
+        toolList_.SetImageList(nullptr, ui::LVSIL_NORMAL);
     }
     ParametersPropertyPage::OnDestroy();
 }

@@ -23,6 +23,7 @@
 #include "platform/ui/controls/ListCtrl.h"
 #include "qor/mastercam/Tool.h"
 #include "qor/tools/ToolSpecification.h"
+#include "qor/ui/pages/PagePreview.h"
 #include "qor/ui/sheet/ParametersPropertyPage.h"
 #include "qor/ui/tools/ToolOpenGLWidget.h"
 
@@ -148,8 +149,8 @@ public:
     void showPreviewMenu();
 
     const ToolOpenGLWidget& getPreview() const { return preview_; }
-    bool isShowingHolder() const { return showHolder_; }
-    bool isHighlighting() const { return highlight_; }
+    bool isShowingHolder() const { return previewSettings_.showHolder; }
+    bool isHighlighting() const { return previewSettings_.highlight; }
 
 protected:
     void DoDataExchange(platform::ui::CDataExchange* exchange) override;
@@ -182,8 +183,7 @@ private:
 
     uint32_t selectedSlot_ = 0;
     bool solid_ = true;
-    bool showHolder_ = true;
-    bool highlight_ = true;
+    PreviewSettings previewSettings_;
     int32_t focusedPart_ = 0;
     platform::ui::CImageList toolPictures_;
 
