@@ -10,13 +10,16 @@
 #include "base/locale/Message.h"
 #include "base/system/Process.h"
 #include "geometry/BoundingBox3D.h"
+#include "geometry/FacetContainer.h"
 #include "geometry/Matrix4x4.h"
 #include "geometry/Unit.h"
 #include "nc/NCBoundingBox.h"
 #include "nc/NCSimpleRadiusCompensationStream.h"
 #include "nc/NCStreamToToolpathBinder.h"
 #include "nc/NCToolpath.h"
+#include "qor/ApplicationContext.h"
 #include "qor/OperationDisplayText.h"
+#include "qor/kernel/StockSimulation.h"
 #include "qor/kernel/TraceLog.h"
 #include "qor/mastercam/BinaryNCIReader.h"
 #include "qor/mastercam/CompensatedOperation.h"
@@ -26,7 +29,9 @@
 #include "qor/mastercam/OperationCache.h"
 #include "qor/regeneration/background/GenerationDisplay.h"
 #include "qor/regeneration/output/LiveToolpath.h"
-#include "qor/ui/manager/Panels.h"
+#include "qor/ui/manager/BackplotDialog.h"
+#include "qor/ui/manager/BackplotSettings.h"
+#include "qor/ui/manager/VerifyDialog.h"
 #include "standins/mastercam/Operations.h"
 #include "standins/mastercam/Records.h"
 
@@ -108,6 +113,37 @@ BoundingBox3D jobStock(const NCToolpath& toolpath) {
         }
     }
     return stock;
+}
+
+// Cells of the stock simulation along the stock's longer side, by the verify
+// quality from "Very fast" to "Very good".
+constexpr double SIMULATION_CELLS[] = {100, 200, 400, 800, 1600};
+
+// The job stock with the backplot toolpath cut out of it, as triangles in the
+// toolpath's frame; nothing when the simulation library is not at hand.
+void simulateStock(const BoundingBox3D& stock, PrimaryFacetContainer& target) {
+    if (ApplicationContext::getInstance() == nullptr) {
+        return;
+    }
+    StockSimulation simulation;
+    if (!simulation.isLoaded()) {
+        return;
+    }
+    const int32_t quality = std::clamp(panels::BackplotSettings::settings.verifyQuality, 0, 4);
+    const Vector3D size = stock.getSize();
+    simulation.setUnit(MasterCam::getUnit());
+    simulation.setResolution(std::max(size.x, size.y) / SIMULATION_CELLS[quality]);
+    if (!simulation.setStockBox(stock)) {
+        return;
+    }
+    bool simulated = false;
+    Global::backplotToolpath.apply([&](NCToolpath& toolpath) {
+        simulation.setPlaneMatrix(firstPlacement(toolpath));
+        simulated = simulation.simulate(toolpath, nullptr);
+    });
+    if (!simulated || !simulation.getTriangles(target, 1.0)) {
+        target.clear();
+    }
 }
 
 // Whatever the entry does, the prompt, the flag and the toolpaths are cleared
@@ -249,9 +285,10 @@ void backplotEntry() {
         showHostMessage(message, caption);
     }
     Global::backplotActive = true;
+    panels::BackplotSettings::settings.showToolpath = true;
     panels::BackplotDialog panel;
     panel.create();
-    panel.setToolpath();
+    panel.setToolpath(&Global::backplotToolpath);
     panel.setTitle(caption);
     panel.showBehind();
     const OpenBackplotPanel open(panel);
@@ -286,8 +323,11 @@ void verifyEntry() {
         return;
     }
     ProcessAffinityScope allProcessors(true);
+    PrimaryFacetContainer simulated;
+    simulateStock(stock, simulated);
     panels::VerifyDialog panel;
     panel.create();
+    panel.setStock(&simulated);
     panel.setTitle(ids.size() == 1 ? caption + u" " + getOperationDisplayNameById(ids.front()) : caption);
     panel.showBehind();
     const std::u16string prompt = getMessageText(CLOSE_VERIFY);

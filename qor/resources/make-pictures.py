@@ -163,9 +163,49 @@ def add(x, y):
     return (0, 0, 0, 0)
 
 
+# The backplot panel's player buttons: play, stop, to the start, one motion
+# back, one motion on, to the end, and the options arrow.
+PLAYER = (30, 110, 60)
+
+
+def triangle(x, y, left, right, mid_y=8.0, half=5.5):
+    """Inside the triangle with its base at x = left and its tip at x = right."""
+    if left < right:
+        t = (x - left) / (right - left)
+    else:
+        t = (left - x) / (left - right)
+    return 0 <= t <= 1 and abs(y - mid_y) <= half * (1 - t)
+
+
+def player(kind):
+    def shade(x, y):
+        hit = False
+        if kind == "play":
+            hit = triangle(x, y, 4, 13)
+        elif kind == "stop":
+            hit = 3.5 <= x <= 12.5 and 3.5 <= y <= 12.5
+        elif kind == "start":
+            hit = (2.5 <= x <= 4.5 and 2.5 <= y <= 13.5) or triangle(x, y, 13, 5)
+        elif kind == "previous":
+            hit = triangle(x, y, 8.5, 2) or triangle(x, y, 14.5, 8)
+        elif kind == "next":
+            hit = triangle(x, y, 1.5, 8) or triangle(x, y, 7.5, 14)
+        elif kind == "end":
+            hit = (11.5 <= x <= 13.5 and 2.5 <= y <= 13.5) or triangle(x, y, 3, 11)
+        elif kind == "options":
+            hit = 5 <= y <= 11 and abs(x - 8) <= (11 - y) * 0.9 + 0.3
+        colour = (40, 60, 90) if kind == "options" else ((170, 40, 40) if kind == "stop" else PLAYER)
+        return colour + (1,) if hit else (0, 0, 0, 0)
+    return shade
+
+
 write_png("product-icon.png", 32, 32, render(32, 32, icon), alpha=True)
 write_png("about-artwork.png", ART_W, ART_H, render(ART_W, ART_H, artwork, samples=2), alpha=False)
 write_tga("section-up.tga", 16, render(16, 16, arrow(True)))
 write_tga("section-down.tga", 16, render(16, 16, arrow(False)))
 write_tga("section-remove.tga", 16, render(16, 16, remove))
 write_tga("section-add.tga", 16, render(16, 16, add))
+for name, kind in (("backplot-play.tga", "play"), ("backplot-stop.tga", "stop"), ("backplot-start.tga", "start"),
+                   ("backplot-previous.tga", "previous"), ("backplot-next.tga", "next"),
+                   ("backplot-end.tga", "end"), ("backplot-options.tga", "options")):
+    write_tga(name, 16, render(16, 16, player(kind)))

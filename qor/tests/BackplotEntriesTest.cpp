@@ -8,6 +8,9 @@
 
 #include "base/locale/LocaleTable.h"
 #include "nc/NCToolpath.h"
+#include "platform/ui/core/Constants.h"
+#include "platform/ui/core/Focus.h"
+#include "platform/ui/core/Windows.h"
 #include "qor/OperationDisplayText.h"
 #include "qor/entry/BackplotEntries.h"
 #include "qor/mastercam/BinaryNCIWriter.h"
@@ -31,6 +34,35 @@ namespace control = mastercam::control;
 
 namespace {
 
+namespace ui = platform::ui;
+
+// A panel window as the test sees it while the entry waits.
+struct PanelSeen {
+    ui::WindowHandle window = nullptr;
+    std::u16string title;
+    bool shownWithoutActivation = false;
+    bool placedAtBottom = false;
+};
+
+// The open top-level window that holds a control of the id: the backplot
+// panel holds its toolpath list (1500), the verify panel its "Show toolpath" box (1510).
+PanelSeen findPanel(int32_t controlId) {
+    PanelSeen seen;
+    ui::enumWindows([&](ui::WindowHandle window) {
+        if (ui::getDlgItem(window, controlId) == nullptr) {
+            return true;
+        }
+        seen.window = window;
+        seen.title = ui::getWindowText(window);
+        seen.shownWithoutActivation = ui::isWindowVisible(window) && ui::getActiveWindow() != window;
+        seen.placedAtBottom = ui::getWindow(window, ui::GW_HWNDNEXT) == nullptr;
+        return false;
+    });
+    return seen;
+}
+constexpr int32_t BACKPLOT_CONTROL = 1500;
+constexpr int32_t VERIFY_CONTROL = 1510;
+
 uint32_t movesOf(Global::LiveToolpath& live) {
     uint32_t moves = 0;
     live.apply([&](NCToolpath& toolpath) { moves = toolpath.moveCount; });
@@ -41,10 +73,7 @@ uint32_t movesOf(Global::LiveToolpath& live) {
 // a toolpath in the host's NCI or without one.
 class BackplotEntriesTest : public ::testing::Test {
 protected:
-    void SetUp() override {
-        getNativeLocale(u"Built-in");
-        panels::clearPanelLog();
-    }
+    void SetUp() override { getNativeLocale(u"Built-in"); }
     void TearDown() override {
         Global::backplotToolpath.clear();
         Global::previewToolpath.clear();
@@ -138,14 +167,17 @@ TEST_F(BackplotEntriesTest, BackplotPlaysWhatCanBeReadAndEndsAtThePanelsClose) {
     bool activeWhileWaiting = false;
     bool panelOpenWhileWaiting = false;
     std::vector<std::u16string> promptWhileWaiting;
-    std::vector<panels::PanelRecord> panelWhileWaiting;
+    PanelSeen panelWhileWaiting;
+    uint32_t movesWhileWaiting = 0;
     control::queueEvent(1, 'A');  // left for later: the close's Escape comes first
     control::queueWaitAction([&] {
         activeWhileWaiting = Global::backplotActive;
         panelOpenWhileWaiting = Global::backplotDialog.load() != nullptr;
         promptWhileWaiting = control::promptLines();
-        panelWhileWaiting = panels::panelLog();
-        panels::postEscapeToMainWindow();
+        panelWhileWaiting = findPanel(BACKPLOT_CONTROL);
+        movesWhileWaiting = movesOf(Global::backplotToolpath);
+        // The panel's close button, as the user clicks it.
+        ui::sendMessage(panelWhileWaiting.window, ui::WM_COMMAND, ui::IDCANCEL, 0);
     });
     backplotEntry();
 
@@ -160,15 +192,13 @@ TEST_F(BackplotEntriesTest, BackplotPlaysWhatCanBeReadAndEndsAtThePanelsClose) {
     EXPECT_EQ(promptWhileWaiting,
               (std::vector<std::u16string>{u"Hit ESC-key to close backplot.",
                                            u"Hold down SHIFT to see toolpath information."}));
-    ASSERT_EQ(panelWhileWaiting.size(), 1u);
-    EXPECT_EQ(panelWhileWaiting[0].kind, "backplot");
-    EXPECT_EQ(panelWhileWaiting[0].title, u"Backplot");
-    EXPECT_GE(panelWhileWaiting[0].toolpathMoves, 4u);
-    EXPECT_TRUE(panelWhileWaiting[0].created && panelWhileWaiting[0].shownWithoutActivation &&
-                panelWhileWaiting[0].placedAtBottom);
-    EXPECT_FALSE(panelWhileWaiting[0].destroyed);
+    ASSERT_NE(panelWhileWaiting.window, nullptr);
+    EXPECT_EQ(panelWhileWaiting.title.substr(0, 8), u"Backplot");
+    EXPECT_GE(movesWhileWaiting, 4u);
+    EXPECT_TRUE(panelWhileWaiting.shownWithoutActivation);
+    EXPECT_TRUE(panelWhileWaiting.placedAtBottom);
 
-    EXPECT_TRUE(panels::panelLog()[0].destroyed);
+    EXPECT_FALSE(ui::isWindow(panelWhileWaiting.window));
     EXPECT_FALSE(Global::backplotActive);
     EXPECT_EQ(movesOf(Global::backplotToolpath), 0u);
     EXPECT_EQ(movesOf(Global::previewToolpath), 0u);
@@ -187,7 +217,8 @@ TEST_F(BackplotEntriesTest, NothingSelectedOpensNoPanel) {
     EXPECT_EQ(control::shownMessages(),
               (std::vector<std::string>{"Backplot: No operations have been selected.",
                                         "Verify: No operations have been selected."}));
-    EXPECT_TRUE(panels::panelLog().empty());
+    EXPECT_EQ(findPanel(BACKPLOT_CONTROL).window, nullptr);
+    EXPECT_EQ(findPanel(VERIFY_CONTROL).window, nullptr);
 }
 
 // Verify takes the machine group's stock, else the toolpath's box grown by the
@@ -217,22 +248,24 @@ TEST_F(BackplotEntriesTest, VerifyNeedsAJobStockAndNamesASingleOperation) {
             select(id, std::find(c.selected.begin(), c.selected.end(), id) != c.selected.end());
         }
         refresh();
-        panels::clearPanelLog();
+        PanelSeen seen;
+        if (!c.title.empty()) {
+            control::queueWaitAction([&] { seen = findPanel(VERIFY_CONTROL); });
+        }
         const size_t shownBefore = control::shownMessages().size();
         Global::backplotActive = true;
         verifyEntry();
         EXPECT_FALSE(Global::backplotActive);
         EXPECT_EQ(movesOf(Global::backplotToolpath), 0u);
-        const std::vector<panels::PanelRecord> log = panels::panelLog();
         if (c.title.empty()) {
-            EXPECT_TRUE(log.empty());
+            EXPECT_EQ(seen.window, nullptr);
             EXPECT_EQ(shownSince(shownBefore),
                       std::vector<std::string>{"Verify: Job stock has not been defined."});
         } else {
-            ASSERT_EQ(log.size(), 1u);
-            EXPECT_EQ(log[0].kind, "verify");
-            EXPECT_EQ(log[0].title, c.title);
-            EXPECT_TRUE(log[0].destroyed);
+            ASSERT_NE(seen.window, nullptr);
+            EXPECT_EQ(seen.title, c.title);
+            EXPECT_TRUE(seen.shownWithoutActivation && seen.placedAtBottom);
+            EXPECT_FALSE(ui::isWindow(seen.window));
             EXPECT_TRUE(shownSince(shownBefore).empty());
         }
     }

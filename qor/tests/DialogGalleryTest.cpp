@@ -18,6 +18,7 @@
 #include "base/locale/LocaleTable.h"
 #include "base/system/Registry.h"
 #include "mfcutil/widgets/WindowUtilities.h"
+#include "nc/NCToolpath.h"
 #include "platform/ui/core/Constants.h"
 #include "platform/ui/core/InteractionScript.h"
 #include "platform/ui/core/Messages.h"
@@ -32,11 +33,14 @@
 #include "qor/Product.h"
 #include "qor/parameters/Parameters.h"
 #include "qor/parameters/Strategy.h"
+#include "qor/regeneration/output/LiveToolpath.h"
 #include "qor/tests/OperationCacheFixture.h"
 #include "qor/ui/manager/AboutDialog.h"
+#include "qor/ui/manager/BackplotDialog.h"
 #include "qor/ui/manager/MemoDialog.h"
 #include "qor/ui/manager/MessageDialog.h"
 #include "qor/ui/manager/OperationRegistries.h"
+#include "qor/ui/manager/VerifyDialog.h"
 #include "qor/ui/sheet/ParametersPropertySheet.h"
 #include "testsupport/TestEnvironment.h"
 
@@ -181,6 +185,38 @@ TEST_F(FilledDialogGalleryTest, TheAboutBoxMemoMessagesAndGenerationPageAsTheySh
     generation->addWarningMessage(u"The tool is shorter than the deepest cut.");
     generation->addErrorMessage(u"The stock could not be read.");
     draw(generation->m_hWnd, "filled.generation");
+}
+
+// The backplot panel over a toolpath of two motions, stepped onto the
+// second, and the verify panel.
+TEST_F(FilledDialogGalleryTest, TheBackplotAndVerifyPanelsAsTheyShow) {
+    Global::LiveToolpath live;
+    live.apply([](NCToolpath& toolpath) {
+        NCToolpath::Section& section = toolpath.sections.emplace_back();
+        section.placement.setIdentity();
+        section.tool.diameter = 6;
+        section.spindleSpeed = 12000;
+        NCToolpath::Fragment fragment;
+        toolpath.appendMove(Vector3D(0, 0, 5), 400, fragment, 2);
+        toolpath.appendMove(Vector3D(20, 0, 5), 400, fragment, 2);
+        toolpath.appendMove(Vector3D(20, 15, 2.5), 400, fragment, 2);
+        toolpath.addFragment(fragment);
+        toolpath.buildDistanceIndex();
+    });
+    panels::BackplotDialog backplot;
+    ASSERT_TRUE(backplot.create(nullptr));
+    backplot.setToolpath(&live);
+    ui::sendMessage(backplot.m_hWnd, ui::WM_COMMAND, panels::BackplotDialog::NEXT_MOTION, 0);
+    backplot.ShowWindow(ui::SW_SHOW);
+    draw(backplot.m_hWnd, "filled.backplot");
+    backplot.destroy();
+
+    panels::VerifyDialog verify;
+    ASSERT_TRUE(verify.create(nullptr));
+    verify.setTitle(u"Verify 1 - Parallel");
+    verify.ShowWindow(ui::SW_SHOW);
+    draw(verify.m_hWnd, "filled.verify");
+    verify.destroy();
 }
 
 }  // namespace

@@ -94,7 +94,6 @@ protected:
         heldKeys.clear();
         platform::setKeyStateProvider(
             [](int key) -> uint16_t { return heldKeys.contains(key) ? 0x8000 : 0; });
-        panels::clearPanelLog();
         ui::clearInteractionJournal();
     }
     void TearDown() override {

@@ -280,26 +280,33 @@ TEST_F(SheetPickingTest, ViewOriginsArePickedPointsAndTheBackplotPlaysUntilEscap
     // While the host waits for the user the sheet is hidden and the host's
     // window takes input; the panel is the open backplot panel until then.
     control::setMainFrame(true);
-    panels::clearPanelLog();
     bool hidden = false;
+    platform::ui::WindowHandle panel = nullptr;
+    bool panelShownBehind = false;
     bool hostEnabled = false;
     bool registered = false;
     control::queueWaitAction([&] {
         hidden = !platform::ui::isWindowVisible(sheet->m_hWnd);
         hostEnabled = MasterCam::isMainWindowEnabled();
         registered = Global::backplotDialog.load() != nullptr;
+        platform::ui::enumWindows([&](platform::ui::WindowHandle window) {
+            if (platform::ui::getDlgItem(window, 1500) == nullptr) {
+                return true;
+            }
+            panel = window;
+            panelShownBehind = platform::ui::isWindowVisible(window) &&
+                               platform::ui::getWindow(window, platform::ui::GW_HWNDNEXT) == nullptr;
+            return false;
+        });
     });
     sheet->selectFromGraphics(16994, -1);
     EXPECT_TRUE(hidden);
     EXPECT_TRUE(hostEnabled);
     EXPECT_TRUE(registered);
     EXPECT_EQ(Global::backplotDialog.load(), nullptr);
-    ASSERT_EQ(panels::panelLog().size(), 1u);
-    const panels::PanelRecord panel = panels::panelLog()[0];
-    EXPECT_EQ(panel.kind, "backplot");
-    EXPECT_TRUE(panel.shownWithoutActivation);
-    EXPECT_TRUE(panel.placedAtBottom);
-    EXPECT_TRUE(panel.destroyed);
+    ASSERT_NE(panel, nullptr);
+    EXPECT_TRUE(panelShownBehind);
+    EXPECT_FALSE(platform::ui::isWindow(panel));
     EXPECT_TRUE(platform::ui::isWindowVisible(sheet->m_hWnd));
     EXPECT_FALSE(MasterCam::isMainWindowEnabled());
 }

@@ -17,7 +17,8 @@
 #include "qor/mastercam/Entity.h"
 #include "qor/mastercam/MasterCam.h"
 #include "qor/regeneration/background/GenerationDisplay.h"
-#include "qor/ui/manager/Panels.h"
+#include "qor/regeneration/output/LiveToolpath.h"
+#include "qor/ui/manager/BackplotDialog.h"
 #include "qor/ui/sheet/ParametersPropertyPage.h"
 #include "qor/ui/sheet/ParametersPropertySheet.h"
 #include "qor/ui/sheet/PickTargets.h"
@@ -208,9 +209,9 @@ public:
 
 // The backplot panel plays the toolpath held for it until the user escapes.
 void showBackplotUntilEscape() {
-    panels::BackplotDialog panel;
+    panels::BackplotDialog panel(1);
     panel.create();
-    panel.setToolpath();
+    panel.setToolpath(&Global::backplotToolpath);
     panel.showBehind();
     {
         const BackplotRegistration open(panel);

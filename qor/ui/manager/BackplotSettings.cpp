@@ -1,0 +1,7 @@
+#include "qor/ui/manager/BackplotSettings.h"
+
+namespace panels {
+
+BackplotSettings BackplotSettings::settings;
+
+}  // namespace panels
