@@ -171,6 +171,7 @@ void BackplotDialog::DoDataExchange(ui::CDataExchange* exchange) {
 
 bool BackplotDialog::OnInitDialog() {
     mfcutil::widgets::ApplicationDialog::OnInitDialog();
+    restorePlacement();
     enableDialogToolTips(*this);
     setIcon(u"LMRX.ICON.LMRX-LOGO");
 

@@ -129,6 +129,7 @@ void VerifyDialog::DoDataExchange(ui::CDataExchange* exchange) {
 
 bool VerifyDialog::OnInitDialog() {
     mfcutil::widgets::ApplicationDialog::OnInitDialog();
+    restorePlacement();
     enableDialogToolTips(*this);
     setIcon(u"LMRX.ICON.LMRX-LOGO");
     slider_.SetPos(0);
