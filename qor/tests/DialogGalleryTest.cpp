@@ -41,6 +41,7 @@
 #include "qor/ui/manager/MessageDialog.h"
 #include "qor/ui/manager/OperationRegistries.h"
 #include "qor/ui/manager/VerifyDialog.h"
+#include "qor/ui/reports/BrowserDialog.h"
 #include "qor/ui/sheet/ParametersPropertySheet.h"
 #include "testsupport/TestEnvironment.h"
 
@@ -188,8 +189,8 @@ TEST_F(FilledDialogGalleryTest, TheAboutBoxMemoMessagesAndGenerationPageAsTheySh
 }
 
 // The backplot panel over a toolpath of two motions, stepped onto the
-// second, and the verify panel.
-TEST_F(FilledDialogGalleryTest, TheBackplotAndVerifyPanelsAsTheyShow) {
+// second, the browser window and the verify panel.
+TEST_F(FilledDialogGalleryTest, TheBackplotBrowserAndVerifyWindowsAsTheyShow) {
     Global::LiveToolpath live;
     live.apply([](NCToolpath& toolpath) {
         NCToolpath::Section& section = toolpath.sections.emplace_back();
@@ -210,6 +211,11 @@ TEST_F(FilledDialogGalleryTest, TheBackplotAndVerifyPanelsAsTheyShow) {
     backplot.ShowWindow(ui::SW_SHOW);
     draw(backplot.m_hWnd, "filled.backplot");
     backplot.destroy();
+
+    panels::BrowserDialog browser;
+    browser.title = u"Toolpath Analysis";
+    browser.url = u"file:///home/operator/.cache/qor/tmp/Lumaro/qor/operation1.html";
+    drawModal([&] { return browser.DoModal(); }, panels::BrowserDialog::TEMPLATE_NAME, "filled.browser");
 
     panels::VerifyDialog verify;
     ASSERT_TRUE(verify.create(nullptr));

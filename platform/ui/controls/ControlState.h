@@ -67,5 +67,6 @@ LResult listViewProcedure(WindowHandle window, uint32_t message, WParam wParam, 
 LResult headerProcedure(WindowHandle window, uint32_t message, WParam wParam, LParam lParam);
 LResult toolTipProcedure(WindowHandle window, uint32_t message, WParam wParam, LParam lParam);
 LResult toolBarProcedure(WindowHandle window, uint32_t message, WParam wParam, LParam lParam);
+LResult browserProcedure(WindowHandle window, uint32_t message, WParam wParam, LParam lParam);
 
 }  // namespace platform::ui::detail

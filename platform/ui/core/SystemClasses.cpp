@@ -7,6 +7,7 @@
 #include <string>
 #include <utility>
 
+#include "platform/ui/controls/BrowserControl.h"
 #include "platform/ui/controls/ControlConstants.h"
 #include "platform/ui/controls/ControlState.h"
 #include "platform/ui/controls/ListView.h"
@@ -334,6 +335,7 @@ std::vector<WindowClass> systemClasses() {
         {WC_TABCONTROL, tabControlProcedure, CS_DBLCLKS, kStateExtra},
         {TOOLTIPS_CLASS, toolTipProcedure, CS_DBLCLKS | CS_SAVEBITS, kStateExtra},
         {TOOLBARCLASSNAME, toolBarProcedure, CS_DBLCLKS, kStateExtra},
+        {WC_BROWSER, browserProcedure, 0, kStateExtra},
         {WC_TREEVIEW, treeViewProcedure, CS_DBLCLKS, kStateExtra},
         {WC_LISTVIEW, listViewProcedure, CS_DBLCLKS, kStateExtra},
         {WC_HEADER, headerProcedure, CS_DBLCLKS, 0},

@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cmath>
 
+#include "base/DateTime.h"
 #include "base/TextConversion.h"
 #include "base/Variant.h"
 #include "base/locale/LocaleListener.h"

@@ -1,0 +1,65 @@
+#include "qor/ui/reports/BrowserDialog.h"
+
+#include "platform/ui/controls/BrowserControl.h"
+#include "platform/ui/core/MessageMap.h"
+#include "platform/ui/core/WindowGeometry.h"
+#include "platform/ui/core/Windows.h"
+#include "platform/ui/gdi/Paint.h"
+#include "qor/VersionCheck.h"
+#include "qor/mastercam/MasterCam.h"
+#include "qor/ui/DialogToolTips.h"
+
+namespace ui = platform::ui;
+
+namespace {
+
+// The first-run page is shown in the add-in's own window over the host.
+void showFirstRunPage(const std::u16string& title, const std::u16string& address) {
+    panels::BrowserDialog browser(ui::CWnd::FromHandle(MasterCam::getMainWindowHandle()));
+    browser.title = title;
+    browser.url = address;
+    browser.DoModal();
+}
+
+[[maybe_unused]] const bool firstRunViewerInstalled = (setFirstRunPageViewer(&showFirstRunPage), true);
+
+}  // namespace
+
+namespace panels {
+
+BEGIN_MESSAGE_MAP(BrowserDialog, mfcutil::widgets::ApplicationDialog)
+ON_WM_SIZE()
+END_MESSAGE_MAP()
+
+BrowserDialog::BrowserDialog(ui::CWnd* parent)
+    : mfcutil::widgets::ApplicationDialog(std::u16string_view(TEMPLATE_NAME), parent) {}
+
+bool BrowserDialog::OnInitDialog() {
+    if (!mfcutil::widgets::ApplicationDialog::OnInitDialog()) {
+        return false;
+    }
+    enableDialogToolTips(*this);
+    setIcon(u"LMRX.ICON.LMRX-LOGO");
+    applyTexts();
+    setTitle(title);
+    fillClient();
+    const ui::WindowHandle browser = getItemHandle(BROWSER);
+    ui::browserSetTheaterMode(browser, true);
+    ui::browserNavigate(browser, url);
+    return true;
+}
+
+void BrowserDialog::OnSize(uint32_t, int32_t, int32_t) { fillClient(); }
+
+void BrowserDialog::fillClient() {
+    const ui::WindowHandle browser = m_hWnd != nullptr ? getItemHandle(BROWSER) : nullptr;
+    if (browser == nullptr) {
+        return;
+    }
+    ui::Rect client;
+    ui::getClientRect(m_hWnd, client);
+    ui::moveWindow(browser, client.left, client.top, client.width(), client.height());
+    ui::invalidateRect(browser);
+}
+
+}  // namespace panels
