@@ -31,7 +31,7 @@
 #include "qor/mastercam/MasterCam.h"
 #include "qor/mastercam/OperationCache.h"
 #include "qor/ui/manager/AboutDialog.h"
-#include "qor/ui/manager/Panels.h"
+#include "qor/ui/preferences/LocalizationDialog.h"
 #include "qor/ui/preferences/OptionsTreeDialog.h"
 #include "qor/ui/reports/MainMenuReports.h"
 
@@ -388,7 +388,7 @@ void runCommand(uint32_t command, ui::WindowHandle owner) {
             loadDefaults(owner);
             break;
         case MENU_EDIT_TRANSLATIONS:
-            panels::showLocalizationEditor();
+            panels::showLocalizationDialog(owner);
             break;
         case MENU_CHECK_FOR_UPDATE:
             if (!shellOpen(Product::getDownloadUrl())) {

@@ -41,6 +41,7 @@
 #include "qor/ui/manager/MessageDialog.h"
 #include "qor/ui/manager/OperationRegistries.h"
 #include "qor/ui/manager/VerifyDialog.h"
+#include "qor/ui/preferences/LocalizationDialog.h"
 #include "qor/ui/reports/BrowserDialog.h"
 #include "qor/ui/sheet/ParametersPropertySheet.h"
 #include "testsupport/TestEnvironment.h"
@@ -189,7 +190,7 @@ TEST_F(FilledDialogGalleryTest, TheAboutBoxMemoMessagesAndGenerationPageAsTheySh
 }
 
 // The backplot panel over a toolpath of two motions, stepped onto the
-// second, the browser window and the verify panel.
+// second, the browser window, the translation editor and the verify panel.
 TEST_F(FilledDialogGalleryTest, TheBackplotBrowserAndVerifyWindowsAsTheyShow) {
     Global::LiveToolpath live;
     live.apply([](NCToolpath& toolpath) {
@@ -216,6 +217,10 @@ TEST_F(FilledDialogGalleryTest, TheBackplotBrowserAndVerifyWindowsAsTheyShow) {
     browser.title = u"Toolpath Analysis";
     browser.url = u"file:///home/operator/.cache/qor/tmp/Lumaro/qor/operation1.html";
     drawModal([&] { return browser.DoModal(); }, panels::BrowserDialog::TEMPLATE_NAME, "filled.browser");
+
+    panels::LocalizationDialog translation;
+    drawModal([&] { return translation.DoModal(); }, panels::LocalizationDialog::TEMPLATE_NAME,
+              "filled.localization");
 
     panels::VerifyDialog verify;
     ASSERT_TRUE(verify.create(nullptr));

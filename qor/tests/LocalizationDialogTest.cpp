@@ -1,0 +1,283 @@
+// The translation editor over the process's locale table: the rows in byte
+// order, the note, escape and display rules of the list and the native field,
+// taking a translation over, the keys, the find, the jumps from other windows,
+// and the questions on closing with modified locales.
+
+#include "qor/ui/preferences/LocalizationDialog.h"
+
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <filesystem>
+#include <string>
+#include <vector>
+
+#include "base/NamedProperties.h"
+#include "base/locale/Locale.h"
+#include "base/locale/LocaleListener.h"
+#include "base/locale/LocaleTable.h"
+#include "base/locale/Message.h"
+#include "base/system/Registry.h"
+#include "platform/ui/core/Constants.h"
+#include "platform/ui/core/Input.h"
+#include "platform/ui/core/InteractionScript.h"
+#include "platform/ui/core/Messages.h"
+#include "platform/ui/core/Timers.h"
+#include "platform/ui/core/Windows.h"
+#include "platform/ui/dialogs/CommonDialogs.h"
+#include "qor/Product.h"
+#include "testsupport/TestEnvironment.h"
+
+namespace ui = platform::ui;
+using panels::LocalizationDialog;
+
+namespace {
+
+const Message LEADING = " Loaded %u items.";
+const Message TRAILING = "Read %u lines ";
+const Message PLAIN = " Plain text without conversions ";
+const Message COUNTED = "Found %u of %u.";
+
+class LocalizationDialogTest : public ::testing::Test {
+protected:
+    qortest::TempFolder home;
+    Locale* german = nullptr;
+    LocalizationDialog dialog;
+
+    void SetUp() override {
+        setCurrentLocale(getNativeLocale(u"Built-in"));
+        setProperty(kRegistryPathProperty, Product::getRegistryKey());
+        for (const Message* message : {&LEADING, &TRAILING, &PLAIN, &COUNTED}) {
+            message->getId();
+        }
+        german = findOrCreateLocale(u"Deutsch");
+        ASSERT_TRUE(dialog.Create(LocalizationDialog::TEMPLATE_NAME, nullptr));
+        dialog.selectLocale(u"Deutsch");
+    }
+    void TearDown() override {
+        if (dialog.m_hWnd != nullptr) {
+            dialog.DestroyWindow();
+        }
+    }
+    int32_t rowOf(uint32_t id) const {
+        const auto& rows = dialog.rows();
+        const auto found =
+            std::find_if(rows.begin(), rows.end(), [&](const auto& row) { return row.id == id; });
+        return found == rows.end() ? -1 : static_cast<int32_t>(found - rows.begin());
+    }
+    std::u16string field(int32_t id) const { return ui::getWindowText(ui::getDlgItem(dialog.m_hWnd, id)); }
+    void press(int32_t control, uintptr_t key, bool ctrl = false) {
+        uint8_t state[256] = {};
+        state[ui::VK_CONTROL] = ctrl ? 0x80 : 0;
+        ui::setKeyboardState(state);
+        ui::postMessage(ui::getDlgItem(dialog.m_hWnd, control), ui::WM_KEYDOWN, key, 0);
+        ui::advance(0);
+        state[ui::VK_CONTROL] = 0;
+        ui::setKeyboardState(state);
+    }
+    void typeTranslation(const std::u16string& text) {
+        ui::setWindowText(ui::getDlgItem(dialog.m_hWnd, LocalizationDialog::TRANSLATION), text);
+        dialog.commitTranslation();
+    }
+};
+
+}  // namespace
+
+// Rows follow the bytes of the native texts; the empty text of message 0 is row 1.
+TEST_F(LocalizationDialogTest, RowsAreInByteOrderWithMessageZeroFirst) {
+    const auto& rows = dialog.rows();
+    ASSERT_GT(rows.size(), 4u);
+    EXPECT_EQ(rows[0].id, 0u);
+    EXPECT_EQ(dialog.cellText(0, LocalizationDialog::COLUMN_INDEX), u"1");
+    for (size_t i = 1; i < rows.size(); ++i) {
+        EXPECT_LE(rows[i - 1].nativeText, rows[i].nativeText) << i;
+    }
+    // A space (0x20) sorts before every letter.
+    EXPECT_LT(rowOf(PLAIN.getId()), rowOf(COUNTED.getId()));
+}
+
+// The note column checks printf-style texts only; deprecated rows always say so.
+TEST_F(LocalizationDialogTest, TheNoteColumnFollowsItsRules) {
+    const uint32_t deprecated = registerFileMessage("caf\xC3\xA9 ");
+    struct Case {
+        const char* name;
+        uint32_t id;
+        std::u16string translation;
+        std::u16string note;
+    };
+    const Case cases[] = {
+        {"leading space dropped", LEADING.getId(), u"%u Elemente geladen.", u"Beginning is trimmed"},
+        {"leading space kept", LEADING.getId(), u" %u Elemente geladen", u""},
+        {"trailing space dropped", TRAILING.getId(), u"%u Zeilen gelesen", u"End is trimmed"},
+        {"conversion swapped", COUNTED.getId(), u"%s von %u.", u"Error at index 1"},
+        {"last conversion dropped", COUNTED.getId(), u"%u von", u"Error at index 6"},
+        {"numbered text never noted", PLAIN.getId(), u"Klartext", u""},
+        {"untranslated", TRAILING.getId(), u"", u""},
+        {"deprecated", deprecated, u"Kaffee", u"Deprecated"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        if (!c.translation.empty()) {
+            german->setMessage(c.id, c.translation);
+        } else {
+            german->fillMessage(c.id);
+        }
+        dialog.selectLocale(u"Deutsch");
+        EXPECT_EQ(dialog.cellText(rowOf(c.id), LocalizationDialog::COLUMN_NOTE), c.note);
+    }
+    // A character above 127: octal in the native column, itself in the translation column.
+    german->setMessage(deprecated, u"caf\u00e9\t");
+    dialog.selectLocale(u"Deutsch");
+    EXPECT_EQ(dialog.cellText(rowOf(deprecated), LocalizationDialog::COLUMN_NATIVE), u"caf\\351 ");
+    EXPECT_EQ(dialog.cellText(rowOf(deprecated), LocalizationDialog::COLUMN_TRANSLATION), u"caf\u00e9\\t");
+}
+
+TEST(LocalizationDisplayTest, DisplayModesNameControlCodes) {
+    const std::u16string text = u"a\tb c\r\nd\x7f";
+    EXPECT_EQ(LocalizationDialog::displayText(text, 0), text);
+    EXPECT_EQ(LocalizationDialog::displayText(text, 1), u"a<HT>b<SP>c<CR><LF>d<DEL>");
+    EXPECT_EQ(LocalizationDialog::displayText(text, 2), u"a<HT>b c\r\nd<DEL>");
+}
+
+// A translation typed and taken over goes into the locale and marks it.
+TEST_F(LocalizationDialogTest, ATakenOverTranslationChangesTheLocaleAndMarksIt) {
+    dialog.selectRow(rowOf(PLAIN.getId()));
+    typeTranslation(u"Klartext\r\nzweite Zeile");
+    EXPECT_EQ(german->getMessageText(PLAIN.getId()), u"Klartext\nzweite Zeile");
+    EXPECT_TRUE(dialog.isModified(u"Deutsch"));
+    EXPECT_EQ(ui::getWindowText(dialog.m_hWnd), u"Translation (modified)");
+}
+
+// Delete on an empty translation does nothing; on a filled one it stores the
+// empty text. Enter on the last row stays; Ctrl+Space takes the native text.
+TEST_F(LocalizationDialogTest, KeysOfTheListAndTheFields) {
+    const int32_t row = rowOf(PLAIN.getId());
+    dialog.selectRow(row);
+    press(LocalizationDialog::LIST, ui::VK_DELETE);
+    EXPECT_FALSE(dialog.isModified(u"Deutsch"));
+
+    press(LocalizationDialog::TRANSLATION, ui::VK_SPACE, true);
+    EXPECT_EQ(field(LocalizationDialog::TRANSLATION), u" Plain text without conversions ");
+    dialog.commitTranslation();
+    EXPECT_EQ(german->getMessageText(PLAIN.getId()), u" Plain text without conversions ");
+    press(LocalizationDialog::LIST, ui::VK_DELETE);
+    EXPECT_EQ(german->getMessageText(PLAIN.getId()), u"");
+    EXPECT_TRUE(dialog.isModified(u"Deutsch"));
+
+    press(LocalizationDialog::TRANSLATION, ui::VK_RETURN);
+    EXPECT_EQ(dialog.selectedRow(), row + 1);
+    press(LocalizationDialog::NATIVE, ui::VK_UP, true);
+    EXPECT_EQ(dialog.selectedRow(), row);
+    const auto last = static_cast<int32_t>(dialog.rows().size()) - 1;
+    dialog.selectRow(last);
+    press(LocalizationDialog::TRANSLATION, ui::VK_RETURN);
+    EXPECT_EQ(dialog.selectedRow(), last);
+}
+
+// An empty find goes to the next untranslated row and round to the top; a
+// text finds native texts and translations in turn; match case is kept.
+TEST_F(LocalizationDialogTest, FindGoesOnFromTheSelectedRowAndWraps) {
+    for (const auto& row : dialog.rows()) {
+        if (row.id != 0 && row.id != TRAILING.getId()) {
+            german->setMessage(row.id, u"x");
+        }
+    }
+    dialog.selectLocale(u"Deutsch");
+    dialog.selectRow(rowOf(TRAILING.getId()));
+    dialog.findNextCommand();
+    EXPECT_EQ(dialog.selectedRow(), 0);
+    dialog.findNextCommand();
+    EXPECT_EQ(dialog.selectedRow(), rowOf(TRAILING.getId()));
+
+    german->setMessage(COUNTED.getId(), u"Gefunden: %u von %u.");
+    dialog.selectLocale(u"Deutsch");
+    dialog.selectRow(0);
+    ui::setWindowText(ui::getDlgItem(dialog.m_hWnd, LocalizationDialog::FIND), u"GEFUNDEN");
+    EXPECT_EQ(dialog.selectedRow(), rowOf(COUNTED.getId()));
+    ui::sendMessage(ui::getDlgItem(dialog.m_hWnd, LocalizationDialog::MATCH_CASE), ui::BM_CLICK, 0, 0);
+    EXPECT_TRUE(dialog.matchCase());
+    const RegistryKey key = RegistryKey::open(
+        RegistryKey::kCurrentUser, Product::getRegistryKey() + u"\\ui\\internationalization dialog",
+        RegistryKey::kRead, RegistryKey::kDefaultView);
+    EXPECT_EQ(key.getInteger(u"match case").valueOr(0), 1u);
+    LocalizationDialog second;
+    EXPECT_TRUE(second.matchCase());
+}
+
+// Other windows' texts and tooltips lead the editor to their messages.
+TEST_F(LocalizationDialogTest, MessagesRequestedOrPointedAtAreSelected) {
+    notifyMessageRequested(COUNTED.getId());
+    EXPECT_EQ(dialog.selectedRow(), rowOf(COUNTED.getId()));
+    german->setMessage(LEADING.getId(), u"Found");
+    dialog.selectLocale(u"Deutsch");
+    // The translation matches before the native text "Found %u of %u." could.
+    notifyTextSelected(u"Found");
+    EXPECT_EQ(dialog.selectedRow(), rowOf(LEADING.getId()));
+    notifyTextSelected(u"Read %u lines ");
+    EXPECT_EQ(dialog.selectedRow(), rowOf(TRAILING.getId()));
+}
+
+namespace {
+
+class LocalizationCloseTest : public ::testing::Test {
+protected:
+    qortest::TempFolder home;
+
+    void SetUp() override {
+        setCurrentLocale(getNativeLocale(u"Built-in"));
+        setProperty(kRegistryPathProperty, Product::getRegistryKey());
+        PLAIN.getId();
+    }
+};
+
+}  // namespace
+
+// Close asks per modified locale: Yes saves it, Cancel keeps the editor open.
+// Esc with No ends without saving. A save that fails keeps the mark.
+TEST_F(LocalizationCloseTest, CloseAsksPerLocaleAndAFailedSaveKeepsTheMark) {
+    Locale* first = findOrCreateLocale(u"Alpha");
+    Locale* second = findOrCreateLocale(u"Beta");
+    const std::filesystem::path alphaFile = home.path() / "alpha.xml";
+    first->setSource(alphaFile.u16string());
+    second->setSource(u"");
+    const std::filesystem::path blocked = home.path() / "missing" / "beta.xml";
+
+    LocalizationDialog dialog;
+    ui::InteractionScript script;
+    script.act(
+        [&](const ui::Interaction& shown) {
+            for (const char16_t* name : {u"Alpha", u"Beta"}) {
+                dialog.selectLocale(name);
+                dialog.selectRow(1);
+                ui::setWindowText(ui::getDlgItem(shown.window, LocalizationDialog::TRANSLATION), u"neu");
+                dialog.commitTranslation();
+            }
+            ui::sendMessage(shown.window, ui::WM_COMMAND, ui::IDOK, 0);
+            EXPECT_FALSE(dialog.isModified(u"Alpha"));
+            EXPECT_TRUE(std::filesystem::exists(alphaFile));
+            EXPECT_TRUE(dialog.isModified(u"Beta"));
+            EXPECT_TRUE(ui::isWindow(shown.window));
+            // Save as into a folder that is not there: the mark stays.
+            ui::sendMessage(shown.window, ui::WM_COMMAND, ui::IDOK, 0);
+            EXPECT_TRUE(dialog.isModified(u"Beta"));
+            EXPECT_EQ(second->getSource(), u"");
+            ui::sendMessage(shown.window, ui::WM_COMMAND, ui::IDCANCEL, 0);
+        },
+        LocalizationDialog::TEMPLATE_NAME);
+    script.answer(ui::IDYES).answer(ui::IDCANCEL);  // first close: Alpha yes, Beta cancel
+    script.answer(ui::IDYES);                       // second close: Beta yes, then Save as
+    script.answer(ui::IDOK);                        // the save error
+    script.answer(ui::IDNO);                        // Esc: no
+    ui::CommonDialogProvider provider;
+    provider.file = [&](const ui::FileDialogRequest&) {
+        ui::FileDialogOutcome outcome;
+        outcome.accepted = true;
+        outcome.result = blocked.u16string();
+        return outcome;
+    };
+    const ui::CommonDialogProviderScope scope(provider);
+    EXPECT_EQ(dialog.DoModal(), ui::IDCANCEL);
+    EXPECT_EQ(script.remaining(), 0u);
+}
+
+TEST(LocalizationOpenTest, NoOwnerOpensNothing) { EXPECT_FALSE(panels::showLocalizationDialog(nullptr)); }
