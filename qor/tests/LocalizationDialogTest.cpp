@@ -8,12 +8,15 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <cstdio>
 #include <filesystem>
 #include <string>
 #include <vector>
 
+#include "base/CodePage.h"
 #include "base/NamedProperties.h"
 #include "base/locale/Locale.h"
+#include "base/locale/LocaleFile.h"
 #include "base/locale/LocaleListener.h"
 #include "base/locale/LocaleTable.h"
 #include "base/locale/Message.h"
@@ -26,6 +29,7 @@
 #include "platform/ui/core/Windows.h"
 #include "platform/ui/dialogs/CommonDialogs.h"
 #include "qor/Product.h"
+#include "qor/ui/preferences/RenameLocaleDialog.h"
 #include "testsupport/TestEnvironment.h"
 
 namespace ui = platform::ui;
@@ -281,3 +285,118 @@ TEST_F(LocalizationCloseTest, CloseAsksPerLocaleAndAFailedSaveKeepsTheMark) {
 }
 
 TEST(LocalizationOpenTest, NoOwnerOpensNothing) { EXPECT_FALSE(panels::showLocalizationDialog(nullptr)); }
+
+// New locales take the next free "unnamed" name; a duplicate has its own texts.
+TEST_F(LocalizationDialogTest, CreatedAndDuplicatedLocalesTakeFreeNames) {
+    const size_t before = getLocaleNames().size();
+    german->setMessage(PLAIN.getId(), u"Klartext");
+    ui::sendMessage(dialog.m_hWnd, ui::WM_COMMAND, LocalizationDialog::DUPLICATE, 0);
+    const std::u16string first = Locale::getDescription(dialog.editedLocale());
+    ui::sendMessage(dialog.m_hWnd, ui::WM_COMMAND, LocalizationDialog::CREATE_EMPTY, 0);
+    const std::u16string second = Locale::getDescription(dialog.editedLocale());
+    LocalizationDialog again;
+    ASSERT_TRUE(again.Create(LocalizationDialog::TEMPLATE_NAME, nullptr));
+    ui::sendMessage(again.m_hWnd, ui::WM_COMMAND, LocalizationDialog::CREATE_EMPTY, 0);
+    EXPECT_EQ(first + u" " + second + u" " + Locale::getDescription(again.editedLocale()),
+              u"unnamed1 unnamed2 unnamed3");
+    EXPECT_EQ(getLocaleNames().size(), before + 3);
+    EXPECT_TRUE(dialog.isModified(u"unnamed1"));
+
+    Locale* copy = findLocale(u"unnamed1");
+    ASSERT_NE(copy, nullptr);
+    EXPECT_EQ(copy->getMessageText(PLAIN.getId()), u"Klartext");
+    copy->setMessage(PLAIN.getId(), u"anders");
+    EXPECT_EQ(german->getMessageText(PLAIN.getId()), u"Klartext");
+    again.DestroyWindow();
+}
+
+// Three files with the middle one broken: the other two are read, one box
+// tells where the broken one fails, and the last one read is shown.
+TEST_F(LocalizationDialogTest, OpeningReadsEveryGoodFileAndReportsTheBrokenOne) {
+    Locale* french = findOrCreateLocale(u"Francais");
+    french->setMessage(PLAIN.getId(), u"Texte");
+    Locale* dutch = findOrCreateLocale(u"Nederlands");
+    dutch->setMessage(PLAIN.getId(), u"Tekst");
+    ASSERT_TRUE(saveLocale(french, (home.path() / "fr.xml").u16string(), 3));
+    ASSERT_TRUE(saveLocale(dutch, (home.path() / "nl.xml").u16string(), 3));
+    {
+        std::FILE* broken = std::fopen((home.path() / "bad.xml").c_str(), "w");
+        std::fputs("<?xml version=\"1.0\"?>\n<locale>\n<unclosed>\n", broken);
+        std::fclose(broken);
+    }
+    dutch->setMessage(PLAIN.getId(), u"veranderd");
+    ui::CommonDialogProvider provider;
+    provider.file = [&](const ui::FileDialogRequest&) {
+        ui::FileDialogOutcome outcome;
+        outcome.accepted = true;
+        outcome.result = home.path().u16string() + u'\0' + u"fr.xml" + u'\0' + u"bad.xml" + u'\0' + u"nl.xml";
+        outcome.result.push_back(u'\0');
+        return outcome;
+    };
+    const ui::CommonDialogProviderScope scope(provider);
+    ui::clearInteractionJournal();
+    ui::InteractionScript script;
+    script.answer(ui::IDOK);
+    ui::sendMessage(dialog.m_hWnd, ui::WM_COMMAND, LocalizationDialog::OPEN, 0);
+    EXPECT_EQ(Locale::getDescription(dialog.editedLocale()), u"Nederlands");
+    EXPECT_EQ(dutch->getMessageText(PLAIN.getId()), u"Tekst");
+    EXPECT_FALSE(dialog.isModified(u"Nederlands"));
+    // One box, for the broken file only.
+    EXPECT_EQ(script.remaining(), 0u);
+    EXPECT_TRUE(ui::unscriptedInteractions().empty());
+}
+
+// A name that is taken changes nothing; the same name with another country
+// marks the locale modified.
+TEST_F(LocalizationDialogTest, RenamingRefusesATakenName) {
+    findOrCreateLocale(u"Taken");
+    struct Case {
+        std::u16string name;
+        std::u16string country;
+        std::u16string shownName;
+        bool modified;
+        size_t boxes;
+    };
+    const Case cases[] = {{u"Taken", u"de", u"Deutsch", false, 1},
+                          {u"Deutsch", u"at", u"Deutsch", true, 0},
+                          {u"German", u"de", u"German", true, 0}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(toUTF8(c.name));
+        ui::clearInteractionJournal();
+        ui::InteractionScript script;
+        script.act(
+            [&](const ui::Interaction& shown) {
+                ui::setWindowText(ui::getDlgItem(shown.window, panels::RenameLocaleDialog::NAME), c.name);
+                ui::setWindowText(ui::getDlgItem(shown.window, panels::RenameLocaleDialog::COUNTRY),
+                                  c.country);
+                ui::sendMessage(shown.window, ui::WM_COMMAND, ui::IDOK, 0);
+            },
+            panels::RenameLocaleDialog::TEMPLATE_NAME);
+        script.answer(ui::IDOK);
+        ui::sendMessage(dialog.m_hWnd, ui::WM_COMMAND, LocalizationDialog::RENAME, 0);
+        EXPECT_EQ(Locale::getDescription(dialog.editedLocale()), c.shownName);
+        EXPECT_EQ(dialog.isModified(c.shownName), c.modified);
+        EXPECT_EQ(script.remaining(), 1u - c.boxes);
+    }
+    EXPECT_EQ(findLocale(u"Deutsch"), nullptr);
+    EXPECT_EQ(Locale::getCountry(findLocale(u"German")), u"de");
+}
+
+// Two lines typed into the information come back with one line feed.
+TEST(RenameLocaleDialogTest, InformationComesBackWithoutCarriageReturns) {
+    setCurrentLocale(getNativeLocale(u"Built-in"));
+    panels::RenameLocaleDialog dialog;
+    dialog.name = u"Deutsch";
+    ui::InteractionScript script;
+    script.act(
+        [&](const ui::Interaction& shown) {
+            ui::setWindowText(ui::getDlgItem(shown.window, panels::RenameLocaleDialog::INFORMATION),
+                              u"first\r\nsecond");
+            EXPECT_EQ(ui::getWindowText(ui::getDlgItem(shown.window, panels::RenameLocaleDialog::NAME)),
+                      u"Deutsch");
+            ui::sendMessage(shown.window, ui::WM_COMMAND, ui::IDOK, 0);
+        },
+        panels::RenameLocaleDialog::TEMPLATE_NAME);
+    EXPECT_EQ(dialog.DoModal(), ui::IDOK);
+    EXPECT_EQ(dialog.information, u"first\nsecond");
+}

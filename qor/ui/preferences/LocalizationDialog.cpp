@@ -13,7 +13,9 @@
 #include "base/locale/LocaleText.h"
 #include "base/locale/Message.h"
 #include "base/locale/MessageTemplate.h"
+#include "base/system/Path.h"
 #include "base/system/Registry.h"
+#include "base/xml/XMLException.h"
 #include "mfcutil/widgets/FileDialogs.h"
 #include "mfcutil/widgets/MessageBoxes.h"
 #include "platform/ui/controls/ListView.h"
@@ -28,6 +30,7 @@
 #include "platform/ui/gdi/Paint.h"
 #include "qor/Product.h"
 #include "qor/ui/DialogToolTips.h"
+#include "qor/ui/preferences/RenameLocaleDialog.h"
 
 namespace ui = platform::ui;
 using mfcutil::widgets::QuestionAnswer;
@@ -60,6 +63,23 @@ const Message MENU_KEEP_DEPRECATED = "&Keep deprecated";
 const Message MENU_UPDATE = "&Update";
 const Message MENU_FIND_NEXT = "&Find next";
 const Message SAVE_TITLE = "Save locale to document";
+const Message OPEN_TITLE = "Import locale from document";
+const Message ALL_FILTER = "All (*.*)";
+const Message UNNAMED = "unnamed%1";
+const Message MENU_CREATE_EMPTY = "&Create empty";
+const Message MENU_DUPLICATE = "&Duplicate";
+const Message MENU_OPEN = "&Open...";
+const Message MENU_RENAME = "&Rename...";
+const Message CREATE_FAILED = "Failed to create new locale.";
+const Message DUPLICATE_FAILED = "Failed to duplicate locale.";
+const Message LOCALE_IMPORT_FROM_FAILED = "Failed to import locale from '%1'.";
+const Message LOCALE_IMPORT_FAILED = "Failed to import locale.";
+const Message IMPORT_ERROR_CODE = "Error code";
+const Message IMPORT_LINE_NUMBER = "Line number";
+const Message IMPORT_DESCRIPTION = "Description";
+const Message IMPORT_SOURCE = "Source";
+const Message NAME_TAKEN = "The requested locale name is already taken.";
+const Message RENAME_FAILED = "Failed to rename locale.";
 const Message LOCALE_FILTER = "Locale (*.xml)";
 const Message EXPORT_FAILED = "Failed to export locale to '%1'.";
 const Message SAVE_CHANGES_FOR = "Do you want to save the changes for '%1'?";
@@ -76,6 +96,16 @@ constexpr char16_t MATCH_CASE_VALUE[] = u"match case";
 constexpr char16_t LOCALE_FOLDER_VALUE[] = u"locale folder";
 constexpr char16_t BUILT_IN[] = u"Built-in";
 constexpr uintptr_t KEY_F3 = 0x72;
+constexpr int32_t NAME_ATTEMPTS = 256;
+
+std::u16string hexCode(int32_t code) {
+    static constexpr char16_t DIGITS[] = u"0123456789abcdef";
+    std::u16string out = u"0x";
+    for (int shift = 28; shift >= 0; shift -= 4) {
+        out += DIGITS[(static_cast<uint32_t>(code) >> shift) & 0xF];
+    }
+    return out;
+}
 
 constexpr const char16_t* CONTROL_CODE_NAMES[33] = {
     u"<NUL>", u"<SOH>", u"<STX>", u"<ETX>", u"<EOT>", u"<ENQ>", u"<ACK>", u"<BEL>", u"<BS>",
@@ -103,7 +133,7 @@ RegistryKey openUiKey(RegistryKey::Access access) {
 namespace panels {
 
 BEGIN_MESSAGE_MAP(LocalizationDialog, mfcutil::widgets::ApplicationDialog)
-ON_COMMAND_RANGE(LocalizationDialog::SAVE, LocalizationDialog::MODE_CONTROL_CODES,
+ON_COMMAND_RANGE(LocalizationDialog::CREATE_EMPTY, LocalizationDialog::MODE_CONTROL_CODES,
                  &LocalizationDialog::onCommand)
 ON_EN_CHANGE(LocalizationDialog::FIND, &LocalizationDialog::onFindChanged)
 ON_BN_CLICKED(LocalizationDialog::MATCH_CASE, &LocalizationDialog::onMatchCase)
@@ -645,9 +675,15 @@ void LocalizationDialog::onListRightClick(ui::NotifyHeader*, ui::LResult* result
                        id, label.c_str());
     };
     const bool hasPath = editedLocale_ != nullptr && !editedLocale_->getSource().empty();
+    item(CREATE_EMPTY, getMessageText(MENU_CREATE_EMPTY), true, false);
+    item(DUPLICATE, getMessageText(MENU_DUPLICATE), true, false);
+    item(OPEN, getMessageText(MENU_OPEN), true, false);
+    ui::appendMenu(menu, ui::MF_SEPARATOR, 0, nullptr);
     item(SAVE, getMessageText(MENU_SAVE), hasPath, false);
     item(SAVE_AS, getMessageText(MENU_SAVE_AS), editedLocale_ != nullptr, false);
     item(KEEP_DEPRECATED, getMessageText(MENU_KEEP_DEPRECATED), true, keepDeprecated_);
+    ui::appendMenu(menu, ui::MF_SEPARATOR, 0, nullptr);
+    item(RENAME, getMessageText(MENU_RENAME), editedLocale_ != nullptr, false);
     ui::appendMenu(menu, ui::MF_SEPARATOR, 0, nullptr);
     item(UPDATE, getMessageText(MENU_UPDATE), true, false);
     ui::appendMenu(menu, ui::MF_SEPARATOR, 0, nullptr);
@@ -661,6 +697,16 @@ void LocalizationDialog::onListRightClick(ui::NotifyHeader*, ui::LResult* result
 
 void LocalizationDialog::onCommand(uint32_t id) {
     switch (id) {
+        case CREATE_EMPTY:
+        case DUPLICATE:
+            createLocale(id == DUPLICATE);
+            break;
+        case OPEN:
+            openLocales();
+            break;
+        case RENAME:
+            renameEditedLocale();
+            break;
         case SAVE:
             save();
             break;
@@ -689,6 +735,119 @@ void LocalizationDialog::onCommand(uint32_t id) {
         default:
             break;
     }
+}
+
+void LocalizationDialog::showError(const std::u16string& text) {
+    mfcutil::widgets::showErrorMessage(m_hWnd, getMessageText(TRANSLATION_TITLE), text);
+}
+
+void LocalizationDialog::createLocale(bool duplicate) {
+    commitTranslation();
+    Locale* created = nullptr;
+    std::u16string name;
+    for (int32_t attempt = 0; attempt < NAME_ATTEMPTS && created == nullptr; ++attempt) {
+        name = format(getMessageText(UNNAMED), unnamedCounter_++);
+        if (findLocale(name) != nullptr) {
+            continue;
+        }
+        if (!duplicate) {
+            created = findOrCreateLocale(name);
+        } else if (editedLocale_ != nullptr) {
+            created = copyLocale(name, editedLocale_);
+        }
+    }
+    if (created == nullptr) {
+        showError(getMessageText(duplicate ? DUPLICATE_FAILED : CREATE_FAILED));
+        return;
+    }
+    setModified(name, true);
+    selectLocale(name);
+    fillLocaleCombo();
+}
+
+void LocalizationDialog::openLocales() {
+    commitTranslation();
+    RegistryKey key = openUiKey(RegistryKey::kReadWrite);
+    mfcutil::widgets::OpenFileDialog dialog;
+    dialog.owner = m_hWnd;
+    dialog.title = getMessageText(OPEN_TITLE);
+    dialog.folder = key.getText(LOCALE_FOLDER_VALUE).valueOr(u"");
+    dialog.addFilter(getMessageText(ALL_FILTER), u"*.*");
+    dialog.addFilter(getMessageText(LOCALE_FILTER), u"*.xml");
+    dialog.selectedFilterDescription = getMessageText(LOCALE_FILTER);
+    dialog.defaultExtension = u"xml";
+    dialog.options = mfcutil::widgets::OpenFileDialog::PATH_MUST_EXIST |
+                     mfcutil::widgets::OpenFileDialog::FILE_MUST_EXIST |
+                     mfcutil::widgets::OpenFileDialog::MULTIPLE;
+    if (!dialog.run()) {
+        return;
+    }
+    key.setText(LOCALE_FOLDER_VALUE, dialog.folder);
+    std::vector<std::u16string> files = dialog.files;
+    if (files.empty() && !dialog.path.empty()) {
+        files.push_back(getFilename(dialog.path));
+    }
+    Locale* last = nullptr;
+    for (const std::u16string& file : files) {
+        const std::u16string path = combinePath(dialog.folder, file);
+        // A file that cannot be read leaves the others to be read.
+        try {
+            if (Locale* read = loadLocale(path)) {
+                last = read;
+            } else {
+                showError(format(getMessageText(LOCALE_IMPORT_FROM_FAILED), path));
+            }
+        } catch (const DOM::SAXParseException& failure) {
+            showError(getMessageText(LOCALE_IMPORT_FAILED) + u"\n\n" + getMessageText(IMPORT_ERROR_CODE) +
+                      u": " + hexCode(failure.errorCode) + u"\n" + getMessageText(IMPORT_LINE_NUMBER) +
+                      u": " + toText(failure.line) + u"\n" + getMessageText(IMPORT_DESCRIPTION) + u": " +
+                      failure.reason + u"\n" + getMessageText(IMPORT_SOURCE) + u": " + path);
+        } catch (const Exception&) {
+            showError(getMessageText(LOCALE_IMPORT_FAILED));
+        }
+    }
+    if (last != nullptr) {
+        selectLocale(Locale::getDescription(last));
+        fillLocaleCombo();
+    }
+}
+
+void LocalizationDialog::renameEditedLocale() {
+    if (editedLocale_ == nullptr) {
+        return;
+    }
+    commitTranslation();
+    const std::u16string old = Locale::getDescription(editedLocale_);
+    RenameLocaleDialog dialog(this);
+    dialog.name = old;
+    dialog.country = Locale::getCountry(editedLocale_);
+    dialog.information = Locale::getMeta(editedLocale_);
+    if (dialog.DoModal() != ui::IDOK ||
+        (dialog.name == old && dialog.country == Locale::getCountry(editedLocale_) &&
+         dialog.information == Locale::getMeta(editedLocale_))) {
+        return;
+    }
+    if (dialog.name == old) {
+        editedLocale_->setCountry(dialog.country);
+        editedLocale_->setMeta(dialog.information);
+        setModified(old, true);
+        applyTexts();
+        return;
+    }
+    if (findLocale(dialog.name) != nullptr) {
+        showError(getMessageText(NAME_TAKEN));
+        return;
+    }
+    if (!renameLocale(old, dialog.name)) {
+        showError(getMessageText(RENAME_FAILED));
+        return;
+    }
+    editedLocale_->setCountry(dialog.country);
+    editedLocale_->setMeta(dialog.information);
+    modifiedLocales_.erase(old);
+    setModified(dialog.name, true);
+    selectLocale(dialog.name);
+    fillLocaleCombo();
 }
 
 bool LocalizationDialog::save() {

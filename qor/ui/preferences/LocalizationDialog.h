@@ -51,9 +51,13 @@ public:
     static constexpr int32_t COLUMN_TRANSLATION = 3;
 
     // Commands of the list's menu and of the native field's menu.
+    static constexpr uint32_t CREATE_EMPTY = 16947;
+    static constexpr uint32_t DUPLICATE = 16948;
+    static constexpr uint32_t OPEN = 16949;
     static constexpr uint32_t SAVE = 16950;
     static constexpr uint32_t SAVE_AS = 16951;
     static constexpr uint32_t KEEP_DEPRECATED = 16952;
+    static constexpr uint32_t RENAME = 16953;
     static constexpr uint32_t UPDATE = 16954;
     static constexpr uint32_t FIND_NEXT = 16956;
     static constexpr uint32_t MODE_NORMAL = 16958;
@@ -124,6 +128,11 @@ private:
     void selectInList(int32_t row);
     void setModified(const std::u16string& name, bool modified);
     bool save();
+    // A new locale under the next free "unnamed" name: empty, or a copy of the edited one.
+    void createLocale(bool duplicate);
+    void openLocales();
+    void renameEditedLocale();
+    void showError(const std::u16string& text);
     bool isBuiltIn() const;
     int32_t saveFlags() const { return keepDeprecated_ ? 3 : 0; }
     void writeMatchCase() const;
