@@ -5,25 +5,9 @@
 #include "platform/ui/core/WindowGeometry.h"
 #include "platform/ui/core/Windows.h"
 #include "platform/ui/gdi/Paint.h"
-#include "qor/VersionCheck.h"
-#include "qor/mastercam/MasterCam.h"
 #include "qor/ui/DialogToolTips.h"
 
 namespace ui = platform::ui;
-
-namespace {
-
-// The first-run page is shown in the add-in's own window over the host.
-void showFirstRunPage(const std::u16string& title, const std::u16string& address) {
-    panels::BrowserDialog browser(ui::CWnd::FromHandle(MasterCam::getMainWindowHandle()));
-    browser.title = title;
-    browser.url = address;
-    browser.DoModal();
-}
-
-[[maybe_unused]] const bool firstRunViewerInstalled = (setFirstRunPageViewer(&showFirstRunPage), true);
-
-}  // namespace
 
 namespace panels {
 
