@@ -1,7 +1,9 @@
 // The kinds of control of the page engine that the contour page lacks, on a
 // page of their own: a whole number shown in an expression field, a
-// whole-number field, radio buttons, a control no rule ever shows, and the
-// fields of down and up milling.
+// whole-number field, radio buttons, a control no rule ever shows, the
+// fields of down and up milling, a list of values in the locale's order, a
+// list that stands for a switch, a label a rule words; and the direction
+// list the pages share.
 
 #include <gtest/gtest.h>
 
@@ -9,8 +11,11 @@
 #include <memory>
 #include <string>
 
+#include "base/Diagnostics.h"
+#include "base/locale/Message.h"
 #include "platform/ui/dialogs/MessageBox.h"
 #include "qor/tests/PageHarness.h"
+#include "qor/ui/pages/DirectionItems.h"
 #include "qor/ui/pages/StrategyPage.h"
 
 namespace ui = platform::ui;
@@ -38,16 +43,31 @@ const FieldSpec ENGINE_TEST_FIELDS[] = {
 const Message ENGINE_TEST_DIRECTIONS[] = {"Climb", "Conventional", "Both", "Down", "Up"};
 const Message ENGINE_TEST_AXES[] = {"Z", "X", "Y"};
 constexpr int32_t ENGINE_TEST_AXIS_VALUES[] = {2, 0, 1};
+const Message ENGINE_TEST_FRUITS[] = {"Pear", "apple", "Mango"};
+constexpr int32_t ENGINE_TEST_FRUIT_VALUES[] = {7, 1, 4};
+const Message ENGINE_TEST_CONNECTIONS[] = {"Straight", "Curved"};
 const ComboSpec ENGINE_TEST_COMBOS[] = {
     {.control = 1034, .items = ENGINE_TEST_DIRECTIONS, .parameters = {ID::DIRECTION, ID::DIRECTION}},
     {.control = 1763,
      .items = ENGINE_TEST_AXES,
      .parameters = {ID::ROTARY_AXIS, ID::ROTARY_AXIS},
      .values = ENGINE_TEST_AXIS_VALUES},
+    {.control = 1036,
+     .items = ENGINE_TEST_FRUITS,
+     .parameters = {ID::SHALLOW_METHOD, ID::SHALLOW_METHOD},
+     .values = ENGINE_TEST_FRUIT_VALUES,
+     .sorted = true},
+    {.control = 1352,
+     .items = ENGINE_TEST_CONNECTIONS,
+     .parameters = {ID::LINKING_CONNECT_USING_CURVE, ID::LINKING_CONNECT_USING_CURVE},
+     .flag = true},
 };
 const CheckSpec ENGINE_TEST_CHECKS[] = {
     {.control = 1226, .parameter = ID::LIMIT_STEPOVERS},
     {.control = 1517, .parameter = ID::TOOLPATH_TYPE, .integer = true, .on = 2, .off = 0},
+};
+const LabelSpec ENGINE_TEST_LABELS[] = {
+    {1164, [](const PageEngine& page) { return page.integer(ID::DIRECTION) == 2; }, "Both", "One"},
 };
 const RadioGroupSpec ENGINE_TEST_RADIOS[] = {
     {{1630, 1628, 1629}, {0, 1, 2}, ID::STEPOVER_CORNER_CUTTING_MODE}};
@@ -68,6 +88,7 @@ const PageSpec ENGINE_TEST_PAGE{
     .radioGroups = ENGINE_TEST_RADIOS,
     .combos = ENGINE_TEST_COMBOS,
     .rules = ENGINE_TEST_RULES,
+    .labels = ENGINE_TEST_LABELS,
 };
 
 class EngineTestPage final : public StrategyPage {
@@ -98,6 +119,8 @@ protected:
         set.set(ID::DIRECTION, 0);
         set.set(ID::ROTARY_AXIS, 1);
         set.set(ID::TOOLPATH_TYPE, 1);
+        set.set(ID::SHALLOW_METHOD, 4);
+        set.set(ID::LINKING_CONNECT_USING_CURVE, true);
         return set;
     }
 
@@ -350,4 +373,108 @@ TEST_F(StrategyPageEngineTest, APageOnThePlainBaseHasNoDepthBlock) {
         EXPECT_EQ(reported(), std::vector<std::u16string>{});
     }
     registerPageFactory(PageClass::SWARF, previous);
+}
+
+// A list of values shows its items in the locale's order, case ignored, and
+// stores the value of the item chosen; a value no item stands for shows none
+// and is kept.
+TEST_F(StrategyPageEngineTest, AListOfValuesIsSortedAndStoresTheValueChosen) {
+    PageHarness h(engineSet());
+    EXPECT_EQ(h.items(1036), (std::vector<std::u16string>{u"apple", u"Mango", u"Pear"}));
+    EXPECT_EQ(h.selection(1036), 1);
+    struct Case {
+        int32_t position;
+        int32_t stored;
+    };
+    for (const Case c : {Case{0, 1}, Case{2, 7}, Case{1, 4}}) {
+        ASSERT_TRUE(h.choose(1036, c.position));
+        EXPECT_EQ(h.integer(ID::SHALLOW_METHOD), c.stored);
+    }
+    Parameters unknown = engineSet();
+    unknown.set(ID::SHALLOW_METHOD, 3);
+    PageHarness other(unknown);
+    EXPECT_EQ(other.selection(1036), -1);
+    EXPECT_EQ(other.integer(ID::SHALLOW_METHOD), 3);
+}
+
+// A list of two that stands for a switch: its second item for on.
+TEST_F(StrategyPageEngineTest, AListOfTwoStoresASwitch) {
+    PageHarness h(engineSet());
+    EXPECT_EQ(h.selection(1352), 1);
+    ASSERT_TRUE(h.choose(1352, 0));
+    EXPECT_FALSE(h.flag(ID::LINKING_CONNECT_USING_CURVE));
+    h.refresh();
+    EXPECT_EQ(h.selection(1352), 0);
+    ASSERT_TRUE(h.choose(1352, 1));
+    EXPECT_TRUE(h.flag(ID::LINKING_CONNECT_USING_CURVE));
+}
+
+TEST_F(StrategyPageEngineTest, ALabelIsWordedByItsRule) {
+    PageHarness h(engineSet());
+    EXPECT_EQ(h.text(1164), u"One");
+    ASSERT_TRUE(h.choose(1034, 2));
+    EXPECT_EQ(h.text(1164), u"Both");
+    ASSERT_TRUE(h.choose(1034, 4));
+    EXPECT_EQ(h.text(1164), u"One");
+}
+
+namespace {
+
+class RecordingAssertions final : public AssertionHandler {
+public:
+    int report(const char16_t* text, const SourceLocation&) override {
+        texts.emplace_back(text);
+        return 0;
+    }
+    std::vector<std::u16string> texts;
+};
+
+std::vector<std::u16string> textsOf(std::span<const Message> items) {
+    std::vector<std::u16string> texts;
+    for (const Message& item : items) {
+        const std::string text(item.getText());
+        texts.emplace_back(text.begin(), text.end());
+    }
+    return texts;
+}
+
+}  // namespace
+
+// Which ways each strategy may cut; a strategy the list does not know gets
+// no items and is reported once.
+TEST(DirectionItemsTest, EachStrategyListsTheWaysItMayCut) {
+    using Items = std::vector<std::u16string>;
+    const Items five = {u"One way", u"Other way", u"Both ways", u"Down milling", u"Up milling"};
+    const Items millingBothWays = {u"Conventional milling", u"Climb milling", u"Both ways"};
+    struct Case {
+        Strategy::Type strategy;
+        bool seedOnly;
+        Items items;
+    };
+    const Case cases[] = {
+        {Strategy::CONTOUR, false, millingBothWays},
+        {Strategy::POCKET, false, millingBothWays},
+        {Strategy::HORIZONTAL_CLEARING, false, {u"Conventional milling", u"Climb milling"}},
+        {Strategy::SCALLOP, false, {u"One way"}},
+        {Strategy::PENCIL, false, five},
+        {Strategy::PENCIL, true, {u"One way", u"Down milling", u"Up milling"}},
+        {Strategy::PARALLEL, false, five},
+        {Strategy::RADIAL, false, five},
+        {Strategy::SPIRAL, true, five},
+        {Strategy::ADAPTIVE_CLEARING, false, millingBothWays},
+        {Strategy::ADAPTIVE_CLEARING_2D, false, millingBothWays},
+        {Strategy::CONTOUR_2D, false, {u"Climb milling"}},
+        {Strategy::POCKET_2D, false, {u"Conventional milling", u"Climb milling"}},
+    };
+    RecordingAssertions assertions;
+    AssertionHandler* previous = setAssertionHandler(&assertions);
+    for (const Case& c : cases) {
+        SCOPED_TRACE(static_cast<int>(c.strategy));
+        EXPECT_EQ(textsOf(directionItems(c.strategy, c.seedOnly)), c.items);
+    }
+    EXPECT_TRUE(assertions.texts.empty());
+    EXPECT_TRUE(directionItems(Strategy::SWARF, false).empty());
+    EXPECT_TRUE(directionItems(Strategy::HYBRID, false).empty());
+    setAssertionHandler(previous);
+    EXPECT_EQ(assertions.texts, std::vector<std::u16string>{u"Unhandled strategy."});
 }

@@ -38,6 +38,7 @@ using mfcutil::widgets::EntityEditWidget;
 using mfcutil::widgets::OrdinalEditWidget;
 using mfcutil::widgets::PictureWidget;
 using mfcutil::widgets::RadioWidget;
+using mfcutil::widgets::SortedIntComboWidget;
 using mfcutil::widgets::SpinWidget;
 
 namespace {
@@ -83,6 +84,7 @@ struct PageEngine::Field {
     }
 
     const FieldSpec& spec;
+    double before = 0;  // the parameter's value when the last commit began
     std::unique_ptr<EntityEditWidget> entity;
     std::unique_ptr<OrdinalEditWidget> ordinal;
     std::unique_ptr<SpinWidget> ordinalSpin;
@@ -104,9 +106,11 @@ struct PageEngine::Radio {
 };
 
 struct PageEngine::Combo {
-    explicit Combo(const ComboSpec& spec) : spec(spec) {}
+    explicit Combo(const ComboSpec& spec) : spec(spec) { widget.keepOrder = !spec.sorted; }
+    // Its items stand for values of their own, not for their positions.
+    bool valued() const { return spec.sorted || !spec.values.empty(); }
     const ComboSpec& spec;
-    ComboWidget widget;
+    SortedIntComboWidget widget;
     PictureWidget picture;
     int32_t bitmap = 0;
 };
@@ -201,6 +205,19 @@ void PageEngine::showValue(int32_t control, double value) {
     }
 }
 
+void PageEngine::showCheck(int32_t control, bool on) {
+    if (Check* shown = check(control); shown != nullptr && hasWindow()) {
+        shown->widget.SetCheck(on ? 1 : 0);
+    }
+}
+
+void PageEngine::refillCombo(int32_t control) {
+    if (Combo* refilled = combo(control); refilled != nullptr && hasWindow()) {
+        fillCombo(*refilled, false);
+        selected(*refilled);
+    }
+}
+
 int32_t PageEngine::pictureBitmap(int32_t picture) const {
     for (const std::unique_ptr<Combo>& combo : combos_) {
         if (combo->spec.picture == picture) {
@@ -282,7 +299,7 @@ void PageEngine::localize() {
         page_.setItemText(text.control, text.text.getId());
     }
     for (const std::unique_ptr<Combo>& combo : combos_) {
-        fillCombo(*combo);
+        fillCombo(*combo, true);
     }
     page_.updateControls();
     if (Options::options().get(&Options::Values::showDuplicateKeyAccelerators)) {
@@ -290,14 +307,27 @@ void PageEngine::localize() {
     }
 }
 
-void PageEngine::fillCombo(Combo& combo) {
+void PageEngine::fillCombo(Combo& combo, bool noneToFirst) {
     const int32_t kept = combo.widget.GetCurSel();
-    combo.widget.ResetContent();
-    for (const Message& item : combo.spec.items) {
-        combo.widget.AddString(getMessageText(item));
+    const int32_t keptValue = combo.widget.getSelectedValue();
+    const std::span<const Message> items =
+        combo.spec.itemsOf != nullptr ? combo.spec.itemsOf(*this) : combo.spec.items;
+    std::vector<SortedIntComboWidget::Item> listed;
+    for (size_t i = 0; i < items.size(); ++i) {
+        const bool hasValue = i < combo.spec.values.size();
+        listed.emplace_back(hasValue ? combo.spec.values[i] : static_cast<int32_t>(i),
+                            getMessageText(items[i]));
     }
-    const auto count = static_cast<int32_t>(combo.spec.items.size());
-    combo.widget.SetCurSel(count == 0 ? -1 : std::clamp(kept, 0, count - 1));
+    combo.widget.setItems(listed);
+    const auto count = static_cast<int32_t>(listed.size());
+    if (combo.valued()) {
+        combo.widget.SetCurSel(kept < 0 ? (noneToFirst && count > 0 ? 0 : -1)
+                                        : combo.widget.indexOfValue(keptValue));
+    } else if (kept < 0 && !noneToFirst) {
+        combo.widget.SetCurSel(-1);
+    } else {
+        combo.widget.SetCurSel(count == 0 ? -1 : std::clamp(kept, 0, count - 1));
+    }
 }
 
 void PageEngine::updateControls() {
@@ -341,8 +371,14 @@ void PageEngine::refresh() {
     for (const std::unique_ptr<Combo>& combo : combos_) {
         combo->widget.EnableWindow(!locked);
         step([&] {
+            const ParameterID id = combo->spec.parameters[0];
+            const int32_t stored = combo->spec.flag ? (flag(id) ? 1 : 0) : integer(id);
             // A stored value no item stands for shows no selection and is kept.
-            combo->widget.SetCurSel(itemOf(combo->spec, integer(combo->spec.parameters[0])));
+            if (combo->valued()) {
+                combo->widget.SetCurSel(combo->widget.indexOfValue(stored));
+            } else {
+                combo->widget.SetCurSel(stored >= 0 && stored < combo->widget.GetCount() ? stored : -1);
+            }
             selected(*combo);
         });
     }
@@ -489,7 +525,18 @@ double PageEngine::commitAlone(Field& field) {
 }
 
 double PageEngine::commit(Field& committed) {
+    const double value = commitFollowed(committed);
+    if (committed.spec.then != nullptr) {
+        committed.spec.then(*this, committed.before, value);
+    }
+    return value;
+}
+
+double PageEngine::commitFollowed(Field& committed) {
     const int32_t control = committed.spec.control;
+    committed.before = committed.spec.kind == FieldKind::REAL || committed.spec.kind == FieldKind::PERCENT
+                           ? real(committed.spec.parameter)
+                           : static_cast<double>(integer(committed.spec.parameter));
     for (const PercentPair& pair : spec_.percentPairs) {
         if (pair.percent == control) {
             commitPercent(pair, std::nullopt);
@@ -549,6 +596,7 @@ void PageEngine::clicked(Check& clickedCheck) {
     }
     if (clickedCheck.spec.then != nullptr) {
         clickedCheck.spec.then(*this);
+        applyRules();
     }
 }
 
@@ -559,20 +607,12 @@ void PageEngine::chosen(Radio& button) {
     applyRules();
 }
 
-// The item standing for the value; -1 for none.
-int32_t PageEngine::itemOf(const ComboSpec& combo, int32_t value) {
-    if (combo.values.empty()) {
-        return value >= 0 && static_cast<size_t>(value) < combo.items.size() ? value : -1;
-    }
-    const auto found = std::find(combo.values.begin(), combo.values.end(), value);
-    return found != combo.values.end() ? static_cast<int32_t>(found - combo.values.begin()) : -1;
-}
-
 void PageEngine::selected(Combo& chosen) {
     const int32_t index = chosen.widget.GetCurSel();
-    if (index >= 0) {
-        const auto position = static_cast<size_t>(index);
-        const int32_t value = position < chosen.spec.values.size() ? chosen.spec.values[position] : index;
+    if (index >= 0 && chosen.spec.flag) {
+        storeFlag(chosen.spec.parameters[0], index != 0);
+    } else if (index >= 0) {
+        const int32_t value = chosen.valued() ? chosen.widget.getSelectedValue() : index;
         storeInteger(chosen.spec.parameters[0], value);
         if (chosen.spec.parameters[1] != chosen.spec.parameters[0]) {
             storeInteger(chosen.spec.parameters[1], value);
@@ -582,6 +622,9 @@ void PageEngine::selected(Combo& chosen) {
         const bool known = index >= 0 && static_cast<size_t>(index) < chosen.spec.bitmaps.size();
         chosen.bitmap = known ? chosen.spec.bitmaps[static_cast<size_t>(index)] : 0;
         chosen.picture.setBitmap(chosen.bitmap, false);
+    }
+    if (chosen.spec.then != nullptr) {
+        chosen.spec.then(*this);
     }
 }
 
@@ -731,6 +774,10 @@ void PageEngine::applyRules() {
     }
     for (const int32_t control : hidden) {
         page_.hideItem(rowOf(control));
+    }
+    for (const LabelSpec& label : spec_.labels) {
+        const bool when = holds([&] { return label.when(*this); });
+        page_.setItemText(label.control, (when ? label.whenTrue : label.otherwise).getId());
     }
     if (failure != nullptr) {
         std::rethrow_exception(failure);

@@ -34,6 +34,7 @@ using WindowHandle = struct WindowTag*;
 namespace mfcutil::widgets {
 class CheckWidget;
 class ComboWidget;
+class SortedIntComboWidget;
 class RadioWidget;
 class EditWidget;
 class EntityEditWidget;
@@ -81,6 +82,19 @@ public:
     ParametersPropertySheet& sheet() const;
     // Shows a value in a field without storing it.
     void showValue(int32_t control, double value);
+    // Ticks or clears a check box without storing it.
+    void showCheck(int32_t control, bool on);
+    // Fills the combo again with the items of the set as it is now (keeping
+    // the position, or the value, shown; none stays none) and stores what it
+    // shows then, as a choice would.
+    void refillCombo(int32_t control);
+    // The tool's diameter when a percent can be taken of it (finite, > 0).
+    std::optional<double> toolDiameter() const;
+
+    // Writes unless the sheet is read-only.
+    void store(ParameterID id, double value);
+    void storeInteger(ParameterID id, int32_t value);
+    void storeFlag(ParameterID id, bool value);
     // The bitmap the page last put into the picture (0 for none), whether
     // or not the resource module holds it.
     int32_t pictureBitmap(int32_t picture) const;
@@ -98,30 +112,25 @@ private:
     Radio* radio(int32_t control);
     Combo* combo(int32_t control);
 
-    // Writes unless the sheet is read-only.
-    void store(ParameterID id, double value);
-    void storeInteger(ParameterID id, int32_t value);
-    void storeFlag(ParameterID id, bool value);
-
     void refresh();
     void loadField(Field& field);
     // The field's value written to its parameter, then its follow-ups; the
     // value written (also in a read-only sheet, where nothing is).
     double commit(Field& field);
+    double commitFollowed(Field& field);
     double commitAlone(Field& field);
     void clicked(Check& check);
     void chosen(Radio& radio);
     void selected(Combo& combo);
-    static int32_t itemOf(const ComboSpec& combo, int32_t value);
     bool checkedIn(const CheckSpec& check) const;
-    void fillCombo(Combo& combo);
+    // Keeps the shown index (clamped into the new list, none becoming the
+    // first item when `noneToFirst`) or the shown value.
+    void fillCombo(Combo& combo, bool noneToFirst);
 
     void refreshAxialStock(const AxialStockPair& pair);
     void commitPercent(const PercentPair& pair, std::optional<double> percent);
     void commitAbsolute(const PercentPair& pair);
     void showPlainPercent(const PercentPair& pair);
-    // The tool's diameter when a percent can be taken of it.
-    std::optional<double> toolDiameter() const;
 
     void applyRules();
 

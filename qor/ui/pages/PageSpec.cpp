@@ -107,8 +107,16 @@ std::vector<std::string> checkPageSpec(const PageSpec& spec) {
         }
     }
     for (const ComboSpec& combo : spec.combos) {
-        if (!combo.values.empty() && combo.values.size() != combo.items.size()) {
+        if (!combo.values.empty() && combo.itemsOf == nullptr && combo.values.size() != combo.items.size()) {
             fault(combo.control, "is a combo without a value for each item");
+        }
+        if (combo.flag && (combo.sorted || !combo.values.empty())) {
+            fault(combo.control, "is a switch that stores values");
+        }
+    }
+    for (const LabelSpec& label : spec.labels) {
+        if (label.when == nullptr) {
+            fault(label.control, "is a label without its condition");
         }
     }
     for (const RuleSpec& rule : spec.rules) {

@@ -33,6 +33,13 @@ using Condition = bool (*)(const PageEngine& page);
 // Work a table cannot say, run at a fixed point of the page's refresh or
 // after a control's own handler.
 using PageHook = void (*)(PageEngine& page);
+// Work after a field's commit, given what its parameter held before and
+// holds now (the same in a read-only sheet, which stores nothing).
+using FieldHook = void (*)(PageEngine& page, double before, double after);
+class Message;
+// The items a combo shows now, when they depend on the working set (the
+// strategy, a switch).
+using ComboItems = std::span<const Message> (*)(const PageEngine& page);
 
 // Up to a few control ids, written as a braced list in a constant spec.
 class ControlList {
@@ -105,6 +112,8 @@ struct FieldSpec {
     SpinRange range{};
     int32_t pickTarget = NO_PICK_TARGET;
     ResetValue reset{};
+    // After the commit and its follow-ups (values kept consistent with others).
+    FieldHook then = nullptr;
 };
 
 struct CheckSpec {
@@ -130,16 +139,29 @@ struct RadioGroupSpec {
 };
 
 // A drop-down list, its items in the given order, whose choice is stored in
-// one or two integer parameters: the item's index, or the value it stands
-// for. A stored value no item stands for selects none and is kept. A
-// picture beside it may show a bitmap per index.
+// one or two integer parameters (the item's index, or the value it stands
+// for) or in a switch. A stored value no item stands for selects none and is
+// kept. A picture beside it may show a bitmap per index.
+//
+// A refill of a list of indexes keeps the index (the last item when the list
+// got shorter); a list of values keeps the value.
 struct ComboSpec {
     int32_t control = 0;
+    // The items; with `itemsOf`, every text the combo may show.
     std::span<const Message> items{};
     std::array<ParameterID, 2> parameters{};  // the second one may repeat the first
     int32_t picture = 0;                      // 0 for none
     std::span<const int32_t> bitmaps{};       // by index
-    std::span<const int32_t> values{};        // by index; none: the index itself
+    std::span<const int32_t> values{};        // by index (of the list given); none: the index itself
+    // The items shown now, when they depend on the working set.
+    ComboItems itemsOf = nullptr;
+    // Shown in the current locale's order of their texts, case ignored; the
+    // item's value, not its position, is stored.
+    bool sorted = false;
+    // A switch: stores whether an item other than the first is chosen.
+    bool flag = false;
+    // After the choice is stored (and in every refresh, after loading).
+    PageHook then = nullptr;
 };
 
 // A text the page sets when its texts are applied (a label, group box or
@@ -150,6 +172,14 @@ struct TextSpec {
     bool registeredOnly = false;
 };
 inline constexpr bool REGISTERED_ONLY = true;
+
+// A label whose text a condition chooses; set whenever the rules apply.
+struct LabelSpec {
+    int32_t control = 0;
+    Condition when = nullptr;
+    Message whenTrue{""};
+    Message otherwise{""};
+};
 
 struct ToolTipSpec {
     ControlList controls{};
@@ -217,6 +247,7 @@ struct PageSpec {
     // The tolerance field, whose commit tells the sheet; 0 for none.
     int32_t toleranceField = 0;
     std::span<const RuleSpec> rules{};
+    std::span<const LabelSpec> labels{};
     PageHooks hooks{};
 };
 
@@ -229,7 +260,8 @@ const FieldSpec* findField(const PageSpec& spec, int32_t control);
 // not bind as it needs (a pair's halves as fields, a switch as a check box,
 // a percent half of kind PERCENT and its length), a rule that enables a
 // control the spec does not bind or has no condition, radio buttons without
-// a value each, a combo without a value for each item.
+// a value each, a combo without a value for each item, a label without its
+// condition.
 std::vector<std::string> checkPageSpec(const PageSpec& spec);
 const CheckSpec* findCheck(const PageSpec& spec, int32_t control);
 const ComboSpec* findCombo(const PageSpec& spec, int32_t control);

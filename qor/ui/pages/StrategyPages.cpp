@@ -77,6 +77,10 @@ std::vector<const Message*> pageMessages(const PageSpec& spec) {
             messages.push_back(&item);
         }
     }
+    for (const LabelSpec& label : spec.labels) {
+        messages.push_back(&label.whenTrue);
+        messages.push_back(&label.otherwise);
+    }
     for (const ToolTipSpec& tip : spec.toolTips) {
         messages.push_back(&tip.text);
     }
