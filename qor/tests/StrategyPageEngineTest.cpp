@@ -12,6 +12,7 @@
 #include <string>
 
 #include "base/Diagnostics.h"
+#include "base/TextConversion.h"
 #include "base/locale/Message.h"
 #include "platform/ui/dialogs/MessageBox.h"
 #include "qor/tests/PageHarness.h"

@@ -310,6 +310,10 @@ void PageEngine::localize() {
 void PageEngine::fillCombo(Combo& combo, bool noneToFirst) {
     const int32_t kept = combo.widget.GetCurSel();
     const int32_t keptValue = combo.widget.getSelectedValue();
+    // Every text the list may show is registered, not only those shown now.
+    for (const Message& item : combo.spec.items) {
+        item.getId();
+    }
     const std::span<const Message> items =
         combo.spec.itemsOf != nullptr ? combo.spec.itemsOf(*this) : combo.spec.items;
     std::vector<SortedIntComboWidget::Item> listed;
@@ -427,10 +431,21 @@ void PageEngine::loadField(Field& field) {
 }
 
 std::optional<std::u16string> PageEngine::getToolTipText(int32_t controlId) const {
-    for (const ToolTipSpec& tip : spec_.toolTips) {
-        if (tip.controls.contains(controlId)) {
-            notifyMessageRequested(tip.text.getId());
-            return std::u16string(mfcutil::widgets::toolTipTextBuffer(getMessageText(tip.text)));
+    const auto answer = [&](std::span<const ToolTipSpec> tips) -> std::optional<std::u16string> {
+        for (const ToolTipSpec& tip : tips) {
+            if (tip.controls.contains(controlId)) {
+                notifyMessageRequested(tip.text.getId());
+                return std::u16string(mfcutil::widgets::toolTipTextBuffer(getMessageText(tip.text)));
+            }
+        }
+        return std::nullopt;
+    };
+    if (std::optional<std::u16string> own = answer(spec_.toolTips)) {
+        return own;
+    }
+    for (const std::span<const ToolTipSpec> shared : spec_.sharedToolTips) {
+        if (std::optional<std::u16string> text = answer(shared)) {
+            return text;
         }
     }
     return std::nullopt;
@@ -782,4 +797,10 @@ void PageEngine::applyRules() {
     if (failure != nullptr) {
         std::rethrow_exception(failure);
     }
+}
+
+bool steepAreas(const PageEngine& page) { return page.flag(ParameterID::STEEP_AREAS_ENABLED); }
+
+bool trimmedSteepAreas(const PageEngine& page) {
+    return steepAreas(page) && page.flag(ParameterID::STEEP_AREAS_TRIM);
 }

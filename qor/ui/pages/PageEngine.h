@@ -150,3 +150,9 @@ bool upDownMilling(const PageEngine& page) {
     const int32_t value = page.integer(direction);
     return value == 3 || value == 4;
 }
+
+// The steep-area rule of the parallel pages: the extra passes' stepdown and
+// stepover (and the switch that trims them) while steep areas are machined,
+// the trim's distances while they are also trimmed.
+bool steepAreas(const PageEngine& page);
+bool trimmedSteepAreas(const PageEngine& page);

@@ -241,6 +241,8 @@ struct PageSpec {
     std::span<const ComboSpec> combos{};
     std::span<const TextSpec> texts{};
     std::span<const ToolTipSpec> toolTips{};
+    // Tooltips that several pages give alike, asked after the page's own.
+    std::array<std::span<const ToolTipSpec>, 8> sharedToolTips{};
     std::span<const AxialStockPair> axialStock{};
     std::span<const PercentPair> percentPairs{};
     std::span<const OrderedPair> orderedPairs{};

@@ -84,5 +84,10 @@ std::vector<const Message*> pageMessages(const PageSpec& spec) {
     for (const ToolTipSpec& tip : spec.toolTips) {
         messages.push_back(&tip.text);
     }
+    for (const std::span<const ToolTipSpec> shared : spec.sharedToolTips) {
+        for (const ToolTipSpec& tip : shared) {
+            messages.push_back(&tip.text);
+        }
+    }
     return messages;
 }
