@@ -62,6 +62,16 @@ TEST_F(StrategyPageBehavioursTest, AnAxialStockFollowsTheRadialOneWhileItsSwitch
          ID::HORIZONTAL_STOCK_TO_LEAVE, ID::VERTICAL_STOCK_TO_LEAVE},
         {Strategy::CONTOUR, 1731, 1727, 1729, ID::VERTICAL_STOCK_TO_LEAVE_CHECK_ENABLED,
          ID::HORIZONTAL_STOCK_TO_LEAVE_CHECK, ID::VERTICAL_STOCK_TO_LEAVE_CHECK},
+        {Strategy::PARALLEL, 1088, 1082, 1083, ID::VERTICAL_STOCK_TO_LEAVE_ENABLED,
+         ID::HORIZONTAL_STOCK_TO_LEAVE, ID::VERTICAL_STOCK_TO_LEAVE},
+        {Strategy::PARALLEL_ROUGHING, 1731, 1727, 1729, ID::VERTICAL_STOCK_TO_LEAVE_CHECK_ENABLED,
+         ID::HORIZONTAL_STOCK_TO_LEAVE_CHECK, ID::VERTICAL_STOCK_TO_LEAVE_CHECK},
+        {Strategy::RADIAL, 1088, 1082, 1083, ID::VERTICAL_STOCK_TO_LEAVE_ENABLED,
+         ID::HORIZONTAL_STOCK_TO_LEAVE, ID::VERTICAL_STOCK_TO_LEAVE},
+        {Strategy::SPIRAL, 1731, 1727, 1729, ID::VERTICAL_STOCK_TO_LEAVE_CHECK_ENABLED,
+         ID::HORIZONTAL_STOCK_TO_LEAVE_CHECK, ID::VERTICAL_STOCK_TO_LEAVE_CHECK},
+        {Strategy::PROJECT, 1088, 1082, 1083, ID::VERTICAL_STOCK_TO_LEAVE_ENABLED,
+         ID::HORIZONTAL_STOCK_TO_LEAVE, ID::VERTICAL_STOCK_TO_LEAVE},
     };
     for (const Row& row : rows) {
         SCOPED_TRACE(row.check);
@@ -197,14 +207,21 @@ TEST_F(StrategyPageBehavioursTest, AnOrderedPairNeverStoresACrossedRange) {
         Strategy::Type strategy;
         int32_t lower, upper;
         ID from, to;
+        std::initializer_list<std::pair<ID, bool>> switches = {};  // what enables the pair
     };
     const Row rows[] = {
         {Strategy::CONTOUR, 1047, 1048, ID::TOOL_CONTACT_CONDITIONS_SLOPE_FROM,
          ID::TOOL_CONTACT_CONDITIONS_SLOPE_TO},
+        {Strategy::PARALLEL, 1047, 1048, ID::TOOL_CONTACT_CONDITIONS_SLOPE_FROM,
+         ID::TOOL_CONTACT_CONDITIONS_SLOPE_TO},
+        {Strategy::PROJECT, 1047, 1048, ID::TOOL_CONTACT_CONDITIONS_SLOPE_FROM,
+         ID::TOOL_CONTACT_CONDITIONS_SLOPE_TO},
+        {Strategy::SPIRAL, 1052, 1053, ID::RADIUS_RANGE_INNER, ID::RADIUS_RANGE_OUTER,
+         {{ID::USE_OUTER_RADIUS, true}}},
     };
     for (const Row& row : rows) {
         SCOPED_TRACE(row.lower);
-        Parameters set = behaviourSet(row.strategy);
+        Parameters set = behaviourSet(row.strategy, row.switches);
         set.set(row.from, 0.0);
         set.set(row.to, 45.0);
         PageHarness h(set);
@@ -230,7 +247,9 @@ TEST_F(StrategyPageBehavioursTest, ATolerancePassedOnTellsTheSheetAndARefusedOne
         Strategy::Type strategy;
         int32_t tolerance;
     };
-    const Row rows[] = {{Strategy::CONTOUR, 1044}};
+    const Row rows[] = {
+        {Strategy::CONTOUR, 1044}, {Strategy::PARALLEL, 1044}, {Strategy::PARALLEL_ROUGHING, 1044},
+        {Strategy::RADIAL, 1044},  {Strategy::SPIRAL, 1044},   {Strategy::PROJECT, 1044}};
     for (const Row& row : rows) {
         SCOPED_TRACE(row.tolerance);
         CountingPageClass toolpath(PageClass::TOOLPATH);
@@ -406,10 +425,14 @@ TEST_F(StrategyPageBehavioursTest, EveryTextIsRegisteredAndEveryControlIsInTheTe
         SCOPED_TRACE(static_cast<int>(spec->pageClass));
         EXPECT_EQ(checkPageSpec(*spec), std::vector<std::string>{});
         PageHarness h(strategyShowing(spec->pageClass), UNIT_MILLIMETERS);
-        for (const ToolTipSpec& tip : spec->toolTips) {
-            for (const int32_t control : tip.controls) {
-                EXPECT_NE(h.page().GetDlgItem(control), nullptr) << control;
-                EXPECT_NE(h.page().getToolTipText(control), std::nullopt) << control;
+        std::vector<std::span<const ToolTipSpec>> tips = {spec->toolTips};
+        tips.insert(tips.end(), spec->sharedToolTips.begin(), spec->sharedToolTips.end());
+        for (const std::span<const ToolTipSpec> group : tips) {
+            for (const ToolTipSpec& tip : group) {
+                for (const int32_t control : tip.controls) {
+                    EXPECT_NE(h.page().GetDlgItem(control), nullptr) << control;
+                    EXPECT_NE(h.page().getToolTipText(control), std::nullopt) << control;
+                }
             }
         }
         for (const Message* message : pageMessages(*spec)) {

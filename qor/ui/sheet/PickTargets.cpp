@@ -76,6 +76,10 @@ constexpr PickTarget PICK_TARGETS[] = {
 
     pickReal(57, 20075, PP::FACING),
 
+    // The project page's tolerance and axial stock.
+    pickReal(65, 20075, PP::STRATEGY),
+    pickReal(66, 20112, PP::STRATEGY),
+
     pickReal(73, 20075, PP::CONTOUR),
     pickReal(74, 20111, PP::CONTOUR),
     pickReal(75, 20112, PP::CONTOUR),
@@ -157,6 +161,8 @@ constexpr PickTarget PICK_TARGETS[] = {
     pickReal(236, 20063, PP::PENCIL),
     pickReal(237, 20071, PP::PENCIL),
     pickInteger(238, 10029, PP::PENCIL),
+    pickReal(239, 20045, PP::PENCIL),
+    pickReal(240, 20057, PP::PENCIL),
     pickReal(241, 20037, PP::PENCIL),
     pickReal(242, 20070, PP::PENCIL),
     pickReal(243, 20055, PP::PENCIL),
