@@ -502,10 +502,15 @@ TEST_F(StrategyPageBehavioursTest, EveryPickTargetAPageHandsOutStoresItsFieldAnd
             if (!h.enabled(field.control)) {
                 continue;  // a field its rules disable takes no entry
             }
-            mastercam::control::queuePick(std::array<double, 3>{0.25, 7, 9});
+            mastercam::control::queuePick(std::array<double, 3>{2.25, 7, 9});
             ASSERT_TRUE(h.enter(field.control, u"x"));
-            EXPECT_EQ(h.real(field.parameter), 0.25);
-            EXPECT_EQ(h.text(field.control), u"0.25");
+            if (field.kind == FieldKind::INTEGER || field.kind == FieldKind::ORDINAL) {
+                EXPECT_EQ(h.integer(field.parameter), 2);  // truncated toward zero
+                EXPECT_EQ(h.text(field.control), u"2");
+            } else {
+                EXPECT_EQ(h.real(field.parameter), 2.25);
+                EXPECT_EQ(h.text(field.control), u"2.25");
+            }
         }
     }
 }

@@ -214,7 +214,12 @@ void PageEngine::showCheck(int32_t control, bool on) {
 void PageEngine::refillCombo(int32_t control) {
     if (Combo* refilled = combo(control); refilled != nullptr && hasWindow()) {
         fillCombo(*refilled, false);
-        selected(*refilled);
+    }
+}
+
+void PageEngine::storeChoice(int32_t control) {
+    if (Combo* chosen = combo(control); chosen != nullptr && hasWindow()) {
+        selected(*chosen);
     }
 }
 
@@ -791,6 +796,8 @@ void PageEngine::applyRules() {
         page_.hideItem(rowOf(control));
     }
     for (const LabelSpec& label : spec_.labels) {
+        label.whenTrue.getId();  // both wordings are the page's texts, whichever shows
+        label.otherwise.getId();
         const bool when = holds([&] { return label.when(*this); });
         page_.setItemText(label.control, (when ? label.whenTrue : label.otherwise).getId());
     }

@@ -84,10 +84,12 @@ public:
     void showValue(int32_t control, double value);
     // Ticks or clears a check box without storing it.
     void showCheck(int32_t control, bool on);
-    // Fills the combo again with the items of the set as it is now (keeping
-    // the position, or the value, shown; none stays none) and stores what it
-    // shows then, as a choice would.
+    // Fills the combo again with the items of the set as it is now, keeping
+    // the position (the last item when the list got shorter) or the value
+    // shown; none stays none.
     void refillCombo(int32_t control);
+    // Stores what the combo shows, as a choice would.
+    void storeChoice(int32_t control);
     // The tool's diameter when a percent can be taken of it (finite, > 0).
     std::optional<double> toolDiameter() const;
 
