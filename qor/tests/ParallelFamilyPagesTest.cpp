@@ -278,7 +278,8 @@ TEST_F(ParallelFamilyPagesTest, ThePagesShowInEachModeForTheGallery) {
     const std::pair<Strategy::Type, const char*> pages[] = {
         {Strategy::PARALLEL, "parallel"}, {Strategy::PARALLEL_ROUGHING, "parallel-roughing"},
         {Strategy::RADIAL, "radial"},     {Strategy::SPIRAL, "spiral"},
-        {Strategy::PROJECT, "project"},
+        {Strategy::PROJECT, "project"},   {Strategy::SCALLOP, "scallop"},
+        {Strategy::PENCIL, "pencil"},     {Strategy::HYBRID, "hybrid"},
     };
     const std::pair<int32_t, const char*> modes[] = {
         {PageHarness::EDIT, "edit"}, {PageHarness::VIEW, "view"}, {PageHarness::GENERATION, "generation"}};
