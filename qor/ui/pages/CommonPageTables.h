@@ -91,6 +91,23 @@ constexpr FieldSpec lengthField(int32_t control, int32_t spin, ParameterID param
             .reset = reset};
 }
 
+constexpr FieldSpec machiningAngleField(int32_t pickTarget) {
+    return {.control = 1075,
+            .spin = 1077,
+            .parameter = ParameterID::MACHINING_ANGLE,
+            .constraint = VALUE_ANGLE,
+            .range = ANGLES,
+            .pickTarget = pickTarget};
+}
+
+// The switches of the axial stock on the part and on check surfaces, and
+// the pairs they govern.
+inline constexpr CheckSpec AXIAL_STOCK_SWITCH{.control = 1088,
+                                              .parameter = ParameterID::VERTICAL_STOCK_TO_LEAVE_ENABLED};
+inline constexpr CheckSpec AXIAL_CHECK_STOCK_SWITCH{
+    .control = 1731, .parameter = ParameterID::VERTICAL_STOCK_TO_LEAVE_CHECK_ENABLED};
+inline constexpr AxialStockPair STOCK_PAIRS[] = {{1088, 1082, 1083}, {1731, 1727, 1729}};
+
 // The machining tolerance (1044 and its spin).
 std::span<const ToolTipSpec> toleranceToolTips();
 // The radial and axial stock to leave (1082, 1083 and their spins).

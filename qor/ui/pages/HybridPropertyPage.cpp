@@ -106,8 +106,8 @@ void excludeSpiralAndOrder(PageEngine& page) {
 }
 
 const CheckSpec CHECKS[] = {
-    {.control = 1088, .parameter = P::VERTICAL_STOCK_TO_LEAVE_ENABLED},
-    {.control = 1731, .parameter = P::VERTICAL_STOCK_TO_LEAVE_CHECK_ENABLED},
+    AXIAL_STOCK_SWITCH,
+    AXIAL_CHECK_STOCK_SWITCH,
     {.control = 1671, .parameter = P::USE_NEXT_TOOL},
     {.control = 1012, .parameter = P::MACHINE_STEEP_FIRST},
     {.control = 1658, .parameter = P::IGNORE_FLAT_AREAS},
@@ -265,7 +265,6 @@ const ToolTipSpec TOOL_TIPS[] = {
     {{1734, 1736}, "Determines angle where paths are switched to perpendicular paths."},
 };
 
-constexpr AxialStockPair AXIAL_STOCK[] = {{1088, 1082, 1083}, {1731, 1727, 1729}};
 constexpr OrderedPair ORDERED_PAIRS[] = {{1047, 1048}};
 
 const RuleSpec RULES[] = {
@@ -314,7 +313,7 @@ const PageSpec PAGE{
     .texts = TEXTS,
     .toolTips = TOOL_TIPS,
     .sharedToolTips = {toleranceToolTips(), stockToolTips(), checkStockToolTips()},
-    .axialStock = AXIAL_STOCK,
+    .axialStock = STOCK_PAIRS,
     .orderedPairs = ORDERED_PAIRS,
     .toleranceField = 1044,
     .rules = RULES,
@@ -331,11 +330,7 @@ const PageSpec& hybridPageSpec() { return hybridpage::PAGE; }
 namespace hybridpage {
 namespace {
 
-// The sheet makes the page through this.
-const bool registered = [] {
-    registerStrategyPage<HybridPropertyPage>(PAGE);
-    return true;
-}();
+const StrategyPageRegistration<HybridPropertyPage> registered(PAGE);
 
 }  // namespace
 }  // namespace hybridpage

@@ -12,12 +12,7 @@ using P = ParameterID;
 
 const FieldSpec PARALLEL_FIELDS[] = {
     toleranceField(244),
-    {.control = 1075,
-     .spin = 1077,
-     .parameter = P::MACHINING_ANGLE,
-     .constraint = VALUE_ANGLE,
-     .range = ANGLES,
-     .pickTarget = 245},
+    machiningAngleField(245),
     stockField(246),
     axialStockField(247, u"true"),
     checkStockField(),
@@ -47,8 +42,8 @@ const FieldSpec PARALLEL_FIELDS[] = {
 };
 
 const CheckSpec PARALLEL_CHECKS[] = {
-    {.control = 1088, .parameter = P::VERTICAL_STOCK_TO_LEAVE_ENABLED},
-    {.control = 1731, .parameter = P::VERTICAL_STOCK_TO_LEAVE_CHECK_ENABLED},
+    AXIAL_STOCK_SWITCH,
+    AXIAL_CHECK_STOCK_SWITCH,
     {.control = 1670, .parameter = P::STEEP_AREAS_ENABLED},
     {.control = 1676, .parameter = P::STEEP_AREAS_TRIM},
     {.control = 1014, .parameter = P::OPTIMIZE_CUT_ORDER},
@@ -116,7 +111,6 @@ const ToolTipSpec PARALLEL_TOOL_TIPS[] = {
     {{1034}, "The toolpath linking direction."},
 };
 
-constexpr AxialStockPair PARALLEL_AXIAL_STOCK[] = {{1088, 1082, 1083}, {1731, 1727, 1729}};
 constexpr OrderedPair PARALLEL_ORDERED_PAIRS[] = {{1047, 1048}};
 
 const RuleSpec PARALLEL_RULES[] = {
@@ -137,7 +131,7 @@ const PageSpec PARALLEL_PAGE{
     .toolTips = PARALLEL_TOOL_TIPS,
     .sharedToolTips = {toleranceToolTips(), stockToolTips(), checkStockToolTips(), slopeToolTips(),
                        upDownToolTips(), steepToolTips(), undercutAndOrderToolTips(), extendToolTips()},
-    .axialStock = PARALLEL_AXIAL_STOCK,
+    .axialStock = STOCK_PAIRS,
     .orderedPairs = PARALLEL_ORDERED_PAIRS,
     .toleranceField = 1044,
     .rules = PARALLEL_RULES,
@@ -153,11 +147,7 @@ const PageSpec& parallelPageSpec() { return parallelpage::PARALLEL_PAGE; }
 namespace parallelpage {
 namespace {
 
-// The sheet makes the parallel page through this.
-const bool registered = [] {
-    registerStrategyPage<ParallelPropertyPage>(PARALLEL_PAGE);
-    return true;
-}();
+const StrategyPageRegistration<ParallelPropertyPage> registered(PARALLEL_PAGE);
 
 }  // namespace
 }  // namespace parallelpage

@@ -11,12 +11,7 @@ using P = ParameterID;
 
 const FieldSpec FIELDS[] = {
     toleranceField(244),
-    {.control = 1075,
-     .spin = 1077,
-     .parameter = P::MACHINING_ANGLE,
-     .constraint = VALUE_ANGLE,
-     .range = ANGLES,
-     .pickTarget = 245},
+    machiningAngleField(245),
     stockField(246),
     axialStockField(247, u"true"),
     checkStockField(),
@@ -36,8 +31,8 @@ const FieldSpec FIELDS[] = {
 };
 
 const CheckSpec CHECKS[] = {
-    {.control = 1088, .parameter = P::VERTICAL_STOCK_TO_LEAVE_ENABLED},
-    {.control = 1731, .parameter = P::VERTICAL_STOCK_TO_LEAVE_CHECK_ENABLED},
+    AXIAL_STOCK_SWITCH,
+    AXIAL_CHECK_STOCK_SWITCH,
     {.control = 1670, .parameter = P::STEEP_AREAS_ENABLED},
     {.control = 1676, .parameter = P::STEEP_AREAS_TRIM},
     {.control = 1014, .parameter = P::OPTIMIZE_CUT_ORDER},
@@ -95,8 +90,6 @@ const ToolTipSpec TOOL_TIPS[] = {
     {{1034}, "The toolpath linking direction."},
 };
 
-constexpr AxialStockPair AXIAL_STOCK[] = {{1088, 1082, 1083}, {1731, 1727, 1729}};
-
 const RuleSpec RULES[] = {
     {RuleSpec::ENABLE, {1683, 1674, 1676}, steepAreas},
     {RuleSpec::ENABLE, {1677, 1681}, trimmedSteepAreas},
@@ -112,7 +105,7 @@ const PageSpec PAGE{
     .toolTips = TOOL_TIPS,
     .sharedToolTips = {toleranceToolTips(), stockToolTips(), checkStockToolTips(), steepToolTips(),
                        undercutAndOrderToolTips(), extendToolTips()},
-    .axialStock = AXIAL_STOCK,
+    .axialStock = STOCK_PAIRS,
     .toleranceField = 1044,
     .rules = RULES,
 };
@@ -127,11 +120,7 @@ const PageSpec& parallelRoughingPageSpec() { return parallelroughingpage::PAGE; 
 namespace parallelroughingpage {
 namespace {
 
-// The sheet makes the page through this.
-const bool registered = [] {
-    registerStrategyPage<ParallelRoughingPropertyPage>(PAGE);
-    return true;
-}();
+const StrategyPageRegistration<ParallelRoughingPropertyPage> registered(PAGE);
 
 }  // namespace
 }  // namespace parallelroughingpage

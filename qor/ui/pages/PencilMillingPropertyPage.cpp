@@ -116,8 +116,8 @@ const FieldSpec FIELDS[] = {
 };
 
 const CheckSpec CHECKS[] = {
-    {.control = 1088, .parameter = P::VERTICAL_STOCK_TO_LEAVE_ENABLED},
-    {.control = 1731, .parameter = P::VERTICAL_STOCK_TO_LEAVE_CHECK_ENABLED},
+    AXIAL_STOCK_SWITCH,
+    AXIAL_CHECK_STOCK_SWITCH,
     {.control = 1755, .parameter = P::ALLOW_UNDERCUT},
     {.control = 1748, .parameter = P::ADD_CENTER_PASS},
     {.control = 1522, .parameter = P::SPIRAL},
@@ -217,7 +217,6 @@ const ToolTipSpec TOOL_TIPS[] = {
     {{1097, 1093}, "Stepdown of contour passes."},
 };
 
-constexpr AxialStockPair AXIAL_STOCK[] = {{1088, 1082, 1083}, {1731, 1727, 1729}};
 constexpr OrderedPair ORDERED_PAIRS[] = {{1047, 1048}};
 
 const RuleSpec RULES[] = {
@@ -246,7 +245,7 @@ const PageSpec PAGE{
     .texts = TEXTS,
     .toolTips = TOOL_TIPS,
     .sharedToolTips = {stockToolTips(), checkStockToolTips(), slopeToolTips(), upDownToolTips()},
-    .axialStock = AXIAL_STOCK,
+    .axialStock = STOCK_PAIRS,
     .orderedPairs = ORDERED_PAIRS,
     .toleranceField = 1044,
     .rules = RULES,
@@ -264,11 +263,7 @@ const PageSpec& pencilMillingPageSpec() { return pencilpage::PAGE; }
 namespace pencilpage {
 namespace {
 
-// The sheet makes the page through this.
-const bool registered = [] {
-    registerStrategyPage<PencilMillingPropertyPage>(PAGE);
-    return true;
-}();
+const StrategyPageRegistration<PencilMillingPropertyPage> registered(PAGE);
 
 }  // namespace
 }  // namespace pencilpage

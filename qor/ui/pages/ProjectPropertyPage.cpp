@@ -27,7 +27,7 @@ const FieldSpec FIELDS[] = {
 };
 
 const CheckSpec CHECKS[] = {
-    {.control = 1088, .parameter = P::VERTICAL_STOCK_TO_LEAVE_ENABLED},
+    AXIAL_STOCK_SWITCH,
     {.control = 1014, .parameter = P::OPTIMIZE_CUT_ORDER},
 };
 
@@ -109,11 +109,7 @@ const PageSpec& projectPageSpec() { return projectpage::PAGE; }
 namespace projectpage {
 namespace {
 
-// The sheet makes the page through this.
-const bool registered = [] {
-    registerStrategyPage<ProjectPropertyPage>(PAGE);
-    return true;
-}();
+const StrategyPageRegistration<ProjectPropertyPage> registered(PAGE);
 
 }  // namespace
 }  // namespace projectpage

@@ -31,8 +31,8 @@ const FieldSpec FIELDS[] = {
 };
 
 const CheckSpec CHECKS[] = {
-    {.control = 1088, .parameter = P::VERTICAL_STOCK_TO_LEAVE_ENABLED},
-    {.control = 1731, .parameter = P::VERTICAL_STOCK_TO_LEAVE_CHECK_ENABLED},
+    AXIAL_STOCK_SWITCH,
+    AXIAL_CHECK_STOCK_SWITCH,
     {.control = 1755, .parameter = P::ALLOW_UNDERCUT},
     {.control = 1773, .parameter = P::NUMBER_OF_STEPOVERS_ENABLED},
     {.control = 1750, .parameter = P::INSIDE_OUT},
@@ -93,7 +93,6 @@ const ToolTipSpec TOOL_TIPS[] = {
     {{1034}, "Select direction in which the strategy is allowed to cut."},
 };
 
-constexpr AxialStockPair AXIAL_STOCK[] = {{1088, 1082, 1083}, {1731, 1727, 1729}};
 constexpr OrderedPair ORDERED_PAIRS[] = {{1047, 1048}};
 
 const RuleSpec RULES[] = {
@@ -117,7 +116,7 @@ const PageSpec PAGE{
     .toolTips = TOOL_TIPS,
     .sharedToolTips = {toleranceToolTips(), stockToolTips(), checkStockToolTips(), slopeToolTips(),
                        upDownToolTips()},
-    .axialStock = AXIAL_STOCK,
+    .axialStock = STOCK_PAIRS,
     .orderedPairs = ORDERED_PAIRS,
     .toleranceField = 1044,
     .rules = RULES,
@@ -133,11 +132,7 @@ const PageSpec& scallopPageSpec() { return scalloppage::PAGE; }
 namespace scalloppage {
 namespace {
 
-// The sheet makes the page through this.
-const bool registered = [] {
-    registerStrategyPage<ScallopPropertyPage>(PAGE);
-    return true;
-}();
+const StrategyPageRegistration<ScallopPropertyPage> registered(PAGE);
 
 }  // namespace
 }  // namespace scalloppage

@@ -28,8 +28,8 @@ const CheckSpec CHECKS[] = {
     {.control = 1684, .parameter = P::USE_OUTER_RADIUS},
     {.control = 1014, .parameter = P::OPTIMIZE_CUT_ORDER},
     {.control = 1750, .parameter = P::INSIDE_OUT},
-    {.control = 1088, .parameter = P::VERTICAL_STOCK_TO_LEAVE_ENABLED},
-    {.control = 1731, .parameter = P::VERTICAL_STOCK_TO_LEAVE_CHECK_ENABLED},
+    AXIAL_STOCK_SWITCH,
+    AXIAL_CHECK_STOCK_SWITCH,
     {.control = 1078, .parameter = P::TOOL_CONTACT_CONDITIONS_CONTACT_ONLY},
 };
 
@@ -96,7 +96,6 @@ const ToolTipSpec TOOL_TIPS[] = {
     {{1352}, "Selects the connection policy between toolpath fragments."},
 };
 
-constexpr AxialStockPair AXIAL_STOCK[] = {{1088, 1082, 1083}, {1731, 1727, 1729}};
 constexpr OrderedPair ORDERED_PAIRS[] = {{1052, 1053}, {1047, 1048}};
 
 const RuleSpec RULES[] = {
@@ -116,7 +115,7 @@ const PageSpec PAGE{
     .toolTips = TOOL_TIPS,
     .sharedToolTips = {toleranceToolTips(), stockToolTips(), checkStockToolTips(), slopeToolTips(),
                        upDownToolTips()},
-    .axialStock = AXIAL_STOCK,
+    .axialStock = STOCK_PAIRS,
     .orderedPairs = ORDERED_PAIRS,
     .toleranceField = 1044,
     .rules = RULES,
@@ -132,11 +131,7 @@ const PageSpec& spiralPageSpec() { return spiralpage::PAGE; }
 namespace spiralpage {
 namespace {
 
-// The sheet makes the page through this.
-const bool registered = [] {
-    registerStrategyPage<SpiralPropertyPage>(PAGE);
-    return true;
-}();
+const StrategyPageRegistration<SpiralPropertyPage> registered(PAGE);
 
 }  // namespace
 }  // namespace spiralpage

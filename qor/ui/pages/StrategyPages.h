@@ -22,6 +22,13 @@ void registerStrategyPage(const PageSpec& spec) {
     registerStrategyPage(spec, [](ParametersPropertySheet&) { return std::make_shared<Page>(); });
 }
 
+// Registers a page class and its spec as the add-in loads: one constant of
+// it in the page's unit, defined after the spec.
+template <class Page>
+struct StrategyPageRegistration {
+    explicit StrategyPageRegistration(const PageSpec& spec) { registerStrategyPage<Page>(spec); }
+};
+
 // In the order they registered.
 std::vector<const PageSpec*> registeredPageSpecs();
 const PageSpec* findPageSpec(PageClass pageClass);
