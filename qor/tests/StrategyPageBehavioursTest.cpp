@@ -216,7 +216,11 @@ TEST_F(StrategyPageBehavioursTest, AnOrderedPairNeverStoresACrossedRange) {
          ID::TOOL_CONTACT_CONDITIONS_SLOPE_TO},
         {Strategy::PROJECT, 1047, 1048, ID::TOOL_CONTACT_CONDITIONS_SLOPE_FROM,
          ID::TOOL_CONTACT_CONDITIONS_SLOPE_TO},
-        {Strategy::SPIRAL, 1052, 1053, ID::RADIUS_RANGE_INNER, ID::RADIUS_RANGE_OUTER,
+        {Strategy::SPIRAL,
+         1052,
+         1053,
+         ID::RADIUS_RANGE_INNER,
+         ID::RADIUS_RANGE_OUTER,
          {{ID::USE_OUTER_RADIUS, true}}},
     };
     for (const Row& row : rows) {
@@ -374,6 +378,24 @@ TEST_F(StrategyPageBehavioursTest, ARefreshInAReadOnlySheetStoresNothing) {
              set.set(ID::LINKING_DIRECTION, 0);
          },
          1083, u"0.25"},
+        // The offsets' limit that every editable refresh switches off.
+        {Strategy::PENCIL,
+         [](Parameters& set) {
+             set.set(ID::LIMIT_STEPOVERS, true);
+             set.set(ID::VERTICAL_STOCK_TO_LEAVE_CHECK_ENABLED, false);
+             set.set(ID::HORIZONTAL_STOCK_TO_LEAVE_CHECK, 0.5);
+             set.set(ID::VERTICAL_STOCK_TO_LEAVE_CHECK, 0.1);
+         },
+         1729, u"0.5"},
+        // The spiral and the order by depth, which exclude each other.
+        {Strategy::HYBRID,
+         [](Parameters& set) {
+             set.set(ID::SPIRAL, true);
+             set.set(ID::ORDER_BY_DEPTH, true);
+             set.set(ID::SHALLOW_STRATEGY, 3);
+             set.set(ID::SHALLOW_DIRECTION, 3);
+         },
+         1037, u"Automatic"},
     };
     for (const Row& row : rows) {
         Parameters set = behaviourSet(row.strategy);
