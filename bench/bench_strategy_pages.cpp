@@ -1,8 +1,11 @@
-// The strategy pages' costs per user action, on the contour page of an open
+// The strategy pages' costs per user action, on a strategy page of an open
 // parameters sheet: a whole refresh of the page from the working set (what a
-// reset, a pick or a check box that refreshes the page costs), and a value
-// typed into the tolerance field and left (its expression evaluated, tested
-// and stored, the sheet told).
+// reset, a pick or a check box that refreshes the page costs) on the contour
+// page and on the largest, the hybrid page with its lists refilled by the
+// shallow strategy; a value typed into the contour page's tolerance field and
+// left (its expression evaluated, tested and stored, the sheet told); and a
+// number of stepovers typed on the pencil page, which the reference tool
+// follows.
 
 #include <benchmark/benchmark.h>
 
@@ -34,16 +37,16 @@ namespace {
 
 namespace ui = platform::ui;
 
-// A contour sheet open on its strategy page, over a host of its own.
-class OpenContourSheet {
+// A sheet open on the strategy page of its strategy, over a host of its own.
+class OpenStrategySheet {
 public:
-    OpenContourSheet() {
+    OpenStrategySheet(Strategy::Type strategy, PageClass pageClass) {
         ::setenv("QOR_HOME", qorbench::scratchFolder().c_str(), 1);
         setCurrentLocale(getNativeLocale(u"Built-in"));
         setProperty(kRegistryPathProperty, Product::getRegistryKey());
         mastercam::control::setDocumentUnit(mastercam::control::DocumentUnit::METRIC);
         ApplicationContext::create();
-        const Parameters set(Strategy::CONTOUR, UNIT_MILLIMETERS);
+        const Parameters set(strategy, UNIT_MILLIMETERS);
         mastercam::operation record{};
         const std::vector<uint8_t> block = writeParameterStream(set);
         mastercam::setMetaInformation(&record, block.data(), block.size());
@@ -58,14 +61,14 @@ public:
         if (!sheet->Create()) {
             std::abort();
         }
-        page = dynamic_cast<StrategyPage*>(sheet->getPage(PageClass::CONTOUR));
+        page = dynamic_cast<StrategyPage*>(sheet->getPage(pageClass));
         if (page == nullptr || page->m_hWnd == nullptr) {
             std::abort();
         }
         driver.attach(sheet->m_hWnd);
         driver.pump();
     }
-    ~OpenContourSheet() {
+    ~OpenStrategySheet() {
         sheet->DestroyWindow();
         sheet.reset();
         ApplicationContext::destroy();
@@ -78,7 +81,7 @@ public:
 };
 
 void BM_ContourPageRefresh(benchmark::State& state) {
-    OpenContourSheet open;
+    OpenStrategySheet open(Strategy::CONTOUR, PageClass::CONTOUR);
     for (auto _ : state) {
         open.page->updateControls();
     }
@@ -86,7 +89,7 @@ void BM_ContourPageRefresh(benchmark::State& state) {
 BENCHMARK(BM_ContourPageRefresh)->Unit(benchmark::kMicrosecond);
 
 void BM_ContourToleranceEntered(benchmark::State& state) {
-    OpenContourSheet open;
+    OpenStrategySheet open(Strategy::CONTOUR, PageClass::CONTOUR);
     const ui::WindowHandle field = open.driver.control(1044);
     bool odd = false;
     for (auto _ : state) {
@@ -96,5 +99,25 @@ void BM_ContourToleranceEntered(benchmark::State& state) {
     }
 }
 BENCHMARK(BM_ContourToleranceEntered)->Unit(benchmark::kMicrosecond);
+
+void BM_HybridPageRefresh(benchmark::State& state) {
+    OpenStrategySheet open(Strategy::HYBRID, PageClass::HYBRID);
+    for (auto _ : state) {
+        open.page->updateControls();
+    }
+}
+BENCHMARK(BM_HybridPageRefresh)->Unit(benchmark::kMicrosecond);
+
+void BM_PencilStepoversEntered(benchmark::State& state) {
+    OpenStrategySheet open(Strategy::PENCIL, PageClass::PENCIL_MILLING);
+    const ui::WindowHandle field = open.driver.control(1086);
+    bool odd = false;
+    for (auto _ : state) {
+        ui::setFocus(field);
+        ui::setWindowText(field, (odd = !odd) ? u"2" : u"3");
+        open.driver.leave(1086);
+    }
+}
+BENCHMARK(BM_PencilStepoversEntered)->Unit(benchmark::kMicrosecond);
 
 }  // namespace
