@@ -174,6 +174,16 @@ TEST_F(ParallelFamilyPagesTest, RoughingHasThreeDirectionsAndAPlainCuttingMode) 
     }
 }
 
+// A new tool refreshes the linking pages and the roughing page with them.
+TEST_F(ParallelFamilyPagesTest, RoughingIsRefreshedWithTheLinkingPages) {
+    Parameters set = familySet(Strategy::PARALLEL_ROUGHING, {{ID::VERTICAL_STOCK_TO_LEAVE_ENABLED, false}});
+    PageHarness h(set);
+    h.set().set(ID::HORIZONTAL_STOCK_TO_LEAVE, 0.4);
+    h.sheet().updateLinkingPages();
+    EXPECT_EQ(h.text(1083), u"0.4");
+    EXPECT_EQ(h.real(ID::VERTICAL_STOCK_TO_LEAVE), 0.4);
+}
+
 // Project shows the direction stored in 10028 and makes 10023 the same; a
 // direction no item stands for shows none and changes neither.
 TEST_F(ParallelFamilyPagesTest, ProjectKeepsItsTwoDirectionParametersTogether) {

@@ -357,7 +357,14 @@ void ParametersPropertySheet::updatePages(PageGroup group) {
 
 void ParametersPropertySheet::updateStrategyPages() { updatePages(PageGroup::STRATEGY); }
 
-void ParametersPropertySheet::updateLinkingPages() { updatePages(PageGroup::LINKING); }
+// A new tool: the linking pages, and the parallel roughing page, which shows
+// what follows from the tool as they do.
+void ParametersPropertySheet::updateLinkingPages() {
+    updatePages(PageGroup::LINKING);
+    if (ParametersPropertyPage* page = getPage(PageClass::PARALLEL_ROUGHING)) {
+        page->updateControls();
+    }
+}
 
 void ParametersPropertySheet::updateHolderPage() { updatePages(PageGroup::HOLDER); }
 
