@@ -320,17 +320,12 @@ const PageSpec PAGE{
     .hooks = {.loaded = excludeSpiralAndOrder},
 };
 
+// The sheet makes the page through this.
+const StrategyPageRegistration<HybridPropertyPage> registered(PAGE);
+
 }  // namespace
 }  // namespace hybridpage
 
 HybridPropertyPage::HybridPropertyPage() : StrategyPage(hybridpage::PAGE) {}
 
 const PageSpec& hybridPageSpec() { return hybridpage::PAGE; }
-
-namespace hybridpage {
-namespace {
-
-const StrategyPageRegistration<HybridPropertyPage> registered(PAGE);
-
-}  // namespace
-}  // namespace hybridpage

@@ -137,17 +137,12 @@ const PageSpec PARALLEL_PAGE{
     .rules = PARALLEL_RULES,
 };
 
+// The sheet makes the page through this.
+const StrategyPageRegistration<ParallelPropertyPage> registered(PARALLEL_PAGE);
+
 }  // namespace
 }  // namespace parallelpage
 
 ParallelPropertyPage::ParallelPropertyPage() : StrategyPage(parallelpage::PARALLEL_PAGE) {}
 
 const PageSpec& parallelPageSpec() { return parallelpage::PARALLEL_PAGE; }
-
-namespace parallelpage {
-namespace {
-
-const StrategyPageRegistration<ParallelPropertyPage> registered(PARALLEL_PAGE);
-
-}  // namespace
-}  // namespace parallelpage

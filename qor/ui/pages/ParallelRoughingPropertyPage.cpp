@@ -110,17 +110,12 @@ const PageSpec PAGE{
     .rules = RULES,
 };
 
+// The sheet makes the page through this.
+const StrategyPageRegistration<ParallelRoughingPropertyPage> registered(PAGE);
+
 }  // namespace
 }  // namespace parallelroughingpage
 
 ParallelRoughingPropertyPage::ParallelRoughingPropertyPage() : StrategyPage(parallelroughingpage::PAGE) {}
 
 const PageSpec& parallelRoughingPageSpec() { return parallelroughingpage::PAGE; }
-
-namespace parallelroughingpage {
-namespace {
-
-const StrategyPageRegistration<ParallelRoughingPropertyPage> registered(PAGE);
-
-}  // namespace
-}  // namespace parallelroughingpage

@@ -253,17 +253,12 @@ const PageSpec PAGE{
     .hooks = {.loaded = unlimitStepovers},
 };
 
+// The sheet makes the page through this.
+const StrategyPageRegistration<PencilMillingPropertyPage> registered(PAGE);
+
 }  // namespace
 }  // namespace pencilpage
 
 PencilMillingPropertyPage::PencilMillingPropertyPage() : StrategyPage(pencilpage::PAGE) {}
 
 const PageSpec& pencilMillingPageSpec() { return pencilpage::PAGE; }
-
-namespace pencilpage {
-namespace {
-
-const StrategyPageRegistration<PencilMillingPropertyPage> registered(PAGE);
-
-}  // namespace
-}  // namespace pencilpage

@@ -99,17 +99,12 @@ const PageSpec PAGE{
     .rules = RULES,
 };
 
+// The sheet makes the page through this.
+const StrategyPageRegistration<ProjectPropertyPage> registered(PAGE);
+
 }  // namespace
 }  // namespace projectpage
 
 ProjectPropertyPage::ProjectPropertyPage() : StrategyPage(projectpage::PAGE) {}
 
 const PageSpec& projectPageSpec() { return projectpage::PAGE; }
-
-namespace projectpage {
-namespace {
-
-const StrategyPageRegistration<ProjectPropertyPage> registered(PAGE);
-
-}  // namespace
-}  // namespace projectpage

@@ -147,17 +147,12 @@ const PageSpec PAGE{
     .rules = RULES,
 };
 
+// The sheet makes the page through this.
+const StrategyPageRegistration<RadialPropertyPage> registered(PAGE);
+
 }  // namespace
 }  // namespace radialpage
 
 RadialPropertyPage::RadialPropertyPage() : StrategyPage(radialpage::PAGE) {}
 
 const PageSpec& radialPageSpec() { return radialpage::PAGE; }
-
-namespace radialpage {
-namespace {
-
-const StrategyPageRegistration<RadialPropertyPage> registered(PAGE);
-
-}  // namespace
-}  // namespace radialpage

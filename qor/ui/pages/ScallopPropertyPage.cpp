@@ -122,17 +122,12 @@ const PageSpec PAGE{
     .rules = RULES,
 };
 
+// The sheet makes the page through this.
+const StrategyPageRegistration<ScallopPropertyPage> registered(PAGE);
+
 }  // namespace
 }  // namespace scalloppage
 
 ScallopPropertyPage::ScallopPropertyPage() : StrategyPage(scalloppage::PAGE) {}
 
 const PageSpec& scallopPageSpec() { return scalloppage::PAGE; }
-
-namespace scalloppage {
-namespace {
-
-const StrategyPageRegistration<ScallopPropertyPage> registered(PAGE);
-
-}  // namespace
-}  // namespace scalloppage

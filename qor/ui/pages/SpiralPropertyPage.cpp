@@ -121,17 +121,12 @@ const PageSpec PAGE{
     .rules = RULES,
 };
 
+// The sheet makes the page through this.
+const StrategyPageRegistration<SpiralPropertyPage> registered(PAGE);
+
 }  // namespace
 }  // namespace spiralpage
 
 SpiralPropertyPage::SpiralPropertyPage() : StrategyPage(spiralpage::PAGE) {}
 
 const PageSpec& spiralPageSpec() { return spiralpage::PAGE; }
-
-namespace spiralpage {
-namespace {
-
-const StrategyPageRegistration<SpiralPropertyPage> registered(PAGE);
-
-}  // namespace
-}  // namespace spiralpage
