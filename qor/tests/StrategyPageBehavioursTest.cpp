@@ -165,6 +165,23 @@ TEST_F(StrategyPageBehavioursTest, APercentPairKeepsThePercentAndFollowsTheTool)
     }
 }
 
+// Tabbing through a percent field is no entry: a percent the plain number
+// shown for editing would round stays as stored.
+TEST_F(StrategyPageBehavioursTest, TabbingThroughAPercentFieldKeepsItsPercent) {
+    Parameters set = behaviourSet(Strategy::CONTOUR, {{ID::MACHINE_FLAT_AREAS, true}});
+    set.set(ID::STEPOVER_MINIMUM_PERCENT, 0.123456789);
+    PageHarness h(set);
+    ASSERT_TRUE(h.focus(1628));
+    EXPECT_EQ(h.text(1628), u"0.123457");
+    ASSERT_TRUE(h.leave(1628));
+    EXPECT_EQ(h.real(ID::STEPOVER_MINIMUM_PERCENT), 0.123456789);
+    // The very text shown typed again is no entry either; another number is.
+    ASSERT_TRUE(h.enter(1628, u"0.123457"));
+    EXPECT_EQ(h.real(ID::STEPOVER_MINIMUM_PERCENT), 0.123456789);
+    ASSERT_TRUE(h.enter(1628, u"0.5"));
+    EXPECT_EQ(h.real(ID::STEPOVER_MINIMUM_PERCENT), 0.5);
+}
+
 // Without a diameter to take a percent of, each half keeps its own value and
 // nothing that is no number reaches the set.
 TEST_F(StrategyPageBehavioursTest, APercentPairOfAToolWithoutDiameterStoresNoNonFiniteValue) {

@@ -85,6 +85,9 @@ struct PageEngine::Field {
 
     const FieldSpec& spec;
     double before = 0;  // the parameter's value when the last commit began
+    // What a percent field showed when it took the focus: left unchanged it
+    // is no entry, so merely tabbing through does not round the percent.
+    std::u16string focusText;
     std::unique_ptr<EntityEditWidget> entity;
     std::unique_ptr<OrdinalEditWidget> ordinal;
     std::unique_ptr<SpinWidget> ordinalSpin;
@@ -230,6 +233,19 @@ int32_t PageEngine::pictureBitmap(int32_t picture) const {
         }
     }
     return 0;
+}
+
+void PageEngine::assign(int32_t control, double value) {
+    for (const PercentPair& pair : spec_.percentPairs) {
+        if (pair.percent == control) {
+            commitPercent(pair, value);
+            return;
+        }
+    }
+    if (Field* given = field(control); given != nullptr && given->entity != nullptr) {
+        store(given->spec.parameter, value);
+        given->entity->setValue(value);
+    }
 }
 
 // ---- writing ----
@@ -674,7 +690,15 @@ void PageEngine::commitPercent(const PercentPair& pair, std::optional<double> pe
     Field& percentField = *field(pair.percent);
     Field& absoluteField = *field(pair.absolute);
     const double stored = real(percentField.spec.parameter);
-    const double value = percent ? *percent : percentField.entity->getValue(stored).value_or(stored);
+    const bool untouched =
+        !percentField.focusText.empty() && percentField.entity->getText() == percentField.focusText;
+    percentField.focusText.clear();
+    double value = stored;
+    if (percent) {
+        value = *percent;
+    } else if (!untouched) {
+        value = percentField.entity->getValue(stored).value_or(stored);
+    }
     store(percentField.spec.parameter, value);
     percentField.entity->setValue(value);
     // A field still being edited (committed before a menu acts) keeps a plain
@@ -709,7 +733,8 @@ void PageEngine::showPlainPercent(const PercentPair& pair) {
     const std::optional<double> diameter = toolDiameter();
     const double percent = diameter ? real(field(pair.absolute)->spec.parameter) / *diameter * 100.0
                                     : real(percentField.spec.parameter);
-    percentField.entity->setText(toTextG(percent));
+    percentField.focusText = toTextG(percent);
+    percentField.entity->setText(percentField.focusText);
 }
 
 // ---- rules ----

@@ -100,6 +100,12 @@ public:
     // The bitmap the page last put into the picture (0 for none), whether
     // or not the resource module holds it.
     int32_t pictureBitmap(int32_t picture) const;
+    // A value given to a field as if it had been entered there: stored (not
+    // in a read-only sheet) and shown; the percent half of a pair brings its
+    // length along.
+    void assign(int32_t control, double value);
+    // The rules again, after work beyond the spec changed what they read.
+    void applyRules();
 
 private:
     struct Field;
@@ -133,8 +139,6 @@ private:
     void commitPercent(const PercentPair& pair, std::optional<double> percent);
     void commitAbsolute(const PercentPair& pair);
     void showPlainPercent(const PercentPair& pair);
-
-    void applyRules();
 
     ParametersPropertyPage& page_;
     const PageSpec& spec_;
