@@ -64,13 +64,17 @@ Strategy::Type strategyShowing(PageClass pageClass) {
     throw std::logic_error("no strategy shows the page class");
 }
 
-PageHarness::PageHarness(Strategy::Type strategy, Unit unit, int32_t mode) {
+PageHarness::PageHarness(Strategy::Type strategy, Unit unit, int32_t mode, std::u16string_view section)
+    : section_(section) {
     Parameters set(strategy, unit);
     set.tool.diameter = 10;
     open(set, mode);
 }
 
-PageHarness::PageHarness(const Parameters& set, int32_t mode) { open(set, mode); }
+PageHarness::PageHarness(const Parameters& set, int32_t mode, std::u16string_view section)
+    : section_(section) {
+    open(set, mode);
+}
 
 PageHarness::~PageHarness() {
     if (sheet_ == nullptr || !sheet_->hasWindow()) {
@@ -86,7 +90,7 @@ PageHarness::~PageHarness() {
 }
 
 void PageHarness::open(const Parameters& set, int32_t mode) {
-    sheet_ = SheetPageTest::openSheet(set, set.get<Unit>(ParameterID::UNIT), mode, u"strategy");
+    sheet_ = SheetPageTest::openSheet(set, set.get<Unit>(ParameterID::UNIT), mode, section_);
     operation_ = sheet_ != nullptr ? sheet_->getOperationId() : 0;
     if (sheet_ != nullptr) {
         driver_.attach(sheet_->m_hWnd);
@@ -103,6 +107,17 @@ StrategyPage& PageHarness::page() {
         throw std::logic_error("the sheet holds no strategy page");
     }
     return *page;
+}
+
+ParametersPropertyPage& PageHarness::shownPage() {
+    for (size_t n = 0; n < PAGE_CLASS_COUNT; ++n) {
+        const auto pageClass = static_cast<PageClass>(n);
+        ParametersPropertyPage* page = sheet_->getPage(pageClass);
+        if (page != nullptr && getSectionKey(getPageClassInfo(pageClass).section) == section_) {
+            return *page;
+        }
+    }
+    throw std::logic_error("the sheet holds no page of the section");
 }
 
 bool PageHarness::focus(int32_t id) {
@@ -143,13 +158,18 @@ std::vector<ui::MenuItemView> PageHarness::rightClick(const std::u16string& path
     } else {
         script.chooseMenu(path);
     }
-    ui::sendMessage(page().m_hWnd, ui::WM_RBUTTONDOWN, ui::MK_RBUTTON, ui::makeLParam(2, 2));
+    ui::sendMessage(shownPage().m_hWnd, ui::WM_RBUTTONDOWN, ui::MK_RBUTTON, ui::makeLParam(2, 2));
     driver_.pump();
     return ui::lastTrackedMenu();
 }
 
 void PageHarness::refresh() {
     sheet_->updateStrategyPages();
+    driver_.pump();
+}
+
+void PageHarness::refreshLinkingPages() {
+    sheet_->updateLinkingPages();
     driver_.pump();
 }
 

@@ -78,17 +78,23 @@ public:
     static constexpr int32_t VIEW = ParametersPropertySheet::MODE_VIEW;
     static constexpr int32_t GENERATION = ParametersPropertySheet::MODE_GENERATION;
 
+    static constexpr char16_t STRATEGY[] = u"strategy";
+    static constexpr char16_t LINKING[] = u"surface";
+
     // The built-in defaults of the strategy in the unit, with a tool of
-    // diameter 10 in the set's unit.
-    PageHarness(Strategy::Type strategy, Unit unit, int32_t mode = EDIT);
+    // diameter 10 in the set's unit; the sheet opens on the section's tab.
+    PageHarness(Strategy::Type strategy, Unit unit, int32_t mode = EDIT,
+                std::u16string_view section = STRATEGY);
     // The caller's set, over an operation of its own in the host.
-    PageHarness(const Parameters& set, int32_t mode = EDIT);
+    PageHarness(const Parameters& set, int32_t mode = EDIT, std::u16string_view section = STRATEGY);
     ~PageHarness();
     PageHarness(const PageHarness&) = delete;
     PageHarness& operator=(const PageHarness&) = delete;
 
     ParametersPropertySheet& sheet() { return *sheet_; }
     StrategyPage& page();
+    // The page of the section the sheet opened on.
+    ParametersPropertyPage& shownPage();
     Parameters& set() { return sheet_->getWorkingSet(); }
     uint32_t operationId() const { return operation_; }
 
@@ -113,6 +119,8 @@ public:
     std::vector<platform::ui::MenuItemView> rightClick(const std::u16string& path = {});
     // The sheet refreshes its strategy pages.
     void refresh();
+    // The sheet refreshes its linking pages, as after a change of tool.
+    void refreshLinkingPages();
     void setToolDiameter(double diameter) { set().tool.diameter = diameter; }
 
     std::u16string text(int32_t id) const;
@@ -129,6 +137,7 @@ public:
 private:
     void open(const Parameters& set, int32_t mode);
 
+    std::u16string section_;
     uint32_t operation_ = 0;
     std::unique_ptr<ParametersPropertySheet> sheet_;
     platform::ui::UiDriver driver_;
