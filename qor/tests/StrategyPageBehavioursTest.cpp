@@ -165,9 +165,9 @@ TEST_F(StrategyPageBehavioursTest, APercentPairKeepsThePercentAndFollowsTheTool)
     }
 }
 
-// Tabbing through a percent field is no entry: a percent the plain number
+// Tabbing through a percent pair is no entry: a percent the plain number
 // shown for editing would round stays as stored.
-TEST_F(StrategyPageBehavioursTest, TabbingThroughAPercentFieldKeepsItsPercent) {
+TEST_F(StrategyPageBehavioursTest, TabbingThroughAPercentPairKeepsItsPercent) {
     Parameters set = behaviourSet(Strategy::CONTOUR, {{ID::MACHINE_FLAT_AREAS, true}});
     set.set(ID::STEPOVER_MINIMUM_PERCENT, 0.123456789);
     PageHarness h(set);
@@ -180,6 +180,12 @@ TEST_F(StrategyPageBehavioursTest, TabbingThroughAPercentFieldKeepsItsPercent) {
     EXPECT_EQ(h.real(ID::STEPOVER_MINIMUM_PERCENT), 0.123456789);
     ASSERT_TRUE(h.enter(1628, u"0.5"));
     EXPECT_EQ(h.real(ID::STEPOVER_MINIMUM_PERCENT), 0.5);
+    // Nor does passing through its length, which would divide it again.
+    set.set(ID::STEPOVER_MINIMUM_PERCENT, 7.0);
+    PageHarness length(set);
+    ASSERT_TRUE(length.focus(1555));
+    ASSERT_TRUE(length.leave(1555));
+    EXPECT_EQ(length.real(ID::STEPOVER_MINIMUM_PERCENT), 7.0);
 }
 
 // Without a diameter to take a percent of, each half keeps its own value and

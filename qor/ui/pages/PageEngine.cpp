@@ -720,7 +720,10 @@ void PageEngine::commitAbsolute(const PercentPair& pair) {
     const double stored = real(absoluteField.spec.parameter);
     const double value = absoluteField.entity->getValue(stored).value_or(stored);
     if (const std::optional<double> diameter = toolDiameter()) {
-        commitPercent(pair, value / *diameter * 100.0);
+        // A length left as it was keeps its percent: dividing it again would
+        // round the percent on every pass through the field.
+        commitPercent(
+            pair, value == stored ? real(field(pair.percent)->spec.parameter) : value / *diameter * 100.0);
         return;
     }
     store(absoluteField.spec.parameter, value);
