@@ -154,8 +154,11 @@ TEST_F(SurfacePropertyPageTest, APercentOfTheToolIsTheMasterOfItsLength) {
     EXPECT_EQ(h.text(1571), u"3");
     ASSERT_TRUE(h.enter(1571, u"2.5"));
     EXPECT_DOUBLE_EQ(h.real(ID::LINKING_VERTICAL_LEAD_RADIUS_PERCENT), 25);
-    EXPECT_EQ(h.text(1570), u"25.0%");
     EXPECT_EQ(h.text(1571), u"2.5");
+    // The focus went on into the percent field, which shows the plain number.
+    EXPECT_EQ(h.text(1570), u"25");
+    ASSERT_TRUE(h.leave(1570));
+    EXPECT_EQ(h.text(1570), u"25.0%");
 
     h.setToolDiameter(6);
     h.set().set(ID::LINKING_VERTICAL_LEAD_RADIUS, 2.0);

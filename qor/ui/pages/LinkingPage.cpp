@@ -1,9 +1,11 @@
 #include "qor/ui/pages/LinkingPage.h"
 
+#include "base/locale/LocaleListener.h"
 #include "base/locale/LocaleText.h"
 #include "mfcutil/widgets/ComboWidget.h"
 #include "mfcutil/widgets/EntityEditWidget.h"
 #include "mfcutil/widgets/PictureWidget.h"
+#include "mfcutil/widgets/TrackingToolTip.h"
 #include "platform/ui/controls/ControlConstants.h"
 #include "platform/ui/core/Constants.h"
 #include "platform/ui/core/MessageMap.h"
@@ -98,6 +100,9 @@ void LinkingPage::localize() {
     if (m_hWnd == nullptr) {
         return;
     }
+    for (const TextSpec& text : spec_.sharedTexts) {
+        setItemText(text.control, text.text.getId());
+    }
     guarded([&] {
         for (const std::unique_ptr<ValueCombo>& combo : combos_) {
             fillCombo(*combo);
@@ -129,6 +134,9 @@ void LinkingPage::updateControls() {
     engine_.updateControls();
     guarded([&] { mirror(std::nullopt); });
     guarded([&] { showPictures(); });
+    if (spec_.refreshed != nullptr) {
+        guarded([&] { spec_.refreshed(*this); });
+    }
 }
 
 void LinkingPage::loadCombo(ValueCombo& combo) {
@@ -196,7 +204,19 @@ int32_t LinkingPage::percentOf(int32_t control) const {
 }
 
 std::optional<std::u16string> LinkingPage::getToolTipText(int32_t controlId) {
-    return engine_.getToolTipText(controlId);
+    if (std::optional<std::u16string> own = engine_.getToolTipText(controlId)) {
+        return own;
+    }
+    if (m_hWnd == nullptr || ui::getDlgItem(m_hWnd, controlId) == nullptr) {
+        return std::nullopt;
+    }
+    for (const ToolTipSpec& tip : spec_.sharedToolTips) {
+        if (tip.controls.contains(controlId)) {
+            notifyMessageRequested(tip.text.getId());
+            return std::u16string(mfcutil::widgets::toolTipTextBuffer(getMessageText(tip.text)));
+        }
+    }
+    return std::nullopt;
 }
 
 bool LinkingPage::OnCommand(ui::WParam wParam, ui::LParam lParam) {

@@ -89,4 +89,9 @@ inline constexpr ValueBitmap RAMPING_BITMAPS[] = {{0, 165}, {1, 166}, {2, 283}, 
 
 inline constexpr double FULL = 100;
 
+// The texts and tooltips of the general linking page, which the other
+// linking pages share.
+std::span<const TextSpec> linkingTexts();
+std::span<const ToolTipSpec> linkingToolTips();
+
 }  // namespace linkingrows

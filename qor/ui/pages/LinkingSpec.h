@@ -69,8 +69,15 @@ struct StrategyReset {
     ResetValue reset{};
 };
 
+class LinkingPage;
+
 struct LinkingSpec {
     PageSpec page{};
+    // Texts and tooltips the linking pages share: a page sets the texts of
+    // its controls before its own and answers the shared tooltips of its
+    // controls after its own.
+    std::span<const TextSpec> sharedTexts{};
+    std::span<const ToolTipSpec> sharedToolTips{};
     std::span<const StrategyReset> strategyResets{};
     std::span<const ValueComboSpec> valueCombos{};
     std::span<const PictureMap> pictures{};
@@ -81,6 +88,8 @@ struct LinkingSpec {
     // refresh.
     int32_t explicitLeadOut = 0;
     std::span<const LeadMirror> mirrors{};
+    // Work after the refresh that a table cannot say.
+    void (*refreshed)(LinkingPage& page) = nullptr;
 };
 
 // The bitmap of the value; 0 for none.
