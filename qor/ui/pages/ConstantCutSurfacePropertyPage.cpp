@@ -72,7 +72,10 @@ const RuleSpec CONSTANT_CUT_RULES[] = {
      {1605, 1575, 1576, 1566, 1567, 1595, 1599, 1585},
      [](const PageEngine& page) { return page.flag(P::LINKING_LEAD_OUT_ENABLED); }},
     // A read-only sheet disables these besides making them read-only.
-    {RuleSpec::ENABLE, {1561, 1562, 1579, 1038, 1040, 1637}, editable},
+    {.effect = RuleSpec::ENABLE,
+     .controls = {1561, 1562, 1579, 1038, 1040, 1637},
+     .when = alwaysEnabled,
+     .lockedDisables = true},
 };
 
 const LinkingSpec CONSTANT_CUT_PAGE{

@@ -56,7 +56,7 @@ const RuleSpec FACING_RULES[] = {
     {RuleSpec::ENABLE,
      {1575, 1576, 1595, 1599},
      [](const PageEngine& page) { return page.flag(P::LINKING_LEAD_OUT_ENABLED); }},
-    {RuleSpec::ENABLE, {1637}, editable},
+    {.effect = RuleSpec::ENABLE, .controls = {1637}, .when = alwaysEnabled, .lockedDisables = true},
 };
 
 const LinkingSpec FACING_PAGE{

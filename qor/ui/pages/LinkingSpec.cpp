@@ -15,7 +15,7 @@ int32_t bitmapOf(std::span<const ValueBitmap> bitmaps, int32_t value) {
     return 0;
 }
 
-bool editable(const PageEngine& page) { return !page.readOnly(); }
+bool alwaysEnabled(const PageEngine&) { return true; }
 
 std::vector<std::string> checkLinkingSpec(const LinkingSpec& spec) {
     std::vector<std::string> faults = checkPageSpec(spec.page);

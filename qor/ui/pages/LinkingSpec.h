@@ -99,6 +99,6 @@ int32_t bitmapOf(std::span<const ValueBitmap> bitmaps, int32_t value);
 // of the spec, a list or picture bound twice or without items.
 std::vector<std::string> checkLinkingSpec(const LinkingSpec& spec);
 
-// A condition for the fields and check boxes a read-only sheet disables
-// rather than only making them read-only.
-bool editable(const PageEngine& page);
+// The condition of a rule that only a read-only sheet narrows: the fields
+// such a rule locks are disabled there, not only made read-only.
+bool alwaysEnabled(const PageEngine& page);

@@ -61,7 +61,7 @@ const RuleSpec PARALLEL_RULES[] = {
     {RuleSpec::ENABLE,
      {1605, 1575, 1576, 1585, 1595, 1599},
      [](const PageEngine& page) { return page.flag(P::LINKING_LEAD_OUT_ENABLED); }},
-    {RuleSpec::ENABLE, {1579, 1637}, editable},
+    {.effect = RuleSpec::ENABLE, .controls = {1579, 1637}, .when = alwaysEnabled, .lockedDisables = true},
 };
 
 const LinkingSpec PARALLEL_PAGE{
