@@ -6,13 +6,19 @@
 
 #include <gtest/gtest.h>
 
+#include <filesystem>
 #include <set>
 #include <string>
 #include <vector>
 
+#include "TestPaths.h"
+#include "mfcutil/widgets/EntityEditWidget.h"
+#include "platform/ui/core/UiDriver.h"
 #include "qor/tests/PageHarness.h"
 #include "qor/ui/pages/LinkingPage.h"
 #include "qor/ui/sheet/PickTargets.h"
+
+namespace ui = platform::ui;
 
 namespace {
 
@@ -68,6 +74,62 @@ std::vector<FamilyRow> familyRows() {
          {},
          {1038, 1040, 1637, 1558},
          {STRAIGHT, CURVE, DISABLED}},
+        {"parallel roughing",
+         Strategy::PARALLEL_ROUGHING,
+         PageClass::PARALLEL_ROUGHING_SURFACE,
+         {},
+         {},
+         {},
+         {},
+         {STRAIGHT, CURVE, DISABLED}},
+        {"facing",
+         Strategy::FACING,
+         PageClass::FACING_SURFACE,
+         {VERTICAL, LINEAR},
+         {1575, 1576, 1577, 1595, 1599, 1602},
+         {},
+         {1637},
+         {STRAIGHT, CURVE, DISABLED}},
+        {"morph",
+         Strategy::MORPH,
+         PageClass::FACING_SURFACE,
+         {VERTICAL, LINEAR},
+         {1575, 1576, 1577, 1595, 1599, 1602},
+         {},
+         {1637},
+         {STRAIGHT, CURVE, DISABLED}},
+        {"parallel",
+         Strategy::PARALLEL,
+         PageClass::PARALLEL_SURFACE,
+         {VERTICAL, LINEAR, SWEEP},
+         {1605, 1575, 1576, 1577, 1585, 1586, 1595, 1599, 1602},
+         {},
+         {1579, 1637},
+         {STRAIGHT, CURVE, DISABLED}},
+        {"project",
+         Strategy::PROJECT,
+         PageClass::PARALLEL_SURFACE,
+         {VERTICAL, LINEAR, SWEEP},
+         {1605, 1575, 1576, 1577, 1585, 1586, 1595, 1599, 1602},
+         {},
+         {1579, 1637},
+         {STRAIGHT, CURVE, DISABLED}},
+        {"swarf",
+         Strategy::SWARF,
+         PageClass::SWARF_SURFACE,
+         {VERTICAL, HORIZONTAL, LINEAR, SWEEP},
+         {1605, 1575, 1576, 1577, 1566, 1567, 1568, 1595, 1599, 1602, 1585, 1586},
+         {},
+         {1637},
+         {STRAIGHT, LOOP, DISABLED}},
+        {"adaptive clearing",
+         Strategy::ADAPTIVE_CLEARING,
+         PageClass::CONSTANT_CUT_SURFACE,
+         {VERTICAL, HORIZONTAL, LINEAR, SWEEP},
+         {1605, 1575, 1576, 1577, 1566, 1567, 1568, 1595, 1599, 1602, 1585, 1586},
+         {},
+         {1561, 1562, 1579, 1038, 1040, 1637},
+         {}},
     };
 }
 
@@ -93,6 +155,9 @@ std::u16string shownAs(const Twin& twin, double value) {
 // brings the lead-in values over at once.
 TEST_F(LinkingPagesTest, TheLeadOutRepeatsTheLeadInWhileItIsNotExplicit) {
     for (const FamilyRow& row : familyRows()) {
+        if (row.twins.empty()) {
+            continue;
+        }
         SCOPED_TRACE(row.name);
         PageHarness h(familySet(row, false), PageHarness::EDIT, PageHarness::LINKING);
         ASSERT_EQ(h.shownPage().getPageClass(), row.page);
@@ -116,7 +181,9 @@ TEST_F(LinkingPagesTest, TheLeadOutRepeatsTheLeadInWhileItIsNotExplicit) {
             EXPECT_EQ(h.real(twin.to), twin.leadIn == VERTICAL.leadIn ? 5 : 12);
         }
         h.refreshLinkingPages();
-        EXPECT_EQ(h.real(ID::LINKING_HORIZONTAL_LEAD_OUT_SWEEP), 12);
+        for (const Twin& twin : row.twins) {
+            EXPECT_EQ(h.real(twin.to), twin.leadIn == VERTICAL.leadIn ? 5 : 12) << twin.leadOut;
+        }
         ASSERT_TRUE(h.click(1603));
         for (const Twin& twin : row.twins) {
             EXPECT_EQ(h.real(twin.to), 7) << twin.leadOut;
@@ -129,6 +196,9 @@ TEST_F(LinkingPagesTest, TheLeadOutRepeatsTheLeadInWhileItIsNotExplicit) {
 // editable sheet), leaving those the strategy never lets differ.
 TEST_F(LinkingPagesTest, TheExplicitLeadOutEnablesTheLeadOutControls) {
     for (const FamilyRow& row : familyRows()) {
+        if (row.twins.empty()) {
+            continue;
+        }
         SCOPED_TRACE(row.name);
         PageHarness h(familySet(row, false), PageHarness::EDIT, PageHarness::LINKING);
         std::set<int32_t> all = row.leadOut;
@@ -162,7 +232,9 @@ TEST_F(LinkingPagesTest, EachPageHasItsViewModeStylesAndContactRampPolicies) {
                 row.viewDisabled.count(field.control) != 0 || row.neverEnabled.count(field.control) != 0;
             EXPECT_EQ(h.enabled(field.control), !disabled) << field.control;
         }
-        EXPECT_EQ(h.items(1085), row.contactRamp);
+        if (!row.contactRamp.empty()) {
+            EXPECT_EQ(h.items(1085), row.contactRamp);
+        }
         EXPECT_TRUE(StrategyPageTest::reported().empty());
     }
 }
@@ -186,4 +258,171 @@ TEST_F(LinkingPagesTest, EveryPickTargetStoresTheFieldsOwnParameter) {
         }
         EXPECT_EQ(checkLinkingSpec(page.linkingSpec()), std::vector<std::string>{});
     }
+}
+
+// Every strategy's sheet holds the linking page of its family, drawn for
+// people to look at; every shown, enabled control takes a click at its centre.
+TEST_F(LinkingPagesTest, EachStrategyShowsItsLinkingPageForTheGallery) {
+    const std::filesystem::path folder = std::filesystem::path(QOR_BINARY_DIR) / "gallery";
+    std::filesystem::create_directories(folder);
+    const std::pair<Strategy::Type, PageClass> shown[] = {
+        {Strategy::CONTOUR, PageClass::SURFACE},
+        {Strategy::PARALLEL_ROUGHING, PageClass::PARALLEL_ROUGHING_SURFACE},
+        {Strategy::FACING, PageClass::FACING_SURFACE},
+        {Strategy::MORPH, PageClass::FACING_SURFACE},
+        {Strategy::PARALLEL, PageClass::PARALLEL_SURFACE},
+        {Strategy::RADIAL, PageClass::PARALLEL_SURFACE},
+        {Strategy::SPIRAL, PageClass::PARALLEL_SURFACE},
+        {Strategy::PROJECT, PageClass::PARALLEL_SURFACE},
+        {Strategy::SWARF, PageClass::SWARF_SURFACE},
+        {Strategy::ADAPTIVE_CLEARING, PageClass::CONSTANT_CUT_SURFACE},
+    };
+    for (const auto& [strategy, pageClass] : shown) {
+        SCOPED_TRACE(static_cast<int>(strategy));
+        Parameters set(strategy, UNIT_MILLIMETERS);
+        set.tool.diameter = 10;
+        PageHarness h(set, PageHarness::EDIT, PageHarness::LINKING);
+        EXPECT_EQ(h.shownPage().getPageClass(), pageClass);
+        ui::UiDriver driver(h.sheet().m_hWnd);
+        driver.pump();
+        std::vector<std::u16string> unreachable = driver.unreachableControls();
+        std::erase_if(unreachable, [](const std::u16string& what) {
+            return what.find(u"SysTabControl32 under") == 0 ||
+                   what.find(u" SysTabControl32 under ") != std::u16string::npos;
+        });
+        EXPECT_EQ(unreachable, std::vector<std::u16string>{});
+        const std::string file =
+            (folder / ("qor.sheet.linking-strategy-" + std::to_string(static_cast<int>(strategy)) + ".png"))
+                .string();
+        EXPECT_EQ(driver.savePicture(file), "");
+        EXPECT_TRUE(StrategyPageTest::reported().empty());
+    }
+}
+
+namespace {
+
+class ReducedLinkingPagesTest : public StrategyPageTest {};
+
+Parameters linkingSet(Strategy::Type strategy, std::initializer_list<std::pair<ID, int32_t>> integers = {}) {
+    Parameters set(strategy, UNIT_MILLIMETERS);
+    set.tool.diameter = 10;
+    for (const auto& [id, value] : integers) {
+        set.set<int>(id, value);
+    }
+    return set;
+}
+
+int32_t pictureOf(PageHarness& h, int32_t picture) {
+    return dynamic_cast<const LinkingPage&>(h.shownPage()).pictureBitmap(picture);
+}
+
+}  // namespace
+
+// Parallel roughing ramps by plunging or zig zag: the style's radio, its
+// picture, and the ramp angle row for zig zag only; any other stored style
+// shows as plunging and is kept. The hidden contact ramp list is stored back.
+TEST_F(ReducedLinkingPagesTest, ParallelRoughingRampsByPlungingOrZigZag) {
+    struct Row {
+        int32_t stored;
+        bool plunging, zigZag, rampAngle;
+        int32_t bitmap;
+    };
+    for (const Row& row : {Row{2, false, true, true, 283}, Row{3, true, false, false, 285},
+                           Row{0, true, false, false, 165}, Row{4, true, false, false, 1024}}) {
+        SCOPED_TRACE(row.stored);
+        PageHarness h(linkingSet(Strategy::PARALLEL_ROUGHING, {{ID::LINKING_RAMPING_STYLE, row.stored}}),
+                      PageHarness::EDIT, PageHarness::LINKING);
+        EXPECT_EQ(h.checked(1237), row.plunging);
+        EXPECT_EQ(h.checked(1236), row.zigZag);
+        EXPECT_EQ(h.visible(1220), row.rampAngle);
+        EXPECT_EQ(h.visible(1219), row.rampAngle);
+        EXPECT_EQ(pictureOf(h, 1233), row.bitmap);
+        EXPECT_EQ(h.integer(ID::LINKING_RAMPING_STYLE), row.stored);
+        EXPECT_FALSE(h.visible(1085));
+    }
+    PageHarness h(linkingSet(Strategy::PARALLEL_ROUGHING,
+                             {{ID::LINKING_RAMPING_STYLE, 3}, {ID::LINKING_CONTACT_RAMP_POLICY, 1}}),
+                  PageHarness::EDIT, PageHarness::LINKING);
+    ASSERT_TRUE(h.click(1236));
+    EXPECT_EQ(h.integer(ID::LINKING_RAMPING_STYLE), 2);
+    EXPECT_TRUE(h.visible(1220));
+    EXPECT_EQ(pictureOf(h, 1233), 283);
+    ASSERT_TRUE(h.click(1237));
+    EXPECT_EQ(h.integer(ID::LINKING_RAMPING_STYLE), 3);
+    EXPECT_FALSE(h.visible(1220));
+    EXPECT_EQ(h.integer(ID::LINKING_CONTACT_RAMP_POLICY), 1);
+    ASSERT_TRUE(h.choose(1062, 2));
+    EXPECT_EQ(h.integer(ID::LINKING_RETRACTION_POLICY_POLICY), 2);
+    EXPECT_EQ(pictureOf(h, 1061), 157);
+}
+
+// Swarf offers no curved contact ramp: a stored curve shows, and is stored,
+// as none; the loop has its picture.
+TEST_F(ReducedLinkingPagesTest, SwarfTurnsACurvedContactRampIntoNone) {
+    PageHarness h(linkingSet(Strategy::SWARF, {{ID::LINKING_CONTACT_RAMP_POLICY, 1}}), PageHarness::EDIT,
+                  PageHarness::LINKING);
+    EXPECT_EQ(h.integer(ID::LINKING_CONTACT_RAMP_POLICY), 3);
+    EXPECT_EQ(h.items(1085)[static_cast<size_t>(h.selection(1085))], u"Disabled");
+    EXPECT_EQ(pictureOf(h, 1247), 160);
+    ASSERT_TRUE(h.choose(1085, 1));
+    EXPECT_EQ(h.integer(ID::LINKING_CONTACT_RAMP_POLICY), 2);
+    EXPECT_EQ(pictureOf(h, 1247), 319);
+    // A read-only sheet shows none for the curve and stores nothing.
+    PageHarness view(linkingSet(Strategy::SWARF, {{ID::LINKING_CONTACT_RAMP_POLICY, 1}}), PageHarness::VIEW,
+                     PageHarness::LINKING);
+    EXPECT_EQ(view.integer(ID::LINKING_CONTACT_RAMP_POLICY), 1);
+}
+
+// Pick targets and reset values that differ between the pages: the length
+// of the lead radius on facing and the parallel family, the sweeps of the
+// parallel family, the transition distance and ramp fields of adaptive clearing.
+TEST_F(ReducedLinkingPagesTest, EachPageGivesItsFieldsTheirPickTargetsAndResetValues) {
+    constexpr int32_t NONE = mfcutil::widgets::EntityEditWidget::NO_TARGET;
+    struct Row {
+        Strategy::Type strategy;
+        int32_t field, target;
+        double inches, millimetres;
+    };
+    const Row rows[] = {
+        {Strategy::FACING, 1571, 10, 0.08, 2},
+        {Strategy::FACING, 1576, NONE, 0, 0},
+        {Strategy::PARALLEL, 1571, 10, 0.08, 2},
+        {Strategy::PARALLEL, 1579, NONE, 0, 0},
+        {Strategy::PARALLEL, 1585, NONE, 0, 0},
+        {Strategy::SWARF, 1571, NONE, 0, 0},
+        {Strategy::SWARF, 1579, 26, 90, 90},
+        {Strategy::ADAPTIVE_CLEARING, 1630, 8, 2, 50},
+        {Strategy::ADAPTIVE_CLEARING, 1038, 16, 0, 0},
+        {Strategy::ADAPTIVE_CLEARING, 1040, NONE, 40, 1000},
+        {Strategy::ADAPTIVE_CLEARING, 1226, NONE, 0, 0},
+        {Strategy::PARALLEL_ROUGHING, 1630, 8, 0.4, 10},
+        {Strategy::PARALLEL_ROUGHING, 1220, NONE, 0, 0},
+    };
+    for (const Unit unit : {UNIT_INCHES, UNIT_MILLIMETERS}) {
+        for (const Row& row : rows) {
+            SCOPED_TRACE(testing::Message() << row.strategy << " " << row.field << " unit " << unit);
+            PageHarness h(row.strategy, unit, PageHarness::EDIT, PageHarness::LINKING);
+            EXPECT_EQ(h.field(row.field).pickTarget, row.target);
+            EXPECT_EQ(h.field(row.field).defaultValue, unit == UNIT_INCHES ? row.inches : row.millimetres);
+        }
+    }
+}
+
+// Adaptive clearing shows lift height, back feedrate and its ramp fields
+// whatever is stored, and its ramp diameters follow the tool.
+TEST_F(ReducedLinkingPagesTest, AdaptiveClearingShowsItsTransitionAndRampFieldsAlways) {
+    PageHarness h(linkingSet(Strategy::ADAPTIVE_CLEARING, {{ID::LINKING_RAMPING_STYLE, 3}}),
+                  PageHarness::EDIT, PageHarness::LINKING);
+    for (const int32_t control : {1038, 1040, 1220, 1302, 1226, 1304, 1597, 1272, 1596, 1598}) {
+        EXPECT_TRUE(h.visible(control)) << control;
+        EXPECT_TRUE(h.enabled(control)) << control;
+    }
+    ASSERT_TRUE(h.enter(1597, u"40"));
+    EXPECT_DOUBLE_EQ(h.real(ID::LINKING_RAMPING_MINIMUM_PROFILE_DIAMETER), 4);
+    ASSERT_TRUE(h.enter(1226, u"0.75"));
+    EXPECT_EQ(h.real(ID::LINKING_MAXIMUM_RAMP_STEPDOWN), 0.75);
+    h.setToolDiameter(20);
+    h.refreshLinkingPages();
+    EXPECT_DOUBLE_EQ(h.real(ID::LINKING_RAMPING_MINIMUM_PROFILE_DIAMETER), 8);
+    EXPECT_EQ(h.real(ID::LINKING_RAMPING_MINIMUM_PROFILE_DIAMETER_PERCENT), 40);
 }
