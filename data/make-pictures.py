@@ -10,8 +10,15 @@ centre of the ball (169) or at the tip of the tool (170); 1017 to 1023, the
 cutting directions beside the strategy pages' direction lists: passes one
 way (1017), the other way (1018) and both ways (1019) over a plate seen from
 above, down (1020) and up (1021) a slope seen from the side, and a boss cut
-around in conventional (1022) and climb milling (1023). Run it from this
-folder after changing a picture; the pictures are committed."""
+around in conventional (1022) and climb milling (1023); and the linking
+pages' pictures, smaller to fit beside their lists: the retraction between
+two passes over a rise, shortest path (155), minimum (156) and full
+retraction (157); the contact ramp between two neighbouring passes seen from
+above, a straight line (158), a curve (159), a loop (319) and none (160, a
+red cross); the ramping into the material seen from the side, along the
+profile (165), as a helix (166), zig zag (283), plunging (285) and into a
+predrilled hole (1024). Run it from this folder after changing a picture;
+the pictures are committed."""
 
 import math
 import struct
@@ -240,3 +247,97 @@ write_png("../qor/ui/pages/bitmap-170.png", PAGE_PICTURE_SIZE, PAGE_PICTURE_SIZE
 for number, (part, (passes, links)) in DIRECTION_PICTURES.items():
     write_png(f"../qor/ui/pages/bitmap-{number}.png", PAGE_PICTURE_SIZE, PAGE_PICTURE_SIZE,
               direction_pixel(part, passes, links))
+
+# The linking pictures are drawn in the same 96 units and written smaller:
+# each a part and toolpaths as polylines, cutting (an arrow at the end) or
+# linking (dashed).
+LINKING_PICTURE_SIZE = 64
+
+
+def rise(x, y):
+    # The part seen from the side, with a rise between the two passes.
+    return 10 <= x <= 86 and (y >= 60 or (38 <= x <= 58 and y >= 44)) and y <= 86
+
+
+def retraction(top):
+    passes = [[(12, 58), (30, 58)], [(66, 58), (84, 58)]]
+    if top is None:  # over the rise, just clear of it
+        return passes, [[(30, 58), (36, 40), (60, 40), (66, 58)]]
+    return passes, [[(30, 58), (30, top), (66, top), (66, 58)]]
+
+
+def arc(cx, cy, radius, start, end, steps=16):
+    return [(cx + radius * math.cos(math.radians(start + (end - start) * i / steps)),
+             cy + radius * math.sin(math.radians(start + (end - start) * i / steps))) for i in range(steps + 1)]
+
+
+def contact(points):
+    # Two neighbouring passes seen from above, joined while cutting.
+    return [[(14, 26), (70, 26)] + points + [(70, 70), (14, 70)]], []
+
+
+def block(x, y):
+    # The part seen from the side: its top at 34.
+    return 10 <= x <= 86 and 34 <= y <= 86
+
+
+def drilled(x, y):
+    return block(x, y) and not (42 <= x <= 54 and y <= 74)
+
+
+def helix():
+    return [(48 + 26 * math.sin(t / 4), 14 + 2.6 * t) for t in range(0, 25)]
+
+
+LINKING_PICTURES = {
+    155: (rise, retraction(None)),
+    156: (rise, retraction(28)),
+    157: (rise, retraction(12)),
+    158: (plate, contact([])),
+    159: (plate, contact(arc(70, 48, 22, -90, 90))),
+    319: (plate, contact(arc(76, 48, 14, -120, 240, 24))),
+    160: (plate, ([], [])),
+    165: (block, ([[(14, 14), (62, 20), (82, 28), (34, 34), (14, 40)]], [])),
+    166: (block, ([helix()], [])),
+    283: (block, ([[(14, 12), (82, 20), (14, 28), (82, 36), (14, 44)]], [])),
+    285: (block, ([[(48, 8), (48, 56)]], [])),
+    1024: (drilled, ([[(48, 8), (48, 70)]], [])),
+}
+
+
+def linking_colour(number, x, y, part, cuts, links):
+    if number == 160 and (near_segment(x, y, (24, 24), (72, 72), 4)[0] or
+                          near_segment(x, y, (72, 24), (24, 72), 4)[0]):
+        return MARK
+    for points in cuts:
+        if in_arrow_head(x, y, points[-2], points[-1]):
+            return PATH
+        for a, b in zip(points, points[1:]):
+            if math.dist(a, b) > 1e-6 and near_segment(x, y, a, b, 1.3)[0]:
+                return PATH
+    for points in links:
+        for a, b in zip(points, points[1:]):
+            inside, at = near_segment(x, y, a, b, 0.9)
+            if inside and int(at) % 6 < 3:
+                return LINK
+    return PART if part(x, y) else FACE
+
+
+def linking_pixel(number, part, cuts, links):
+    scale = PAGE_PICTURE_SIZE / LINKING_PICTURE_SIZE
+
+    def pixel(px, py):
+        total = [0, 0, 0]
+        for sy in range(SAMPLES):
+            for sx in range(SAMPLES):
+                c = linking_colour(number, (px + (sx + 0.5) / SAMPLES) * scale,
+                                   (py + (sy + 0.5) / SAMPLES) * scale, part, cuts, links)
+                for i in range(3):
+                    total[i] += c[i]
+        return bytes(t // (SAMPLES * SAMPLES) for t in total)
+    return pixel
+
+
+for number, (part, (cuts, links)) in LINKING_PICTURES.items():
+    write_png(f"../qor/ui/pages/bitmap-{number}.png", LINKING_PICTURE_SIZE, LINKING_PICTURE_SIZE,
+              linking_pixel(number, part, cuts, links))
