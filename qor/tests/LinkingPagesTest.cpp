@@ -14,6 +14,7 @@
 #include "TestPaths.h"
 #include "mfcutil/widgets/EntityEditWidget.h"
 #include "platform/ui/core/UiDriver.h"
+#include "qor/document/DefaultParameters.h"
 #include "qor/tests/PageHarness.h"
 #include "qor/ui/pages/LinkingPage.h"
 #include "qor/ui/sheet/PickTargets.h"
@@ -425,4 +426,29 @@ TEST_F(ReducedLinkingPagesTest, AdaptiveClearingShowsItsTransitionAndRampFieldsA
     h.refreshLinkingPages();
     EXPECT_DOUBLE_EQ(h.real(ID::LINKING_RAMPING_MINIMUM_PROFILE_DIAMETER), 8);
     EXPECT_EQ(h.real(ID::LINKING_RAMPING_MINIMUM_PROFILE_DIAMETER_PERCENT), 40);
+}
+
+// "Page as global default" stores the page's linking values as the default
+// of every strategy, their other defaults kept; "Page to default" brings
+// the stored ones back onto this page.
+TEST_F(ReducedLinkingPagesTest, TheLinkingValuesBecomeTheDefaultOfEveryStrategy) {
+    const int32_t unit = 1;
+    Parameters stored(Strategy::CONTOUR, UNIT_MILLIMETERS);
+    stored.set(ID::STEPDOWN, 0.123);
+    saveDefaultParameters(stored, unit);
+
+    PageHarness h(linkingSet(Strategy::SWARF), PageHarness::EDIT, PageHarness::LINKING);
+    ASSERT_TRUE(h.enter(1025, u"17"));
+    h.rightClick(u"&Defaults/Page as &global default");
+    for (const Strategy::Type strategy :
+         {Strategy::CONTOUR, Strategy::SWARF, Strategy::DRILLING, Strategy::MORPH}) {
+        SCOPED_TRACE(static_cast<int>(strategy));
+        EXPECT_EQ(loadDefaultParameters(strategy, unit).get<double>(ID::LINKING_CLEARANCE_HEIGHT), 17);
+    }
+    EXPECT_EQ(loadDefaultParameters(Strategy::CONTOUR, unit).get<double>(ID::STEPDOWN), 0.123);
+
+    ASSERT_TRUE(h.enter(1025, u"3"));
+    h.rightClick(u"&Reset/&Page to default");
+    EXPECT_EQ(h.real(ID::LINKING_CLEARANCE_HEIGHT), 17);
+    EXPECT_EQ(h.text(1025), u"17");
 }
