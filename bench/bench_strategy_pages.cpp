@@ -1,11 +1,12 @@
-// The strategy pages' costs per user action, on a strategy page of an open
-// parameters sheet: a whole refresh of the page from the working set (what a
-// reset, a pick or a check box that refreshes the page costs) on the contour
-// page and on the largest, the hybrid page with its lists refilled by the
-// shallow strategy; a value typed into the contour page's tolerance field and
-// left (its expression evaluated, tested and stored, the sheet told); and a
-// number of stepovers typed on the pencil page, which the reference tool
-// follows.
+// The strategy pages' costs per user action, on a page of an open parameters
+// sheet: a whole refresh of the page from the working set (what a reset, a
+// pick or a check box that refreshes the page costs) on the contour page, on
+// the largest strategy page, the hybrid page with its lists refilled by the
+// shallow strategy, and on the general linking page of a pocket, whose eleven
+// percent pairs and lead-out twins it recomputes; a value typed into the
+// contour page's tolerance field and left (its expression evaluated, tested
+// and stored, the sheet told); and a number of stepovers typed on the pencil
+// page, which the reference tool follows.
 
 #include <benchmark/benchmark.h>
 
@@ -26,7 +27,7 @@
 #include "qor/mastercam/OperationCache.h"
 #include "qor/parameters/ParameterStream.h"
 #include "qor/parameters/Parameters.h"
-#include "qor/ui/pages/StrategyPage.h"
+#include "qor/ui/sheet/ParametersPropertyPage.h"
 #include "qor/ui/sheet/ParametersPropertySheet.h"
 #include "standins/mastercam/GlobalsControl.h"
 #include "standins/mastercam/HostControl.h"
@@ -37,16 +38,21 @@ namespace {
 
 namespace ui = platform::ui;
 
-// A sheet open on the strategy page of its strategy, over a host of its own.
-class OpenStrategySheet {
+// A sheet open on one of its pages, over a host of its own: by default a
+// contour sheet on its strategy page.
+class OpenPageSheet {
 public:
-    OpenStrategySheet(Strategy::Type strategy, PageClass pageClass) {
+    explicit OpenPageSheet(Strategy::Type strategy = Strategy::CONTOUR, const char16_t* section = u"strategy",
+                           PageClass pageClass = PageClass::CONTOUR, double toolDiameter = 0) {
         ::setenv("QOR_HOME", qorbench::scratchFolder().c_str(), 1);
         setCurrentLocale(getNativeLocale(u"Built-in"));
         setProperty(kRegistryPathProperty, Product::getRegistryKey());
         mastercam::control::setDocumentUnit(mastercam::control::DocumentUnit::METRIC);
         ApplicationContext::create();
-        const Parameters set(strategy, UNIT_MILLIMETERS);
+        Parameters set(strategy, UNIT_MILLIMETERS);
+        if (toolDiameter > 0) {
+            set.tool.diameter = toolDiameter;
+        }
         mastercam::operation record{};
         const std::vector<uint8_t> block = writeParameterStream(set);
         mastercam::setMetaInformation(&record, block.data(), block.size());
@@ -56,19 +62,19 @@ public:
         OperationCache::refresh();
         sheet = std::make_unique<ParametersPropertySheet>(ApplicationContext::getInstance()->getDocument(),
                                                           id, set, ParametersPropertySheet::MODE_EDIT, true);
-        sheet->setDialogPageName(u"strategy");
+        sheet->setDialogPageName(section);
         sheet->prepare();
         if (!sheet->Create()) {
             std::abort();
         }
-        page = dynamic_cast<StrategyPage*>(sheet->getPage(pageClass));
+        page = sheet->getPage(pageClass);
         if (page == nullptr || page->m_hWnd == nullptr) {
             std::abort();
         }
         driver.attach(sheet->m_hWnd);
         driver.pump();
     }
-    ~OpenStrategySheet() {
+    ~OpenPageSheet() {
         sheet->DestroyWindow();
         sheet.reset();
         ApplicationContext::destroy();
@@ -76,12 +82,12 @@ public:
 
     mastercam::control::HostScope host;
     std::unique_ptr<ParametersPropertySheet> sheet;
-    StrategyPage* page = nullptr;
+    ParametersPropertyPage* page = nullptr;
     ui::UiDriver driver;
 };
 
 void BM_ContourPageRefresh(benchmark::State& state) {
-    OpenStrategySheet open(Strategy::CONTOUR, PageClass::CONTOUR);
+    OpenPageSheet open;
     for (auto _ : state) {
         open.page->updateControls();
     }
@@ -89,7 +95,7 @@ void BM_ContourPageRefresh(benchmark::State& state) {
 BENCHMARK(BM_ContourPageRefresh)->Unit(benchmark::kMicrosecond);
 
 void BM_ContourToleranceEntered(benchmark::State& state) {
-    OpenStrategySheet open(Strategy::CONTOUR, PageClass::CONTOUR);
+    OpenPageSheet open;
     const ui::WindowHandle field = open.driver.control(1044);
     bool odd = false;
     for (auto _ : state) {
@@ -101,7 +107,7 @@ void BM_ContourToleranceEntered(benchmark::State& state) {
 BENCHMARK(BM_ContourToleranceEntered)->Unit(benchmark::kMicrosecond);
 
 void BM_HybridPageRefresh(benchmark::State& state) {
-    OpenStrategySheet open(Strategy::HYBRID, PageClass::HYBRID);
+    OpenPageSheet open(Strategy::HYBRID, u"strategy", PageClass::HYBRID);
     for (auto _ : state) {
         open.page->updateControls();
     }
@@ -109,7 +115,7 @@ void BM_HybridPageRefresh(benchmark::State& state) {
 BENCHMARK(BM_HybridPageRefresh)->Unit(benchmark::kMicrosecond);
 
 void BM_PencilStepoversEntered(benchmark::State& state) {
-    OpenStrategySheet open(Strategy::PENCIL, PageClass::PENCIL_MILLING);
+    OpenPageSheet open(Strategy::PENCIL, u"strategy", PageClass::PENCIL_MILLING);
     const ui::WindowHandle field = open.driver.control(1086);
     bool odd = false;
     for (auto _ : state) {
@@ -119,5 +125,13 @@ void BM_PencilStepoversEntered(benchmark::State& state) {
     }
 }
 BENCHMARK(BM_PencilStepoversEntered)->Unit(benchmark::kMicrosecond);
+
+void BM_PocketLinkingPageRefresh(benchmark::State& state) {
+    OpenPageSheet open(Strategy::POCKET, u"surface", PageClass::SURFACE, 10);
+    for (auto _ : state) {
+        open.page->updateControls();
+    }
+}
+BENCHMARK(BM_PocketLinkingPageRefresh)->Unit(benchmark::kMicrosecond);
 
 }  // namespace
