@@ -191,6 +191,24 @@ TEST_F(SurfacePropertyPageTest, APercentOfTheToolIsTheMasterOfItsLength) {
     }
 }
 
+// The minimum diameter beside the zig zag fields is a second view of the
+// profile's minimum diameter: its entries store the same pair, and each view
+// shows them again once the page is refreshed.
+TEST_F(SurfacePropertyPageTest, TwoViewsOfTheMinimumDiameterStoreOnePair) {
+    PageHarness h(surfaceSet(Strategy::POCKET, 2), PageHarness::EDIT, PageHarness::LINKING);
+    ASSERT_TRUE(h.visible(1741));
+    ASSERT_TRUE(h.enter(1741, u"40"));
+    EXPECT_EQ(h.real(ID::LINKING_RAMPING_MINIMUM_PROFILE_DIAMETER_PERCENT), 40);
+    EXPECT_DOUBLE_EQ(h.real(ID::LINKING_RAMPING_MINIMUM_PROFILE_DIAMETER), 4);
+    EXPECT_EQ(h.text(1743), u"4");
+    ASSERT_TRUE(h.click(1234));
+    EXPECT_FALSE(h.visible(1741));
+    EXPECT_TRUE(h.visible(1597));
+    h.refreshLinkingPages();
+    EXPECT_EQ(h.text(1597), u"40.0%");
+    EXPECT_EQ(h.text(1272), u"4");
+}
+
 // Tabbing through a percent field stores nothing new, however the percent
 // compares with the number shown for editing.
 TEST_F(SurfacePropertyPageTest, TabbingThroughAPercentFieldKeepsTheStoredPercent) {
