@@ -14,6 +14,7 @@
 #include "TestPaths.h"
 #include "mfcutil/widgets/EntityEditWidget.h"
 #include "platform/ui/core/UiDriver.h"
+#include "qor/Options.h"
 #include "qor/document/DefaultParameters.h"
 #include "qor/tests/PageHarness.h"
 #include "qor/ui/pages/LinkingPage.h"
@@ -451,4 +452,36 @@ TEST_F(ReducedLinkingPagesTest, TheLinkingValuesBecomeTheDefaultOfEveryStrategy)
     h.rightClick(u"&Reset/&Page to default");
     EXPECT_EQ(h.real(ID::LINKING_CLEARANCE_HEIGHT), 17);
     EXPECT_EQ(h.text(1025), u"17");
+}
+
+// The pages answer the general page's tooltips for the controls they have,
+// some with a text of their own, and none while tooltips are switched off.
+TEST_F(ReducedLinkingPagesTest, TheTooltipsAreTheGeneralPagesUnlessAPageHasItsOwn) {
+    struct Row {
+        Strategy::Type strategy;
+        int32_t control;
+        std::u16string tip;  // empty for none
+    };
+    const std::u16string clearance =
+        u"The clearance height used at the start and end of the operation. This value is relative to the "
+        u"tool view "
+        u"if absolute is checked.";
+    const Row rows[] = {
+        {Strategy::CONTOUR, 1571, u"The vertical lead radius."},
+        {Strategy::CONTOUR, 1570, u""},
+        {Strategy::FACING, 1571, u"The lead radius."},
+        {Strategy::PARALLEL, 1577, u"The lead out radius."},
+        {Strategy::SWARF, 1026, clearance},
+        {Strategy::ADAPTIVE_CLEARING, 1227, u"The maximum stepdown of the ramp."},
+        {Strategy::ADAPTIVE_CLEARING, 1304, u""},
+        {Strategy::PARALLEL_ROUGHING, 1236, u"Selects zig zag ramping."},
+    };
+    for (const Row& row : rows) {
+        SCOPED_TRACE(testing::Message() << row.strategy << " " << row.control);
+        Options::options().set(&Options::Values::showToolTips, true);
+        PageHarness h(linkingSet(row.strategy), PageHarness::EDIT, PageHarness::LINKING);
+        EXPECT_EQ(h.toolTip(row.control).value_or(u""), row.tip);
+        Options::options().set(&Options::Values::showToolTips, false);
+        EXPECT_EQ(h.toolTip(row.control).value_or(u""), u"");
+    }
 }
