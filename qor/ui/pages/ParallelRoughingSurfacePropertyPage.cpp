@@ -7,7 +7,7 @@
 #include "qor/ui/pages/LinkingRows.h"
 
 // The page's tables keep names of their own: sources compile in batches.
-namespace parallelroughingpage {
+namespace parallelroughingsurfacepage {
 namespace {
 
 using namespace linkingrows;
@@ -78,18 +78,18 @@ const LinkingSpec ROUGHING_PAGE{
 };
 
 }  // namespace
-}  // namespace parallelroughingpage
+}  // namespace parallelroughingsurfacepage
 
 ParallelRoughingSurfacePropertyPage::ParallelRoughingSurfacePropertyPage()
-    : LinkingPage(parallelroughingpage::ROUGHING_PAGE) {}
+    : LinkingPage(parallelroughingsurfacepage::ROUGHING_PAGE) {}
 
-const LinkingSpec& parallelRoughingSurfacePageSpec() { return parallelroughingpage::ROUGHING_PAGE; }
+const LinkingSpec& parallelRoughingSurfacePageSpec() { return parallelroughingsurfacepage::ROUGHING_PAGE; }
 
-namespace parallelroughingpage {
+namespace parallelroughingsurfacepage {
 namespace {
 
 const bool registered =
     registerPage<ParallelRoughingSurfacePropertyPage>(PageClass::PARALLEL_ROUGHING_SURFACE);
 
 }  // namespace
-}  // namespace parallelroughingpage
+}  // namespace parallelroughingsurfacepage
