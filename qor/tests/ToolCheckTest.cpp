@@ -16,8 +16,8 @@
 
 namespace {
 
-using Message = std::pair<int32_t, std::u16string>;
-using Messages = std::vector<Message>;
+using CheckMessage = std::pair<int32_t, std::u16string>;
+using Messages = std::vector<CheckMessage>;
 
 class ToolCheckTest : public HostOperationTest {
 protected:
