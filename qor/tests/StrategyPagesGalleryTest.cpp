@@ -33,6 +33,11 @@ TEST_F(StrategyPagesGalleryTest, TheSheetShowsEachPageInEditAndViewMode) {
          "contour-clearing",
          {{ID::ENABLE_FINISHING, true}, {ID::CONTOUR_SHALLOW_ENABLED, true}, {ID::SHALLOW_TRIM, true}}},
         {Strategy::HORIZONTAL_CLEARING, "horizontal-clearing", {{ID::VERTICAL_STOCK_TO_LEAVE_ENABLED, true}}},
+        {Strategy::ADAPTIVE_CLEARING,
+         "adaptive-clearing",
+         {{ID::STEP_UP_ENABLED, true},
+          {ID::ENABLE_VOLUME_CONTROL, true},
+          {ID::SCALLOP_SHALLOW_ENABLED, true}}},
     };
     const std::filesystem::path folder = std::filesystem::path(QOR_BINARY_DIR) / "gallery";
     std::filesystem::create_directories(folder);
