@@ -38,6 +38,7 @@ TEST_F(StrategyPagesGalleryTest, TheSheetShowsEachPageInEditAndViewMode) {
          {{ID::STEP_UP_ENABLED, true},
           {ID::ENABLE_VOLUME_CONTROL, true},
           {ID::SCALLOP_SHALLOW_ENABLED, true}}},
+        {Strategy::FACING, "facing", {}},
     };
     const std::filesystem::path folder = std::filesystem::path(QOR_BINARY_DIR) / "gallery";
     std::filesystem::create_directories(folder);

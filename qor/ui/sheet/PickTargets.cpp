@@ -75,6 +75,10 @@ constexpr PickTarget PICK_TARGETS[] = {
     pickReal(56, 20036, PP::SWARF),
 
     pickReal(57, 20075, PP::FACING),
+    pickReal(58, 20112, PP::FACING),
+    pickReal(59, 20033, PP::FACING),
+    pickInteger(60, 10037, PP::FACING),
+    pickReal(61, 20026, PP::FACING),
 
     // The project page's tolerance and axial stock.
     pickReal(65, 20075, PP::STRATEGY),
@@ -266,7 +270,7 @@ bool isRefreshedBy(PickPages pages, PageClass pageClass) {
         case PP::SWARF:
             return pageClass == P::SWARF;
         case PP::FACING:
-            return pageClass == P::FACING;
+            return pageClass == P::FACING || pageClass == P::MORPH;
         case PP::CONTOUR:
             return pageClass == P::CONTOUR;
         case PP::HYBRID:

@@ -35,7 +35,7 @@ enum class PickPages : int32_t {
     STRATEGY,  // the strategy pages of the sheet's strategy
     DRILLING,
     SWARF,
-    FACING,
+    FACING,  // the facing and morph pages, whose fields share their targets
     CONTOUR,
     HYBRID,
     CONTOUR_CLEARING,
