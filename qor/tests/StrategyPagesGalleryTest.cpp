@@ -39,6 +39,7 @@ TEST_F(StrategyPagesGalleryTest, TheSheetShowsEachPageInEditAndViewMode) {
           {ID::ENABLE_VOLUME_CONTROL, true},
           {ID::SCALLOP_SHALLOW_ENABLED, true}}},
         {Strategy::FACING, "facing", {}},
+        {Strategy::MORPH, "morph", {}},
     };
     const std::filesystem::path folder = std::filesystem::path(QOR_BINARY_DIR) / "gallery";
     std::filesystem::create_directories(folder);
