@@ -40,6 +40,7 @@ TEST_F(StrategyPagesGalleryTest, TheSheetShowsEachPageInEditAndViewMode) {
           {ID::SCALLOP_SHALLOW_ENABLED, true}}},
         {Strategy::FACING, "facing", {}},
         {Strategy::MORPH, "morph", {}},
+        {Strategy::SWARF, "swarf", {{ID::RADIAL_PASSES, true}}},
     };
     const std::filesystem::path folder = std::filesystem::path(QOR_BINARY_DIR) / "gallery";
     std::filesystem::create_directories(folder);
