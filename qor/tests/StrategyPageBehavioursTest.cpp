@@ -72,6 +72,18 @@ TEST_F(StrategyPageBehavioursTest, AnAxialStockFollowsTheRadialOneWhileItsSwitch
          ID::HORIZONTAL_STOCK_TO_LEAVE_CHECK, ID::VERTICAL_STOCK_TO_LEAVE_CHECK},
         {Strategy::PROJECT, 1088, 1082, 1083, ID::VERTICAL_STOCK_TO_LEAVE_ENABLED,
          ID::HORIZONTAL_STOCK_TO_LEAVE, ID::VERTICAL_STOCK_TO_LEAVE},
+        {Strategy::POCKET, 1088, 1082, 1083, ID::VERTICAL_STOCK_TO_LEAVE_ENABLED,
+         ID::HORIZONTAL_STOCK_TO_LEAVE, ID::VERTICAL_STOCK_TO_LEAVE},
+        {Strategy::POCKET, 1731, 1727, 1729, ID::VERTICAL_STOCK_TO_LEAVE_CHECK_ENABLED,
+         ID::HORIZONTAL_STOCK_TO_LEAVE_CHECK, ID::VERTICAL_STOCK_TO_LEAVE_CHECK},
+        {Strategy::HORIZONTAL_CLEARING, 1088, 1082, 1083, ID::VERTICAL_STOCK_TO_LEAVE_ENABLED,
+         ID::HORIZONTAL_STOCK_TO_LEAVE, ID::VERTICAL_STOCK_TO_LEAVE},
+        {Strategy::ADAPTIVE_CLEARING, 1731, 1727, 1729, ID::VERTICAL_STOCK_TO_LEAVE_CHECK_ENABLED,
+         ID::HORIZONTAL_STOCK_TO_LEAVE_CHECK, ID::VERTICAL_STOCK_TO_LEAVE_CHECK},
+        {Strategy::SWARF, 1088, 1082, 1083, ID::VERTICAL_STOCK_TO_LEAVE_ENABLED,
+         ID::HORIZONTAL_STOCK_TO_LEAVE, ID::VERTICAL_STOCK_TO_LEAVE},
+        {Strategy::SWARF, 1731, 1727, 1729, ID::VERTICAL_STOCK_TO_LEAVE_CHECK_ENABLED,
+         ID::HORIZONTAL_STOCK_TO_LEAVE_CHECK, ID::VERTICAL_STOCK_TO_LEAVE_CHECK},
     };
     for (const Row& row : rows) {
         SCOPED_TRACE(row.check);
@@ -119,6 +131,11 @@ TEST_F(StrategyPageBehavioursTest, APercentPairKeepsThePercentAndFollowsTheTool)
          ID::STEPOVER_MAXIMUM_PERCENT,
          ID::MAXIMUM_STEPOVER,
          {{ID::MACHINE_FLAT_AREAS, true}, {ID::SINGLE_PASS_FLAT_AREAS, false}, {ID::SPIRAL, false}}},
+        {Strategy::POCKET, 1628, 1555, ID::STEPOVER_MINIMUM_PERCENT, ID::MINIMUM_STEPOVER, {}},
+        {Strategy::HORIZONTAL_CLEARING, 1629, 1193, ID::STEPOVER_MAXIMUM_PERCENT, ID::MAXIMUM_STEPOVER, {}},
+        {Strategy::ADAPTIVE_CLEARING, 1413, 1408, ID::LOAD_OPTIMAL, ID::OPTIMAL_LOAD, {}},
+        {Strategy::FACING, 1643, 1056, ID::FACING_MAXIMUM_STEPOVER_PERCENT, ID::FINISHING_STEPOVER, {}},
+        {Strategy::MORPH, 1629, 1193, ID::STEPOVER_MAXIMUM_PERCENT, ID::MAXIMUM_STEPOVER, {}},
     };
     for (const Row& row : rows) {
         SCOPED_TRACE(row.percent);
@@ -199,6 +216,8 @@ TEST_F(StrategyPageBehavioursTest, APercentPairOfAToolWithoutDiameterStoresNoNon
     const Row rows[] = {
         {Strategy::CONTOUR, 1628, 1555, ID::STEPOVER_MINIMUM_PERCENT, ID::MINIMUM_STEPOVER},
         {Strategy::CONTOUR, 1629, 1193, ID::STEPOVER_MAXIMUM_PERCENT, ID::MAXIMUM_STEPOVER},
+        {Strategy::ADAPTIVE_CLEARING, 1413, 1408, ID::LOAD_OPTIMAL, ID::OPTIMAL_LOAD},
+        {Strategy::FACING, 1643, 1056, ID::FACING_MAXIMUM_STEPOVER_PERCENT, ID::FINISHING_STEPOVER},
     };
     for (const Row& row : rows) {
         SCOPED_TRACE(row.percent);
@@ -274,9 +293,18 @@ TEST_F(StrategyPageBehavioursTest, ATolerancePassedOnTellsTheSheetAndARefusedOne
         Strategy::Type strategy;
         int32_t tolerance;
     };
-    const Row rows[] = {
-        {Strategy::CONTOUR, 1044}, {Strategy::PARALLEL, 1044}, {Strategy::PARALLEL_ROUGHING, 1044},
-        {Strategy::RADIAL, 1044},  {Strategy::SPIRAL, 1044},   {Strategy::PROJECT, 1044}};
+    const Row rows[] = {{Strategy::CONTOUR, 1044},
+                        {Strategy::PARALLEL, 1044},
+                        {Strategy::PARALLEL_ROUGHING, 1044},
+                        {Strategy::RADIAL, 1044},
+                        {Strategy::SPIRAL, 1044},
+                        {Strategy::PROJECT, 1044},
+                        {Strategy::POCKET, 1044},
+                        {Strategy::HORIZONTAL_CLEARING, 1044},
+                        {Strategy::ADAPTIVE_CLEARING, 1044},
+                        {Strategy::FACING, 1044},
+                        {Strategy::MORPH, 1044},
+                        {Strategy::SWARF, 1044}};
     for (const Row& row : rows) {
         SCOPED_TRACE(row.tolerance);
         CountingPageClass toolpath(PageClass::TOOLPATH);
@@ -301,7 +329,11 @@ TEST_F(StrategyPageBehavioursTest, BetaControlsShowOnlyInBetaMode) {
         Strategy::Type strategy;
         int32_t control;
     };
-    const Row rows[] = {{Strategy::CONTOUR, 1649}};
+    const Row rows[] = {{Strategy::CONTOUR, 1649},
+                        {Strategy::POCKET, 1630},
+                        {Strategy::POCKET, 1649},
+                        {Strategy::HORIZONTAL_CLEARING, 1649},
+                        {Strategy::ADAPTIVE_CLEARING, 1649}};
     for (const Row& row : rows) {
         SCOPED_TRACE(row.control);
         PageHarness h(behaviourSet(row.strategy));
@@ -419,6 +451,22 @@ TEST_F(StrategyPageBehavioursTest, ARefreshInAReadOnlySheetStoresNothing) {
              set.set(ID::SHALLOW_DIRECTION, 3);
          },
          1037, u"Automatic"},
+        {Strategy::ADAPTIVE_CLEARING,
+         [](Parameters& set) {
+             set.set(ID::VERTICAL_STOCK_TO_LEAVE_ENABLED, false);
+             set.set(ID::HORIZONTAL_STOCK_TO_LEAVE, 0.25);
+             set.set(ID::VERTICAL_STOCK_TO_LEAVE, 0.7);
+             set.set(ID::LOAD_OPTIMAL, 30.0);
+             set.set(ID::OPTIMAL_LOAD, 7.0);
+         },
+         1408, u"3"},
+        {Strategy::SWARF,
+         [](Parameters& set) {
+             set.set(ID::VERTICAL_STOCK_TO_LEAVE_CHECK_ENABLED, false);
+             set.set(ID::HORIZONTAL_STOCK_TO_LEAVE_CHECK, 0.25);
+             set.set(ID::VERTICAL_STOCK_TO_LEAVE_CHECK, 0.7);
+         },
+         1729, u"0.25"},
     };
     for (const Row& row : rows) {
         Parameters set = behaviourSet(row.strategy);
@@ -447,6 +495,8 @@ TEST_F(StrategyPageBehavioursTest, TooltipsAnswerForAFieldAndItsSpinUnlessSwitch
     const Row rows[] = {
         {Strategy::CONTOUR, 1097, 1093,
          "The stepdown is the maximum vertical distance between two cutting levels."},
+        {Strategy::SWARF, 1406, 1407,
+         "The specifies the maximum stepdown for spiral cutting mode or between passes."},
     };
     for (const Row& row : rows) {
         PageHarness h(behaviourSet(row.strategy));
