@@ -2,7 +2,8 @@
 // sheet: a whole refresh of the page from the working set (what a reset, a
 // pick or a check box that refreshes the page costs) on the contour page, on
 // the largest strategy page, the hybrid page with its lists refilled by the
-// shallow strategy, and on the general linking page of a pocket, whose eleven
+// shallow strategy, on the adaptive clearing page with its many switches and
+// rules, and on the general linking page of a pocket, whose eleven
 // percent pairs and lead-out twins it recomputes; a value typed into the
 // contour page's tolerance field and left (its expression evaluated, tested
 // and stored, the sheet told); and a number of stepovers typed on the pencil
@@ -113,6 +114,14 @@ void BM_HybridPageRefresh(benchmark::State& state) {
     }
 }
 BENCHMARK(BM_HybridPageRefresh)->Unit(benchmark::kMicrosecond);
+
+void BM_AdaptiveClearingPageRefresh(benchmark::State& state) {
+    OpenPageSheet open(Strategy::ADAPTIVE_CLEARING, u"strategy", PageClass::ADAPTIVE_CLEARING);
+    for (auto _ : state) {
+        open.page->updateControls();
+    }
+}
+BENCHMARK(BM_AdaptiveClearingPageRefresh)->Unit(benchmark::kMicrosecond);
 
 void BM_PencilStepoversEntered(benchmark::State& state) {
     OpenPageSheet open(Strategy::PENCIL, u"strategy", PageClass::PENCIL_MILLING);
