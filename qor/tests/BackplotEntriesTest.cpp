@@ -10,6 +10,8 @@
 #include "nc/NCToolpath.h"
 #include "platform/ui/core/Constants.h"
 #include "platform/ui/core/Focus.h"
+#include "platform/ui/core/Messages.h"
+#include "platform/ui/core/WindowGeometry.h"
 #include "platform/ui/core/Windows.h"
 #include "qor/OperationDisplayText.h"
 #include "qor/entry/BackplotEntries.h"

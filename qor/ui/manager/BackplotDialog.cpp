@@ -220,7 +220,7 @@ bool BackplotDialog::OnInitDialog() {
     resizeToLayout();
     applyTexts();
     if (toolpath_ != nullptr) {
-        toolpath_->apply([this](NCToolpath& toolpath) {
+        toolpath_->apply([](NCToolpath& toolpath) {
             toolpath.moveTo(0);
             toolpath.tailStart = NCToolpath::Position();
         });
