@@ -71,8 +71,20 @@ PageHarness::PageHarness(Strategy::Type strategy, Unit unit, int32_t mode, std::
     open(set, mode);
 }
 
+PageHarness::PageHarness(Strategy::Type strategy, Unit unit, int32_t mode, PageClass shown)
+    : section_(getSectionKey(getPageClassInfo(shown).section)), shown_(shown) {
+    Parameters set(strategy, unit);
+    set.tool.diameter = 10;
+    open(set, mode);
+}
+
 PageHarness::PageHarness(const Parameters& set, int32_t mode, std::u16string_view section)
     : section_(section) {
+    open(set, mode);
+}
+
+PageHarness::PageHarness(const Parameters& set, int32_t mode, PageClass shown)
+    : section_(getSectionKey(getPageClassInfo(shown).section)), shown_(shown) {
     open(set, mode);
 }
 
@@ -93,13 +105,14 @@ void PageHarness::open(const Parameters& set, int32_t mode) {
     sheet_ = SheetPageTest::openSheet(set, set.get<Unit>(ParameterID::UNIT), mode, section_);
     operation_ = sheet_ != nullptr ? sheet_->getOperationId() : 0;
     if (sheet_ != nullptr) {
-        driver_.attach(sheet_->m_hWnd);
+        // Pages of one sheet may share control ids: the driver stays on the page shown.
+        driver_.attach(shown_ ? page().m_hWnd : sheet_->m_hWnd);
         driver_.pump();
     }
 }
 
 StrategyPage& PageHarness::page() {
-    auto* page = dynamic_cast<StrategyPage*>(sheet_->getPage(PageClass::CONTOUR));
+    auto* page = dynamic_cast<StrategyPage*>(sheet_->getPage(shown_.value_or(PageClass::CONTOUR)));
     for (size_t n = 0; page == nullptr && n < PAGE_CLASS_COUNT; ++n) {
         page = dynamic_cast<StrategyPage*>(sheet_->getPage(static_cast<PageClass>(n)));
     }

@@ -87,6 +87,9 @@ public:
                 std::u16string_view section = STRATEGY);
     // The caller's set, over an operation of its own in the host.
     PageHarness(const Parameters& set, int32_t mode = EDIT, std::u16string_view section = STRATEGY);
+    // The sheet opens on the tab of the page class, which page() then is.
+    PageHarness(Strategy::Type strategy, Unit unit, int32_t mode, PageClass shown);
+    PageHarness(const Parameters& set, int32_t mode, PageClass shown);
     ~PageHarness();
     PageHarness(const PageHarness&) = delete;
     PageHarness& operator=(const PageHarness&) = delete;
@@ -138,6 +141,7 @@ private:
     void open(const Parameters& set, int32_t mode);
 
     std::u16string section_;
+    std::optional<PageClass> shown_;
     uint32_t operation_ = 0;
     std::unique_ptr<ParametersPropertySheet> sheet_;
     platform::ui::UiDriver driver_;

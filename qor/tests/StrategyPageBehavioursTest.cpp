@@ -389,7 +389,7 @@ TEST_F(StrategyPageBehavioursTest, EveryPageOpensInEachUnitAndModeAndAReadOnlySh
             for (const int32_t mode : {PageHarness::EDIT, PageHarness::VIEW, PageHarness::GENERATION}) {
                 SCOPED_TRACE(testing::Message() << "strategy " << static_cast<int>(strategy) << " unit "
                                                 << unit << " mode " << mode);
-                PageHarness h(strategy, unit, mode);
+                PageHarness h(strategy, unit, mode, spec->pageClass);
                 ASSERT_NE(h.page().m_hWnd, nullptr);
                 const bool locked = mode != PageHarness::EDIT;
                 for (const FieldSpec& field : spec->fields) {
@@ -405,7 +405,9 @@ TEST_F(StrategyPageBehavioursTest, EveryPageOpensInEachUnitAndModeAndAReadOnlySh
                     for (const ComboSpec& combo : spec->combos) {
                         EXPECT_FALSE(h.enabled(combo.control)) << combo.control;
                     }
-                    EXPECT_TRUE(h.enabled(spec->toleranceField));
+                    if (spec->toleranceField != 0) {
+                        EXPECT_TRUE(h.enabled(spec->toleranceField));
+                    }
                 }
                 EXPECT_EQ(StrategyPageTest::reported(), std::vector<std::u16string>{});
             }
@@ -519,7 +521,7 @@ TEST_F(StrategyPageBehavioursTest, EveryTextIsRegisteredAndEveryControlIsInTheTe
     for (const PageSpec* spec : registeredPageSpecs()) {
         SCOPED_TRACE(static_cast<int>(spec->pageClass));
         EXPECT_EQ(checkPageSpec(*spec), std::vector<std::string>{});
-        PageHarness h(strategyShowing(spec->pageClass), UNIT_MILLIMETERS);
+        PageHarness h(strategyShowing(spec->pageClass), UNIT_MILLIMETERS, PageHarness::EDIT, spec->pageClass);
         std::vector<std::span<const ToolTipSpec>> tips = {spec->toolTips};
         tips.insert(tips.end(), spec->sharedToolTips.begin(), spec->sharedToolTips.end());
         for (const std::span<const ToolTipSpec> group : tips) {

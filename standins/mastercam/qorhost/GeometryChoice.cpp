@@ -25,6 +25,11 @@ constexpr int32_t kTree = 1034;
 constexpr int32_t kChainType = 1480;
 const std::u16string kGeometryTab = u"Geometry";
 const std::u16string kDrillType = u"Drill";
+// The drilling page: the holes' bottom, measured from the bottom of the hole.
+constexpr int32_t kDrillBottom = 1555;
+const std::u16string kDrillingTab = u"Drilling";
+// Points have no hole below them: the user drills this deep below each.
+const std::u16string kDrillDepth = u"-5";
 
 bool isLive(const mastercam::ent& record) { return (record.flags & mastercam::ENT_LIVE) != 0; }
 
@@ -86,10 +91,10 @@ std::optional<control::ChainSpec> partChain(bool points) {
     return chain;
 }
 
-bool openGeometryTab(ui::UiDriver& driver) {
+bool openTab(ui::UiDriver& driver, const std::u16string& title) {
     const std::vector<std::u16string> titles = driver.tabTitles();
     for (size_t i = 0; i < titles.size(); ++i) {
-        if (titles[i] == kGeometryTab) {
+        if (titles[i] == title) {
             return driver.clickTab(static_cast<int32_t>(i));
         }
     }
@@ -133,7 +138,7 @@ GeometryKind geometryKindOf(const std::string& strategy) {
 
 bool chooseGeometry(ui::WindowHandle sheet, const std::string& strategy) {
     ui::UiDriver driver(sheet);
-    if (!openGeometryTab(driver)) {
+    if (!openTab(driver, kGeometryTab)) {
         return false;
     }
     driver.pump();
@@ -150,7 +155,14 @@ bool chooseGeometry(ui::WindowHandle sheet, const std::string& strategy) {
         return false;
     }
     driver.pump();
-    return kind != GeometryKind::DRILL_POINTS || chainTheGeometry(driver, true);
+    if (kind != GeometryKind::DRILL_POINTS) {
+        return true;
+    }
+    if (!chainTheGeometry(driver, true) || !openTab(driver, kDrillingTab)) {
+        return false;
+    }
+    driver.pump();
+    return driver.type(kDrillBottom, kDrillDepth) && driver.leave(kDrillBottom);
 }
 
 }  // namespace qorhost

@@ -257,21 +257,23 @@ TEST_F(HostProgramTest, CreatedOperationsTakeTheirGeometryOnTheGeometryPage) {
     const qortest::ProgramRun run = host(
         {"run", part.string(), "--out", (home / "out").string(), "--op", "pocket_2d", "--op", "drilling"});
     EXPECT_EQ(run.err.find("gave the operation no geometry"), std::string::npos) << run.err;
-    const size_t row = run.out.find("\n6 Pocket_2d");
-    ASSERT_NE(row, std::string::npos) << run.out;
-    const std::string line = run.out.substr(row + 1, run.out.find('\n', row + 1) - row - 1);
-    EXPECT_TRUE(line.ends_with("  ok")) << line;
-    // The columns from the right: result, time, cutting length, moves.
-    std::vector<std::string> words;
-    std::istringstream columns(line);
-    for (std::string word; columns >> word;) {
-        words.push_back(word);
+    EXPECT_EQ(run.exitCode, 0) << run.out << run.err;
+    // The pocket on a chain of the part; the drilling on its points, as deep
+    // as typed on the drilling page.
+    for (const char* const operation : {"\n6 Pocket_2d", "\n7 Drilling"}) {
+        SCOPED_TRACE(operation + 1);
+        const size_t row = run.out.find(operation);
+        ASSERT_NE(row, std::string::npos) << run.out;
+        const std::string line = run.out.substr(row + 1, run.out.find('\n', row + 1) - row - 1);
+        EXPECT_TRUE(line.ends_with("  ok")) << line;
+        // The columns from the right: result, time, cutting length, moves.
+        std::vector<std::string> words;
+        std::istringstream columns(line);
+        for (std::string word; columns >> word;) {
+            words.push_back(word);
+        }
+        ASSERT_GE(words.size(), 4u) << line;
+        EXPECT_GT(std::stol(words[words.size() - 4]), 0) << line;
+        EXPECT_GT(std::stod(words[words.size() - 3]), 0) << line;
     }
-    ASSERT_GE(words.size(), 4u) << line;
-    EXPECT_GT(std::stol(words[words.size() - 4]), 0) << line;
-    // The kernel got the drill positions (the built-in set's depth of 0 is
-    // the drilling page's to change).
-    EXPECT_NE(run.out.find("\n7 Drilling"), std::string::npos) << run.out;
-    EXPECT_EQ((run.out + run.err).find("No drill positions were given"), std::string::npos)
-        << run.out << run.err;
 }
