@@ -1,0 +1,77 @@
+#pragma once
+// The rest-material pages: where the material left by earlier machining
+// comes from (none, an earlier operation, a stock model file or a roughing
+// tool) and how it is adjusted. RestMaterialPropertyPage serves the roughing
+// strategies, FinishingRestMaterialPropertyPage the finishing ones; they
+// differ in a few texts, tooltips and the corner radius's pick target.
+//
+// The operations offered are the other operations of the part, in the
+// host's order. A stored operation that is still in the part stays chosen.
+
+#include <cstdint>
+#include <vector>
+
+#include "mfcutil/widgets/ComboWidget.h"
+#include "mfcutil/widgets/EditWidget.h"
+#include "mfcutil/widgets/PictureWidget.h"
+#include "qor/ui/pages/StrategyPage.h"
+
+class RestMaterialPageBase : public StrategyPage {
+public:
+    static constexpr char16_t TEMPLATE_NAME[] = u"qor.dialog.finishing-rest-material-page";
+    static constexpr int32_t SOURCE = 1085;
+    static constexpr int32_t OPERATION = 1086;
+    static constexpr int32_t MODEL = 1196;
+    static constexpr int32_t SOURCE_PICTURE = 1247;
+
+    bool OnInitDialog() override;
+    void updateControls() override;
+    void localize() override;
+
+    // The operations that may be chosen: the part's others, in its order.
+    // Built once, when the page is first shown; a stored operation no longer
+    // in the part is then let go.
+    void fillCandidateOperations();
+    const std::vector<uint32_t>& getCandidateOperations() const { return candidates_; }
+    // What the rules read: the number of candidates, whether the stored
+    // operation is a stock model, and whether it comes before this one.
+    size_t candidateCount() const { return candidates_.size(); }
+    bool operationIsStock() const;
+    bool operationComesBefore() const;
+    // The source's picture last shown (0 for none).
+    int32_t sourceBitmap() const { return bitmap_; }
+
+protected:
+    explicit RestMaterialPageBase(const PageSpec& spec);
+    void DoDataExchange(platform::ui::CDataExchange* exchange) override;
+    bool OnCommand(platform::ui::WParam wParam, platform::ui::LParam lParam) override;
+
+private:
+    Parameters& workingSet() const;
+    void fillSourceCombo();
+    void fillOperationCombo();
+    void onSourceChanged();
+    void onOperationChanged();
+    void onModelKillFocus();
+
+    std::vector<uint32_t> candidates_;
+    bool candidatesFilled_ = false;
+    int32_t bitmap_ = 0;
+    mfcutil::widgets::ComboWidget source_;
+    mfcutil::widgets::ComboWidget operation_;
+    mfcutil::widgets::EditWidget model_;
+    mfcutil::widgets::PictureWidget picture_;
+};
+
+class RestMaterialPropertyPage final : public RestMaterialPageBase {
+public:
+    RestMaterialPropertyPage();
+};
+
+class FinishingRestMaterialPropertyPage final : public RestMaterialPageBase {
+public:
+    FinishingRestMaterialPropertyPage();
+};
+
+const PageSpec& restMaterialPageSpec();
+const PageSpec& finishingRestMaterialPageSpec();
