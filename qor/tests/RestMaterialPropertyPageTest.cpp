@@ -12,6 +12,7 @@
 
 #include "TestPaths.h"
 #include "platform/ui/core/UiDriver.h"
+#include "qor/OperationDisplayText.h"
 #include "qor/tests/PageHarness.h"
 #include "qor/ui/pages/RestMaterialPropertyPage.h"
 
@@ -163,4 +164,28 @@ TEST_F(RestMaterialPropertyPageTest, TheSheetShowsThePageForTheGallery) {
     ui::UiDriver driver(h.sheet().m_hWnd);
     driver.pump();
     EXPECT_EQ(driver.savePicture((folder / "qor.sheet.finishing-rest-material-edit.png").string()), "");
+}
+
+// The tree shows the part's other operations, not the page's own: each with
+// its strategy, comment and stock to leave, the axial stock after a slash
+// where it differs.
+TEST_F(RestMaterialPropertyPageTest, TheTreeShowsTheOtherOperationsWithTheirStock) {
+    Parameters roughing(Strategy::POCKET, UNIT_MILLIMETERS);
+    roughing.set(ID::STOCK_TO_LEAVE, 0.5);
+    roughing.set(ID::STOCK_TO_LEAVE_VERTICAL, 0.2);
+    roughing.set(ID::STOCK_TO_LEAVE_VERTICAL_ENABLED, true);
+    Parameters scallop(Strategy::SCALLOP, UNIT_MILLIMETERS);
+    scallop.set(ID::STOCK_TO_LEAVE, 0.1);
+    scallop.set(ID::STOCK_TO_LEAVE_VERTICAL_ENABLED, false);
+    const uint32_t first = addStored(roughing);
+    const uint32_t second = addStored(scallop);
+    PageHarness h(finishingSet(0), PageHarness::EDIT, PageClass::FINISHING_REST_MATERIAL);
+    const std::vector<std::u16string> lines = dynamic_cast<const RestMaterialPageBase&>(h.page()).treeLines();
+    ASSERT_EQ(lines.size(), 8u);
+    EXPECT_EQ(lines[0], getOperationDisplayNameById(first));
+    EXPECT_EQ(lines[1], u"  Strategy: " + getStrategyDisplayName(Strategy::POCKET));
+    EXPECT_EQ(lines[2].substr(0, 11), u"  Comment: ");
+    EXPECT_EQ(lines[3], u"  Stock to leave: 0.5/0.2");
+    EXPECT_EQ(lines[4], getOperationDisplayNameById(second));
+    EXPECT_EQ(lines[7], u"  Stock to leave: 0.1");
 }

@@ -3,6 +3,7 @@
 #include <algorithm>
 
 #include "base/Exception.h"
+#include "base/TextConversion.h"
 #include "base/locale/LocaleText.h"
 #include "base/locale/Message.h"
 #include "base/system/Path.h"
@@ -12,6 +13,7 @@
 #include "qor/OperationDisplayText.h"
 #include "qor/mastercam/MastercamDocument.h"
 #include "qor/mastercam/Operation.h"
+#include "qor/mastercam/OperationCache.h"
 #include "qor/regeneration/FailureReporting.h"
 #include "qor/ui/pages/StrategyPages.h"
 #include "qor/ui/sheet/ParametersPropertySheet.h"
@@ -191,6 +193,9 @@ const Message SOURCE_ITEMS[] = {"Disabled", "Rest material operation", "Rest mat
                                 "Rest material tool"};
 constexpr int32_t SOURCE_BITMAPS[] = {160, 162, 163, 164};
 const Message NO_OPERATIONS = "No qualifying operations available";
+const Message TREE_STRATEGY = "Strategy";
+const Message TREE_COMMENT = "Comment";
+const Message TREE_STOCK = "Stock to leave";
 
 // Strategies whose rest material may come from a roughing tool.
 bool allowsRestMaterialTool(Strategy::Type strategy) {
@@ -225,6 +230,7 @@ void RestMaterialPageBase::DoDataExchange(ui::CDataExchange* exchange) {
     ui::DDX_Control(exchange, OPERATION, operation_);
     ui::DDX_Control(exchange, MODEL, model_);
     ui::DDX_Control(exchange, SOURCE_PICTURE, picture_);
+    ui::DDX_Control(exchange, TREE, tree_);
 }
 
 void RestMaterialPageBase::fillCandidateOperations() {
@@ -300,12 +306,61 @@ void RestMaterialPageBase::fillOperationCombo() {
     operation_.SetCurSel(chosen);
 }
 
+// The part's other operations with their strategy, comment and stock to
+// leave; every item carries its operation's id.
+void RestMaterialPageBase::fillTree() {
+    tree_.DeleteAllItems();
+    const uint32_t own = getSheet().getOperationId();
+    for (const uint32_t id : getSheet().getOwnerOperations()) {
+        const Validified<Parameters> found =
+            id != own ? OperationCache::findParameters(id) : Validified<Parameters>();
+        if (!found.isValid()) {
+            continue;
+        }
+        const Parameters& other = found.getValue();
+        const ui::TreeItemHandle root = tree_.InsertItem(getOperationDisplayNameById(id));
+        tree_.SetItemData(root, id);
+        std::u16string stock = toText(other.get<double>(ParameterID::STOCK_TO_LEAVE));
+        if (other.get<bool>(ParameterID::STOCK_TO_LEAVE_VERTICAL_ENABLED)) {
+            stock += u"/" + toText(other.get<double>(ParameterID::STOCK_TO_LEAVE_VERTICAL));
+        }
+        const std::u16string lines[] = {
+            getMessageText(rmp::TREE_STRATEGY) + u": " +
+                getStrategyDisplayName(static_cast<Strategy::Type>(other.get<int>(ParameterID::STRATEGY))),
+            getMessageText(rmp::TREE_COMMENT) + u": " + other.comment,
+            getMessageText(rmp::TREE_STOCK) + u": " + stock,
+        };
+        for (const std::u16string& line : lines) {
+            tree_.SetItemData(tree_.InsertItem(line, root), id);
+        }
+    }
+}
+
+// The operations shown; what each line says of its operation.
+std::vector<std::u16string> RestMaterialPageBase::treeLines() const {
+    std::vector<std::u16string> lines;
+    for (ui::TreeItemHandle root = tree_.GetRootItem(); root != nullptr;
+         root = tree_.GetNextSiblingItem(root)) {
+        lines.push_back(tree_.GetItemText(root));
+        for (ui::TreeItemHandle child = tree_.GetChildItem(root); child != nullptr;
+             child = tree_.GetNextSiblingItem(child)) {
+            lines.push_back(u"  " + tree_.GetItemText(child));
+        }
+    }
+    return lines;
+}
+
 void RestMaterialPageBase::localize() {
     if (m_hWnd == nullptr) {
         return;
     }
     fillSourceCombo();
     fillOperationCombo();
+    try {
+        fillTree();
+    } catch (...) {
+        reportCurrentException(rmp::HERE);
+    }
     StrategyPage::localize();
 }
 

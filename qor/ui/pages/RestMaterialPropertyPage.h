@@ -9,11 +9,13 @@
 // host's order. A stored operation that is still in the part stays chosen.
 
 #include <cstdint>
+#include <string>
 #include <vector>
 
 #include "mfcutil/widgets/ComboWidget.h"
 #include "mfcutil/widgets/EditWidget.h"
 #include "mfcutil/widgets/PictureWidget.h"
+#include "mfcutil/widgets/TreeWidget.h"
 #include "qor/ui/pages/StrategyPage.h"
 
 class RestMaterialPageBase : public StrategyPage {
@@ -23,6 +25,7 @@ public:
     static constexpr int32_t OPERATION = 1086;
     static constexpr int32_t MODEL = 1196;
     static constexpr int32_t SOURCE_PICTURE = 1247;
+    static constexpr int32_t TREE = 1323;
 
     bool OnInitDialog() override;
     void updateControls() override;
@@ -38,6 +41,8 @@ public:
     size_t candidateCount() const { return candidates_.size(); }
     bool operationIsStock() const;
     bool operationComesBefore() const;
+    // The tree's lines, each child indented by two spaces.
+    std::vector<std::u16string> treeLines() const;
     // The source's picture last shown (0 for none).
     int32_t sourceBitmap() const { return bitmap_; }
 
@@ -50,6 +55,7 @@ private:
     Parameters& workingSet() const;
     void fillSourceCombo();
     void fillOperationCombo();
+    void fillTree();
     void onSourceChanged();
     void onOperationChanged();
     void onModelKillFocus();
@@ -61,6 +67,7 @@ private:
     mfcutil::widgets::ComboWidget operation_;
     mfcutil::widgets::EditWidget model_;
     mfcutil::widgets::PictureWidget picture_;
+    mfcutil::widgets::TreeWidget tree_;
 };
 
 class RestMaterialPropertyPage final : public RestMaterialPageBase {
