@@ -54,7 +54,11 @@ protected:
         for (const Message* message : {&LEADING, &TRAILING, &PLAIN, &COUNTED}) {
             message->getId();
         }
+        // The locale outlives the test: each test starts with these untranslated.
         german = findOrCreateLocale(u"Deutsch");
+        for (const Message* message : {&LEADING, &TRAILING, &PLAIN, &COUNTED}) {
+            german->setMessage(message->getId(), u"");
+        }
         ASSERT_TRUE(dialog.Create(LocalizationDialog::TEMPLATE_NAME, nullptr));
         dialog.selectLocale(u"Deutsch");
     }
