@@ -184,7 +184,9 @@ TEST_F(BackplotPanelTest, AnEmptyToolpathStopsThePlayAndKeepsTheSliderAtZero) {
 TEST_F(BackplotPanelTest, TheTailIsATenthOfThePathAndAtMostFiftyToolDiameters) {
     BackplotSettings::settings.toolpathMode = BackplotSettings::MODE_TAIL;
     const std::pair<double, double> table[] = {{200, 20}, {2000, 200}, {10000, 300}};
-    for (const auto& [length, tail] : table) {
+    for (const auto& row : table) {
+        const double length = row.first;
+        const double tail = row.second;
         setToolpath(lineToolpath(length, 10, 6));
         NCToolpath::Position end;
         live.apply([&](NCToolpath& toolpath) { end = toolpath.endPosition(); });

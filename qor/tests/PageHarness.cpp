@@ -112,7 +112,15 @@ void PageHarness::open(const Parameters& set, int32_t mode) {
 }
 
 StrategyPage& PageHarness::page() {
-    auto* page = dynamic_cast<StrategyPage*>(sheet_->getPage(shown_.value_or(PageClass::CONTOUR)));
+    StrategyPage* page = shown_ ? dynamic_cast<StrategyPage*>(sheet_->getPage(*shown_)) : nullptr;
+    // Else the engine's page of the section the sheet opened on (the strategy's
+    // own page on the strategy tab), else any.
+    for (size_t n = 0; page == nullptr && n < PAGE_CLASS_COUNT; ++n) {
+        const auto pageClass = static_cast<PageClass>(n);
+        if (getSectionKey(getPageClassInfo(pageClass).section) == section_) {
+            page = dynamic_cast<StrategyPage*>(sheet_->getPage(pageClass));
+        }
+    }
     for (size_t n = 0; page == nullptr && n < PAGE_CLASS_COUNT; ++n) {
         page = dynamic_cast<StrategyPage*>(sheet_->getPage(static_cast<PageClass>(n)));
     }
