@@ -103,6 +103,11 @@ endfunction()
 set(QOR_UNITY_BATCH 8 CACHE STRING "Test sources per compiled batch; 0 compiles each on its own")
 set(QOR_TEST_OPTIMIZE -O1 CACHE STRING "Optimisation of the test programs' own sources")
 set(QOR_WHOLE_SEED 4 CACHE STRING "Seed of the shuffled order in which the Whole.* tests run each test program")
+# Tests the whole runs leave out: the host loader's tests fork a child that
+# calls the host stand-in's interface thread, and a child forked after an
+# earlier test of the process started that thread inherits its handle but not
+# the thread, so it waits for ever. They run in a process of their own.
+set(QOR_WHOLE_EXCLUDED "HostLoaderTest.*" CACHE STRING "gtest patterns the Whole.* runs leave out, ':'-separated")
 function(qor_test_pch target)
   cmake_parse_arguments(P "" "" "WITHOUT;ALONE" ${ARGN})
   target_precompile_headers(${target} REUSE_FROM qor_test_pch)
@@ -129,7 +134,8 @@ function(qor_test_pch target)
   # test that depends on state another left behind, or leaves state behind that
   # breaks another, fails here. The seed is fixed, so a failure comes again.
   if(NOT QOR_SANITIZE)
-    add_test(NAME Whole.${target} COMMAND ${target} --gtest_shuffle --gtest_random_seed=${QOR_WHOLE_SEED})
+    add_test(NAME Whole.${target} COMMAND ${target} --gtest_shuffle --gtest_random_seed=${QOR_WHOLE_SEED}
+                                                 --gtest_filter=-${QOR_WHOLE_EXCLUDED})
     # The longest tests of the pass: started first, beside the single tests.
     set_tests_properties(Whole.${target} PROPERTIES TIMEOUT 1800 COST 100000)
   endif()
