@@ -6,11 +6,23 @@
 #include "base/TextConversion.h"
 #include "base/locale/LocaleText.h"
 #include "base/locale/Message.h"
+#include "base/locale/MessageFormat.h"
+#include "base/locale/RecentList.h"
 #include "base/system/Path.h"
+#include "base/system/Registry.h"
+#include "mfcutil/widgets/ContextMenu.h"
+#include "mfcutil/widgets/FileDialogs.h"
+#include "mfcutil/widgets/WindowUtilities.h"
+#include "platform/ui/controls/ControlConstants.h"
+#include "platform/ui/controls/TreeView.h"
 #include "platform/ui/core/Constants.h"
+#include "platform/ui/core/Menu.h"
+#include "platform/ui/core/MessageMap.h"
 #include "platform/ui/core/Messages.h"
+#include "platform/ui/core/WindowGeometry.h"
 #include "platform/ui/dialogs/DataExchange.h"
 #include "qor/OperationDisplayText.h"
+#include "qor/Product.h"
 #include "qor/mastercam/MastercamDocument.h"
 #include "qor/mastercam/Operation.h"
 #include "qor/mastercam/OperationCache.h"
@@ -196,6 +208,51 @@ const Message NO_OPERATIONS = "No qualifying operations available";
 const Message TREE_STRATEGY = "Strategy";
 const Message TREE_COMMENT = "Comment";
 const Message TREE_STOCK = "Stock to leave";
+const Message MENU_SELECT = "&Select";
+const Message MENU_FILL_IN = "&Fill-in tool parameters";
+const Message MENU_EXPAND = "&Expand all";
+const Message MENU_COLLAPSE = "&Collapse all";
+const Message MENU_VIEW = "&View...";
+const Message MENU_SELECT_FILE = "&Select...";
+const Message MENU_RECENT = "&%1 %2";
+const Message MENU_EMPTY = "Empty";
+const Message MODEL_TITLE = "Select rest material stock model";
+const Message FILTER_ALL = "All (*.*)";
+const Message FILTER_STL = "Stereolithography (*.stl)";
+
+// Commands of the tree menu.
+constexpr uint32_t TREE_SELECT = 1;
+constexpr uint32_t TREE_FILL_IN = 2;
+constexpr uint32_t TREE_EXPAND = 3;
+constexpr uint32_t TREE_COLLAPSE = 4;
+constexpr uint32_t TREE_VIEW = 5;
+// The model menu's "Select..."; its recent entries count from 1.
+constexpr uint32_t MODEL_SELECT = 16993;
+
+constexpr char16_t UI_KEY[] = u"\\ui";
+constexpr char16_t DIALOG_KEY[] = u"\\ui\\parameters dialog";
+constexpr char16_t STOCK_FOLDER[] = u"stock folder";
+constexpr char16_t RECENT_MODELS[] = u"recent rest material models";
+constexpr uint32_t RECENT_MODEL_COUNT = 9;
+constexpr double MILLIMETRES_PER_INCH = 25.4;
+
+RegistryKey openKey(const char16_t* subkey) {
+    return RegistryKey::open(RegistryKey::kCurrentUser, Product::getRegistryKey() + subkey,
+                             RegistryKey::kReadWrite, RegistryKey::kDefaultView);
+}
+
+ui::Point lastMessagePoint() {
+    const uint32_t position = ui::getMessagePos();
+    return {static_cast<int16_t>(ui::loWord(position)), static_cast<int16_t>(ui::hiWord(position))};
+}
+
+// From the tool's unit to the document's (0 inches, 1 millimetres).
+double unitFactor(int32_t from, int32_t to) {
+    if (from == to) {
+        return 1;
+    }
+    return to == UNIT_MILLIMETERS ? MILLIMETRES_PER_INCH : 1 / MILLIMETRES_PER_INCH;
+}
 
 // Strategies whose rest material may come from a roughing tool.
 bool allowsRestMaterialTool(Strategy::Type strategy) {
@@ -208,6 +265,11 @@ const CatchLocation HERE{u"qor/ui/pages/RestMaterialPropertyPage", 0};
 }  // namespace restmaterialpage
 
 namespace rmp = restmaterialpage;
+
+BEGIN_MESSAGE_MAP(RestMaterialPageBase, StrategyPage)
+ON_NOTIFY(ui::NM_RCLICK, RestMaterialPageBase::TREE, &RestMaterialPageBase::onTreeRightClick)
+ON_NOTIFY(ui::NM_RCLICK, RestMaterialPageBase::MODEL, &RestMaterialPageBase::onModelRightClick)
+END_MESSAGE_MAP()
 
 RestMaterialPageBase::RestMaterialPageBase(const PageSpec& spec) : StrategyPage(spec) {}
 
@@ -229,6 +291,7 @@ void RestMaterialPageBase::DoDataExchange(ui::CDataExchange* exchange) {
     ui::DDX_Control(exchange, SOURCE, source_);
     ui::DDX_Control(exchange, OPERATION, operation_);
     ui::DDX_Control(exchange, MODEL, model_);
+    ui::DDX_Control(exchange, BROWSE_MODEL, browse_);
     ui::DDX_Control(exchange, SOURCE_PICTURE, picture_);
     ui::DDX_Control(exchange, TREE, tree_);
 }
@@ -281,7 +344,9 @@ bool RestMaterialPageBase::operationComesBefore() const {
 
 bool RestMaterialPageBase::OnInitDialog() {
     fillCandidateOperations();
-    return StrategyPage::OnInitDialog();
+    const bool result = StrategyPage::OnInitDialog();
+    mfcutil::widgets::attachEmbeddedButton(model_.m_hWnd, browse_.m_hWnd);
+    return result;
 }
 
 void RestMaterialPageBase::fillSourceCombo() {
@@ -390,9 +455,7 @@ void RestMaterialPageBase::updateControls() {
         operation_.EnableWindow(!locked && s == rmp::OPERATION && !candidates_.empty());
         model_.setText(set.get<std::u16string>(ParameterID::REST_MATERIAL_MODEL_URL));
         model_.EnableWindow(!locked && s == rmp::MODEL);
-        if (ui::CWnd* browse = GetDlgItem(1056)) {
-            browse->EnableWindow(!locked && s == rmp::MODEL);
-        }
+        browse_.EnableWindow(!locked && s == rmp::MODEL);
         bitmap_ = s >= 0 && s < 4 ? rmp::SOURCE_BITMAPS[s] : 0;
         picture_.setBitmap(bitmap_);
     } catch (const NullPointerException&) {
@@ -423,16 +486,163 @@ void RestMaterialPageBase::onOperationChanged() {
 
 // A model beside the part is kept relative to the part's folder, so that the
 // two move together; a part not saved yet has no folder to keep it against.
+std::u16string RestMaterialPageBase::relativeToPart(const std::u16string& path) const {
+    const std::u16string part = MastercamDocument().getFileName();
+    if (!part.empty() && isAbsolutePath(path)) {
+        return makeRelativePath(path, getFolder(part), false);
+    }
+    return path;
+}
+
 void RestMaterialPageBase::onModelKillFocus() {
     if (isReadOnly()) {
         return;
     }
-    std::u16string text = model_.getText();
-    const std::u16string part = MastercamDocument().getFileName();
-    if (!part.empty() && isAbsolutePath(text)) {
-        text = makeRelativePath(text, getFolder(part), false);
+    workingSet().set(ParameterID::REST_MATERIAL_MODEL_URL, relativeToPart(model_.getText()));
+}
+
+void RestMaterialPageBase::onTreeRightClick(ui::NotifyHeader*, ui::LResult* result) {
+    *result = 0;
+    try {
+        const Parameters& set = workingSet();
+        const ui::Point at = rmp::lastMessagePoint();
+        ui::Point client = at;
+        ui::screenToClient(tree_.m_hWnd, client);
+        uint32_t flags = 0;
+        const ui::TreeItemHandle item = tree_.HitTest(client, &flags);
+        if (item == nullptr || (flags & ui::TVHT_ONITEM) == 0) {
+            return;
+        }
+        tree_.SelectItem(item);
+        const auto id = static_cast<uint32_t>(tree_.GetItemData(item));
+        const uint32_t locked = isReadOnly() ? mfcutil::widgets::ContextMenu::DISABLED : 0;
+        const int32_t s = set.get<int>(ParameterID::REST_MATERIAL_SOURCE);
+        mfcutil::widgets::ContextMenu menu;
+        menu.CreatePopupMenu();
+        if (s == rmp::OPERATION) {
+            const bool candidate = std::find(candidates_.begin(), candidates_.end(), id) != candidates_.end();
+            menu.appendItem(rmp::TREE_SELECT, getMessageText(rmp::MENU_SELECT), {},
+                            candidate ? locked : mfcutil::widgets::ContextMenu::DISABLED);
+            menu.AppendMenu(ui::MF_SEPARATOR, 0, nullptr);
+        } else if (offersToolFillIn() && s == rmp::TOOL) {
+            menu.appendItem(rmp::TREE_FILL_IN, getMessageText(rmp::MENU_FILL_IN), {}, locked);
+            menu.AppendMenu(ui::MF_SEPARATOR, 0, nullptr);
+        }
+        menu.appendItem(rmp::TREE_EXPAND, getMessageText(rmp::MENU_EXPAND));
+        menu.appendItem(rmp::TREE_COLLAPSE, getMessageText(rmp::MENU_COLLAPSE));
+        menu.AppendMenu(ui::MF_SEPARATOR, 0, nullptr);
+        menu.appendItem(rmp::TREE_VIEW, getMessageText(rmp::MENU_VIEW));
+        runTreeCommand(menu.trackAt(at, this, ui::TPM_RIGHTBUTTON | ui::TPM_RETURNCMD), id);
+    } catch (...) {
+        reportCurrentException(rmp::HERE);
     }
-    workingSet().set(ParameterID::REST_MATERIAL_MODEL_URL, text);
+}
+
+void RestMaterialPageBase::runTreeCommand(uint32_t command, uint32_t id) {
+    switch (command) {
+        case rmp::TREE_SELECT:
+            workingSet().set(ParameterID::REST_MATERIAL_OPERATION_ID, static_cast<int>(id));
+            updateControls();
+            break;
+        case rmp::TREE_FILL_IN: {
+            const Validified<Parameters> found = OperationCache::findParameters(id);
+            if (!found.isValid()) {
+                return;
+            }
+            const ToolSpecification& tool = found.getValue().tool;
+            const double f = rmp::unitFactor(static_cast<int32_t>(tool.unit), getSheet().getUnit());
+            Parameters& set = workingSet();
+            set.set(ParameterID::REST_MATERIAL_TOOL_CUTTER_DIAMETER, tool.diameter * f);
+            set.set(ParameterID::REST_MATERIAL_TOOL_CORNER_RADIUS, tool.cornerRadius * f);
+            updateControls();
+            break;
+        }
+        case rmp::TREE_EXPAND:
+            tree_.expandAll();
+            break;
+        case rmp::TREE_COLLAPSE:
+            tree_.collapseAll();
+            break;
+        case rmp::TREE_VIEW:
+            viewOperation(id);
+            break;
+        default:
+            break;
+    }
+}
+
+// The previous text goes to the head of the recent list, the chosen file's
+// folder becomes where the dialog starts next time.
+bool RestMaterialPageBase::chooseModelFile() {
+    RegistryKey folderKey = rmp::openKey(rmp::UI_KEY);
+    RegistryKey recentKey = rmp::openKey(rmp::DIALOG_KEY);
+    RecentList recent(recentKey.getTextList(rmp::RECENT_MODELS), rmp::RECENT_MODEL_COUNT);
+    mfcutil::widgets::OpenFileDialog dialog;
+    dialog.owner = GetParent() != nullptr ? GetParent()->m_hWnd : m_hWnd;
+    dialog.title = getMessageText(rmp::MODEL_TITLE);
+    dialog.folder = folderKey.getText(std::u16string(rmp::STOCK_FOLDER)).valueOr(u"");
+    dialog.addFilter(getMessageText(rmp::FILTER_ALL), u"*.*");
+    dialog.addFilter(getMessageText(rmp::FILTER_STL), u"*.stl");
+    dialog.selectedFilterDescription = getMessageText(rmp::FILTER_STL);
+    dialog.defaultExtension = u"stl";
+    if (!dialog.run() || dialog.files.empty()) {
+        return false;
+    }
+    const std::u16string chosen =
+        dialog.path.empty() ? combinePath(dialog.folder, dialog.files.front()) : dialog.path;
+    folderKey.setText(std::u16string(rmp::STOCK_FOLDER), getFolder(chosen));
+    recent.add(model_.getText());
+    recentKey.setTextList(rmp::RECENT_MODELS, recent.getItems());
+    model_.setText(relativeToPart(chosen));
+    return true;
+}
+
+void RestMaterialPageBase::onBrowseModel() {
+    workingSet();
+    chooseModelFile();
+    browse_.SendMessage(ui::BM_SETSTYLE, ui::BS_PUSHBUTTON, 1);
+    model_.SetFocus();
+}
+
+void RestMaterialPageBase::onModelRightClick(ui::NotifyHeader*, ui::LResult* result) {
+    *result = 0;
+    try {
+        workingSet();
+        RegistryKey recentKey = rmp::openKey(rmp::DIALOG_KEY);
+        RecentList recent(recentKey.getTextList(rmp::RECENT_MODELS), rmp::RECENT_MODEL_COUNT);
+        const uint32_t locked = isReadOnly() ? mfcutil::widgets::ContextMenu::DISABLED : 0;
+        const std::u16string shown = model_.getText();
+        mfcutil::widgets::ContextMenu menu;
+        menu.CreatePopupMenu();
+        menu.appendItem(rmp::MODEL_SELECT, getMessageText(rmp::MENU_SELECT_FILE), {}, locked);
+        menu.AppendMenu(ui::MF_SEPARATOR, 0, nullptr);
+        const std::vector<std::u16string>& entries = recent.getItems();
+        if (entries.empty()) {
+            menu.appendItem(0, getMessageText(rmp::MENU_EMPTY), {}, mfcutil::widgets::ContextMenu::DISABLED);
+        }
+        size_t number = 0;
+        for (size_t i = 0; i < entries.size(); ++i) {
+            if (entries[i] != shown) {
+                menu.appendItem(static_cast<uint32_t>(i + 1),
+                                formatMessage(rmp::MENU_RECENT,
+                                              toText(static_cast<unsigned long long>(++number)), entries[i]),
+                                {}, locked);
+            }
+        }
+        model_.SetFocus();
+        const uint32_t command =
+            menu.trackAt(rmp::lastMessagePoint(), this, ui::TPM_RIGHTBUTTON | ui::TPM_RETURNCMD);
+        if (command == rmp::MODEL_SELECT) {
+            chooseModelFile();
+        } else if (command >= 1 && command <= entries.size()) {
+            const std::u16string entry = recent.get(command - 1);
+            recent.add(shown);
+            recentKey.setTextList(rmp::RECENT_MODELS, recent.getItems());
+            model_.setText(relativeToPart(entry));
+        }
+    } catch (...) {
+        reportCurrentException(rmp::HERE);
+    }
 }
 
 bool RestMaterialPageBase::OnCommand(ui::WParam wParam, ui::LParam lParam) {
@@ -445,6 +655,10 @@ bool RestMaterialPageBase::OnCommand(ui::WParam wParam, ui::LParam lParam) {
         }
         if (id == OPERATION && code == ui::CBN_SELCHANGE) {
             onOperationChanged();
+            return true;
+        }
+        if (id == BROWSE_MODEL && code == ui::BN_CLICKED) {
+            onBrowseModel();
             return true;
         }
         if (id == MODEL && code == ui::EN_KILLFOCUS) {

@@ -12,6 +12,7 @@
 #include <string>
 #include <vector>
 
+#include "mfcutil/widgets/ButtonWidgets.h"
 #include "mfcutil/widgets/ComboWidget.h"
 #include "mfcutil/widgets/EditWidget.h"
 #include "mfcutil/widgets/PictureWidget.h"
@@ -24,6 +25,7 @@ public:
     static constexpr int32_t SOURCE = 1085;
     static constexpr int32_t OPERATION = 1086;
     static constexpr int32_t MODEL = 1196;
+    static constexpr int32_t BROWSE_MODEL = 1056;
     static constexpr int32_t SOURCE_PICTURE = 1247;
     static constexpr int32_t TREE = 1323;
 
@@ -50,6 +52,8 @@ protected:
     explicit RestMaterialPageBase(const PageSpec& spec);
     void DoDataExchange(platform::ui::CDataExchange* exchange) override;
     bool OnCommand(platform::ui::WParam wParam, platform::ui::LParam lParam) override;
+    // The finishing page also fills in the roughing tool from an operation's.
+    virtual bool offersToolFillIn() const { return false; }
 
 private:
     Parameters& workingSet() const;
@@ -59,15 +63,26 @@ private:
     void onSourceChanged();
     void onOperationChanged();
     void onModelKillFocus();
+    void onTreeRightClick(platform::ui::NotifyHeader* header, platform::ui::LResult* result);
+    void onModelRightClick(platform::ui::NotifyHeader* header, platform::ui::LResult* result);
+    void onBrowseModel();
+    void runTreeCommand(uint32_t command, uint32_t id);
+    // The open-file dialog; true when a file was confirmed.
+    bool chooseModelFile();
+    // An absolute path relative to the part's folder, once the part is saved.
+    std::u16string relativeToPart(const std::u16string& path) const;
 
     std::vector<uint32_t> candidates_;
     bool candidatesFilled_ = false;
     int32_t bitmap_ = 0;
     mfcutil::widgets::ComboWidget source_;
     mfcutil::widgets::ComboWidget operation_;
-    mfcutil::widgets::EditWidget model_;
+    mfcutil::widgets::ContextMenuEditWidget model_;
+    mfcutil::widgets::ButtonWidget browse_;
     mfcutil::widgets::PictureWidget picture_;
     mfcutil::widgets::TreeWidget tree_;
+
+    DECLARE_MESSAGE_MAP()
 };
 
 class RestMaterialPropertyPage final : public RestMaterialPageBase {
@@ -78,6 +93,9 @@ public:
 class FinishingRestMaterialPropertyPage final : public RestMaterialPageBase {
 public:
     FinishingRestMaterialPropertyPage();
+
+protected:
+    bool offersToolFillIn() const override { return true; }
 };
 
 const PageSpec& restMaterialPageSpec();
