@@ -113,16 +113,21 @@ void PageHarness::open(const Parameters& set, int32_t mode) {
 
 StrategyPage& PageHarness::page() {
     StrategyPage* page = shown_ ? dynamic_cast<StrategyPage*>(sheet_->getPage(*shown_)) : nullptr;
-    // Else the engine's page of the section the sheet opened on (the strategy's
-    // own page on the strategy tab), else any.
-    for (size_t n = 0; page == nullptr && n < PAGE_CLASS_COUNT; ++n) {
-        const auto pageClass = static_cast<PageClass>(n);
-        if (getSectionKey(getPageClassInfo(pageClass).section) == section_) {
-            page = dynamic_cast<StrategyPage*>(sheet_->getPage(pageClass));
+    // Else the engine's page of the tab the sheet opened on, else any; the
+    // strategy's own page before the rest-material page, which runs on the
+    // same engine.
+    for (const bool anySection : {false, true}) {
+        for (const bool rest : {false, true}) {
+            for (size_t n = 0; page == nullptr && n < PAGE_CLASS_COUNT; ++n) {
+                const auto pageClass = static_cast<PageClass>(n);
+                const bool restClass =
+                    pageClass == PageClass::REST_MATERIAL || pageClass == PageClass::FINISHING_REST_MATERIAL;
+                if (restClass == rest &&
+                    (anySection || getSectionKey(getPageClassInfo(pageClass).section) == section_)) {
+                    page = dynamic_cast<StrategyPage*>(sheet_->getPage(pageClass));
+                }
+            }
         }
-    }
-    for (size_t n = 0; page == nullptr && n < PAGE_CLASS_COUNT; ++n) {
-        page = dynamic_cast<StrategyPage*>(sheet_->getPage(static_cast<PageClass>(n)));
     }
     if (page == nullptr) {
         throw std::logic_error("the sheet holds no strategy page");
