@@ -9,9 +9,11 @@
 #include <vector>
 
 #include "base/locale/LocaleTable.h"
+#include "base/system/Registry.h"
 #include "platform/ui/core/InteractionScript.h"
 #include "platform/ui/core/UiDriver.h"
 #include "qor/ApplicationContext.h"
+#include "qor/Options.h"
 #include "qor/entry/ParametersDialog.h"
 #include "qor/mastercam/MasterCam.h"
 #include "qor/mastercam/Operation.h"
@@ -39,8 +41,14 @@ protected:
     void SetUp() override {
         getNativeLocale(u"Built-in");
         ApplicationContext::create();
+        previousPage_ = Options::options().getPreviousDialogPage();
     }
+    // The accepted sheet remembers its page; later sheets open where they did before.
     void TearDown() override {
+        Options::options().setPreviousDialogPage(previousPage_);
+        RegistryKey::open(RegistryKey::kCurrentUser, getParametersDialogKey(), RegistryKey::kWrite,
+                          RegistryKey::kDefaultView)
+            .setText(std::u16string(u"previous page"), previousPage_);
         ApplicationContext::destroy();
         OperationCacheTest::TearDown();
     }
@@ -70,6 +78,8 @@ protected:
         MasterCam::beginSession();
         OperationCache::refresh();
     }
+
+    std::u16string previousPage_;
 };
 
 }  // namespace
