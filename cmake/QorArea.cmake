@@ -104,9 +104,9 @@ set(QOR_UNITY_BATCH 8 CACHE STRING "Test sources per compiled batch; 0 compiles 
 set(QOR_TEST_OPTIMIZE -O1 CACHE STRING "Optimisation of the test programs' own sources")
 set(QOR_WHOLE_SEED 4 CACHE STRING "Seed of the shuffled order in which the Whole.* tests run each test program")
 # Tests the whole runs leave out: the host loader's tests fork a child that
-# calls the host stand-in's interface thread, and a child forked after an
-# earlier test of the process started that thread inherits its handle but not
-# the thread, so it waits for ever. They run in a process of their own.
+# loads the add-in afresh, and such a child forked after other tests of the
+# process can wait for ever (seen after the parameters dialog's tests). They
+# run in a process of their own.
 set(QOR_WHOLE_EXCLUDED "HostLoaderTest.*" CACHE STRING "gtest patterns the Whole.* runs leave out, ':'-separated")
 function(qor_test_pch target)
   cmake_parse_arguments(P "" "" "WITHOUT;ALONE" ${ARGN})
