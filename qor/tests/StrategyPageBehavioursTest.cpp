@@ -514,9 +514,9 @@ TEST_F(StrategyPageBehavioursTest, TooltipsAnswerForAFieldAndItsSpinUnlessSwitch
 
 // Every text of a page is registered once the page opened (a tooltip's once
 // it was asked for), also those of controls its template lacks; the
-// template holds every control the spec binds (and keeps the rules of
+// template holds every control the table binds (and keeps the rules of
 // templates for them) or gives a tooltip, and every text's control too
-// unless the spec says the text is only registered.
+// unless the table says the text is only registered.
 TEST_F(StrategyPageBehavioursTest, EveryTextIsRegisteredAndEveryControlIsInTheTemplate) {
     for (const PageSpec* spec : registeredPageSpecs()) {
         SCOPED_TRACE(static_cast<int>(spec->pageClass));

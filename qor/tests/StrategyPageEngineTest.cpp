@@ -278,7 +278,7 @@ TEST_F(StrategyPageEngineTest, ARuleMayDisableItsFieldsInAReadOnlySheet) {
     }
 }
 
-// The check of a spec names each control that does not hold together.
+// The check of a table names each control that does not hold together.
 TEST_F(StrategyPageEngineTest, ASpecThatDoesNotHoldTogetherIsNamed) {
     EXPECT_EQ(checkPageSpec(ENGINE_TEST_PAGE), std::vector<std::string>{});
     static const FieldSpec fields[] = {
@@ -309,14 +309,14 @@ TEST_F(StrategyPageEngineTest, ASpecThatDoesNotHoldTogetherIsNamed) {
                            .rules = rules};
     EXPECT_EQ(checkPageSpec(planted), (std::vector<std::string>{
                                           "11 is bound twice",
-                                          "20 a radial stock is no field of the spec",
-                                          "10 an axial stock's switch is no check box of the spec",
-                                          "14 a length is no real field of the spec",
+                                          "20 a radial stock is no field of the table",
+                                          "10 an axial stock's switch is no check box of the table",
+                                          "14 a length is no real field of the table",
                                           "13 is a percent field without its length",
-                                          "15 the tolerance is no field of the spec",
+                                          "15 the tolerance is no field of the table",
                                           "30 starts radio buttons without a value each",
                                           "50 is a combo without a value for each item",
-                                          "40 is enabled by a rule but not bound by the spec",
+                                          "40 is enabled by a rule but not bound by the table",
                                           "10 is ruled without a condition",
                                       }));
 }

@@ -2,7 +2,7 @@
 // What several strategy pages show alike: the fields of the tolerance, the
 // stepover, the stock to leave, the slope range and the lengths that take
 // any number from 0, and the tooltips of the stock, the slope range, down
-// and up milling, steep areas and the extension, which the pages' specs
+// and up milling, steep areas and the extension, which the pages' tables
 // share instead of writing them again.
 
 #include <span>

@@ -1,7 +1,7 @@
 #pragma once
-// A linking page of the parameters sheet, run from its linking spec: the
-// page spec's controls through the page engine, on the plain page base (the
-// linking pages have no depth block), and the linking spec's lists of
+// A linking page of the parameters sheet, run from its linking table: the
+// page table's controls through the page engine, on the plain page base (the
+// linking pages have no depth block), and the linking table's lists of
 // values, value pictures and lead-out mirrors beside it. The sheet holds one
 // linking page, of the class its strategy uses (SurfacePropertyPage, ...).
 

@@ -48,13 +48,13 @@ std::vector<std::string> checkLinkingSpec(const LinkingSpec& spec) {
     for (const LeadMirror& mirror : spec.mirrors) {
         if (findField(spec.page, mirror.leadIn) == nullptr ||
             findField(spec.page, mirror.leadOut) == nullptr) {
-            fault(mirror.leadIn, "mirrors a field the spec does not bind");
+            fault(mirror.leadIn, "mirrors a field the table does not bind");
         } else if (isPercent(mirror.leadIn) != isPercent(mirror.leadOut)) {
             fault(mirror.leadIn, "mirrors a field of another kind");
         }
     }
     if (spec.explicitLeadOut != 0 && findCheck(spec.page, spec.explicitLeadOut) == nullptr) {
-        fault(spec.explicitLeadOut, "switches the lead out but is no check box of the spec");
+        fault(spec.explicitLeadOut, "switches the lead out but is no check box of the table");
     }
     return faults;
 }

@@ -1,5 +1,5 @@
 #pragma once
-// What the linking pages add to a page spec (PageSpec.h): lists of
+// What the linking pages add to a page table (PageSpec.h): lists of
 // (value, text) items whose item values are stored, kept in the given order
 // and chosen by strategy, each with its rule for a stored value no item
 // stands for; pictures that show a bitmap per stored value; and the lead-out
@@ -62,7 +62,7 @@ struct LeadMirror {
     int32_t leadOut = 0;
 };
 
-// A reset value some strategies give a field in place of the spec's.
+// A reset value some strategies give a field in place of the table's.
 struct StrategyReset {
     int32_t control = 0;
     bool (*applies)(Strategy::Type strategy) = nullptr;
@@ -81,7 +81,7 @@ struct LinkingSpec {
     std::span<const StrategyReset> strategyResets{};
     std::span<const ValueComboSpec> valueCombos{};
     std::span<const PictureMap> pictures{};
-    // The switch of an explicit lead out (a check box of the page spec); 0
+    // The switch of an explicit lead out (a check box of the page table); 0
     // for none. While it is off every mirror's lead-out field takes the
     // lead-in value: on a commit of the lead-in field (or of the length of
     // its pair), on a click of the switch after the rules ran, and on every
@@ -94,9 +94,9 @@ struct LinkingSpec {
 
 // The bitmap of the value; 0 for none.
 int32_t bitmapOf(std::span<const ValueBitmap> bitmaps, int32_t value);
-// What does not hold together beyond the page spec: a mirror whose halves
-// are no fields of the spec or not of one kind, a switch that is no check box
-// of the spec, a list or picture bound twice or without items.
+// What does not hold together beyond the page table: a mirror whose halves
+// are no fields of the table or not of one kind, a switch that is no check box
+// of the table, a list or picture bound twice or without items.
 std::vector<std::string> checkLinkingSpec(const LinkingSpec& spec);
 
 // The condition of a rule that only a read-only sheet narrows: the fields

@@ -60,7 +60,7 @@ int32_t saturatedWhole(double value) {
 
 }  // namespace
 
-// ---- the widgets of the spec's controls ----
+// ---- the widgets of the table's controls ----
 
 struct PageEngine::Field {
     explicit Field(const FieldSpec& spec) : spec(spec) {

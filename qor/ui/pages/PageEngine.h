@@ -1,6 +1,6 @@
 #pragma once
-// What runs a page spec (PageSpec.h) on a page of the parameters sheet: binds
-// the spec's controls, gives the fields their pick targets and reset values,
+// What runs a page table (PageSpec.h) on a page of the parameters sheet: binds
+// the table's controls, gives the fields their pick targets and reset values,
 // sets the texts, fills the combos, shows the working set (updateControls),
 // writes every accepted edit back at once (commit on kill focus, a click, a
 // selection, a spin step), runs the shared behaviours and the page's rules,
@@ -64,7 +64,7 @@ public:
     void localize();
     void updateControls();
     std::optional<std::u16string> getToolTipText(int32_t controlId) const;
-    // A notification of a control: true when the spec knows it.
+    // A notification of a control: true when the table knows it.
     bool command(int32_t controlId, uint32_t code);
     // A spin's arrow stepped its field: the field is committed when its
     // text passes the field's constraint.
@@ -104,7 +104,7 @@ public:
     // in a read-only sheet) and shown; the percent half of a pair brings its
     // length along.
     void assign(int32_t control, double value);
-    // The rules again, after work beyond the spec changed what they read.
+    // The rules again, after work beyond the table changed what they read.
     void applyRules();
 
 private:

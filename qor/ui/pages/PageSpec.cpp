@@ -66,24 +66,24 @@ std::vector<std::string> checkPageSpec(const PageSpec& spec) {
     }
     const auto field = [&](int32_t control, const char* role) {
         if (findField(spec, control) == nullptr) {
-            fault(control, std::string(role) + " is no field of the spec");
+            fault(control, std::string(role) + " is no field of the table");
         }
     };
     for (const AxialStockPair& pair : spec.axialStock) {
         field(pair.radial, "a radial stock");
         field(pair.axial, "an axial stock");
         if (findCheck(spec, pair.check) == nullptr) {
-            fault(pair.check, "an axial stock's switch is no check box of the spec");
+            fault(pair.check, "an axial stock's switch is no check box of the table");
         }
     }
     for (const PercentPair& pair : spec.percentPairs) {
         const FieldSpec* percent = findField(spec, pair.percent);
         if (percent == nullptr || percent->kind != FieldKind::PERCENT) {
-            fault(pair.percent, "a percent is no percent field of the spec");
+            fault(pair.percent, "a percent is no percent field of the table");
         }
         const FieldSpec* absolute = findField(spec, pair.absolute);
         if (absolute == nullptr || absolute->kind != FieldKind::REAL) {
-            fault(pair.absolute, "a length is no real field of the spec");
+            fault(pair.absolute, "a length is no real field of the table");
         }
     }
     for (const FieldSpec& percent : spec.fields) {
@@ -120,10 +120,10 @@ std::vector<std::string> checkPageSpec(const PageSpec& spec) {
         }
     }
     for (const RuleSpec& rule : spec.rules) {
-        // A rule may show or hide a label; it enables only what the spec binds.
+        // A rule may show or hide a label; it enables only what the table binds.
         for (const int32_t control : rule.controls) {
             if (rule.effect == RuleSpec::ENABLE && !std::binary_search(bound.begin(), bound.end(), control)) {
-                fault(control, "is enabled by a rule but not bound by the spec");
+                fault(control, "is enabled by a rule but not bound by the table");
             }
         }
         if (rule.when == nullptr) {

@@ -5,13 +5,13 @@
 // pictures), the texts the page sets in their order, the tooltips, the shared
 // behaviours the page takes part in (axial stock pairs, percent pairs,
 // ordered pairs, the tolerance notice), the rules that enable and show
-// controls, and hooks for what a table cannot say. One constant spec per
+// controls, and hooks for what a table cannot say. One constant table per
 // page class; StrategyPage runs it.
 //
 // Rules are conditions over the working set and the sheet; the page narrows
 // them for a read-only sheet by itself (check boxes, combos and spins are
 // disabled there whatever a rule says, edit fields stay enabled but become
-// read-only), so a spec names only what the page's own rules say.
+// read-only), so a table names only what the page's own rules say.
 
 #include <array>
 #include <cstddef>
@@ -41,7 +41,7 @@ class Message;
 // strategy, a switch).
 using ComboItems = std::span<const Message> (*)(const PageEngine& page);
 
-// Up to a few control ids, written as a braced list in a constant spec.
+// Up to a few control ids, written as a braced list in a constant table.
 class ControlList {
 public:
     static constexpr size_t CAPACITY = 16;
@@ -49,7 +49,7 @@ public:
     constexpr ControlList(std::initializer_list<int32_t> ids) {
         for (const int32_t id : ids) {
             if (count_ == CAPACITY) {
-                throw "ControlList: too many controls";  // refused at compile time in a constant spec
+                throw "ControlList: too many controls";  // refused at compile time in a constant table
             }
             ids_[count_++] = id;
         }
@@ -253,15 +253,15 @@ struct PageSpec {
     PageHooks hooks{};
 };
 
-// Every control the spec binds (fields, their spins, checks, radio buttons,
+// Every control the table binds (fields, their spins, checks, radio buttons,
 // combos and pictures).
 std::vector<int32_t> boundControls(const PageSpec& spec);
 const FieldSpec* findField(const PageSpec& spec, int32_t control);
-// What in the spec does not hold together, one text each (empty when all
-// does): a control bound twice, a behaviour naming a control the spec does
+// What in the table does not hold together, one text each (empty when all
+// does): a control bound twice, a behaviour naming a control the table does
 // not bind as it needs (a pair's halves as fields, a switch as a check box,
 // a percent half of kind PERCENT and its length), a rule that enables a
-// control the spec does not bind or has no condition, radio buttons without
+// control the table does not bind or has no condition, radio buttons without
 // a value each, a combo without a value for each item, a label without its
 // condition.
 std::vector<std::string> checkPageSpec(const PageSpec& spec);

@@ -76,7 +76,7 @@ std::optional<std::u16string> StrategyPage::getToolTipText(int32_t controlId) {
 }
 
 // The fields' focus changes, the check boxes' clicks and the combos' choices
-// of the spec; what the base and the controls themselves keep goes first.
+// of the table; what the base and the controls themselves keep goes first.
 bool StrategyPage::OnCommand(ui::WParam wParam, ui::LParam lParam) {
     if (MillingPropertyPage::OnCommand(wParam, lParam)) {
         return true;

@@ -1,9 +1,9 @@
 #pragma once
-// The strategy page of the parameters sheet, run from its page spec: the
+// The strategy page of the parameters sheet, run from its page table: the
 // sheet holds one page per strategy, of the named class of that strategy
-// (ContourPropertyPage, ...), each a StrategyPage over its own spec, with
-// the depth block of its base unless the spec stands on the plain base. The
-// page's own operations run the base's part first, then the spec's.
+// (ContourPropertyPage, ...), each a StrategyPage over its own table, with
+// the depth block of its base unless the table stands on the plain base. The
+// page's own operations run the base's part first, then the table's.
 
 #include <cstdint>
 #include <optional>

@@ -1,6 +1,6 @@
 #pragma once
-// The strategy pages the add-in has, as their specs register them when the
-// add-in loads, and what follows from the specs alone: the pick targets the
+// The strategy pages the add-in has, as their tables register them when the
+// add-in loads, and what follows from the tables alone: the pick targets the
 // pages' fields hand out (which parameter a picked value goes to and which
 // page shows it) and every text the pages show.
 
@@ -15,15 +15,15 @@
 
 class Message;
 
-// Registers the spec and makes the sheet build its page class with `Page`.
+// Registers the table and makes the sheet build its page class with `Page`.
 void registerStrategyPage(const PageSpec& spec, PageFactory factory);
 template <class Page>
 void registerStrategyPage(const PageSpec& spec) {
     registerStrategyPage(spec, [](ParametersPropertySheet&) { return std::make_shared<Page>(); });
 }
 
-// Registers a page class and its spec as the add-in loads: one constant of
-// it in the page's unit, defined after the spec.
+// Registers a page class and its table as the add-in loads: one constant of
+// it in the page's unit, defined after the table.
 template <class Page>
 struct StrategyPageRegistration {
     explicit StrategyPageRegistration(const PageSpec& spec) { registerStrategyPage<Page>(spec); }
@@ -45,5 +45,5 @@ struct PagePickTarget {
 std::vector<PagePickTarget> pagePickTargets();
 std::optional<PagePickTarget> findPagePickTarget(int32_t target);
 
-// Every text of the spec: its texts, combo items and tooltips.
+// Every text of the table: its texts, combo items and tooltips.
 std::vector<const Message*> pageMessages(const PageSpec& spec);
