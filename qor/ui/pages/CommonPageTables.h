@@ -32,6 +32,17 @@ constexpr FieldSpec stepoverField(int32_t pickTarget, std::u16string_view constr
             .reset = {0.04, 1.0}};
 }
 
+// The depth of a cut: the stepdown, or the maximum or finishing one.
+constexpr FieldSpec stepdownField(ParameterID parameter, int32_t pickTarget) {
+    return {.control = 1097,
+            .spin = 1093,
+            .parameter = parameter,
+            .constraint = VALUE_POSITIVE,
+            .range = LENGTHS,
+            .pickTarget = pickTarget,
+            .reset = {0.04, 1.0}};
+}
+
 // The radial and axial stock to leave, on the part and on check surfaces.
 constexpr FieldSpec stockField(int32_t pickTarget) {
     return {.control = 1082,

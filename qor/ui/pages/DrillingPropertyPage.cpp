@@ -1,5 +1,6 @@
 #include "qor/ui/pages/DrillingPropertyPage.h"
 
+#include "qor/ui/pages/CommonPageTables.h"
 #include "qor/ui/pages/StrategyPages.h"
 
 // The page's tables keep names of their own: sources compile in batches.
@@ -10,19 +11,8 @@ using P = ParameterID;
 
 // In the order the page loads them.
 const FieldSpec DRILLING_FIELDS[] = {
-    {.control = 1044,
-     .spin = 1068,
-     .parameter = P::TOLERANCE,
-     .constraint = VALUE_NOT_NEGATIVE,
-     .range = LENGTHS,
-     .pickTarget = 38,
-     .reset = {0.0004, 0.01}},
-    {.control = 1530,
-     .spin = 1531,
-     .parameter = P::BREAKTHROUGH,
-     .constraint = VALUE_NOT_NEGATIVE,
-     .range = LENGTHS,
-     .pickTarget = 45},
+    lengthField(1044, 1068, P::TOLERANCE, 38, {0.0004, 0.01}),
+    lengthField(1530, 1531, P::BREAKTHROUGH, 45),
     // With the diameter taken from the tool the window is an offset from
     // the tool's diameter, so its lower end may be negative.
     {.control = 1684,
@@ -31,26 +21,9 @@ const FieldSpec DRILLING_FIELDS[] = {
      .range = OFFSETS,
      .pickTarget = 39,
      .reset = {-0.002, -0.05}},
-    {.control = 1691,
-     .spin = 1692,
-     .parameter = P::MAXIMUM_HOLE_DIAMETER,
-     .constraint = VALUE_NOT_NEGATIVE,
-     .range = LENGTHS,
-     .pickTarget = 40,
-     .reset = {0.002, 0.05}},
-    {.control = 1694,
-     .spin = 1695,
-     .parameter = P::CHAMFER_WIDTH,
-     .constraint = VALUE_NOT_NEGATIVE,
-     .range = LENGTHS,
-     .pickTarget = 41},
-    {.control = 1688,
-     .spin = 1689,
-     .parameter = P::MINIMUM_HOLE_DEPTH,
-     .constraint = VALUE_NOT_NEGATIVE,
-     .range = LENGTHS,
-     .pickTarget = 42,
-     .reset = {0.04, 1.0}},
+    lengthField(1691, 1692, P::MAXIMUM_HOLE_DIAMETER, 40, {0.002, 0.05}),
+    lengthField(1694, 1695, P::CHAMFER_WIDTH, 41),
+    lengthField(1688, 1689, P::MINIMUM_HOLE_DEPTH, 42, {0.04, 1.0}),
     {.control = 1555, .spin = 1556, .parameter = P::BOTTOM, .range = OFFSETS, .pickTarget = 44},
     {.control = 1527,
      .spin = 1528,

@@ -1,5 +1,6 @@
 #include "qor/ui/pages/FacingPropertyPage.h"
 
+#include "qor/ui/pages/CommonPageTables.h"
 #include "qor/ui/pages/StrategyPageTexts.h"
 #include "qor/ui/pages/StrategyPages.h"
 
@@ -14,30 +15,14 @@ using namespace strategytexts;
 // take the length from the percent again and drop the picked value. The
 // angle's spin steps it through a full turn, as its constraint allows.
 const FieldSpec FACING_FIELDS[] = {
-    {.control = 1044,
-     .spin = 1068,
-     .parameter = P::TOLERANCE,
-     .constraint = VALUE_POSITIVE,
-     .range = LENGTHS,
-     .pickTarget = 57,
-     .reset = {0.0004, 0.01}},
-    {.control = 1083,
-     .spin = 1084,
-     .parameter = P::VERTICAL_STOCK_TO_LEAVE,
-     .range = OFFSETS,
-     .pickTarget = 58},
+    toleranceField(57),
+    axialStockField(58),
     {.control = 1633,
      .spin = 1635,
      .parameter = P::MACHINING_ANGLE,
      .constraint = VALUE_NOT_NEGATIVE,
      .range = {0, 360}},
-    {.control = 1097,
-     .spin = 1093,
-     .parameter = P::MAXIMUM_STEPDOWN,
-     .constraint = VALUE_POSITIVE,
-     .range = LENGTHS,
-     .pickTarget = 59,
-     .reset = {0.04, 1.0}},
+    stepdownField(P::MAXIMUM_STEPDOWN, 59),
     {.control = 1637,
      .spin = 1638,
      .parameter = P::FINISHING_STEPDOWN,
@@ -47,12 +32,7 @@ const FieldSpec FACING_FIELDS[] = {
      .parameter = P::FACING_MAXIMUM_STEPOVER_PERCENT,
      .kind = FieldKind::PERCENT,
      .constraint = u"(value > 0)"},
-    {.control = 1056,
-     .spin = 1075,
-     .parameter = P::FINISHING_STEPOVER,
-     .constraint = VALUE_NOT_NEGATIVE,
-     .range = LENGTHS,
-     .reset = {0.04, 1.0}},
+    lengthField(1056, 1075, P::FINISHING_STEPOVER, NO_PICK_TARGET, {0.04, 1.0}),
     {.control = 1527,
      .spin = 1528,
      .parameter = P::FACING_FINISHING_NUMBER_OF_LEVELS,
@@ -60,16 +40,8 @@ const FieldSpec FACING_FIELDS[] = {
      .constraint = u"(value >= 0)",
      .range = LENGTHS,
      .pickTarget = 60},
-    {.control = 1640,
-     .spin = 1641,
-     .parameter = P::OVERLAP_ACROSS,
-     .constraint = VALUE_NOT_NEGATIVE,
-     .range = LENGTHS},
-    {.control = 1530,
-     .spin = 1531,
-     .parameter = P::OVERLAP_ALONG,
-     .constraint = VALUE_NOT_NEGATIVE,
-     .range = LENGTHS},
+    lengthField(1640, 1641, P::OVERLAP_ACROSS),
+    lengthField(1530, 1531, P::OVERLAP_ALONG),
 };
 
 const CheckSpec FACING_CHECKS[] = {

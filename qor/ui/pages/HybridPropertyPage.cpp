@@ -22,13 +22,7 @@ bool steepWithPencil(const PageEngine& page) {
 
 const FieldSpec FIELDS[] = {
     toleranceField(93),
-    {.control = 1097,
-     .spin = 1093,
-     .parameter = P::FINISHING_STEPDOWN,
-     .constraint = VALUE_POSITIVE,
-     .range = LENGTHS,
-     .pickTarget = 96,
-     .reset = {0.04, 1.0}},
+    stepdownField(P::FINISHING_STEPDOWN, 96),
     {.control = 1046,
      .spin = 1071,
      .parameter = P::FINISHING_STEPOVER,

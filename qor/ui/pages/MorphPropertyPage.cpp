@@ -1,5 +1,6 @@
 #include "qor/ui/pages/MorphPropertyPage.h"
 
+#include "qor/ui/pages/CommonPageTables.h"
 #include "qor/ui/pages/StrategyPageTexts.h"
 #include "qor/ui/pages/StrategyPages.h"
 
@@ -14,30 +15,10 @@ using namespace strategytexts;
 // stepover's halves offer no picking, as the refresh after a pick would take
 // the length from the percent again and drop the picked value.
 const FieldSpec MORPH_FIELDS[] = {
-    {.control = 1044,
-     .spin = 1068,
-     .parameter = P::TOLERANCE,
-     .constraint = VALUE_POSITIVE,
-     .range = LENGTHS,
-     .pickTarget = 57,
-     .reset = {0.0004, 0.01}},
-    {.control = 1451,
-     .spin = 1452,
-     .parameter = P::CORNER_DEVIATION,
-     .constraint = VALUE_NOT_NEGATIVE,
-     .range = LENGTHS},
-    {.control = 1083,
-     .spin = 1084,
-     .parameter = P::VERTICAL_STOCK_TO_LEAVE,
-     .range = OFFSETS,
-     .pickTarget = 58},
-    {.control = 1097,
-     .spin = 1093,
-     .parameter = P::MAXIMUM_STEPDOWN,
-     .constraint = VALUE_POSITIVE,
-     .range = LENGTHS,
-     .pickTarget = 59,
-     .reset = {0.04, 1.0}},
+    toleranceField(57),
+    lengthField(1451, 1452, P::CORNER_DEVIATION),
+    axialStockField(58),
+    stepdownField(P::MAXIMUM_STEPDOWN, 59),
     {.control = 1637,
      .spin = 1638,
      .parameter = P::FINISHING_STEPDOWN,
@@ -58,13 +39,7 @@ const FieldSpec MORPH_FIELDS[] = {
      .parameter = P::MAXIMUM_STEPOVER,
      .constraint = VALUE_POSITIVE,
      .range = LENGTHS},
-    {.control = 1056,
-     .spin = 1075,
-     .parameter = P::FINISHING_STEPOVER,
-     .constraint = VALUE_NOT_NEGATIVE,
-     .range = LENGTHS,
-     .pickTarget = 61,
-     .reset = {0.04, 1.0}},
+    lengthField(1056, 1075, P::FINISHING_STEPOVER, 61, {0.04, 1.0}),
     {.control = 1098, .spin = 1094, .parameter = P::FIRST_STEPOVER, .range = OFFSETS},
     {.control = 1527,
      .spin = 1528,

@@ -75,13 +75,7 @@ FieldSpec withFollowUp(FieldSpec field, FieldHook then) {
 }
 
 const FieldSpec FIELDS[] = {
-    {.control = 1044,
-     .spin = 1068,
-     .parameter = P::TOLERANCE,
-     .constraint = VALUE_POSITIVE,
-     .range = LENGTHS,
-     .pickTarget = 222,
-     .reset = {0.0004, 0.01}},
+    toleranceField(222),
     lengthField(1533, 1534, P::CUTTING_RADIUS_MINIMUM, 241),
     stockField(223),
     axialStockField(224),

@@ -27,6 +27,7 @@
 #include "qor/mastercam/Operation.h"
 #include "qor/mastercam/OperationCache.h"
 #include "qor/regeneration/FailureReporting.h"
+#include "qor/ui/pages/CommonPageTables.h"
 #include "qor/ui/pages/StrategyPages.h"
 #include "qor/ui/sheet/ParametersPropertySheet.h"
 
@@ -102,22 +103,12 @@ constexpr FieldSpec adjustmentField{.control = 1244,
 
 const FieldSpec REST_FIELDS[] = {
     diameterField,
-    {.control = 1204,
-     .spin = 1205,
-     .parameter = P::REST_MATERIAL_TOOL_CORNER_RADIUS,
-     .constraint = VALUE_NOT_NEGATIVE,
-     .range = LENGTHS},
+    lengthField(1204, 1205, P::REST_MATERIAL_TOOL_CORNER_RADIUS),
     adjustmentField,
 };
 const FieldSpec FINISHING_FIELDS[] = {
     diameterField,
-    {.control = 1204,
-     .spin = 1205,
-     .parameter = P::REST_MATERIAL_TOOL_CORNER_RADIUS,
-     .constraint = VALUE_NOT_NEGATIVE,
-     .range = LENGTHS,
-     .pickTarget = 286,
-     .reset = {0.3, 7.5}},
+    lengthField(1204, 1205, P::REST_MATERIAL_TOOL_CORNER_RADIUS, 286, {0.3, 7.5}),
     adjustmentField,
 };
 
