@@ -118,29 +118,10 @@ const TextSpec CONTOUR_TEXTS[] = {
 };
 
 const ToolTipSpec CONTOUR_TOOL_TIPS[] = {
-    {{1044, 1068},
-     "The machining tolerance which is the sum of the tolerances used for toolpath generation and geometry "
-     "triangulation. Any additional filtering tolerances must be added to this tolerance to get the total "
-     "tolerance."},
     {{1533, 1534},
      "The minimum cutting radius is the smallest arc radius with which the tool is allowed to move. This "
      "means "
      "that sharp corners and tight radii are replaced with arcs of the specified minimum cutting radius."},
-    {{1082, 1080},
-     "The amount of stock to leave behind at the side of the tool (horizontal plane in the tool view)."},
-    {{1083, 1084},
-     "The amount of stock to leave behind at the tip of the tool (vertical direction in the tool view)."},
-    {{1088, 1731},
-     "Enable this switch to set the amount of stock to leave at the tip of the tool explicitly. The vertical "
-     "stock to leave is set to the horizontal stock to leave when this switch is disabled."},
-    {{1727, 1728},
-     "The amount of stock to leave behind at the side of the tool, on check surfaces (horizontal plane in "
-     "the "
-     "tool view)."},
-    {{1729, 1730},
-     "The amount of stock to leave behind at the tip of the tool, on check surfaces (vertical direction in "
-     "the "
-     "tool view)."},
     {{1097, 1093}, "The stepdown is the maximum vertical distance between two cutting levels."},
     {{1524, 1525}, "All cavities with smaller radius are skipped."},
     {{1755},
@@ -221,6 +202,7 @@ const PageSpec CONTOUR_PAGE{
     .combos = CONTOUR_COMBOS,
     .texts = CONTOUR_TEXTS,
     .toolTips = CONTOUR_TOOL_TIPS,
+    .sharedToolTips = {toleranceToolTips(), stockToolTips(), checkStockToolTips()},
     .axialStock = CONTOUR_AXIAL_STOCK,
     .percentPairs = CONTOUR_PERCENT_PAIRS,
     .orderedPairs = CONTOUR_ORDERED_PAIRS,

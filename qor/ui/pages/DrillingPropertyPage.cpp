@@ -74,10 +74,6 @@ const TextSpec DRILLING_TEXTS[] = {
 };
 
 const ToolTipSpec DRILLING_TOOL_TIPS[] = {
-    {{1044, 1068},
-     "The machining tolerance which is the sum of the tolerances used for toolpath generation and geometry "
-     "triangulation. Any additional filtering tolerances must be added to this tolerance to get the total "
-     "tolerance."},
     {{1684, 1686}, "The minimum diameter required to detect a hole."},
     {{1691, 1692}, "The maximum diameter required to detect a hole."},
     {{1694, 1695}, "Width of chamfers to detect on top of holes."},
@@ -121,6 +117,7 @@ const PageSpec DRILLING_PAGE{
     .checks = DRILLING_CHECKS,
     .texts = DRILLING_TEXTS,
     .toolTips = DRILLING_TOOL_TIPS,
+    .sharedToolTips = {toleranceToolTips()},
     .toleranceField = 1044,
     .rules = DRILLING_RULES,
 };
