@@ -1,9 +1,10 @@
 // Writes the bundled sample part: a small mould on a 120 x 80 x 40 mm stock
 // with a cavity (a spherical end wall and ruled walls), a boss, a shallow
-// rectangular pocket and four blind holes, and the add-in's operations on it.
-// The part's faces are one triangle mesh sampled from the height function
-// below on a 0.5 mm grid; the operations hold parameter sets of the add-in as
-// the host stores them.
+// rectangular pocket and four blind holes, the boss's top edge as two half
+// circles, and the add-in's operations on it. The part's faces are triangle
+// meshes sampled from the height function of MouldShape.h on a 1 mm grid: the
+// pocket's four walls each a surface, the rest one; the operations hold
+// parameter sets of the add-in as the host stores them.
 //
 // Usage: qor-make-sample PART-FILE [--external-stl STL-FILE]
 // With --external-stl the 3D operations take their part from that STL file
@@ -13,6 +14,8 @@
 #include <cstdio>
 #include <cstring>
 #include <exception>
+#include <map>
+#include <numbers>
 #include <string>
 #include <vector>
 
@@ -34,28 +37,61 @@ namespace {
 
 using namespace mould;
 
-control::MeshSpec partMesh() {
-    control::MeshSpec mesh;
+// The part's faces as surfaces: the pocket's four walls (ruled strips from
+// its floor to the top face) each a surface of its own, the rest one surface.
+std::vector<control::MeshSpec> partMeshes() {
     const int nx = static_cast<int>(std::lround(kStockSize[0] / kGridStep));
     const int ny = static_cast<int>(std::lround(kStockSize[1] / kGridStep));
-    for (int j = 0; j <= ny; ++j) {
-        for (int i = 0; i <= nx; ++i) {
+    auto inPocket = [](int i, int j) {
+        const double x = i * kGridStep;
+        const double y = j * kGridStep;
+        return x > kPocket[0] && x < kPocket[2] && y > kPocket[1] && y < kPocket[3];
+    };
+    // Which surface a grid cell's two triangles go to: a cell with one side on
+    // the pocket's floor and the other on the top face belongs to that wall.
+    enum Face { kRest, kNorthWall, kSouthWall, kEastWall, kWestWall, kFaces };
+    auto faceOf = [&inPocket](int i, int j) {
+        const bool lowLeft = inPocket(i, j), lowRight = inPocket(i + 1, j);
+        const bool highLeft = inPocket(i, j + 1), highRight = inPocket(i + 1, j + 1);
+        if (lowLeft && lowRight && !highLeft && !highRight) {
+            return kNorthWall;
+        }
+        if (!lowLeft && !lowRight && highLeft && highRight) {
+            return kSouthWall;
+        }
+        if (lowLeft && highLeft && !lowRight && !highRight) {
+            return kEastWall;
+        }
+        if (!lowLeft && !highLeft && lowRight && highRight) {
+            return kWestWall;
+        }
+        return kRest;
+    };
+    std::vector<control::MeshSpec> meshes(kFaces);
+    // Each mesh keeps only the grid points its triangles use.
+    std::vector<std::map<int, int32_t>> used(kFaces);
+    auto corner = [&](Face face, int i, int j) {
+        auto [at, added] = used[face].try_emplace(j * (nx + 1) + i, static_cast<int32_t>(used[face].size()));
+        if (added) {
             const double x = i * kGridStep;
             const double y = j * kGridStep;
-            mesh.points.push_back(static_cast<float>(x));
-            mesh.points.push_back(static_cast<float>(y));
-            mesh.points.push_back(static_cast<float>(height(x, y)));
+            meshes[face].points.insert(
+                meshes[face].points.end(),
+                {static_cast<float>(x), static_cast<float>(y), static_cast<float>(height(x, y))});
         }
-    }
-    auto at = [nx](int i, int j) { return j * (nx + 1) + i; };
+        meshes[face].indices.push_back(at->second);
+    };
     for (int j = 0; j < ny; ++j) {
         for (int i = 0; i < nx; ++i) {
+            const Face face = faceOf(i, j);
             // Counter-clockwise seen from above: the normals point up.
-            mesh.indices.insert(mesh.indices.end(), {at(i, j), at(i + 1, j), at(i + 1, j + 1)});
-            mesh.indices.insert(mesh.indices.end(), {at(i, j), at(i + 1, j + 1), at(i, j + 1)});
+            constexpr int kCorners[6][2] = {{0, 0}, {1, 0}, {1, 1}, {0, 0}, {1, 1}, {0, 1}};
+            for (const auto& [a, b] : kCorners) {
+                corner(face, i + a, j + b);
+            }
         }
     }
-    return mesh;
+    return meshes;
 }
 
 // A closed rectangle of lines {x0, y0, x1, y1} at height z.
@@ -155,7 +191,21 @@ const Job kJobs[] = {
      }},
     {"Drilling", u"drilling", Strategy::DRILLING, kFlat6,
      [](Parameters& set) { set.set<double>(ParameterID::DRILL_BOTTOM, -kHoleDepth); }},
+    {"Pencil", u"pencil", Strategy::PENCIL, kBall6,
+     [](Parameters& set) { set.set<double>(ParameterID::STOCK_TO_LEAVE, 0); }},
+    {"Spiral", u"spiral", Strategy::SPIRAL, kBall6,
+     [](Parameters& set) {
+         set.set<double>(ParameterID::STEPOVER, kFinishingStepover);
+         set.set<double>(ParameterID::STOCK_TO_LEAVE, 0);
+         set.set(ParameterID::USE_OUTER_RADIUS, true);
+         set.set<double>(ParameterID::RADIUS_RANGE_OUTER, kBowlRadius);
+     }},
 };
+// Positions in kJobs of the operations that take chains.
+constexpr size_t kZLevelJob = 1;
+constexpr size_t kPocketJob = 3;
+constexpr size_t kDrillingJob = 4;
+constexpr size_t kSpiralJob = 6;
 
 // The STL file the operations take their part from; empty: the part's faces.
 std::u16string externalStl;
@@ -211,20 +261,30 @@ int main(int argc, char** argv) {
         addTool(kBall6, TOOL_BALL_END_MILL, 6, 3, u"6 mm ball");
         addTool(kFlat10, TOOL_FLAT_END_MILL, 10, 0, u"10 mm flat");
         addTool(kFlat6, TOOL_FLAT_END_MILL, 6, 0, u"6 mm flat");
-        mastercam::DB_LIST_ENT* surface = control::addSurface(partMesh());
+        std::vector<mastercam::DB_LIST_ENT*> surfaces;
+        for (const control::MeshSpec& mesh : partMeshes()) {
+            surfaces.push_back(control::addSurface(mesh));
+        }
+        // The boss's top edge, two half circles.
+        control::addArc({kBoss[0], kBoss[1], kBossTop}, kBoss[2], 0, std::numbers::pi);
+        control::addArc({kBoss[0], kBoss[1], kBossTop}, kBoss[2], std::numbers::pi, std::numbers::pi);
 
         std::vector<int32_t> ids;
         for (const Job& job : kJobs) {
             const int32_t id = addOperation(job);
             ids.push_back(id);
             if (job.strategy != Strategy::DRILLING) {
-                control::addToolpathGeometry(id, surface, false);
+                for (mastercam::DB_LIST_ENT* surface : surfaces) {
+                    control::addToolpathGeometry(id, surface, false);
+                }
             }
         }
         // The pocket's outline at its floor, Z-level's boundary on the top face
         // (the walls inside the stock's edges), the holes' centres on the top face.
-        control::addChain(ids[3], control::makeChain(rectangle(kPocket, kPocketFloor), true, u"Pocket"));
-        control::addChain(ids[1], control::makeChain(rectangle(kZLevelBoundary, kTop), true, u"Walls"));
+        control::addChain(ids[kPocketJob],
+                          control::makeChain(rectangle(kPocket, kPocketFloor), true, u"Pocket"));
+        control::addChain(ids[kZLevelJob],
+                          control::makeChain(rectangle(kZLevelBoundary, kTop), true, u"Walls"));
         control::ChainSpec holes;
         holes.name = u"Holes";
         holes.role = 'S';
@@ -232,7 +292,14 @@ int main(int argc, char** argv) {
         for (const auto& [x, y] : kHoles) {
             holes.parts.push_back({{{control::addPoint({x, y, kTop})}}, false});
         }
-        control::addChain(ids[4], holes);
+        control::addChain(ids[kDrillingJob], holes);
+        // The spiral winds about the centre of the cavity's spherical end.
+        control::ChainSpec centre;
+        centre.name = u"Bowl";
+        centre.role = 'C';
+        centre.point = true;
+        centre.parts.push_back({{{control::addPoint({kCavityAxis[0], kCavityAxis[1], kTop})}}, false});
+        control::addChain(ids[kSpiralJob], centre);
 
         MasterCam::invalidateSession();
         control::savePartFile(argv[1]);

@@ -7,17 +7,21 @@
 #include <sys/file.h>
 #include <unistd.h>
 
+#include <algorithm>
+#include <cmath>
 #include <cstdint>
 #include <cstdlib>
 #include <cstring>
 #include <filesystem>
 #include <fstream>
+#include <locale>
 #include <sstream>
 #include <string>
 #include <vector>
 
 #include "HostProgram.h"
 #include "TestPaths.h"
+#include "samples/MouldShape.h"
 #include "testsupport/TestEnvironment.h"
 
 namespace fs = std::filesystem;
@@ -202,7 +206,7 @@ TEST_F(HostProgramTest, CreatedOperationMachinesThePartAndItsNextRunComesFromThe
         {"run", part.string(), "--out", out.string(), "--op", "parallel", "--single-threaded"}, home.path(),
         {"PATH=" + bin.string() + ":" + (path != nullptr ? path : "/usr/bin")});
     ASSERT_EQ(run.exitCode, 0) << run.out << run.err;
-    EXPECT_NE(run.out.find("[+] parallel: operation 6 created"), std::string::npos) << run.out;
+    EXPECT_NE(run.out.find("[+] parallel: operation 8 created"), std::string::npos) << run.out;
     // The strategy column names each operation's strategy as the add-in has
     // it, not the comment of its record ("QOR" for a created one, "Z-level"
     // for the sample's contour).
@@ -214,7 +218,9 @@ TEST_F(HostProgramTest, CreatedOperationMachinesThePartAndItsNextRunComesFromThe
                 {"3 Finishing", "parallel finishing"},
                 {"4 Pocket", "2D pocket"},
                 {"5 Drilling", "drilling"},
-                {"6 Parallel finishing", "parallel finishing"}};
+                {"6 Pencil", "pencil"},
+                {"7 Spiral", "spiral"},
+                {"8 Parallel finishing", "parallel finishing"}};
     for (const auto& row : rows) {
         const size_t start = run.out.find(std::string("\n") + row.operation);
         ASSERT_NE(start, std::string::npos) << row.operation << "\n" << run.out;
@@ -236,7 +242,7 @@ TEST_F(HostProgramTest, CreatedOperationMachinesThePartAndItsNextRunComesFromThe
 
     // Its files carry its position and strategy, not the time the add-in
     // named it with, so a rerun writes the same names.
-    const std::string stem = "6-Parallel_finishing";
+    const std::string stem = "8-Parallel_finishing";
     ASSERT_TRUE(fs::exists(out / (stem + ".tp.xml")));
     // The sheet's "OK and generate" regenerated it once; the job's run found
     // the operation unchanged and replayed the cached toolpath.
@@ -251,16 +257,15 @@ TEST_F(HostProgramTest, CreatedOperationMachinesThePartAndItsNextRunComesFromThe
 
 // A created operation is given its geometry on its geometry page as a user
 // would: a 2D pocket a closed chain of the part, drilling the part's points
-// typed as drill points.
+// typed as drill points, morph the boss's top edge (two curves outside the
+// part's boundaries) as its guide curves, swarf the pocket's walls.
 TEST_F(HostProgramTest, CreatedOperationsTakeTheirGeometryOnTheGeometryPage) {
     const fs::path part = copySample();
-    const qortest::ProgramRun run = host(
-        {"run", part.string(), "--out", (home / "out").string(), "--op", "pocket_2d", "--op", "drilling"});
+    const qortest::ProgramRun run = host({"run", part.string(), "--out", (home / "out").string(), "--op",
+                                          "pocket_2d", "--op", "drilling", "--op", "morph"});
     EXPECT_EQ(run.err.find("gave the operation no geometry"), std::string::npos) << run.err;
     EXPECT_EQ(run.exitCode, 0) << run.out << run.err;
-    // The pocket on a chain of the part; the drilling on its points, as deep
-    // as typed on the drilling page.
-    for (const char* const operation : {"\n6 Pocket_2d", "\n7 Drilling"}) {
+    for (const char* const operation : {"\n8 Pocket_2d", "\n9 Drilling", "\n10 Morph"}) {
         SCOPED_TRACE(operation + 1);
         const size_t row = run.out.find(operation);
         ASSERT_NE(row, std::string::npos) << run.out;
@@ -275,5 +280,57 @@ TEST_F(HostProgramTest, CreatedOperationsTakeTheirGeometryOnTheGeometryPage) {
         ASSERT_GE(words.size(), 4u) << line;
         EXPECT_GT(std::stol(words[words.size() - 4]), 0) << line;
         EXPECT_GT(std::stod(words[words.size() - 3]), 0) << line;
+    }
+    // Morph's passes blend from one half of the boss's top edge to the other
+    // over its top face: from the edge to the middle and never outside it.
+    const std::string morph = qortest::readFile(home / "out" / "10-Morph.tp.xml");
+    double nearest = HUGE_VAL;
+    double farthest = 0;
+    const std::string key = "<linear to='";
+    for (size_t at = morph.find(key); at != std::string::npos; at = morph.find(key, at + 1)) {
+        std::istringstream position(morph.substr(at + key.size(), morph.find('\'', at + key.size())));
+        position.imbue(std::locale::classic());
+        double x = 0, y = 0, z = 0;
+        ASSERT_TRUE(position >> x >> y >> z) << morph.substr(at, 60);
+        if (std::abs(z - mould::kBossTop) < 1e-6) {
+            const double fromCentre = std::hypot(x - mould::kBoss[0], y - mould::kBoss[1]);
+            nearest = std::min(nearest, fromCentre);
+            farthest = std::max(farthest, fromCentre);
+        }
+    }
+    EXPECT_LT(nearest, 1.0);
+    EXPECT_NEAR(farthest, mould::kBoss[2], 0.01);
+}
+
+// Swarf is given the part's walls (on the sample the pocket's four walls) as
+// its drive surfaces, and the add-in cuts them. (The host program does not
+// read five-axis NCI, so its own table and files count no moves of it.)
+TEST_F(HostProgramTest, SwarfTakesThePartsWallsAsItsDriveSurfaces) {
+    const fs::path part = copySample();
+    const fs::path out = home / "out";
+    const qortest::ProgramRun run = host({"run", part.string(), "--out", out.string(), "--op", "swarf"});
+    EXPECT_EQ(run.err.find("gave the operation no geometry"), std::string::npos) << run.err;
+    const size_t row = run.out.find("\n8 Swarf");
+    ASSERT_NE(row, std::string::npos) << run.out;
+    const std::string line = run.out.substr(row + 1, run.out.find('\n', row + 1) - row - 1);
+    EXPECT_TRUE(line.ends_with("  ok")) << line;
+    // The add-in's statistics count the toolpath's moves.
+    const std::string statistics = qortest::readFile(out / "8-Swarf-statistics.html");
+    const size_t heading = statistics.find("<th>Linear moves</th>");
+    ASSERT_NE(heading, std::string::npos) << statistics;
+    const size_t cell = statistics.find('>', statistics.find("<td", heading)) + 1;
+    EXPECT_GT(std::stol(statistics.substr(cell, statistics.find('<', cell) - cell)), 0);
+    // The drive surfaces the kernel saw: the pocket's walls, from its floor to the top face.
+    const std::string stl = qortest::readFile(out / "8-Swarf.part.stl");
+    ASSERT_GT(stl.size(), 84u + 50u);
+    for (size_t at = 84; at + 50 <= stl.size(); at += 50) {
+        float corners[9];
+        std::memcpy(corners, stl.data() + at + 12, sizeof corners);
+        for (int k = 0; k < 3; ++k) {
+            const float x = corners[3 * k], y = corners[3 * k + 1], z = corners[3 * k + 2];
+            EXPECT_TRUE(x >= mould::kPocket[0] && x <= mould::kPocket[2] && y >= mould::kPocket[1] &&
+                        y <= mould::kPocket[3] && z >= mould::kPocketFloor && z <= mould::kTop)
+                << x << " " << y << " " << z;
+        }
     }
 }

@@ -1,5 +1,5 @@
 // The main job on the bundled sample part, end to end in both host modes: the
-// built qorhost loads the built add-in module, regenerates the five operations
+// built qorhost loads the built add-in module, regenerates the seven operations
 // and writes their files and pages. The toolpaths are checked against the
 // sample's own shape and its STL, never against the kernel's numbers.
 
@@ -10,6 +10,7 @@
 #include <cstring>
 #include <filesystem>
 #include <fstream>
+#include <iterator>
 #include <locale>
 #include <sstream>
 #include <string>
@@ -152,7 +153,14 @@ double distance(const Vector3D& p, const std::vector<Triangle>& mesh) {
     return nearest;
 }
 
-const char* const kOperations[] = {"1-Roughing", "2-Z-level", "3-Finishing", "4-Pocket", "5-Drilling"};
+const char* const kOperations[] = {"1-Roughing", "2-Z-level", "3-Finishing", "4-Pocket",
+                                   "5-Drilling", "6-Pencil",  "7-Spiral"};
+// The operations that cut with the ball on the part's surfaces, and whether
+// their feed moves keep to it (pencil links from corner to corner lift off it).
+const struct {
+    const char* operation;
+    bool onSurface;
+} kBallFinishing[] = {{"3-Finishing", true}, {"6-Pencil", false}, {"7-Spiral", true}};
 
 // The text of the element with the id in a page ("id=\"name\">text<").
 std::string elementText(const std::string& page, const std::string& id) {
@@ -202,7 +210,7 @@ protected:
         for (fs::path folder = intermediate; folder != home / "cache"; folder = folder.parent_path()) {
             fs::permissions(folder, fs::perms::owner_all, fs::perm_options::replace);
         }
-        for (int id = 1; id <= 5; ++id) {
+        for (size_t id = 1; id <= std::size(kOperations); ++id) {
             qortest::writeFile(intermediate / ("qor" + std::to_string(id) + ".log"), "an earlier run\n");
         }
 
@@ -226,18 +234,20 @@ protected:
                 EXPECT_NE(qortest::readFile(log), "an earlier run\n");
             }
         }
-        for (const char* stl : {"1-Roughing.part.stl", "2-Z-level.part.stl", "3-Finishing.part.stl",
-                                "stock.stl", "mould.part", "mould.part.meshes.stl"}) {
+        for (const char* stl :
+             {"1-Roughing.part.stl", "2-Z-level.part.stl", "3-Finishing.part.stl", "6-Pencil.part.stl",
+              "7-Spiral.part.stl", "stock.stl", "mould.part", "mould.part.meshes.stl"}) {
             EXPECT_TRUE(fs::exists(out / stl)) << stl;
         }
         // The stock after machining is thinned, not a column per cell (90 MB).
         EXPECT_LE(fs::file_size(out / "stock.stl"), 10'000'000u);
-        for (const char* row : {"1 Roughing", "2 Z-level", "3 Finishing", "4 Pocket", "5 Drilling"}) {
+        for (const char* row :
+             {"1 Roughing", "2 Z-level", "3 Finishing", "4 Pocket", "5 Drilling", "6 Pencil", "7 Spiral"}) {
             EXPECT_NE(run.out.find(row), std::string::npos) << row;
         }
 
         // The pages name the operation and its tool as the toolpath has it.
-        for (int number = 1; number <= 5; ++number) {
+        for (int number = 1; number <= static_cast<int>(std::size(kOperations)); ++number) {
             const std::string operation = kOperations[number - 1];
             SCOPED_TRACE(operation);
             const std::string sheet = qortest::readFile(out / (operation + ".html"));
@@ -280,26 +290,34 @@ protected:
             }
         }
 
-        // The ball's centre on parallel finishing's cutting moves lies on the
-        // part's offset surface by its radius, within the tolerance.
+        // The ball's centre on the finishing operations' cutting moves never
+        // comes nearer the part than its radius, and lies on that offset
+        // surface within the tolerance where the operation keeps to the part.
         const std::vector<Triangle> part = readStl(SAMPLE_PART + std::string(".meshes.stl"));
         ASSERT_FALSE(part.empty());
-        const std::vector<Move> finishing = readMoves(out / "3-Finishing.tp.xml");
-        size_t checked = 0;
-        size_t onSurface = 0;
-        for (size_t i = 0; i < finishing.size(); i += 37) {
-            const Move& m = finishing[i];
-            if (m.kind == "rapid") {
-                continue;
+        for (const auto& [operation, keepsToSurface] : kBallFinishing) {
+            SCOPED_TRACE(operation);
+            const std::vector<Move> moves = readMoves(out / (std::string(operation) + ".tp.xml"));
+            size_t checked = 0;
+            size_t onSurface = 0;
+            // About 200 moves spread over the toolpath.
+            const size_t step = std::max<size_t>(moves.size() / 200, 1);
+            for (size_t i = 0; i < moves.size(); i += step) {
+                const Move& m = moves[i];
+                if (m.kind == "rapid") {
+                    continue;
+                }
+                const double d = distance(m.to + Vector3D(0, 0, m.toolRadius), part);
+                EXPECT_GE(d, m.toolRadius - 0.02) << "gouge at " << m.to.x << " " << m.to.y << " " << m.to.z;
+                ++checked;
+                onSurface += d <= m.toolRadius + 0.02 ? 1 : 0;
             }
-            const double d = distance(m.to + Vector3D(0, 0, m.toolRadius), part);
-            EXPECT_GE(d, m.toolRadius - 0.02) << "gouge at " << m.to.x << " " << m.to.y << " " << m.to.z;
-            ++checked;
-            onSurface += d <= m.toolRadius + 0.02 ? 1 : 0;
+            ASSERT_GT(checked, 50u);
+            // Leads and links above the part are the only feed moves off it.
+            if (keepsToSurface) {
+                EXPECT_GT(onSurface, checked * 9 / 10) << onSurface << " of " << checked;
+            }
         }
-        ASSERT_GT(checked, 50u);
-        // Leads and links above the part are the only feed moves off it.
-        EXPECT_GT(onSurface, checked * 9 / 10) << onSurface << " of " << checked;
 
         // Drilling reaches each hole's centre at its depth and goes no deeper.
         const std::vector<Move> drilling = readMoves(out / "5-Drilling.tp.xml");
