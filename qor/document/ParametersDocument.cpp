@@ -2,6 +2,7 @@
 
 #include <memory>
 
+#include "base/CodePage.h"
 #include "base/xml/ComInitializer.h"
 #include "base/xml/DOM.h"
 #include "base/xml/SAXReader.h"
@@ -12,6 +13,8 @@
 #include "qor/document/ParametersContentHandler.h"
 #include "qor/document/StrategySections.h"
 #include "qor/parameters/Parameters.h"
+#include "qor/tools/AttributeHelpers.h"
+#include "qor/tools/ToolSpecification.h"
 
 const std::u16string& getParametersNamespace() {
     static const std::u16string uri = u"http://www.varno.example/xml/2003/qor-parameters/1.0";
@@ -100,7 +103,85 @@ ParametersRead readParameters(int32_t unit, Parameters& target, Parse&& parse) {
                                                           : ParametersRead::FAILED;
 }
 
+// The tool section of a document: its kind and unit, then the values of its
+// children, over a copy of the tool.
+class ToolSectionReader final : public SAXContentHandler {
+public:
+    explicit ToolSectionReader(const ToolSpecification& tool) : tool(tool) {}
+
+    bool startElement(const std::u16string&, const std::u16string& localName, const std::u16string&,
+                      const SAXAttributes& attributes) override {
+        ++depth_;
+        if (depth_ == 2) {
+            inTool_ = localName == u"tool";
+            if (inTool_) {
+                const Validified<std::u16string> type = getAttribute(attributes, u"type");
+                const Validified<int> code =
+                    type.isValid() ? parseToolType(toUTF8(*type)) : Validified<int>();
+                const Validified<int> unit = parseUnit(getAttribute(attributes, u"unit"));
+                found = code.isValid() && unit.isValid();
+                if (found) {
+                    tool.type = *code;
+                    tool.unit = *unit;
+                }
+            }
+        } else if (depth_ == 3 && inTool_) {
+            const auto length = [&](double& value) {
+                value = parseDoubleOr(getAttribute(attributes, u"length"), value);
+            };
+            if (localName == u"number") {
+                tool.number = parseUnsignedOr(getAttribute(attributes, u"value"), tool.number);
+            } else if (localName == u"tip") {
+                tool.diameter = parseDoubleOr(getAttribute(attributes, u"diameter"), tool.diameter);
+                tool.cornerRadius =
+                    parseDoubleOr(getAttribute(attributes, u"corner-radius"), tool.cornerRadius);
+                tool.taperAngle = parseDoubleOr(getAttribute(attributes, u"taper-angle"), tool.taperAngle);
+            } else if (localName == u"body") {
+                length(tool.bodyLength);
+            } else if (localName == u"shoulder") {
+                length(tool.shoulderLength);
+            } else if (localName == u"flute") {
+                length(tool.fluteLength);
+            }
+        }
+        return true;
+    }
+    bool endElement(const std::u16string&, const std::u16string&, const std::u16string&) override {
+        if (depth_ == 2) {
+            inTool_ = false;
+        }
+        --depth_;
+        return true;
+    }
+
+    ToolSpecification tool;
+    bool found = false;
+
+private:
+    int depth_ = 0;
+    bool inTool_ = false;
+};
+
 }  // namespace
+
+bool readToolFromFile(const std::u16string& path, ToolSpecification& tool) {
+    try {
+        ComInitializer com;
+        SAXReader reader;
+        if (!com.isInitialized() || !reader.create()) {
+            return false;
+        }
+        ToolSectionReader section(tool);
+        reader.setContentHandler(section);
+        if (!reader.parseURL(path) || !section.found) {
+            return false;
+        }
+        tool = section.tool;
+        return true;
+    } catch (...) {
+        return false;
+    }
+}
 
 bool readParametersFromText(const std::u16string& text, int32_t unit, Parameters& target) {
     return readParametersFromTextInUnit(text, unit, target) == ParametersRead::WHOLE;

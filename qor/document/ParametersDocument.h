@@ -8,6 +8,7 @@
 #include <string>
 
 class Parameters;
+class ToolSpecification;
 namespace DOM {
 class Node;
 }
@@ -34,3 +35,10 @@ bool readParametersFromText(const std::u16string& text, int32_t unit, Parameters
 enum class ParametersRead { WHOLE, FAILED, OTHER_UNIT };
 ParametersRead readParametersFromTextInUnit(const std::u16string& text, int32_t unit, Parameters& target);
 bool readParametersFromFile(const std::u16string& path, int32_t unit, Parameters& target);
+
+// The tool a document was written with, from its tool section (kind, unit,
+// number, tip and lengths), over `tool`: the readers above leave a set's tool
+// record as it was. False, with `tool` unchanged, when the file cannot be read
+// or its tool section has no kind and unit; a value that does not parse keeps
+// the one `tool` had.
+bool readToolFromFile(const std::u16string& path, ToolSpecification& tool);

@@ -155,6 +155,12 @@ QOR_CREATE_EXPORT(parallel_roughing, Strategy::PARALLEL_ROUGHING)
 QOR_CREATE_EXPORT(morph, Strategy::MORPH)
 QOR_CREATE_EXPORT(contour_2d, Strategy::CONTOUR_2D)
 
+// The import of a parameters document the user picks as a new operation,
+// edited in its sheet as a created one is.
+QOR_HOOK_EXPORT int m_import_parameters() {
+    return runCommand([] { ToolpathGenerator::importOperation(0); }, __LINE__);
+}
+
 QOR_HOOK_EXPORT int m_notify(int message) {
     try {
         ensureApplicationContext();

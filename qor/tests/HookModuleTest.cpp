@@ -255,6 +255,7 @@ TEST_F(HostLoaderTest, TheHostCallsEveryExportAndTheRegenerationIsHandedOver) {
                 {"m_create_scallop", Export::PLAIN, 0, 0},
                 {"m_create_spiral", Export::PLAIN, 0, 0},
                 {"m_create_swarf", Export::PLAIN, 0, 0},
+                {"m_import_parameters", Export::PLAIN, 0, 0},
             };
             for (const Export& e : exports) {
                 SCOPED_TRACE(e.name);

@@ -7,6 +7,7 @@
 
 #include <filesystem>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "base/CodePage.h"
@@ -50,6 +51,14 @@ protected:
     static Parameters spiral() {
         Parameters set(Strategy::SPIRAL, UNIT_MILLIMETERS);
         set.title = u"Imported spiral";
+        set.tool.type = TOOL_BALL_END_MILL;
+        set.tool.unit = UNIT_INCHES;
+        set.tool.number = 7;
+        set.tool.diameter = 0.25;
+        set.tool.cornerRadius = 0.125;
+        set.tool.bodyLength = 2;
+        set.tool.shoulderLength = 1.5;
+        set.tool.fluteLength = 0.75;
         return set;
     }
 };
@@ -84,6 +93,19 @@ TEST_F(ParametersImportTest, ADocumentInTheParametersNamespaceGivesItsSet) {
     ASSERT_TRUE(imported.isValid());
     EXPECT_EQ(imported->title, u"Imported spiral");
     EXPECT_EQ(imported->get<Strategy::Type>(ParameterID::STRATEGY), Strategy::SPIRAL);
+    // The operation made of it takes the document's tool, not a blank record.
+    const ToolSpecification& tool = imported->tool;
+    const ToolSpecification& written = spiral().tool;
+    EXPECT_EQ(tool.type, written.type);
+    EXPECT_EQ(tool.unit, written.unit);
+    EXPECT_EQ(tool.number, written.number);
+    for (const auto& [got, wanted] : {std::pair{tool.diameter, written.diameter},
+                                      std::pair{tool.cornerRadius, written.cornerRadius},
+                                      std::pair{tool.bodyLength, written.bodyLength},
+                                      std::pair{tool.shoulderLength, written.shoulderLength},
+                                      std::pair{tool.fluteLength, written.fluteLength}}) {
+        EXPECT_DOUBLE_EQ(got, wanted);
+    }
     EXPECT_EQ(std::filesystem::path(toUTF8(storedFolder())), folder / "");
     EXPECT_TRUE(ui::messageBoxLog().empty());
 }

@@ -77,6 +77,9 @@ Validified<Parameters> importParametersFromDocument(platform::ui::WindowHandle o
         if (read) {
             parameters.addDefaults(parameters.get<Strategy::Type>(ParameterID::STRATEGY),
                                    static_cast<Unit>(unit), false);
+            // The operation made of the set takes its tool: the one the
+            // document describes, not a blank record.
+            readToolFromFile(dialog.path, parameters.tool);
         }
     } catch (...) {
         read = false;
