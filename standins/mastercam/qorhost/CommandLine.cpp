@@ -2,6 +2,8 @@
 
 #include <algorithm>
 
+#include "standins/mastercam/qorhost/ParametersDocumentCheck.h"
+
 namespace qorhost {
 
 namespace {
@@ -78,13 +80,19 @@ bool parseCommandLine(const std::vector<std::string>& arguments, CommandLine& li
                 error = "unknown strategy '" + strategy + "' (the strategies: " + strategyList() + ")";
                 return false;
             }
-            // The add-in's creation entry takes no document, and its sheet
-            // has no page yet that could take one's values.
+            OperationRequest request{strategy, ""};
             if (equals != std::string::npos) {
-                error = "--op " + value + ": importing a parameters document is not supported yet";
-                return false;
+                request.document = value.substr(equals + 1);
+                if (request.document.empty()) {
+                    error = "--op " + value + ": no parameters document after '='";
+                    return false;
+                }
+                if (!documentNamesStrategy(strategy)) {
+                    error = "--op " + value + ": a parameters document of the " + strategy +
+                            " strategy does not name its strategy, and the add-in imports none that does not";
+                    return false;
+                }
             }
-            OperationRequest request{strategy};
             line.operations.push_back(request);
         } else if (argument.starts_with("-")) {
             error = "unknown option '" + argument + "'";
@@ -107,7 +115,7 @@ bool parseCommandLine(const std::vector<std::string>& arguments, CommandLine& li
 }
 
 std::string usageText() {
-    return "usage: qorhost run PART [--op STRATEGY]... [--out DIR] [--single-threaded]\n"
+    return "usage: qorhost run PART [--op STRATEGY[=FILE]]... [--out DIR] [--single-threaded]\n"
            "       qorhost --help\n";
 }
 
@@ -136,8 +144,11 @@ std::string helpText() {
            "\n"
            "  --op STRATEGY         first create an operation through the add-in's\n"
            "                        m_create_STRATEGY, its parameters sheet answered with\n"
-           "                        \"OK and generate\"; a parameters document for the\n"
-           "                        sheet (STRATEGY=FILE) is not supported yet\n"
+           "                        \"OK and generate\"\n"
+           "  --op STRATEGY=FILE    the same with the parameters of FILE, a parameters\n"
+           "                        document of that strategy (*.param.xml) in the part's\n"
+           "                        unit, imported through the add-in's import into the\n"
+           "                        new operation's sheet\n"
            "  --out DIR             the output folder (default: out)\n"
            "  --single-threaded     regenerate on the host's interface thread\n"
            "\n" +
@@ -151,8 +162,8 @@ std::string helpText() {
            "operations stock.stl (the stock after machining) and the part file saved back\n"
            "with its operations and NCI.\n"
            "\n"
-           "Exit status: 0 every operation succeeded, 1 one failed, 2 bad arguments or an\n"
-           "unreadable part file.\n";
+           "Exit status: 0 every operation succeeded, 1 one failed, 2 bad arguments, an\n"
+           "unreadable part file or a parameters document that cannot be imported.\n";
 }
 
 }  // namespace qorhost

@@ -1,5 +1,5 @@
 #pragma once
-// The host program's command line: "qorhost run PART [--op STRATEGY]...
+// The host program's command line: "qorhost run PART [--op STRATEGY[=FILE]]...
 // [--out DIR] [--single-threaded]" and "qorhost --help".
 
 #include <string>
@@ -9,9 +9,11 @@ namespace qorhost {
 
 // An operation to create before the part's own are regenerated: the strategy
 // of the add-in's creation entry ("m_create_<strategy>"), its parameters sheet
-// answered with its own values.
+// answered with its own values; or, with a document, the operation the
+// add-in's import makes of that parameters document of the strategy.
 struct OperationRequest {
     std::string strategy;
+    std::string document;  // the parameters document's path as given; empty: none
 };
 
 struct CommandLine {

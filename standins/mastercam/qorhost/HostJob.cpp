@@ -29,6 +29,8 @@
 #include "platform/ui/core/InteractionScript.h"
 #include "platform/ui/core/Messages.h"
 #include "platform/ui/core/Windows.h"
+#include "platform/ui/dialogs/CommonDialogs.h"
+#include "platform/ui/dialogs/MessageBox.h"
 #include "standins/mastercam/ChookControl.h"
 #include "standins/mastercam/Globals.h"
 #include "standins/mastercam/HostControl.h"
@@ -37,6 +39,7 @@
 #include "standins/mastercam/qorhost/NciProgram.h"
 #include "standins/mastercam/qorhost/OperationInfo.h"
 #include "standins/mastercam/qorhost/OutputFiles.h"
+#include "standins/mastercam/qorhost/ParametersDocumentCheck.h"
 #include "standins/mastercam/qorhost/StockAfterMachining.h"
 
 namespace qorhost {
@@ -60,6 +63,9 @@ constexpr int kPartLoaded = 6;
 // "Generate" button (accept and generate the toolpath).
 const std::u16string kParametersSheet = u"qor.dialog.parameters";
 constexpr int32_t kGenerateButton = 17022;
+// The add-in's import of a parameters document the user picks as a new
+// operation, whose sheet it then opens as a creation entry does.
+const char* const kImportEntry = "m_import_parameters";
 // The add-in's export that writes an operation's pages: int (operation,
 // folder, name, error buffer, its size), 0 when written.
 const char* const kReportsEntry = "write_operation_reports";
@@ -141,6 +147,16 @@ HostJob::HostJob(CommandLine line, std::string addinFolder, std::ostream& out, s
 }
 
 int HostJob::run() {
+    // A document that cannot be imported stops the job before the part is
+    // read or anything is written.
+    for (const OperationRequest& request : line_.operations) {
+        std::string error;
+        if (!request.document.empty() &&
+            !checkParametersDocument(request.document, request.strategy, error)) {
+            err_ << "qorhost: --op " << request.strategy << "=" << request.document << ": " << error << "\n";
+            return kBadArguments;
+        }
+    }
     try {
         control::loadPartFile(line_.part);
     } catch (const mastercam::PartFileError& e) {
@@ -172,6 +188,14 @@ int HostJob::runAgain(const std::string& out) {
 
 bool HostJob::makeOutputFolder(const std::string& out) {
     std::error_code error;
+    madeFolders_.clear();
+    for (fs::path folder = fs::absolute(out).lexically_normal();
+         !folder.empty() && !fs::exists(folder, error); folder = folder.parent_path()) {
+        madeFolders_.push_back(folder.string());
+        if (folder == folder.parent_path()) {
+            break;
+        }
+    }
     fs::create_directories(out, error);
     if (error || !fs::is_directory(out)) {
         err_ << "qorhost: cannot make the output folder '" << out << "'\n";
@@ -181,15 +205,35 @@ bool HostJob::makeOutputFolder(const std::string& out) {
     return true;
 }
 
-// Each requested operation through the add-in's creation entry, its sheet
-// answered with its "Generate" button by the interface thread's script; the
-// regeneration the add-in then asks for runs as the job's would.
+void HostJob::removeMadeOutputFolder() {
+    std::error_code error;
+    // Only empty ones: nothing that another hand put there goes.
+    for (const std::string& folder : madeFolders_) {
+        if (!fs::remove(folder, error)) {
+            break;
+        }
+    }
+    madeFolders_.clear();
+}
+
+// Each requested operation through the add-in's creation entry, or with a
+// document through its import (the file dialog answered with the document),
+// its sheet answered with its "Generate" button by the interface thread's
+// script; the regeneration the add-in then asks for runs as the job's would.
 int HostJob::createOperations() {
     control::setMultiThreadedToolpaths(!line_.singleThreaded);
     for (const OperationRequest& request : line_.operations) {
         const size_t before = addinOperationIds().size();
         const size_t shownBefore = control::shownMessages().size();
+        const bool importing = !request.document.empty();
+        const std::u16string document =
+            importing ? fromUTF8(fs::absolute(request.document).lexically_normal().string()) : u"";
+        const std::string option = "--op " + request.strategy + (importing ? "=" + request.document : "");
+        // The times the add-in asked for a document, and its boxes before.
+        size_t documentsGiven = 0;
+        size_t boxesBefore = 0;
         bool created = false;
+        bool sheetShown = false;
         // The add-in's first command of a new installation shows its
         // first-run page instead of running, as for a person's first click;
         // the host asks once more when the sheet never opened.
@@ -198,7 +242,21 @@ int HostJob::createOperations() {
             // The sheet gets the operation's geometry on its geometry page,
             // then its "Generate" button.
             std::unique_ptr<platform::ui::InteractionScript> script;
+            std::unique_ptr<platform::ui::CommonDialogProviderScope> dialogs;
             control::runOnInterfaceThread([&] {
+                boxesBefore = platform::ui::messageBoxLog().size();
+                if (importing) {
+                    // The person picks the document in the import's file dialog.
+                    platform::ui::CommonDialogProvider pick;
+                    pick.file = [&](const platform::ui::FileDialogRequest& asked) {
+                        if (asked.save) {
+                            return platform::ui::FileDialogOutcome{};
+                        }
+                        ++documentsGiven;
+                        return platform::ui::FileDialogOutcome{true, document, 1, {}};
+                    };
+                    dialogs = std::make_unique<platform::ui::CommonDialogProviderScope>(std::move(pick));
+                }
                 script = std::make_unique<platform::ui::InteractionScript>();
                 platform::ui::ScriptStep step;
                 step.expect = kParametersSheet;
@@ -212,11 +270,13 @@ int HostJob::createOperations() {
                 };
                 script->then(std::move(step));
             });
-            const control::ChookCall call = control::callChook(kAddinName, "m_create_" + request.strategy);
+            const control::ChookCall call =
+                control::callChook(kAddinName, importing ? kImportEntry : "m_create_" + request.strategy);
             size_t unanswered = 0;
             control::runOnInterfaceThread([&] {
                 unanswered = script->remaining();
                 script.reset();
+                dialogs.reset();
             });
             if (!call.called) {
                 printDesktopRequests();
@@ -225,20 +285,34 @@ int HostJob::createOperations() {
             }
             control::waitToolpathObjects();
             created = addinOperationIds().size() > before;
-            if (unanswered == 0) {
+            sheetShown = unanswered == 0;
+            // Once the import took the document the command ran: no second try.
+            if (sheetShown || documentsGiven > 0) {
                 break;
             }
         }
+        if (!created && !sheetShown && documentsGiven > 0) {
+            // The import refused the document, in the boxes it showed.
+            printDesktopRequests();
+            err_ << "qorhost: " << option << ": the add-in did not import the parameters document\n";
+            std::vector<platform::ui::MessageBoxRecord> boxes;
+            control::runOnInterfaceThread([&] { boxes = platform::ui::messageBoxLog(); });
+            for (const platform::ui::MessageBoxRecord& box : after(boxes, boxesBefore)) {
+                err_ << toUTF8(box.caption) << ": " << toUTF8(box.text) << "\n";
+            }
+            removeMadeOutputFolder();
+            return kBadArguments;
+        }
         if (!created) {
             printDesktopRequests();
-            err_ << "qorhost: --op " << request.strategy << ": the add-in made no operation\n";
+            err_ << "qorhost: " << option << ": the add-in made no operation\n";
             for (const std::string& shown : after(control::shownMessages(), shownBefore)) {
                 err_ << shown << "\n";
             }
             return kOperationFailed;
         }
         if (!geometryTaken) {
-            err_ << "qorhost: --op " << request.strategy << ": the part gave the operation no geometry\n";
+            err_ << "qorhost: " << option << ": the part gave the operation no geometry\n";
         }
         const int32_t id = addinOperationIds().back();
         std::string unknown;
@@ -248,7 +322,9 @@ int HostJob::createOperations() {
         }
         name[0] = static_cast<char>(std::toupper(static_cast<unsigned char>(name[0])));
         createdNames_[id] = name;
-        progress("[+] " + request.strategy + ": operation " + std::to_string(id) + " created", true);
+        progress("[+] " + request.strategy + ": operation " + std::to_string(id) +
+                     (importing ? " imported from " + request.document : " created"),
+                 true);
     }
     return kSucceeded;
 }

@@ -49,6 +49,8 @@ public:
 
 private:
     bool makeOutputFolder(const std::string& out);
+    // Removes the folders makeOutputFolder made while they are empty.
+    void removeMadeOutputFolder();
     bool loadAddin();
     int createOperations();
     int regenerateOperations();
@@ -70,6 +72,8 @@ private:
     bool terminal_ = false;
     size_t progressWidth_ = 0;
     std::string outFolder_;
+    // The folders makeOutputFolder made, the deepest first.
+    std::vector<std::string> madeFolders_;
     // Opens and starts the add-in asks for, printed instead of done.
     DesktopRequests desktop_;
     std::vector<OperationResult> results_;

@@ -28,10 +28,12 @@ TEST(QorhostCommandLine, CommandsAndTheirRefusals) {
          "unknown strategy 'Parallel' (the strategies: " + kStrategies + ")"},
         {{"run", "a.part", "--op", "../x=p.xml"},
          "unknown strategy '../x' (the strategies: " + kStrategies + ")"},
-        {{"run", "a.part", "--op", "parallel=fine.xml"},
-         "--op parallel=fine.xml: importing a parameters document is not supported yet"},
-        {{"run", "a.part", "--op", "parallel="},
-         "--op parallel=: importing a parameters document is not supported yet"},
+        {{"run", "a.part", "--op", "parallel=fine.xml"}, ""},
+        {{"run", "a.part", "--op", "parallel="}, "--op parallel=: no parameters document after '='"},
+        {{"run", "a.part", "--op", "drilling=holes.xml"},
+         "--op drilling=holes.xml: a parameters document of the drilling strategy does not name its "
+         "strategy, "
+         "and the add-in imports none that does not"},
         {{"run", "a.part", "--fast"}, "unknown option '--fast'"},
         {{"run", "a.part"}, ""},
         {{"--help"}, ""},
@@ -53,16 +55,20 @@ TEST(QorhostCommandLine, CommandsAndTheirRefusals) {
 TEST(QorhostCommandLine, RunTakesItsOptionsInAnyOrder) {
     CommandLine line;
     std::string error;
-    ASSERT_TRUE(parseCommandLine(
-        {"run", "--single-threaded", "--op", "parallel", "mould.part", "--op", "drilling", "--out", "result"},
-        line, error));
+    ASSERT_TRUE(parseCommandLine({"run", "--single-threaded", "--op", "parallel", "mould.part", "--op",
+                                  "drilling", "--out", "result", "--op", "scallop=a=b.param.xml"},
+                                 line, error));
     EXPECT_FALSE(line.help);
     EXPECT_EQ(line.part, "mould.part");
     EXPECT_EQ(line.out, "result");
     EXPECT_TRUE(line.singleThreaded);
-    ASSERT_EQ(line.operations.size(), 2u);
+    ASSERT_EQ(line.operations.size(), 3u);
     EXPECT_EQ(line.operations[0].strategy, "parallel");
+    EXPECT_EQ(line.operations[0].document, "");
     EXPECT_EQ(line.operations[1].strategy, "drilling");
+    // The document is all after the first '='.
+    EXPECT_EQ(line.operations[2].strategy, "scallop");
+    EXPECT_EQ(line.operations[2].document, "a=b.param.xml");
 
     ASSERT_TRUE(parseCommandLine({"run", "mould.part"}, line, error));
     EXPECT_EQ(line.out, "out");

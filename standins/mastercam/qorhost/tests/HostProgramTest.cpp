@@ -15,13 +15,19 @@
 #include <filesystem>
 #include <fstream>
 #include <locale>
+#include <map>
 #include <sstream>
 #include <string>
 #include <vector>
 
 #include "HostProgram.h"
 #include "TestPaths.h"
+#include "base/CodePage.h"
+#include "qor/document/ParametersDocument.h"
+#include "qor/mastercam/MasterCam.h"
+#include "qor/parameters/Parameters.h"
 #include "samples/MouldShape.h"
+#include "standins/mastercam/HostControl.h"
 #include "testsupport/TestEnvironment.h"
 
 namespace fs = std::filesystem;
@@ -60,7 +66,7 @@ TEST_F(HostProgramTest, BadArgumentsAndUnreadablePartsExitWithTwoAndWriteNothing
     } refusals[] = {
         {"--fast", nullptr, "unknown option '--fast'"},
         {"--op", "facing", "unknown strategy 'facing' (the strategies: adaptive_clearing, "},
-        {"--op", "parallel=fine.param.xml", "importing a parameters document is not supported yet"},
+        {"--op", "drilling=holes.param.xml", "a parameters document of the drilling strategy does not name"},
     };
     for (const auto& refusal : refusals) {
         SCOPED_TRACE(refusal.error);
@@ -332,5 +338,125 @@ TEST_F(HostProgramTest, SwarfTakesThePartsWallsAsItsDriveSurfaces) {
                         y <= mould::kPocket[3] && z >= mould::kPocketFloor && z <= mould::kTop)
                 << x << " " << y << " " << z;
         }
+    }
+}
+
+namespace {
+
+// The sample's finishing operation (its third) as the add-in loads it from
+// its record and writes it as a parameters document, in the part's unit.
+void exportSampleFinishing(const fs::path& document) {
+    mastercam::control::HostScope host;
+    mastercam::control::loadPartFile(SAMPLE_PART);
+    MasterCam::beginSession();
+    Parameters set;
+    std::vector<std::u16string> warnings;
+    ASSERT_TRUE(Parameters::loadFromOperation(3, set, warnings));
+    ASSERT_TRUE(exportParametersToFile(set, fromUTF8(document.string()), UNIT_MILLIMETERS));
+}
+
+// The spacing of a parallel toolpath's passes: the most common gap between
+// the y values of its passes (the passes run along x), each the end of many
+// feed moves; a lead's moves end at y values of their own.
+double passSpacing(const fs::path& toolpath) {
+    const std::string text = qortest::readFile(toolpath);
+    std::map<double, int> ends;  // y (to 1 um) -> feed moves ending there
+    for (size_t at = text.find("<linear to='"); at != std::string::npos;
+         at = text.find("<linear to='", at + 1)) {
+        std::istringstream point(text.substr(at + 12, 64));
+        double x = 0;
+        double y = 0;
+        if (point >> x >> y) {
+            ++ends[std::round(y * 1000) / 1000];
+        }
+    }
+    std::vector<double> passes;
+    for (const auto& [y, count] : ends) {
+        if (count >= 10) {
+            passes.push_back(y);
+        }
+    }
+    std::map<double, int> gaps;
+    for (size_t i = 1; i < passes.size(); ++i) {
+        ++gaps[std::round((passes[i] - passes[i - 1]) * 1000) / 1000];
+    }
+    const auto most = std::max_element(gaps.begin(), gaps.end(),
+                                       [](const auto& a, const auto& b) { return a.second < b.second; });
+    return most == gaps.end() ? 0 : most->first;
+}
+
+}  // namespace
+
+// The sample's finishing parameters exported, their stepover changed in the
+// document, and an operation made of it with --op: the add-in imports it into
+// the new operation's sheet, which regenerates it with that stepover.
+TEST_F(HostProgramTest, AnImportedParametersDocumentMakesTheOperation) {
+    const fs::path document = home / "finishing.param.xml";
+    exportSampleFinishing(document);
+    std::string text = qortest::readFile(document);
+    const std::string was = "<stepover enabled=\"yes\" value=\"0.8\"";
+    const size_t stepover = text.find(was);
+    ASSERT_NE(stepover, std::string::npos) << text;
+    text.replace(stepover, was.size(), "<stepover enabled=\"yes\" value=\"2\"");
+    qortest::writeFile(document, text);
+
+    const fs::path part = copySample();
+    const fs::path out = home / "out";
+    const qortest::ProgramRun run =
+        host({"run", part.string(), "--out", out.string(), "--op", "parallel=" + document.string()});
+    ASSERT_EQ(run.exitCode, 0) << run.out << run.err;
+    EXPECT_NE(run.out.find("[+] parallel: operation 8 imported from " + document.string()), std::string::npos)
+        << run.out;
+    EXPECT_EQ(run.err.find("gave the operation no geometry"), std::string::npos) << run.err;
+    EXPECT_NEAR(passSpacing(out / "3-Finishing.tp.xml"), 0.8, 1e-9);
+    EXPECT_NEAR(passSpacing(out / "8-Parallel_finishing.tp.xml"), 2, 1e-9);
+    // The operation keeps the document's set: the part saved back holds it.
+    mastercam::control::HostScope host;
+    mastercam::control::loadPartFile((out / "mould.part").string());
+    MasterCam::beginSession();
+    Parameters set;
+    std::vector<std::u16string> warnings;
+    ASSERT_TRUE(Parameters::loadFromOperation(8, set, warnings));
+    EXPECT_EQ(set.get<double>(ParameterID::STEPOVER), 2);
+    EXPECT_EQ(set.get<Strategy::Type>(ParameterID::STRATEGY), Strategy::PARALLEL);
+}
+
+// A document that cannot be imported stops the run with exit status 2 and
+// writes nothing: caught before the part is read when it cannot be read, is
+// damaged or is another strategy's, and by the add-in's import when the host
+// cannot tell (here: its namespace in other letters).
+TEST_F(HostProgramTest, ADocumentThatCannotBeImportedWritesNothing) {
+    const fs::path document = home / "finishing.param.xml";
+    exportSampleFinishing(document);
+    const std::string text = qortest::readFile(document);
+    const std::string space = "/xml/2003/qor-parameters/1.0";
+    std::string otherSpace = text;
+    for (size_t at = otherSpace.find(space); at != std::string::npos; at = otherSpace.find(space, at + 1)) {
+        otherSpace.replace(at, space.size(), "/XML/2003/qor-parameters/1.0");
+    }
+    const struct {
+        const char* name;
+        std::string text;
+        const char* strategy;
+        std::string error;
+    } cases[] = {
+        {"damaged", text.substr(0, text.size() / 2), "parallel", "is damaged: line "},
+        {"another strategy", text, "scallop",
+         "holds no parameters of the scallop strategy (it is a document of the parallel strategy)"},
+        {"another namespace", otherSpace, "parallel",
+         "the add-in did not import the parameters document\n"
+         "Import parameters from document: The selected document is not a parameter document.\n"},
+    };
+    const fs::path part = copySample();
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        const fs::path given = home / (std::string(c.name) + ".param.xml");
+        qortest::writeFile(given, c.text);
+        const fs::path out = home / "new" / "out";
+        const qortest::ProgramRun run = host({"run", part.string(), "--out", out.string(), "--op",
+                                              std::string(c.strategy) + "=" + given.string()});
+        EXPECT_EQ(run.exitCode, 2) << run.out << run.err;
+        EXPECT_NE(run.err.find(c.error), std::string::npos) << run.err;
+        EXPECT_FALSE(fs::exists(home / "new"));
     }
 }
