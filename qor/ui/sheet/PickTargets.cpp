@@ -39,7 +39,7 @@ constexpr PickTarget PICK_TARGETS[] = {
     pickReal(9, 20142, PP::LINKING),
     pickReal(10, 20123, PP::LINKING),
     pickReal(11, 20125, PP::LINKING),
-    pickReal(14, 20140, PP::LINKING),
+    pickReal(14, 20140, PP::LINKING_AND_GEOMETRY),
     pickReal(16, 20144, PP::LINKING),
     pickReal(20, 20122, PP::LINKING),
     pickReal(21, 20124, PP::LINKING),
@@ -263,6 +263,8 @@ bool isRefreshedBy(PickPages pages, PageClass pageClass) {
             return pageClass == P::TOOL || pageClass == P::HOLDER;
         case PP::LINKING:
             return getPageClassInfo(pageClass).group == PageGroup::LINKING;
+        case PP::LINKING_AND_GEOMETRY:
+            return getPageClassInfo(pageClass).group == PageGroup::LINKING || pageClass == P::GEOMETRY;
         case PP::STRATEGY:
             return getPageClassInfo(pageClass).group == PageGroup::STRATEGY;
         case PP::DRILLING:

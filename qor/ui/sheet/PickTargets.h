@@ -32,6 +32,9 @@ enum class PickStore : int32_t {
 enum class PickPages : int32_t {
     TOOL_AND_HOLDER,
     LINKING,   // every linking page
+    // Every linking page and the geometry page, whose offset field shows
+    // the containment offset.
+    LINKING_AND_GEOMETRY,
     STRATEGY,  // the strategy pages of the sheet's strategy
     DRILLING,
     SWARF,
