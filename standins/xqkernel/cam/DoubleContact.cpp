@@ -191,27 +191,78 @@ std::vector<std::vector<DoubleContact>> doubleContactChains(const MeshIndex& mes
         lines.push_back({false, x});
     }
 
-    // The two contacts of a ball centre farthest apart in direction; false
-    // when they are closer in direction than the least angle.
+    // The two contacts of a ball centre farthest apart in direction where
+    // the part turns concavely between them by the least angle; false when
+    // no pair does. The ball must lie against a face at one of the two (the
+    // face's plane within a small part of the tolerance of the ball), and at
+    // each the part's faces are those meeting there; of them the one that
+    // leans most towards the other contact tells how the part turns between
+    // the two. A ball that rests only on convex edges (across a hole, in the
+    // notch a grid leaves in a curved rim) touches no face; one that rests
+    // on a face and on the rim of a tessellated curve beside it finds the
+    // faces between hardly turning. Neither is a corner, though the
+    // directions to the two contacts lie far apart.
+    struct Touch {
+        Vector3D point;
+        Vector3D normal;  // of its face, towards the ball; zero for a face without area
+    };
     auto contactsOf = [&](const Vector3D& centre, DoubleContact& out) {
         const double reach = radius + tolerance;
-        std::vector<Vector3D> touching;
+        std::vector<Touch> touching;
         for (uint32_t index :
              triangles.near(centre.x - reach, centre.y - reach, centre.x + reach, centre.y + reach)) {
             const Triangle& t = mesh.getTriangles()[index];
             Vector3D q = nearestOnTriangle(centre, t.a, t.b, t.c);
             if ((q - centre).getLength() <= reach) {
-                touching.push_back(q);
+                Vector3D n = (t.b - t.a).cross(t.c - t.a);
+                double length = n.getLength();
+                n = length > 0 ? n * (1 / length) : Vector3D();
+                touching.push_back({q, n.dot(centre - q) < 0 ? -n : n});
             }
         }
+        // The faces meeting at each contact (those whose nearest point is
+        // the same), and whether the ball lies against one of them.
+        const double same = tolerance / 1024;
+        std::vector<std::vector<size_t>> meeting(touching.size());
+        std::vector<bool> against(touching.size());
+        for (size_t i = 0; i < touching.size(); ++i) {
+            const Vector3D towards = centre - touching[i].point;
+            const double distance = towards.getLength();
+            for (size_t k = 0; k < touching.size(); ++k) {
+                const Touch& other = touching[k];
+                if (other.normal.getSquaredLength() > 0 &&
+                    (other.point - touching[i].point).getLength() <= same) {
+                    meeting[i].push_back(k);
+                    against[i] = against[i] || distance - other.normal.dot(towards) <= tolerance / 8;
+                }
+            }
+        }
+        // The normal of the face at contact i that leans most towards `to`.
+        auto leaning = [&](size_t i, const Vector3D& to) {
+            Vector3D best = (centre - touching[i].point).normalized();
+            double most = -HUGE_VAL;
+            for (size_t k : meeting[i]) {
+                double d = touching[k].normal.dot(to - touching[i].point);
+                if (d > most) {
+                    most = d;
+                    best = touching[k].normal;
+                }
+            }
+            return best;
+        };
         double leastCos = minimumCos;
         bool found = false;
         for (size_t i = 0; i < touching.size(); ++i) {
             for (size_t j = i + 1; j < touching.size(); ++j) {
-                double c = (touching[i] - centre).normalized().dot((touching[j] - centre).normalized());
-                if (c < leastCos) {
+                const Vector3D &p = touching[i].point, &q = touching[j].point;
+                double c = (p - centre).normalized().dot((q - centre).normalized());
+                if (!(c < leastCos) || !(against[i] || against[j])) {
+                    continue;
+                }
+                Vector3D m = leaning(i, q), n = leaning(j, p);
+                if (m.dot(n) < minimumCos && (n - m).dot(q - p) < 0) {
                     leastCos = c;
-                    out = {centre, touching[i], touching[j]};
+                    out = {centre, p, q};
                     found = true;
                 }
             }
@@ -224,7 +275,8 @@ std::vector<std::vector<DoubleContact>> doubleContactChains(const MeshIndex& mes
         const double sameCos = std::cos(parameters.minimumAngle * M_PI / 180 / 2);
         for (Vector3D* contact : {&out.first, &out.second}) {
             Vector3D direction = (*contact - centre).normalized();
-            for (const Vector3D& q : touching) {
+            for (const Touch& touch : touching) {
+                const Vector3D& q = touch.point;
                 if ((q - centre).normalized().dot(direction) >= sameCos &&
                     (q - centre).getLength() < (*contact - centre).getLength()) {
                     *contact = q;
@@ -274,24 +326,28 @@ std::vector<std::vector<DoubleContact>> doubleContactChains(const MeshIndex& mes
                     continue;
                 }
                 auto s = [&](size_t k) { return origin + static_cast<double>(k) * spacing; };
-                const double leftSlope = (tips[i] - tips[i - 1]) / spacing;
-                const double rightSlope = (tips[i + 2] - tips[i + 1]) / spacing;
-                auto left = [&](double v) { return tips[i] + leftSlope * (v - s(i)); };
-                auto right = [&](double v) { return tips[i + 1] + rightSlope * (v - s(i + 1)); };
                 // The crease lies in this interval: bisect by which side's line
-                // the section follows.
+                // the section follows. Each side's line runs through the
+                // bracket's end on that side, along the chord from the last
+                // point of that side before it, so that it follows a curved
+                // side ever more closely as the bracket closes.
                 double a = s(i), b = s(i + 1);
                 double ta = tips[i], tb = tips[i + 1];
+                double leftSlope = (tips[i] - tips[i - 1]) / spacing;
+                double rightSlope = (tips[i + 2] - tips[i + 1]) / spacing;
                 while (b - a > tolerance / 8) {
                     double m = (a + b) / 2;
                     double t = tipAt(m);
                     if (t == kNoContact) {
                         break;
                     }
-                    if (std::fabs(t - left(m)) <= std::fabs(t - right(m))) {
+                    if (std::fabs(t - (ta + leftSlope * (m - a))) <=
+                        std::fabs(t - (tb + rightSlope * (m - b)))) {
+                        leftSlope = (t - ta) / (m - a);
                         a = m;
                         ta = t;
                     } else {
+                        rightSlope = (tb - t) / (b - m);
                         b = m;
                         tb = t;
                     }

@@ -183,6 +183,45 @@ TEST(Pencil, BallTouchesTwoFacesAlongEveryCorner) {
     }
 }
 
+// A height field sampled on a 1 mm grid, as a scanned or exported part
+// comes: a top at 10 with a hole of radius 3 and a round boss of radius 8,
+// 4 high. The grid leaves the rims in steps, with notches in the boss's top
+// and the hole's rim; only the boss's foot is a corner.
+std::vector<cam::Triangle> gridPart() {
+    auto height = [](double x, double y) {
+        if (std::hypot(x - 60, y - 8) < 3) {
+            return 4.0;
+        }
+        return std::hypot(x - 25, y - 20) <= 8 ? 14.0 : 10.0;
+    };
+    std::vector<cam::Triangle> out;
+    for (int j = 0; j < 40; ++j) {
+        for (int i = 0; i < 70; ++i) {
+            auto at = [&](int u, int v) { return Vector3D(u, v, height(u, v)); };
+            cam::test::addQuad(out, at(i, j), at(i + 1, j), at(i + 1, j + 1), at(i, j + 1));
+        }
+    }
+    return out;
+}
+
+TEST(Pencil, RimsOfATessellatedPartAreNoCorners) {
+    TestRun run;
+    auto passes = cuts(runJob(jobFor(20, gridPart(), {{1, 5}, {2, 5}}), run));
+    ASSERT_FALSE(passes.empty());
+    // Every cut runs round the boss's foot: the ball's centre over the top,
+    // resting on the boss's rim 4.9 mm out (give or take the grid's steps).
+    // None over the hole, none on the boss's top, and the whole way round.
+    std::vector<bool> quarters(4);
+    for (const auto& pass : passes) {
+        for (size_t k = 1; k < pass.size(); ++k) {
+            const Vector3D& p = pass[k];
+            ASSERT_NEAR(std::hypot(p.x - 25, p.y - 20), 12.9, 0.7) << p.x << ' ' << p.y << ' ' << p.z;
+            quarters[(p.x > 25) + 2 * (p.y > 20)] = true;
+        }
+    }
+    EXPECT_EQ(quarters, std::vector<bool>(4, true));
+}
+
 TEST(Pencil, MultiplePencilCutsOffsetsOutsideInThenTheCorner) {
     const Part corner = parts().front();
     TestRun run;
