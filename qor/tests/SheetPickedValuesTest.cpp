@@ -34,6 +34,10 @@ TEST_F(SheetPickedValuesTest, APickedValueStaysStoredAndShowsInItsField) {
         // The geometry page shows the containment offset that target 14 stores.
         {"containment offset", Strategy::CONTOUR, PageClass::GEOMETRY, 1038, 14,
          ID::LINKING_CONTAINMENT_OFFSET, 1.5, u"1.5", ID{0}, 0},
+        // The lead radius is the length half of a pair whose percent the page
+        // takes as the master: the percent follows the picked length.
+        {"lead radius", Strategy::PARALLEL, PageClass::PARALLEL_SURFACE, 1571, 10,
+         ID::LINKING_VERTICAL_LEAD_RADIUS, 3, u"3", ID::LINKING_VERTICAL_LEAD_RADIUS_PERCENT, 30},
     };
     for (const Row& row : rows) {
         SCOPED_TRACE(row.what);

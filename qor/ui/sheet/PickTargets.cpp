@@ -14,6 +14,9 @@ using PP = PickPages;
 constexpr PickTarget pickReal(int32_t target, int32_t parameter, PickPages pages) {
     return {target, PS::REAL, ParameterID{parameter}, 0, pages};
 }
+constexpr PickTarget pickLength(int32_t target, int32_t parameter, int32_t percent, PickPages pages) {
+    return {target, PS::REAL, ParameterID{parameter}, 0, pages, ParameterID{percent}};
+}
 constexpr PickTarget pickInteger(int32_t target, int32_t parameter, PickPages pages) {
     return {target, PS::INTEGER, ParameterID{parameter}, 0, pages};
 }
@@ -37,8 +40,8 @@ constexpr PickTarget PICK_TARGETS[] = {
     pickReal(7, 20139, PP::LINKING),
     pickReal(8, 20141, PP::LINKING),
     pickReal(9, 20142, PP::LINKING),
-    pickReal(10, 20123, PP::LINKING),
-    pickReal(11, 20125, PP::LINKING),
+    pickLength(10, 20123, 20122, PP::LINKING),
+    pickLength(11, 20125, 20124, PP::LINKING),
     pickReal(14, 20140, PP::LINKING_AND_GEOMETRY),
     pickReal(16, 20144, PP::LINKING),
     pickReal(20, 20122, PP::LINKING),
@@ -309,6 +312,10 @@ bool storePickedValue(const PickTarget& row, double value, Parameters& parameter
     switch (row.store) {
         case PS::REAL:
             parameters.set(row.parameter, value);
+            if (const double diameter = parameters.tool.diameter;
+                row.percent != ParameterID{0} && std::isfinite(diameter) && diameter > 0) {
+                parameters.set(row.percent, value / diameter * 100.0);
+            }
             return true;
         case PS::INTEGER: {
             const double whole = std::trunc(value);

@@ -31,7 +31,7 @@ enum class PickStore : int32_t {
 // Which pages a target refreshes.
 enum class PickPages : int32_t {
     TOOL_AND_HOLDER,
-    LINKING,   // every linking page
+    LINKING,  // every linking page
     // Every linking page and the geometry page, whose offset field shows
     // the containment offset.
     LINKING_AND_GEOMETRY,
@@ -63,6 +63,10 @@ struct PickTarget {
     // The coordinate of an origin: 0 X, 1 Y, 2 Z.
     int32_t axis;
     PickPages pages;
+    // A REAL parameter that is the length half of a percent pair: the
+    // percent, which the pages take as the master, follows it (in percent
+    // of the tool's diameter). 0 for none.
+    ParameterID percent{};
 };
 
 // Every target, in ascending order of its number.
@@ -71,6 +75,7 @@ std::span<const PickTarget> getPickTargets();
 const PickTarget* findPickTarget(int32_t target);
 // Whether a page of the class shows what the target stores.
 bool isRefreshedBy(PickPages pages, PageClass pageClass);
-// Stores the value as the row says; false when nothing was stored (NOTHING,
+// Stores the value as the row says (and its percent, while the tool has a
+// diameter); false when nothing was stored (NOTHING,
 // or a value an integer cannot hold, which is refused rather than wrapped).
 bool storePickedValue(const PickTarget& row, double value, Parameters& parameters);
