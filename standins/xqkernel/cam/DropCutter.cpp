@@ -39,6 +39,40 @@ struct Profile {
     }
 };
 
+// The cutter's lower surface made convex on the whole plane, never above
+// it within the reach: past a corner angle near the vertical it rises on
+// along its tangent there, instead of steepening without bound at the rim.
+struct Rising {
+    double Rc;
+    double r;
+    double um;     // where along the corner the tangent takes over
+    double hm;     // the height there
+    double steep;  // and its slope
+
+    explicit Rising(const Profile& p) : Rc(p.Rc), r(p.r) {
+        um = r * std::sin(85 * M_PI / 180);
+        hm = r - std::sqrt(std::max(0.0, r * r - um * um));
+        steep = r > 0 ? um / std::sqrt(std::max(r * r - um * um, 1e-300)) : 0;
+    }
+    double height(double rho) const {
+        double u = rho - Rc;
+        return !(u > 0) || r == 0 ? 0
+               : u <= um          ? r - std::sqrt(std::max(0.0, r * r - u * u))
+                                  : hm + steep * (u - um);
+    }
+    double slope(double rho) const {
+        double u = rho - Rc;
+        return !(u > 0) || r == 0 ? 0 : u <= um ? u / std::sqrt(r * r - u * u) : steep;
+    }
+    // Where the slope reaches g; beyond reach: the surface never gets as steep.
+    double where(double g, double beyond) const {
+        if (!(g > 0)) {
+            return 0;
+        }
+        return r == 0 || g > steep ? beyond : Rc + r * g / std::sqrt(1 + g * g);
+    }
+};
+
 Profile makeProfile(const Cutter& c) {
     double R = c.radius + c.radialStock;
     if (!(R > 0) || !std::isfinite(R)) {
@@ -384,16 +418,39 @@ double DropCutter::getTipZ(double x, double y) const {
             best = std::max(best, tip);
         }
     };
-    // The cells whose vertices were visited, with the rise over them.
+    // The cells whose vertices were visited, with the rise over them and
+    // the highest the cutter can stand over their pieces.
     struct Visited {
         uint32_t index;
         double rise;
+        double bound;
     };
     thread_local std::vector<Visited> visited;
     visited.clear();
-    auto visit = [&](uint32_t index, double rise) {
+    auto visit = [&](uint32_t index, double rise, double bound) {
         visitVertices(cells[index], rise);
-        visited.push_back({index, rise});
+        visited.push_back({index, rise, bound});
+    };
+    // The highest the cutter can stand over the pieces of a cell by its
+    // plane: the most, over the cell's box within reach, of the plane less
+    // the cutter's surface. That difference is concave, so its tangent plane
+    // at any point bounds it: taken at the box's point nearest the place
+    // where the difference peaks, where it mostly peaks within the box too.
+    const Rising rising(p);
+    auto planeBound = [&](const MeshIndex::Cell& c) {
+        const double lx = std::max<double>(c.minX, x - radius_), hx = std::min<double>(c.maxX, x + radius_);
+        const double ly = std::max<double>(c.minY, y - radius_), hy = std::min<double>(c.maxY, y + radius_);
+        if (lx > hx || ly > hy) {
+            return -HUGE_VAL;
+        }
+        const double gx = c.slopeX, gy = c.slopeY, g = std::sqrt(gx * gx + gy * gy);
+        const double peak = g > 0 ? rising.where(g, 2 * radius_) / g : 0;
+        const double cx = std::clamp(x + gx * peak, lx, hx), cy = std::clamp(y + gy * peak, ly, hy);
+        const double dx = cx - x, dy = cy - y, d = std::sqrt(dx * dx + dy * dy);
+        const double s = d > 0 ? rising.slope(d) / d : 0;
+        const double tx = gx - s * dx, ty = gy - s * dy;
+        return c.lift + gx * (cx - c.minX) + gy * (cy - c.minY) - rising.height(d) +
+               std::max(tx * (lx - cx), tx * (hx - cx)) + std::max(ty * (ly - cy), ty * (hy - cy));
     };
     // The cutter's rise over the nearest point of a cell's box, or a
     // negative value when the box lies beyond its reach.
@@ -425,7 +482,7 @@ double DropCutter::getTipZ(double x, double y) const {
     if (ci >= 0 && cj >= 0 && ci < finest.columns && cj < finest.rows) {
         seeded = finest.cellIndex(static_cast<uint32_t>(ci), static_cast<uint32_t>(cj));
         if (cells[seeded].maxZ > best) {
-            visit(seeded, 0);
+            visit(seeded, 0, std::min<double>(cells[seeded].maxZ, planeBound(cells[seeded])));
         }
     }
     // Best first: the cell whose contents might lie highest, until no cell
@@ -447,12 +504,13 @@ double DropCutter::getTipZ(double x, double y) const {
             return;
         }
         double rise = riseOver(c);
-        if (rise >= 0 && c.maxZ - rise > best) {
+        double bound = rise >= 0 && c.maxZ - rise > best ? std::min(c.maxZ - rise, planeBound(c)) : -HUGE_VAL;
+        if (bound > best) {
             // Its pieces are read when it comes up: ask for them now.
             __builtin_prefetch(mesh_.getVertices(c));
             __builtin_prefetch(mesh_.getFacets(c));
             __builtin_prefetch(mesh_.getEdges(c));
-            heap.push_back({c.maxZ - rise, rise, level, i, j});
+            heap.push_back({bound, rise, level, i, j});
             std::push_heap(heap.begin(), heap.end());
         }
     };
@@ -471,9 +529,11 @@ double DropCutter::getTipZ(double x, double y) const {
                 }
                 // Coarser cells: only their own pieces.
                 const uint32_t index = l.cellIndex(static_cast<uint32_t>(i), static_cast<uint32_t>(j));
-                double rise = cells[index].maxZ > best ? riseOver(cells[index]) : -1;
-                if (rise >= 0) {
-                    visit(index, rise);
+                const MeshIndex::Cell& c = cells[index];
+                double rise = c.maxZ > best ? riseOver(c) : -1;
+                double bound = rise >= 0 ? std::min(c.maxZ - rise, planeBound(c)) : -HUGE_VAL;
+                if (bound > best) {
+                    visit(index, rise, bound);
                 }
             }
         }
@@ -484,7 +544,7 @@ double DropCutter::getTipZ(double x, double y) const {
         heap.pop_back();
         const uint32_t index = levels[next.level].cellIndex(next.i, next.j);
         if (index != seeded) {
-            visit(index, next.rise);
+            visit(index, next.rise, next.bound);
         }
         if (next.level > 1) {
             const MeshIndex::Level& below = levels[next.level - 1];
@@ -505,8 +565,10 @@ double DropCutter::getTipZ(double x, double y) const {
                      i <= 2 * next.i + 1 && i < static_cast<uint32_t>(finest.columns); ++i) {
                     const MeshIndex::Cell& c = cells[finest.cellIndex(i, j)];
                     double rise = c.maxZ > best ? riseOver(c) : -1;
-                    if (rise >= 0 && c.maxZ - rise > best) {
-                        leaves[count++] = {c.maxZ - rise, rise, 0, i, j};
+                    double bound = rise >= 0 && c.maxZ - rise > best ? std::min(c.maxZ - rise, planeBound(c))
+                                                                     : -HUGE_VAL;
+                    if (bound > best) {
+                        leaves[count++] = {bound, rise, 0, i, j};
                     }
                 }
             }
@@ -518,13 +580,13 @@ double DropCutter::getTipZ(double x, double y) const {
             for (int k = 0; k < count; ++k) {
                 const uint32_t leaf = finest.cellIndex(leaves[k].i, leaves[k].j);
                 if (leaves[k].bound > best && leaf != seeded) {
-                    visit(leaf, leaves[k].rise);
+                    visit(leaf, leaves[k].rise, leaves[k].bound);
                 }
             }
         }
     }
     for (const Visited& v : visited) {
-        if (cells[v.index].maxZ - v.rise > best) {
+        if (v.bound > best) {
             visitOthers(cells[v.index], v.rise);
         }
     }

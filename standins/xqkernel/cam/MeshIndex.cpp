@@ -352,11 +352,12 @@ MeshIndex::MeshIndex(std::vector<Triangle> triangles, double reach) : triangles_
         vertexOwner.push_back(own(v.x, v.y, v.x, v.y, v.z));
     }
 
-    cells_.assign(cellCount, Cell{HUGE_VALF, HUGE_VALF, -HUGE_VALF, -HUGE_VALF, -HUGE_VALF, 0, 0, 0, 0});
+    cells_.assign(cellCount,
+                  Cell{HUGE_VALF, HUGE_VALF, -HUGE_VALF, -HUGE_VALF, -HUGE_VALF, 0, 0, 0, 0, 0, 0, 0});
     for (size_t c = 0; c < cellCount; ++c) {
         const Bounds& b = bounds[c];
         if (b.maxZ > -HUGE_VAL) {
-            cells_[c] = {down(b.minX), down(b.minY), up(b.maxX), up(b.maxY), up(b.maxZ), 0, 0, 0, 0};
+            cells_[c] = {down(b.minX), down(b.minY), up(b.maxX), up(b.maxY), up(b.maxZ), 0, 0, 0, 0, 0, 0, 0};
         }
     }
     bounds = {};
@@ -472,22 +473,110 @@ MeshIndex::MeshIndex(std::vector<Triangle> triangles, double reach) : triangles_
                 Edge{a.x, a.y, a.z, ex / length, ey / length, length, (b.z - a.z) / length};
         });
 
-    // Each cell's box holds those of the cells below it.
+    // Each cell's box holds those of the cells below it, and so does the
+    // sum of its facets' normals.
+    std::vector<Vector3D> normals(cellCount);
+    for (size_t c = 0; c < cellCount; ++c) {
+        const Facet* facets = getFacets(cells_[c]);
+        for (uint32_t k = 0; k < cells_[c].facets; ++k) {
+            normals[c] += Vector3D(facets[k].nx, facets[k].ny, facets[k].nz);
+        }
+    }
     for (size_t level = 0; level + 1 < levels_.size(); ++level) {
         const Level& l = levels_[level];
         const Level& above = levels_[level + 1];
         for (uint32_t j = 0; j < static_cast<uint32_t>(l.rows); ++j) {
             for (uint32_t i = 0; i < static_cast<uint32_t>(l.columns); ++i) {
-                const Cell& c = cells_[l.cellIndex(i, j)];
+                const uint32_t index = l.cellIndex(i, j);
+                const Cell& c = cells_[index];
                 if (c.maxZ == -HUGE_VALF) {
                     continue;
                 }
-                Cell& parent = cells_[above.cellIndex(i / 2, j / 2)];
+                const uint32_t parentIndex = above.cellIndex(i / 2, j / 2);
+                Cell& parent = cells_[parentIndex];
                 parent.minX = std::min(parent.minX, c.minX);
                 parent.minY = std::min(parent.minY, c.minY);
                 parent.maxX = std::max(parent.maxX, c.maxX);
                 parent.maxY = std::max(parent.maxY, c.maxY);
                 parent.maxZ = std::max(parent.maxZ, c.maxZ);
+                normals[parentIndex] += normals[index];
+            }
+        }
+    }
+    placePlanes(normals);
+}
+
+void MeshIndex::placePlanes(const std::vector<Vector3D>& normals) {
+    // The slope of the mean normal, kept moderate: on a cell with steep
+    // walls the plane says little and its highest Z bounds it anyway.
+    constexpr double kSteepest = 4;
+    std::vector<double> lift(cells_.size(), -HUGE_VAL);
+    for (size_t c = 0; c < cells_.size(); ++c) {
+        Cell& cell = cells_[c];
+        const Vector3D& n = normals[c];
+        if (cell.maxZ == -HUGE_VALF) {
+            continue;
+        }
+        double sx = n.z > 0 ? -n.x / n.z : 0, sy = n.z > 0 ? -n.y / n.z : 0;
+        double steepness = std::hypot(sx, sy);
+        if (steepness > kSteepest) {
+            sx *= kSteepest / steepness;
+            sy *= kSteepest / steepness;
+        }
+        cell.slopeX = static_cast<float>(sx);
+        cell.slopeY = static_cast<float>(sy);
+        // Its own pieces' points under the plane.
+        const double ox = cell.minX, oy = cell.minY, gx = cell.slopeX, gy = cell.slopeY;
+        double& highest = lift[c];
+        auto take = [&](double x, double y, double z) {
+            highest = std::max(highest, z - gx * (x - ox) - gy * (y - oy));
+        };
+        const Vertex* vertices = getVertices(cell);
+        for (uint32_t k = 0; k < cell.vertices; ++k) {
+            take(vertices[k].x, vertices[k].y, vertices[k].z);
+        }
+        const Facet* facets = getFacets(cell);
+        for (uint32_t k = 0; k < cell.facets; ++k) {
+            const Facet& f = facets[k];
+            take(f.ax, f.ay, f.az);
+            take(f.bx, f.by, f.az - (f.nx * (f.bx - f.ax) + f.ny * (f.by - f.ay)) / f.nz);
+            take(f.cx, f.cy, f.az - (f.nx * (f.cx - f.ax) + f.ny * (f.cy - f.ay)) / f.nz);
+        }
+        const Edge* edges = getEdges(cell);
+        for (uint32_t k = 0; k < cell.edges; ++k) {
+            const Edge& e = edges[k];
+            take(e.ax, e.ay, e.az);
+            take(e.ax + e.ux * e.length, e.ay + e.uy * e.length, e.az + e.slope * e.length);
+        }
+    }
+    // A facet's far corners come from its plane, a few units of rounding
+    // off: the lift rounded up by more than that.
+    auto margin = [](double v) { return v + 1e-12 * (1 + std::fabs(v)); };
+    for (size_t level = 0; level < levels_.size(); ++level) {
+        const Level& l = levels_[level];
+        for (uint32_t j = 0; j < static_cast<uint32_t>(l.rows); ++j) {
+            for (uint32_t i = 0; i < static_cast<uint32_t>(l.columns); ++i) {
+                const uint32_t index = l.cellIndex(i, j);
+                Cell& c = cells_[index];
+                if (c.maxZ == -HUGE_VALF) {
+                    continue;
+                }
+                c.lift = up(margin(lift[index]));
+                if (level + 1 == levels_.size()) {
+                    continue;
+                }
+                // What lies under this cell's plane lies under the parent's
+                // raised by the most the two planes part over this box.
+                const uint32_t above = levels_[level + 1].cellIndex(i / 2, j / 2);
+                const Cell& p = cells_[above];
+                const double dx = static_cast<double>(c.slopeX) - p.slopeX;
+                const double dy = static_cast<double>(c.slopeY) - p.slopeY;
+                double most = static_cast<double>(c.lift) - dx * c.minX - dy * c.minY +
+                              std::max(dx * c.minX, dx * c.maxX) + std::max(dy * c.minY, dy * c.maxY);
+                // In the parent's frame, about the parent's origin.
+                most -= static_cast<double>(p.slopeX) * (static_cast<double>(c.minX) - p.minX) +
+                        static_cast<double>(p.slopeY) * (static_cast<double>(c.minY) - p.minY);
+                lift[above] = std::max(lift[above], margin(most));
             }
         }
     }

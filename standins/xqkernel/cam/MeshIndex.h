@@ -59,9 +59,14 @@ public:
     // A cell: the XY box of what it and the cells below it hold and their
     // highest Z (rounded outwards to floats; empty: maxZ is -infinity), and
     // its own pieces, side by side in one stretch of memory: first its
-    // vertices, then its facets, then its edges, from `offset` on.
+    // vertices, then its facets, then its edges, from `offset` on. All it
+    // holds also lies below a plane that follows its mean slope: the plane
+    // rising `slopeX` and `slopeY` per unit in X and Y and `lift` high over
+    // the box's lower corner (minX, minY). On a smooth part the plane lies
+    // far closer over the pieces than the highest Z does over a sloping cell.
     struct Cell {
         float minX, minY, maxX, maxY, maxZ;
+        float slopeX, slopeY, lift;
         uint32_t offset, vertices, facets, edges;
     };
     // A level's cells lie in blocks of 4 x 4, the blocks row by row and the
@@ -114,6 +119,8 @@ public:
     const std::vector<Cell>& getCells() const { return cells_; }
 
 private:
+    void placePlanes(const std::vector<Vector3D>& normals);
+
     std::vector<Triangle> triangles_;
     // Every cell's pieces, in the cells' order; doubles, as every piece is made of them.
     std::unique_ptr<double[]> pieces_;

@@ -118,6 +118,42 @@ TEST(DropCutter, MatchesTheOracleOnAMeshOfSharedVerticesAndEdges) {
     }
 }
 
+// A fine smooth surface, where each cell's pieces lie close under the plane
+// of its mean slope and the search leans on that plane: gentle waves, and
+// a ridge whose flanks steepen past any slope the plane keeps.
+TEST(DropCutter, MatchesTheOracleOnFineSmoothSurfaces) {
+    using Height = double (*)(double, double);
+    const Height surfaces[] = {
+        [](double x, double y) { return std::sin(x / 2) * std::cos(y / 3) + 0.3 * x; },
+        [](double x, double y) { return 6 / (1 + std::exp(-3 * (2 - std::fabs(x + 0.2 * y)))) + 0.1 * y; },
+    };
+    std::mt19937_64 random(5);
+    std::uniform_real_distribution<double> coordinate(-8, 8);
+    for (Height height : surfaces) {
+        const int n = 60;
+        const double step = 16.0 / n;
+        std::vector<Triangle> triangles;
+        for (int i = 0; i < n; ++i) {
+            for (int j = 0; j < n; ++j) {
+                auto v = [&](int a, int b) {
+                    double x = -8 + a * step, y = -8 + b * step;
+                    return Vector3D(x, y, height(x, y));
+                };
+                test::addQuad(triangles, v(i, j), v(i + 1, j), v(i + 1, j + 1), v(i, j + 1));
+            }
+        }
+        MeshIndex index(triangles, 2.5);
+        for (const CutterCase& c : kCutters) {
+            DropCutter cutter(index, c.cutter);
+            for (int k = 0; k < 150; ++k) {
+                double x = coordinate(random), y = coordinate(random);
+                double oracle = dropCutterBruteForce(triangles, c.cutter, x, y);
+                ASSERT_NEAR(cutter.getTipZ(x, y), oracle, 1e-9) << c.name << " at " << x << ", " << y;
+            }
+        }
+    }
+}
+
 TEST(DropCutter, NeverGougesSampledTriangles) {
     std::mt19937_64 random(7);
     std::uniform_real_distribution<double> coordinate(-5, 5), height(-2, 2);
