@@ -376,9 +376,16 @@ void RestMaterialPageBase::fillTree() {
         const Parameters& other = found.getValue();
         const ui::TreeItemHandle root = tree_.InsertItem(getOperationDisplayNameById(id));
         tree_.SetItemData(root, id);
-        std::u16string stock = toText(other.get<double>(ParameterID::STOCK_TO_LEAVE));
-        if (other.get<bool>(ParameterID::STOCK_TO_LEAVE_VERTICAL_ENABLED)) {
-            stock += u"/" + toText(other.get<double>(ParameterID::STOCK_TO_LEAVE_VERTICAL));
+        // Strategies without a stock to leave (facing, drilling, the 2D
+        // ones) show none rather than end the list there.
+        std::u16string stock;
+        if (other.contains(ParameterID::STOCK_TO_LEAVE)) {
+            stock = toText(other.get<double>(ParameterID::STOCK_TO_LEAVE));
+            if (other.contains(ParameterID::STOCK_TO_LEAVE_VERTICAL_ENABLED) &&
+                other.contains(ParameterID::STOCK_TO_LEAVE_VERTICAL) &&
+                other.get<bool>(ParameterID::STOCK_TO_LEAVE_VERTICAL_ENABLED)) {
+                stock += u"/" + toText(other.get<double>(ParameterID::STOCK_TO_LEAVE_VERTICAL));
+            }
         }
         const std::u16string lines[] = {
             getMessageText(rmp::TREE_STRATEGY) + u": " +
