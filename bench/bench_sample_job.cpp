@@ -7,12 +7,19 @@
 // its STL) and, apart, the writing of that stock's triangles as a binary STL.
 // Each gives its wall time (real time) and "CPU-s", the processor time of the
 // whole process per iteration, every thread included (the kernel and the
-// simulation compute on threads of their own).
+// simulation compute on threads of their own). Apart, the memory the whole job
+// holds at its peak, per stage.
 
 #include <benchmark/benchmark.h>
+#include <malloc.h>
 #include <time.h>
 
+#include <algorithm>
+#include <atomic>
+#include <cstdlib>
+#include <fstream>
 #include <memory>
+#include <new>
 #include <string>
 #include <vector>
 
@@ -22,6 +29,7 @@
 #include "geometry/BinarySTLWriter.h"
 #include "geometry/FacetContainer.h"
 #include "geometry/STLFile.h"
+#include "nc/NCAnalyze.h"
 #include "qor/ApplicationContext.h"
 #include "qor/Options.h"
 #include "qor/mastercam/MasterCam.h"
@@ -30,10 +38,58 @@
 #include "qor/regeneration/Regenerate.h"
 #include "standins/mastercam/HostControl.h"
 #include "standins/mastercam/Operations.h"
+#include "standins/mastercam/qorhost/NciProgram.h"
 #include "standins/mastercam/qorhost/StockAfterMachining.h"
 
 namespace control = mastercam::control;
 using qorbench::scratchFolder;
+
+// The bytes every C++ allocation of the program holds (the kernel's, the
+// host's, the add-in's and the simulation's: the shared libraries reach this
+// program's operator new), and their highest since the last reset.
+namespace {
+
+std::atomic<size_t> heapBytes{0};
+std::atomic<size_t> heapPeak{0};
+
+void* countedAllocation(size_t size) {
+    void* block = std::malloc(size == 0 ? 1 : size);
+    if (block == nullptr) {
+        throw std::bad_alloc();
+    }
+    const size_t bytes = malloc_usable_size(block);
+    const size_t now = heapBytes.fetch_add(bytes, std::memory_order_relaxed) + bytes;
+    size_t peak = heapPeak.load(std::memory_order_relaxed);
+    while (now > peak && !heapPeak.compare_exchange_weak(peak, now, std::memory_order_relaxed)) {
+    }
+    return block;
+}
+
+void countedRelease(void* block) noexcept {
+    if (block != nullptr) {
+        heapBytes.fetch_sub(malloc_usable_size(block), std::memory_order_relaxed);
+        std::free(block);
+    }
+}
+
+}  // namespace
+
+void* operator new(size_t size) { return countedAllocation(size); }
+void* operator new[](size_t size) { return countedAllocation(size); }
+void* operator new(size_t size, const std::nothrow_t&) noexcept {
+    try {
+        return countedAllocation(size);
+    } catch (const std::bad_alloc&) {
+        return nullptr;
+    }
+}
+void* operator new[](size_t size, const std::nothrow_t& tag) noexcept { return operator new(size, tag); }
+void operator delete(void* block) noexcept { countedRelease(block); }
+void operator delete[](void* block) noexcept { countedRelease(block); }
+void operator delete(void* block, size_t) noexcept { countedRelease(block); }
+void operator delete[](void* block, size_t) noexcept { countedRelease(block); }
+void operator delete(void* block, const std::nothrow_t&) noexcept { countedRelease(block); }
+void operator delete[](void* block, const std::nothrow_t&) noexcept { countedRelease(block); }
 
 namespace {
 
@@ -234,6 +290,83 @@ void BM_SampleStockWriting(benchmark::State& state) {
     state.counters["triangles"] = static_cast<double>(facets.getFacetCount());
 }
 
+constexpr double kMegabyte = 1e6;
+
+// The highest C++ heap of a stage, from a reset at its start (the stages of
+// the job follow one another, so the job's peak is the highest of theirs).
+class HeapPeak {
+public:
+    HeapPeak() { heapPeak.store(heapBytes.load()); }
+    double megabytes() const { return static_cast<double>(heapPeak.load()) / kMegabyte; }
+};
+
+// The process's resident high-water mark in megabytes after resetting it to
+// the resident size now (Linux); negative where the system cannot.
+bool resetResidentPeak() { return static_cast<bool>(std::ofstream("/proc/self/clear_refs") << "5"); }
+double residentPeak() {
+    std::ifstream status("/proc/self/status");
+    for (std::string line; std::getline(status, line);) {
+        if (line.rfind("VmHWM:", 0) == 0) {
+            return std::strtod(line.c_str() + 6, nullptr) * 1024 / kMegabyte;
+        }
+    }
+    return -1;
+}
+
+// The whole job as the host program runs it, one operation after the other:
+// each prepared and computed by the kernel (the regeneration ends before the
+// next), its NCI written and read back by the host's analyser, then the stock
+// after machining of all of them. Counters: the C++ heap held before the job
+// ("heap-MB"), the highest during each stage over the operations and during
+// the whole job (all in MB, every thread's allocations together), and the
+// process's resident peak during the job.
+void BM_SamplePeakMemory(benchmark::State& state) {
+    sample();
+    double kernel = 0, nci = 0, play = 0, stock = 0, resident = -1;
+    const double before = static_cast<double>(heapBytes.load()) / kMegabyte;
+    for (auto _ : state) {
+        const bool residentKnown = resetResidentPeak();
+        std::vector<int32_t> written;
+        for (size_t index = 0; index < sample().operations.size(); ++index) {
+            HeapPeak computing;
+            std::unique_ptr<Regenerate> run = computed(index);
+            if (!run) {
+                state.SkipWithError("the kernel run failed");
+                return;
+            }
+            kernel = std::max(kernel, computing.megabytes());
+            HeapPeak writing;
+            run->writeNCI();
+            nci = std::max(nci, writing.megabytes());
+            run.reset();
+            written.push_back(sample().operations[index]);
+            HeapPeak playing;
+            NCAnalyze analyse;
+            std::string error;
+            if (!qorhost::playNci(written.back(), analyse, error)) {
+                state.SkipWithError(error.c_str());
+                return;
+            }
+            play = std::max(play, playing.megabytes());
+        }
+        HeapPeak simulating;
+        std::string error;
+        if (!qorhost::writeStockAfterMachining(written, (scratchFolder() / "stock.stl").string(), error)) {
+            state.SkipWithError(error.c_str());
+            return;
+        }
+        stock = std::max(stock, simulating.megabytes());
+        resident = residentKnown ? std::max(resident, residentPeak()) : -1;
+    }
+    state.counters["heap-MB"] = before;
+    state.counters["kernel-peak-MB"] = kernel;
+    state.counters["nci-peak-MB"] = nci;
+    state.counters["play-peak-MB"] = play;
+    state.counters["stock-peak-MB"] = stock;
+    state.counters["job-peak-MB"] = std::max({kernel, nci, play, stock});
+    state.counters["resident-peak-MB"] = resident;
+}
+
 }  // namespace
 
 // Operations 1 to 5: parallel roughing, Z-level, parallel finishing, 2D pocket, drilling.
@@ -242,3 +375,5 @@ BENCHMARK(BM_SampleKernel)->DenseRange(0, 4)->Unit(benchmark::kMillisecond)->Use
 BENCHMARK(BM_SampleNciOutput)->DenseRange(0, 4)->Unit(benchmark::kMillisecond)->UseRealTime();
 BENCHMARK(BM_SampleSimulation)->Unit(benchmark::kMillisecond)->UseRealTime();
 BENCHMARK(BM_SampleStockWriting)->Unit(benchmark::kMillisecond)->UseRealTime();
+// Memory, not time: one run of the whole job is enough.
+BENCHMARK(BM_SamplePeakMemory)->Iterations(1)->Unit(benchmark::kMillisecond)->UseRealTime();

@@ -384,6 +384,7 @@ std::vector<nci_bin> nciRecords(int32_t id) {
     CBnciReadWrite reader;
     int count = reader.ReadSection(id, true, 0);
     std::vector<nci_bin> records;
+    records.reserve(static_cast<size_t>(count));
     for (int i = 0; i < count; ++i) {
         records.push_back(*reader[static_cast<size_t>(i)]);
     }

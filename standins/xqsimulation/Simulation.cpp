@@ -4,6 +4,7 @@
 #include <cmath>
 #include <cstdio>
 #include <exception>
+#include <memory>
 #include <stdexcept>
 
 #include "geometry/Math.h"
@@ -325,7 +326,8 @@ std::string Simulation::compute() {
     try {
         std::string unused;
         GridFrame frame = frameFor(stock_, cellSize_, unused);
-        HeightMap map(frame);
+        // Given up once the stock's surface has taken its heights.
+        auto map = std::make_unique<HeightMap>(frame);
         std::vector<CutterProfile> profiles;
         std::vector<LineMove> moves;
         for (size_t i = 0; i < sections_.size(); ++i) {
@@ -346,7 +348,7 @@ std::string Simulation::compute() {
         // within a small piece of work whatever the size of a band.
         std::atomic<int> bandsDone{0};
         runBands(rows, bands, threads, stopping_, [&](int, int row0, int row1) {
-            stock_.fill(map, row0, row1, stopping_);
+            stock_.fill(*map, row0, row1, stopping_);
             progress_.store(kFillShare * (bandsDone.fetch_add(1) + 1) / bands);
         });
         if (stopping_.load())
@@ -355,28 +357,31 @@ std::string Simulation::compute() {
         std::atomic<uint64_t> movesDone{0};
         const double total = static_cast<double>(moves.size()) * bands;
         runBands(rows, bands, threads, stopping_, [&](int, int row0, int row1) {
-            cutMoves(map, moves, profiles, row0, row1, stopping_, [&](size_t count) {
+            cutMoves(*map, moves, profiles, row0, row1, stopping_, [&](size_t count) {
                 uint64_t done = movesDone.fetch_add(count) + count;
                 progress_.store(kFillShare + kCutShare * (static_cast<double>(done) / total));
             });
         });
         if (stopping_.load())
             return kStopped;
+        moves = {};
 
         runBands(rows, bands, threads, stopping_, [&](int, int row0, int row1) {
-            StockMesh::roundHeights(map, heightStep_, row0, row1, stopping_);
+            StockMesh::roundHeights(*map, heightStep_, row0, row1, stopping_);
         });
         if (stopping_.load())
             return kStopped;
         if (surfaceTolerance_ > 0) {
+            StockSurface thinned(*map, surfaceTolerance_);
+            map.reset();
             std::vector<double> surface;
-            if (!StockSurface(map, surfaceTolerance_).append(surface, stopping_))
+            if (!thinned.append(surface, stopping_))
                 return kStopped;
             std::lock_guard lock(mutex_);
             output_ = std::move(surface);
             return {};
         }
-        StockMesh mesh(map);
+        StockMesh mesh(*map);
         std::vector<std::vector<double>> parts(static_cast<size_t>(bands));
         bandsDone.store(0);
         std::atomic<uint64_t> triangles{0};

@@ -35,10 +35,11 @@ StockSurface::StockSurface(const HeightMap& map, double tolerance)
     : frame_(map.getFrame()), tolerance_(tolerance) {
     while (side_ < frame_.columns || side_ < frame_.rows)
         side_ *= 2;
-    const size_t count = static_cast<size_t>(side_ + 1) * (side_ + 1);
+    const size_t count = static_cast<size_t>(frame_.columns + 1) * (frame_.rows + 1);
     heights_.assign(count, static_cast<float>(frame_.bottom));
     errors_.assign(count, 0.0f);
-    onSides_.assign(count, 0);
+    onSides_.assign(2 * static_cast<size_t>(frame_.columns + 1) + 2 * static_cast<size_t>(frame_.rows + 1),
+                    0);
     auto heightAt = [&](int i, int j) {
         const float h = map.at(i, j);
         return h > frame_.bottom ? static_cast<double>(h) : frame_.bottom;
@@ -57,6 +58,14 @@ StockSurface::StockSurface(const HeightMap& map, double tolerance)
             heights_[index({x, y})] = static_cast<float>(h - frame_.bottom < kSnap ? frame_.bottom : h);
         }
     }
+}
+
+size_t StockSurface::sideIndex(Corner c) const {
+    const auto columns = static_cast<size_t>(frame_.columns + 1);
+    const auto rows = static_cast<size_t>(frame_.rows + 1);
+    if (c.y == 0 || c.y == frame_.rows)
+        return (c.y == 0 ? 0 : columns) + static_cast<size_t>(c.x);
+    return 2 * columns + (c.x == 0 ? 0 : rows) + static_cast<size_t>(c.y);
 }
 
 StockSurface::Place StockSurface::placeOf(Corner a, Corner b, Corner c) const {
@@ -80,12 +89,14 @@ bool StockSurface::measure(Corner a, Corner b, Corner c, int depth, const std::a
     const Corner m = middle(a, b);
     if (depth > 0)
         return measure(c, a, m, depth - 1, stop) && measure(b, c, m, depth - 1, stop);
-    float& error = errors_[index(m)];
     if (place == Place::kAcross) {
-        // Triangles across the box's sides are split down to the cells.
-        error = std::numeric_limits<float>::infinity();
+        // Triangles across the box's sides are split down to the cells (a
+        // middle beyond the grid reads as split without being kept).
+        if (inGrid(m))
+            errors_[index(m)] = std::numeric_limits<float>::infinity();
         return true;
     }
+    float& error = errors_[index(m)];
     float e = std::fabs((heights_[index(a)] + heights_[index(b)]) / 2 - heights_[index(m)]);
     if (hasChildren(c, m))
         e = std::max({e, errors_[index(middle(c, a))], errors_[index(middle(b, c))]});
@@ -93,21 +104,21 @@ bool StockSurface::measure(Corner a, Corner b, Corner c, int depth, const std::a
     return true;
 }
 
-bool StockSurface::emit(Corner a, Corner b, Corner c, std::vector<double>& out,
-                        const std::atomic<bool>& stop) {
+template <class Visit>
+bool StockSurface::emit(Corner a, Corner b, Corner c, const std::atomic<bool>& stop, Visit& visit) {
     if (stopped(stop))
         return false;
     if (placeOf(a, b, c) == Place::kOutside)
         return true;
     const Corner m = middle(a, b);
-    if (hasChildren(a, c) && errors_[index(m)] > tolerance_)
-        return emit(c, a, m, out, stop) && emit(b, c, m, out, stop);
-    auto point = [&](Corner k) {
+    if (hasChildren(a, c) && errorAt(m) > tolerance_)
+        return emit(c, a, m, stop, visit) && emit(b, c, m, stop, visit);
+    // A triangle left whole lies inside the grid: one across its sides
+    // always has children.
+    for (Corner k : {a, b, c})
         if (k.x == 0 || k.y == 0 || k.x == frame_.columns || k.y == frame_.rows)
-            onSides_[index(k)] = 1;
-        return Point{frame_.x0 + k.x * frame_.dx, frame_.y0 + k.y * frame_.dy, heights_[index(k)]};
-    };
-    appendFacing(point(a), point(b), point(c), {0, 0, 1}, out);
+            onSides_[sideIndex(k)] = 1;
+    visit(a, b, c);
     return true;
 }
 
@@ -125,8 +136,25 @@ bool StockSurface::append(std::vector<double>& triangles, const std::atomic<bool
                 return false;
         }
     }
+    // Counted first, so that the triangles take their room once: the stock
+    // of a large grid is the biggest thing a run holds.
+    size_t count = 0;
+    auto countTriangle = [&](Corner, Corner, Corner) { ++count; };
     for (const auto& root : roots) {
-        if (!emit(root[0], root[1], root[2], triangles, stop))
+        if (!emit(root[0], root[1], root[2], stop, countTriangle))
+            return false;
+    }
+    // Each marked corner on the sides starts at most three triangles.
+    count += 3 * static_cast<size_t>(std::count(onSides_.begin(), onSides_.end(), 1));
+    triangles.reserve(triangles.size() + 9 * count);
+    auto point = [&](Corner k) {
+        return Point{frame_.x0 + k.x * frame_.dx, frame_.y0 + k.y * frame_.dy, heights_[index(k)]};
+    };
+    auto appendTriangle = [&](Corner a, Corner b, Corner c) {
+        appendFacing(point(a), point(b), point(c), {0, 0, 1}, triangles);
+    };
+    for (const auto& root : roots) {
+        if (!emit(root[0], root[1], root[2], stop, appendTriangle))
             return false;
     }
     appendSides(triangles);
@@ -138,17 +166,18 @@ void StockSurface::appendSides(std::vector<double>& out) const {
     // seen from above.
     std::vector<Corner> ring;
     const int nx = frame_.columns, ny = frame_.rows;
+    auto marked = [this](Corner k) { return onSides_[sideIndex(k)] != 0; };
     for (int x = 0; x < nx; ++x)
-        if (onSides_[index({x, 0})])
+        if (marked({x, 0}))
             ring.push_back({x, 0});
     for (int y = 0; y < ny; ++y)
-        if (onSides_[index({nx, y})])
+        if (marked({nx, y}))
             ring.push_back({nx, y});
     for (int x = nx; x > 0; --x)
-        if (onSides_[index({x, ny})])
+        if (marked({x, ny}))
             ring.push_back({x, ny});
     for (int y = ny; y > 0; --y)
-        if (onSides_[index({0, y})])
+        if (marked({0, y}))
             ring.push_back({0, y});
     const double bottom = frame_.bottom;
     auto at = [&](Corner k, double z) {

@@ -11,6 +11,7 @@
 
 #include <atomic>
 #include <cstdlib>
+#include <limits>
 #include <vector>
 
 #include "standins/xqsimulation/HeightMap.h"
@@ -32,7 +33,16 @@ private:
     };
     enum class Place { kInside, kOutside, kAcross };
 
-    size_t index(Corner c) const { return static_cast<size_t>(c.y) * (side_ + 1) + c.x; }
+    // Corners are kept for the grid only: the hierarchy's square reaches
+    // beyond it, but only triangles across the grid's sides get there, and
+    // those are always split.
+    bool inGrid(Corner c) const { return c.x <= frame_.columns && c.y <= frame_.rows; }
+    size_t index(Corner c) const { return static_cast<size_t>(c.y) * (frame_.columns + 1) + c.x; }
+    float errorAt(Corner m) const {
+        return inGrid(m) ? errors_[index(m)] : std::numeric_limits<float>::infinity();
+    }
+    // Where the mark of a corner on the box's sides is kept.
+    size_t sideIndex(Corner c) const;
     Place placeOf(Corner a, Corner b, Corner c) const;
     static bool hasChildren(Corner a, Corner c) { return std::abs(a.x - c.x) + std::abs(a.y - c.y) > 1; }
     static Corner middle(Corner a, Corner b) { return {(a.x + b.x) / 2, (a.y + b.y) / 2}; }
@@ -40,7 +50,10 @@ private:
     // The triangle a b c (right angle at c) and its descendants down to
     // `depth` levels below it: the error at the middle of each hypotenuse.
     bool measure(Corner a, Corner b, Corner c, int depth, const std::atomic<bool>& stop);
-    bool emit(Corner a, Corner b, Corner c, std::vector<double>& out, const std::atomic<bool>& stop);
+    // Hands `visit` each triangle of the thinned top, marking the corners it
+    // uses on the box's sides.
+    template <class Visit>
+    bool emit(Corner a, Corner b, Corner c, const std::atomic<bool>& stop, Visit& visit);
     void appendSides(std::vector<double>& out) const;
     bool stopped(const std::atomic<bool>& stop);
 
@@ -49,7 +62,9 @@ private:
     int side_ = 1;  // a power of two, at least the grid's columns and rows
     std::vector<float> heights_;
     std::vector<float> errors_;
-    // Marks of the corners on the box's sides that the top's triangles use.
+    // Marks of the corners on the box's sides that the top's triangles use:
+    // along the rows at y 0 and y rows, then along the columns at x 0 and
+    // x columns.
     std::vector<char> onSides_;
     unsigned visits_ = 0;
 };

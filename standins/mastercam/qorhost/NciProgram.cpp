@@ -1,7 +1,6 @@
 #include "standins/mastercam/qorhost/NciProgram.h"
 
 #include <cmath>
-#include <vector>
 
 #include "geometry/NCContext.h"
 #include "geometry/NCTool.h"
@@ -11,8 +10,8 @@
 #include "nc/NCMoveFlags.h"
 #include "nc/NCStream.h"
 #include "standins/mastercam/Globals.h"
+#include "standins/mastercam/Nci.h"
 #include "standins/mastercam/NciArc.h"
-#include "standins/mastercam/NciControl.h"
 #include "standins/mastercam/OperationControl.h"
 #include "standins/mastercam/Records.h"
 #include "standins/mastercam/ToolSystem.h"
@@ -46,11 +45,14 @@ public:
         tool_.bodyLength = values[3];
     }
 
-    bool play(const std::vector<nci_bin>& records) {
+    // Reads the records one at a time: a record is 6 KB whole, while the
+    // host keeps a move in a few dozen bytes.
+    bool play(mastercam::CBnciReadWrite& records, size_t count) {
         if (!stream_.beginDocument()) {
             return refused();
         }
-        for (const nci_bin& record : records) {
+        for (size_t i = 0; i < count; ++i) {
+            const nci_bin& record = *records[i];
             if (record.section != 0) {
                 error_ = "the NCI is not milling NCI";
                 return false;
@@ -198,8 +200,10 @@ private:
 }  // namespace
 
 bool playNci(int32_t operationId, NCStream& stream, std::string& error) {
-    const std::vector<nci_bin> records = mastercam::control::nciRecords(operationId);
-    if (records.empty()) {
+    mastercam::CBnciReadWrite records;
+    records.SetBnciFilePtr(mastercam::pNciBinFileClass());
+    const int count = records.ReadSection(operationId, true, 0);
+    if (count <= 0) {
         error = "the operation has no NCI";
         return false;
     }
@@ -217,7 +221,7 @@ bool playNci(int32_t operationId, NCStream& stream, std::string& error) {
             player.setDimensions({tool.flute_len, tool.shoulder_len, tool.shaft_dia, tool.body_len, 0, 0});
         }
     }
-    return player.play(records);
+    return player.play(records, static_cast<size_t>(count));
 }
 
 }  // namespace qorhost

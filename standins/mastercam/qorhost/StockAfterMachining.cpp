@@ -141,12 +141,6 @@ bool writeStockAfterMachining(const std::vector<int32_t>& operations, const std:
             maximum[axis] = std::max(maximum[axis], point[axis]);
         }
     }
-    MoveCollector moves;
-    for (int32_t id : operations) {
-        if (!playNci(id, moves, error)) {
-            return false;
-        }
-    }
     Simulation simulation;
     if (simulation.handle <= 0 || XQSimulation_setStockBox(simulation.handle, minimum, maximum) != 0) {
         error = "the simulation does not take the stock box";
@@ -156,18 +150,26 @@ bool writeStockAfterMachining(const std::vector<int32_t>& operations, const std:
     // twentieth of the triangles for the same volume.
     XQSimulation_setParameterDouble(simulation.handle, XQ_SIMULATION_SURFACE_TOLERANCE, kStockTolerance);
     const double identity[16] = {1, 0, 0, 0, 0, 1, 0, 0, 0, 0, 1, 0, 0, 0, 0, 1};
-    for (MoveCollector::Section& section : moves.sections) {
-        if (section.segments.empty()) {
-            continue;
-        }
-        const int number = XQSimulation_addSection(simulation.handle, identity, 0);
-        XQSimulationPath pathRecord{section.segments.data(), static_cast<uint32_t>(section.segments.size()),
-                                    0, 0, 0};
-        if (number < 0 || XQSimulation_setSectionTool(simulation.handle, number, &section.tool, 0) != 0 ||
-            XQSimulation_addSectionPath(simulation.handle, number, &pathRecord, 0) != 0) {
-            error = "the simulation does not take the moves";
+    // One operation's moves at a time: the simulation keeps its own copy.
+    MoveCollector moves;
+    for (int32_t id : operations) {
+        if (!playNci(id, moves, error)) {
             return false;
         }
+        for (MoveCollector::Section& section : moves.sections) {
+            if (section.segments.empty()) {
+                continue;
+            }
+            const int number = XQSimulation_addSection(simulation.handle, identity, 0);
+            XQSimulationPath pathRecord{section.segments.data(),
+                                        static_cast<uint32_t>(section.segments.size()), 0, 0, 0};
+            if (number < 0 || XQSimulation_setSectionTool(simulation.handle, number, &section.tool, 0) != 0 ||
+                XQSimulation_addSectionPath(simulation.handle, number, &pathRecord, 0) != 0) {
+                error = "the simulation does not take the moves";
+                return false;
+            }
+        }
+        moves.sections = {};
     }
     char message[512] = {};
     if (XQSimulation_verifyParameters(simulation.handle, message, sizeof message) != 0 ||
