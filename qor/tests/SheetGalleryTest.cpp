@@ -1,0 +1,61 @@
+// Every page of every strategy's sheet drawn for people to look at, on the
+// strategy's built-in defaults in millimetres: gallery/sheet-<strategy>-
+// <tab>.png in edit mode and, for a few strategies, -view.png in view mode.
+// Every shown, enabled control of an editable page takes a click at its
+// centre.
+
+#include <gtest/gtest.h>
+
+#include <filesystem>
+#include <string>
+#include <vector>
+
+#include "TestPaths.h"
+#include "platform/ui/core/UiDriver.h"
+#include "qor/tests/PageHarness.h"
+#include "qor/tests/SheetTour.h"
+
+namespace ui = platform::ui;
+
+namespace {
+
+class SheetGalleryTest : public StrategyPageTest {};
+
+}  // namespace
+
+TEST_F(SheetGalleryTest, EveryPageOfEveryStrategysSheetIsDrawn) {
+    struct Pass {
+        int32_t mode;
+        const char* suffix;
+        std::vector<Strategy::Type> strategies;
+    };
+    const Pass passes[] = {
+        {PageHarness::EDIT, "", sheettour::namedStrategies()},
+        {PageHarness::VIEW, "-view", {Strategy::CONTOUR, Strategy::DRILLING, Strategy::SWARF}},
+    };
+    const std::filesystem::path folder = std::filesystem::path(QOR_BINARY_DIR) / "gallery";
+    std::filesystem::create_directories(folder);
+    for (const Pass& pass : passes) {
+        for (const Strategy::Type strategy : pass.strategies) {
+            PageHarness h(Parameters(strategy, UNIT_MILLIMETERS), pass.mode, u"tool");
+            ui::UiDriver driver(h.sheet().m_hWnd);
+            for (const sheettour::TourPage& page : sheettour::sheetPages(h.sheet())) {
+                const std::string name = "sheet-" + sheettour::strategySlug(strategy) + "-" +
+                                         sheettour::sectionSlug(page.section) + pass.suffix;
+                SCOPED_TRACE(name);
+                ASSERT_TRUE(sheettour::showPage(h.sheet(), driver, page.tab));
+                if (pass.mode == PageHarness::EDIT) {
+                    // The tab control lies under its page, as in every sheet; only its tabs take clicks.
+                    std::vector<std::u16string> unreachable = driver.unreachableControls();
+                    std::erase_if(unreachable, [](const std::u16string& what) {
+                        return what.find(u"SysTabControl32 under") == 0 ||
+                               what.find(u" SysTabControl32 under ") != std::u16string::npos;
+                    });
+                    EXPECT_EQ(unreachable, std::vector<std::u16string>{});
+                }
+                EXPECT_EQ(driver.savePicture((folder / (name + ".png")).string()), "");
+            }
+            EXPECT_EQ(reported(), std::vector<std::u16string>{});
+        }
+    }
+}
