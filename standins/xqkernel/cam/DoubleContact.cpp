@@ -327,14 +327,23 @@ std::vector<std::vector<DoubleContact>> doubleContactChains(const MeshIndex& mes
                 }
                 auto s = [&](size_t k) { return origin + static_cast<double>(k) * spacing; };
                 // The crease lies in this interval: bisect by which side's line
-                // the section follows. Each side's line runs through the
-                // bracket's end on that side, along the chord from the last
-                // point of that side before it, so that it follows a curved
-                // side ever more closely as the bracket closes.
+                // the section follows. Each side's line is its tangent at the
+                // bracket's end on that side (the slope over a small step
+                // beside it), so that it follows a curved side ever more
+                // closely as the bracket closes.
+                const double step = tolerance / 16;
                 double a = s(i), b = s(i + 1);
                 double ta = tips[i], tb = tips[i + 1];
-                double leftSlope = (tips[i] - tips[i - 1]) / spacing;
-                double rightSlope = (tips[i + 2] - tips[i + 1]) / spacing;
+                auto slopeBefore = [&](double v, double t) {
+                    double u = tipAt(v - step);
+                    return u == kNoContact ? (tips[i] - tips[i - 1]) / spacing : (t - u) / step;
+                };
+                auto slopeAfter = [&](double v, double t) {
+                    double u = tipAt(v + step);
+                    return u == kNoContact ? (tips[i + 2] - tips[i + 1]) / spacing : (u - t) / step;
+                };
+                double leftSlope = slopeBefore(a, ta);
+                double rightSlope = slopeAfter(b, tb);
                 while (b - a > tolerance / 8) {
                     double m = (a + b) / 2;
                     double t = tipAt(m);
@@ -343,13 +352,13 @@ std::vector<std::vector<DoubleContact>> doubleContactChains(const MeshIndex& mes
                     }
                     if (std::fabs(t - (ta + leftSlope * (m - a))) <=
                         std::fabs(t - (tb + rightSlope * (m - b)))) {
-                        leftSlope = (t - ta) / (m - a);
                         a = m;
                         ta = t;
+                        leftSlope = slopeBefore(a, ta);
                     } else {
-                        rightSlope = (tb - t) / (b - m);
                         b = m;
                         tb = t;
+                        rightSlope = slopeAfter(b, tb);
                     }
                 }
                 double place = ta <= tb ? a : b;
