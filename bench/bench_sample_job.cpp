@@ -44,30 +44,37 @@
 namespace control = mastercam::control;
 using qorbench::scratchFolder;
 
-// The bytes every C++ allocation of the program holds (the kernel's, the
-// host's, the add-in's and the simulation's: the shared libraries reach this
-// program's operator new), and their highest since the last reset.
+// While `heapCounting` is set, the bytes C++ allocations take and give back
+// (the kernel's, the host's, the add-in's and the simulation's: the shared
+// libraries reach this program's operator new), as a change from when the
+// counting began, and its highest since the last reset. Off, an allocation
+// costs one more load, so that the timed benchmarks stay as they are.
 namespace {
 
-std::atomic<size_t> heapBytes{0};
-std::atomic<size_t> heapPeak{0};
+std::atomic<bool> heapCounting{false};
+std::atomic<int64_t> heapChange{0};
+std::atomic<int64_t> heapPeak{0};
 
 void* countedAllocation(size_t size) {
     void* block = std::malloc(size == 0 ? 1 : size);
     if (block == nullptr) {
         throw std::bad_alloc();
     }
-    const size_t bytes = malloc_usable_size(block);
-    const size_t now = heapBytes.fetch_add(bytes, std::memory_order_relaxed) + bytes;
-    size_t peak = heapPeak.load(std::memory_order_relaxed);
-    while (now > peak && !heapPeak.compare_exchange_weak(peak, now, std::memory_order_relaxed)) {
+    if (heapCounting.load(std::memory_order_relaxed)) {
+        const auto bytes = static_cast<int64_t>(malloc_usable_size(block));
+        const int64_t now = heapChange.fetch_add(bytes, std::memory_order_relaxed) + bytes;
+        int64_t peak = heapPeak.load(std::memory_order_relaxed);
+        while (now > peak && !heapPeak.compare_exchange_weak(peak, now, std::memory_order_relaxed)) {
+        }
     }
     return block;
 }
 
 void countedRelease(void* block) noexcept {
     if (block != nullptr) {
-        heapBytes.fetch_sub(malloc_usable_size(block), std::memory_order_relaxed);
+        if (heapCounting.load(std::memory_order_relaxed)) {
+            heapChange.fetch_sub(static_cast<int64_t>(malloc_usable_size(block)), std::memory_order_relaxed);
+        }
         std::free(block);
     }
 }
@@ -150,7 +157,7 @@ public:
     }
 
 private:
-    double start_;
+    double start_ = 0;
 };
 
 // The operation's geometry prepared: chains, part and check STL.
@@ -292,12 +299,35 @@ void BM_SampleStockWriting(benchmark::State& state) {
 
 constexpr double kMegabyte = 1e6;
 
-// The highest C++ heap of a stage, from a reset at its start (the stages of
-// the job follow one another, so the job's peak is the highest of theirs).
-class HeapPeak {
+// The heap counted from here on: what malloc holds now, every arena and
+// mapped block included, is its start.
+class HeapCount {
 public:
-    HeapPeak() { heapPeak.store(heapBytes.load()); }
-    double megabytes() const { return static_cast<double>(heapPeak.load()) / kMegabyte; }
+    HeapCount() {
+        const struct mallinfo2 held = mallinfo2();
+        start_ = static_cast<double>(held.uordblks + held.hblkhd);
+        heapChange.store(0);
+        heapPeak.store(0);
+        heapCounting.store(true);
+    }
+    ~HeapCount() { heapCounting.store(false); }
+    double startMegabytes() const { return start_ / kMegabyte; }
+
+    // The highest heap of a stage, from a reset at its start (the stages of
+    // the job follow one another, so the job's peak is the highest of theirs).
+    class Stage {
+    public:
+        explicit Stage(const HeapCount& count) : count_(count) { heapPeak.store(heapChange.load()); }
+        double megabytes() const {
+            return (count_.start_ + static_cast<double>(heapPeak.load())) / kMegabyte;
+        }
+
+    private:
+        const HeapCount& count_;
+    };
+
+private:
+    double start_ = 0;
 };
 
 // The process's resident high-water mark in megabytes after resetting it to
@@ -316,31 +346,33 @@ double residentPeak() {
 // The whole job as the host program runs it, one operation after the other:
 // each prepared and computed by the kernel (the regeneration ends before the
 // next), its NCI written and read back by the host's analyser, then the stock
-// after machining of all of them. Counters: the C++ heap held before the job
-// ("heap-MB"), the highest during each stage over the operations and during
-// the whole job (all in MB, every thread's allocations together), and the
-// process's resident peak during the job.
+// after machining of all of them. Counters: the heap held before the job
+// ("heap-MB"), the highest heap during each stage over the operations and
+// during the whole job (that start and the C++ allocations since, every
+// thread's together; all in MB), and the process's resident peak during the
+// job.
 void BM_SamplePeakMemory(benchmark::State& state) {
     sample();
-    double kernel = 0, nci = 0, play = 0, stock = 0, resident = -1;
-    const double before = static_cast<double>(heapBytes.load()) / kMegabyte;
+    double before = 0, kernel = 0, nci = 0, play = 0, stock = 0, resident = -1;
     for (auto _ : state) {
         const bool residentKnown = resetResidentPeak();
+        const HeapCount heap;
+        before = heap.startMegabytes();
         std::vector<int32_t> written;
         for (size_t index = 0; index < sample().operations.size(); ++index) {
-            HeapPeak computing;
+            const HeapCount::Stage computing(heap);
             std::unique_ptr<Regenerate> run = computed(index);
             if (!run) {
                 state.SkipWithError("the kernel run failed");
                 return;
             }
             kernel = std::max(kernel, computing.megabytes());
-            HeapPeak writing;
+            const HeapCount::Stage writing(heap);
             run->writeNCI();
             nci = std::max(nci, writing.megabytes());
             run.reset();
             written.push_back(sample().operations[index]);
-            HeapPeak playing;
+            const HeapCount::Stage playing(heap);
             NCAnalyze analyse;
             std::string error;
             if (!qorhost::playNci(written.back(), analyse, error)) {
@@ -349,7 +381,7 @@ void BM_SamplePeakMemory(benchmark::State& state) {
             }
             play = std::max(play, playing.megabytes());
         }
-        HeapPeak simulating;
+        const HeapCount::Stage simulating(heap);
         std::string error;
         if (!qorhost::writeStockAfterMachining(written, (scratchFolder() / "stock.stl").string(), error)) {
             state.SkipWithError(error.c_str());

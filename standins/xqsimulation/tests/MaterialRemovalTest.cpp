@@ -6,6 +6,8 @@
 #include <cmath>
 #include <fstream>
 #include <random>
+#include <string>
+#include <utility>
 
 #include "SimulationTestSupport.h"
 #include "geometry/Math.h"
@@ -186,6 +188,24 @@ TEST(MaterialRemoval, RandomCutsKeepTheMeshClosed) {
     XQSimulation_deleteOperation(simulation);
 }
 
+struct Cut {
+    XQSimulationTool tool;
+    std::vector<XQSegment> path;
+};
+
+// The stock after the cuts of a box simulated in cells of 0.4 mm, its top
+// thinned to `tolerance` (zero: every cell's column).
+std::vector<double> simulateBox(const Vector3D& lo, const Vector3D& hi, double tolerance,
+                                const std::vector<Cut>& cuts) {
+    int simulation = boxSimulation(lo, hi, 0.4);
+    XQSimulation_setParameterDouble(simulation, XQ_SIMULATION_SURFACE_TOLERANCE, tolerance);
+    for (const Cut& cut : cuts)
+        EXPECT_TRUE(addCut(simulation, cut.tool, cut.path));
+    std::vector<double> mesh = runAndRead(simulation);
+    XQSimulation_deleteOperation(simulation);
+    return mesh;
+}
+
 // The top thinned to a tolerance: the same stock as the cells' columns within
 // a thousandth of the volume, closed, inside the box, no flattened triangle,
 // far fewer triangles. The grid (75 x 50 cells) is no power of two, a plunge
@@ -193,19 +213,12 @@ TEST(MaterialRemoval, RandomCutsKeepTheMeshClosed) {
 // cuts of every slope.
 TEST(MaterialRemoval, ThinnedSurfaceKeepsTheStockInFewerTriangles) {
     const Vector3D lo(0, 0, 0), hi(30, 20, 10);
-    auto simulate = [&](double tolerance) {
-        int simulation = boxSimulation(lo, hi, 0.4);
-        XQSimulation_setParameterDouble(simulation, XQ_SIMULATION_SURFACE_TOLERANCE, tolerance);
-        EXPECT_TRUE(
-            addCut(simulation, tool(kBall, 3), {segment(-4, 2, 9), segment(34, 18, 6), segment(20, 10, 9)}));
-        EXPECT_TRUE(addCut(simulation, tool(kFlat, 2), {segment(5, 15, 8), segment(25, 15, 8)}));
-        EXPECT_TRUE(addCut(simulation, tool(kFlat, 1.5), {segment(29.5, 5, 12), segment(29.5, 5, -1)}));
-        std::vector<double> mesh = runAndRead(simulation);
-        XQSimulation_deleteOperation(simulation);
-        return mesh;
-    };
-    const std::vector<double> columns = simulate(0);
-    const std::vector<double> surface = simulate(0.02);
+    const std::vector<Cut> cuts = {
+        {tool(kBall, 3), {segment(-4, 2, 9), segment(34, 18, 6), segment(20, 10, 9)}},
+        {tool(kFlat, 2), {segment(5, 15, 8), segment(25, 15, 8)}},
+        {tool(kFlat, 1.5), {segment(29.5, 5, 12), segment(29.5, 5, -1)}}};
+    const std::vector<double> columns = simulateBox(lo, hi, 0, cuts);
+    const std::vector<double> surface = simulateBox(lo, hi, 0.02, cuts);
     ASSERT_FALSE(surface.empty());
     EXPECT_TRUE(isClosed(surface, true));
     EXPECT_NEAR(enclosedVolume(surface), enclosedVolume(columns), 1e-3 * enclosedVolume(columns));
@@ -226,6 +239,31 @@ TEST(MaterialRemoval, ThinnedSurfaceKeepsTheStockInFewerTriangles) {
     HeightMap cells = heightsOf(surface, boxFrame(lo, hi, 0.4));
     EXPECT_NEAR(cells.at(2, 45), 10, 1e-6);
     EXPECT_NEAR(cells.at(37, 37), 8, 1e-6);
+}
+
+// The thinned top on grids that fill the hierarchy's square exactly (64 x 64
+// cells), or leave most of it beyond the grid (65 x 3 and 2 x 41 cells): a cut
+// from corner to corner and a plunge through the bottom at a side leave the
+// same stock as the columns, closed and inside the box.
+TEST(MaterialRemoval, ThinnedSurfaceOnGridsOfEveryShape) {
+    for (const auto& extent : {std::pair{25.6, 25.6}, std::pair{26.0, 1.2}, std::pair{0.8, 16.4}}) {
+        const double x = extent.first, y = extent.second;
+        SCOPED_TRACE(std::to_string(x) + " x " + std::to_string(y));
+        const Vector3D lo(0, 0, 0), hi(x, y, 10);
+        const std::vector<Cut> cuts = {
+            {tool(kBall, 1), {segment(-1, -1, 6), segment(x + 1, y + 1, 8)}},
+            {tool(kFlat, 0.3), {segment(x - 0.2, y / 2, 12), segment(x - 0.2, y / 2, -1)}}};
+        const std::vector<double> columns = simulateBox(lo, hi, 0, cuts);
+        const std::vector<double> surface = simulateBox(lo, hi, 0.02, cuts);
+        ASSERT_FALSE(surface.empty());
+        EXPECT_TRUE(isClosed(surface, true));
+        EXPECT_NEAR(enclosedVolume(surface), enclosedVolume(columns), 1e-3 * enclosedVolume(columns));
+        for (size_t k = 0; k < surface.size(); k += 3) {
+            ASSERT_TRUE(surface[k] >= lo.x && surface[k] <= hi.x && surface[k + 1] >= lo.y &&
+                        surface[k + 1] <= hi.y && surface[k + 2] >= lo.z && surface[k + 2] <= hi.z)
+                << "corner " << k / 3;
+        }
+    }
 }
 
 }  // namespace
