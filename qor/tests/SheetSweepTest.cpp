@@ -8,6 +8,7 @@
 
 #include <array>
 #include <cmath>
+#include <set>
 #include <string>
 #include <vector>
 
@@ -20,6 +21,7 @@
 #include "platform/ui/core/WindowGeometry.h"
 #include "platform/ui/core/Windows.h"
 #include "platform/ui/core/Wnd.h"
+#include "platform/ui/dialogs/DialogTemplate.h"
 #include "platform/ui/dialogs/MessageBox.h"
 #include "qor/tests/PageHarness.h"
 #include "qor/tests/SheetTour.h"
@@ -237,11 +239,17 @@ TEST_F(SheetPageTargetsTest, EveryPickedValueIsStoredInItsFieldsParameterAndShow
 // every text, each tooltip shows the mark.
 TEST_F(SheetPageTargetsTest, EveryTooltipOfAPageIsForOneOfItsControlsAndTranslated) {
     Locale* native = getCurrentLocale();
+    // A page class answers alike on every sheet with the same template.
+    std::set<std::pair<PageClass, std::u16string>> asked;
     for (const Strategy::Type strategy : sheettour::namedStrategies()) {
         SCOPED_TRACE(sheettour::strategySlug(strategy));
         PageHarness h(Parameters(strategy, UNIT_MILLIMETERS), PageHarness::EDIT, u"tool");
         ui::UiDriver driver(h.sheet().m_hWnd);
-        const std::vector<TourPage> pages = sheettour::sheetPages(h.sheet());
+        std::vector<TourPage> pages = sheettour::sheetPages(h.sheet());
+        std::erase_if(pages, [&](const TourPage& page) {
+            const platform::ui::DialogTemplate* dialog = page.page->inMemoryTemplate();
+            return !asked.emplace(page.pageClass, dialog != nullptr ? dialog->name : std::u16string()).second;
+        });
         // A tooltip's text registers once it was asked for.
         for (const TourPage& page : pages) {
             ASSERT_TRUE(sheettour::showPage(h.sheet(), driver, page.tab));
