@@ -535,12 +535,20 @@ void MeshIndex::placePlanes(const std::vector<Vector3D>& normals) {
         for (uint32_t k = 0; k < cell.vertices; ++k) {
             take(vertices[k].x, vertices[k].y, vertices[k].z);
         }
+        // A facet keeps the height of its first corner only: the others
+        // come from its plane, raised by what rounding its normal may have
+        // cost (much on a steep facet), and never above its top.
         const Facet* facets = getFacets(cell);
         for (uint32_t k = 0; k < cell.facets; ++k) {
             const Facet& f = facets[k];
+            auto corner = [&](double x, double y) {
+                double rise = f.nx * (x - f.ax) + f.ny * (y - f.ay);
+                double error = 1e-15 * (std::hypot(x - f.ax, y - f.ay) / f.nz + std::fabs(f.az));
+                return std::min(f.top, f.az - rise / f.nz + error);
+            };
             take(f.ax, f.ay, f.az);
-            take(f.bx, f.by, f.az - (f.nx * (f.bx - f.ax) + f.ny * (f.by - f.ay)) / f.nz);
-            take(f.cx, f.cy, f.az - (f.nx * (f.cx - f.ax) + f.ny * (f.cy - f.ay)) / f.nz);
+            take(f.bx, f.by, corner(f.bx, f.by));
+            take(f.cx, f.cy, corner(f.cx, f.cy));
         }
         const Edge* edges = getEdges(cell);
         for (uint32_t k = 0; k < cell.edges; ++k) {
@@ -549,8 +557,7 @@ void MeshIndex::placePlanes(const std::vector<Vector3D>& normals) {
             take(e.ax + e.ux * e.length, e.ay + e.uy * e.length, e.az + e.slope * e.length);
         }
     }
-    // A facet's far corners come from its plane, a few units of rounding
-    // off: the lift rounded up by more than that.
+    // The sums above round: each lift is raised by a little more than that.
     auto margin = [](double v) { return v + 1e-12 * (1 + std::fabs(v)); };
     for (size_t level = 0; level < levels_.size(); ++level) {
         const Level& l = levels_[level];
