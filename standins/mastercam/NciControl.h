@@ -10,7 +10,9 @@
 
 namespace mastercam::control {
 
-// The records of an operation's section in order (empty when it has none).
+// The records of an operation's section in order (empty when it has none),
+// each whole: 6,368 bytes a record where the host keeps a move in a few
+// dozen, so readers of a whole toolpath go through CBnciReadWrite instead.
 MCHOST_API std::vector<nci_bin> nciRecords(int32_t id);
 // The bytes the host keeps for the section's records.
 MCHOST_API size_t nciStoredBytes(int32_t id);

@@ -364,7 +364,7 @@ std::string Simulation::compute() {
         });
         if (stopping_.load())
             return kStopped;
-        moves = {};
+        moves = std::vector<LineMove>();
 
         runBands(rows, bands, threads, stopping_, [&](int, int row0, int row1) {
             StockMesh::roundHeights(*map, heightStep_, row0, row1, stopping_);

@@ -111,7 +111,7 @@ bool StockSurface::emit(Corner a, Corner b, Corner c, const std::atomic<bool>& s
     if (placeOf(a, b, c) == Place::kOutside)
         return true;
     const Corner m = middle(a, b);
-    if (hasChildren(a, c) && errorAt(m) > tolerance_)
+    if (hasChildren(a, c) && splits(m))
         return emit(c, a, m, stop, visit) && emit(b, c, m, stop, visit);
     // A triangle left whole lies inside the grid: one across its sides
     // always has children.
@@ -136,6 +136,11 @@ bool StockSurface::append(std::vector<double>& triangles, const std::atomic<bool
                 return false;
         }
     }
+    // From here on only whether each middle splits matters: a bit, not a float.
+    split_.resize(errors_.size());
+    for (size_t i = 0; i < errors_.size(); ++i)
+        split_[i] = errors_[i] > tolerance_;
+    errors_ = std::vector<float>();
     // Counted first, so that the triangles take their room once: the stock
     // of a large grid is the biggest thing a run holds.
     size_t count = 0;

@@ -11,7 +11,6 @@
 
 #include <atomic>
 #include <cstdlib>
-#include <limits>
 #include <vector>
 
 #include "standins/xqsimulation/HeightMap.h"
@@ -38,9 +37,8 @@ private:
     // those are always split.
     bool inGrid(Corner c) const { return c.x <= frame_.columns && c.y <= frame_.rows; }
     size_t index(Corner c) const { return static_cast<size_t>(c.y) * (frame_.columns + 1) + c.x; }
-    float errorAt(Corner m) const {
-        return inGrid(m) ? errors_[index(m)] : std::numeric_limits<float>::infinity();
-    }
+    // Whether the triangles whose hypotenuse has its middle at `m` are split.
+    bool splits(Corner m) const { return !inGrid(m) || split_[index(m)]; }
     // Where the mark of a corner on the box's sides is kept.
     size_t sideIndex(Corner c) const;
     Place placeOf(Corner a, Corner b, Corner c) const;
@@ -61,7 +59,8 @@ private:
     double tolerance_;
     int side_ = 1;  // a power of two, at least the grid's columns and rows
     std::vector<float> heights_;
-    std::vector<float> errors_;
+    std::vector<float> errors_;  // while measuring
+    std::vector<bool> split_;    // after: whether each error is beyond the tolerance
     // Marks of the corners on the box's sides that the top's triangles use:
     // along the rows at y 0 and y rows, then along the columns at x 0 and
     // x columns.

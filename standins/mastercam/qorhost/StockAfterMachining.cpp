@@ -169,7 +169,7 @@ bool writeStockAfterMachining(const std::vector<int32_t>& operations, const std:
                 return false;
             }
         }
-        moves.sections = {};
+        moves.sections.clear();
     }
     char message[512] = {};
     if (XQSimulation_verifyParameters(simulation.handle, message, sizeof message) != 0 ||
