@@ -1,6 +1,9 @@
 #include "qor/VersionCheck.h"
 
 #include <algorithm>
+#include <chrono>
+#include <condition_variable>
+#include <cstdlib>
 #include <mutex>
 #include <thread>
 
@@ -40,6 +43,19 @@ bool versionAsked = false;
 
 std::mutex firstRunMutex;
 bool firstRunPending = true;
+
+// The background question while it runs. The process's end waits a little
+// for it: exit's teardown finalises the transfer and encryption libraries,
+// and a thread still inside them would fault there.
+std::mutex questionMutex;
+std::condition_variable questionEnded;
+bool questionRunning = false;
+constexpr std::chrono::seconds kQuestionWaitAtExit{5};
+
+void waitForQuestionAtExit() {
+    std::unique_lock lock(questionMutex);
+    questionEnded.wait_for(lock, kQuestionWaitAtExit, [] { return !questionRunning; });
+}
 
 FirstRunPageViewer& viewer() {
     static FirstRunPageViewer instance;
@@ -213,6 +229,16 @@ void startUpdateCheckThread() {
     if (!claimQuestion()) {
         return;
     }
+    // The transfer library starts here, so that its end-of-process cleanup is
+    // registered before the wait for the question, which then runs first.
+    if (startHttpFetching()) {
+        static std::once_flag registered;
+        std::call_once(registered, [] { std::atexit(waitForQuestionAtExit); });
+    }
+    {
+        std::lock_guard lock(questionMutex);
+        questionRunning = true;
+    }
     ModuleHandle reference = loadLibrary(getModulePath(getThisModule()));
     // The settings are read here: the thread itself reads nothing of the
     // process but its own answer.
@@ -236,6 +262,10 @@ void startUpdateCheckThread() {
         } catch (...) {
             // A failed question leaves the invalid answer kept.
         }
+        // Told under the lock: a process ending meanwhile waits on it.
+        std::lock_guard lock(questionMutex);
+        questionRunning = false;
+        questionEnded.notify_all();
     }).detach();
 }
 

@@ -40,6 +40,8 @@ struct CurlCleanup {
 
 }  // namespace
 
+bool startHttpFetching() { return initializeCurl(); }
+
 bool isHttpURL(std::u16string_view url) {
     return startsWithIgnoreCase(url, u"http:") || startsWithIgnoreCase(url, u"https:");
 }

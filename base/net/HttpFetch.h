@@ -17,6 +17,13 @@ struct HttpFetchLimits {
 // True when the address starts with "http:" or "https:" (any case).
 bool isHttpURL(std::u16string_view url);
 
+// Starts the transfer library once for the process (the first fetch does it
+// too). A caller that fetches on a thread of its own starts it first on its
+// own thread, so that the libraries under it register their end-of-process
+// cleanup before whatever the caller registers after it. False when it
+// cannot start.
+bool startHttpFetching();
+
 // Fetches `url` (UTF-16) with GET. True with the body when the server answered
 // with a success status; false with a reason (the transfer error or the status)
 // otherwise.
