@@ -22,6 +22,8 @@ namespace {
 
 using mastercam::nci_bin;
 
+constexpr double kRapidFeed = -2.0;
+
 Vector3D vector(const double p[3]) { return Vector3D(p[0], p[1], p[2]); }
 
 class Player {
@@ -150,8 +152,7 @@ private:
                 cycleOpen_ = false;
                 return true;
             case mastercam::NCI_FIVE_AXIS:
-                error_ = "five-axis NCI is not read by the host program";
-                return false;
+                return openSection() && fiveAxis(record.five_axis);
             default:
                 return true;  // records that carry no motion
         }
@@ -169,6 +170,15 @@ private:
                                          : stream_.arcCCW(center, end, normal, arc.feed, flags));
         position_ = end;
         return check(ok);
+    }
+
+    // A feed of -2 marks a rapid; the axis runs from the tip through the
+    // point one unit up it.
+    bool fiveAxis(const mastercam::nci_five_axis& move) {
+        position_ = vector(move.tip);
+        const Vector3D axis = (vector(move.tip_plus_axis) - position_).normalized();
+        return check(move.feed == kRapidFeed ? stream_.rapid5D(position_, axis, 0)
+                                             : stream_.linear5D(position_, axis, move.feed, 0));
     }
 
     // Every canned cycle is drilled as a plain drilling motion: the host

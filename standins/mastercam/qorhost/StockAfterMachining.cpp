@@ -42,6 +42,9 @@ public:
     }
     bool rapid(const Vector3D& to, uint32_t) override { return line(to); }
     bool linear(const Vector3D& to, double, uint32_t) override { return line(to); }
+    // The simulation cuts on a vertical axis: a five-axis move follows its tip.
+    bool rapid5D(const Vector3D& to, const Vector3D&, uint32_t) override { return line(to); }
+    bool linear5D(const Vector3D& to, const Vector3D&, double, uint32_t) override { return line(to); }
     bool arcCW(const Vector3D& center, const Vector3D& to, const Vector3D& normal, double,
                uint32_t) override {
         return arc(center, to, normal, true);

@@ -309,17 +309,24 @@ TEST_F(HostProgramTest, CreatedOperationsTakeTheirGeometryOnTheGeometryPage) {
 }
 
 // Swarf is given the part's walls (on the sample the pocket's four walls) as
-// its drive surfaces, and the add-in cuts them. (The host program does not
-// read five-axis NCI, so its own table and files count no moves of it.)
+// its drive surfaces, and the add-in cuts them; the host program reads its
+// five-axis NCI like any other.
 TEST_F(HostProgramTest, SwarfTakesThePartsWallsAsItsDriveSurfaces) {
     const fs::path part = copySample();
     const fs::path out = home / "out";
     const qortest::ProgramRun run = host({"run", part.string(), "--out", out.string(), "--op", "swarf"});
+    EXPECT_EQ(run.exitCode, 0) << run.out << run.err;
     EXPECT_EQ(run.err.find("gave the operation no geometry"), std::string::npos) << run.err;
     const size_t row = run.out.find("\n8 Swarf");
     ASSERT_NE(row, std::string::npos) << run.out;
     const std::string line = run.out.substr(row + 1, run.out.find('\n', row + 1) - row - 1);
     EXPECT_TRUE(line.ends_with("  ok")) << line;
+    std::istringstream words(line.substr(24));
+    std::string strategy;
+    long moves = 0;
+    ASSERT_TRUE(words >> strategy >> moves) << line;
+    EXPECT_GT(moves, 0) << line;
+    EXPECT_NE(qortest::readFile(out / "8-Swarf.tp.xml").find("<linear5d "), std::string::npos);
     // The add-in's statistics count the toolpath's moves.
     const std::string statistics = qortest::readFile(out / "8-Swarf-statistics.html");
     const size_t heading = statistics.find("<th>Linear moves</th>");
