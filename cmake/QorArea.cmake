@@ -105,9 +105,12 @@ set(QOR_TEST_OPTIMIZE -O1 CACHE STRING "Optimisation of the test programs' own s
 set(QOR_WHOLE_SEED 4 CACHE STRING "Seed of the shuffled order in which the Whole.* tests run each test program")
 # Tests the whole runs leave out: the host loader's tests fork a child that
 # loads the add-in afresh, and such a child forked after other tests of the
-# process can wait for ever (seen after the parameters dialog's tests). They
-# run in a process of their own.
-set(QOR_WHOLE_EXCLUDED "HostLoaderTest.*" CACHE STRING "gtest patterns the Whole.* runs leave out, ':'-separated")
+# process can wait for ever (seen after the parameters dialog's tests). The
+# host program's tests do their work in a qorhost process of their own, which
+# nothing earlier in the test process can reach, and they are the longest:
+# a second run of them finds nothing new. All of these still run alone.
+set(QOR_WHOLE_EXCLUDED "HostLoaderTest.*:HostProgramTest.*:SampleJobTest.*"
+    CACHE STRING "gtest patterns the Whole.* runs leave out, ':'-separated")
 function(qor_test_pch target)
   cmake_parse_arguments(P "" "" "WITHOUT;ALONE" ${ARGN})
   target_precompile_headers(${target} REUSE_FROM qor_test_pch)
