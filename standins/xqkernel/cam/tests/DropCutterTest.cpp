@@ -51,6 +51,26 @@ const CutterCase kCutters[] = {
     {"bull with axial stock only", {2.5, 0.7, 0.0, 0.4}},
 };
 
+// Every cutter dropped at `points` places of the square of half side `half`
+// lands where the brute-force oracle does, a miss where it misses.
+void expectTheOracle(const std::vector<Triangle>& triangles, const MeshIndex& index, int points,
+                     std::mt19937_64& random, double half) {
+    std::uniform_real_distribution<double> coordinate(-half, half);
+    for (const CutterCase& c : kCutters) {
+        DropCutter cutter(index, c.cutter);
+        for (int k = 0; k < points; ++k) {
+            double x = coordinate(random), y = coordinate(random);
+            double fast = cutter.getTipZ(x, y);
+            double oracle = dropCutterBruteForce(triangles, c.cutter, x, y);
+            if (oracle == kNoContact) {
+                ASSERT_EQ(fast, kNoContact) << c.name << " at " << x << ", " << y;
+            } else {
+                ASSERT_NEAR(fast, oracle, 1e-9) << c.name << " at " << x << ", " << y;
+            }
+        }
+    }
+}
+
 TEST(DropCutter, MatchesTheBruteForceOracleOnRandomMeshes) {
     std::mt19937_64 random(37);
     std::uniform_real_distribution<double> coordinate(-10, 10), height(-3, 3), offset(-2.5, 2.5);
@@ -62,19 +82,7 @@ TEST(DropCutter, MatchesTheBruteForceOracleOnRandomMeshes) {
                                  a + Vector3D(offset(random), offset(random), height(random))});
         }
         MeshIndex index(triangles, mesh % 2 ? 0.7 : 0);
-        for (const CutterCase& c : kCutters) {
-            DropCutter cutter(index, c.cutter);
-            for (int k = 0; k < 300; ++k) {
-                double x = coordinate(random) * 1.2, y = coordinate(random) * 1.2;
-                double fast = cutter.getTipZ(x, y);
-                double oracle = dropCutterBruteForce(triangles, c.cutter, x, y);
-                if (oracle == kNoContact) {
-                    ASSERT_EQ(fast, kNoContact) << c.name << " at " << x << ", " << y;
-                } else {
-                    ASSERT_NEAR(fast, oracle, 1e-9) << c.name << " at " << x << ", " << y;
-                }
-            }
-        }
+        expectTheOracle(triangles, index, 300, random, 12);
     }
 }
 
@@ -84,7 +92,7 @@ TEST(DropCutter, MatchesTheBruteForceOracleOnRandomMeshes) {
 // that makes the finest cells small.
 TEST(DropCutter, MatchesTheOracleOnAMeshOfSharedVerticesAndEdges) {
     std::mt19937_64 random(11);
-    std::uniform_real_distribution<double> height(-1, 1), coordinate(-12, 12);
+    std::uniform_real_distribution<double> height(-1, 1);
     const int n = 24;
     auto at = [&](int i, int j) { return Vector3D(i - n / 2.0, j - n / 2.0, 0); };
     std::vector<double> z((n + 1) * (n + 1));
@@ -107,14 +115,7 @@ TEST(DropCutter, MatchesTheOracleOnAMeshOfSharedVerticesAndEdges) {
     test::addQuad(triangles, {5, -5, -2}, {5, 5, -2}, {5, 5, 2.5}, {5, -5, 2.5});
     for (double reach : {0.0, 0.5}) {
         MeshIndex index(triangles, reach);
-        for (const CutterCase& c : kCutters) {
-            DropCutter cutter(index, c.cutter);
-            for (int k = 0; k < 400; ++k) {
-                double x = coordinate(random), y = coordinate(random);
-                double oracle = dropCutterBruteForce(triangles, c.cutter, x, y);
-                ASSERT_NEAR(cutter.getTipZ(x, y), oracle, 1e-9) << c.name << " at " << x << ", " << y;
-            }
-        }
+        expectTheOracle(triangles, index, 400, random, 12);
     }
 }
 
@@ -128,7 +129,6 @@ TEST(DropCutter, MatchesTheOracleOnFineSmoothSurfaces) {
         [](double x, double y) { return 6 / (1 + std::exp(-3 * (2 - std::fabs(x + 0.2 * y)))) + 0.1 * y; },
     };
     std::mt19937_64 random(5);
-    std::uniform_real_distribution<double> coordinate(-8, 8);
     for (Height height : surfaces) {
         const int n = 60;
         const double step = 16.0 / n;
@@ -143,14 +143,7 @@ TEST(DropCutter, MatchesTheOracleOnFineSmoothSurfaces) {
             }
         }
         MeshIndex index(triangles, 2.5);
-        for (const CutterCase& c : kCutters) {
-            DropCutter cutter(index, c.cutter);
-            for (int k = 0; k < 150; ++k) {
-                double x = coordinate(random), y = coordinate(random);
-                double oracle = dropCutterBruteForce(triangles, c.cutter, x, y);
-                ASSERT_NEAR(cutter.getTipZ(x, y), oracle, 1e-9) << c.name << " at " << x << ", " << y;
-            }
-        }
+        expectTheOracle(triangles, index, 150, random, 8);
     }
 }
 
