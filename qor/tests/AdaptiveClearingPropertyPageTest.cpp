@@ -30,25 +30,13 @@ Parameters adaptiveSet(std::initializer_list<std::pair<ID, bool>> switches = {})
 
 TEST_F(AdaptiveClearingPropertyPageTest, FieldsCarryTheirPickTargetsAndResetValuesOfTheUnit) {
     constexpr int32_t NONE = mfcutil::widgets::EntityEditWidget::NO_TARGET;
-    struct Case {
-        int32_t field;
-        int32_t target;
-        double inches, millimetres;
-    };
-    const Case cases[] = {
+    const FieldTargetCase cases[] = {
         {1044, 135, 0.004, 0.1}, {1408, NONE, 0.1, 2.5}, {1668, 137, 0.04, 1.0}, {1533, 138, 0, 0},
         {1530, 139, 0.04, 1.0},  {1524, 140, 0, 0},      {1406, 144, 0.6, 15.0}, {1082, 142, 0.02, 0.5},
         {1083, 143, 0, 0},       {1261, 154, 0, 0},      {1538, 155, 0, 0},      {1413, NONE, 0, 0},
         {1727, NONE, 0, 0},
     };
-    for (const Unit unit : {UNIT_INCHES, UNIT_MILLIMETERS}) {
-        PageHarness h(Strategy::ADAPTIVE_CLEARING, unit);
-        for (const Case& c : cases) {
-            SCOPED_TRACE(testing::Message() << c.field << " unit " << unit);
-            EXPECT_EQ(h.field(c.field).pickTarget, c.target);
-            EXPECT_EQ(h.field(c.field).defaultValue, unit == UNIT_INCHES ? c.inches : c.millimetres);
-        }
-    }
+    expectFieldTargetsAndResets(Strategy::ADAPTIVE_CLEARING, cases);
 }
 
 // With a tool of diameter 10 the optimal load is kept as a percent and a

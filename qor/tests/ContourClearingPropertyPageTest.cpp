@@ -28,25 +28,13 @@ Parameters clearingSet(std::initializer_list<std::pair<ID, bool>> switches = {})
 
 TEST_F(ContourClearingPropertyPageTest, FieldsCarryTheirPickTargetsAndResetValuesOfTheUnit) {
     constexpr int32_t NONE = mfcutil::widgets::EntityEditWidget::NO_TARGET;
-    struct Case {
-        int32_t field;
-        int32_t target;
-        double inches, millimetres;
-    };
-    const Case cases[] = {
+    const FieldTargetCase cases[] = {
         {1044, 113, 0.004, 0.1}, {1082, 114, 0.02, 0.5}, {1083, 115, 0, 0},      {1097, 116, 0.04, 1.0},
         {1451, 117, 0, 0},       {1533, 118, 0, 0},      {1056, 128, 0.04, 1.0}, {1057, 129, 1, 1},
         {1258, 130, 0.008, 0.2}, {1255, 131, 0.04, 1.0}, {1628, NONE, 20, 20},   {1629, NONE, 45, 45},
         {1555, NONE, 0, 0},      {1193, NONE, 0, 0},     {1524, NONE, 0, 0},     {1727, NONE, 0, 0},
     };
-    for (const Unit unit : {UNIT_INCHES, UNIT_MILLIMETERS}) {
-        PageHarness h(Strategy::POCKET, unit);
-        for (const Case& c : cases) {
-            SCOPED_TRACE(testing::Message() << c.field << " unit " << unit);
-            EXPECT_EQ(h.field(c.field).pickTarget, c.target);
-            EXPECT_EQ(h.field(c.field).defaultValue, unit == UNIT_INCHES ? c.inches : c.millimetres);
-        }
-    }
+    expectFieldTargetsAndResets(Strategy::POCKET, cases);
 }
 
 // Which dependent controls each combination of the finishing (18), shallow

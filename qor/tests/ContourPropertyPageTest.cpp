@@ -39,12 +39,7 @@ Parameters contourSet(std::initializer_list<std::pair<ID, bool>> switches = {}) 
 }  // namespace
 
 TEST_F(ContourPropertyPageTest, FieldsCarryTheirPickTargetsAndResetValuesOfTheUnit) {
-    struct Case {
-        int32_t field;
-        int32_t target;
-        double inches, millimetres;
-    };
-    const Case cases[] = {
+    const FieldTargetCase cases[] = {
         {1044, 73, 0.0004, 0.01},
         {1082, 74, 0, 0},
         {1083, 75, 0, 0},
@@ -60,14 +55,7 @@ TEST_F(ContourPropertyPageTest, FieldsCarryTheirPickTargetsAndResetValuesOfTheUn
         {1727, mfcutil::widgets::EntityEditWidget::NO_TARGET, 0, 0},
         {1779, mfcutil::widgets::EntityEditWidget::NO_TARGET, 0, 0},
     };
-    for (const Unit unit : {UNIT_INCHES, UNIT_MILLIMETERS}) {
-        PageHarness h(Strategy::CONTOUR, unit);
-        for (const Case& c : cases) {
-            SCOPED_TRACE(testing::Message() << c.field << " unit " << unit);
-            EXPECT_EQ(h.field(c.field).pickTarget, c.target);
-            EXPECT_EQ(h.field(c.field).defaultValue, unit == UNIT_INCHES ? c.inches : c.millimetres);
-        }
-    }
+    expectFieldTargetsAndResets(Strategy::CONTOUR, cases);
 }
 
 // Which of the dependent controls each combination of switches enables

@@ -43,12 +43,7 @@ Parameters drillingSet(bool topAbsolute = false, bool topFromBottom = false, boo
 }  // namespace
 
 TEST_F(DrillingPropertyPageTest, FieldsCarryTheirPickTargetsAndResetValuesOfTheUnit) {
-    struct Case {
-        int32_t field;
-        int32_t target;
-        double inches, millimetres;
-    };
-    const Case cases[] = {
+    const FieldTargetCase cases[] = {
         {1044, 38, 0.0004, 0.01},
         {1684, 39, -0.002, -0.05},
         {1691, 40, 0.002, 0.05},
@@ -60,14 +55,7 @@ TEST_F(DrillingPropertyPageTest, FieldsCarryTheirPickTargetsAndResetValuesOfTheU
         // The maximum angle hands out none.
         {1639, mfcutil::widgets::EntityEditWidget::NO_TARGET, 0, 0},
     };
-    for (const Unit unit : {UNIT_INCHES, UNIT_MILLIMETERS}) {
-        PageHarness h(Strategy::DRILLING, unit);
-        for (const Case& c : cases) {
-            SCOPED_TRACE(testing::Message() << c.field << " unit " << unit);
-            EXPECT_EQ(h.field(c.field).pickTarget, c.target);
-            EXPECT_EQ(h.field(c.field).defaultValue, unit == UNIT_INCHES ? c.inches : c.millimetres);
-        }
-    }
+    expectFieldTargetsAndResets(Strategy::DRILLING, cases);
 }
 
 // Which measuring-mode boxes are offered for the stored modes: a box is

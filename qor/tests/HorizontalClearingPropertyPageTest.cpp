@@ -24,24 +24,12 @@ Parameters horizontalSet(int32_t stepdowns = 0) {
 
 TEST_F(HorizontalClearingPropertyPageTest, FieldsCarryTheirPickTargetsAndResetValuesOfTheUnit) {
     constexpr int32_t NONE = mfcutil::widgets::EntityEditWidget::NO_TARGET;
-    struct Case {
-        int32_t field;
-        int32_t target;
-        double inches, millimetres;
-    };
-    const Case cases[] = {
+    const FieldTargetCase cases[] = {
         {1044, 195, 0.0004, 0.01}, {1082, 196, 0, 0},       {1083, 197, 0, 0},        {1451, 199, 0, 0},
         {1097, 198, 0.04, 1.0},    {1555, NONE, 0.04, 1.0}, {1193, NONE, 0.072, 1.8}, {1533, NONE, 0, 0},
         {1628, NONE, 0, 0},        {1727, NONE, 0, 0},
     };
-    for (const Unit unit : {UNIT_INCHES, UNIT_MILLIMETERS}) {
-        PageHarness h(Strategy::HORIZONTAL_CLEARING, unit);
-        for (const Case& c : cases) {
-            SCOPED_TRACE(testing::Message() << c.field << " unit " << unit);
-            EXPECT_EQ(h.field(c.field).pickTarget, c.target);
-            EXPECT_EQ(h.field(c.field).defaultValue, unit == UNIT_INCHES ? c.inches : c.millimetres);
-        }
-    }
+    expectFieldTargetsAndResets(Strategy::HORIZONTAL_CLEARING, cases);
 }
 
 // Without stepdowns only the level of the flat areas is cut: the stepdown

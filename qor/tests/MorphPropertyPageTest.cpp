@@ -24,23 +24,11 @@ Parameters morphSet() {
 
 TEST_F(MorphPropertyPageTest, FieldsCarryTheirPickTargetsAndResetValuesOfTheUnit) {
     constexpr int32_t NONE = mfcutil::widgets::EntityEditWidget::NO_TARGET;
-    struct Case {
-        int32_t field;
-        int32_t target;
-        double inches, millimetres;
-    };
-    const Case cases[] = {
+    const FieldTargetCase cases[] = {
         {1044, 57, 0.0004, 0.01}, {1097, 59, 0.04, 1.0}, {1083, 58, 0, 0},   {1056, 61, 0.04, 1.0},
         {1527, 60, 0, 0},         {1193, NONE, 0, 0},    {1629, NONE, 0, 0}, {1451, NONE, 0, 0},
     };
-    for (const Unit unit : {UNIT_INCHES, UNIT_MILLIMETERS}) {
-        PageHarness h(Strategy::MORPH, unit);
-        for (const Case& c : cases) {
-            SCOPED_TRACE(testing::Message() << c.field << " unit " << unit);
-            EXPECT_EQ(h.field(c.field).pickTarget, c.target);
-            EXPECT_EQ(h.field(c.field).defaultValue, unit == UNIT_INCHES ? c.inches : c.millimetres);
-        }
-    }
+    expectFieldTargetsAndResets(Strategy::MORPH, cases);
 }
 
 TEST_F(MorphPropertyPageTest, TheNumbersOfLevelsAndStepsAreStoredWhole) {

@@ -2,6 +2,8 @@
 
 #include <stdexcept>
 
+#include <gtest/gtest.h>
+
 #include "mfcutil/widgets/EntityEditWidget.h"
 #include "platform/ui/controls/ControlConstants.h"
 #include "platform/ui/controls/ToolTip.h"
@@ -222,4 +224,15 @@ const mfcutil::widgets::EntityEditWidget& PageHarness::field(int32_t id) const {
         throw std::logic_error("no expression field of that id");
     }
     return *widget;
+}
+
+void expectFieldTargetsAndResets(Strategy::Type strategy, std::span<const FieldTargetCase> cases) {
+    for (const Unit unit : {UNIT_INCHES, UNIT_MILLIMETERS}) {
+        PageHarness h(strategy, unit);
+        for (const FieldTargetCase& c : cases) {
+            SCOPED_TRACE(testing::Message() << c.field << " unit " << unit);
+            EXPECT_EQ(h.field(c.field).pickTarget, c.target);
+            EXPECT_EQ(h.field(c.field).defaultValue, unit == UNIT_INCHES ? c.inches : c.millimetres);
+        }
+    }
 }

@@ -12,6 +12,7 @@
 #include <cstdint>
 #include <memory>
 #include <optional>
+#include <span>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -146,3 +147,13 @@ private:
     std::unique_ptr<ParametersPropertySheet> sheet_;
     platform::ui::UiDriver driver_;
 };
+
+// A field's pick target and the value its reset gives in inches and millimetres.
+struct FieldTargetCase {
+    int32_t field;
+    int32_t target;
+    double inches, millimetres;
+};
+
+// Checks each field's pick target and reset value on the strategy's page, in both units.
+void expectFieldTargetsAndResets(Strategy::Type strategy, std::span<const FieldTargetCase> cases);

@@ -48,24 +48,12 @@ TEST_F(SwarfPropertyPageTest, ThePageHasNoDepthBlockAndItsLabelsCarryItsOwnTexts
 
 TEST_F(SwarfPropertyPageTest, FieldsCarryTheirPickTargetsAndResetValuesOfTheUnit) {
     constexpr int32_t NONE = mfcutil::widgets::EntityEditWidget::NO_TARGET;
-    struct Case {
-        int32_t field;
-        int32_t target;
-        double inches, millimetres;
-    };
-    const Case cases[] = {
+    const FieldTargetCase cases[] = {
         {1044, 46, 0.0004, 0.01}, {1082, 47, 0, 0},   {1083, 48, 0, 0},     {1512, 50, 0, 0},
         {1406, 51, 1, 1},         {1098, 53, 1, 1},   {1444, 54, 100, 100}, {1103, 55, 5, 5},
         {1100, 56, 5, 5},         {1746, NONE, 0, 0}, {1101, NONE, 0, 0},   {1727, NONE, 0, 0},
     };
-    for (const Unit unit : {UNIT_INCHES, UNIT_MILLIMETERS}) {
-        PageHarness h(Strategy::SWARF, unit);
-        for (const Case& c : cases) {
-            SCOPED_TRACE(testing::Message() << c.field << " unit " << unit);
-            EXPECT_EQ(h.field(c.field).pickTarget, c.target);
-            EXPECT_EQ(h.field(c.field).defaultValue, unit == UNIT_INCHES ? c.inches : c.millimetres);
-        }
-    }
+    expectFieldTargetsAndResets(Strategy::SWARF, cases);
 }
 
 // "Machine both ways" is on for the direction 2 alone and stores 2 or 0,
