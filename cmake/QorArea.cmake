@@ -108,9 +108,11 @@ set(QOR_WHOLE_SEED 4 CACHE STRING "Seed of the shuffled order in which the Whole
 # process can wait for ever (seen after the parameters dialog's tests). The
 # host program's tests do their work in a qorhost process of their own, which
 # nothing earlier in the test process can reach, and they are the longest:
-# a second run of them finds nothing new. All of these still run alone.
-set(QOR_WHOLE_EXCLUDED "HostLoaderTest.*:HostProgramTest.*:SampleJobTest.*"
-    CACHE STRING "gtest patterns the Whole.* runs leave out, ':'-separated")
+# a second run of them finds nothing new. The add-in module's tests load a
+# second copy of the add-in, which the sanitizers' link marks never to be
+# unloaded: its application object then stays the thread's and answers the
+# host window's keys for the rest of the process. All of these still run alone.
+set(QOR_WHOLE_EXCLUDED "HostLoaderTest.*:HookModuleTest.*:HostProgramTest.*:SampleJobTest.*")
 function(qor_test_pch target)
   cmake_parse_arguments(P "" "" "WITHOUT;ALONE" ${ARGN})
   target_precompile_headers(${target} REUSE_FROM qor_test_pch)
@@ -149,11 +151,42 @@ function(qor_test_pch target)
            WORKING_DIRECTORY ${CMAKE_CURRENT_SOURCE_DIR})
 endfunction()
 
+# The tests of a program for ctest. The normal pass runs each test in a
+# process of its own. An instrumented process of the sanitizer pass takes a
+# third of a second or more to start and end (loading, the leak check at exit),
+# longer than most tests, so that pass runs the program's tests in SHARDS
+# processes (GoogleTest's sharding; default 1) and only the tests the whole runs
+# leave out in processes of their own. TIMEOUT is a single test's limit.
+function(qor_discover_tests target)
+  cmake_parse_arguments(D "" "TIMEOUT;SHARDS" "" ${ARGN})
+  if(NOT D_TIMEOUT)
+    set(D_TIMEOUT 300)
+  endif()
+  if(NOT QOR_SANITIZE)
+    gtest_discover_tests(${target} DISCOVERY_MODE PRE_TEST DISCOVERY_TIMEOUT 60 PROPERTIES TIMEOUT ${D_TIMEOUT})
+    return()
+  endif()
+  gtest_discover_tests(${target} DISCOVERY_MODE PRE_TEST DISCOVERY_TIMEOUT 60 TEST_FILTER ${QOR_WHOLE_EXCLUDED}
+    PROPERTIES TIMEOUT ${D_TIMEOUT})
+  if(NOT D_SHARDS)
+    set(D_SHARDS 1)
+  endif()
+  math(EXPR last "${D_SHARDS} - 1")
+  foreach(index RANGE ${last})
+    set(name Shard.${target}.${index})
+    add_test(NAME ${name} COMMAND ${target} --gtest_filter=-${QOR_WHOLE_EXCLUDED}
+             WORKING_DIRECTORY ${CMAKE_CURRENT_BINARY_DIR})
+    # The shards are the longest tests of the pass: started first.
+    set_tests_properties(${name} PROPERTIES TIMEOUT 1800 COST 100000
+      ENVIRONMENT "GTEST_TOTAL_SHARDS=${D_SHARDS};GTEST_SHARD_INDEX=${index}")
+  endforeach()
+endfunction()
+
 # One test program per area: every .cpp of the area's tests/ folder. Sources
 # after WITHOUT_PCH compile without the precompiled header, those after ALONE
-# outside the batches (see qor_test_pch).
+# outside the batches (see qor_test_pch); SHARDS as for qor_discover_tests.
 function(qor_area_tests area)
-  cmake_parse_arguments(T "" "" "WITHOUT_PCH;ALONE" ${ARGN})
+  cmake_parse_arguments(T "" "SHARDS" "WITHOUT_PCH;ALONE" ${ARGN})
   if(NOT QOR_BUILD_TESTS)
     return()
   endif()
@@ -173,8 +206,7 @@ function(qor_area_tests area)
   qor_test_paths(${exe}
     QOR_TEST_DATA "${CMAKE_CURRENT_SOURCE_DIR}/tests/data"
     QOR_BINARY_DIR "${PROJECT_BINARY_DIR}")
-  gtest_discover_tests(${exe} DISCOVERY_MODE PRE_TEST DISCOVERY_TIMEOUT 60
-    PROPERTIES TIMEOUT 300)
+  qor_discover_tests(${exe} SHARDS ${T_SHARDS})
 endfunction()
 
 # Embeds the dialog templates (*.dlg) and pictures (bitmap-<number>.png) of
