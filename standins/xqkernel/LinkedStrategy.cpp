@@ -88,9 +88,13 @@ cam::LinkParameters LinkedStrategy::linkParameters(const StrategyJob& job) {
     l.shrunk = shrunk_.get();
     if (joinAlongSurface_) {
         l.alongSurface = true;
-        l.joinDistance = std::max(job.parameters.cutterRadius, 0.0);
+        l.joinDistance = joinDistance(job);
     }
     return l;
+}
+
+double LinkedStrategy::joinDistance(const StrategyJob& job) const {
+    return joinAlongSurface_ ? std::max(job.parameters.cutterRadius, 0.0) : 0.0;
 }
 
 const cam::DropCutter& LinkedStrategy::requirePartCutter(const StrategyJob& job) {
@@ -104,7 +108,7 @@ const cam::DropCutter& LinkedStrategy::requirePartCutter(const StrategyJob& job)
 void LinkedStrategy::order(const StrategyJob& job, StrategyRun&, cam::Toolpath& passes) {
     cuts_ = cutsOf(job, passes);
     cam::dropShortCuts(cuts_, linkParametersOf(job.parameters).tolerance);
-    cam::orderCuts(cuts_);
+    cam::orderCuts(cuts_, joinDistance(job));
     ordered_ = true;
     passes.clear();
     for (const cam::Cut& cut : cuts_) {

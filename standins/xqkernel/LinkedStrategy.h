@@ -57,6 +57,9 @@ protected:
     bool joinAlongSurface_ = false;
 
 private:
+    // How near cuts are joined along the part (0: as the stay-down distance says).
+    double joinDistance(const StrategyJob& job) const;
+
     std::unique_ptr<cam::MeshIndex> mesh_;
     std::unique_ptr<cam::DropCutter> cutter_;
     // The tool shrunk by the tolerance, that the moves between computed points must not reach into.

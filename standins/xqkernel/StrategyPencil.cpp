@@ -5,7 +5,8 @@
 // both sides of each chain at the stepover (18), as many each side as the
 // number of steps (19) gives, or out to the part's edge for -1; the outermost
 // are cut first. A part without a concave corner gives no pass and a warning.
-// The passes are ordered and linked by the shared linking.
+// The passes are ordered and linked by the shared linking, a corner's own
+// pass in whichever direction joins it to its neighbours.
 
 #include <algorithm>
 #include <cmath>
@@ -23,6 +24,8 @@ constexpr int kSteps = 19;
 constexpr int kMultiple = 29;
 // Offsets each side when the steps ask for the whole part, at most.
 constexpr int kMostSteps = 10000;
+// The group of the corners' own passes, after every offset.
+constexpr int kCorner = kMostSteps;
 
 class Pencil final : public LinkedStrategy {
 public:
@@ -88,7 +91,7 @@ public:
             std::vector<Vector3D> line = offsetRun(part, centre, 0);
             if (!line.empty()) {
                 runs.push_back(std::move(line));
-                groups_.push_back(kMostSteps);
+                groups_.push_back(kCorner);
             }
         }
         if (runs.empty()) {
@@ -96,6 +99,18 @@ public:
         }
         run.progress(1);
         return passesOf(runs);
+    }
+
+protected:
+    // The ball in a corner touches both of its sides, so no way along it is
+    // climb or conventional: a corner's pass runs whichever way joins it to
+    // its neighbours. Offset passes keep the milling type's direction.
+    std::vector<cam::Cut> cutsOf(const StrategyJob& job, cam::Toolpath& passes) override {
+        std::vector<cam::Cut> cuts = LinkedStrategy::cutsOf(job, passes);
+        for (cam::Cut& cut : cuts) {
+            cut.reversible = cut.reversible || cut.group == kCorner;
+        }
+        return cuts;
     }
 
 private:

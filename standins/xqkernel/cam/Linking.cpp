@@ -1,6 +1,7 @@
 #include "standins/xqkernel/cam/Linking.h"
 
 #include <algorithm>
+#include <array>
 #include <cmath>
 #include <limits>
 #include <numbers>
@@ -179,23 +180,60 @@ std::vector<Vector3D> leadInPoints(const Vector3D& at, const Vector2D& d, const 
     return back;
 }
 
-// A lead that does not cut the part, on whichever side allows it; just the
-// point itself when neither does.
+// The length of a lead's way, its parts as leadInPoints lays them out.
+double lengthOf(const Lead& lead) {
+    double sweep = lead.horizontalSweep > 0 ? std::min(lead.horizontalSweep, 180.0) : 90.0;
+    return std::max(lead.verticalRadius, 0.0) * std::numbers::pi / 2 +
+           std::max(lead.horizontalRadius, 0.0) * sweep * std::numbers::pi / 180 +
+           std::max(lead.linearDistance, 0.0);
+}
+
+Lead scaled(Lead lead, double factor) {
+    lead.horizontalRadius *= factor;
+    lead.verticalRadius *= factor;
+    lead.linearDistance *= factor;
+    return lead;
+}
+
+// A lead longer than this share of its cut spends more feed in the air than
+// the cut is worth: short fragments (of a corner, a pass cut by the
+// boundary) get leads in proportion.
+constexpr double kLeadShare = 0.1;
+// A lead that fits on neither side is halved this many times at most before
+// the cut is entered without one.
+constexpr int kLeadHalvings = 6;
+
+// A lead that does not cut the part, on whichever side allows it, no longer
+// than its share of the cut (`cutLength`) and made smaller where it has no
+// room; just the point itself when not even the smallest fits.
 std::vector<Vector3D> leadFor(const Vector3D& at, const Vector2D& d, const Lead& lead, bool in,
-                              const DropCutter* part, double tolerance) {
+                              const DropCutter* part, double tolerance, double cutLength) {
     if (lead.isEmpty()) {
         return {at};
     }
-    for (int side : {1, -1}) {
-        std::vector<Vector3D> points = leadInPoints(at, in ? d : -d, lead, side, tolerance);
-        if (pathClearsPart(part, points, tolerance)) {
-            if (!in) {
-                std::reverse(points.begin(), points.end());
+    double length = lengthOf(lead);
+    Lead sized = length > kLeadShare * cutLength ? scaled(lead, kLeadShare * cutLength / length) : lead;
+    for (int halving = 0; halving <= kLeadHalvings && lengthOf(sized) > tolerance; ++halving) {
+        for (int side : {1, -1}) {
+            std::vector<Vector3D> points = leadInPoints(at, in ? d : -d, sized, side, tolerance);
+            if (pathClearsPart(part, points, tolerance)) {
+                if (!in) {
+                    std::reverse(points.begin(), points.end());
+                }
+                return points;
             }
-            return points;
         }
+        sized = scaled(sized, 0.5);
     }
     return {at};
+}
+
+double lengthOf(const Cut& cut) {
+    double length = 0;
+    for (const auto& [from, move] : movesOf(cut)) {
+        length += (move->end - from).getLength();
+    }
+    return length;
 }
 
 std::vector<Move> linesThrough(const std::vector<Vector3D>& points, size_t from) {
@@ -218,22 +256,23 @@ public:
 
     void add(const Cut& cut) {
         const Vector3D& start = startOf(cut);
+        const double length = lengthOf(cut);
         if (!started_) {
             std::vector<Vector3D> lead =
-                leadFor(start, startDirection(cut), p_.leadIn, true, part_, p_.tolerance);
+                leadFor(start, startDirection(cut), p_.leadIn, true, part_, p_.tolerance, length);
             const Vector3D& entry = lead.front();
             emit(kRapid, {{kLine, Vector3D(entry.x, entry.y, clearanceZ_), {}}});
             descend(entry, clearanceZ_, cut.clearAbove);
             enter(lead);
             started_ = true;
+            runLength_ = 0;
         } else if (!tryStayDown(start)) {
-            std::vector<Vector3D> out =
-                leadFor(position_, leadOutDirection_, p_.leadOut, false, part_, p_.tolerance);
-            emit(kLeadOut, linesThrough(out, 1));
+            leaveCut();
             std::vector<Vector3D> lead =
-                leadFor(start, startDirection(cut), p_.leadIn, true, part_, p_.tolerance);
+                leadFor(start, startDirection(cut), p_.leadIn, true, part_, p_.tolerance, length);
             travel(lead.front(), cut.clearAbove);
             enter(lead);
+            runLength_ = 0;
         }
         bool first = true;
         for (const Pass& pass : cut.passes) {
@@ -245,13 +284,12 @@ public:
             emit(pass.kind, std::move(moves));
         }
         leadOutDirection_ = endDirection(cut);
+        runLength_ += length;
     }
 
     Toolpath finish() {
         if (started_) {
-            std::vector<Vector3D> out =
-                leadFor(position_, leadOutDirection_, p_.leadOut, false, part_, p_.tolerance);
-            emit(kLeadOut, linesThrough(out, 1));
+            leaveCut();
             if (position_.z < clearanceZ_) {
                 emit(kRapid, {{kLine, Vector3D(position_.x, position_.y, clearanceZ_), {}}});
             }
@@ -271,6 +309,13 @@ private:
             return;
         }
         passes_.push_back(Pass{kind, std::move(moves)});
+    }
+
+    // The lead-out of the run of cuts the tool is on.
+    void leaveCut() {
+        std::vector<Vector3D> out =
+            leadFor(position_, leadOutDirection_, p_.leadOut, false, part_, p_.tolerance, runLength_);
+        emit(kLeadOut, linesThrough(out, 1));
     }
 
     // Rapid down from `height` to the safe distance over `point`, or over the
@@ -361,61 +406,112 @@ private:
     Toolpath passes_;
     Vector3D position_;
     Vector2D leadOutDirection_;
+    // The cuts machined since the tool last came down, joined by stay-down links.
+    double runLength_ = 0;
     bool started_ = false;
 };
 
 }  // namespace
 
-void orderCuts(std::vector<Cut>& cuts) {
+void orderCuts(std::vector<Cut>& cuts, double joinDistance) {
     std::vector<Cut> pending;
     for (Cut& c : cuts) {
         if (!isEmpty(c)) {
             pending.push_back(std::move(c));
         }
     }
+    const size_t n = pending.size();
+    // A cut taken one way: forwards or reversed.
+    struct Taken {
+        size_t cut;
+        bool reversed = false;
+    };
+    auto entryOf = [&pending](const Taken& t) -> const Vector3D& {
+        return t.reversed ? endOf(pending[t.cut]) : startOf(pending[t.cut]);
+    };
+    auto exitOf = [&pending](const Taken& t) -> const Vector3D& {
+        return t.reversed ? startOf(pending[t.cut]) : endOf(pending[t.cut]);
+    };
+    auto planDistance = [](const Vector3D& a, const Vector3D& b) { return std::hypot(a.x - b.x, a.y - b.y); };
+    // For each cut taken forwards (0) or reversed (1), the other cuts of its
+    // group, each taken some way, that end within the join distance of where
+    // it starts: what the tool may come from along the part.
+    std::vector<std::array<std::vector<Taken>, 2>> before(joinDistance > 0 ? n : 0);
+    for (size_t k = 0; k < before.size(); ++k) {
+        for (int way = 0; way < (canReverse(pending[k]) ? 2 : 1); ++way) {
+            const Vector3D& entry = entryOf({k, way == 1});
+            for (size_t j = 0; j < n; ++j) {
+                for (int other = 0; other < (canReverse(pending[j]) ? 2 : 1) && j != k; ++other) {
+                    if (pending[j].group == pending[k].group &&
+                        planDistance(exitOf({j, other == 1}), entry) <= joinDistance) {
+                        before[k][way].push_back({j, other == 1});
+                    }
+                }
+            }
+        }
+    }
     std::vector<Cut> ordered;
-    ordered.reserve(pending.size());
-    std::vector<char> used(pending.size(), 0);
+    ordered.reserve(n);
+    std::vector<char> used(n, 0);
+    std::vector<size_t> seen(n, n);  // the pick in which a walk back passed the cut
     Vector3D at;
-    for (size_t n = 0; n < pending.size(); ++n) {
+    for (size_t pick = 0; pick < n; ++pick) {
         int group = std::numeric_limits<int>::max();
-        for (size_t k = 0; k < pending.size(); ++k) {
+        for (size_t k = 0; k < n; ++k) {
             if (!used[k]) {
                 group = std::min(group, pending[k].group);
             }
         }
-        size_t best = pending.size();
-        bool bestReversed = false;
-        double bestDistance = HUGE_VAL;
-        for (size_t k = 0; k < pending.size(); ++k) {
+        Taken chosen{n};
+        double nearest = HUGE_VAL;
+        for (size_t k = 0; k < n; ++k) {
             if (used[k] || pending[k].group != group) {
                 continue;
             }
             if (ordered.empty()) {
-                best = k;  // the first cut stays first
+                chosen = {k};  // the first cut stays first
                 break;
             }
-            double d = (startOf(pending[k]) - at).getLength();
-            if (d < bestDistance) {
-                bestDistance = d;
-                best = k;
-                bestReversed = false;
-            }
-            if (canReverse(pending[k])) {
-                double e = (endOf(pending[k]) - at).getLength();
-                if (e < bestDistance) {
-                    bestDistance = e;
-                    best = k;
-                    bestReversed = true;
+            for (int way = 0; way < (canReverse(pending[k]) ? 2 : 1); ++way) {
+                double d = (entryOf({k, way == 1}) - at).getLength();
+                if (d < nearest) {
+                    nearest = d;
+                    chosen = {k, way == 1};
                 }
             }
         }
-        used[best] = 1;
-        if (bestReversed) {
-            reverse(pending[best]);
+        // Where the tool lifts to reach the nearest cut, it comes down at the
+        // head of the run that cut belongs to: back from cut to cut that ends
+        // within the join distance of the next one's start, around a loop once.
+        if (!before.empty() && !ordered.empty() && planDistance(entryOf(chosen), at) > joinDistance) {
+            seen[chosen.cut] = pick;
+            for (bool walked = true; walked;) {
+                walked = false;
+                const Taken* back = nullptr;
+                double best = HUGE_VAL;
+                for (const Taken& t : before[chosen.cut][chosen.reversed ? 1 : 0]) {
+                    if (used[t.cut] || seen[t.cut] == pick) {
+                        continue;  // a cut taken is moved out of `pending`
+                    }
+                    double d = planDistance(exitOf(t), entryOf(chosen));
+                    if (d < best) {
+                        best = d;
+                        back = &t;
+                    }
+                }
+                if (back) {
+                    chosen = *back;
+                    seen[chosen.cut] = pick;
+                    walked = true;
+                }
+            }
         }
-        at = endOf(pending[best]);
-        ordered.push_back(std::move(pending[best]));
+        used[chosen.cut] = 1;
+        if (chosen.reversed) {
+            reverse(pending[chosen.cut]);
+        }
+        at = endOf(pending[chosen.cut]);
+        ordered.push_back(std::move(pending[chosen.cut]));
     }
     cuts = std::move(ordered);
 }

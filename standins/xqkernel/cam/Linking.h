@@ -81,7 +81,12 @@ void dropShortCuts(std::vector<Cut>& cuts, double tolerance);
 // Puts the cuts in machining order: from the first cut of the lowest group,
 // each next cut is the one of the lowest group left whose start (or, when
 // reversible, end) lies nearest; a reversible cut taken by its end is reversed.
-void orderCuts(std::vector<Cut>& cuts);
+// With a join distance, a cut that starts within it (XY) of where another
+// ends follows on from it: where the tool lifts to reach the nearest cut, it
+// comes down instead at the head of the run of such cuts that one belongs to
+// (walking back from cut to cut, around a loop at most once), so that a run is
+// entered once rather than in pieces.
+void orderCuts(std::vector<Cut>& cuts, double joinDistance = 0);
 
 // Joins the cuts into a toolpath that starts with a rapid from the clearance
 // height and ends with one back up to it. `part` answers the tool's tip height
@@ -89,6 +94,9 @@ void orderCuts(std::vector<Cut>& cuts);
 // down when it is short enough and the straight line between the cuts, lifted
 // by the safe distance, clears the part by that distance; a rapid travels at
 // the height its policy gives, raised where the part or the stock stands higher.
+// A lead is no longer than a tenth of the cut it leads into (out of: the cuts
+// since the tool came down) and is made smaller where it has no room beside
+// the part.
 Toolpath linkCuts(const std::vector<Cut>& cuts, const LinkParameters& parameters, const DropCutter* part);
 
 // The way from a to b with the tool on the part: dropped along the XY line

@@ -7,6 +7,8 @@
 #include <cmath>
 
 #include "standins/xqkernel/Strategy.h"
+#include "standins/xqkernel/cam/DropCutter.h"
+#include "standins/xqkernel/cam/MeshIndex.h"
 #include "standins/xqkernel/cam/tests/CamTestSupport.h"
 
 namespace xqk::test {
@@ -241,6 +243,78 @@ TEST(Pencil, MultiplePencilCutsOffsetsOutsideInThenTheCorner) {
     const double expected[] = {-3, -1.5, 0, 1.5, 3};
     for (size_t k = 0; k < 5; ++k) {
         EXPECT_NEAR(sorted[k], expected[k], kTolerance);
+    }
+}
+
+// Feed length and the part of it more than 0.05 mm over the part (the tool
+// grown by the tolerance), the times the tool comes down, the length of the
+// cuts and links on the part and that of the longest lead (its plunge left out).
+struct FeedInAir {
+    double feed = 0, air = 0;
+    int entries = 0;
+    double cut = 0, longestLead = 0;
+};
+
+FeedInAir feedInAir(const Toolpath& path, const std::vector<cam::Triangle>& part) {
+    cam::MeshIndex index(part);
+    cam::DropCutter grown(index, {kRadius, kRadius, kTolerance, kTolerance});
+    FeedInAir out;
+    Vector3D last;
+    bool started = false;
+    int before = cam::kRapid;
+    cam::test::walk(path, 0.05, [&](const Vector3D& p, int kind) {
+        if (started && kind != cam::kRapid) {
+            double length = (p - last).getLength();
+            double z = grown.getTipZ(p.x, p.y);
+            out.feed += length;
+            out.air += z == cam::kNoContact || z < p.z - 0.05 ? length : 0;
+        }
+        out.entries += before == cam::kRapid && kind != cam::kRapid;
+        before = kind;
+        last = p;
+        started = true;
+    });
+    Vector3D at = path.front().moves.front().end;
+    for (const cam::Pass& pass : path) {
+        double length = 0;
+        for (const cam::Move& m : pass.moves) {
+            bool plunge = m.end.x == at.x && m.end.y == at.y;
+            length += plunge && pass.kind == cam::kLeadIn ? 0 : (m.end - at).getLength();
+            at = m.end;
+        }
+        if (pass.kind == cam::kCutting || pass.kind == cam::kTransition) {
+            out.cut += length;
+        } else if (pass.kind == cam::kLeadIn || pass.kind == cam::kLeadOut) {
+            out.longestLead = std::max(out.longestLead, length);
+        }
+    }
+    return out;
+}
+
+TEST(Pencil, ShortCornersGetShortLeadsAndPiecesOfOneCornerAreJoinedOnThePart) {
+    // Leads of 2.5 mm arcs (7.9 mm each), conventional milling.
+    const std::vector<std::pair<int, double>> leads{{39, 2.5}, {41, 2.5}, {44, 2.5}, {46, 2.5}};
+    struct Expected {
+        int entries;
+        double airShare;
+    };
+    // The corner is one cut of 16 mm, its leads a tenth of that. The cavity's
+    // bottom corners, traced in pieces that run either way, are one loop on
+    // the floor entered once.
+    const Expected expected[] = {{1, 0.15}, {1, 0.02}};
+    const std::vector<Part> all = parts();
+    for (size_t k = 0; k < all.size(); ++k) {
+        const Part& part = all[k];
+        SCOPED_TRACE(part.name);
+        TestRun run;
+        StrategyJob job = jobFor(20, trianglesOf(part.faces), leads);
+        job.store.setInt(6, 1);
+        job.parameters = StrategyParameters::read(job.store);
+        FeedInAir f = feedInAir(runJob(job, run), trianglesOf(part.faces));
+        EXPECT_EQ(f.entries, expected[k].entries);
+        EXPECT_GT(f.longestLead, 0);
+        EXPECT_LE(f.longestLead, 0.1 * f.cut + kTolerance);
+        EXPECT_LE(f.air, expected[k].airShare * f.feed) << "of " << f.feed << " mm";
     }
 }
 

@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
 
 #include "standins/xqkernel/cam/DropCutter.h"
@@ -100,6 +101,27 @@ TEST(OrderCuts, NearestStartWithinGroupsAndReversal) {
     }
     // The reversible cut is taken from its near end; the deeper group comes last.
     EXPECT_EQ(starts, (std::vector<double>{0, 2, 4, 20, -1}));
+}
+
+TEST(OrderCuts, ALiftedToolComesDownAtTheHeadOfARun) {
+    // Three pieces of one corner, 0.5 mm apart, listed last first, the middle
+    // one traced the other way. From the first cut the nearest start is the
+    // last piece's: nearest first comes down there and lifts twice more.
+    auto order = [](double joinDistance) {
+        std::vector<Cut> cuts{lineCut({40, 0, 0}, {35, 0, 0}), lineCut({25.5, 0, 0}, {30, 0, 0}),
+                              lineCut({25, 0, 0}, {21.5, 0, 0}, 0, true), lineCut({20, 0, 0}, {21, 0, 0})};
+        orderCuts(cuts, joinDistance);
+        std::vector<std::pair<double, double>> ends;
+        for (const Cut& c : cuts) {
+            ends.emplace_back(c.passes[0].moves.front().end.x, c.passes[0].moves.back().end.x);
+        }
+        return ends;
+    };
+    using Ends = std::vector<std::pair<double, double>>;
+    EXPECT_EQ(order(0), (Ends{{40, 35}, {25.5, 30}, {25, 21.5}, {20, 21}}));
+    // Within a join distance the tool walks back from the nearest piece to
+    // the run's head and machines the pieces in turn, the middle one reversed.
+    EXPECT_EQ(order(1), (Ends{{40, 35}, {20, 21}, {21.5, 25}, {25.5, 30}}));
 }
 
 TEST_F(LinkingOverBlock, RapidsClearThePartWhateverTheHeightsSay) {
@@ -209,9 +231,10 @@ TEST(DropShortCuts, LeavesOutCutsNoLongerThanTheTolerance) {
 TEST_F(LinkingOverBlock, LeadsAreAddedWhereTheyDoNotCutThePart) {
     LinkParameters p = parameters();
     p.maxStaydown = 0;
-    p.leadIn.linearDistance = 5;
-    p.leadOut.horizontalRadius = 4;
-    p.leadOut.verticalRadius = 2;
+    // Leads within a tenth of the cuts (22 and 40 mm), kept whole.
+    p.leadIn.linearDistance = 2;
+    p.leadOut.horizontalRadius = 1.5;
+    p.leadOut.verticalRadius = 1;
     // The first cut ends against the block's wall: its lead-out would climb
     // into the block and is left out.
     std::vector<Cut> cuts{lineCut({-30, 0, 0}, {-8, 0, 0}), lineCut({30, 20, 0}, {30, -20, 0})};
@@ -223,7 +246,7 @@ TEST_F(LinkingOverBlock, LeadsAreAddedWhereTheyDoNotCutThePart) {
     // The linear lead-in runs back along the first cut.
     for (const Pass& pass : path) {
         if (pass.kind == kLeadIn) {
-            EXPECT_NEAR(pass.moves.front().end.x, -35, 1e-9);
+            EXPECT_NEAR(pass.moves.front().end.x, -32, 1e-9);
             EXPECT_NEAR(pass.moves.back().end.x, -30, 1e-9);
             break;
         }
@@ -231,9 +254,35 @@ TEST_F(LinkingOverBlock, LeadsAreAddedWhereTheyDoNotCutThePart) {
     // A lead-out ends a vertical radius up.
     for (const Pass& pass : path) {
         if (pass.kind == kLeadOut) {
-            EXPECT_NEAR(pass.moves.back().end.z, 2, 1e-9);
+            EXPECT_NEAR(pass.moves.back().end.z, 1, 1e-9);
             break;
         }
+    }
+}
+
+TEST_F(LinkingOverBlock, ALeadIsSizedToItsCutAndToTheRoomBesideIt) {
+    LinkParameters p = parameters();
+    p.leadIn.linearDistance = 2;
+    struct Case {
+        const char* what;
+        Vector3D from, to;
+        double leadStart;  // x where the lead-in starts; it runs back along the cut
+    };
+    const Case cases[] = {
+        {"a long cut keeps the whole lead", {-30, -20, 0}, {10, -20, 0}, -32},
+        {"a short cut gets a lead of a tenth of its length", {-30, -20, 0}, {-28, -20, 0}, -30.2},
+        // 0.6 mm from touching the wall and leaving it: 2 and 1 mm reach into
+        // the block, the lead halved to 0.5 mm fits.
+        {"beside the wall the lead is halved until it fits", {-8.6, 0, 0}, {-30, 0, 0}, -8.1},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        Toolpath path = linkCuts({lineCut(c.from, c.to)}, p, &cutter_);
+        auto lead = std::find_if(path.begin(), path.end(), [](const Pass& q) { return q.kind == kLeadIn; });
+        ASSERT_NE(lead, path.end());
+        EXPECT_NEAR(lead->moves.front().end.x, c.leadStart, 1e-9);
+        EXPECT_NEAR(lead->moves.back().end.x, c.from.x, 1e-9);
+        EXPECT_LE(worstGouge(path, kLeadIn), kTolerance);
     }
 }
 
