@@ -7,10 +7,14 @@
 // counters give the output moves and bytes (56 per move, the size of the
 // kernel's segment record). Facing: a stock box 100 x 100 x 10 over the part,
 // flat cutter of radius 10, stepover 15, zig-zag, five levels, linked.
+// OrderingPieces: the ordering of many short pieces of passes (below).
 
 #include <benchmark/benchmark.h>
 
+#include <algorithm>
 #include <cmath>
+#include <numbers>
+#include <random>
 #include <thread>
 #include <vector>
 
@@ -128,5 +132,50 @@ void Facing(benchmark::State& state) {
     report(state, path);
 }
 BENCHMARK(Facing)->Unit(benchmark::kMillisecond);
+
+// Ordering about 3,700 pieces of passes, as pencil and scallop leave them: 60
+// circles about the middle, each cut into 2 mm pieces 0.5 mm apart, every
+// other one traced the other way and all listed in a shuffled order, ordered
+// nearest first (join distance 0) and walking back to the head of each run
+// (join distance 3). Counter: the pieces reached over a gap wider than 1 mm
+// (more than the gap within a circle or to the next one).
+void OrderingPieces(benchmark::State& state) {
+    const double join = static_cast<double>(state.range(0));
+    std::vector<std::vector<Vector3D>> pieces;
+    for (int ring = 1; ring <= 60; ++ring) {
+        const double r = ring * 0.8;
+        const int count = static_cast<int>(2 * std::numbers::pi * r / 2.5);
+        for (int k = 0; k < count; ++k) {
+            double a0 = 2 * std::numbers::pi * k / count;
+            double a1 = a0 + 2 * std::numbers::pi / count * 0.8;
+            std::vector<Vector3D> piece;
+            for (int i = 0; i <= 4; ++i) {
+                double a = a0 + (a1 - a0) * i / 4;
+                piece.emplace_back(r * std::cos(a), r * std::sin(a), 0);
+            }
+            if (k % 2 == 1) {
+                std::reverse(piece.begin(), piece.end());
+            }
+            pieces.push_back(std::move(piece));
+        }
+    }
+    std::mt19937 random(7);
+    std::shuffle(pieces.begin(), pieces.end(), random);
+    std::vector<Cut> cuts;
+    for (auto _ : state) {
+        cuts = cutsOf(pieces, true);
+        orderCuts(cuts, join);
+        benchmark::DoNotOptimize(cuts.data());
+    }
+    double entries = 1;
+    for (size_t k = 1; k < cuts.size(); ++k) {
+        const Vector3D& from = cuts[k - 1].passes.back().moves.back().end;
+        const Vector3D& to = cuts[k].passes.front().moves.front().end;
+        entries += std::hypot(to.x - from.x, to.y - from.y) > 1;
+    }
+    state.counters["pieces"] = static_cast<double>(cuts.size());
+    state.counters["entries"] = entries;
+}
+BENCHMARK(OrderingPieces)->Arg(0)->Arg(3)->Unit(benchmark::kMillisecond);
 
 }  // namespace

@@ -3,7 +3,9 @@
 #include <algorithm>
 #include <array>
 #include <cmath>
+#include <cstdint>
 #include <limits>
+#include <map>
 #include <numbers>
 
 #include "geometry/Vector2D.h"
@@ -435,19 +437,50 @@ void orderCuts(std::vector<Cut>& cuts, double joinDistance) {
     auto planDistance = [](const Vector3D& a, const Vector3D& b) { return std::hypot(a.x - b.x, a.y - b.y); };
     // For each cut taken forwards (0) or reversed (1), the other cuts of its
     // group, each taken some way, that end within the join distance of where
-    // it starts: what the tool may come from along the part.
+    // it starts: what the tool may come from along the part. The ends are
+    // found through square cells of the join distance's size.
     std::vector<std::array<std::vector<Taken>, 2>> before(joinDistance > 0 ? n : 0);
+    auto cellOf = [joinDistance](const Vector3D& p) {
+        auto index = [joinDistance](double v) {
+            return static_cast<int64_t>(std::clamp(std::floor(v / joinDistance), -1e15, 1e15));
+        };
+        return std::pair{index(p.x), index(p.y)};
+    };
+    std::map<std::pair<int64_t, int64_t>, std::vector<Taken>> exits;
+    for (size_t j = 0; j < before.size(); ++j) {
+        for (int way = 0; way < (canReverse(pending[j]) ? 2 : 1); ++way) {
+            const Vector3D& exit = exitOf({j, way == 1});
+            if (std::isfinite(exit.x) && std::isfinite(exit.y)) {
+                exits[cellOf(exit)].push_back({j, way == 1});
+            }
+        }
+    }
     for (size_t k = 0; k < before.size(); ++k) {
         for (int way = 0; way < (canReverse(pending[k]) ? 2 : 1); ++way) {
             const Vector3D& entry = entryOf({k, way == 1});
-            for (size_t j = 0; j < n; ++j) {
-                for (int other = 0; other < (canReverse(pending[j]) ? 2 : 1) && j != k; ++other) {
-                    if (pending[j].group == pending[k].group &&
-                        planDistance(exitOf({j, other == 1}), entry) <= joinDistance) {
-                        before[k][way].push_back({j, other == 1});
+            if (!std::isfinite(entry.x) || !std::isfinite(entry.y)) {
+                continue;
+            }
+            const auto [cx, cy] = cellOf(entry);
+            std::vector<Taken>& list = before[k][way];
+            for (int64_t x = cx - 1; x <= cx + 1; ++x) {
+                for (int64_t y = cy - 1; y <= cy + 1; ++y) {
+                    auto found = exits.find({x, y});
+                    if (found == exits.end()) {
+                        continue;
+                    }
+                    for (const Taken& t : found->second) {
+                        if (t.cut != k && pending[t.cut].group == pending[k].group &&
+                            planDistance(exitOf(t), entry) <= joinDistance) {
+                            list.push_back(t);
+                        }
                     }
                 }
             }
+            // In the cuts' order, so that of equally near ends the first is walked to.
+            std::sort(list.begin(), list.end(), [](const Taken& a, const Taken& b) {
+                return a.cut != b.cut ? a.cut < b.cut : a.reversed < b.reversed;
+            });
         }
     }
     std::vector<Cut> ordered;

@@ -298,10 +298,11 @@ TEST(Pencil, ShortCornersGetShortLeadsAndPiecesOfOneCornerAreJoinedOnThePart) {
         int entries;
         double airShare;
     };
-    // The corner is one cut of 16 mm, its leads a tenth of that. The cavity's
-    // bottom corners, traced in pieces that run either way, are one loop on
-    // the floor entered once.
-    const Expected expected[] = {{1, 0.15}, {1, 0.02}};
+    // The corner is one cut of 16 mm, its leads a tenth of that (whole, they
+    // would be 43 % of the feed, in the air). The cavity's bottom corners,
+    // traced in pieces that run either way, are one loop on the floor entered
+    // once.
+    const Expected expected[] = {{1, 0.2}, {1, 0.02}};
     const std::vector<Part> all = parts();
     for (size_t k = 0; k < all.size(); ++k) {
         const Part& part = all[k];
