@@ -9,6 +9,7 @@
 #include <cstdio>
 #include <vector>
 
+#include "platform/ui/gl/OffscreenRenderer.h"
 #include "platform/ui/gl/Wgl.h"
 #include "qor/opengl/ToolPicture.h"
 
@@ -22,14 +23,19 @@ void RendererFloor(benchmark::State& state) {
     std::vector<uint8_t> buffer(kSize * kSize * 4);
     const int attributes[] = {
         OSMESA_FORMAT, OSMESA_BGRA, OSMESA_DEPTH_BITS, 24, OSMESA_PROFILE, OSMESA_COMPAT_PROFILE, 0};
+    const OffscreenRenderer* renderer = offscreenRenderer();
+    if (!renderer) {
+        state.SkipWithError(offscreenRendererFailure().c_str());
+        return;
+    }
     for (auto _ : state) {
-        OSMesaContext context = OSMesaCreateContextAttribs(attributes, nullptr);
-        OSMesaMakeCurrent(context, buffer.data(), GL_UNSIGNED_BYTE, kSize, kSize);
+        OSMesaContext context = renderer->createContextAttribs(attributes, nullptr);
+        renderer->makeCurrent(context, buffer.data(), GL_UNSIGNED_BYTE, kSize, kSize);
         glClearColor(1, 0, 0, 1);
         glClear(GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT);
         glFinish();
-        OSMesaMakeCurrent(nullptr, nullptr, 0, 0, 0);
-        OSMesaDestroyContext(context);
+        renderer->makeCurrent(nullptr, nullptr, 0, 0, 0);
+        renderer->destroyContext(context);
         benchmark::DoNotOptimize(buffer.data());
     }
 }

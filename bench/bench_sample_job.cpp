@@ -349,12 +349,15 @@ double residentPeak() {
 // after machining of all of them. Counters: the heap held before the job
 // ("heap-MB"), the highest heap during each stage over the operations and
 // during the whole job (that start and the C++ allocations since, every
-// thread's together; all in MB), and the process's resident peak during the
-// job.
+// thread's together; all in MB), the process's resident peak during the
+// job, and its resident peak since it started (its maxrss: the sample's
+// preparation, the job, and what the libraries loaded at start keep resident).
 void BM_SamplePeakMemory(benchmark::State& state) {
     sample();
     double before = 0, kernel = 0, nci = 0, play = 0, stock = 0, resident = -1;
+    double process = -1;
     for (auto _ : state) {
+        process = std::max(process, residentPeak());  // before the reset below
         const bool residentKnown = resetResidentPeak();
         const HeapCount heap;
         before = heap.startMegabytes();
@@ -397,6 +400,7 @@ void BM_SamplePeakMemory(benchmark::State& state) {
     state.counters["stock-peak-MB"] = stock;
     state.counters["job-peak-MB"] = std::max({kernel, nci, play, stock});
     state.counters["resident-peak-MB"] = resident;
+    state.counters["process-maxrss-MB"] = process < 0 ? -1 : std::max(process, resident);
 }
 
 }  // namespace

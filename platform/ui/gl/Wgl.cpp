@@ -1,7 +1,6 @@
 #include "platform/ui/gl/Wgl.h"
 
 #include <GL/gl.h>
-#include <GL/osmesa.h>
 
 #include <algorithm>
 #include <cstdlib>
@@ -10,7 +9,9 @@
 #include <mutex>
 #include <thread>
 
+#include "platform/ui/core/Constants.h"
 #include "platform/ui/core/Windows.h"
+#include "platform/ui/gl/OffscreenRenderer.h"
 
 namespace platform::ui {
 namespace {
@@ -127,7 +128,8 @@ void unbind() {
         if (auto found = s.contexts.find(reinterpret_cast<uintptr_t>(current.rc)); found != s.contexts.end())
             found->second.currentOn = {};
     }
-    OSMesaMakeCurrent(nullptr, nullptr, 0, 0, 0);
+    if (const OffscreenRenderer* renderer = loadedOffscreenRenderer())
+        renderer->makeCurrent(nullptr, nullptr, 0, 0, 0);
     current = Binding{};
 }
 
@@ -232,6 +234,11 @@ GLContextHandle wglCreateContext(DeviceContextHandle dc) {
     const PixelFormatDescriptor* d = describe(number);
     if (!d)
         return nullptr;
+    const OffscreenRenderer* renderer = offscreenRenderer();
+    if (!renderer) {
+        setLastError(kErrorModNotFound);
+        return nullptr;
+    }
     const int attributes[] = {OSMESA_FORMAT,
                               OSMESA_BGRA,
                               OSMESA_DEPTH_BITS,
@@ -243,7 +250,7 @@ GLContextHandle wglCreateContext(DeviceContextHandle dc) {
                               OSMESA_PROFILE,
                               OSMESA_COMPAT_PROFILE,
                               0};
-    OSMesaContext mesa = OSMesaCreateContextAttribs(attributes, nullptr);
+    OSMesaContext mesa = renderer->createContextAttribs(attributes, nullptr);
     if (!mesa)
         return nullptr;
     std::lock_guard lock(s.mutex);
@@ -271,7 +278,8 @@ bool wglDeleteContext(GLContextHandle rc) {
     }
     std::lock_guard lock(s.mutex);
     s.contexts.erase(reinterpret_cast<uintptr_t>(rc));
-    OSMesaDestroyContext(mesa);
+    // A context exists only once the renderer is loaded.
+    loadedOffscreenRenderer()->destroyContext(mesa);
     return true;
 }
 
@@ -307,11 +315,13 @@ bool wglMakeCurrent(DeviceContextHandle dc, GLContextHandle rc) {
     land();
     unbind();
     current.scratch.assign(static_cast<size_t>(surface.width) * surface.height * 4, 0);
-    if (!OSMesaMakeCurrent(mesa, current.scratch.data(), GL_UNSIGNED_BYTE, surface.width, surface.height)) {
+    const OffscreenRenderer* renderer = loadedOffscreenRenderer();
+    if (!renderer->makeCurrent(mesa, current.scratch.data(), GL_UNSIGNED_BYTE, surface.width,
+                               surface.height)) {
         current = Binding{};
         return false;
     }
-    OSMesaPixelStore(OSMESA_Y_UP, 1);
+    renderer->pixelStore(OSMESA_Y_UP, 1);
     current.dc = dc;
     current.rc = rc;
     current.width = surface.width;
@@ -340,7 +350,7 @@ WglProc wglGetProcAddress(const char* name) {
                 return proc;
         return nullptr;
     }
-    return reinterpret_cast<WglProc>(OSMesaGetProcAddress(name));
+    return reinterpret_cast<WglProc>(loadedOffscreenRenderer()->getProcAddress(name));
 }
 
 bool swapBuffers(DeviceContextHandle dc) {

@@ -77,8 +77,12 @@ int getPixelFormat(DeviceContextHandle dc);
 // the number of formats, or 0 for a bad number.
 int describePixelFormat(DeviceContextHandle dc, int format, uint32_t size, PixelFormatDescriptor* out);
 
-// A context for the context's pixel format; null without a format or when the
-// renderer refuses.
+// The thread's last error after wglCreateContext found no renderer to load
+// (offscreenRendererFailure() in OffscreenRenderer.h says why).
+inline constexpr uint32_t kErrorModNotFound = 126;
+
+// A context for the context's pixel format; null without a format, when the
+// renderer cannot be loaded (the first context loads it) or when it refuses.
 GLContextHandle wglCreateContext(DeviceContextHandle dc);
 // False for an invalid context or one current on another thread; a context
 // current on this thread is finished and unbound first.

@@ -4,19 +4,36 @@
 #include <gtest/gtest.h>
 
 #include <cstdio>
+#include <cstdlib>
 #include <filesystem>
 #include <string>
 #include <thread>
 
 #include "TestPaths.h"
+#include "platform/os/Modules.h"
+#include "platform/ui/core/Constants.h"
 #include "platform/ui/core/Windows.h"
 #include "platform/ui/gdi/Png.h"
+#include "platform/ui/gl/OffscreenRenderer.h"
 
 namespace {
 
 using namespace platform::ui;
 
 std::string inBuild(const char* name) { return (std::filesystem::path(QOR_BINARY_DIR) / name).string(); }
+
+// Whether a module whose file name begins with `prefix` is mapped into the process.
+bool mapped(const std::string& prefix) {
+    for (const platform::ModuleInfo& module : platform::listModules())
+        if (std::filesystem::path(module.path).filename().string().rfind(prefix, 0) == 0)
+            return true;
+    return false;
+}
+
+// What the process had mapped before any test ran: the renderer and the
+// compiler library it brings in.
+const bool rendererMappedAtStart = mapped(offscreenRendererLibrary());
+const bool compilerMappedAtStart = mapped("libLLVM");
 
 // A memory context with a DIB section, a pixel format chosen and set for it and
 // an OpenGL context of that format.
@@ -68,6 +85,67 @@ void quad(float x0, float y0, float x1, float y1, float z) {
     glVertex3f(x1, y1, z);
     glVertex3f(x0, y1, z);
     glEnd();
+}
+
+TEST(Wgl, TheRendererIsLoadedByTheFirstContextNotWithTheProgram) {
+    EXPECT_FALSE(rendererMappedAtStart);
+    EXPECT_FALSE(compilerMappedAtStart);
+    GLPicture picture(8, 8, 24);
+    ASSERT_NE(picture.rc, nullptr);
+    EXPECT_NE(loadedOffscreenRenderer(), nullptr);
+    EXPECT_TRUE(mapped(offscreenRendererLibrary()));
+    EXPECT_EQ(offscreenRendererFailure(), "");
+    EXPECT_FALSE(setOffscreenRendererLibrary("libOther.so"));
+}
+
+TEST(Wgl, ALibraryThatCannotRenderIsRefusedWithTheReason) {
+    struct Case {
+        const char* library;
+        const char* reason;
+    };
+    const Case cases[] = {
+        {"libqor-no-such-renderer.so",
+         "the off-screen renderer libqor-no-such-renderer.so cannot be loaded: "},
+        // Loads, but is no renderer.
+        {"libm.so.6",
+         "the off-screen renderer libm.so.6 is not usable: it does not define OSMesaCreateContextAttribs"},
+    };
+    for (const Case& c : cases) {
+        OffscreenRenderer renderer;
+        std::string failure;
+        EXPECT_FALSE(loadOffscreenRendererLibrary(c.library, renderer, failure)) << c.library;
+        EXPECT_EQ(failure.rfind(c.reason, 0), 0u) << failure;
+        EXPECT_EQ(renderer.createContextAttribs, nullptr) << c.library;
+    }
+}
+
+// Exit codes of the process that finds no renderer.
+enum WithoutRenderer { kFine, kSeamRefused, kContextMade, kNoLastError, kNoReason, kDrew };
+
+TEST(Wgl, WithoutTheRendererNoContextIsMadeAndTheReasonIsKept) {
+    // In a process of its own, which has not loaded the renderer.
+    GTEST_FLAG_SET(death_test_style, "threadsafe");
+    EXPECT_EXIT(
+        {
+            if (!setOffscreenRendererLibrary("libqor-no-such-renderer.so"))
+                std::_Exit(kSeamRefused);
+            setLastError(0);
+            GLPicture picture(8, 8, 24);
+            if (picture.rc)
+                std::_Exit(kContextMade);
+            if (getLastError() != kErrorModNotFound)
+                std::_Exit(kNoLastError);
+            if (offscreenRendererFailure().find("libqor-no-such-renderer.so cannot be loaded: ") ==
+                std::string::npos)
+                std::_Exit(kNoReason);
+            // The entry points do nothing until a renderer is loaded.
+            clearTo(1, 0, 0);
+            if (glGetError() != GL_NO_ERROR || glGetString(GL_VERSION) != nullptr ||
+                loadedOffscreenRenderer())
+                std::_Exit(kDrew);
+            std::_Exit(kFine);
+        },
+        ::testing::ExitedWithCode(kFine), "");
 }
 
 TEST(Wgl, AClearedBitmapHoldsTheColourAndItsPictureToo) {
