@@ -8,7 +8,8 @@
 // Each gives its wall time (real time) and "CPU-s", the processor time of the
 // whole process per iteration, every thread included (the kernel and the
 // simulation compute on threads of their own). Apart, the memory the whole job
-// holds at its peak, per stage.
+// holds at its peak, per stage, and the peak resident set of the host
+// program's whole run of the sample.
 
 #include <benchmark/benchmark.h>
 #include <malloc.h>
@@ -30,6 +31,7 @@
 #include "geometry/FacetContainer.h"
 #include "geometry/STLFile.h"
 #include "nc/NCAnalyze.h"
+#include "platform/os/Processes.h"
 #include "qor/ApplicationContext.h"
 #include "qor/Options.h"
 #include "qor/mastercam/MasterCam.h"
@@ -403,6 +405,30 @@ void BM_SamplePeakMemory(benchmark::State& state) {
     state.counters["process-maxrss-MB"] = process < 0 ? -1 : std::max(process, resident);
 }
 
+// The host program's whole run of the sample as scripts/run-sample starts it,
+// in a process of its own: the stages above and also every operation's reports
+// with the tool pictures, which the off-screen renderer draws. Counter: the
+// run's peak resident set ("maxrss-MB", as /usr/bin/time reports it).
+void BM_SampleHostRun(benchmark::State& state) {
+    const std::string out = (scratchFolder() / "host-run").string();
+    const std::string log = (scratchFolder() / "host-run.txt").string();
+    double peak = 0;
+    for (auto _ : state) {
+        int status = -1;
+        uint64_t resident = 0;
+        const int error = platform::runChildToEnd({QOR_HOST_PROGRAM, "run", QOR_SAMPLE_PART, "--out", out},
+                                                  log, status, resident);
+        if (error != 0 || status != 0) {
+            const std::string why = "the host program's run failed (error " + std::to_string(error) +
+                                    ", exit status " + std::to_string(status) + "; its output: " + log + ")";
+            state.SkipWithError(why.c_str());
+            return;
+        }
+        peak = std::max(peak, static_cast<double>(resident) / kMegabyte);
+    }
+    state.counters["maxrss-MB"] = peak;
+}
+
 }  // namespace
 
 // Operations 1 to 5: parallel roughing, Z-level, parallel finishing, 2D pocket, drilling.
@@ -413,3 +439,4 @@ BENCHMARK(BM_SampleSimulation)->Unit(benchmark::kMillisecond)->UseRealTime();
 BENCHMARK(BM_SampleStockWriting)->Unit(benchmark::kMillisecond)->UseRealTime();
 // Memory, not time: one run of the whole job is enough.
 BENCHMARK(BM_SamplePeakMemory)->Iterations(1)->Unit(benchmark::kMillisecond)->UseRealTime();
+BENCHMARK(BM_SampleHostRun)->Iterations(1)->Unit(benchmark::kMillisecond)->UseRealTime();

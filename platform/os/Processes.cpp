@@ -186,6 +186,35 @@ int spawnChild(const std::vector<std::string>& arguments, const std::string& fol
     return spawnWith(arguments.empty() ? nullptr : arguments[0].c_str(), true, arguments, folder, {}, pid);
 }
 
+int runChildToEnd(const std::vector<std::string>& arguments, const std::string& output, int& status,
+                  uint64_t& peakResident) {
+    status = 0;
+    peakResident = 0;
+    const int file = ::open(output.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0644);
+    if (file < 0) {
+        return errno;
+    }
+    int pid = 0;
+    const int result = spawnWith(arguments.empty() ? nullptr : arguments[0].c_str(), true, arguments, {},
+                                 {{file, 1}, {file, 2}}, pid);
+    ::close(file);
+    if (result != 0) {
+        return result;
+    }
+    int ended = 0;
+    rusage usage{};
+    pid_t waited = 0;
+    do {
+        waited = ::wait4(pid, &ended, 0, &usage);
+    } while (waited < 0 && errno == EINTR);
+    if (waited != pid) {
+        return errno;
+    }
+    status = WIFEXITED(ended) ? WEXITSTATUS(ended) : 128 + WTERMSIG(ended);
+    peakResident = static_cast<uint64_t>(usage.ru_maxrss) * 1024;  // counted in kilobytes
+    return 0;
+}
+
 NativeHandle spawnProcess(const std::vector<std::string>& arguments, const std::string& folder,
                           uint32_t& error) {
     error = 0;

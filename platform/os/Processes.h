@@ -15,6 +15,13 @@ namespace platform {
 // the program, `folder` the child's working folder when not empty. Answers
 // 0 with the child's pid, or the errno value of the failure.
 int spawnChild(const std::vector<std::string>& arguments, const std::string& folder, int& pid);
+// Runs a program (searched on PATH when the name has no '/') to its end, its
+// standard output and error going to the file `output` (made or emptied).
+// Answers 0 with the child's exit status (128 + the signal's number when one
+// ended it) and its peak resident set in bytes, or the errno value of what
+// failed (the file, the start or the wait).
+int runChildToEnd(const std::vector<std::string>& arguments, const std::string& output, int& status,
+                  uint64_t& peakResident);
 // Starts a program (searched on PATH when the name has no '/') with the
 // arguments (argv[0] included), in the folder when it is not empty. A handle
 // on the new process, or null with the system error code in `error`.
