@@ -4,12 +4,14 @@
 // bottom edge raised by the axial offset (133) and the axial stock (8), and
 // lifted along its axis where its end would enter the floor (the part and
 // check surfaces, types 0 and 5). The radial stock (7) keeps the side off the
-// wall. The tool stands on the side the triangles' normals face (by the
-// left-hand rule with 106 set) when 21 is 1, else on the other side. Moves are
-// at most 109 long and turn the axis at most 110 degrees; climb milling (6 not
-// 1) has the wall on the tool's right. Every move carries its tool axis; each
-// wall is entered and left along the axis from the safe distance (70) under
-// the clearance height (63).
+// wall. The tool stands on the side the triangles' normals face when 21 is 1,
+// else on the other side; with 106 set a triangle faces the side from which
+// its inside lies on the left of its edges (its corners counter-clockwise, as
+// in STL files), else the opposite one. Moves are at most 109 long and turn
+// the axis at most 110 degrees; climb milling (6 not 1) has the wall on the
+// tool's right. Every move carries its tool axis; each wall is entered and
+// left along the axis from the safe distance (70) under the clearance height
+// (63).
 
 #include <algorithm>
 #include <cstdio>

@@ -5,6 +5,7 @@
 #include <cmath>
 #include <cstdint>
 #include <map>
+#include <set>
 #include <stdexcept>
 #include <tuple>
 
@@ -157,7 +158,8 @@ std::vector<SwarfWall> swarfWalls(const std::vector<Triangle>& mesh, double tole
                 }
             }
         }
-        // The border as one loop.
+        // The border as loops: one for an open strip, a bottom and a top one
+        // for a closed ring.
         if (border.empty()) {
             throw std::invalid_argument("The swarf wall is closed: it has no bottom and top edge");
         }
@@ -166,47 +168,92 @@ std::vector<SwarfWall> swarfWalls(const std::vector<Triangle>& mesh, double tole
                 throw std::invalid_argument("The swarf wall's border is not a single loop");
             }
         }
-        std::vector<uint32_t> loop{border.begin()->first};
-        uint32_t previous = loop.front();
-        uint32_t at = border.begin()->second.front();
-        while (at != loop.front()) {
-            loop.push_back(at);
-            const auto& next = border[at];
-            uint32_t to = next[0] == previous ? next[1] : next[0];
-            previous = at;
-            at = to;
-            if (loop.size() > border.size()) {
-                break;
+        std::vector<std::vector<uint32_t>> loops;
+        std::set<uint32_t> walked;
+        for (const auto& [start, next] : border) {
+            if (walked.count(start) != 0) {
+                continue;
             }
+            std::vector<uint32_t> loop{start};
+            uint32_t previous = start;
+            uint32_t at = next.front();
+            while (at != start && loop.size() <= border.size()) {
+                loop.push_back(at);
+                const auto& around = border[at];
+                uint32_t to = around[0] == previous ? around[1] : around[0];
+                previous = at;
+                at = to;
+            }
+            walked.insert(loop.begin(), loop.end());
+            loops.push_back(std::move(loop));
         }
-        if (loop.size() != border.size()) {
+        if (loops.size() > 2) {
             throw std::invalid_argument("The swarf wall's border is not a single loop");
         }
-        // Split at mid-height: one run below, one above.
         const double middle = (low + high) / 2;
-        const size_t n = loop.size();
-        auto below = [&](size_t k) { return points[loop[k % n]].z < middle; };
-        size_t first = n;
-        for (size_t k = 0; k < n; ++k) {
-            if (below(k) && !below(k + n - 1)) {
-                if (first != n) {
-                    throw std::invalid_argument("The swarf wall has more than one bottom edge");
-                }
-                first = k;
-            }
-        }
-        if (first == n) {
-            throw std::invalid_argument("The swarf wall has no bottom and top edge");
-        }
         std::vector<Vector3D> bottom, top;
-        size_t k = first;
-        for (; below(k); ++k) {
-            bottom.push_back(points[loop[k % n]]);
+        if (loops.size() == 1) {
+            // Split at mid-height: one run below, one above.
+            const std::vector<uint32_t>& loop = loops.front();
+            const size_t n = loop.size();
+            auto below = [&](size_t k) { return points[loop[k % n]].z < middle; };
+            size_t first = n;
+            for (size_t k = 0; k < n; ++k) {
+                if (below(k) && !below(k + n - 1)) {
+                    if (first != n) {
+                        throw std::invalid_argument("The swarf wall has more than one bottom edge");
+                    }
+                    first = k;
+                }
+            }
+            if (first == n) {
+                throw std::invalid_argument("The swarf wall has no bottom and top edge");
+            }
+            size_t k = first;
+            for (; below(k); ++k) {
+                bottom.push_back(points[loop[k % n]]);
+            }
+            for (; !below(k); ++k) {
+                top.push_back(points[loop[k % n]]);
+            }
+            std::reverse(top.begin(), top.end());
+        } else {
+            auto allBelow = [&](const std::vector<uint32_t>& loop) {
+                return std::all_of(loop.begin(), loop.end(),
+                                   [&](uint32_t v) { return points[v].z < middle; });
+            };
+            auto allAbove = [&](const std::vector<uint32_t>& loop) {
+                return std::none_of(loop.begin(), loop.end(),
+                                    [&](uint32_t v) { return points[v].z < middle; });
+            };
+            if (allAbove(loops[0]) && allBelow(loops[1])) {
+                std::swap(loops[0], loops[1]);
+            }
+            if (!allBelow(loops[0]) || !allAbove(loops[1])) {
+                throw std::invalid_argument("The swarf wall has no bottom and top edge");
+            }
+            for (uint32_t v : loops[0]) {
+                bottom.push_back(points[v]);
+            }
+            for (uint32_t v : loops[1]) {
+                top.push_back(points[v]);
+            }
+            // The top loop from the point nearest the bottom's first, the same way round.
+            size_t nearest = 0;
+            for (size_t k = 1; k < top.size(); ++k) {
+                if ((top[k] - bottom[0]).getLength() < (top[nearest] - bottom[0]).getLength()) {
+                    nearest = k;
+                }
+            }
+            std::rotate(top.begin(), top.begin() + static_cast<std::ptrdiff_t>(nearest), top.end());
+            const Vector3D along = bottom[1] - bottom[0];
+            if (along.dot(top.back() - top[0]) > along.dot(top[1] - top[0])) {
+                std::reverse(top.begin() + 1, top.end());
+            }
+            bottom.push_back(bottom.front());
+            top.push_back(top.front());
+            wall.closed = true;
         }
-        for (; !below(k); ++k) {
-            top.push_back(points[loop[k % n]]);
-        }
-        std::reverse(top.begin(), top.end());
         if (bottom.size() < 2 || top.size() < 2) {
             throw std::invalid_argument("The swarf wall's bottom or top edge has a single point");
         }
@@ -226,7 +273,9 @@ std::vector<SwarfWall> swarfWalls(const std::vector<Triangle>& mesh, double tole
                 wall.top.push_back(atShare(top, st, share));
             }
         }
-        // Which way the triangles turn against the wall's own side.
+        // Which way the triangles turn against the wall's own side: each
+        // triangle, by its area, against the stretch between rulings nearest it.
+        double agreement = 0;
         for (const Triangle& t : wall.triangles) {
             Vector3D normal = (t.b - t.a).cross(t.c - t.a);
             if (normal.getLength() <= 0) {
@@ -234,14 +283,19 @@ std::vector<SwarfWall> swarfWalls(const std::vector<Triangle>& mesh, double tole
             }
             Vector3D centre = (t.a + t.b + t.c) * (1.0 / 3);
             size_t nearest = 0;
+            double best = HUGE_VAL;
             for (size_t i = 0; i + 1 < wall.bottom.size(); ++i) {
-                if ((wall.bottom[i] - centre).getLength() < (wall.bottom[nearest] - centre).getLength()) {
+                Vector3D middle =
+                    (wall.bottom[i] + wall.bottom[i + 1] + wall.top[i] + wall.top[i + 1]) * 0.25;
+                double distance = (middle - centre).getLength();
+                if (distance < best) {
+                    best = distance;
                     nearest = i;
                 }
             }
-            wall.winding = normal.dot(sideOf(wall, nearest, 0.5)) >= 0 ? 1 : -1;
-            break;
+            agreement += normal.dot(sideOf(wall, nearest, 0.5));
         }
+        wall.winding = agreement >= 0 ? 1 : -1;
         walls.push_back(std::move(wall));
     }
     return walls;
@@ -267,27 +321,38 @@ double rulingDeviation(const SwarfWall& wall) {
 
 std::vector<SwarfPosition> swarfPath(const SwarfWall& w, const SwarfParameters& p, const DropCutter* floor) {
     std::vector<SwarfPosition> out;
-    if (w.bottom.size() < 2) {
+    const size_t rulings = w.bottom.size();
+    if (rulings < 2) {
         return out;
     }
-    auto position = [&](size_t i, double t) {
+    const size_t segments = rulings - 1;
+    // The ruling at a share t of segment i, from its lower end up.
+    struct Ruling {
+        Vector3D base;
+        Vector3D up;
+    };
+    auto ruling = [&](size_t i, double t) {
         auto [b, top] = rulingAt(w, i, t);
         Vector3D up = (top - b).normalized();
-        if (up.z < 0) {
-            up = up * -1;
-            b = top;
-        }
+        return up.z < 0 ? Ruling{top, up * -1} : Ruling{b, up};
+    };
+    // The unit direction across the ruling towards the tool.
+    auto sideAt = [&](size_t i, double t, const Vector3D& up) {
         Vector3D facing = sideOf(w, i, t) * static_cast<double>(w.winding);
-        if (p.leftNormals) {
+        if (!p.leftNormals) {
             facing = facing * -1;
         }
         Vector3D side = p.normalSide ? facing : facing * -1;
-        // The side across the ruling, so the flank lies on it.
-        side = (side - up * side.dot(up)).normalized();
-        SwarfPosition at{b + side * p.radius + up * p.axialOffset, up};
+        return (side - up * side.dot(up)).normalized();
+    };
+    // The tool on a ruling with its axis `offset` from it, lifted along
+    // the axis off the floor.
+    auto place = [&](const Ruling& r, const Vector3D& offset) {
+        SwarfPosition at{r.base + offset + r.up * p.axialOffset, r.up};
         if (floor) {
             // The end's lowest point: the ball's bottom, or the rim of the flat end.
             for (int round = 0; round < 3; ++round) {
+                const Vector3D& up = at.axis;
                 Vector3D down = Vector3D(0, 0, -1) - up * Vector3D(0, 0, -1).dot(up);
                 Vector3D lowest =
                     p.ball ? at.tip + up * p.radius + Vector3D(0, 0, -p.radius)
@@ -301,8 +366,80 @@ std::vector<SwarfPosition> swarfPath(const SwarfWall& w, const SwarfParameters& 
         }
         return at;
     };
-    for (size_t i = 0; i + 1 < w.bottom.size(); ++i) {
-        SwarfPosition a = position(i, 0), b = position(i, 1);
+    auto position = [&](size_t i, double t) {
+        Ruling r = ruling(i, t);
+        return place(r, sideAt(i, t, r.up) * p.radius);
+    };
+    // The unit direction along segment i across its rulings, and how far its
+    // tool moves along it.
+    auto along = [&](size_t i, const Vector3D& up) {
+        Vector3D d = ruling(i, 1).base - ruling(i, 0).base;
+        d = d - up * d.dot(up);
+        double length = d.getLength();
+        return std::pair{length > 1e-12 ? d * (1 / length) : Vector3D(), length};
+    };
+
+    // Where the wall turns between two segments: the tool's offsets from the
+    // ruling between them, and how far each segment is cut short.
+    std::vector<double> from(segments, 0.0), to(segments, 1.0);
+    std::vector<std::vector<Vector3D>> turns(rulings);
+    // The rulings inside the wall, and a closed ring's first (also its last).
+    for (size_t j = w.closed ? 0 : 1; j < segments && segments > 1; ++j) {
+        const size_t before = j == 0 ? segments - 1 : j - 1;
+        const size_t after = j;
+        const Ruling r = ruling(after, 0);
+        const Vector3D a = sideAt(before, 1, r.up), b = sideAt(after, 0, r.up);
+        const auto [alongBefore, lengthBefore] = along(before, r.up);
+        const auto [alongAfter, lengthAfter] = along(after, r.up);
+        const double cosine = std::clamp(a.dot(b), -1.0, 1.0);
+        if (cosine > 1 - 1e-12) {
+            continue;
+        }
+        if (a.dot(alongAfter) - b.dot(alongBefore) > 0) {
+            // Towards the tool: where the tool touches both sides.
+            Vector3D miter = (a + b) * (1 / std::max(1 + cosine, 1e-6));
+            turns[j].push_back(miter * p.radius);
+            if (lengthBefore > 0) {
+                to[before] = std::min(to[before], 1 + (miter - a).dot(alongBefore) * p.radius / lengthBefore);
+            }
+            if (lengthAfter > 0) {
+                from[after] = std::max(from[after], (miter - b).dot(alongAfter) * p.radius / lengthAfter);
+            }
+        } else {
+            // Away from the tool: round the ruling within the tolerance.
+            const double turn = std::acos(cosine);
+            const double step = 2 * std::acos(std::clamp(1 - p.tolerance / (2 * p.radius), -1.0, 1.0));
+            const int steps = std::min(100000, std::max(1, static_cast<int>(std::ceil(turn / step))));
+            Vector3D across = b - a * cosine;
+            across = across.getLength() > 1e-12 ? across.normalized() : r.up.cross(a);
+            for (int k = 0; k <= steps; ++k) {
+                double angle = turn * k / steps;
+                turns[j].push_back((a * std::cos(angle) + across * std::sin(angle)) * p.radius);
+            }
+        }
+    }
+
+    auto add = [&](const SwarfPosition& at) {
+        if (out.empty() || (out.back().tip - at.tip).getLength() > 1e-9 ||
+            (out.back().axis - at.axis).getLength() > 1e-9) {
+            out.push_back(at);
+        }
+    };
+    auto addTurn = [&](size_t j) {
+        const Ruling r = ruling(j, 0);
+        for (const Vector3D& offset : turns[j]) {
+            add(place(r, offset));
+        }
+    };
+    for (size_t i = 0; i < segments; ++i) {
+        if (i > 0) {
+            addTurn(i);
+        }
+        if (from[i] >= to[i]) {
+            // The turns on both sides leave no room along this segment.
+            continue;
+        }
+        SwarfPosition a = position(i, from[i]), b = position(i, to[i]);
         int steps = 1;
         if (p.maxSegment > 0) {
             steps = std::max(steps, static_cast<int>(std::ceil((b.tip - a.tip).getLength() / p.maxSegment)));
@@ -312,19 +449,30 @@ std::vector<SwarfPosition> swarfPath(const SwarfWall& w, const SwarfParameters& 
             steps = std::max(steps, static_cast<int>(std::ceil(turn / (p.maxAxisChange * kDegree))));
         }
         steps = std::min(steps, 100000);
-        if (i == 0) {
-            out.push_back(a);
-        }
-        for (int k = 1; k <= steps; ++k) {
-            out.push_back(position(i, static_cast<double>(k) / steps));
+        for (int k = 0; k <= steps; ++k) {
+            add(position(i, from[i] + (to[i] - from[i]) * k / steps));
         }
     }
-    // Climb: the wall on the tool's right going along.
-    Vector3D along = out.back().tip - out.front().tip;
-    const SwarfPosition& first = out.front();
-    Vector3D toWall = (w.bottom[0] - first.tip);
-    toWall = toWall - first.axis * toWall.dot(first.axis);
-    bool wallOnRight = along.cross(first.axis).dot(toWall) > 0;
+    if (w.closed) {
+        // Round the first ruling back to the start.
+        addTurn(0);
+        if (from[0] < to[0]) {
+            add(position(0, from[0]));
+        }
+    }
+    if (out.size() < 2) {
+        return out;
+    }
+    // Climb: the wall on the tool's right going along (judged on the longest segment).
+    size_t longest = 0;
+    for (size_t i = 1; i < segments; ++i) {
+        if (along(i, ruling(i, 0.5).up).second > along(longest, ruling(longest, 0.5).up).second) {
+            longest = i;
+        }
+    }
+    const Ruling middle = ruling(longest, 0.5);
+    const Vector3D ahead = along(longest, middle.up).first;
+    const bool wallOnRight = ahead.cross(middle.up).dot(sideAt(longest, 0.5, middle.up) * -1) > 0;
     if (wallOnRight != p.climb) {
         std::reverse(out.begin(), out.end());
     }

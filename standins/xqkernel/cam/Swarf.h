@@ -1,11 +1,15 @@
 #pragma once
 // Swarf (flank) milling of ruled walls. A wall is a strip of triangles whose
-// rulings run from its bottom edge to its top edge: the strip's border is split
-// at mid-height into the bottom and top edges, both taken the same way round,
-// and the rulings join their points pair by pair (at equal shares of their
-// lengths when the two edges have different numbers of points). The tool's
-// side lies on the wall along each ruling, its axis parallel to it, its tip at
-// the bottom end raised by the axial offset and clear of the floor.
+// rulings run from its bottom edge to its top edge: the border of an open
+// strip is split at mid-height into the bottom and top edges; a closed ring
+// (the walls round a pocket or a boss) has a bottom loop and a top loop. Both
+// edges are taken the same way round, and the rulings join their points pair
+// by pair (at equal shares of their lengths when the two edges have different
+// numbers of points). The tool's side lies on the wall along each ruling, its
+// axis parallel to it, its tip at the bottom end raised by the axial offset and
+// clear of the floor. Where the wall turns towards the tool the tool stops
+// where it touches both sides of the turn; where it turns away the tool rolls
+// round the ruling.
 
 #include <string>
 #include <vector>
@@ -18,9 +22,11 @@ class DropCutter;
 struct Triangle;
 
 struct SwarfWall {
-    // Rulings from bottom[i] to top[i], along the wall.
+    // Rulings from bottom[i] to top[i], along the wall; a closed ring ends
+    // with its first ruling again.
     std::vector<Vector3D> bottom;
     std::vector<Vector3D> top;
+    bool closed = false;
     // The wall's triangles.
     std::vector<Triangle> triangles;
     // +1 when the triangles' corners turn counter-clockwise seen from the side
@@ -43,8 +49,10 @@ struct SwarfParameters {
     // 1 for a ball end, 0 for a flat end (the tip as the tool's lowest end).
     bool ball = false;
     double tolerance = 0.01;
-    // The tool stands on the side the triangles' normals face (normals by
-    // the left-hand rule when `leftNormals`), or on the other side.
+    // The tool stands on the side the triangles' normals face, or on the
+    // other side. With `leftNormals` a triangle's normal faces the side from
+    // which its inside lies on the left of its edges, corners taken in order
+    // (counter-clockwise, as STL files have them); without, the other side.
     bool normalSide = true;
     bool leftNormals = true;
     // The tip's rise along the axis above the bottom edge.

@@ -1,5 +1,9 @@
 // Swarf milling of a twisted ruled wall standing on a floor, measured against
-// the wall's own rulings and its triangles; a bulged wall is refused.
+// the wall's own rulings and its triangles, on the side its normals and the
+// side parameters ask for; of the walls round a pocket, given as one closed
+// ring as a solid's faces come, from the pocket's side and never into a wall
+// (the oracle: the tool shrunk by the tolerance dropped along every move); a
+// bulged wall is refused.
 
 #include <gtest/gtest.h>
 
@@ -10,7 +14,10 @@
 
 #include "standins/xqkernel/Strategy.h"
 #include "standins/xqkernel/XQKernel.h"
+#include "standins/xqkernel/cam/DropCutter.h"
+#include "standins/xqkernel/cam/MeshIndex.h"
 #include "standins/xqkernel/cam/tests/CamTestSupport.h"
+#include "standins/xqkernel/cam/tests/LevelTestSupport.h"
 #include "standins/xqkernel/tests/KernelTestSupport.h"
 #include "testsupport/TestEnvironment.h"
 
@@ -39,8 +46,9 @@ Vector3D rulingDirection(double u) {
     return {0, std::sin(lean), std::cos(lean)};
 }
 
-// The wall as 160 twisted quads, each two triangles, their left-hand normals
-// facing +y; `bulge` pushes a middle row of points out (no longer ruled).
+// The wall as 160 twisted quads, each two triangles, their corners
+// counter-clockwise seen from -y (so their normals face -y); `bulge` pushes a
+// middle row of points out (no longer ruled).
 std::vector<cam::Triangle> wall(double bulge = 0) {
     const int n = 160;
     std::vector<cam::Triangle> out;
@@ -87,8 +95,11 @@ double distanceToTriangles(const Vector3D& p, const std::vector<cam::Triangle>& 
     return best;
 }
 
+// A swarf job as the add-in writes it: side 21 from the other-side switch,
+// 106 always set.
 StrategyJob swarfJob(const std::vector<cam::Triangle>& drive,
-                     const std::vector<std::pair<int, int>>& ints = {}) {
+                     const std::vector<std::pair<int, int>>& ints = {},
+                     const std::vector<cam::Triangle>& part = floorPlane(), double cornerRadius = 0) {
     StrategyJob job;
     job.strategy = 14;
     job.store.setInt(0, 1);  // flat end mill
@@ -97,13 +108,14 @@ StrategyJob swarfJob(const std::vector<cam::Triangle>& drive,
     for (auto [number, value] : ints) {
         job.store.setInt(number, value);
     }
-    const std::pair<int, double> reals[] = {{1, kRadius}, {5, kTolerance}, {63, 60}, {70, 2}, {110, 0.5}};
+    const std::pair<int, double> reals[] = {{1, kRadius}, {2, cornerRadius}, {5, kTolerance},
+                                            {63, 60},     {70, 2},           {110, 0.5}};
     for (auto [number, value] : reals) {
         job.store.setDouble(number, value);
     }
     job.parameters = StrategyParameters::read(job.store);
     for (auto [type, triangles] : {std::pair{XQ_INPUT_SURFACE_TYPE_SWARF_DRIVE, drive},
-                                   std::pair{XQ_INPUT_SURFACE_TYPE_ORIGINAL, floorPlane()}}) {
+                                   std::pair{XQ_INPUT_SURFACE_TYPE_ORIGINAL, part}}) {
         auto mesh = std::make_shared<Mesh>();
         for (const cam::Triangle& t : triangles) {
             mesh->insert(mesh->end(), {t.a, t.b, t.c});
@@ -113,20 +125,35 @@ StrategyJob swarfJob(const std::vector<cam::Triangle>& drive,
     return job;
 }
 
+Toolpath swarfPath(StrategyJob& job) {
+    auto strategy = createStrategy(14);
+    EXPECT_TRUE(strategy);
+    if (!strategy) {
+        return {};
+    }
+    std::vector<std::string> problems;
+    strategy->verify(job, problems);
+    EXPECT_TRUE(problems.empty()) << problems.front();
+    TestRun run;
+    Toolpath path = strategy->generate(job, run);
+    strategy->order(job, run, path);
+    strategy->link(job, run, path);
+    return path;
+}
+
 TEST(Swarf, FlankOnTheRulingsTipOverTheFloorOnTheAskedSide) {
     const std::vector<cam::Triangle> drive = wall();
-    for (int side : {1, 0}) {
-        SCOPED_TRACE(side);
-        StrategyJob job = swarfJob(drive, {{21, side}});
-        auto strategy = createStrategy(14);
-        ASSERT_TRUE(strategy);
-        std::vector<std::string> problems;
-        strategy->verify(job, problems);
-        ASSERT_TRUE(problems.empty()) << problems.front();
-        TestRun run;
-        Toolpath path = strategy->generate(job, run);
-        strategy->order(job, run, path);
-        strategy->link(job, run, path);
+    // The wall's normals face -y. 21: on the normals' side (1) or the other;
+    // 106: normals with the corners counter-clockwise (1) or clockwise.
+    struct Case {
+        int side;
+        int leftNormals;
+        double towards;  // the side of the wall the tool stands on, in y
+    };
+    for (Case c : {Case{1, 1, -1}, Case{0, 1, 1}, Case{1, 0, 1}, Case{0, 0, -1}}) {
+        SCOPED_TRACE(std::to_string(c.side) + " " + std::to_string(c.leftNormals));
+        StrategyJob job = swarfJob(drive, {{21, c.side}, {106, c.leftNormals}});
+        const Toolpath path = swarfPath(job);
 
         size_t moves = 0;
         double previousX = -1;
@@ -140,8 +167,8 @@ TEST(Swarf, FlankOnTheRulingsTipOverTheFloorOnTheAskedSide) {
                 ++moves;
                 const Vector3D& tip = m.end;
                 const Vector3D& axis = m.centre;
-                // The tool stands on the asked side: +y for the normals' side.
-                EXPECT_GT((side == 1 ? 1 : -1) * tip.y, 0);
+                // The tool stands on the asked side.
+                EXPECT_GT(c.towards * tip.y, 0);
                 // Its flat end's lowest point over the floor.
                 Vector3D down = Vector3D(0, 0, -1) - axis * -axis.z;
                 ASSERT_GE(tip.z - kRadius * down.getLength(), -kTolerance) << tip.x;
@@ -167,14 +194,83 @@ TEST(Swarf, FlankOnTheRulingsTipOverTheFloorOnTheAskedSide) {
                     nearest = std::min(nearest, d);
                 }
                 ASSERT_NEAR(nearest, kRadius, kTolerance) << tip.x;
-                // Climb: the wall on the tool's right, so towards +x on the normals' side.
+                // Climb: the wall on the tool's right, so towards -x on the -y side.
                 if (previousX >= 0) {
-                    EXPECT_EQ(tip.x > previousX, side == 1);
+                    EXPECT_EQ(tip.x > previousX, c.towards > 0);
                 }
                 previousX = tip.x;
             }
         }
         EXPECT_GT(moves, 160u);
+    }
+}
+
+// The walls of a pocket 16 mm square and 5 mm deep as one closed ring (the
+// four walls share their corner edges, normals into the pocket as a solid's
+// faces have them), the whole pocket as the part under them. Each tool shape
+// cuts round the ring inside the pocket, touches every wall and never cuts
+// into one beyond the tolerance; climb milling goes counter-clockwise seen
+// from above (the wall on the tool's right), conventional milling the other
+// way.
+TEST(Swarf, CutsAPocketsWallsFromInsideThePocket) {
+    constexpr double kInner = 8;
+    const std::vector<cam::Triangle> part = cam::test::squarePocket(kInner, 14, 5);
+    // The floor is the first two triangles, the four walls the next eight.
+    const std::vector<cam::Triangle> ring(part.begin() + 2, part.begin() + 10);
+    const cam::MeshIndex index(part);
+    struct Tool {
+        const char* name;
+        int type;
+        double corner;
+    };
+    const Tool tools[] = {{"flat", 1, 0}, {"ball", 2, kRadius}, {"bull nose", 3, 1}};
+    for (const Tool& tool : tools) {
+        for (int milling : {0, 1}) {
+            SCOPED_TRACE(std::string(tool.name) + (milling == 1 ? " conventional" : " climb"));
+            StrategyJob job = swarfJob(ring, {{0, tool.type}, {6, milling}}, part, tool.corner);
+            const Toolpath path = swarfPath(job);
+            const cam::DropCutter oracle(index, {kRadius, tool.corner, -kTolerance, -kTolerance});
+            // How near the tool's axis comes to each wall: -y, +x, +y, -x.
+            double nearest[4] = {HUGE_VAL, HUGE_VAL, HUGE_VAL, HUGE_VAL};
+            double deepest = -HUGE_VAL;
+            Vector3D where;
+            double area = 0;  // twice the signed area the cutting moves enclose
+            std::vector<Vector3D> cut;
+            for (const cam::Pass& pass : path) {
+                for (const cam::Move& m : pass.moves) {
+                    if (pass.kind == cam::kCutting) {
+                        ASSERT_NEAR(m.centre.z, 1, 1e-9) << "a vertical wall's ruling";
+                        cut.push_back(m.end);
+                    }
+                }
+            }
+            ASSERT_GT(cut.size(), 4u);
+            EXPECT_LE((cut.back() - cut.front()).getLength(), 1e-9) << "round the whole ring";
+            for (size_t k = 1; k < cut.size(); ++k) {
+                const Vector3D a = cut[k - 1], b = cut[k];
+                area += a.x * b.y - b.x * a.y;
+                const int samples = std::max(1, static_cast<int>(std::ceil((b - a).getLength() / 0.05)));
+                for (int s = 0; s <= samples; ++s) {
+                    const Vector3D p = a + (b - a) * (static_cast<double>(s) / samples);
+                    ASSERT_LE(std::max(std::abs(p.x), std::abs(p.y)), kInner - kRadius + kTolerance)
+                        << "outside the pocket at " << p.x << ", " << p.y;
+                    const double z = oracle.getTipZ(p.x, p.y);
+                    if (z != cam::kNoContact && z - p.z > deepest) {
+                        deepest = z - p.z;
+                        where = p;
+                    }
+                    const double gaps[4] = {p.y + kInner, kInner - p.x, kInner - p.y, p.x + kInner};
+                    for (int w = 0; w < 4; ++w) {
+                        nearest[w] = std::min(nearest[w], gaps[w]);
+                    }
+                }
+            }
+            EXPECT_LE(deepest, 1e-6) << "at " << where.x << ", " << where.y << ", " << where.z;
+            for (double gap : nearest) {
+                EXPECT_NEAR(gap, kRadius, kTolerance);
+            }
+            EXPECT_EQ(area > 0, milling == 0) << area;
+        }
     }
 }
 

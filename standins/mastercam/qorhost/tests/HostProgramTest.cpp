@@ -309,8 +309,8 @@ TEST_F(HostProgramTest, CreatedOperationsTakeTheirGeometryOnTheGeometryPage) {
 }
 
 // Swarf is given the part's walls (on the sample the pocket's four walls) as
-// its drive surfaces, and the add-in cuts them; the host program reads its
-// five-axis NCI like any other.
+// its drive surfaces, and the add-in cuts them from the pocket's side with the
+// default settings; the host program reads its five-axis NCI like any other.
 TEST_F(HostProgramTest, SwarfTakesThePartsWallsAsItsDriveSurfaces) {
     const fs::path part = copySample();
     const fs::path out = home / "out";
@@ -326,7 +326,25 @@ TEST_F(HostProgramTest, SwarfTakesThePartsWallsAsItsDriveSurfaces) {
     long moves = 0;
     ASSERT_TRUE(words >> strategy >> moves) << line;
     EXPECT_GT(moves, 0) << line;
-    EXPECT_NE(qortest::readFile(out / "8-Swarf.tp.xml").find("<linear5d "), std::string::npos);
+    const std::string toolpath = qortest::readFile(out / "8-Swarf.tp.xml");
+    EXPECT_NE(toolpath.find("<linear5d "), std::string::npos);
+    // The tool stands in the pocket, over its floor (within the walls' bottom
+    // edges, a grid step in from the top ones), never on the walls' material side.
+    const std::string key = "<linear5d to='";
+    size_t cuts = 0;
+    for (size_t at = toolpath.find(key); at != std::string::npos; at = toolpath.find(key, at + 1)) {
+        std::istringstream position(toolpath.substr(at + key.size(), 64));
+        position.imbue(std::locale::classic());
+        double x = 0, y = 0, z = 0;
+        ASSERT_TRUE(position >> x >> y >> z) << toolpath.substr(at, 80);
+        ++cuts;
+        const double in = mould::kGridStep - 1e-6;
+        EXPECT_TRUE(x >= mould::kPocket[0] + in && x <= mould::kPocket[2] - in &&
+                    y >= mould::kPocket[1] + in && y <= mould::kPocket[3] - in &&
+                    z >= mould::kPocketFloor - 1e-6)
+            << x << " " << y << " " << z;
+    }
+    EXPECT_GT(cuts, 0u);
     // The add-in's statistics count the toolpath's moves.
     const std::string statistics = qortest::readFile(out / "8-Swarf-statistics.html");
     const size_t heading = statistics.find("<th>Linear moves</th>");
