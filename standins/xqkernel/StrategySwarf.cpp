@@ -4,14 +4,14 @@
 // bottom edge raised by the axial offset (133) and the axial stock (8), and
 // lifted along its axis where its end would enter the floor (the part and
 // check surfaces, types 0 and 5). The radial stock (7) keeps the side off the
-// wall. The tool stands on the side the triangles' normals face when 21 is 1,
-// else on the other side; with 106 set a triangle faces the side from which
-// its inside lies on the left of its edges (its corners counter-clockwise, as
-// in STL files), else the opposite one. Moves are at most 109 long and turn
-// the axis at most 110 degrees; climb milling (6 not 1) has the wall on the
-// tool's right. Every move carries its tool axis; each wall is entered and
-// left along the axis from the safe distance (70) under the clearance height
-// (63).
+// wall, and the other walls stop it where it would cut into them. The tool
+// stands on the side the triangles' normals face when 21 is 1, else on the
+// other side; with 106 set a triangle faces the side from which its inside
+// lies on the left of its edges (its corners counter-clockwise, as in STL
+// files), else the opposite one. Moves are at most 109 long and turn the axis
+// at most 110 degrees; climb milling (6 not 1) has the wall on the tool's
+// right. Every move carries its tool axis; each wall is entered and left along
+// the axis from the safe distance (70) under the clearance height (63).
 
 #include <algorithm>
 #include <cstdio>
@@ -114,11 +114,18 @@ public:
         for (size_t k = 0; k < walls.size(); ++k) {
             run.throwIfStopped();
             std::vector<cam::SwarfPosition> path = cam::swarfPath(walls[k], s, floor.get());
-            cam::Pass pass{cam::kCutting, {}};
-            for (const cam::SwarfPosition& at : path) {
-                pass.moves.push_back({cam::kLine5DAxis, at.tip, at.axis});
+            // The other walls stop the tool where it would cut into them.
+            std::vector<cam::Triangle> others;
+            for (size_t m = 0; m < walls.size(); ++m) {
+                if (m != k) {
+                    others.insert(others.end(), walls[m].triangles.begin(), walls[m].triangles.end());
+                }
             }
-            if (pass.moves.size() >= 2) {
+            for (const auto& stretch : cam::clearStretches(path, others, s.radius, top_, s.tolerance)) {
+                cam::Pass pass{cam::kCutting, {}};
+                for (const cam::SwarfPosition& at : stretch) {
+                    pass.moves.push_back({cam::kLine5DAxis, at.tip, at.axis});
+                }
                 passes.push_back(std::move(pass));
             }
             run.progress(static_cast<double>(k + 1) / static_cast<double>(walls.size()));

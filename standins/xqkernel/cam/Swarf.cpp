@@ -74,6 +74,37 @@ Vector3D sideOf(const SwarfWall& w, size_t i, double t) {
     return n.normalized();
 }
 
+// Whether the tool's flank at a position comes nearer to the triangles than
+// the radius less half the tolerance: balls round points along the axis, close
+// enough together that they cover the flank within a quarter of the tolerance
+// (so a position found clear keeps the whole tolerance's shrunk tool off them).
+bool cutsInto(const SwarfPosition& at, const std::vector<Triangle>& triangles, double radius, double top,
+              double tolerance) {
+    const double reach = std::max(radius - tolerance / 2, 0.0);
+    const double inner = std::max(reach - tolerance / 4, 0.0);
+    const double gap = std::max(2 * std::sqrt(reach * reach - inner * inner), 1e-3);
+    const double length = std::clamp((top - at.tip.z) / std::max(at.axis.z, 0.1), 0.0, 1e4);
+    const int count = std::max(1, static_cast<int>(std::ceil(length / gap)));
+    const Vector3D end = at.tip + at.axis * length;
+    const Vector3D low(std::min(at.tip.x, end.x) - reach, std::min(at.tip.y, end.y) - reach,
+                       std::min(at.tip.z, end.z) - reach);
+    const Vector3D high(std::max(at.tip.x, end.x) + reach, std::max(at.tip.y, end.y) + reach,
+                        std::max(at.tip.z, end.z) + reach);
+    for (const Triangle& t : triangles) {
+        if (std::max({t.a.x, t.b.x, t.c.x}) < low.x || std::min({t.a.x, t.b.x, t.c.x}) > high.x ||
+            std::max({t.a.y, t.b.y, t.c.y}) < low.y || std::min({t.a.y, t.b.y, t.c.y}) > high.y ||
+            std::max({t.a.z, t.b.z, t.c.z}) < low.z || std::min({t.a.z, t.b.z, t.c.z}) > high.z) {
+            continue;
+        }
+        for (int k = 0; k <= count; ++k) {
+            if (distanceToTriangle(at.tip + at.axis * (length * k / count), t) < reach) {
+                return true;
+            }
+        }
+    }
+    return false;
+}
+
 }  // namespace
 
 std::vector<SwarfWall> swarfWalls(const std::vector<Triangle>& mesh, double tolerance) {
@@ -477,6 +508,80 @@ std::vector<SwarfPosition> swarfPath(const SwarfWall& w, const SwarfParameters& 
         std::reverse(out.begin(), out.end());
     }
     return out;
+}
+
+std::vector<std::vector<SwarfPosition>> clearStretches(const std::vector<SwarfPosition>& path,
+                                                       const std::vector<Triangle>& others, double radius,
+                                                       double top, double tolerance) {
+    std::vector<std::vector<SwarfPosition>> stretches;
+    if (others.empty()) {
+        if (path.size() >= 2) {
+            stretches.push_back(path);
+        }
+        return stretches;
+    }
+    auto cuts = [&](const SwarfPosition& at) { return cutsInto(at, others, radius, top, tolerance); };
+    // The last position clear of the others on the move from a clear one to one that is not.
+    auto lastClear = [&](const SwarfPosition& clear, const SwarfPosition& blocked) {
+        SwarfPosition good = clear;
+        double in = 0, out = 1;
+        for (int round = 0; round < 40 && (blocked.tip - clear.tip).getLength() * (out - in) > tolerance / 16;
+             ++round) {
+            const double u = (in + out) / 2;
+            SwarfPosition at{clear.tip + (blocked.tip - clear.tip) * u,
+                             (clear.axis + (blocked.axis - clear.axis) * u).normalized()};
+            if (cuts(at)) {
+                out = u;
+            } else {
+                in = u;
+                good = at;
+            }
+        }
+        return good;
+    };
+    // The moves looked at in steps of a quarter of the radius, so that a
+    // clear stretch between two blocked positions is found; only the path's
+    // own positions and the stretches' ends are kept.
+    const double step = std::max(radius / 4, 1e-3);
+    std::vector<std::pair<SwarfPosition, bool>> steps;
+    for (size_t k = 0; k < path.size(); ++k) {
+        if (k > 0) {
+            const SwarfPosition& a = path[k - 1];
+            const SwarfPosition& b = path[k];
+            const int count =
+                std::min(100000, static_cast<int>(std::ceil((b.tip - a.tip).getLength() / step)));
+            for (int j = 1; j < count; ++j) {
+                const double u = static_cast<double>(j) / count;
+                steps.push_back(
+                    {{a.tip + (b.tip - a.tip) * u, (a.axis + (b.axis - a.axis) * u).normalized()}, false});
+            }
+        }
+        steps.push_back({path[k], true});
+    }
+    std::vector<SwarfPosition> stretch;
+    bool wasClear = false;
+    for (size_t k = 0; k < steps.size(); ++k) {
+        const auto& [at, own] = steps[k];
+        const bool clear = !cuts(at);
+        if (clear && !wasClear && k > 0) {
+            stretch.push_back(lastClear(at, steps[k - 1].first));
+        }
+        if (!clear && wasClear) {
+            stretch.push_back(lastClear(steps[k - 1].first, at));
+            if (stretch.size() >= 2) {
+                stretches.push_back(std::move(stretch));
+            }
+            stretch.clear();
+        }
+        if (clear && own && (stretch.empty() || (stretch.back().tip - at.tip).getLength() > 1e-9)) {
+            stretch.push_back(at);
+        }
+        wasClear = clear;
+    }
+    if (stretch.size() >= 2) {
+        stretches.push_back(std::move(stretch));
+    }
+    return stretches;
 }
 
 }  // namespace xqk::cam

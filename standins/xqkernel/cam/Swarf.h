@@ -75,4 +75,13 @@ struct SwarfPosition {
 std::vector<SwarfPosition> swarfPath(const SwarfWall& wall, const SwarfParameters& parameters,
                                      const DropCutter* floor);
 
+// The stretches of a wall's path along which the tool keeps off other walls'
+// triangles: a position whose flank (the radius round the axis, from the tip
+// up to the height `top`) comes nearer to them than the radius less half the
+// tolerance is left out, and each stretch ends where the tool comes that
+// near. Stretches of a single position are dropped.
+std::vector<std::vector<SwarfPosition>> clearStretches(const std::vector<SwarfPosition>& path,
+                                                       const std::vector<Triangle>& others, double radius,
+                                                       double top, double tolerance);
+
 }  // namespace xqk::cam

@@ -205,18 +205,28 @@ TEST(Swarf, FlankOnTheRulingsTipOverTheFloorOnTheAskedSide) {
     }
 }
 
-// The walls of a pocket 16 mm square and 5 mm deep as one closed ring (the
-// four walls share their corner edges, normals into the pocket as a solid's
-// faces have them), the whole pocket as the part under them. Each tool shape
-// cuts round the ring inside the pocket, touches every wall and never cuts
-// into one beyond the tolerance; climb milling goes counter-clockwise seen
-// from above (the wall on the tool's right), conventional milling the other
-// way.
+// The walls of a pocket 16 mm square and 5 mm deep (normals into the pocket
+// as a solid's faces have them) over the whole pocket as the part: once as one
+// closed ring (the four walls share their corner edges), once as four walls of
+// their own that stop half a millimetre short of the corners. Each tool shape
+// cuts every wall from inside the pocket, touches it, and never cuts into a
+// wall beyond the tolerance, the next one at a corner included. The ring is
+// cut round in one pass: climb milling counter-clockwise seen from above (the
+// wall on the tool's right), conventional milling the other way.
 TEST(Swarf, CutsAPocketsWallsFromInsideThePocket) {
     constexpr double kInner = 8;
-    const std::vector<cam::Triangle> part = cam::test::squarePocket(kInner, 14, 5);
+    constexpr double kDepth = 5;
+    const std::vector<cam::Triangle> part = cam::test::squarePocket(kInner, 14, kDepth);
     // The floor is the first two triangles, the four walls the next eight.
     const std::vector<cam::Triangle> ring(part.begin() + 2, part.begin() + 10);
+    std::vector<cam::Triangle> apart;
+    const Vector3D corners[] = {
+        {-kInner, -kInner, 0}, {kInner, -kInner, 0}, {kInner, kInner, 0}, {-kInner, kInner, 0}};
+    for (int k = 0; k < 4; ++k) {
+        const Vector3D along = (corners[(k + 1) % 4] - corners[k]).normalized() * 0.5;
+        const Vector3D a = corners[k] + along, b = corners[(k + 1) % 4] - along, down(0, 0, -kDepth);
+        cam::test::addQuad(apart, a, b, b + down, a + down);
+    }
     const cam::MeshIndex index(part);
     struct Tool {
         const char* name;
@@ -224,52 +234,59 @@ TEST(Swarf, CutsAPocketsWallsFromInsideThePocket) {
         double corner;
     };
     const Tool tools[] = {{"flat", 1, 0}, {"ball", 2, kRadius}, {"bull nose", 3, 1}};
-    for (const Tool& tool : tools) {
-        for (int milling : {0, 1}) {
-            SCOPED_TRACE(std::string(tool.name) + (milling == 1 ? " conventional" : " climb"));
-            StrategyJob job = swarfJob(ring, {{0, tool.type}, {6, milling}}, part, tool.corner);
-            const Toolpath path = swarfPath(job);
-            const cam::DropCutter oracle(index, {kRadius, tool.corner, -kTolerance, -kTolerance});
-            // How near the tool's axis comes to each wall: -y, +x, +y, -x.
-            double nearest[4] = {HUGE_VAL, HUGE_VAL, HUGE_VAL, HUGE_VAL};
-            double deepest = -HUGE_VAL;
-            Vector3D where;
-            double area = 0;  // twice the signed area the cutting moves enclose
-            std::vector<Vector3D> cut;
-            for (const cam::Pass& pass : path) {
-                for (const cam::Move& m : pass.moves) {
-                    if (pass.kind == cam::kCutting) {
-                        ASSERT_NEAR(m.centre.z, 1, 1e-9) << "a vertical wall's ruling";
-                        cut.push_back(m.end);
+    for (const bool closed : {true, false}) {
+        for (const Tool& tool : tools) {
+            for (int milling : {0, 1}) {
+                SCOPED_TRACE(std::string(closed ? "ring " : "four walls ") + tool.name +
+                             (milling == 1 ? " conventional" : " climb"));
+                StrategyJob job =
+                    swarfJob(closed ? ring : apart, {{0, tool.type}, {6, milling}}, part, tool.corner);
+                const Toolpath path = swarfPath(job);
+                const cam::DropCutter oracle(index, {kRadius, tool.corner, -kTolerance, -kTolerance});
+                // How near the tool's axis comes to each wall: -y, +x, +y, -x.
+                double nearest[4] = {HUGE_VAL, HUGE_VAL, HUGE_VAL, HUGE_VAL};
+                double deepest = -HUGE_VAL;
+                Vector3D where;
+                size_t passes = 0;
+                for (const cam::Pass& pass : path) {
+                    if (pass.kind != cam::kCutting) {
+                        continue;
+                    }
+                    ++passes;
+                    double area = 0;  // twice the signed area the pass encloses
+                    for (size_t k = 0; k < pass.moves.size(); ++k) {
+                        ASSERT_NEAR(pass.moves[k].centre.z, 1, 1e-9) << "a vertical wall's ruling";
+                        const Vector3D b = pass.moves[k].end, a = k > 0 ? pass.moves[k - 1].end : b;
+                        area += a.x * b.y - b.x * a.y;
+                        const int samples =
+                            std::max(1, static_cast<int>(std::ceil((b - a).getLength() / 0.05)));
+                        for (int s = 0; s <= samples; ++s) {
+                            const Vector3D p = a + (b - a) * (static_cast<double>(s) / samples);
+                            ASSERT_LE(std::max(std::abs(p.x), std::abs(p.y)), kInner - kRadius + kTolerance)
+                                << "outside the pocket at " << p.x << ", " << p.y;
+                            const double z = oracle.getTipZ(p.x, p.y);
+                            if (z != cam::kNoContact && z - p.z > deepest) {
+                                deepest = z - p.z;
+                                where = p;
+                            }
+                            const double gaps[4] = {p.y + kInner, kInner - p.x, kInner - p.y, p.x + kInner};
+                            for (int w = 0; w < 4; ++w) {
+                                nearest[w] = std::min(nearest[w], gaps[w]);
+                            }
+                        }
+                    }
+                    if (closed) {
+                        EXPECT_LE((pass.moves.back().end - pass.moves.front().end).getLength(), 1e-9)
+                            << "round the whole ring";
+                        EXPECT_EQ(area > 0, milling == 0) << area;
                     }
                 }
-            }
-            ASSERT_GT(cut.size(), 4u);
-            EXPECT_LE((cut.back() - cut.front()).getLength(), 1e-9) << "round the whole ring";
-            for (size_t k = 1; k < cut.size(); ++k) {
-                const Vector3D a = cut[k - 1], b = cut[k];
-                area += a.x * b.y - b.x * a.y;
-                const int samples = std::max(1, static_cast<int>(std::ceil((b - a).getLength() / 0.05)));
-                for (int s = 0; s <= samples; ++s) {
-                    const Vector3D p = a + (b - a) * (static_cast<double>(s) / samples);
-                    ASSERT_LE(std::max(std::abs(p.x), std::abs(p.y)), kInner - kRadius + kTolerance)
-                        << "outside the pocket at " << p.x << ", " << p.y;
-                    const double z = oracle.getTipZ(p.x, p.y);
-                    if (z != cam::kNoContact && z - p.z > deepest) {
-                        deepest = z - p.z;
-                        where = p;
-                    }
-                    const double gaps[4] = {p.y + kInner, kInner - p.x, kInner - p.y, p.x + kInner};
-                    for (int w = 0; w < 4; ++w) {
-                        nearest[w] = std::min(nearest[w], gaps[w]);
-                    }
+                EXPECT_EQ(passes, closed ? 1u : 4u);
+                EXPECT_LE(deepest, 1e-6) << "at " << where.x << ", " << where.y << ", " << where.z;
+                for (double gap : nearest) {
+                    EXPECT_NEAR(gap, kRadius, kTolerance);
                 }
             }
-            EXPECT_LE(deepest, 1e-6) << "at " << where.x << ", " << where.y << ", " << where.z;
-            for (double gap : nearest) {
-                EXPECT_NEAR(gap, kRadius, kTolerance);
-            }
-            EXPECT_EQ(area > 0, milling == 0) << area;
         }
     }
 }

@@ -8,6 +8,7 @@
 #include <unistd.h>
 
 #include <algorithm>
+#include <array>
 #include <cmath>
 #include <cstdint>
 #include <cstdlib>
@@ -308,6 +309,48 @@ TEST_F(HostProgramTest, CreatedOperationsTakeTheirGeometryOnTheGeometryPage) {
     EXPECT_NEAR(farthest, mould::kBoss[2], 0.01);
 }
 
+namespace {
+
+using Point = std::array<double, 3>;
+
+Point along(const Point& a, const Point& b, double t) {
+    return {a[0] + (b[0] - a[0]) * t, a[1] + (b[1] - a[1]) * t, a[2] + (b[2] - a[2]) * t};
+}
+
+double dot(const Point& a, const Point& b) { return a[0] * b[0] + a[1] * b[1] + a[2] * b[2]; }
+
+Point minus(const Point& a, const Point& b) { return {a[0] - b[0], a[1] - b[1], a[2] - b[2]}; }
+
+// How far a point lies from a triangle.
+double distanceToTriangle(const Point& p, const std::array<Point, 3>& t) {
+    auto segment = [&](const Point& a, const Point& b) {
+        const Point d = minus(b, a);
+        const double l2 = dot(d, d);
+        const Point q = along(a, b, l2 > 0 ? std::clamp(dot(minus(p, a), d) / l2, 0.0, 1.0) : 0.0);
+        return std::sqrt(dot(minus(p, q), minus(p, q)));
+    };
+    const Point u = minus(t[1], t[0]), v = minus(t[2], t[0]);
+    Point n = {u[1] * v[2] - u[2] * v[1], u[2] * v[0] - u[0] * v[2], u[0] * v[1] - u[1] * v[0]};
+    const double area = std::sqrt(dot(n, n));
+    if (area > 0) {
+        n = {n[0] / area, n[1] / area, n[2] / area};
+        const double height = dot(minus(p, t[0]), n);
+        const Point q = {p[0] - n[0] * height, p[1] - n[1] * height, p[2] - n[2] * height};
+        bool inside = true;
+        for (int k = 0; k < 3; ++k) {
+            const Point e = minus(t[(k + 1) % 3], t[k]), w = minus(q, t[k]);
+            const Point c = {e[1] * w[2] - e[2] * w[1], e[2] * w[0] - e[0] * w[2], e[0] * w[1] - e[1] * w[0]};
+            inside = inside && dot(c, n) >= 0;
+        }
+        if (inside) {
+            return std::abs(height);
+        }
+    }
+    return std::min({segment(t[0], t[1]), segment(t[1], t[2]), segment(t[2], t[0])});
+}
+
+}  // namespace
+
 // Swarf is given the part's walls (on the sample the pocket's four walls) as
 // its drive surfaces, and the add-in cuts them from the pocket's side with the
 // default settings; the host program reads its five-axis NCI like any other.
@@ -328,42 +371,79 @@ TEST_F(HostProgramTest, SwarfTakesThePartsWallsAsItsDriveSurfaces) {
     EXPECT_GT(moves, 0) << line;
     const std::string toolpath = qortest::readFile(out / "8-Swarf.tp.xml");
     EXPECT_NE(toolpath.find("<linear5d "), std::string::npos);
-    // The tool stands in the pocket, over its floor (within the walls' bottom
-    // edges, a grid step in from the top ones), never on the walls' material side.
-    const std::string key = "<linear5d to='";
+    // The drive surfaces the kernel saw: the pocket's walls, from its floor to the top face.
+    const std::string stl = qortest::readFile(out / "8-Swarf.part.stl");
+    ASSERT_GT(stl.size(), 84u + 50u);
+    std::vector<std::array<Point, 3>> walls;
+    for (size_t at = 84; at + 50 <= stl.size(); at += 50) {
+        float corners[9];
+        std::memcpy(corners, stl.data() + at + 12, sizeof corners);
+        std::array<Point, 3>& wall = walls.emplace_back();
+        for (int k = 0; k < 3; ++k) {
+            const float x = corners[3 * k], y = corners[3 * k + 1], z = corners[3 * k + 2];
+            EXPECT_TRUE(x >= mould::kPocket[0] && x <= mould::kPocket[2] && y >= mould::kPocket[1] &&
+                        y <= mould::kPocket[3] && z >= mould::kPocketFloor && z <= mould::kTop)
+                << x << " " << y << " " << z;
+            wall[k] = {x, y, z};
+        }
+    }
+    // Every feed move stands in the pocket, over its floor (within the walls'
+    // bottom edges, a grid step in from the top ones), and the tool's flank,
+    // from the tip to the top face, keeps off every wall (the tool shrunk by
+    // the tolerance touches none): never on a wall's material side, nor
+    // running on into the next wall.
+    const size_t toolAt = toolpath.find("<tool ");
+    ASSERT_NE(toolAt, std::string::npos);
+    const double radius = std::stod(toolpath.substr(toolpath.find("diameter='", toolAt) + 10)) / 2;
+    const double tolerance = 0.025;  // the swarf operation's default in millimetres
+    auto field = [&](size_t from, const std::string& name, Point& value) {
+        const size_t at = toolpath.find(name + "='", from);
+        if (at == std::string::npos || at > toolpath.find('>', from)) {
+            return;
+        }
+        std::istringstream text(toolpath.substr(at + name.size() + 2, 64));
+        text.imbue(std::locale::classic());
+        text >> value[0] >> value[1] >> value[2];
+    };
+    Point tip{}, axis{0, 0, 1}, previous{};
     size_t cuts = 0;
-    for (size_t at = toolpath.find(key); at != std::string::npos; at = toolpath.find(key, at + 1)) {
-        std::istringstream position(toolpath.substr(at + key.size(), 64));
-        position.imbue(std::locale::classic());
-        double x = 0, y = 0, z = 0;
-        ASSERT_TRUE(position >> x >> y >> z) << toolpath.substr(at, 80);
+    double nearest = HUGE_VAL;
+    for (size_t at = toolpath.find("<section>"); at != std::string::npos; at = toolpath.find('<', at + 1)) {
+        const bool feed = toolpath.compare(at, 10, "<linear5d ") == 0;
+        if (!feed && toolpath.compare(at, 6, "<rapid") != 0) {
+            continue;
+        }
+        previous = tip;
+        field(at, "to", tip);
+        field(at, "direction", axis);
+        if (!feed) {
+            continue;
+        }
         ++cuts;
         const double in = mould::kGridStep - 1e-6;
-        EXPECT_TRUE(x >= mould::kPocket[0] + in && x <= mould::kPocket[2] - in &&
-                    y >= mould::kPocket[1] + in && y <= mould::kPocket[3] - in &&
-                    z >= mould::kPocketFloor - 1e-6)
-            << x << " " << y << " " << z;
+        EXPECT_TRUE(tip[0] >= mould::kPocket[0] + in && tip[0] <= mould::kPocket[2] - in &&
+                    tip[1] >= mould::kPocket[1] + in && tip[1] <= mould::kPocket[3] - in &&
+                    tip[2] >= mould::kPocketFloor - 1e-6)
+            << tip[0] << " " << tip[1] << " " << tip[2];
+        for (double t = 0; t <= 1; t += 0.125) {
+            const Point on = along(previous, tip, t);
+            for (double up = 0; on[2] + up * axis[2] <= mould::kTop; up += 0.25) {
+                const Point flank = {on[0] + up * axis[0], on[1] + up * axis[1], on[2] + up * axis[2]};
+                for (const auto& wall : walls) {
+                    nearest = std::min(nearest, distanceToTriangle(flank, wall));
+                }
+            }
+        }
     }
     EXPECT_GT(cuts, 0u);
+    EXPECT_GE(nearest, radius - tolerance);
+    EXPECT_LE(nearest, radius + tolerance);
     // The add-in's statistics count the toolpath's moves.
     const std::string statistics = qortest::readFile(out / "8-Swarf-statistics.html");
     const size_t heading = statistics.find("<th>Linear moves</th>");
     ASSERT_NE(heading, std::string::npos) << statistics;
     const size_t cell = statistics.find('>', statistics.find("<td", heading)) + 1;
     EXPECT_GT(std::stol(statistics.substr(cell, statistics.find('<', cell) - cell)), 0);
-    // The drive surfaces the kernel saw: the pocket's walls, from its floor to the top face.
-    const std::string stl = qortest::readFile(out / "8-Swarf.part.stl");
-    ASSERT_GT(stl.size(), 84u + 50u);
-    for (size_t at = 84; at + 50 <= stl.size(); at += 50) {
-        float corners[9];
-        std::memcpy(corners, stl.data() + at + 12, sizeof corners);
-        for (int k = 0; k < 3; ++k) {
-            const float x = corners[3 * k], y = corners[3 * k + 1], z = corners[3 * k + 2];
-            EXPECT_TRUE(x >= mould::kPocket[0] && x <= mould::kPocket[2] && y >= mould::kPocket[1] &&
-                        y <= mould::kPocket[3] && z >= mould::kPocketFloor && z <= mould::kTop)
-                << x << " " << y << " " << z;
-        }
-    }
 }
 
 namespace {
