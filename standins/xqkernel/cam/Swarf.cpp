@@ -84,7 +84,7 @@ bool cutsInto(const SwarfPosition& at, const std::vector<Triangle>& triangles, d
     const double inner = std::max(reach - tolerance / 4, 0.0);
     const double gap = std::max(2 * std::sqrt(reach * reach - inner * inner), 1e-3);
     const double length = std::clamp((top - at.tip.z) / std::max(at.axis.z, 0.1), 0.0, 1e4);
-    const int count = std::max(1, static_cast<int>(std::ceil(length / gap)));
+    const int count = std::max(1, static_cast<int>(std::min(1e5, std::ceil(length / gap))));
     const Vector3D end = at.tip + at.axis * length;
     const Vector3D low(std::min(at.tip.x, end.x) - reach, std::min(at.tip.y, end.y) - reach,
                        std::min(at.tip.z, end.z) - reach);
@@ -196,7 +196,8 @@ std::vector<SwarfWall> swarfWalls(const std::vector<Triangle>& mesh, double tole
         }
         for (const auto& [v, next] : border) {
             if (next.size() != 2) {
-                throw std::invalid_argument("The swarf wall's border is not a single loop");
+                throw std::invalid_argument(
+                    "The swarf wall's border is neither one loop nor a bottom and a top loop");
             }
         }
         std::vector<std::vector<uint32_t>> loops;
@@ -219,7 +220,8 @@ std::vector<SwarfWall> swarfWalls(const std::vector<Triangle>& mesh, double tole
             loops.push_back(std::move(loop));
         }
         if (loops.size() > 2) {
-            throw std::invalid_argument("The swarf wall's border is not a single loop");
+            throw std::invalid_argument(
+                "The swarf wall's border is neither one loop nor a bottom and a top loop");
         }
         const double middle = (low + high) / 2;
         std::vector<Vector3D> bottom, top;
@@ -439,8 +441,9 @@ std::vector<SwarfPosition> swarfPath(const SwarfWall& w, const SwarfParameters& 
         } else {
             // Away from the tool: round the ruling within the tolerance.
             const double turn = std::acos(cosine);
-            const double step = 2 * std::acos(std::clamp(1 - p.tolerance / (2 * p.radius), -1.0, 1.0));
-            const int steps = std::min(100000, std::max(1, static_cast<int>(std::ceil(turn / step))));
+            const double step =
+                std::max(1e-3, 2 * std::acos(std::clamp(1 - p.tolerance / (2 * p.radius), -1.0, 1.0)));
+            const int steps = std::max(1, static_cast<int>(std::min(1e5, std::ceil(turn / step))));
             Vector3D across = b - a * cosine;
             across = across.getLength() > 1e-12 ? across.normalized() : r.up.cross(a);
             for (int k = 0; k <= steps; ++k) {
@@ -548,8 +551,7 @@ std::vector<std::vector<SwarfPosition>> clearStretches(const std::vector<SwarfPo
         if (k > 0) {
             const SwarfPosition& a = path[k - 1];
             const SwarfPosition& b = path[k];
-            const int count =
-                std::min(100000, static_cast<int>(std::ceil((b.tip - a.tip).getLength() / step)));
+            const int count = static_cast<int>(std::min(1e5, std::ceil((b.tip - a.tip).getLength() / step)));
             for (int j = 1; j < count; ++j) {
                 const double u = static_cast<double>(j) / count;
                 steps.push_back(
