@@ -294,27 +294,25 @@ double ballEdgeTip(const Profile& p, const EdgeView& e, double az) {
 // axis passes within the flat's radius the tip follows the edge's slope, so
 // the highest point lies beyond that stretch; past it the tip's slope falls
 // strictly, and a Newton search kept inside a bracket finds where it turns.
-// The search stops once the height still to be gained (the width of the
-// bracket times the smaller slope at its ends) is below the tolerance, and
-// answers the higher end: never above the true contact.
-double bullEdgeTip(const Profile& p, const EdgeView& e, double az) {
+// The tangents at the bracket's ends lie over a concave tip, so where they
+// cross bounds the contact: the search gives up as soon as that bound is no
+// higher than `best` (the caller keeps the higher of the two), and stops
+// once it lies within the tolerance of the higher end, which it answers:
+// never above the true contact.
+double bullEdgeTip(const Profile& p, const EdgeView& e, double az, double best) {
     double lo = e.lo, hi = e.hi;
-    auto tipAt = [&](double s) {
-        double t = s - e.foot;
-        return az + e.slope * s - p.height(std::min(std::sqrt(e.d * e.d + t * t), p.R));
-    };
     if (e.d < p.Rc) {
         double half = std::sqrt(p.Rc * p.Rc - e.d * e.d);
         double f0 = e.foot - half, f1 = e.foot + half;
         if (f1 >= lo && f0 <= hi) {
             if (e.slope > 0) {
                 if (f1 >= hi) {
-                    return tipAt(hi);
+                    return az + e.slope * hi;
                 }
                 lo = f1;
             } else if (e.slope < 0) {
                 if (f0 <= lo) {
-                    return tipAt(lo);
+                    return az + e.slope * lo;
                 }
                 hi = f0;
             } else {
@@ -323,45 +321,64 @@ double bullEdgeTip(const Profile& p, const EdgeView& e, double az) {
         }
     }
     const double r2 = p.r * p.r;
-    // The tip's slope at s, and its rate of change.
-    auto slopeAt = [&](double s, double& change) {
+    // The tip at s, its slope and the slope's rate of change.
+    struct Point {
+        double tip, slope, change;
+    };
+    auto at = [&](double s) -> Point {
         double t = s - e.foot;
         double rho = std::sqrt(e.d * e.d + t * t);  // both within the reach: no overflow
         double u = rho - p.Rc;
+        if (!(u > 0) || !(rho > 0)) {
+            return {az + e.slope * s, e.slope, 0};
+        }
         double w = r2 - u * u;
         if (!(w > 0)) {
-            change = -HUGE_VAL;
-            return t > 0 ? -HUGE_VAL : HUGE_VAL;
-        }
-        if (!(u > 0) || !(rho > 0)) {
-            change = 0;
-            return e.slope;
+            return {az + e.slope * s - p.r, t > 0 ? -HUGE_VAL : HUGE_VAL, -HUGE_VAL};
         }
         double root = std::sqrt(w);
         double rise = u / root, bend = r2 / (w * root), c = t / rho;
-        change = -(bend * c * c + rise * (1 - c * c) / rho);
-        return e.slope - rise * c;
+        return {az + e.slope * s - (p.r - root), e.slope - rise * c,
+                -(bend * c * c + rise * (1 - c * c) / rho)};
     };
-    double change = 0;
-    double gLo = slopeAt(lo, change), gHi = slopeAt(hi, change);
-    if (!(gLo > 0)) {
-        return tipAt(lo);
+    Point a = at(lo), b = at(hi);
+    if (!(a.slope > 0)) {
+        return a.tip;
     }
-    if (!(gHi < 0)) {
-        return tipAt(hi);
+    if (!(b.slope < 0)) {
+        return b.tip;
     }
-    double s = 0.5 * (lo + hi);
-    for (int i = 0; i < 200 && (hi - lo) * std::min(gLo, -gHi) > kEdgeHeightTolerance; ++i) {
-        double g = slopeAt(s, change);
-        if (g > 0) {
-            lo = s, gLo = g;
-        } else {
-            hi = s, gHi = g;
+    // The highest the tip can reach between the ends, by their tangents (a
+    // tangent that stands upright at the rim says nothing).
+    auto bound = [&] {
+        const double width = hi - lo;
+        if (std::isinf(a.slope) || std::isinf(b.slope)) {
+            return std::min(std::isinf(a.slope) ? HUGE_VAL : a.tip + a.slope * width,
+                            std::isinf(b.slope) ? HUGE_VAL : b.tip - b.slope * width);
         }
-        double next = change < 0 ? s - g / change : lo;
+        double cross =
+            std::clamp((b.tip - a.tip + a.slope * lo - b.slope * hi) / (a.slope - b.slope), lo, hi);
+        return std::min(a.tip + a.slope * (cross - lo), b.tip + b.slope * (cross - hi));
+    };
+    double s = 0.5 * (lo + hi);
+    for (int i = 0; i < 200; ++i) {
+        const double highest = bound();
+        if (!(highest > best)) {
+            return kNoContact;
+        }
+        if (!(highest - std::max(a.tip, b.tip) > kEdgeHeightTolerance)) {
+            break;
+        }
+        Point m = at(s);
+        if (m.slope > 0) {
+            lo = s, a = m;
+        } else {
+            hi = s, b = m;
+        }
+        double next = m.change < 0 ? s - m.slope / m.change : lo;
         s = next > lo && next < hi ? next : 0.5 * (lo + hi);
     }
-    return std::max(tipAt(lo), tipAt(hi));
+    return std::max(a.tip, b.tip);
 }
 
 }  // namespace
@@ -414,7 +431,7 @@ double DropCutter::getTipZ(double x, double y) const {
             }
             double tip = shape_ == kFlat   ? flatEdgeTip(e, edge.az)
                          : shape_ == kBall ? ballEdgeTip(p, e, edge.az)
-                                           : bullEdgeTip(p, e, edge.az);
+                                           : bullEdgeTip(p, e, edge.az, best);
             best = std::max(best, tip);
         }
     };
@@ -428,6 +445,9 @@ double DropCutter::getTipZ(double x, double y) const {
     thread_local std::vector<Visited> visited;
     visited.clear();
     auto visit = [&](uint32_t index, double rise, double bound) {
+        // Its facets and edges are read after the search: ask for them now.
+        __builtin_prefetch(mesh_.getFacets(cells[index]));
+        __builtin_prefetch(mesh_.getEdges(cells[index]));
         visitVertices(cells[index], rise);
         visited.push_back({index, rise, bound});
     };
@@ -510,6 +530,14 @@ double DropCutter::getTipZ(double x, double y) const {
             __builtin_prefetch(mesh_.getVertices(c));
             __builtin_prefetch(mesh_.getFacets(c));
             __builtin_prefetch(mesh_.getEdges(c));
+            if (level > 0) {
+                // And so are the four cells below it, side by side.
+                const MeshIndex::Cell* below = &cells[levels[level - 1].cellIndex(2 * i, 2 * j)];
+                __builtin_prefetch(below);
+                __builtin_prefetch(reinterpret_cast<const char*>(below) + 64);
+                __builtin_prefetch(reinterpret_cast<const char*>(below) + 128);
+                __builtin_prefetch(reinterpret_cast<const char*>(below + 4) - 1);
+            }
             heap.push_back({bound, rise, level, i, j});
             std::push_heap(heap.begin(), heap.end());
         }
@@ -568,6 +596,7 @@ double DropCutter::getTipZ(double x, double y) const {
                     double bound = rise >= 0 && c.maxZ - rise > best ? std::min(c.maxZ - rise, planeBound(c))
                                                                      : -HUGE_VAL;
                     if (bound > best) {
+                        __builtin_prefetch(mesh_.getVertices(c));
                         leaves[count++] = {bound, rise, 0, i, j};
                     }
                 }
