@@ -9,7 +9,8 @@
 // the whole process, which stays fair when other programs share the machine,
 // and "CPU-us/point" its inverse. DropCutterOracle is the brute-force
 // reference (every triangle, every contact) on the same meshes and cutters.
-// MeshIndexBuild: the index of each mesh, with its processor time.
+// MeshIndexBuild: the index of each mesh, handed its triangles as the kernel
+// does, with its processor time.
 // ParallelFinishing: the 100k-triangle surface at 0.01 mm tolerance, 1 mm
 // stepover, zig-zag; counters give the cutter-location points and output bytes
 // (56 per move, the size of the kernel's segment record).
@@ -23,6 +24,7 @@
 #include <memory>
 #include <random>
 #include <thread>
+#include <utility>
 #include <vector>
 
 #include "bench/GridMesh.h"
@@ -149,14 +151,25 @@ void MeshIndexBuild(benchmark::State& state) {
     const auto& mesh = wavyMesh(static_cast<int>(state.range(0)));
     double cpu = 0;
     for (auto _ : state) {
+        // The kernel hands its triangles over to the index: the copy made
+        // for that here is not the index's work.
+        state.PauseTiming();
+        std::vector<Triangle> triangles = mesh;
+        state.ResumeTiming();
         double start = processSeconds();
-        MeshIndex index(mesh, 3.0);
+        MeshIndex index(std::move(triangles), 3.0);
         benchmark::DoNotOptimize(index.getCellSize());
         cpu += processSeconds() - start;
     }
     state.counters["CPU-s"] = cpu / static_cast<double>(state.iterations());
 }
-BENCHMARK(MeshIndexBuild)->Arg(10000)->Arg(100000)->Arg(1000000)->Unit(benchmark::kMillisecond);
+BENCHMARK(MeshIndexBuild)
+    ->Arg(10000)
+    ->Arg(100000)
+    ->Arg(1000000)
+    ->MinWarmUpTime(1)
+    ->MinTime(2)
+    ->Unit(benchmark::kMillisecond);
 
 void ParallelFinishing(benchmark::State& state) {
     const MeshIndex& index = wavyIndex(100000);

@@ -2,12 +2,8 @@
 
 #include <algorithm>
 #include <cmath>
-#include <cstring>
 #include <limits>
-#include <map>
-#include <memory>
 #include <stdexcept>
-#include <tuple>
 
 namespace xqk::cam {
 
@@ -35,55 +31,15 @@ float up(double v) {
 
 bool isFinite(const Vector3D& v) { return std::isfinite(v.x) && std::isfinite(v.y) && std::isfinite(v.z); }
 
-uint64_t mix(uint64_t h) {
-    h ^= h >> 33;
-    h *= 0xff51afd7ed558ccdULL;
-    h ^= h >> 33;
-    h *= 0xc4ceb9fe1a85ec53ULL;
-    h ^= h >> 33;
-    return h;
-}
-
-uint64_t bitsOf(double v) {
-    v += 0.0;  // -0 and 0 are one coordinate
-    uint64_t bits;
-    std::memcpy(&bits, &v, sizeof bits);
-    return bits;
-}
-
-uint64_t hashOf(const Vector3D& p) { return mix(bitsOf(p.x) ^ mix(bitsOf(p.y) ^ mix(bitsOf(p.z)))); }
-
 struct Keyed {
     uint64_t key;
     uint32_t value;
 };
 
-// Sorts records of a 32-bit key (the upper half) and a 32-bit value by
-// their key, least significant byte first (a radix sort): linear in the
-// count and reading memory in order, where a hash table of a large mesh
-// would wait on memory at every look-up. Bytes, not wider digits, so that
-// the writes go to few places at a time; `spare` is as long as `records`.
-void sortByKey(uint64_t* records, uint64_t* spare, size_t count) {
-    uint32_t counts[257];
-    for (int shift = 32; shift < 64; shift += 8) {
-        std::fill(std::begin(counts), std::end(counts), 0);
-        for (size_t k = 0; k < count; ++k) {
-            ++counts[((records[k] >> shift) & 0xFF) + 1];
-        }
-        for (size_t d = 0; d < 256; ++d) {
-            counts[d + 1] += counts[d];
-        }
-        for (size_t k = 0; k < count; ++k) {
-            spare[counts[(records[k] >> shift) & 0xFF]++] = records[k];
-        }
-        std::swap(records, spare);
-    }
-}
-
 }  // namespace
 
 MeshIndex::MeshIndex(std::vector<Triangle> triangles, double reach) : triangles_(std::move(triangles)) {
-    std::vector<Vector3D> welded;  // the distinct corners
+    Buffer<Vector3D> welded;  // the distinct corners
     if (triangles_.size() >= UINT32_MAX / 3) {
         throw std::length_error("Too many triangles for the mesh index.");
     }
@@ -96,7 +52,7 @@ MeshIndex::MeshIndex(std::vector<Triangle> triangles, double reach) : triangles_
     }
 
     // The triangles with finite corners, their XY extent and mean width.
-    std::vector<uint32_t> finite;
+    Buffer<uint32_t> finite;
     finite.reserve(triangles_.size());
     double x0 = HUGE_VAL, y0 = HUGE_VAL, x1 = -HUGE_VAL, y1 = -HUGE_VAL, sum = 0;
     for (size_t k = 0; k < triangles_.size(); ++k) {
@@ -151,7 +107,11 @@ MeshIndex::MeshIndex(std::vector<Triangle> triangles, double reach) : triangles_
     struct Bounds {
         double minX = HUGE_VAL, minY = HUGE_VAL, maxX = -HUGE_VAL, maxY = -HUGE_VAL, maxZ = -HUGE_VAL;
     };
-    std::vector<Bounds> bounds(cellCount);
+    Buffer<Bounds> bounds(cellCount);
+    // The finest column or row at a coordinate (relative to the grid, in cells).
+    auto clampCell = [](double v, int count) {
+        return static_cast<uint32_t>(!(v > 0) ? 0 : v >= count - 1 ? count - 1 : static_cast<int>(v));
+    };
     // The cell of a piece, on the finest level wide enough for it, holding its
     // middle; the cell's box and height take the piece in.
     auto own = [&](double minX, double minY, double maxX, double maxY, double maxZ) {
@@ -160,9 +120,6 @@ MeshIndex::MeshIndex(std::vector<Triangle> triangles, double reach) : triangles_
         while (level + 1 < levels_.size() && extent > levels_[level].cellSize) {
             ++level;
         }
-        auto clampCell = [](double v, int count) {
-            return static_cast<uint32_t>(!(v > 0) ? 0 : v >= count - 1 ? count - 1 : static_cast<int>(v));
-        };
         uint32_t i = clampCell((0.5 * (minX + maxX) - x0) * inverse, finest.columns) >> level;
         uint32_t j = clampCell((0.5 * (minY + maxY) - y0) * inverse, finest.rows) >> level;
         uint32_t index = levels_[level].cellIndex(i, j);
@@ -175,56 +132,66 @@ MeshIndex::MeshIndex(std::vector<Triangle> triangles, double reach) : triangles_
         return index;
     };
 
-    // Welding: the corners in the order of a 32-bit hash of their
-    // coordinates, so that equal corners meet in groups. Then, in the triangles' order, each
-    // group becomes a vertex where its first corner comes (so that vertices
-    // near each other in the mesh are near each other in the list), every
-    // corner is checked against it, and the rare corner whose hash met
-    // another's gets a vertex of its own.
-    std::vector<uint32_t> vertexOf(finite.size() * 3);
+    // Welding: the corners by the finest cell they lie in (a counting sort;
+    // a mesh's triangles mostly come in order over its surface, so that the
+    // corners go to few places at a time), then within each cell the equal
+    // corners become one vertex. The vertices come in the cells' order: near
+    // each other in the list where they are near in space.
+    Buffer<uint32_t> vertexOf(finite.size() * 3);  // every one is set below
     {
         auto cornerOf = [&](size_t corner) -> const Vector3D& {
             const Triangle& t = triangles_[finite[corner / 3]];
             return corner % 3 == 0 ? t.a : corner % 3 == 1 ? t.b : t.c;
         };
-        // Filled before they are read: left uninitialised.
         const size_t count = finite.size() * 3;
-        std::unique_ptr<uint64_t[]> corners(new uint64_t[count]), spare(new uint64_t[count]);
+        const size_t columns = static_cast<size_t>(finest.columns);
+        auto cellOf = [&](const Vector3D& p) {
+            return clampCell((p.y - y0) * inverse, finest.rows) * columns +
+                   clampCell((p.x - x0) * inverse, finest.columns);
+        };
+        // After the sort, each cell's corners end where the next cell's begin.
+        Buffer<uint32_t> end(columns * static_cast<size_t>(finest.rows) + 1, 0);
+        Buffer<uint32_t> order(count);  // every one is set below
         for (size_t k = 0; k < count; ++k) {
-            corners[k] = (hashOf(cornerOf(k)) & 0xFFFFFFFF00000000u) | k;
+            ++end[cellOf(cornerOf(k)) + 1];
         }
-        sortByKey(corners.get(), spare.get(), count);  // an even number of passes: back in `corners`
-        spare.reset();
-        uint32_t groups = 0;
+        for (size_t c = 1; c < end.size(); ++c) {
+            end[c] += end[c - 1];
+        }
         for (size_t k = 0; k < count; ++k) {
-            if (k > 0 && corners[k] >> 32 != corners[k - 1] >> 32) {
-                ++groups;
-            }
-            vertexOf[corners[k] & 0xFFFFFFFFu] = groups;
+            order[end[cellOf(cornerOf(k))]++] = static_cast<uint32_t>(k);
         }
-        corners.reset();
-        constexpr uint32_t kNone = UINT32_MAX;
-        std::vector<uint32_t> vertexOfGroup(finite.empty() ? 0 : groups + 1, kNone);
-        std::map<std::tuple<double, double, double>, uint32_t> collided;
-        welded.reserve(vertexOfGroup.size());
-        for (size_t k = 0; k < vertexOf.size(); ++k) {
-            const Vector3D& p = cornerOf(k);
-            uint32_t& id = vertexOfGroup[vertexOf[k]];
-            if (id == kNone) {
-                id = static_cast<uint32_t>(welded.size());
-                welded.push_back(p);
+        welded.reserve(count / 4 + 1);
+        auto same = [](const Vector3D& p, const Vector3D& q) {
+            return p.x == q.x && p.y == q.y && p.z == q.z;
+        };
+        // A cell of few corners is matched against its vertices so far; one
+        // of many (a dense spot of a mesh) is sorted first.
+        constexpr uint32_t kFewCorners = 48;
+        uint32_t begin = 0;
+        for (size_t c = 0; c + 1 < end.size(); ++c) {
+            const uint32_t stop = end[c];
+            const size_t first = welded.size();
+            const bool sorted = stop - begin > kFewCorners;
+            if (sorted) {
+                std::sort(order.begin() + begin, order.begin() + stop, [&](uint32_t a, uint32_t b) {
+                    const Vector3D &p = cornerOf(a), &q = cornerOf(b);
+                    return p.x != q.x ? p.x < q.x : p.y != q.y ? p.y < q.y : p.z < q.z;
+                });
             }
-            const Vector3D& v = welded[id];
-            if (p.x == v.x && p.y == v.y && p.z == v.z) {
-                vertexOf[k] = id;
-                continue;
+            for (uint32_t m = begin; m < stop; ++m) {
+                const Vector3D& p = cornerOf(order[m]);
+                // Sorted, an equal corner came just before it.
+                size_t id = sorted && welded.size() > first ? welded.size() - 1 : first;
+                while (id < welded.size() && !same(welded[id], p)) {
+                    ++id;
+                }
+                if (id == welded.size()) {
+                    welded.push_back(p);
+                }
+                vertexOf[order[m]] = static_cast<uint32_t>(id);
             }
-            auto [it, added] = collided.emplace(std::make_tuple(p.x + 0.0, p.y + 0.0, p.z + 0.0),
-                                                static_cast<uint32_t>(welded.size()));
-            if (added) {
-                welded.push_back(p);
-            }
-            vertexOf[k] = it->second;
+            begin = stop;
         }
     }
 
@@ -232,8 +199,8 @@ MeshIndex::MeshIndex(std::vector<Triangle> triangles, double reach) : triangles_
     // A convex cutter never rests on a valley between two facets alone: where
     // it touches the fold it touches one of the facets as high (their planes
     // rise on either side of it), so such an edge is left out.
-    std::vector<uint32_t> edgeOwner;
-    std::vector<Keyed> edgePairs;
+    Buffer<uint32_t> edgeOwner;
+    Buffer<Keyed> edgePairs;
     {
         auto isFacet = [&](size_t f) {
             const Vector3D& a = welded[vertexOf[3 * f]];
@@ -241,7 +208,7 @@ MeshIndex::MeshIndex(std::vector<Triangle> triangles, double reach) : triangles_
             double length = n.getLength();
             return length > 0 && std::fabs(n.z) / length >= kVerticalFacet;
         };
-        std::vector<char> facet(finite.size());
+        Buffer<char> facet(finite.size());
         for (size_t f = 0; f < finite.size(); ++f) {
             facet[f] = isFacet(f);
         }
@@ -250,7 +217,7 @@ MeshIndex::MeshIndex(std::vector<Triangle> triangles, double reach) : triangles_
         // facet); each vertex's few pairs are then told apart by their upper
         // vertex.
         constexpr uint32_t kNoFacet = 1u << 31;
-        std::vector<uint32_t> start(welded.size() + 1, 0);
+        Buffer<uint32_t> start(welded.size() + 1, 0);
         for (size_t f = 0; f < finite.size(); ++f) {
             for (int k = 0; k < 3; ++k) {
                 uint32_t a = vertexOf[3 * f + k], b = vertexOf[3 * f + (k + 1) % 3];
@@ -262,8 +229,8 @@ MeshIndex::MeshIndex(std::vector<Triangle> triangles, double reach) : triangles_
         for (size_t v = 0; v < welded.size(); ++v) {
             start[v + 1] += start[v];
         }
-        std::vector<uint32_t> upper(start.back()), apex(start.back());
-        std::vector<uint32_t> fill(start.begin(), start.end() - 1);
+        Buffer<uint32_t> upper(start.back()), apex(start.back());  // every one is set below
+        Buffer<uint32_t> fill(start.begin(), start.end() - 1);
         for (size_t f = 0; f < finite.size(); ++f) {
             for (int k = 0; k < 3; ++k) {
                 uint32_t a = vertexOf[3 * f + k], b = vertexOf[3 * f + (k + 1) % 3];
@@ -296,7 +263,7 @@ MeshIndex::MeshIndex(std::vector<Triangle> triangles, double reach) : triangles_
             }
             return n1.dot(p2 - pa) > 0 && n2.dot(p1 - pa) > 0;
         };
-        std::vector<Keyed> pairs;
+        Buffer<Keyed> pairs;
         pairs.reserve(upper.size() / 2 + 1);
         for (uint32_t v = 0; v < welded.size(); ++v) {
             for (uint32_t k = start[v]; k < start[v + 1]; ++k) {
@@ -331,7 +298,7 @@ MeshIndex::MeshIndex(std::vector<Triangle> triangles, double reach) : triangles_
     }
 
     // Facets with their planes: the triangles that have one.
-    std::vector<uint32_t> facetOwner, facetTriangle;
+    Buffer<uint32_t> facetOwner, facetTriangle;
     facetOwner.reserve(finite.size());
     facetTriangle.reserve(finite.size());
     for (uint32_t index : finite) {
@@ -346,7 +313,7 @@ MeshIndex::MeshIndex(std::vector<Triangle> triangles, double reach) : triangles_
                                  std::max({t.a.x, t.b.x, t.c.x}), std::max({t.a.y, t.b.y, t.c.y}),
                                  std::max({t.a.z, t.b.z, t.c.z})));
     }
-    std::vector<uint32_t> vertexOwner;
+    Buffer<uint32_t> vertexOwner;
     vertexOwner.reserve(welded.size());
     for (const Vector3D& v : welded) {
         vertexOwner.push_back(own(v.x, v.y, v.x, v.y, v.z));
@@ -387,12 +354,15 @@ MeshIndex::MeshIndex(std::vector<Triangle> triangles, double reach) : triangles_
             level.hasPieces = cells_[c].vertices + cells_[c].facets + cells_[c].edges > 0;
         }
     }
-    pieces_.reset(new double[total]);  // every piece is made below
-    std::vector<uint32_t> cursor(cellCount);
+    pieces_.resize(total);  // left unset: every piece is made below
+    Buffer<uint32_t> cursor(cellCount);
     // The pieces of a kind by cell (a counting sort), each cell's highest
-    // first, and made where they belong.
-    std::vector<uint32_t> order, start(cellCount + 1);
-    auto place = [&](const std::vector<uint32_t>& owner, size_t before, size_t width, auto&& top,
+    // first, and made where they belong. The pieces' tops are read in their
+    // own order, and the sources of the pieces a few ahead asked for, as
+    // the cells' order jumps about the mesh.
+    Buffer<uint32_t> order, start(cellCount + 1);
+    Buffer<double> tops;
+    auto place = [&](const Buffer<uint32_t>& owner, size_t before, size_t width, auto&& top, auto&& ahead,
                      auto&& make) {
         std::fill(start.begin(), start.end(), 0);
         for (uint32_t o : owner) {
@@ -402,14 +372,16 @@ MeshIndex::MeshIndex(std::vector<Triangle> triangles, double reach) : triangles_
             start[c + 1] += start[c];
         }
         order.resize(owner.size());
+        tops.resize(owner.size());
         std::copy(start.begin(), start.end() - 1, cursor.begin());
         for (size_t k = 0; k < owner.size(); ++k) {
             order[cursor[owner[k]]++] = static_cast<uint32_t>(k);
+            tops[k] = top(static_cast<uint32_t>(k));
         }
         for (size_t c = 0; c < cellCount; ++c) {
             if (start[c + 1] - start[c] > 1) {
                 std::sort(order.begin() + start[c], order.begin() + start[c + 1],
-                          [&](uint32_t a, uint32_t b) { return top(a) > top(b); });
+                          [&](uint32_t a, uint32_t b) { return tops[a] > tops[b]; });
             }
             const Cell& cell = cells_[c];
             size_t skip = before == 0   ? 0
@@ -417,14 +389,20 @@ MeshIndex::MeshIndex(std::vector<Triangle> triangles, double reach) : triangles_
                                         : 3 * size_t{cell.vertices} + 13 * size_t{cell.facets};
             cursor[c] = static_cast<uint32_t>(cell.offset + skip);
         }
-        for (uint32_t k : order) {
-            double* at = pieces_.get() + cursor[owner[k]];
+        constexpr size_t kAhead = 8;
+        for (size_t m = 0; m < order.size(); ++m) {
+            if (m + kAhead < order.size()) {
+                ahead(order[m + kAhead]);
+            }
+            const uint32_t k = order[m];
+            double* at = pieces_.data() + cursor[owner[k]];
             cursor[owner[k]] += static_cast<uint32_t>(width);
             make(k, at);
         }
     };
     place(
         vertexOwner, 0, 3, [&](uint32_t k) { return welded[k].z; },
+        [&](uint32_t k) { __builtin_prefetch(&welded[k]); },
         [&](size_t k, double* at) {
             const Vector3D& v = welded[k];
             ::new (static_cast<void*>(at)) Vertex{v.x, v.y, v.z};
@@ -434,6 +412,11 @@ MeshIndex::MeshIndex(std::vector<Triangle> triangles, double reach) : triangles_
         [&](uint32_t k) {
             const Triangle& t = triangles_[facetTriangle[k]];
             return std::max({t.a.z, t.b.z, t.c.z});
+        },
+        [&](uint32_t k) {
+            const Triangle* t = &triangles_[facetTriangle[k]];
+            __builtin_prefetch(t);
+            __builtin_prefetch(reinterpret_cast<const char*>(t + 1) - 1);
         },
         [&](size_t k, double* at) {
             const Triangle& t = triangles_[facetTriangle[k]];
@@ -464,6 +447,10 @@ MeshIndex::MeshIndex(std::vector<Triangle> triangles, double reach) : triangles_
         [&](uint32_t k) {
             return std::max(welded[edgePairs[k].key >> 32].z, welded[edgePairs[k].key & 0xFFFFFFFFu].z);
         },
+        [&](uint32_t k) {
+            __builtin_prefetch(&welded[edgePairs[k].key >> 32]);
+            __builtin_prefetch(&welded[edgePairs[k].key & 0xFFFFFFFFu]);
+        },
         [&](size_t k, double* at) {
             const Vector3D& a = welded[edgePairs[k].key >> 32];
             const Vector3D& b = welded[edgePairs[k].key & 0xFFFFFFFFu];
@@ -475,7 +462,7 @@ MeshIndex::MeshIndex(std::vector<Triangle> triangles, double reach) : triangles_
 
     // Each cell's box holds those of the cells below it, and so does the
     // sum of its facets' normals.
-    std::vector<Vector3D> normals(cellCount);
+    Buffer<Vector3D> normals(cellCount);
     for (size_t c = 0; c < cellCount; ++c) {
         const Facet* facets = getFacets(cells_[c]);
         for (uint32_t k = 0; k < cells_[c].facets; ++k) {
@@ -506,11 +493,11 @@ MeshIndex::MeshIndex(std::vector<Triangle> triangles, double reach) : triangles_
     placePlanes(normals);
 }
 
-void MeshIndex::placePlanes(const std::vector<Vector3D>& normals) {
+void MeshIndex::placePlanes(const Buffer<Vector3D>& normals) {
     // The slope of the mean normal, kept moderate: on a cell with steep
     // walls the plane says little and its highest Z bounds it anyway.
     constexpr double kSteepest = 4;
-    std::vector<double> lift(cells_.size(), -HUGE_VAL);
+    Buffer<double> lift(cells_.size(), -HUGE_VAL);
     for (size_t c = 0; c < cells_.size(); ++c) {
         Cell& cell = cells_[c];
         const Vector3D& n = normals[c];

@@ -17,12 +17,12 @@
 // the first one too low.
 
 #include <cstdint>
-#include <memory>
 #include <new>
 #include <vector>
 
 #include "geometry/Vector2D.h"
 #include "geometry/Vector3D.h"
+#include "platform/os/LargeMemory.h"
 
 namespace xqk::cam {
 
@@ -34,6 +34,11 @@ struct Triangle {
 
 class MeshIndex {
 public:
+    // The index's buffers and the large ones its building uses: on huge
+    // pages, as they are large and read scattered.
+    template <class T>
+    using Buffer = std::vector<T, platform::LargeAllocator<T>>;
+
     // A facet's plane, its unit normal turned upwards (nz above 0, vertical
     // facets are left out), with the unit of its horizontal part (0 for a
     // level facet), its corners and its highest Z.
@@ -104,28 +109,28 @@ public:
 
     // The pieces a cell holds.
     const Vertex* getVertices(const Cell& cell) const {
-        return std::launder(reinterpret_cast<const Vertex*>(pieces_.get() + cell.offset));
+        return std::launder(reinterpret_cast<const Vertex*>(pieces_.data() + cell.offset));
     }
     const Facet* getFacets(const Cell& cell) const {
-        return std::launder(reinterpret_cast<const Facet*>(pieces_.get() + cell.offset + 3 * cell.vertices));
+        return std::launder(reinterpret_cast<const Facet*>(pieces_.data() + cell.offset + 3 * cell.vertices));
     }
     const Edge* getEdges(const Cell& cell) const {
-        return std::launder(reinterpret_cast<const Edge*>(pieces_.get() + cell.offset + 3 * cell.vertices +
+        return std::launder(reinterpret_cast<const Edge*>(pieces_.data() + cell.offset + 3 * cell.vertices +
                                                           13 * cell.facets));
     }
     // Finest level first; the last level's first cell is the root. The cells
     // of the blocks' unused corners stay empty.
     const std::vector<Level>& getLevels() const { return levels_; }
-    const std::vector<Cell>& getCells() const { return cells_; }
+    const Buffer<Cell>& getCells() const { return cells_; }
 
 private:
-    void placePlanes(const std::vector<Vector3D>& normals);
+    void placePlanes(const Buffer<Vector3D>& normals);
 
     std::vector<Triangle> triangles_;
     // Every cell's pieces, in the cells' order; doubles, as every piece is made of them.
-    std::unique_ptr<double[]> pieces_;
+    Buffer<double> pieces_;
     std::vector<Level> levels_;
-    std::vector<Cell> cells_;
+    Buffer<Cell> cells_;
     static_assert(sizeof(Vertex) == 3 * sizeof(double) && sizeof(Facet) == 13 * sizeof(double) &&
                   sizeof(Edge) == 7 * sizeof(double));
     Vector3D minimum_;

@@ -1,0 +1,133 @@
+#include "platform/os/LargeMemory.h"
+
+#include <sys/mman.h>
+#include <unistd.h>
+
+#include <algorithm>
+#include <cstdint>
+#include <mutex>
+#include <vector>
+
+namespace platform {
+
+namespace {
+
+constexpr std::size_t kHugePage = std::size_t{2} << 20;
+// Smaller buffers come from the heap.
+constexpr std::size_t kSmallest = std::size_t{64} << 10;
+// Blocks given back are kept for later buffers up to this much in all:
+// memory the process has once touched is used again without a page fault.
+constexpr std::size_t kKeptBytes = std::size_t{256} << 20;
+
+std::size_t systemPageSize() {
+    static const std::size_t size = static_cast<std::size_t>(sysconf(_SC_PAGESIZE));
+    return size;
+}
+
+// The length of the block for a buffer: a step of a series rising by a
+// fifth (at most a fifth wasted), whole huge pages from one huge page on,
+// so that blocks of one length serve many sizes of buffer.
+std::size_t blockLength(std::size_t bytes) {
+    std::size_t length = kSmallest;
+    while (length < bytes) {
+        length += std::max(length / 5, systemPageSize());
+    }
+    const std::size_t unit = length >= kHugePage ? kHugePage : systemPageSize();
+    return (length + unit - 1) / unit * unit;
+}
+
+struct Kept {
+    void* memory;
+    std::size_t length;
+};
+
+std::mutex& keptLock() {
+    static std::mutex lock;
+    return lock;
+}
+std::vector<Kept>& kept() {
+    static std::vector<Kept> blocks;
+    return blocks;
+}
+std::size_t keptBytes = 0;
+
+void* mapBlock(std::size_t length) {
+    if (length < kHugePage) {
+        void* memory = mmap(nullptr, length, PROT_READ | PROT_WRITE, MAP_PRIVATE | MAP_ANONYMOUS, -1, 0);
+        if (memory == MAP_FAILED) {
+            throw std::bad_alloc();
+        }
+        return memory;
+    }
+    // Mapped a huge page longer, then trimmed to start on a huge page
+    // boundary: the kernel backs only aligned huge pages with one.
+    void* mapped =
+        mmap(nullptr, length + kHugePage, PROT_READ | PROT_WRITE, MAP_PRIVATE | MAP_ANONYMOUS, -1, 0);
+    if (mapped == MAP_FAILED) {
+        throw std::bad_alloc();
+    }
+    const auto base = reinterpret_cast<std::uintptr_t>(mapped);
+    const std::uintptr_t start = (base + kHugePage - 1) & ~(std::uintptr_t{kHugePage} - 1);
+    if (start > base) {
+        munmap(mapped, start - base);
+    }
+    const std::uintptr_t end = base + length + kHugePage;
+    if (end > start + length) {
+        munmap(reinterpret_cast<void*>(start + length), end - (start + length));
+    }
+    void* memory = reinterpret_cast<void*>(start);
+    madvise(memory, length, MADV_HUGEPAGE);  // a hint: without huge pages, ordinary pages serve
+    return memory;
+}
+
+}  // namespace
+
+void* allocateLarge(std::size_t bytes) {
+    if (bytes < kSmallest) {
+        return ::operator new(bytes);
+    }
+    if (bytes > SIZE_MAX / 2) {
+        throw std::bad_alloc();
+    }
+    const std::size_t length = blockLength(bytes);
+    {
+        std::lock_guard<std::mutex> hold(keptLock());
+        std::vector<Kept>& blocks = kept();
+        auto found =
+            std::find_if(blocks.begin(), blocks.end(), [&](const Kept& k) { return k.length == length; });
+        if (found != blocks.end()) {
+            void* memory = found->memory;
+            keptBytes -= length;
+            *found = blocks.back();
+            blocks.pop_back();
+            return memory;
+        }
+    }
+    return mapBlock(length);
+}
+
+void releaseLarge(void* memory, std::size_t bytes) noexcept {
+    if (memory == nullptr) {
+        return;
+    }
+    if (bytes < kSmallest) {
+        ::operator delete(memory);
+        return;
+    }
+    const std::size_t length = blockLength(bytes);
+    {
+        std::lock_guard<std::mutex> hold(keptLock());
+        if (keptBytes + length <= kKeptBytes) {
+            try {
+                kept().push_back({memory, length});
+                keptBytes += length;
+                return;
+            } catch (const std::bad_alloc&) {
+                // Not kept: given back below.
+            }
+        }
+    }
+    munmap(memory, length);
+}
+
+}  // namespace platform

@@ -1,0 +1,49 @@
+#include <gtest/gtest.h>
+
+#include <cstdint>
+#include <vector>
+
+#include "platform/os/LargeMemory.h"
+
+namespace {
+
+// Buffers on either side of the heap's limit and of whole huge pages, each
+// asked for twice so that the second may be a block given back before:
+// aligned for any type, and every byte asked for is there to write and read.
+TEST(LargeMemoryTest, BuffersOfEverySizeHoldWhatIsWritten) {
+    const std::size_t sizes[] = {1,       (64 << 10) - 1,   64 << 10,     (64 << 10) + 1, (2 << 20) - 1,
+                                 2 << 20, (2 << 20) + 4097, (9 << 20) + 5};
+    for (std::size_t size : sizes) {
+        for (int round = 0; round < 2; ++round) {
+            auto* bytes = static_cast<unsigned char*>(platform::allocateLarge(size));
+            ASSERT_NE(bytes, nullptr) << size;
+            EXPECT_EQ(reinterpret_cast<std::uintptr_t>(bytes) % alignof(std::max_align_t), 0u) << size;
+            for (std::size_t k = 0; k < size; ++k) {
+                bytes[k] = static_cast<unsigned char>(k % 251 + round);
+            }
+            std::size_t wrong = 0;
+            for (std::size_t k = 0; k < size; ++k) {
+                wrong += bytes[k] != static_cast<unsigned char>(k % 251 + round);
+            }
+            EXPECT_EQ(wrong, 0u) << size;
+            platform::releaseLarge(bytes, size);
+        }
+    }
+}
+
+// A vector over the allocator grows, keeps its elements through each move
+// to a larger block, and fills what it is given a value for.
+TEST(LargeMemoryTest, VectorsGrowAndKeepTheirElements) {
+    std::vector<uint64_t, platform::LargeAllocator<uint64_t>> numbers;
+    for (uint64_t k = 0; k < 600000; ++k) {
+        numbers.push_back(k * 7);
+    }
+    for (uint64_t k = 0; k < numbers.size(); k += 4999) {
+        ASSERT_EQ(numbers[k], k * 7);
+    }
+    std::vector<double, platform::LargeAllocator<double>> filled(400000, -1.5);
+    EXPECT_EQ(filled.front(), -1.5);
+    EXPECT_EQ(filled.back(), -1.5);
+}
+
+}  // namespace
