@@ -496,13 +496,35 @@ double DropCutter::getTipZ(double x, double y) const {
     };
     const int64_t ci = column(x, x0, finest.columns), cj = column(y, y0, finest.rows);
     // First the pieces of the finest cell under the axis (when it lies over
-    // the grid), which mostly hold the contact: the best found there makes
-    // the search pass over most other cells.
-    uint32_t seeded = UINT32_MAX;
-    if (ci >= 0 && cj >= 0 && ci < finest.columns && cj < finest.rows) {
+    // the grid), then those of the finest cell where the cutter would touch
+    // a plane of that cell's slope: on a slope a cutter touches uphill of
+    // its axis, as far out as its surface takes to grow as steep (a bull
+    // nose beyond its flat). These mostly hold the contact: the best found
+    // there makes the search pass over most other cells.
+    auto onGrid = [&](int64_t i, int64_t j) {
+        return i >= 0 && j >= 0 && i < finest.columns && j < finest.rows;
+    };
+    uint32_t seeded = UINT32_MAX, uphill = UINT32_MAX;
+    if (onGrid(ci, cj)) {
         seeded = finest.cellIndex(static_cast<uint32_t>(ci), static_cast<uint32_t>(cj));
-        if (cells[seeded].maxZ > best) {
-            visit(seeded, 0, std::min<double>(cells[seeded].maxZ, planeBound(cells[seeded])));
+        const MeshIndex::Cell& c = cells[seeded];
+        if (c.maxZ > best) {
+            visit(seeded, 0, std::min<double>(c.maxZ, planeBound(c)));
+        }
+        const double gx = c.slopeX, gy = c.slopeY, g = std::sqrt(gx * gx + gy * gy);
+        if (g > 0) {
+            const double out = std::min(rising.where(g, radius_), radius_) / g;
+            const int64_t ui = column(x + gx * out, x0, finest.columns),
+                          uj = column(y + gy * out, y0, finest.rows);
+            if (onGrid(ui, uj)) {
+                uphill = finest.cellIndex(static_cast<uint32_t>(ui), static_cast<uint32_t>(uj));
+                const MeshIndex::Cell& u = cells[uphill];
+                const double rise = uphill != seeded && u.maxZ > best ? riseOver(u) : -1;
+                const double bound = rise >= 0 ? std::min(u.maxZ - rise, planeBound(u)) : -HUGE_VAL;
+                if (bound > best) {
+                    visit(uphill, rise, bound);
+                }
+            }
         }
     }
     // Best first: the cell whose contents might lie highest, until no cell
@@ -571,7 +593,7 @@ double DropCutter::getTipZ(double x, double y) const {
         const Candidate next = heap.back();
         heap.pop_back();
         const uint32_t index = levels[next.level].cellIndex(next.i, next.j);
-        if (index != seeded) {
+        if (index != seeded && index != uphill) {
             visit(index, next.rise, next.bound);
         }
         if (next.level > 1) {
@@ -608,7 +630,7 @@ double DropCutter::getTipZ(double x, double y) const {
             }
             for (int k = 0; k < count; ++k) {
                 const uint32_t leaf = finest.cellIndex(leaves[k].i, leaves[k].j);
-                if (leaves[k].bound > best && leaf != seeded) {
+                if (leaves[k].bound > best && leaf != seeded && leaf != uphill) {
                     visit(leaf, leaves[k].rise, leaves[k].bound);
                 }
             }

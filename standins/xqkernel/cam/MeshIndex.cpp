@@ -151,16 +151,18 @@ MeshIndex::MeshIndex(std::vector<Triangle> triangles, double reach) : triangles_
         };
         // After the sort, each cell's corners end where the next cell's begin.
         Buffer<uint32_t> end(columns * static_cast<size_t>(finest.rows) + 1, 0);
-        Buffer<uint32_t> order(count);  // every one is set below
+        Buffer<uint32_t> order(count), cellOfCorner(count);  // every one is set below
         for (size_t k = 0; k < count; ++k) {
-            ++end[cellOf(cornerOf(k)) + 1];
+            cellOfCorner[k] = static_cast<uint32_t>(cellOf(cornerOf(k)));
+            ++end[cellOfCorner[k] + 1];
         }
         for (size_t c = 1; c < end.size(); ++c) {
             end[c] += end[c - 1];
         }
         for (size_t k = 0; k < count; ++k) {
-            order[end[cellOf(cornerOf(k))]++] = static_cast<uint32_t>(k);
+            order[end[cellOfCorner[k]]++] = static_cast<uint32_t>(k);
         }
+        cellOfCorner = {};
         welded.reserve(count / 4 + 1);
         auto same = [](const Vector3D& p, const Vector3D& q) {
             return p.x == q.x && p.y == q.y && p.z == q.z;
@@ -180,6 +182,9 @@ MeshIndex::MeshIndex(std::vector<Triangle> triangles, double reach) : triangles_
                 });
             }
             for (uint32_t m = begin; m < stop; ++m) {
+                if (m + 16 < count) {
+                    __builtin_prefetch(&cornerOf(order[m + 16]));
+                }
                 const Vector3D& p = cornerOf(order[m]);
                 // Sorted, an equal corner came just before it.
                 size_t id = sorted && welded.size() > first ? welded.size() - 1 : first;
@@ -297,21 +302,23 @@ MeshIndex::MeshIndex(std::vector<Triangle> triangles, double reach) : triangles_
         }
     }
 
-    // Facets with their planes: the triangles that have one.
-    Buffer<uint32_t> facetOwner, facetTriangle;
+    // Facets with their planes: the triangles that have one, by their
+    // welded corners (equal to theirs, and far fewer to read).
+    auto cornerOfFacet = [&](size_t f, int k) -> const Vector3D& { return welded[vertexOf[3 * f + k]]; };
+    Buffer<uint32_t> facetOwner, facetOf;
     facetOwner.reserve(finite.size());
-    facetTriangle.reserve(finite.size());
-    for (uint32_t index : finite) {
-        const Triangle& t = triangles_[index];
-        Vector3D n = (t.b - t.a).cross(t.c - t.a);
+    facetOf.reserve(finite.size());
+    for (uint32_t f = 0; f < finite.size(); ++f) {
+        const Vector3D &a = cornerOfFacet(f, 0), &b = cornerOfFacet(f, 1), &c = cornerOfFacet(f, 2);
+        Vector3D n = (b - a).cross(c - a);
         double length = n.getLength();
         if (!(length > 0) || std::fabs(n.z) / length < kVerticalFacet) {
             continue;
         }
-        facetTriangle.push_back(index);
-        facetOwner.push_back(own(std::min({t.a.x, t.b.x, t.c.x}), std::min({t.a.y, t.b.y, t.c.y}),
-                                 std::max({t.a.x, t.b.x, t.c.x}), std::max({t.a.y, t.b.y, t.c.y}),
-                                 std::max({t.a.z, t.b.z, t.c.z})));
+        facetOf.push_back(f);
+        facetOwner.push_back(own(std::min({a.x, b.x, c.x}), std::min({a.y, b.y, c.y}),
+                                 std::max({a.x, b.x, c.x}), std::max({a.y, b.y, c.y}),
+                                 std::max({a.z, b.z, c.z})));
     }
     Buffer<uint32_t> vertexOwner;
     vertexOwner.reserve(welded.size());
@@ -410,16 +417,17 @@ MeshIndex::MeshIndex(std::vector<Triangle> triangles, double reach) : triangles_
     place(
         facetOwner, 1, 13,
         [&](uint32_t k) {
-            const Triangle& t = triangles_[facetTriangle[k]];
-            return std::max({t.a.z, t.b.z, t.c.z});
+            return std::max({cornerOfFacet(facetOf[k], 0).z, cornerOfFacet(facetOf[k], 1).z,
+                             cornerOfFacet(facetOf[k], 2).z});
         },
         [&](uint32_t k) {
-            const Triangle* t = &triangles_[facetTriangle[k]];
-            __builtin_prefetch(t);
-            __builtin_prefetch(reinterpret_cast<const char*>(t + 1) - 1);
+            for (int corner = 0; corner < 3; ++corner) {
+                __builtin_prefetch(&cornerOfFacet(facetOf[k], corner));
+            }
         },
         [&](size_t k, double* at) {
-            const Triangle& t = triangles_[facetTriangle[k]];
+            const Triangle t{cornerOfFacet(facetOf[k], 0), cornerOfFacet(facetOf[k], 1),
+                             cornerOfFacet(facetOf[k], 2)};
             Vector3D n = (t.b - t.a).cross(t.c - t.a);
             n *= 1.0 / n.getLength();
             if (n.z < 0) {
