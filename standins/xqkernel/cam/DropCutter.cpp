@@ -249,13 +249,22 @@ double vertexTip(const Profile& p, const MeshIndex::Vertex& v, double x, double 
     return v.z - p.height(std::sqrt(d2));
 }
 
-double facetTip(const Profile& p, const MeshIndex::Facet& f, double x, double y) {
-    double cx = x - p.Rc * f.hx, cy = y - p.Rc * f.hy;
-    double zc = f.az + (p.r - f.nx * (cx - f.ax) - f.ny * (cy - f.ay)) / f.nz;
+double facetTip(const Profile& p, const MeshIndex::Facet& f, const Vector3D* points, double x, double y) {
+    const Vector3D &a = points[f.a], &b = points[f.b], &c = points[f.c];
+    double cx = x, cy = y;
+    if (p.Rc > 0) {
+        // Towards the facet's foot by the flat's radius, along the normal's horizontal part.
+        double horizontal = std::sqrt(f.nx * f.nx + f.ny * f.ny);
+        if (horizontal > 1e-15) {
+            cx -= p.Rc * (f.nx / horizontal);
+            cy -= p.Rc * (f.ny / horizontal);
+        }
+    }
+    double zc = a.z + (p.r - f.nx * (cx - a.x) - f.ny * (cy - a.y)) / f.nz;
     double qx = cx - p.r * f.nx, qy = cy - p.r * f.ny;
-    double s0 = (f.bx - f.ax) * (qy - f.ay) - (f.by - f.ay) * (qx - f.ax);
-    double s1 = (f.cx - f.bx) * (qy - f.by) - (f.cy - f.by) * (qx - f.bx);
-    double s2 = (f.ax - f.cx) * (qy - f.cy) - (f.ay - f.cy) * (qx - f.cx);
+    double s0 = (b.x - a.x) * (qy - a.y) - (b.y - a.y) * (qx - a.x);
+    double s1 = (c.x - b.x) * (qy - b.y) - (c.y - b.y) * (qx - b.x);
+    double s2 = (a.x - c.x) * (qy - c.y) - (a.y - c.y) * (qx - c.x);
     bool inside = (s0 >= 0 && s1 >= 0 && s2 >= 0) || (s0 <= 0 && s1 <= 0 && s2 <= 0);
     return inside ? zc - p.r : kNoContact;
 }
@@ -396,6 +405,7 @@ double DropCutter::getTipZ(double x, double y) const {
     const double reach2 = radius_ * radius_;
     const auto& cells = mesh_.getCells();
     const auto& levels = mesh_.getLevels();
+    const Vector3D* points = mesh_.getPoints();
     double best = kNoContact;
     // The pieces a cell holds itself, given how much the cutter has risen
     // over the nearest point of the cell's box: each kind highest first, so
@@ -412,7 +422,7 @@ double DropCutter::getTipZ(double x, double y) const {
     auto visitOthers = [&](const MeshIndex::Cell& cell, double rise) {
         const MeshIndex::Facet* facets = mesh_.getFacets(cell);
         for (uint32_t k = 0; k < cell.facets && facets[k].top - rise > best; ++k) {
-            best = std::max(best, facetTip(p, facets[k], x, y));
+            best = std::max(best, facetTip(p, facets[k], points, x, y));
         }
         const MeshIndex::Edge* edges = mesh_.getEdges(cell);
         for (uint32_t k = 0; k < cell.edges; ++k) {

@@ -39,7 +39,7 @@ struct Keyed {
 }  // namespace
 
 MeshIndex::MeshIndex(std::vector<Triangle> triangles, double reach) : triangles_(std::move(triangles)) {
-    Buffer<Vector3D> welded;  // the distinct corners
+    Buffer<Vector3D>& welded = points_;  // the distinct corners
     if (triangles_.size() >= UINT32_MAX / 3) {
         throw std::length_error("Too many triangles for the mesh index.");
     }
@@ -353,7 +353,7 @@ MeshIndex::MeshIndex(std::vector<Triangle> triangles, double reach) : triangles_
             throw std::length_error("Too many triangles for the mesh index.");
         }
         c.offset = static_cast<uint32_t>(total);
-        total += 3 * size_t{c.vertices} + 13 * size_t{c.facets} + 7 * size_t{c.edges};
+        total += 3 * size_t{c.vertices} + 5 * size_t{c.facets} + 7 * size_t{c.edges};
     }
     for (Level& level : levels_) {
         for (uint32_t c = level.first;
@@ -393,7 +393,7 @@ MeshIndex::MeshIndex(std::vector<Triangle> triangles, double reach) : triangles_
             const Cell& cell = cells_[c];
             size_t skip = before == 0   ? 0
                           : before == 1 ? 3 * size_t{cell.vertices}
-                                        : 3 * size_t{cell.vertices} + 13 * size_t{cell.facets};
+                                        : 3 * size_t{cell.vertices} + 5 * size_t{cell.facets};
             cursor[c] = static_cast<uint32_t>(cell.offset + skip);
         }
         constexpr size_t kAhead = 8;
@@ -415,7 +415,7 @@ MeshIndex::MeshIndex(std::vector<Triangle> triangles, double reach) : triangles_
             ::new (static_cast<void*>(at)) Vertex{v.x, v.y, v.z};
         });
     place(
-        facetOwner, 1, 13,
+        facetOwner, 1, 5,
         [&](uint32_t k) {
             return std::max({cornerOfFacet(facetOf[k], 0).z, cornerOfFacet(facetOf[k], 1).z,
                              cornerOfFacet(facetOf[k], 2).z});
@@ -426,29 +426,20 @@ MeshIndex::MeshIndex(std::vector<Triangle> triangles, double reach) : triangles_
             }
         },
         [&](size_t k, double* at) {
-            const Triangle t{cornerOfFacet(facetOf[k], 0), cornerOfFacet(facetOf[k], 1),
-                             cornerOfFacet(facetOf[k], 2)};
-            Vector3D n = (t.b - t.a).cross(t.c - t.a);
+            const size_t f = facetOf[k];
+            const Vector3D &a = cornerOfFacet(f, 0), &b = cornerOfFacet(f, 1), &c = cornerOfFacet(f, 2);
+            Vector3D n = (b - a).cross(c - a);
             n *= 1.0 / n.getLength();
             if (n.z < 0) {
                 n = -n;
             }
-            double horizontal = std::sqrt(n.x * n.x + n.y * n.y);
-            double hx = horizontal > kLevelNormal ? n.x / horizontal : 0;
-            double hy = horizontal > kLevelNormal ? n.y / horizontal : 0;
             ::new (static_cast<void*>(at)) Facet{n.x,
                                                  n.y,
                                                  n.z,
-                                                 hx,
-                                                 hy,
-                                                 t.a.x,
-                                                 t.a.y,
-                                                 t.a.z,
-                                                 t.b.x,
-                                                 t.b.y,
-                                                 t.c.x,
-                                                 t.c.y,
-                                                 std::max({t.a.z, t.b.z, t.c.z})};
+                                                 vertexOf[3 * f],
+                                                 vertexOf[3 * f + 1],
+                                                 vertexOf[3 * f + 2],
+                                                 up(std::max({a.z, b.z, c.z}))};
         });
     place(
         edgeOwner, 2, 7,
@@ -536,14 +527,15 @@ void MeshIndex::placePlanes(const Buffer<Vector3D>& normals) {
         const Facet* facets = getFacets(cell);
         for (uint32_t k = 0; k < cell.facets; ++k) {
             const Facet& f = facets[k];
+            const Vector3D &a = points_[f.a], &b = points_[f.b], &c = points_[f.c];
             auto corner = [&](double x, double y) {
-                double rise = f.nx * (x - f.ax) + f.ny * (y - f.ay);
-                double error = 1e-15 * (std::hypot(x - f.ax, y - f.ay) / f.nz + std::fabs(f.az));
-                return std::min(f.top, f.az - rise / f.nz + error);
+                double rise = f.nx * (x - a.x) + f.ny * (y - a.y);
+                double error = 1e-15 * (std::hypot(x - a.x, y - a.y) / f.nz + std::fabs(a.z));
+                return std::min(static_cast<double>(f.top), a.z - rise / f.nz + error);
             };
-            take(f.ax, f.ay, f.az);
-            take(f.bx, f.by, corner(f.bx, f.by));
-            take(f.cx, f.cy, corner(f.cx, f.cy));
+            take(a.x, a.y, a.z);
+            take(b.x, b.y, corner(b.x, b.y));
+            take(c.x, c.y, corner(c.x, c.y));
         }
         const Edge* edges = getEdges(cell);
         for (uint32_t k = 0; k < cell.edges; ++k) {

@@ -40,15 +40,12 @@ public:
     using Buffer = std::vector<T, platform::LargeAllocator<T>>;
 
     // A facet's plane, its unit normal turned upwards (nz above 0, vertical
-    // facets are left out), with the unit of its horizontal part (0 for a
-    // level facet), its corners and its highest Z.
+    // facets are left out), its corners (the indices of the mesh's points:
+    // the plane passes through the first) and its highest Z, rounded up.
     struct Facet {
         double nx, ny, nz;
-        double hx, hy;
-        double ax, ay, az;
-        double bx, by;
-        double cx, cy;
-        double top;
+        uint32_t a, b, c;
+        float top;
     };
     // An edge that is not vertical: its start, the unit of its horizontal
     // direction, its horizontal length and its rise per unit of that length.
@@ -107,6 +104,8 @@ public:
     double getCellSize() const { return levels_.empty() ? 0 : levels_.front().cellSize; }
     const Vector2D& getCellOrigin() const { return origin_; }
 
+    // The mesh's distinct corners, which the facets name.
+    const Vector3D* getPoints() const { return points_.data(); }
     // The pieces a cell holds.
     const Vertex* getVertices(const Cell& cell) const {
         return std::launder(reinterpret_cast<const Vertex*>(pieces_.data() + cell.offset));
@@ -116,7 +115,7 @@ public:
     }
     const Edge* getEdges(const Cell& cell) const {
         return std::launder(reinterpret_cast<const Edge*>(pieces_.data() + cell.offset + 3 * cell.vertices +
-                                                          13 * cell.facets));
+                                                          5 * cell.facets));
     }
     // Finest level first; the last level's first cell is the root. The cells
     // of the blocks' unused corners stay empty.
@@ -129,9 +128,10 @@ private:
     std::vector<Triangle> triangles_;
     // Every cell's pieces, in the cells' order; doubles, as every piece is made of them.
     Buffer<double> pieces_;
+    Buffer<Vector3D> points_;
     std::vector<Level> levels_;
     Buffer<Cell> cells_;
-    static_assert(sizeof(Vertex) == 3 * sizeof(double) && sizeof(Facet) == 13 * sizeof(double) &&
+    static_assert(sizeof(Vertex) == 3 * sizeof(double) && sizeof(Facet) == 5 * sizeof(double) &&
                   sizeof(Edge) == 7 * sizeof(double));
     Vector3D minimum_;
     Vector3D maximum_;
