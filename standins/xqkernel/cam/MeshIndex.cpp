@@ -144,13 +144,19 @@ MeshIndex::MeshIndex(std::vector<Triangle> triangles, double reach) : triangles_
             return corner % 3 == 0 ? t.a : corner % 3 == 1 ? t.b : t.c;
         };
         const size_t count = finite.size() * 3;
-        const size_t columns = static_cast<size_t>(finest.columns);
+        // The cells in strips a few columns wide, row by row within each,
+        // so that the cells in turn reach into a small stretch of the mesh
+        // whichever way its triangles run.
+        constexpr size_t kStrip = 32;
+        const size_t rows = static_cast<size_t>(finest.rows);
         auto cellOf = [&](const Vector3D& p) {
-            return clampCell((p.y - y0) * inverse, finest.rows) * columns +
-                   clampCell((p.x - x0) * inverse, finest.columns);
+            const size_t i = clampCell((p.x - x0) * inverse, finest.columns);
+            return i / kStrip * kStrip * rows + clampCell((p.y - y0) * inverse, finest.rows) * kStrip +
+                   i % kStrip;
         };
         // After the sort, each cell's corners end where the next cell's begin.
-        Buffer<uint32_t> end(columns * static_cast<size_t>(finest.rows) + 1, 0);
+        Buffer<uint32_t> end((static_cast<size_t>(finest.columns) + kStrip - 1) / kStrip * kStrip * rows + 1,
+                             0);
         Buffer<uint32_t> order(count), cellOfCorner(count);  // every one is set below
         for (size_t k = 0; k < count; ++k) {
             cellOfCorner[k] = static_cast<uint32_t>(cellOf(cornerOf(k)));
