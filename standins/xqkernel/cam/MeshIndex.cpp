@@ -31,11 +31,6 @@ float up(double v) {
 
 bool isFinite(const Vector3D& v) { return std::isfinite(v.x) && std::isfinite(v.y) && std::isfinite(v.z); }
 
-struct Keyed {
-    uint64_t key;
-    uint32_t value;
-};
-
 }  // namespace
 
 MeshIndex::MeshIndex(std::vector<Triangle> triangles, double reach) : triangles_(std::move(triangles)) {
@@ -211,7 +206,7 @@ MeshIndex::MeshIndex(std::vector<Triangle> triangles, double reach) : triangles_
     // it touches the fold it touches one of the facets as high (their planes
     // rise on either side of it), so such an edge is left out.
     Buffer<uint32_t> edgeOwner;
-    Buffer<Keyed> edgePairs;
+    Buffer<uint64_t> edgePairs;  // lower vertex << 32 | upper vertex
     {
         auto isFacet = [&](size_t f) {
             const Vector3D& a = welded[vertexOf[3 * f]];
@@ -274,8 +269,7 @@ MeshIndex::MeshIndex(std::vector<Triangle> triangles, double reach) : triangles_
             }
             return n1.dot(p2 - pa) > 0 && n2.dot(p1 - pa) > 0;
         };
-        Buffer<Keyed> pairs;
-        pairs.reserve(upper.size() / 2 + 1);
+        edgePairs.reserve(upper.size() / 2 + 1);
         for (uint32_t v = 0; v < welded.size(); ++v) {
             for (uint32_t k = start[v]; k < start[v + 1]; ++k) {
                 if (std::find(upper.begin() + start[v], upper.begin() + k, upper[k]) != upper.begin() + k) {
@@ -291,20 +285,16 @@ MeshIndex::MeshIndex(std::vector<Triangle> triangles, double reach) : triangles_
                 if (uses == 1 && inValley(v, upper[k], apex[k], other)) {
                     continue;
                 }
-                pairs.push_back({uint64_t{v} << 32 | upper[k], 0});
+                const Vector3D& a = welded[v];
+                const Vector3D& b = welded[upper[k]];
+                double ex = b.x - a.x, ey = b.y - a.y;
+                if (ex * ex + ey * ey < kVerticalEdge) {
+                    continue;
+                }
+                edgePairs.push_back(uint64_t{v} << 32 | upper[k]);
+                edgeOwner.push_back(own(std::min(a.x, b.x), std::min(a.y, b.y), std::max(a.x, b.x),
+                                        std::max(a.y, b.y), std::max(a.z, b.z)));
             }
-        }
-        for (size_t k = 0; k < pairs.size(); ++k) {
-            const Vector3D& a = welded[pairs[k].key >> 32];
-            const Vector3D& b = welded[pairs[k].key & 0xFFFFFFFFu];
-            double ex = b.x - a.x, ey = b.y - a.y;
-            double l2 = ex * ex + ey * ey;
-            if (l2 < kVerticalEdge) {
-                continue;
-            }
-            edgePairs.push_back(pairs[k]);
-            edgeOwner.push_back(own(std::min(a.x, b.x), std::min(a.y, b.y), std::max(a.x, b.x),
-                                    std::max(a.y, b.y), std::max(a.z, b.z)));
         }
     }
 
@@ -450,15 +440,15 @@ MeshIndex::MeshIndex(std::vector<Triangle> triangles, double reach) : triangles_
     place(
         edgeOwner, 2, 7,
         [&](uint32_t k) {
-            return std::max(welded[edgePairs[k].key >> 32].z, welded[edgePairs[k].key & 0xFFFFFFFFu].z);
+            return std::max(welded[edgePairs[k] >> 32].z, welded[edgePairs[k] & 0xFFFFFFFFu].z);
         },
         [&](uint32_t k) {
-            __builtin_prefetch(&welded[edgePairs[k].key >> 32]);
-            __builtin_prefetch(&welded[edgePairs[k].key & 0xFFFFFFFFu]);
+            __builtin_prefetch(&welded[edgePairs[k] >> 32]);
+            __builtin_prefetch(&welded[edgePairs[k] & 0xFFFFFFFFu]);
         },
         [&](size_t k, double* at) {
-            const Vector3D& a = welded[edgePairs[k].key >> 32];
-            const Vector3D& b = welded[edgePairs[k].key & 0xFFFFFFFFu];
+            const Vector3D& a = welded[edgePairs[k] >> 32];
+            const Vector3D& b = welded[edgePairs[k] & 0xFFFFFFFFu];
             double ex = b.x - a.x, ey = b.y - a.y;
             double length = std::sqrt(ex * ex + ey * ey);
             ::new (static_cast<void*>(at))
