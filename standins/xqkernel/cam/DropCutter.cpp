@@ -269,7 +269,16 @@ double facetTip(const Profile& p, const MeshIndex::Facet& f, const Vector3D* poi
     return inside ? zc - p.r : kNoContact;
 }
 
-EdgeView viewEdge(const Profile& p, const MeshIndex::Edge& edge, double x, double y) {
+// An edge's line: its start, the unit of its horizontal direction, its
+// horizontal length and its rise per unit of that length.
+struct Line {
+    double ax, ay, az;
+    double ux, uy;
+    double length;
+    double slope;
+};
+
+EdgeView viewEdge(const Profile& p, const Line& edge, double x, double y) {
     EdgeView e{};
     double wx = x - edge.ax, wy = y - edge.ay;
     double cross = wx * edge.uy - wy * edge.ux;
@@ -426,10 +435,19 @@ double DropCutter::getTipZ(double x, double y) const {
         }
         const MeshIndex::Edge* edges = mesh_.getEdges(cell);
         for (uint32_t k = 0; k < cell.edges; ++k) {
-            const MeshIndex::Edge& edge = edges[k];
-            if (!(std::max(edge.az, edge.az + edge.slope * edge.length) - rise > best)) {
+            if (!(edges[k].top - rise > best)) {
                 break;
             }
+            // Passed over cheaply when its line lies beyond the reach (with
+            // a margin for rounding: the view below decides near the rim).
+            const Vector3D &a = points[edges[k].a], &b = points[edges[k].b];
+            const double ex = b.x - a.x, ey = b.y - a.y, l2 = ex * ex + ey * ey;
+            const double cross = (x - a.x) * ey - (y - a.y) * ex;
+            if (cross * cross > reach2 * l2 * (1 + 1e-9)) {
+                continue;
+            }
+            const double length = std::sqrt(l2);
+            const Line edge{a.x, a.y, a.z, ex / length, ey / length, length, (b.z - a.z) / length};
             EdgeView e = viewEdge(p, edge, x, y);
             if (!e.valid) {
                 continue;

@@ -349,7 +349,7 @@ MeshIndex::MeshIndex(std::vector<Triangle> triangles, double reach) : triangles_
             throw std::length_error("Too many triangles for the mesh index.");
         }
         c.offset = static_cast<uint32_t>(total);
-        total += 3 * size_t{c.vertices} + 5 * size_t{c.facets} + 7 * size_t{c.edges};
+        total += 3 * size_t{c.vertices} + 5 * size_t{c.facets} + 2 * size_t{c.edges};
     }
     for (Level& level : levels_) {
         for (uint32_t c = level.first;
@@ -438,7 +438,7 @@ MeshIndex::MeshIndex(std::vector<Triangle> triangles, double reach) : triangles_
                                                  up(std::max({a.z, b.z, c.z}))};
         });
     place(
-        edgeOwner, 2, 7,
+        edgeOwner, 2, 2,
         [&](uint32_t k) {
             return std::max(welded[edgePairs[k] >> 32].z, welded[edgePairs[k] & 0xFFFFFFFFu].z);
         },
@@ -447,12 +447,9 @@ MeshIndex::MeshIndex(std::vector<Triangle> triangles, double reach) : triangles_
             __builtin_prefetch(&welded[edgePairs[k] & 0xFFFFFFFFu]);
         },
         [&](size_t k, double* at) {
-            const Vector3D& a = welded[edgePairs[k] >> 32];
-            const Vector3D& b = welded[edgePairs[k] & 0xFFFFFFFFu];
-            double ex = b.x - a.x, ey = b.y - a.y;
-            double length = std::sqrt(ex * ex + ey * ey);
-            ::new (static_cast<void*>(at))
-                Edge{a.x, a.y, a.z, ex / length, ey / length, length, (b.z - a.z) / length};
+            const auto a = static_cast<uint32_t>(edgePairs[k] >> 32);
+            const auto b = static_cast<uint32_t>(edgePairs[k] & 0xFFFFFFFFu);
+            ::new (static_cast<void*>(at)) Edge{a, b, std::max(welded[a].z, welded[b].z)};
         });
 
     // Each cell's box holds those of the cells below it, and so does the
@@ -535,9 +532,11 @@ void MeshIndex::placePlanes(const Buffer<Vector3D>& normals) {
         }
         const Edge* edges = getEdges(cell);
         for (uint32_t k = 0; k < cell.edges; ++k) {
-            const Edge& e = edges[k];
-            take(e.ax, e.ay, e.az);
-            take(e.ax + e.ux * e.length, e.ay + e.uy * e.length, e.az + e.slope * e.length);
+            // Both ends, the far one as the drop-cutter reaches it along the edge.
+            const Vector3D &a = points_[edges[k].a], &b = points_[edges[k].b];
+            const double ex = b.x - a.x, ey = b.y - a.y, length = std::sqrt(ex * ex + ey * ey);
+            take(a.x, a.y, a.z);
+            take(a.x + ex / length * length, a.y + ey / length * length, a.z + (b.z - a.z) / length * length);
         }
     }
     // The sums above round: each lift is raised by a little more than that.

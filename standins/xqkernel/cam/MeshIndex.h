@@ -47,13 +47,11 @@ public:
         uint32_t a, b, c;
         float top;
     };
-    // An edge that is not vertical: its start, the unit of its horizontal
-    // direction, its horizontal length and its rise per unit of that length.
+    // An edge that is not vertical: its ends (indices of the mesh's points)
+    // and its highest Z.
     struct Edge {
-        double ax, ay, az;
-        double ux, uy;
-        double length;
-        double slope;
+        uint32_t a, b;
+        double top;
     };
     struct Vertex {
         double x, y, z;
@@ -132,7 +130,7 @@ private:
     std::vector<Level> levels_;
     Buffer<Cell> cells_;
     static_assert(sizeof(Vertex) == 3 * sizeof(double) && sizeof(Facet) == 5 * sizeof(double) &&
-                  sizeof(Edge) == 7 * sizeof(double));
+                  sizeof(Edge) == 2 * sizeof(double));
     Vector3D minimum_;
     Vector3D maximum_;
     Vector2D origin_;
