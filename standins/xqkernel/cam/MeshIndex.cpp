@@ -142,7 +142,7 @@ MeshIndex::MeshIndex(std::vector<Triangle> triangles, double reach) : triangles_
         // The cells in strips a few columns wide, row by row within each,
         // so that the cells in turn reach into a small stretch of the mesh
         // whichever way its triangles run.
-        constexpr size_t kStrip = 32;
+        constexpr size_t kStrip = 16;
         const size_t rows = static_cast<size_t>(finest.rows);
         auto cellOf = [&](const Vector3D& p) {
             const size_t i = clampCell((p.x - x0) * inverse, finest.columns);
