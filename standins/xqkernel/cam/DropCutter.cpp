@@ -14,6 +14,9 @@ enum Shape { kFlat, kBall, kBull };
 
 // The bull nose's edge contact is found to within this height (mm).
 constexpr double kEdgeHeightTolerance = 1e-12;
+// A facet whose normal leans less than this from the vertical is level: the
+// flat of a cutter rests on it about the axis.
+constexpr double kLevelNormal = 1e-15;
 
 // The offset cutter: radius R, corner r, the corner circle's radius R - r.
 struct Profile {
@@ -111,7 +114,7 @@ double facetTip(const Profile& p, const Triangle& t, double x, double y, bool wh
     }
     double cx = x, cy = y;
     double horizontal = std::hypot(n.x, n.y);
-    if (horizontal > 1e-15 && p.Rc > 0) {
+    if (horizontal > kLevelNormal && p.Rc > 0) {
         cx -= p.Rc * n.x / horizontal;
         cy -= p.Rc * n.y / horizontal;
     }
@@ -255,7 +258,7 @@ double facetTip(const Profile& p, const MeshIndex::Facet& f, const Vector3D* poi
     if (p.Rc > 0) {
         // Towards the facet's foot by the flat's radius, along the normal's horizontal part.
         double horizontal = std::sqrt(f.nx * f.nx + f.ny * f.ny);
-        if (horizontal > 1e-15) {
+        if (horizontal > kLevelNormal) {
             cx -= p.Rc * (f.nx / horizontal);
             cy -= p.Rc * (f.ny / horizontal);
         }

@@ -17,7 +17,6 @@ constexpr double kMaxCells = 64.0 * 1024 * 1024;
 // of kVerticalEdge in XY are vertical: their upper vertex answers for them.
 constexpr double kVerticalFacet = 1e-12;
 constexpr double kVerticalEdge = 1e-24;
-constexpr double kLevelNormal = 1e-15;
 
 // A float no greater (down) or no less (up) than the double.
 float down(double v) {
