@@ -298,22 +298,28 @@ MeshIndex::MeshIndex(std::vector<Triangle> triangles, double reach) : triangles_
     }
 
     // Facets with their planes: the triangles that have one, by their
-    // welded corners (equal to theirs, and far fewer to read).
-    auto cornerOfFacet = [&](size_t f, int k) -> const Vector3D& { return welded[vertexOf[3 * f + k]]; };
-    Buffer<uint32_t> facetOwner, facetOf;
+    // welded corners (equal to theirs, and far fewer to read), made here in
+    // the triangles' order and later moved to their cells.
+    Buffer<uint32_t> facetOwner;
+    Buffer<Facet> made;
     facetOwner.reserve(finite.size());
-    facetOf.reserve(finite.size());
+    made.reserve(finite.size());
     for (uint32_t f = 0; f < finite.size(); ++f) {
-        const Vector3D &a = cornerOfFacet(f, 0), &b = cornerOfFacet(f, 1), &c = cornerOfFacet(f, 2);
+        const uint32_t ia = vertexOf[3 * f], ib = vertexOf[3 * f + 1], ic = vertexOf[3 * f + 2];
+        const Vector3D &a = welded[ia], &b = welded[ib], &c = welded[ic];
         Vector3D n = (b - a).cross(c - a);
         double length = n.getLength();
         if (!(length > 0) || std::fabs(n.z) / length < kVerticalFacet) {
             continue;
         }
-        facetOf.push_back(f);
+        n *= 1.0 / length;
+        if (n.z < 0) {
+            n = -n;
+        }
+        const double top = std::max({a.z, b.z, c.z});
+        made.push_back({n.x, n.y, n.z, ia, ib, ic, up(top)});
         facetOwner.push_back(own(std::min({a.x, b.x, c.x}), std::min({a.y, b.y, c.y}),
-                                 std::max({a.x, b.x, c.x}), std::max({a.y, b.y, c.y}),
-                                 std::max({a.z, b.z, c.z})));
+                                 std::max({a.x, b.x, c.x}), std::max({a.y, b.y, c.y}), top));
     }
     Buffer<uint32_t> vertexOwner;
     vertexOwner.reserve(welded.size());
@@ -410,32 +416,10 @@ MeshIndex::MeshIndex(std::vector<Triangle> triangles, double reach) : triangles_
             ::new (static_cast<void*>(at)) Vertex{v.x, v.y, v.z};
         });
     place(
-        facetOwner, 1, 5,
-        [&](uint32_t k) {
-            return std::max({cornerOfFacet(facetOf[k], 0).z, cornerOfFacet(facetOf[k], 1).z,
-                             cornerOfFacet(facetOf[k], 2).z});
-        },
-        [&](uint32_t k) {
-            for (int corner = 0; corner < 3; ++corner) {
-                __builtin_prefetch(&cornerOfFacet(facetOf[k], corner));
-            }
-        },
-        [&](size_t k, double* at) {
-            const size_t f = facetOf[k];
-            const Vector3D &a = cornerOfFacet(f, 0), &b = cornerOfFacet(f, 1), &c = cornerOfFacet(f, 2);
-            Vector3D n = (b - a).cross(c - a);
-            n *= 1.0 / n.getLength();
-            if (n.z < 0) {
-                n = -n;
-            }
-            ::new (static_cast<void*>(at)) Facet{n.x,
-                                                 n.y,
-                                                 n.z,
-                                                 vertexOf[3 * f],
-                                                 vertexOf[3 * f + 1],
-                                                 vertexOf[3 * f + 2],
-                                                 up(std::max({a.z, b.z, c.z}))};
-        });
+        facetOwner, 1, 5, [&](uint32_t k) { return static_cast<double>(made[k].top); },
+        [&](uint32_t k) { __builtin_prefetch(&made[k]); },
+        [&](size_t k, double* at) { ::new (static_cast<void*>(at)) Facet(made[k]); });
+    made = {};
     place(
         edgeOwner, 2, 2,
         [&](uint32_t k) {
