@@ -205,7 +205,7 @@ MeshIndex::MeshIndex(std::vector<Triangle> triangles, double reach) : triangles_
     // it touches the fold it touches one of the facets as high (their planes
     // rise on either side of it), so such an edge is left out.
     Buffer<uint32_t> edgeOwner;
-    Buffer<uint64_t> edgePairs;  // lower vertex << 32 | upper vertex
+    Buffer<Edge> edgesMade;  // in the order found, later moved to their cells
     {
         auto isFacet = [&](size_t f) {
             const Vector3D& a = welded[vertexOf[3 * f]];
@@ -268,7 +268,7 @@ MeshIndex::MeshIndex(std::vector<Triangle> triangles, double reach) : triangles_
             }
             return n1.dot(p2 - pa) > 0 && n2.dot(p1 - pa) > 0;
         };
-        edgePairs.reserve(upper.size() / 2 + 1);
+        edgesMade.reserve(upper.size() / 2 + 1);
         for (uint32_t v = 0; v < welded.size(); ++v) {
             for (uint32_t k = start[v]; k < start[v + 1]; ++k) {
                 if (std::find(upper.begin() + start[v], upper.begin() + k, upper[k]) != upper.begin() + k) {
@@ -290,7 +290,7 @@ MeshIndex::MeshIndex(std::vector<Triangle> triangles, double reach) : triangles_
                 if (ex * ex + ey * ey < kVerticalEdge) {
                     continue;
                 }
-                edgePairs.push_back(uint64_t{v} << 32 | upper[k]);
+                edgesMade.push_back({v, upper[k], std::max(a.z, b.z)});
                 edgeOwner.push_back(own(std::min(a.x, b.x), std::min(a.y, b.y), std::max(a.x, b.x),
                                         std::max(a.y, b.y), std::max(a.z, b.z)));
             }
@@ -421,19 +421,10 @@ MeshIndex::MeshIndex(std::vector<Triangle> triangles, double reach) : triangles_
         [&](size_t k, double* at) { ::new (static_cast<void*>(at)) Facet(made[k]); });
     made = {};
     place(
-        edgeOwner, 2, 2,
-        [&](uint32_t k) {
-            return std::max(welded[edgePairs[k] >> 32].z, welded[edgePairs[k] & 0xFFFFFFFFu].z);
-        },
-        [&](uint32_t k) {
-            __builtin_prefetch(&welded[edgePairs[k] >> 32]);
-            __builtin_prefetch(&welded[edgePairs[k] & 0xFFFFFFFFu]);
-        },
-        [&](size_t k, double* at) {
-            const auto a = static_cast<uint32_t>(edgePairs[k] >> 32);
-            const auto b = static_cast<uint32_t>(edgePairs[k] & 0xFFFFFFFFu);
-            ::new (static_cast<void*>(at)) Edge{a, b, std::max(welded[a].z, welded[b].z)};
-        });
+        edgeOwner, 2, 2, [&](uint32_t k) { return edgesMade[k].top; },
+        [&](uint32_t k) { __builtin_prefetch(&edgesMade[k]); },
+        [&](size_t k, double* at) { ::new (static_cast<void*>(at)) Edge(edgesMade[k]); });
+    edgesMade = {};
 
     // Each cell's box holds those of the cells below it, and so does the
     // sum of its facets' normals.
