@@ -41,13 +41,15 @@ struct Kept {
     std::size_t length;
 };
 
+// Never destroyed: buffers of static objects may be given back after the
+// end of main.
 std::mutex& keptLock() {
-    static std::mutex lock;
-    return lock;
+    static auto* lock = new std::mutex;
+    return *lock;
 }
 std::vector<Kept>& kept() {
-    static std::vector<Kept> blocks;
-    return blocks;
+    static auto* blocks = new std::vector<Kept>;
+    return *blocks;
 }
 std::size_t keptBytes = 0;
 

@@ -3,7 +3,9 @@
 // from the system, backed by huge pages where the system offers them, so
 // that filling a buffer of many megabytes takes a few page faults instead
 // of one for every 4 KiB, and reading it scattered misses the TLB less.
-// Buffers under one huge page come from the ordinary heap.
+// Blocks given back are kept for later buffers (up to 1 GiB in all), so
+// that memory once touched is used again without faults. Buffers under
+// 64 KiB come from the ordinary heap.
 
 #include <cstddef>
 #include <new>

@@ -5,10 +5,10 @@
 // The mesh is taken apart into the pieces a cutter can touch: facets (with
 // their plane), vertices and edges, each shared vertex and edge once, but
 // for the edges in a valley between two facets, which a convex cutter never
-// rests on alone. The
-// pieces sit in the cells of a grid pyramid: the finest cells follow the
-// triangles' size (no wider than half the cutter's reach when it is known),
-// each coarser level has cells twice as wide, and a piece
+// rests on alone; facets and edges name their corners among the mesh's
+// distinct points. The pieces sit in the cells of a grid pyramid: the finest
+// cells follow the triangles' size (no wider than half the cutter's reach
+// when it is known), each coarser level has cells twice as wide, and a piece
 // lives in the cell of the finest level wide enough for it, the one holding
 // its middle. Every cell keeps the box of what it and the cells below it
 // hold and their highest point, so that a search can pass over whole cells
