@@ -229,8 +229,11 @@ void startUpdateCheckThread() {
     if (!claimQuestion()) {
         return;
     }
+    ModuleHandle reference = loadLibrary(getModulePath(getThisModule()));
     // The transfer library starts here, so that its end-of-process cleanup is
-    // registered before the wait for the question, which then runs first.
+    // registered before the wait for the question, which then runs first; so
+    // does the module table the thread's release of the reference reads, made
+    // by the load above at the latest.
     if (startHttpFetching()) {
         static std::once_flag registered;
         std::call_once(registered, [] { std::atexit(waitForQuestionAtExit); });
@@ -239,7 +242,6 @@ void startUpdateCheckThread() {
         std::lock_guard lock(questionMutex);
         questionRunning = true;
     }
-    ModuleHandle reference = loadLibrary(getModulePath(getThisModule()));
     // The settings are read here: the thread itself reads nothing of the
     // process but its own answer.
     std::thread([reference, address = getUpdateAddress(u"getversion.php")] {
