@@ -111,7 +111,7 @@ TEST_F(ToolpathCacheTaskTest, RecordsReachTheToolpathOrStopTheReplay) {
              w.move5D(a, b, 2);
              w.end();
          },
-         true, 1},
+         false, 3},
         {"a pass",
          [&](RawToolpathWriter& w) {
              w.begin();

@@ -79,6 +79,10 @@ bool ToolpathCacheTask::arc(const Vector3D& center, const Vector3D& to, const Ve
     return toolpath_->arc(center, to, normal, type) && owner().goOn();
 }
 
+bool ToolpathCacheTask::move5D(const Vector3D& to, const Vector3D& direction, int type) {
+    return toolpath_->move5D(to, direction, type) && owner().goOn();
+}
+
 bool ToolpathCacheTask::setIntegerParameter(const char* name, int value) {
     return toolpath_->setIntegerParameter(name, value) && owner().goOn();
 }

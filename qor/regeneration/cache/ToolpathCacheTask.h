@@ -31,8 +31,9 @@ public:
 
     // The toolpath records and the named parameters (movement types and
     // drilling cycles travel as those) go on to the recorded toolpath while
-    // the regeneration goes on; passes, five-axis moves and the reserved
-    // record are refused; dwells and groups are dropped.
+    // the regeneration goes on, five-axis moves too (a swarf toolpath is
+    // cached like any other); passes and the reserved record are refused;
+    // dwells and groups are dropped.
     bool begin() override;
     bool progress(uint64_t done, uint64_t total) override;
     bool toolChange() override;
@@ -40,6 +41,7 @@ public:
     bool dwell(double seconds) override;
     bool move(const Vector3D& to, int type) override;
     bool arc(const Vector3D& center, const Vector3D& to, const Vector3D& normal, int type) override;
+    bool move5D(const Vector3D& to, const Vector3D& direction, int type) override;
     bool setIntegerParameter(const char* name, int value) override;
     bool setFloatParameter(const char* name, double value) override;
     bool setStringParameter(const char* name, const char* value) override;

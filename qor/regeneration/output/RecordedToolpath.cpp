@@ -26,6 +26,11 @@ bool RecordedToolpath::arc(const Vector3D& center, const Vector3D& to, const Vec
     return true;
 }
 
+bool RecordedToolpath::move5D(const Vector3D& to, const Vector3D& direction, int type) {
+    records_.push_back(Record{Kind::MOVE_5D, type, to, Vector3D(), direction, {}, {}});
+    return true;
+}
+
 bool RecordedToolpath::setIntegerParameter(const char* name, int value) {
     records_.push_back(
         Record{Kind::INTEGER, value, Vector3D(), Vector3D(), Vector3D(), name != nullptr ? name : "", {}});
@@ -75,6 +80,9 @@ void RecordedToolpath::replay(Regenerate& regeneration) {
                 break;
             case Kind::ARC:
                 regeneration.arc(record.center, record.to, record.normal, record.type);
+                break;
+            case Kind::MOVE_5D:
+                regeneration.move5D(record.to, record.normal, record.type);
                 break;
             case Kind::INTEGER:
                 regeneration.setIntegerParameter(record.name.c_str(), record.type);
