@@ -24,6 +24,7 @@
 #include "HostProgram.h"
 #include "TestPaths.h"
 #include "base/CodePage.h"
+#include "geometry/Vector3D.h"
 #include "qor/document/ParametersDocument.h"
 #include "qor/mastercam/MasterCam.h"
 #include "qor/parameters/Parameters.h"
@@ -311,36 +312,22 @@ TEST_F(HostProgramTest, CreatedOperationsTakeTheirGeometryOnTheGeometryPage) {
 
 namespace {
 
-using Point = std::array<double, 3>;
-
-Point along(const Point& a, const Point& b, double t) {
-    return {a[0] + (b[0] - a[0]) * t, a[1] + (b[1] - a[1]) * t, a[2] + (b[2] - a[2]) * t};
-}
-
-double dot(const Point& a, const Point& b) { return a[0] * b[0] + a[1] * b[1] + a[2] * b[2]; }
-
-Point minus(const Point& a, const Point& b) { return {a[0] - b[0], a[1] - b[1], a[2] - b[2]}; }
-
 // How far a point lies from a triangle.
-double distanceToTriangle(const Point& p, const std::array<Point, 3>& t) {
-    auto segment = [&](const Point& a, const Point& b) {
-        const Point d = minus(b, a);
-        const double l2 = dot(d, d);
-        const Point q = along(a, b, l2 > 0 ? std::clamp(dot(minus(p, a), d) / l2, 0.0, 1.0) : 0.0);
-        return std::sqrt(dot(minus(p, q), minus(p, q)));
+double distanceToTriangle(const Vector3D& p, const std::array<Vector3D, 3>& t) {
+    auto segment = [&](const Vector3D& a, const Vector3D& b) {
+        const Vector3D d = b - a;
+        const double l2 = d.getSquaredLength();
+        const double along = l2 > 0 ? std::clamp((p - a).dot(d) / l2, 0.0, 1.0) : 0.0;
+        return (p - (a + d * along)).getLength();
     };
-    const Point u = minus(t[1], t[0]), v = minus(t[2], t[0]);
-    Point n = {u[1] * v[2] - u[2] * v[1], u[2] * v[0] - u[0] * v[2], u[0] * v[1] - u[1] * v[0]};
-    const double area = std::sqrt(dot(n, n));
-    if (area > 0) {
-        n = {n[0] / area, n[1] / area, n[2] / area};
-        const double height = dot(minus(p, t[0]), n);
-        const Point q = {p[0] - n[0] * height, p[1] - n[1] * height, p[2] - n[2] * height};
+    const Vector3D n = (t[1] - t[0]).cross(t[2] - t[0]);
+    if (n.isNonZero()) {
+        const Vector3D unit = n.normalized();
+        const double height = (p - t[0]).dot(unit);
+        const Vector3D q = p - unit * height;
         bool inside = true;
         for (int k = 0; k < 3; ++k) {
-            const Point e = minus(t[(k + 1) % 3], t[k]), w = minus(q, t[k]);
-            const Point c = {e[1] * w[2] - e[2] * w[1], e[2] * w[0] - e[0] * w[2], e[0] * w[1] - e[1] * w[0]};
-            inside = inside && dot(c, n) >= 0;
+            inside = inside && (t[(k + 1) % 3] - t[k]).cross(q - t[k]).dot(unit) >= 0;
         }
         if (inside) {
             return std::abs(height);
@@ -374,17 +361,17 @@ TEST_F(HostProgramTest, SwarfTakesThePartsWallsAsItsDriveSurfaces) {
     // The drive surfaces the kernel saw: the pocket's walls, from its floor to the top face.
     const std::string stl = qortest::readFile(out / "8-Swarf.part.stl");
     ASSERT_GT(stl.size(), 84u + 50u);
-    std::vector<std::array<Point, 3>> walls;
+    std::vector<std::array<Vector3D, 3>> walls;
     for (size_t at = 84; at + 50 <= stl.size(); at += 50) {
         float corners[9];
         std::memcpy(corners, stl.data() + at + 12, sizeof corners);
-        std::array<Point, 3>& wall = walls.emplace_back();
+        std::array<Vector3D, 3>& wall = walls.emplace_back();
         for (int k = 0; k < 3; ++k) {
             const float x = corners[3 * k], y = corners[3 * k + 1], z = corners[3 * k + 2];
             EXPECT_TRUE(x >= mould::kPocket[0] && x <= mould::kPocket[2] && y >= mould::kPocket[1] &&
                         y <= mould::kPocket[3] && z >= mould::kPocketFloor && z <= mould::kTop)
                 << x << " " << y << " " << z;
-            wall[k] = {x, y, z};
+            wall[k] = Vector3D(x, y, z);
         }
     }
     // Every feed move stands in the pocket, over its floor (within the walls'
@@ -396,16 +383,16 @@ TEST_F(HostProgramTest, SwarfTakesThePartsWallsAsItsDriveSurfaces) {
     ASSERT_NE(toolAt, std::string::npos);
     const double radius = std::stod(toolpath.substr(toolpath.find("diameter='", toolAt) + 10)) / 2;
     const double tolerance = 0.025;  // the swarf operation's default in millimetres
-    auto field = [&](size_t from, const std::string& name, Point& value) {
+    auto field = [&](size_t from, const std::string& name, Vector3D& value) {
         const size_t at = toolpath.find(name + "='", from);
         if (at == std::string::npos || at > toolpath.find('>', from)) {
             return;
         }
         std::istringstream text(toolpath.substr(at + name.size() + 2, 64));
         text.imbue(std::locale::classic());
-        text >> value[0] >> value[1] >> value[2];
+        text >> value.x >> value.y >> value.z;
     };
-    Point tip{}, axis{0, 0, 1}, previous{};
+    Vector3D tip, axis(0, 0, 1), previous;
     size_t cuts = 0;
     double nearest = HUGE_VAL;
     for (size_t at = toolpath.find("<section>"); at != std::string::npos; at = toolpath.find('<', at + 1)) {
@@ -421,14 +408,14 @@ TEST_F(HostProgramTest, SwarfTakesThePartsWallsAsItsDriveSurfaces) {
         }
         ++cuts;
         const double in = mould::kGridStep - 1e-6;
-        EXPECT_TRUE(tip[0] >= mould::kPocket[0] + in && tip[0] <= mould::kPocket[2] - in &&
-                    tip[1] >= mould::kPocket[1] + in && tip[1] <= mould::kPocket[3] - in &&
-                    tip[2] >= mould::kPocketFloor - 1e-6)
-            << tip[0] << " " << tip[1] << " " << tip[2];
+        EXPECT_TRUE(tip.x >= mould::kPocket[0] + in && tip.x <= mould::kPocket[2] - in &&
+                    tip.y >= mould::kPocket[1] + in && tip.y <= mould::kPocket[3] - in &&
+                    tip.z >= mould::kPocketFloor - 1e-6)
+            << tip.x << " " << tip.y << " " << tip.z;
         for (double t = 0; t <= 1; t += 0.125) {
-            const Point on = along(previous, tip, t);
-            for (double up = 0; on[2] + up * axis[2] <= mould::kTop; up += 0.25) {
-                const Point flank = {on[0] + up * axis[0], on[1] + up * axis[1], on[2] + up * axis[2]};
+            const Vector3D on = previous + (tip - previous) * t;
+            for (double up = 0; on.z + up * axis.z <= mould::kTop; up += 0.25) {
+                const Vector3D flank = on + axis * up;
                 for (const auto& wall : walls) {
                     nearest = std::min(nearest, distanceToTriangle(flank, wall));
                 }
