@@ -20,7 +20,7 @@
 #include "platform/ui/core/Messages.h"
 #include "platform/ui/core/Windows.h"
 #include "qor/mastercam/Entity.h"
-#include "qor/ui/pages/BuildTree.h"
+#include "qor/ui/pages/common/BuildTree.h"
 #include "standins/mastercam/Records.h"
 
 namespace {

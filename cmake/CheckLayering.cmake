@@ -13,6 +13,11 @@
 #    every other room and include nothing of qor/ but each other; its sources
 #    implement them on top of all the rooms. A room missing from the order is
 #    a crossing too, until it is given its floor;
+#  - inside qor/ui/pages, the page engine (engine/) includes no other room of
+#    the pages, the shared tables and rows (tables/) only the engine, and each
+#    family of pages (strategy/, linking/, drilling/, rest/, common/) only
+#    itself, the tables and the engine; a new room there is a crossing until
+#    it is given its floor;
 #  - of qor/, only the bindings (qor/mastercam for the host, qor/kernel for the
 #    kernel and the simulation), the entries the host calls (qor/entry) and the
 #    root's sources include standins/; every other room reaches the stand-ins
@@ -41,6 +46,8 @@ set(system_header_pattern
 set(qor_rooms tools "root headers" parameters kernel mastercam document legacy operation regeneration opengl ui
     entry "root sources")
 set(qor_standin_rooms mastercam kernel entry "root sources")
+# The rooms of qor/ui/pages: the engine, then the tables, then the families.
+set(page_families strategy linking drilling rest common)
 
 # The room of a path below qor/ (tests have none: they may include any room).
 function(qor_room path out)
@@ -110,6 +117,23 @@ function(check_file file floor)
           list(FIND qor_rooms "${target_room}" target_rank)
           if(target_rank GREATER rank OR (target_rank EQUAL -1 AND NOT target_room STREQUAL ""))
             set(bad TRUE)
+          elseif(rel MATCHES "^qor/ui/pages/" AND target MATCHES "^qor/ui/pages/")
+            string(REGEX REPLACE "^qor/ui/pages/([^/]+)/.*" "\\1" page_room "${rel}")
+            string(REGEX REPLACE "^qor/ui/pages/([^/]+)/.*" "\\1" target_page_room "${target}")
+            if(NOT target MATCHES "^qor/ui/pages/[^/]+/")
+              set(bad TRUE)
+            elseif(page_room STREQUAL target_page_room)
+            elseif(target_page_room STREQUAL "engine")
+              if(NOT page_room STREQUAL "tables" AND NOT page_room IN_LIST page_families)
+                set(bad TRUE)
+              endif()
+            elseif(target_page_room STREQUAL "tables")
+              if(NOT page_room IN_LIST page_families)
+                set(bad TRUE)
+              endif()
+            else()
+              set(bad TRUE)
+            endif()
           endif()
         endif()
       endif()

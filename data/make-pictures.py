@@ -2,7 +2,7 @@
 """Draws the pictures the product ships: in the stylesheet folder "tool.png",
 the picture a setup sheet shows when the tool cannot be drawn (a plain end
 mill on white), and "varno-integration-logo.png", the logo in the page header
-(a zigzag toolpath over a stock block); in qor/ui/pages the bitmaps of the
+(a zigzag toolpath over a stock block); in qor/ui/pages/pictures the bitmaps of the
 parameter pages as bitmap-<id>.png, which the build embeds under those
 numbers: 169 and 170, the toolpath page's depth compensation, a ball end mill
 resting on the part with the point the toolpath follows marked in red, at the
@@ -242,10 +242,10 @@ DIRECTION_PICTURES = {
 
 write_png("stylesheets/tool.png", 256, 256, tool_pixel)
 write_png("stylesheets/varno-integration-logo.png", 210, 60, logo_pixel)
-write_png("../qor/ui/pages/bitmap-169.png", PAGE_PICTURE_SIZE, PAGE_PICTURE_SIZE, compensation_pixel(CENTRE))
-write_png("../qor/ui/pages/bitmap-170.png", PAGE_PICTURE_SIZE, PAGE_PICTURE_SIZE, compensation_pixel(SURFACE))
+write_png("../qor/ui/pages/pictures/bitmap-169.png", PAGE_PICTURE_SIZE, PAGE_PICTURE_SIZE, compensation_pixel(CENTRE))
+write_png("../qor/ui/pages/pictures/bitmap-170.png", PAGE_PICTURE_SIZE, PAGE_PICTURE_SIZE, compensation_pixel(SURFACE))
 for number, (part, (passes, links)) in DIRECTION_PICTURES.items():
-    write_png(f"../qor/ui/pages/bitmap-{number}.png", PAGE_PICTURE_SIZE, PAGE_PICTURE_SIZE,
+    write_png(f"../qor/ui/pages/pictures/bitmap-{number}.png", PAGE_PICTURE_SIZE, PAGE_PICTURE_SIZE,
               direction_pixel(part, passes, links))
 
 # The linking pictures are drawn in the same 96 units and written smaller:
@@ -339,5 +339,5 @@ def linking_pixel(number, part, cuts, links):
 
 
 for number, (part, (cuts, links)) in LINKING_PICTURES.items():
-    write_png(f"../qor/ui/pages/bitmap-{number}.png", LINKING_PICTURE_SIZE, LINKING_PICTURE_SIZE,
+    write_png(f"../qor/ui/pages/pictures/bitmap-{number}.png", LINKING_PICTURE_SIZE, LINKING_PICTURE_SIZE,
               linking_pixel(number, part, cuts, links))

@@ -2,7 +2,7 @@
 // the items, their images and data, and the start and end points in the
 // direction the chain runs.
 
-#include "qor/ui/pages/BuildTree.h"
+#include "qor/ui/pages/common/BuildTree.h"
 
 #include <gtest/gtest.h>
 

@@ -1,6 +1,6 @@
 // The roles of chains as the geometry page names, offers and defaults them.
 
-#include "qor/ui/pages/ChainTypes.h"
+#include "qor/ui/pages/common/ChainTypes.h"
 
 #include <gtest/gtest.h>
 

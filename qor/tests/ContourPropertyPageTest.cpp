@@ -17,7 +17,7 @@
 #include "platform/ui/core/UiDriver.h"
 #include "qor/Options.h"
 #include "qor/tests/PageHarness.h"
-#include "qor/ui/pages/ContourPropertyPage.h"
+#include "qor/ui/pages/strategy/ContourPropertyPage.h"
 
 namespace ui = platform::ui;
 

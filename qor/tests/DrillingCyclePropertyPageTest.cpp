@@ -13,7 +13,7 @@
 #include "platform/ui/core/UiDriver.h"
 #include "platform/ui/core/Windows.h"
 #include "qor/tests/PageHarness.h"
-#include "qor/ui/pages/DrillingCyclePropertyPage.h"
+#include "qor/ui/pages/drilling/DrillingCyclePropertyPage.h"
 #include "standins/mastercam/MachineControl.h"
 
 namespace ui = platform::ui;

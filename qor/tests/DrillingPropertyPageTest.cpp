@@ -12,7 +12,7 @@
 #include "mfcutil/widgets/EntityEditWidget.h"
 #include "platform/ui/core/UiDriver.h"
 #include "qor/tests/PageHarness.h"
-#include "qor/ui/pages/DrillingPropertyPage.h"
+#include "qor/ui/pages/drilling/DrillingPropertyPage.h"
 
 namespace ui = platform::ui;
 

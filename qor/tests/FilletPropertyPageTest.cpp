@@ -2,7 +2,7 @@
 // values of its fields by unit, an entry committed by the right button before
 // the defaults menu acts, picked values, and the page in every sheet that has it.
 
-#include "qor/ui/pages/FilletPropertyPage.h"
+#include "qor/ui/pages/common/FilletPropertyPage.h"
 
 #include <gtest/gtest.h>
 

@@ -3,7 +3,7 @@
 // the tree of chains with their types and names, and the stereolithography
 // source. The page changes the host operation at once.
 
-#include "qor/ui/pages/GeometryPropertyPage.h"
+#include "qor/ui/pages/common/GeometryPropertyPage.h"
 
 #include <gtest/gtest.h>
 

@@ -3,7 +3,7 @@
 // between the shoulder and body lengths (also under a comma-decimal locale),
 // and the page with its holder list and preview.
 
-#include "qor/ui/pages/HolderParametersPropertyPage.h"
+#include "qor/ui/pages/common/HolderParametersPropertyPage.h"
 
 #include <gtest/gtest.h>
 

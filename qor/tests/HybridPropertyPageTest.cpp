@@ -11,7 +11,7 @@
 
 #include "qor/Options.h"
 #include "qor/tests/PageHarness.h"
-#include "qor/ui/pages/StrategyPage.h"
+#include "qor/ui/pages/engine/StrategyPage.h"
 
 namespace {
 

@@ -17,7 +17,7 @@
 #include "qor/Options.h"
 #include "qor/document/DefaultParameters.h"
 #include "qor/tests/PageHarness.h"
-#include "qor/ui/pages/LinkingPage.h"
+#include "qor/ui/pages/engine/LinkingPage.h"
 #include "qor/ui/sheet/PickTargets.h"
 
 namespace ui = platform::ui;

@@ -3,7 +3,7 @@
 // check box, depths entered on the wrong side of the other bound, the spins'
 // range and the block's tooltips.
 
-#include "qor/ui/pages/MillingPropertyPage.h"
+#include "qor/ui/pages/engine/MillingPropertyPage.h"
 
 #include <gtest/gtest.h>
 

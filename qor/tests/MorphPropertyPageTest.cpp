@@ -6,7 +6,7 @@
 
 #include "mfcutil/widgets/EntityEditWidget.h"
 #include "qor/tests/PageHarness.h"
-#include "qor/ui/pages/StrategyPage.h"
+#include "qor/ui/pages/engine/StrategyPage.h"
 
 namespace {
 

@@ -3,7 +3,7 @@
 // standard view menus and the host's plane dialog, the NCI file dialog with its
 // recent list, and the page's part in the defaults.
 
-#include "qor/ui/pages/OperationPropertyPage.h"
+#include "qor/ui/pages/common/OperationPropertyPage.h"
 
 #include <gtest/gtest.h>
 

@@ -16,7 +16,7 @@
 #include "platform/ui/core/UiDriver.h"
 #include "qor/Options.h"
 #include "qor/tests/PageHarness.h"
-#include "qor/ui/pages/StrategyPage.h"
+#include "qor/ui/pages/engine/StrategyPage.h"
 
 namespace ui = platform::ui;
 

@@ -9,7 +9,7 @@
 
 #include "qor/OperationDisplayText.h"
 #include "qor/tests/PageHarness.h"
-#include "qor/ui/pages/RestMaterialPropertyPage.h"
+#include "qor/ui/pages/rest/RestMaterialPropertyPage.h"
 
 namespace {
 

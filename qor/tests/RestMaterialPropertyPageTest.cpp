@@ -28,7 +28,7 @@
 #include "qor/mastercam/Operation.h"
 #include "qor/mastercam/OperationCache.h"
 #include "qor/tests/PageHarness.h"
-#include "qor/ui/pages/RestMaterialPropertyPage.h"
+#include "qor/ui/pages/rest/RestMaterialPropertyPage.h"
 #include "standins/mastercam/OperationControl.h"
 #include "standins/mastercam/ToolSystem.h"
 

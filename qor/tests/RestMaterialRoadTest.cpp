@@ -22,7 +22,7 @@
 #include "qor/regeneration/Regenerate.h"
 #include "qor/tests/OperationCacheFixture.h"
 #include "qor/ui/manager/OperationRegistries.h"
-#include "qor/ui/pages/RestMaterialPropertyPage.h"
+#include "qor/ui/pages/rest/RestMaterialPropertyPage.h"
 #include "qor/ui/sheet/ParametersPropertySheet.h"
 #include "standins/mastercam/HostControl.h"
 #include "standins/mastercam/OperationControl.h"

@@ -12,7 +12,7 @@
 #include "base/TextConversion.h"
 #include "mfcutil/widgets/EntityEditWidget.h"
 #include "qor/tests/PageHarness.h"
-#include "qor/ui/pages/StrategyPage.h"
+#include "qor/ui/pages/engine/StrategyPage.h"
 
 namespace {
 

@@ -23,8 +23,8 @@
 #include "platform/ui/dialogs/TemplateCheck.h"
 #include "qor/Options.h"
 #include "qor/tests/PageHarness.h"
-#include "qor/ui/pages/StrategyPage.h"
-#include "qor/ui/pages/StrategyPages.h"
+#include "qor/ui/pages/engine/StrategyPage.h"
+#include "qor/ui/pages/engine/StrategyPages.h"
 #include "qor/ui/sheet/PickTargets.h"
 #include "standins/mastercam/SessionControl.h"
 

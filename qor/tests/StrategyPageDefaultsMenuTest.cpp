@@ -19,7 +19,7 @@
 #include "qor/parameters/ParameterStream.h"
 #include "qor/tests/PageHarness.h"
 #include "qor/ui/manager/OperationRegistries.h"
-#include "qor/ui/pages/StrategyPage.h"
+#include "qor/ui/pages/engine/StrategyPage.h"
 #include "testsupport/WideText.h"
 
 namespace ui = platform::ui;

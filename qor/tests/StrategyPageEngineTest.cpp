@@ -16,8 +16,8 @@
 #include "base/locale/Message.h"
 #include "platform/ui/dialogs/MessageBox.h"
 #include "qor/tests/PageHarness.h"
-#include "qor/ui/pages/DirectionItems.h"
-#include "qor/ui/pages/StrategyPage.h"
+#include "qor/ui/pages/tables/DirectionItems.h"
+#include "qor/ui/pages/engine/StrategyPage.h"
 
 namespace ui = platform::ui;
 

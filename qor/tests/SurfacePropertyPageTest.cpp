@@ -13,8 +13,8 @@
 #include "mfcutil/widgets/EntityEditWidget.h"
 #include "platform/ui/core/UiDriver.h"
 #include "qor/tests/PageHarness.h"
-#include "qor/ui/pages/LinkingPage.h"
-#include "qor/ui/pages/SurfacePropertyPage.h"
+#include "qor/ui/pages/engine/LinkingPage.h"
+#include "qor/ui/pages/linking/SurfacePropertyPage.h"
 
 namespace ui = platform::ui;
 

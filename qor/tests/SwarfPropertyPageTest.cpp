@@ -12,7 +12,7 @@
 #include "mfcutil/widgets/EntityEditWidget.h"
 #include "platform/ui/dialogs/MessageBox.h"
 #include "qor/tests/PageHarness.h"
-#include "qor/ui/pages/StrategyPage.h"
+#include "qor/ui/pages/engine/StrategyPage.h"
 
 namespace ui = platform::ui;
 

@@ -4,7 +4,7 @@
 // the selection after it, the page's menus, the tool library dialog reached
 // from the list, and the page drawn in both modes.
 
-#include "qor/ui/pages/ToolParametersPropertyPage.h"
+#include "qor/ui/pages/common/ToolParametersPropertyPage.h"
 
 #include <gtest/gtest.h>
 

@@ -4,7 +4,7 @@
 // offers, the compensation picture, the post processor's values, picked
 // values, reset values by unit, a locale change, and the page in every sheet.
 
-#include "qor/ui/pages/ToolpathPropertyPage.h"
+#include "qor/ui/pages/common/ToolpathPropertyPage.h"
 
 #include <gtest/gtest.h>
 

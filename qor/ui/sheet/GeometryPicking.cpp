@@ -9,7 +9,7 @@
 #include "qor/mastercam/Entity.h"
 #include "qor/mastercam/MasterCam.h"
 #include "qor/mastercam/Operation.h"
-#include "qor/ui/pages/GeometryPropertyPage.h"
+#include "qor/ui/pages/common/GeometryPropertyPage.h"
 #include "qor/ui/sheet/ParametersPropertySheet.h"
 
 namespace {

@@ -47,7 +47,7 @@
 #include "qor/tools/Document.h"
 #include "qor/ui/DialogToolTips.h"
 #include "qor/ui/manager/GenerationPropertyPage.h"
-#include "qor/ui/pages/GeometryPropertyPage.h"
+#include "qor/ui/pages/common/GeometryPropertyPage.h"
 #include "qor/ui/reports/SetupSheet.h"
 #include "qor/ui/sheet/PageDefaults.h"
 #include "qor/ui/sheet/ParametersPropertyPage.h"
