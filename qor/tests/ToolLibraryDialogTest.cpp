@@ -307,12 +307,16 @@ TEST_F(ToolLibraryDialogTest, ButtonsFollowTheModeAndTheLayoutFollowsTheSize) {
     EXPECT_EQ(drawing.right - drawing.left, drawingBefore.right - drawingBefore.left);
     EXPECT_EQ(drawing.bottom - drawing.top, drawingBefore.bottom - drawingBefore.top);
 
-    struct {
-        ui::Point reserved, maxSize, maxPosition, minTrackSize, maxTrackSize;
-    } limits{};
+    ui::MinMaxInfo limits{};
     d.SendMessage(ui::WM_GETMINMAXINFO, 0, reinterpret_cast<ui::LParam>(&limits));
     EXPECT_EQ(limits.minTrackSize.x, 448);
     EXPECT_EQ(limits.minTrackSize.y, 384);
+    // Sized below its smallest size, the window stops there.
+    ui::setWindowPos(d.m_hWnd, nullptr, 0, 0, 200, 100, ui::SWP_NOMOVE | ui::SWP_NOZORDER);
+    ui::Rect window;
+    ui::getWindowRect(d.m_hWnd, window);
+    EXPECT_EQ(window.width(), 448);
+    EXPECT_EQ(window.height(), 384);
 }
 
 TEST_F(ToolLibraryDialogTest, TooltipsNameThePanesUnlessTurnedOff) {

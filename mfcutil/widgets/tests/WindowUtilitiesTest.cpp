@@ -29,10 +29,20 @@ namespace ui = platform::ui;
 
 namespace {
 
+// A framed window that may be made smaller than the system's smallest size.
+ui::LResult smallWindowProcedure(ui::WindowHandle window, uint32_t message, ui::WParam wParam,
+                                 ui::LParam lParam) {
+    if (message == ui::WM_GETMINMAXINFO && lParam != 0) {
+        reinterpret_cast<ui::MinMaxInfo*>(lParam)->minTrackSize = {0, 0};
+        return 0;
+    }
+    return ui::defWindowProcedure(window, message, wParam, lParam);
+}
+
 class WindowUtilitiesTest : public ::testing::Test {
 protected:
     void SetUp() override {
-        ui::registerClass(u"UtilitiesDialog", &ui::defWindowProcedure);
+        ui::registerClass(u"UtilitiesDialog", &smallWindowProcedure);
         ui::registerClass(u"ButtonX", &ui::defWindowProcedure);
         dialog_ = ui::createWindow(0, u"UtilitiesDialog", u"dialog", ui::WS_OVERLAPPEDWINDOW | ui::WS_VISIBLE,
                                    10, 10, 120, 80, nullptr, 0);

@@ -121,14 +121,24 @@ inline constexpr uint32_t PBS_VERTICAL = 0x04;
 
 // Slider.
 inline constexpr char16_t TRACKBAR_CLASS[] = u"msctls_trackbar32";
+inline constexpr uint32_t TBS_AUTOTICKS = 0x0001;
 inline constexpr uint32_t TBS_VERT = 0x0002;
+inline constexpr uint32_t TBS_TOP = 0x0004;
+inline constexpr uint32_t TBS_BOTH = 0x0008;
+inline constexpr uint32_t TBS_NOTICKS = 0x0010;
 inline constexpr uint32_t TBM_GETPOS = WM_USER;
 inline constexpr uint32_t TBM_GETRANGEMIN = WM_USER + 1;
 inline constexpr uint32_t TBM_GETRANGEMAX = WM_USER + 2;
+inline constexpr uint32_t TBM_GETTIC = WM_USER + 3;
+inline constexpr uint32_t TBM_SETTIC = WM_USER + 4;
 inline constexpr uint32_t TBM_SETPOS = WM_USER + 5;
 inline constexpr uint32_t TBM_SETRANGE = WM_USER + 6;
 inline constexpr uint32_t TBM_SETRANGEMIN = WM_USER + 7;
 inline constexpr uint32_t TBM_SETRANGEMAX = WM_USER + 8;
+inline constexpr uint32_t TBM_CLEARTICS = WM_USER + 9;
+inline constexpr uint32_t TBM_GETPTICS = WM_USER + 14;
+inline constexpr uint32_t TBM_GETNUMTICS = WM_USER + 16;
+inline constexpr uint32_t TBM_SETTICFREQ = WM_USER + 20;
 inline constexpr uint32_t TBM_SETPAGESIZE = WM_USER + 21;
 inline constexpr uint32_t TBM_GETPAGESIZE = WM_USER + 22;
 inline constexpr uint32_t TBM_SETLINESIZE = WM_USER + 23;

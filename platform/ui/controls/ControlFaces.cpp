@@ -438,6 +438,30 @@ void drawSlider(WindowHandle window, DeviceContextHandle dc, const Rect& client)
             ? client.left + 4 + static_cast<int32_t>((client.width() - 8) * (position - low) / (high - low))
             : client.left + 4;
     box(dc, {x - 4, middle - 8, x + 5, middle + 8}, getSysColor(COLOR_BTNSHADOW), getSysColor(COLOR_BTNFACE));
+    // The tick marks below the channel: the ends and those between, each
+    // pixel column once.
+    const auto count = static_cast<int64_t>(sendMessage(window, TBM_GETNUMTICS));
+    if (count < 2 || high <= low) {
+        return;
+    }
+    const auto* inner = reinterpret_cast<const int32_t*>(sendMessage(window, TBM_GETPTICS));
+    const int32_t tickTop = std::min(middle + 9, client.bottom - 4);
+    auto tickAt = [&](int64_t value, int32_t length) {
+        const int32_t at =
+            client.left + 4 + static_cast<int32_t>((client.width() - 8) * (value - low) / (high - low));
+        fillSolidRect(dc, {at, tickTop, at + 1, tickTop + length}, getSysColor(COLOR_BTNTEXT));
+        return at;
+    };
+    tickAt(low, 4);
+    tickAt(high, 4);
+    int32_t last = -1;
+    for (int64_t i = 0; inner != nullptr && i < count - 2; ++i) {
+        const int32_t at =
+            client.left + 4 + static_cast<int32_t>((client.width() - 8) * (inner[i] - low) / (high - low));
+        if (at != last) {
+            last = tickAt(inner[i], 3);
+        }
+    }
 }
 
 void drawTabs(WindowHandle window, DeviceContextHandle dc, const Rect& client, bool enabled) {

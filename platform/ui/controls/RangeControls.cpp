@@ -6,6 +6,7 @@
 #include <optional>
 #include <string>
 #include <utility>
+#include <vector>
 
 #include "platform/ui/controls/ControlConstants.h"
 #include "platform/ui/controls/ControlState.h"
@@ -309,9 +310,38 @@ void slideBy(WindowHandle window, RangeState& state, int32_t delta, uint16_t cod
     }
 }
 
+// A slider's tick marks: besides the ends, those set one by one and, with
+// TBS_AUTOTICKS, one every `frequency` from the range's start.
 struct SliderState : RangeState {
     SliderState() { pageSize = 20; }
+    std::vector<int32_t> ticks;
+    int32_t frequency = 1;
+    std::vector<int32_t> lastAsked;  // what TBM_GETPTICS answered last
 };
+
+// The positions of the ticks between the ends, in ascending order.
+std::vector<int32_t> innerTicks(WindowHandle window, const SliderState& state) {
+    const auto style = static_cast<uint32_t>(getWindowLongPtr(window, GWL_STYLE));
+    std::vector<int32_t> ticks;
+    if ((style & TBS_NOTICKS) != 0) {
+        return ticks;
+    }
+    const int32_t low = std::min(state.minimum, state.maximum);
+    const int32_t high = std::max(state.minimum, state.maximum);
+    for (const int32_t tick : state.ticks) {
+        if (tick > low && tick < high) {
+            ticks.push_back(tick);
+        }
+    }
+    if ((style & TBS_AUTOTICKS) != 0 && state.frequency > 0) {
+        for (int64_t tick = int64_t{low} + state.frequency; tick < high; tick += state.frequency) {
+            ticks.push_back(static_cast<int32_t>(tick));
+        }
+    }
+    std::sort(ticks.begin(), ticks.end());
+    ticks.erase(std::unique(ticks.begin(), ticks.end()), ticks.end());
+    return ticks;
+}
 
 }  // namespace
 
@@ -377,6 +407,42 @@ LResult trackBarProcedure(WindowHandle window, uint32_t message, WParam wParam, 
             }
             state.position = clampTo(state, state.position);
             return 0;
+        }
+        case TBM_SETTIC: {
+            SliderState& state = controlState<SliderState>(window);
+            const auto tick = static_cast<int32_t>(lParam);
+            if (tick < std::min(state.minimum, state.maximum) ||
+                tick > std::max(state.minimum, state.maximum)) {
+                return 0;
+            }
+            state.ticks.push_back(tick);
+            invalidateRect(window);
+            return 1;
+        }
+        case TBM_SETTICFREQ:
+            controlState<SliderState>(window).frequency = static_cast<int32_t>(wParam);
+            invalidateRect(window);
+            return 0;
+        case TBM_CLEARTICS:
+            controlState<SliderState>(window).ticks.clear();
+            if (wParam != 0) {
+                invalidateRect(window);
+            }
+            return 0;
+        case TBM_GETNUMTICS: {
+            if ((getWindowLongPtr(window, GWL_STYLE) & TBS_NOTICKS) != 0) {
+                return 0;
+            }
+            return static_cast<LResult>(innerTicks(window, controlState<SliderState>(window)).size() + 2);
+        }
+        case TBM_GETPTICS: {
+            SliderState& state = controlState<SliderState>(window);
+            state.lastAsked = innerTicks(window, state);
+            return state.lastAsked.empty() ? 0 : reinterpret_cast<LResult>(state.lastAsked.data());
+        }
+        case TBM_GETTIC: {
+            const std::vector<int32_t> ticks = innerTicks(window, controlState<SliderState>(window));
+            return wParam < ticks.size() ? ticks[wParam] : -1;
         }
         case TBM_SETPAGESIZE:
             return std::exchange(controlState<SliderState>(window).pageSize, static_cast<int32_t>(lParam));

@@ -1,11 +1,14 @@
 #include "platform/ui/controls/ToolBarCtrl.h"
 
+#include <optional>
+#include <utility>
 #include <vector>
 
 #include "platform/ui/controls/ControlState.h"
 #include "platform/ui/controls/ImageList.h"
 #include "platform/ui/controls/ToolTip.h"
 #include "platform/ui/core/Messages.h"
+#include "platform/ui/core/SystemMetrics.h"
 #include "platform/ui/core/Windows.h"
 #include "platform/ui/gdi/DeviceContext.h"
 #include "platform/ui/gdi/Gdi.h"
@@ -15,10 +18,12 @@ namespace platform::ui {
 
 namespace {
 
-// A button around a 16 x 16 image.
+// A button around a 16 x 16 image; a drop-down button with an arrow is wider
+// by the arrow's part.
 constexpr int32_t kToolBarButtonWidth = 23;
 constexpr int32_t kToolBarButtonHeight = 22;
 constexpr int32_t kToolBarImageInset = 3;
+constexpr int32_t kToolBarArrowWidth = 12;
 
 struct ToolBarState {
     std::vector<ToolBarButton> buttons;
@@ -26,12 +31,25 @@ struct ToolBarState {
     ImageListHandle disabled = nullptr;
     ImageListHandle hot = nullptr;
     WindowHandle toolTip = nullptr;
+    uint32_t extendedStyle = 0;
     int32_t pressed = -1;  // the index of the button the left button went down on
 };
 
-Rect toolBarButtonRect(size_t index) {
-    const int32_t left = static_cast<int32_t>(index) * kToolBarButtonWidth;
-    return Rect{left, 0, left + kToolBarButtonWidth, kToolBarButtonHeight};
+bool hasArrow(const ToolBarState& state, const ToolBarButton& button) {
+    return (button.style & BTNS_DROPDOWN) != 0 && (state.extendedStyle & TBSTYLE_EX_DRAWDDARROWS) != 0;
+}
+
+int32_t buttonWidth(const ToolBarState& state, const ToolBarButton& button) {
+    return kToolBarButtonWidth + (hasArrow(state, button) ? kToolBarArrowWidth : 0);
+}
+
+Rect toolBarButtonRect(const ToolBarState& state, size_t index) {
+    int32_t left = 0;
+    for (size_t i = 0; i < index && i < state.buttons.size(); ++i) {
+        left += buttonWidth(state, state.buttons[i]);
+    }
+    const int32_t width = index < state.buttons.size() ? buttonWidth(state, state.buttons[index]) : 0;
+    return Rect{left, 0, left + width, kToolBarButtonHeight};
 }
 
 int32_t toolBarIndexOfCommand(const ToolBarState& state, intptr_t command) {
@@ -45,12 +63,22 @@ int32_t toolBarIndexOfCommand(const ToolBarState& state, intptr_t command) {
 
 int32_t toolBarButtonAt(const ToolBarState& state, Point point) {
     for (size_t i = 0; i < state.buttons.size(); ++i) {
-        const Rect r = toolBarButtonRect(i);
+        const Rect r = toolBarButtonRect(state, i);
         if (point.x >= r.left && point.x < r.right && point.y >= r.top && point.y < r.bottom) {
             return static_cast<int32_t>(i);
         }
     }
     return -1;
+}
+
+// Whether a press at the point drops the button down rather than clicking it:
+// anywhere on a drop-down button without an arrow, on the arrow of one with.
+bool dropsDown(const ToolBarState& state, size_t index, Point point) {
+    const ToolBarButton& button = state.buttons[index];
+    if ((button.style & BTNS_DROPDOWN) == 0) {
+        return false;
+    }
+    return !hasArrow(state, button) || point.x >= toolBarButtonRect(state, index).right - kToolBarArrowWidth;
 }
 
 bool isToolBarButtonEnabled(const ToolBarButton& button) { return (button.state & TBSTATE_ENABLED) != 0; }
@@ -63,7 +91,7 @@ void addToolBarTip(WindowHandle window, ToolBarState& state, size_t index) {
     info.flags = TTF_SUBCLASS;
     info.window = window;
     info.id = static_cast<uintptr_t>(state.buttons[index].command);
-    info.rect = toolBarButtonRect(index);
+    info.rect = toolBarButtonRect(state, index);
     info.text = LPSTR_TEXTCALLBACKW;
     sendMessage(state.toolTip, TTM_ADDTOOLW, 0, reinterpret_cast<LParam>(&info));
 }
@@ -74,10 +102,20 @@ void drawToolBarButtons(const ToolBarState& state, DeviceContextHandle dc) {
         const ToolBarButton& button = state.buttons[i];
         const ImageListHandle list =
             isToolBarButtonEnabled(button) || state.disabled == nullptr ? state.normal : state.disabled;
+        const Rect r = toolBarButtonRect(state, i);
         if (list != nullptr) {
-            const Rect r = toolBarButtonRect(i);
             imageListDraw(list, button.image, dc, r.left + kToolBarImageInset, r.top + kToolBarImageInset,
                           ILD_TRANSPARENT);
+        }
+        if (hasArrow(state, button)) {
+            // A small triangle pointing down, in the middle of the arrow part.
+            const uint32_t colour =
+                getSysColor(isToolBarButtonEnabled(button) ? COLOR_BTNTEXT : COLOR_GRAYTEXT);
+            const int32_t centre = r.right - kToolBarArrowWidth / 2;
+            const int32_t top = (r.top + r.bottom) / 2 - 1;
+            for (int32_t row = 0; row < 3; ++row) {
+                fillSolidRect(dc, {centre - 3 + row, top + row, centre + 3 - row, top + row + 1}, colour);
+            }
         }
     }
 }
@@ -177,9 +215,17 @@ LResult toolBarProcedure(WindowHandle window, uint32_t message, WParam wParam, L
             if (rect == nullptr || wParam >= state.buttons.size()) {
                 return 0;
             }
-            *rect = toolBarButtonRect(wParam);
+            *rect = toolBarButtonRect(state, wParam);
             return 1;
         }
+        case TB_SETEXTENDEDSTYLE: {
+            ToolBarState& state = controlState<ToolBarState>(window);
+            const uint32_t previous = std::exchange(state.extendedStyle, static_cast<uint32_t>(lParam));
+            invalidateRect(window);
+            return previous;
+        }
+        case TB_GETEXTENDEDSTYLE:
+            return controlState<ToolBarState>(window).extendedStyle;
         case TB_GETTOOLTIPS:
             return reinterpret_cast<LResult>(controlState<ToolBarState>(window).toolTip);
         case WM_NOTIFY: {
@@ -196,6 +242,19 @@ LResult toolBarProcedure(WindowHandle window, uint32_t message, WParam wParam, L
             const int32_t index = toolBarButtonAt(state, lParamToPoint(lParam));
             state.pressed =
                 index >= 0 && isToolBarButtonEnabled(state.buttons[static_cast<size_t>(index)]) ? index : -1;
+            if (state.pressed >= 0 && dropsDown(state, static_cast<size_t>(index), lParamToPoint(lParam))) {
+                // The drop-down is the parent's to show, at once, as the button goes down.
+                state.pressed = -1;
+                ToolBarNotify notify;
+                notify.header = {window, static_cast<uintptr_t>(getWindowLongPtr(window, GWLP_ID)),
+                                 TBN_DROPDOWN};
+                notify.button = state.buttons[static_cast<size_t>(index)];
+                notify.item = notify.button.command;
+                notify.buttonRect = toolBarButtonRect(state, static_cast<size_t>(index));
+                if (const WindowHandle parent = getParent(window)) {
+                    sendMessage(parent, WM_NOTIFY, notify.header.idFrom, reinterpret_cast<LParam>(&notify));
+                }
+            }
             return 0;
         }
         case WM_LBUTTONUP: {
@@ -255,6 +314,14 @@ bool CToolBarCtrl::AddButtons(uint32_t count, const ToolBarButton* buttons) {
     return SendMessage(TB_ADDBUTTONSW, count, reinterpret_cast<LParam>(buttons)) != 0;
 }
 
+uint32_t CToolBarCtrl::SetExtendedStyle(uint32_t style) {
+    return static_cast<uint32_t>(SendMessage(TB_SETEXTENDEDSTYLE, 0, static_cast<LParam>(style)));
+}
+
+uint32_t CToolBarCtrl::GetExtendedStyle() const {
+    return static_cast<uint32_t>(SendMessage(TB_GETEXTENDEDSTYLE));
+}
+
 bool CToolBarCtrl::EnableButton(int32_t command, bool enable) {
     return SendMessage(TB_ENABLEBUTTON, static_cast<WParam>(command), makeLParam(enable ? 1 : 0, 0)) != 0;
 }
@@ -271,7 +338,11 @@ bool CToolBarCtrl::GetItemRect(int32_t command, Rect& rect) const {
            SendMessage(TB_GETITEMRECT, static_cast<WParam>(index), reinterpret_cast<LParam>(&rect)) != 0;
 }
 
-bool pressToolBarButton(WindowHandle toolBar, int32_t command) {
+namespace {
+
+// Presses the command's button at a point of its rectangle that `at` chooses.
+template <typename At>
+bool pressAt(WindowHandle toolBar, int32_t command, At at) {
     if (getClassName(toolBar) != TOOLBARCLASSNAME) {
         return false;
     }
@@ -283,10 +354,36 @@ bool pressToolBarButton(WindowHandle toolBar, int32_t command) {
         sendMessage(toolBar, TB_ISBUTTONENABLED, static_cast<WParam>(command)) == 0) {
         return false;
     }
-    const LParam centre = pointToLParam({(rect.left + rect.right) / 2, (rect.top + rect.bottom) / 2});
-    sendMessage(toolBar, WM_LBUTTONDOWN, MK_LBUTTON, centre);
-    sendMessage(toolBar, WM_LBUTTONUP, 0, centre);
+    const std::optional<Point> point = at(rect);
+    if (!point) {
+        return false;
+    }
+    const LParam where = pointToLParam(*point);
+    sendMessage(toolBar, WM_LBUTTONDOWN, MK_LBUTTON, where);
+    sendMessage(toolBar, WM_LBUTTONUP, 0, where);
     return true;
+}
+
+}  // namespace
+
+// The middle of the button's part, left of a drop-down arrow.
+bool pressToolBarButton(WindowHandle toolBar, int32_t command) {
+    const bool arrows = (sendMessage(toolBar, TB_GETEXTENDEDSTYLE) & TBSTYLE_EX_DRAWDDARROWS) != 0;
+    return pressAt(toolBar, command, [&](const Rect& rect) -> std::optional<Point> {
+        const int32_t right =
+            arrows && rect.width() > kToolBarButtonWidth ? rect.left + kToolBarButtonWidth : rect.right;
+        return Point{(rect.left + right) / 2, (rect.top + rect.bottom) / 2};
+    });
+}
+
+bool pressToolBarDropDown(WindowHandle toolBar, int32_t command) {
+    const bool arrows = (sendMessage(toolBar, TB_GETEXTENDEDSTYLE) & TBSTYLE_EX_DRAWDDARROWS) != 0;
+    return pressAt(toolBar, command, [&](const Rect& rect) -> std::optional<Point> {
+        if (!arrows || rect.width() <= kToolBarButtonWidth) {
+            return std::nullopt;
+        }
+        return Point{rect.right - kToolBarArrowWidth / 2, (rect.top + rect.bottom) / 2};
+    });
 }
 
 }  // namespace platform::ui

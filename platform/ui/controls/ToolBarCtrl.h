@@ -4,7 +4,10 @@
 // normal and a disabled image list. A click on an enabled button sends the
 // parent WM_COMMAND with the button's command; with TBSTYLE_TOOLTIPS the
 // buttons' tooltip texts are asked of the parent (TTN_NEEDTEXT, the command as
-// the id). CToolBarCtrl is the object over it.
+// the id). A drop-down button (BTNS_DROPDOWN) tells the parent TBN_DROPDOWN
+// when pressed; with TBSTYLE_EX_DRAWDDARROWS it is drawn wider with an arrow,
+// and only a press on the arrow drops down while its button part sends the
+// command. CToolBarCtrl is the object over it.
 
 #include <cstdint>
 
@@ -26,6 +29,8 @@ inline constexpr uint32_t TBSTYLE_TRANSPARENT = 0x8000;
 
 inline constexpr uint8_t TBSTATE_ENABLED = 0x04;
 inline constexpr uint8_t TBSTYLE_BUTTON = 0x00;
+inline constexpr uint8_t BTNS_DROPDOWN = 0x08;
+inline constexpr uint32_t TBSTYLE_EX_DRAWDDARROWS = 0x0001;
 
 inline constexpr uint32_t TB_ENABLEBUTTON = WM_USER + 1;
 inline constexpr uint32_t TB_ISBUTTONENABLED = WM_USER + 9;
@@ -39,6 +44,12 @@ inline constexpr uint32_t TB_GETIMAGELIST = WM_USER + 49;
 inline constexpr uint32_t TB_SETHOTIMAGELIST = WM_USER + 52;
 inline constexpr uint32_t TB_SETDISABLEDIMAGELIST = WM_USER + 54;
 inline constexpr uint32_t TB_ADDBUTTONSW = WM_USER + 68;
+inline constexpr uint32_t TB_SETEXTENDEDSTYLE = WM_USER + 84;
+inline constexpr uint32_t TB_GETEXTENDEDSTYLE = WM_USER + 85;
+
+inline constexpr uint32_t TBN_DROPDOWN = static_cast<uint32_t>(-710);
+// What the toolbar answers the parent for TBN_DROPDOWN.
+inline constexpr uint32_t TBDDRET_DEFAULT = 0;
 
 struct ToolBarButton {
     int32_t image = 0;
@@ -47,6 +58,17 @@ struct ToolBarButton {
     uint8_t style = TBSTYLE_BUTTON;
     uintptr_t data = 0;
     intptr_t text = 0;
+};
+
+// TBN_DROPDOWN's notification: the command of the button and its rectangle
+// in the toolbar.
+struct ToolBarNotify {
+    NotifyHeader header;
+    int32_t item = 0;
+    ToolBarButton button;
+    int32_t textLength = 0;
+    char16_t* text = nullptr;
+    Rect buttonRect;
 };
 
 class CToolBarCtrl : public CWnd {
@@ -61,6 +83,9 @@ public:
     ImageListHandle SetDisabledImageList(ImageListHandle list);
     ImageListHandle SetHotImageList(ImageListHandle list);
     bool AddButtons(uint32_t count, const ToolBarButton* buttons);
+    // TBSTYLE_EX_* bits; answers the previous ones.
+    uint32_t SetExtendedStyle(uint32_t style);
+    uint32_t GetExtendedStyle() const;
     bool EnableButton(int32_t command, bool enable = true);
     bool IsButtonEnabled(int32_t command) const;
     int32_t GetButtonCount() const;
@@ -71,5 +96,8 @@ public:
 // A click on the button of the command as a person makes it. False for a
 // window that is no toolbar, an unknown command or a disabled button.
 bool pressToolBarButton(WindowHandle toolBar, int32_t command);
+// A click on the drop-down arrow of the command's button (its right end), as
+// a person makes it; false as above or for a button without an arrow.
+bool pressToolBarDropDown(WindowHandle toolBar, int32_t command);
 
 }  // namespace platform::ui

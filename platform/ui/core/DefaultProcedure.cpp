@@ -146,6 +146,22 @@ LResult defWindowProcedure(WindowHandle window, uint32_t message, WParam wParam,
             return 0;
         case WM_NCACTIVATE:
             return 1;
+        case WM_WINDOWPOSCHANGING: {
+            // Sizing keeps to the window's limits; a minimised window only to
+            // its largest size.
+            auto* position = reinterpret_cast<WindowPosition*>(lParam);
+            const auto style = static_cast<uint32_t>(getWindowLongPtr(window, GWL_STYLE));
+            if (position != nullptr && (position->flags & SWP_NOSIZE) == 0 && sizeIsLimited(style)) {
+                const MinMaxInfo limits = minMaxInfo(window);
+                position->cx = std::min(position->cx, limits.maxTrackSize.x);
+                position->cy = std::min(position->cy, limits.maxTrackSize.y);
+                if ((style & WS_MINIMIZE) == 0) {
+                    position->cx = std::max(position->cx, limits.minTrackSize.x);
+                    position->cy = std::max(position->cy, limits.minTrackSize.y);
+                }
+            }
+            return 0;
+        }
         case WM_WINDOWPOSCHANGED: {
             const auto* position = reinterpret_cast<const WindowPosition*>(lParam);
             Rect client;

@@ -79,6 +79,17 @@ struct WindowPosition {
     uint32_t flags = 0;
 };
 
+// WM_GETMINMAXINFO carries one in lParam, filled with the system's limits for
+// the window to change: the maximised size and position, and the smallest and
+// largest size that sizing (by the user or by setWindowPos) may give it.
+struct MinMaxInfo {
+    Point reserved;
+    Point maxSize;
+    Point maxPosition;
+    Point minTrackSize;
+    Point maxTrackSize;
+};
+
 // WM_NCCALCSIZE with wParam true: the proposed window rectangle in rects[0],
 // answered with the client rectangle there.
 struct NcCalcSizeParameters {

@@ -58,15 +58,18 @@ bool isTopLevel(WindowHandle window) {
 }
 
 // The rectangle a maximised window takes: its monitor's work area, or its parent's client area.
+// A top-level window maximises to the size and place its limits give (the
+// work area unless it answers otherwise); the move keeps a window that is
+// limited in sizing within its largest size.
 Rect maximizedRect(WindowHandle window) {
     if (!isTopLevel(window)) {
         Rect client;
         getClientRect(getParent(window), client);
         return client;
     }
-    MonitorInfo info;
-    getMonitorInfo(monitorFromWindow(window, MONITOR_DEFAULTTOPRIMARY), info);
-    return info.workArea;
+    const MinMaxInfo info = detail::minMaxInfo(window);
+    return {info.maxPosition.x, info.maxPosition.y, info.maxPosition.x + info.maxSize.x,
+            info.maxPosition.y + info.maxSize.y};
 }
 
 enum class State { Normal, Minimized, Maximized };
@@ -171,6 +174,33 @@ Rect frameOf(uint32_t style, uint32_t exStyle) {
     }
     const int32_t caption = (style & WS_CAPTION) == WS_CAPTION ? 23 : 0;
     return {border, border + caption, border, border};
+}
+
+MinMaxInfo minMaxInfo(WindowHandle window) {
+    uint32_t style = 0;
+    uint32_t exStyle = 0;
+    {
+        auto guard = lockTable();
+        if (Window* record = lookup(window)) {
+            style = record->style;
+            exStyle = record->exStyle;
+        }
+    }
+    const Rect frame = frameOf(style, exStyle);
+    MonitorInfo monitor;
+    getMonitorInfo(monitorFromWindow(window, MONITOR_DEFAULTTOPRIMARY), monitor);
+    MinMaxInfo info;
+    info.maxPosition = {monitor.workArea.left, monitor.workArea.top};
+    info.maxSize = {monitor.workArea.width(), monitor.workArea.height()};
+    info.minTrackSize = {getSystemMetrics(SM_CXMINTRACK), getSystemMetrics(SM_CYMINTRACK)};
+    info.maxTrackSize = {monitor.area.width() + frame.left + frame.right,
+                         monitor.area.height() + frame.top + frame.bottom};
+    sendMessage(window, WM_GETMINMAXINFO, 0, reinterpret_cast<LParam>(&info));
+    return info;
+}
+
+bool sizeIsLimited(uint32_t style) {
+    return (style & WS_THICKFRAME) != 0 || (style & (WS_POPUP | WS_CHILD)) == 0;
 }
 
 bool applyWindowPosition(WindowHandle window, WindowHandle insertAfter, int32_t x, int32_t y, int32_t cx,

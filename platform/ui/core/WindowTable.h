@@ -242,6 +242,11 @@ bool hasInput(ThreadQueue& queue);
 std::vector<WindowClass> systemClasses();
 // The non-client frame widths a style gives (WindowGeometry.cpp).
 Rect frameOf(uint32_t style, uint32_t exStyle);
+// The window's size limits: the system's, then as its WM_GETMINMAXINFO answers.
+MinMaxInfo minMaxInfo(WindowHandle window);
+// Whether sizing keeps to those limits: windows with a sizing frame, and
+// top-level windows that are not pop-ups.
+bool sizeIsLimited(uint32_t style);
 // Flags the position change adds when the client area kept its size or place
 // (the default procedure then sends no WM_SIZE or WM_MOVE).
 inline constexpr uint32_t kNoClientSize = 0x0800;

@@ -213,7 +213,24 @@ WindowHandle createWindow(uint32_t exStyle, std::u16string_view className, std::
     }
     auto params = reinterpret_cast<LParam>(&parameters);
     if (!child) {
-        sendMessage(handle, WM_GETMINMAXINFO);
+        // A window that keeps to size limits is made within them.
+        const MinMaxInfo limits = minMaxInfo(handle);
+        if (sizeIsLimited(style)) {
+            auto guard = lockTable();
+            if (Window* record = lookup(handle)) {
+                const int32_t limitedWidth =
+                    std::clamp(record->rect.width(), limits.minTrackSize.x,
+                               std::max(limits.minTrackSize.x, limits.maxTrackSize.x));
+                const int32_t limitedHeight =
+                    std::clamp(record->rect.height(), limits.minTrackSize.y,
+                               std::max(limits.minTrackSize.y, limits.maxTrackSize.y));
+                record->rect.right = record->rect.left + limitedWidth;
+                record->rect.bottom = record->rect.top + limitedHeight;
+                record->normalRect = record->rect;
+                parameters.cx = limitedWidth;
+                parameters.cy = limitedHeight;
+            }
+        }
     }
     if (sendMessage(handle, WM_NCCREATE, 0, params) == 0) {
         return fail(true);

@@ -295,6 +295,55 @@ TEST_F(ControlsTest, RangeControlsKeepTheirPositionInTheRange) {
     EXPECT_EQ(loWord(scrolls[2].wParam), TB_PAGEDOWN);
 }
 
+// Ticks: the two ends, those set one by one inside the range, and with
+// TBS_AUTOTICKS one every frequency; none at all with TBS_NOTICKS.
+TEST_F(ControlsTest, SliderTicksAtTheEndsTheFrequencyAndThoseSet) {
+    struct Case {
+        uint32_t style;
+        int32_t frequency;
+        std::vector<int32_t> set;
+        std::vector<int32_t> inner;
+    };
+    const Case cases[] = {
+        {TBS_AUTOTICKS, 250, {}, {250, 500, 750}},
+        {TBS_AUTOTICKS, 300, {500, 1000, 1200}, {300, 500, 600, 900}},
+        {0, 250, {100, 100}, {100}},
+        {TBS_AUTOTICKS | TBS_NOTICKS, 250, {100}, {}},
+    };
+    intptr_t id = 10;
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.style);
+        const WindowHandle slider = make(TRACKBAR_CLASS, c.style, id++);
+        sendMessage(slider, TBM_SETRANGEMAX, 0, 1000);
+        sendMessage(slider, TBM_SETTICFREQ, static_cast<WParam>(c.frequency));
+        for (const int32_t tick : c.set) {
+            // A tick past the range is refused.
+            EXPECT_EQ(sendMessage(slider, TBM_SETTIC, 0, tick), tick <= 1000 ? 1 : 0);
+        }
+        const bool none = (c.style & TBS_NOTICKS) != 0;
+        EXPECT_EQ(sendMessage(slider, TBM_GETNUMTICS), none ? 0 : static_cast<LResult>(c.inner.size() + 2));
+        std::vector<int32_t> inner;
+        for (WParam i = 0; i < c.inner.size(); ++i) {
+            inner.push_back(static_cast<int32_t>(sendMessage(slider, TBM_GETTIC, i)));
+        }
+        EXPECT_EQ(inner, c.inner);
+        EXPECT_EQ(sendMessage(slider, TBM_GETTIC, c.inner.size()), -1);
+        if (!c.inner.empty()) {
+            const auto* ticks = reinterpret_cast<const int32_t*>(sendMessage(slider, TBM_GETPTICS));
+            ASSERT_NE(ticks, nullptr);
+            EXPECT_EQ(std::vector<int32_t>(ticks, ticks + c.inner.size()), c.inner);
+        }
+    }
+    // Clearing leaves the automatic ones.
+    const WindowHandle slider = make(TRACKBAR_CLASS, TBS_AUTOTICKS, id++);
+    sendMessage(slider, TBM_SETRANGEMAX, 0, 10);
+    sendMessage(slider, TBM_SETTICFREQ, 5);
+    sendMessage(slider, TBM_SETTIC, 0, 3);
+    EXPECT_EQ(sendMessage(slider, TBM_GETNUMTICS), 4);
+    sendMessage(slider, TBM_CLEARTICS, 1);
+    EXPECT_EQ(sendMessage(slider, TBM_GETNUMTICS), 3);
+}
+
 TEST_F(ControlsTest, SpinWritesItsPositionIntoAnIntegerBuddy) {
     struct Case {
         uint32_t style;

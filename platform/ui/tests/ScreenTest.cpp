@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include <optional>
 #include <thread>
 #include <vector>
 
@@ -146,6 +147,56 @@ TEST_F(ScreenTest, ShowStatesAndPlacement) {
     EXPECT_TRUE(showWindow(w, SW_HIDE));
     EXPECT_FALSE(isWindowVisible(w));
     EXPECT_EQ(getActiveWindow(), nullptr);
+}
+
+// A window answering WM_GETMINMAXINFO is sized, made and maximised within its
+// limits; pop-ups without a sizing frame and children are not limited.
+TEST_F(ScreenTest, SizingAndMaximisingKeepToTheWindowsLimits) {
+    Recorder::instance().handler = [](WindowHandle, uint32_t message, WParam,
+                                      LParam lParam) -> std::optional<LResult> {
+        if (message != WM_GETMINMAXINFO || lParam == 0) {
+            return std::nullopt;
+        }
+        auto* info = reinterpret_cast<MinMaxInfo*>(lParam);
+        info->minTrackSize = {400, 150};
+        info->maxTrackSize.y = 150;
+        return 0;
+    };
+    struct Case {
+        uint32_t style;
+        bool limited;
+    };
+    const Case cases[] = {
+        {WS_OVERLAPPEDWINDOW, true},
+        {WS_POPUP | WS_CAPTION | WS_THICKFRAME, true},
+        {WS_POPUP | WS_CAPTION, false},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.style);
+        // Made at 300 x 200: no narrower than 400, no higher than 150.
+        const WindowHandle w = topLevel(u"limited", c.style);
+        Rect r;
+        getWindowRect(w, r);
+        EXPECT_EQ(r.width(), c.limited ? 400 : 300);
+        EXPECT_EQ(r.height(), c.limited ? 150 : 200);
+        setWindowPos(w, nullptr, 0, 0, 100, 600, SWP_NOMOVE | SWP_NOZORDER);
+        getWindowRect(w, r);
+        EXPECT_EQ(r.width(), c.limited ? 400 : 100);
+        EXPECT_EQ(r.height(), c.limited ? 150 : 600);
+        // Maximised: the work area, no higher than the largest height.
+        showWindow(w, SW_MAXIMIZE);
+        getWindowRect(w, r);
+        EXPECT_EQ(r, (Rect{0, 0, 1920, c.limited ? 150 : 1040}));
+        destroyWindow(w);
+    }
+    // A child is never limited.
+    const WindowHandle parent = topLevel(u"parent", WS_POPUP);
+    const WindowHandle inner = child(parent, 7);
+    setWindowPos(inner, nullptr, 0, 0, 30, 300, SWP_NOMOVE | SWP_NOZORDER);
+    Rect r;
+    getWindowRect(inner, r);
+    EXPECT_EQ(r.width(), 30);
+    EXPECT_EQ(r.height(), 300);
 }
 
 TEST_F(ScreenTest, OwnedPopUpsGoAndComeWithTheirOwner) {

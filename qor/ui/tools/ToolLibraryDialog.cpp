@@ -74,15 +74,6 @@ constexpr int32_t kMinimumWidth = 448;
 constexpr int32_t kMinimumHeight = 384;
 constexpr int32_t kMargin = 5;
 
-// Windows' MINMAXINFO, as WM_GETMINMAXINFO passes it in lParam.
-struct MinMaxInfo {
-    ui::Point reserved;
-    ui::Point maxSize;
-    ui::Point maxPosition;
-    ui::Point minTrackSize;
-    ui::Point maxTrackSize;
-};
-
 // Copies the text into the list's buffer, cut to its size.
 void fillDisplayText(ui::ListItem& item, const std::u16string& text) {
     if ((item.mask & ui::LVIF_TEXT) == 0 || item.text == nullptr || item.textMax <= 0) {
@@ -230,7 +221,7 @@ void ToolLibraryDialog::OnSize(uint32_t type, int cx, int cy) {
 }
 
 ui::LResult ToolLibraryDialog::onGetMinMaxInfo(ui::WParam, ui::LParam lParam) {
-    if (auto* info = reinterpret_cast<MinMaxInfo*>(lParam)) {
+    if (auto* info = reinterpret_cast<ui::MinMaxInfo*>(lParam)) {
         info->minTrackSize = {kMinimumWidth, kMinimumHeight};
     }
     return 0;
