@@ -20,6 +20,7 @@
 #include "nc/NCToolpath.h"
 #include "platform/os/Clock.h"
 #include "platform/ui/controls/ControlConstants.h"
+#include "platform/ui/controls/ToolBarCtrl.h"
 #include "platform/ui/core/Constants.h"
 #include "platform/ui/core/InteractionScript.h"
 #include "platform/ui/core/Messages.h"
@@ -287,6 +288,52 @@ TEST_F(BackplotPanelTest, TheOptionsMenuTogglesTheSettings) {
     EXPECT_EQ(wrapped.toolRevision, 1u);
 }
 
+// The toolbar's options button drops its menu down from its arrow as well.
+TEST_F(BackplotPanelTest, TheOptionsArrowDropsTheSameMenuDown) {
+    ui::InteractionScript script;
+    script.chooseMenu(u"Show &Points");
+    const ui::WindowHandle toolBar = ui::getDlgItem(panel.m_hWnd, BackplotDialog::TOOLBAR);
+    EXPECT_EQ(ui::sendMessage(toolBar, ui::TB_GETEXTENDEDSTYLE) & ui::TBSTYLE_EX_DRAWDDARROWS,
+              ui::TBSTYLE_EX_DRAWDDARROWS);
+    ASSERT_TRUE(ui::pressToolBarDropDown(toolBar, static_cast<int32_t>(BackplotDialog::OPTIONS)));
+    EXPECT_TRUE(BackplotSettings::settings.showPoints);
+    EXPECT_EQ(script.remaining(), 0u);
+}
+
+// Both sliders show their ticks: every 50,000 of the position, every 500 of the speed.
+TEST_F(BackplotPanelTest, TheSlidersTickEveryTwentiethOfTheirRange) {
+    for (const int32_t id : {BackplotDialog::POSITION, BackplotDialog::SPEED}) {
+        const ui::WindowHandle slider = ui::getDlgItem(panel.m_hWnd, id);
+        EXPECT_EQ(ui::sendMessage(slider, ui::TBM_GETNUMTICS), 21) << id;
+        EXPECT_EQ(ui::sendMessage(slider, ui::TBM_GETTIC, 0), id == BackplotDialog::POSITION ? 50000 : 500);
+    }
+}
+
+// The panel only grows in width: no narrower than its position slider was
+// made, as high as the layout's frame whether full or minimized.
+TEST_F(BackplotPanelTest, SizingKeepsTheLayoutsHeightAndTheSlidersWidth) {
+    ui::Rect before;
+    ui::getWindowRect(panel.m_hWnd, before);
+    ui::setWindowPos(panel.m_hWnd, nullptr, 0, 0, 20, 20, ui::SWP_NOMOVE | ui::SWP_NOZORDER);
+    ui::Rect small;
+    ui::getWindowRect(panel.m_hWnd, small);
+    EXPECT_EQ(small.height(), before.height());
+    EXPECT_GE(small.width(), 100);
+    EXPECT_LE(small.width(), before.width());
+    ui::setWindowPos(panel.m_hWnd, nullptr, 0, 0, before.width() + 300, before.height() + 300,
+                     ui::SWP_NOMOVE | ui::SWP_NOZORDER);
+    ui::Rect large;
+    ui::getWindowRect(panel.m_hWnd, large);
+    EXPECT_EQ(large.width(), before.width() + 300);
+    EXPECT_EQ(large.height(), before.height());
+    command(BackplotDialog::MINIMIZE);
+    ui::setWindowPos(panel.m_hWnd, nullptr, 0, 0, large.width(), before.height(),
+                     ui::SWP_NOMOVE | ui::SWP_NOZORDER);
+    ui::Rect minimized;
+    ui::getWindowRect(panel.m_hWnd, minimized);
+    EXPECT_LT(minimized.height(), before.height());
+}
+
 // Closing hides the panel, clears "show toolpath", keeps the placement and
 // posts one Escape to the host's main window.
 TEST_F(BackplotPanelTest, CloseSavesThePlacementAndPostsEscapeOnce) {
@@ -338,6 +385,32 @@ protected:
 };
 
 }  // namespace
+
+// No smaller than its frame, no higher; the slider keeps its margins.
+TEST_F(VerifyPanelTest, SizingKeepsTheFramesSizeAsTheLeastAndItsHeight) {
+    ui::Rect before;
+    ui::getWindowRect(panel.m_hWnd, before);
+    ui::setWindowPos(panel.m_hWnd, nullptr, 0, 0, 10, 10, ui::SWP_NOMOVE | ui::SWP_NOZORDER);
+    ui::Rect small;
+    ui::getWindowRect(panel.m_hWnd, small);
+    EXPECT_GE(small.width(), before.width() - 2);
+    EXPECT_EQ(small.height(), before.height());
+    ui::setWindowPos(panel.m_hWnd, nullptr, 0, 0, before.width() + 200, before.height() + 200,
+                     ui::SWP_NOMOVE | ui::SWP_NOZORDER);
+    ui::Rect large;
+    ui::getWindowRect(panel.m_hWnd, large);
+    EXPECT_EQ(large.width(), before.width() + 200);
+    EXPECT_EQ(large.height(), before.height());
+    ui::Rect client;
+    ui::getClientRect(panel.m_hWnd, client);
+    const ui::WindowHandle slider = ui::getDlgItem(panel.m_hWnd, VerifyDialog::SLIDER);
+    ui::Rect place;
+    ui::getWindowRect(slider, place);
+    ui::Point corners[2] = {{place.left, place.top}, {place.right, place.bottom}};
+    ui::mapWindowPoints(nullptr, panel.m_hWnd, corners, 2);
+    EXPECT_EQ(client.right - corners[1].x, corners[0].x);
+    EXPECT_EQ(ui::sendMessage(slider, ui::TBM_GETNUMTICS), 21);
+}
 
 TEST_F(VerifyPanelTest, SwitchesChangeTheSharedSettings) {
     BackplotSettings::settings.toolpathMode = BackplotSettings::MODE_TAIL;

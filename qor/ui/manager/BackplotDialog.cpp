@@ -125,6 +125,8 @@ ON_COMMAND_RANGE(BackplotDialog::GO_TO_START, BackplotDialog::OPTIONS, &Backplot
 ON_CBN_SELCHANGE(BackplotDialog::TOOL, &BackplotDialog::onToolSelected)
 ON_CBN_SELCHANGE(BackplotDialog::TOOLPATH_MODE, &BackplotDialog::onToolpathModeSelected)
 ON_MESSAGE(ui::WM_HSCROLL, &BackplotDialog::onHorizontalScroll)
+ON_MESSAGE(ui::WM_GETMINMAXINFO, &BackplotDialog::onGetMinMaxInfo)
+ON_NOTIFY(ui::TBN_DROPDOWN, BackplotDialog::TOOLBAR, &BackplotDialog::onToolBarDropDown)
 ON_NOTIFY_EX_RANGE(ui::TTN_NEEDTEXT, 0, 0xFFFFFFFFu, &BackplotDialog::onToolToolTipText)
 END_MESSAGE_MAP()
 
@@ -178,11 +180,13 @@ bool BackplotDialog::OnInitDialog() {
 
     position_.SendMessage(ui::TBM_SETRANGEMIN, 0, 0);
     position_.SendMessage(ui::TBM_SETRANGEMAX, 0, POSITION_RANGE);
+    position_.SendMessage(ui::TBM_SETTICFREQ, 50000);
     position_.SendMessage(ui::TBM_SETPAGESIZE, 0, 100000);
     position_.SendMessage(ui::TBM_SETLINESIZE, 0, 1);
     position_.SetPos(0);
     speedSlider_.SendMessage(ui::TBM_SETRANGEMIN, 0, 0);
     speedSlider_.SendMessage(ui::TBM_SETRANGEMAX, 0, SPEED_RANGE);
+    speedSlider_.SendMessage(ui::TBM_SETTICFREQ, 500);
     speedSlider_.SendMessage(ui::TBM_SETPAGESIZE, 0, 1000);
     speedSlider_.SendMessage(ui::TBM_SETLINESIZE, 0, 100);
     speedSlider_.SetPos(SPEED_START);
@@ -206,10 +210,14 @@ bool BackplotDialog::OnInitDialog() {
         toolBar_.SetImageList(images_[0]);
         toolBar_.SetDisabledImageList(images_[1]);
         toolBar_.SetHotImageList(images_[2]);
+        toolBar_.SetExtendedStyle(ui::TBSTYLE_EX_DRAWDDARROWS);
         ui::ToolBarButton buttons[std::size(TOOLBAR_ENTRIES)];
         for (size_t i = 0; i < std::size(TOOLBAR_ENTRIES); ++i) {
             buttons[i].image = static_cast<int32_t>(i);
             buttons[i].command = static_cast<int32_t>(TOOLBAR_ENTRIES[i].command);
+            if (TOOLBAR_ENTRIES[i].command == OPTIONS) {
+                buttons[i].style = ui::BTNS_DROPDOWN;
+            }
         }
         toolBar_.AddButtons(static_cast<uint32_t>(std::size(buttons)), buttons);
     }
@@ -847,6 +855,28 @@ void BackplotDialog::resizeToLayout() {
     const int32_t border = window.height() - client.height();
     ui::setWindowPos(m_hWnd, nullptr, 0, 0, window.width(), frameHeight() + border,
                      ui::SWP_NOMOVE | ui::SWP_NOZORDER | ui::SWP_NOACTIVATE);
+}
+
+void BackplotDialog::onToolBarDropDown(ui::NotifyHeader*, ui::LResult* result) {
+    showOptionsMenu();
+    *result = ui::TBDDRET_DEFAULT;
+}
+
+ui::LResult BackplotDialog::onGetMinMaxInfo(ui::WParam, ui::LParam lParam) {
+    auto* info = reinterpret_cast<ui::MinMaxInfo*>(lParam);
+    if (info == nullptr || m_hWnd == nullptr || getItemHandle(FULL_FRAME) == nullptr) {
+        return 0;
+    }
+    // The panel only grows in width: no narrower than the position slider
+    // was made, and as high as the layout's frame.
+    ui::Rect window;
+    ui::Rect client;
+    ui::getWindowRect(m_hWnd, window);
+    ui::getClientRect(m_hWnd, client);
+    const int32_t height = frameHeight() + window.height() - client.height();
+    info->minTrackSize = {minimumWidth_ + window.width() - client.width(), height};
+    info->maxTrackSize.y = height;
+    return 0;
 }
 
 void BackplotDialog::OnSize(uint32_t, int32_t cx, int32_t) {

@@ -138,6 +138,7 @@ protected:
     void onToolpathModeSelected();
     platform::ui::LResult onHorizontalScroll(platform::ui::WParam wParam, platform::ui::LParam lParam);
     platform::ui::LResult onGetMinMaxInfo(platform::ui::WParam wParam, platform::ui::LParam lParam);
+    void onToolBarDropDown(platform::ui::NotifyHeader* header, platform::ui::LResult* result);
     bool onToolToolTipText(uint32_t id, platform::ui::NotifyHeader* header, platform::ui::LResult* result);
 
     DECLARE_MESSAGE_MAP()

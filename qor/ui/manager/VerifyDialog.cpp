@@ -1,5 +1,6 @@
 #include "qor/ui/manager/VerifyDialog.h"
 
+#include <algorithm>
 #include <atomic>
 
 #include "base/Format.h"
@@ -86,6 +87,8 @@ ON_CBN_SELCHANGE(VerifyDialog::COLORIZATION, &VerifyDialog::repaint)
 ON_CBN_SELCHANGE(VerifyDialog::QUALITY, &VerifyDialog::onQualitySelected)
 ON_BN_CLICKED(VerifyDialog::ZOOM, &VerifyDialog::repaint)
 ON_BN_CLICKED(VerifyDialog::SAVE, &VerifyDialog::onSave)
+ON_WM_SIZE()
+ON_MESSAGE(ui::WM_GETMINMAXINFO, &VerifyDialog::onGetMinMaxInfo)
 END_MESSAGE_MAP()
 
 VerifyDialog::VerifyDialog(ui::CWnd* parent)
@@ -135,6 +138,7 @@ bool VerifyDialog::OnInitDialog() {
     slider_.SetPos(0);
     slider_.SendMessage(ui::TBM_SETRANGEMIN, 0, 0);
     slider_.SendMessage(ui::TBM_SETRANGEMAX, 0, 1000000);
+    slider_.SendMessage(ui::TBM_SETTICFREQ, 50000);
     slider_.SendMessage(ui::TBM_SETPAGESIZE, 0, 100000);
     slider_.SendMessage(ui::TBM_SETLINESIZE, 0, 1);
     const BackplotSettings& settings = BackplotSettings::settings;
@@ -183,6 +187,38 @@ void VerifyDialog::applyTexts() {
 }
 
 void VerifyDialog::repaint() { MasterCam::repaintGraphics(); }
+
+ui::LResult VerifyDialog::onGetMinMaxInfo(ui::WParam, ui::LParam lParam) {
+    auto* info = reinterpret_cast<ui::MinMaxInfo*>(lParam);
+    const ui::WindowHandle frame = getItemHandle(FRAME);
+    if (info == nullptr || m_hWnd == nullptr || frame == nullptr) {
+        return 0;
+    }
+    // No smaller than the layout's frame, and no higher.
+    ui::Rect window;
+    ui::Rect client;
+    ui::Rect size;
+    ui::getWindowRect(m_hWnd, window);
+    ui::getClientRect(m_hWnd, client);
+    ui::getWindowRect(frame, size);
+    const int32_t height = size.height() + window.height() - client.height();
+    info->minTrackSize = {size.width() + window.width() - client.width(), height};
+    info->maxTrackSize.y = height;
+    return 0;
+}
+
+void VerifyDialog::OnSize(uint32_t, int32_t cx, int32_t) {
+    // The slider keeps its left margin on both sides.
+    if (slider_.m_hWnd == nullptr) {
+        return;
+    }
+    ui::Rect rect;
+    ui::getWindowRect(slider_.m_hWnd, rect);
+    ui::Point corner{rect.left, rect.top};
+    ui::mapWindowPoints(nullptr, m_hWnd, &corner, 1);
+    ui::setWindowPos(slider_.m_hWnd, nullptr, corner.x, corner.y, std::max(cx - 2 * corner.x, 0),
+                     rect.height(), ui::SWP_NOZORDER | ui::SWP_NOACTIVATE);
+}
 
 void VerifyDialog::onDynamicRotation() {
     BackplotSettings::settings.dynamicRotation = dynamicRotation_.GetCheck() == ui::BST_CHECKED;

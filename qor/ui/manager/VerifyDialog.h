@@ -62,6 +62,8 @@ protected:
     void onQualitySelected();
     void onSave();
     void repaint();
+    void OnSize(uint32_t type, int32_t cx, int32_t cy);
+    platform::ui::LResult onGetMinMaxInfo(platform::ui::WParam wParam, platform::ui::LParam lParam);
 
     DECLARE_MESSAGE_MAP()
 
