@@ -92,6 +92,13 @@ void Locale::setMessage(uint32_t id, std::u16string text) {
     slot->text = std::move(text);
 }
 
+void Locale::resetMessage(uint32_t id) {
+    std::lock_guard guard(localeState().lock);
+    if (id != 0 && id < localeState().nextId.load(std::memory_order_relaxed)) {
+        fillMessage(id);
+    }
+}
+
 void Locale::setCountry(std::u16string country) {
     country_ = std::move(country);
     languageIdentifier_ = ::getLanguageIdentifier(country_);

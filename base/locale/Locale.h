@@ -40,6 +40,9 @@ public:
     // Sets the translation of an id (an empty text included) and clears state bit 0.
     // Ids that were never handed out are ignored.
     void setMessage(uint32_t id, std::u16string text);
+    // Takes the translation of an id back: the entry is the native text again,
+    // untranslated. Ids that were never handed out are ignored.
+    void resetMessage(uint32_t id);
     std::size_t getMessageSlotCount() const { return messages_.size(); }
 
     void setCountry(std::u16string country);

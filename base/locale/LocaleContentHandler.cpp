@@ -38,6 +38,11 @@ int32_t LocaleContentHandler::startElement(const std::u16string& namespaceURI,
                                            const std::u16string& localName, const std::u16string&,
                                            const SAXAttributes& attributes) {
     text_.clear();
+    if (!sawRoot_) {
+        sawRoot_ = true;
+        localeRoot =
+            same(localName, u"locale"sv) && (namespaceURI.empty() || isLocaleNamespace(namespaceURI));
+    }
     if (!isLocaleNamespace(namespaceURI) || !same(localName, u"message"sv) || attributes.getLength() == 0) {
         return platform::S_OK;
     }

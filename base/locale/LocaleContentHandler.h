@@ -26,8 +26,12 @@ public:
     std::u16string country;
     std::u16string meta;
     std::vector<std::pair<std::string, std::u16string>> messages;
+    // The document's root element: whether it is the `locale` element of a
+    // locale file (in either namespace of the format, or in none).
+    bool localeRoot = false;
 
 private:
+    bool sawRoot_ = false;
     std::string currentName_;
     std::u16string text_;
 };

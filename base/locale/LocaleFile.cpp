@@ -122,7 +122,11 @@ void buildLocaleDocument(const DOM::Node& document, Locale* locale, int32_t flag
 
 }  // namespace
 
-Locale* loadLocale(const std::u16string& pathOrURL) {
+namespace {
+
+// Reads and stores a locale file as loadLocale does; with `onlyLocales` a
+// document whose root is no locale is read but not stored.
+Locale* readLocale(const std::u16string& pathOrURL, bool onlyLocales) {
     ComInitializer com;
     if (!com.isInitialized()) {
         return nullptr;
@@ -145,6 +149,9 @@ Locale* loadLocale(const std::u16string& pathOrURL) {
     }
     reader.putContentHandler(nullptr);
     reader.putErrorHandler(nullptr);
+    if (onlyLocales && !handler->localeRoot) {
+        return nullptr;
+    }
 
     Locale* locale = findOrCreateLocale(handler->description, translationsById(handler->messages));
     locale->setCountry(handler->country);
@@ -153,6 +160,12 @@ Locale* loadLocale(const std::u16string& pathOrURL) {
     notifyLocaleLoaded(locale);
     return locale;
 }
+
+}  // namespace
+
+Locale* loadLocale(const std::u16string& pathOrURL) { return readLocale(pathOrURL, false); }
+
+Locale* importLocale(const std::u16string& pathOrURL) { return readLocale(pathOrURL, true); }
 
 bool saveLocale(Locale* locale, const std::u16string& path, int32_t flags) {
     if (locale == nullptr) {

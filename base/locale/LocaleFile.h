@@ -31,6 +31,9 @@ constexpr int32_t LOCALE_WRITE_FILE_TEXTS = 2;
 // told (localeLoaded). Null when the XML parser cannot be used on this thread;
 // a file that cannot be read or parsed throws DOM::SAXParseException.
 Locale* loadLocale(const std::u16string& pathOrURL);
+// loadLocale for a file the user chose to import: a document whose root is not
+// a locale (another XML file) changes nothing and answers null.
+Locale* importLocale(const std::u16string& pathOrURL);
 
 // Writes a locale file; false for a null locale and for every failure (nothing
 // is thrown).

@@ -143,10 +143,12 @@ void ListWidget::setItemCount(int32_t n) {
     } else {
         SendMessage(ui::LVM_SETITEMCOUNT, static_cast<ui::WParam>(n), 0);
     }
+    // Every item is a text callback item alike, so appending them makes the
+    // same list as inserting each at the top, without moving the others.
     for (int32_t i = count; i < n; ++i) {
         ui::ListItem item;
         item.mask = ui::LVIF_TEXT;
-        item.item = 0;
+        item.item = i;
         item.text = ui::LPSTR_TEXTCALLBACKW;
         InsertItem(item);
     }

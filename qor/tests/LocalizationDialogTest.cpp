@@ -26,6 +26,7 @@
 #include "platform/ui/core/InteractionScript.h"
 #include "platform/ui/core/Messages.h"
 #include "platform/ui/core/Timers.h"
+#include "platform/ui/core/WindowGeometry.h"
 #include "platform/ui/core/Windows.h"
 #include "platform/ui/dialogs/CommonDialogs.h"
 #include "qor/Product.h"
@@ -156,8 +157,9 @@ TEST_F(LocalizationDialogTest, ATakenOverTranslationChangesTheLocaleAndMarksIt) 
     EXPECT_EQ(ui::getWindowText(dialog.m_hWnd), u"Translation (modified)");
 }
 
-// Delete on an empty translation does nothing; on a filled one it stores the
-// empty text. Enter on the last row stays; Ctrl+Space takes the native text.
+// Delete on an empty translation does nothing; on a filled one it makes the
+// message untranslated again, so windows show the native text. Enter on the
+// last row stays; Ctrl+Space takes the native text.
 TEST_F(LocalizationDialogTest, KeysOfTheListAndTheFields) {
     const int32_t row = rowOf(PLAIN.getId());
     dialog.selectRow(row);
@@ -168,8 +170,13 @@ TEST_F(LocalizationDialogTest, KeysOfTheListAndTheFields) {
     EXPECT_EQ(field(LocalizationDialog::TRANSLATION), u" Plain text without conversions ");
     dialog.commitTranslation();
     EXPECT_EQ(german->getMessageText(PLAIN.getId()), u" Plain text without conversions ");
+    typeTranslation(u"Klartext");
     press(LocalizationDialog::LIST, ui::VK_DELETE);
-    EXPECT_EQ(german->getMessageText(PLAIN.getId()), u"");
+    EXPECT_EQ(german->getMessageText(PLAIN.getId()), u" Plain text without conversions ");
+    EXPECT_EQ(Locale::getMessageState(german, PLAIN.getId()) & LOCALE_MESSAGE_UNTRANSLATED,
+              LOCALE_MESSAGE_UNTRANSLATED);
+    EXPECT_EQ(dialog.rows()[static_cast<size_t>(row)].translation, u"");
+    EXPECT_EQ(field(LocalizationDialog::TRANSLATION), u"");
     EXPECT_TRUE(dialog.isModified(u"Deutsch"));
 
     press(LocalizationDialog::TRANSLATION, ui::VK_RETURN);
@@ -265,10 +272,13 @@ TEST_F(LocalizationCloseTest, CloseAsksPerLocaleAndAFailedSaveKeepsTheMark) {
             EXPECT_TRUE(std::filesystem::exists(alphaFile));
             EXPECT_TRUE(dialog.isModified(u"Beta"));
             EXPECT_TRUE(ui::isWindow(shown.window));
-            // Save as into a folder that is not there: the mark stays.
+            // Save as into a folder that is not there: the mark stays, and so
+            // does the editor with the user's work.
             ui::sendMessage(shown.window, ui::WM_COMMAND, ui::IDOK, 0);
             EXPECT_TRUE(dialog.isModified(u"Beta"));
             EXPECT_EQ(second->getSource(), u"");
+            EXPECT_EQ(dialog.GetModalResult(), -1);
+            EXPECT_EQ(ui::getWindowText(shown.window), u"Translation (modified)");
             ui::sendMessage(shown.window, ui::WM_COMMAND, ui::IDCANCEL, 0);
         },
         LocalizationDialog::TEMPLATE_NAME);
@@ -286,6 +296,43 @@ TEST_F(LocalizationCloseTest, CloseAsksPerLocaleAndAFailedSaveKeepsTheMark) {
     const ui::CommonDialogProviderScope scope(provider);
     EXPECT_EQ(dialog.DoModal(), ui::IDCANCEL);
     EXPECT_EQ(script.remaining(), 0u);
+}
+
+// Another XML document is refused with the open's message and adds no locale.
+TEST_F(LocalizationDialogTest, OpeningAnotherXMLDocumentIsRefused) {
+    {
+        std::FILE* other = std::fopen((home.path() / "settings.xml").c_str(), "w");
+        std::fputs("<?xml version=\"1.0\"?>\n<settings><description>x</description></settings>\n", other);
+        std::fclose(other);
+    }
+    const size_t before = getLocaleNames().size();
+    const Locale* edited = dialog.editedLocale();
+    ui::CommonDialogProvider provider;
+    provider.file = [&](const ui::FileDialogRequest&) {
+        ui::FileDialogOutcome outcome;
+        outcome.accepted = true;
+        outcome.result = (home.path() / "settings.xml").u16string();
+        return outcome;
+    };
+    const ui::CommonDialogProviderScope scope(provider);
+    ui::clearInteractionJournal();
+    ui::InteractionScript script;
+    script.answer(ui::IDOK);
+    ui::sendMessage(dialog.m_hWnd, ui::WM_COMMAND, LocalizationDialog::OPEN, 0);
+    EXPECT_EQ(script.remaining(), 0u);
+    EXPECT_EQ(getLocaleNames().size(), before);
+    EXPECT_EQ(findLocale(u"x"), nullptr);
+    EXPECT_EQ(dialog.editedLocale(), edited);
+    EXPECT_TRUE(ui::unscriptedInteractions().empty());
+}
+
+// The window is no smaller than 448 x 384.
+TEST_F(LocalizationDialogTest, SizingStopsAtTheSmallestSize) {
+    ui::setWindowPos(dialog.m_hWnd, nullptr, 0, 0, 100, 100, ui::SWP_NOMOVE | ui::SWP_NOZORDER);
+    ui::Rect window;
+    ui::getWindowRect(dialog.m_hWnd, window);
+    EXPECT_EQ(window.width(), LocalizationDialog::MINIMUM_WIDTH);
+    EXPECT_EQ(window.height(), LocalizationDialog::MINIMUM_HEIGHT);
 }
 
 TEST(LocalizationOpenTest, NoOwnerOpensNothing) { EXPECT_FALSE(panels::showLocalizationDialog(nullptr)); }

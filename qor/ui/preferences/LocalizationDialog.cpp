@@ -146,6 +146,7 @@ ON_NOTIFY(ui::NM_RCLICK, LocalizationDialog::LIST, &LocalizationDialog::onListRi
 ON_NOTIFY(ui::NM_RCLICK, LocalizationDialog::NATIVE, &LocalizationDialog::onNativeRightClick)
 ON_NOTIFY_EX_RANGE(ui::TTN_NEEDTEXT, 0, 0xFFFFFFFFu, &LocalizationDialog::onToolTipText)
 ON_WM_SIZE()
+ON_MESSAGE(ui::WM_GETMINMAXINFO, &LocalizationDialog::onGetMinMaxInfo)
 END_MESSAGE_MAP()
 
 LocalizationDialog::LocalizationDialog(ui::CWnd* parent)
@@ -366,6 +367,20 @@ void LocalizationDialog::commitTranslation() {
     TranslationRow& row = rows_[static_cast<size_t>(selectedRow_)];
     row.translation = removeCarriageReturns(translation_.getText());
     editedLocale_->setMessage(row.id, row.translation);
+    list_.SendMessage(ui::LVM_REDRAWITEMS, static_cast<ui::WParam>(selectedRow_), selectedRow_);
+}
+
+void LocalizationDialog::untranslateSelectedRow() {
+    if (selectedRow_ < 0 || static_cast<size_t>(selectedRow_) >= rows_.size() || editedLocale_ == nullptr) {
+        return;
+    }
+    setModified(Locale::getDescription(editedLocale_), true);
+    updateTitle();
+    // Deleted, a message is untranslated again: the windows show its native
+    // text, not an empty one.
+    TranslationRow& row = rows_[static_cast<size_t>(selectedRow_)];
+    row.translation.clear();
+    editedLocale_->resetMessage(row.id);
     list_.SendMessage(ui::LVM_REDRAWITEMS, static_cast<ui::WParam>(selectedRow_), selectedRow_);
 }
 
@@ -621,8 +636,8 @@ bool LocalizationDialog::PreTranslateMessage(ui::Message& message) {
     if (message.window == list_.m_hWnd && key == ui::VK_DELETE && !ctrl) {
         if (!isBuiltIn() && selectedRow_ >= 0 && !translation_.getText().empty()) {
             showTranslation(u"");
-            pendingEdit_ = true;
-            commitTranslation();
+            pendingEdit_ = false;
+            untranslateSelectedRow();
         }
         return true;
     }
@@ -792,7 +807,8 @@ void LocalizationDialog::openLocales() {
         const std::u16string path = combinePath(dialog.folder, file);
         // A file that cannot be read leaves the others to be read.
         try {
-            if (Locale* read = loadLocale(path)) {
+            // Another XML document than a locale is refused, not read as a nameless locale.
+            if (Locale* read = importLocale(path)) {
                 last = read;
             } else {
                 showError(format(getMessageText(LOCALE_IMPORT_FROM_FAILED), path));
@@ -902,6 +918,7 @@ void LocalizationDialog::OnOK() {
             modified.push_back(name);
         }
     }
+    bool unsaved = false;
     for (const std::u16string& name : modified) {
         const QuestionAnswer answer = mfcutil::widgets::askQuestion(
             m_hWnd, getMessageText(TRANSLATION_TITLE), format(getMessageText(SAVE_CHANGES_FOR), name),
@@ -927,8 +944,14 @@ void LocalizationDialog::OnOK() {
         } else {
             saveLocaleAs(locale);
         }
+        // A locale the user wanted saved and that was not (a failed write, a
+        // cancelled save dialog) keeps the editor open with its work.
+        unsaved = unsaved || isModified(name);
     }
     updateTitle();
+    if (unsaved) {
+        return;
+    }
     notifyLocaleChanged(getCurrentLocale());
     EndDialog(ui::IDOK);
 }
@@ -990,6 +1013,13 @@ std::optional<std::u16string> LocalizationDialog::getToolTipText(int32_t control
 bool LocalizationDialog::onToolTipText(uint32_t, ui::NotifyHeader* header, ui::LResult* result) {
     *result = 0;
     return answerToolTip(header, getToolTipText(ui::toolTipControlId(header)));
+}
+
+ui::LResult LocalizationDialog::onGetMinMaxInfo(ui::WParam, ui::LParam lParam) {
+    if (auto* info = reinterpret_cast<ui::MinMaxInfo*>(lParam)) {
+        info->minTrackSize = {MINIMUM_WIDTH, MINIMUM_HEIGHT};
+    }
+    return 0;
 }
 
 void LocalizationDialog::OnSize(uint32_t, int32_t cx, int32_t cy) {

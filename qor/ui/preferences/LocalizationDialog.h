@@ -37,6 +37,9 @@ struct TranslationRow {
 class LocalizationDialog final : public mfcutil::widgets::ApplicationDialog {
 public:
     static constexpr char16_t TEMPLATE_NAME[] = u"qor.dialog.localization";
+    // The smallest size the window may be given, in pixels.
+    static constexpr int32_t MINIMUM_WIDTH = 448;
+    static constexpr int32_t MINIMUM_HEIGHT = 384;
     static constexpr int32_t LOCALE = 1060;
     static constexpr int32_t NATIVE = 1061;
     static constexpr int32_t TRANSLATION = 1062;
@@ -77,6 +80,8 @@ public:
     // The rows of the locale of that name (a name of the table).
     void selectLocale(const std::u16string& name);
     void commitTranslation();
+    // Delete: the selected row's message back to untranslated.
+    void untranslateSelectedRow();
     void updateTitle();
     void fillLocaleCombo();
     void findNext();
@@ -116,6 +121,7 @@ protected:
     void onNativeRightClick(platform::ui::NotifyHeader* header, platform::ui::LResult* result);
     bool onToolTipText(uint32_t id, platform::ui::NotifyHeader* header, platform::ui::LResult* result);
     void OnSize(uint32_t type, int32_t cx, int32_t cy);
+    platform::ui::LResult onGetMinMaxInfo(platform::ui::WParam wParam, platform::ui::LParam lParam);
 
     DECLARE_MESSAGE_MAP()
 
