@@ -6,9 +6,13 @@
 #include "base/CodePage.h"
 #include "nc/NCToolpath.h"
 #include "platform/ui/core/Constants.h"
+#include "platform/ui/core/Focus.h"
 #include "platform/ui/core/InteractionScript.h"
+#include "platform/ui/core/WindowGeometry.h"
+#include "platform/ui/core/Windows.h"
 #include "qor/ApplicationContext.h"
 #include "qor/Product.h"
+#include "qor/mastercam/MasterCam.h"
 #include "qor/mastercam/OperationCacheEntry.h"
 #include "qor/mastercam/PartFileCache.h"
 #include "qor/parameters/Strategy.h"
@@ -198,6 +202,33 @@ public:
 };
 
 }  // namespace
+
+// The sheet in front when the run ends gives the front back to the host's
+// main window.
+TEST_F(GenerationTest, TheHostsWindowComesToTheFrontAfterARunShownInFront) {
+    mastercam::control::setMainFrame(true);
+    const platform::ui::WindowHandle main = MasterCam::getMainWindowHandle();
+    ASSERT_NE(main, nullptr);
+    platform::ui::showWindow(main, platform::ui::SW_HIDE);
+    RecordingSheetRegistry registry;
+    RegenerationSheets::install(&registry);
+    ParametersPropertySheet sheet(ApplicationContext::getInstance()->getDocument(), mastercam::Operation(id),
+                                  Parameters(Strategy::PARALLEL, UNIT_MILLIMETERS),
+                                  ParametersPropertySheet::MODE_GENERATION, true, nullptr);
+    sheet.prepare();
+    ASSERT_TRUE(sheet.Create());
+    std::unique_ptr<RecordedRun> run = makeRun(id);
+    run->actions["isAsynchronous"] = [&](RecordedRun& r) { r.parametersSheet = &sheet; };
+    run->actions["waitForWorker"] = [&](RecordedRun&) {
+        sheet.onGenerationFinished();
+        platform::ui::setForegroundWindow(sheet.m_hWnd);
+    };
+    platform::ui::InteractionScript script;
+    script.click(platform::ui::IDCANCEL, ParametersPropertySheet::INTERACTION_NAME);
+    EXPECT_TRUE(run->generate());
+    EXPECT_EQ(platform::ui::getForegroundWindow(), main);
+    RegenerationSheets::install(nullptr);
+}
 
 TEST_F(GenerationTest, TheSheetShowingTheRunFinishesItAndIsClosed) {
     RecordingSheetRegistry registry;

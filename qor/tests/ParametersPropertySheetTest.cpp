@@ -205,6 +205,8 @@ TEST_F(ParametersPropertySheetTest, TheEditSheetOffersAcceptOnlyWithAHostToolAnd
             EXPECT_TRUE(visible(window, ParametersPropertySheet::RESET));
             EXPECT_TRUE(visible(window, ParametersPropertySheet::GENERATE_TOOLPATH));
             EXPECT_EQ(ui::getWindowText(window), u"1 - Parallel finishing strategy");
+            // The product's logo is the window's icon.
+            EXPECT_NE(ui::sendMessage(window, ui::WM_GETICON, ui::ICON_SMALL, 0), 0);
             ui::enableWindow(ui::getDlgItem(window, ParametersPropertySheet::RESET), false);
             ui::UiDriver driver(window);
             driver.key(ui::VK_NEXT, ui::kControl);

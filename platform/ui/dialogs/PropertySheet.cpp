@@ -340,6 +340,9 @@ bool CPropertySheet::build(uint32_t style, uint32_t exStyle, bool modal) {
         DestroyWindow();
         return false;
     }
+    if ((m_psh.dwFlags & PSH_USEHICON) != 0 && m_psh.hIcon != nullptr) {
+        sendMessage(window, WM_SETICON, ICON_SMALL, reinterpret_cast<LParam>(m_psh.hIcon));
+    }
     OnInitDialog();
     if (visible && isWindow(window)) {
         showWindow(window, SW_SHOWNORMAL);

@@ -9,6 +9,7 @@
 #include "base/locale/MessageFormat.h"
 #include "base/system/Files.h"
 #include "base/system/Process.h"
+#include "platform/ui/core/Focus.h"
 #include "qor/ApplicationContext.h"
 #include "qor/Options.h"
 #include "qor/Product.h"
@@ -108,8 +109,17 @@ bool Regenerate::generate() {
         if (ApplicationContext::getInstance() == nullptr) {
             throw NullPointerException();
         }
+        const platform::ui::WindowHandle sheetWindow = sheet->getTargetWindow();
+        const bool sheetInFront =
+            sheetWindow != nullptr && platform::ui::getForegroundWindow() == sheetWindow;
         sheet->onGenerationCompleted();
         closeParametersSheet(snapshot.id);
+        // The user looked at the run in the sheet: the host's window comes back to the front.
+        if (sheetInFront) {
+            if (const platform::ui::WindowHandle main = MasterCam::getMainWindowHandle()) {
+                platform::ui::setForegroundWindow(main);
+            }
+        }
     }
     clearLiveToolpaths();
     releaseScreenSaverGuard(true);

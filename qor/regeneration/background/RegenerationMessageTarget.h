@@ -4,6 +4,8 @@
 
 #include <string>
 
+#include "platform/ui/core/Types.h"
+
 class RegenerationMessageTarget {
 public:
     virtual void addInformationMessage(const std::u16string& text) = 0;
@@ -12,6 +14,8 @@ public:
     virtual void addHintMessage(const std::u16string& text) = 0;
     // The regeneration it shows has ended: the target shows it finished.
     virtual void onGenerationCompleted() {}
+    // The window that shows the run, null when none.
+    virtual platform::ui::WindowHandle getTargetWindow() const { return nullptr; }
 
 protected:
     RegenerationMessageTarget() = default;

@@ -18,6 +18,7 @@
 #include "base/system/Registry.h"
 #include "mfcutil/widgets/ApplicationDialog.h"
 #include "mfcutil/widgets/ChildWindows.h"
+#include "mfcutil/widgets/ImageList.h"
 #include "mfcutil/widgets/MessageBoxes.h"
 #include "mfcutil/widgets/UIThreadCall.h"
 #include "platform/os/Threads.h"
@@ -189,6 +190,7 @@ ParametersPropertySheet::~ParametersPropertySheet() {
     if (m_hWnd != nullptr) {
         DestroyWindow();
     }
+    ui::destroyIcon(icon_);
 }
 
 void ParametersPropertySheet::initialize() {
@@ -230,6 +232,11 @@ void ParametersPropertySheet::prepare() {
         }
     }
     m_psh.nStartPage = static_cast<uint32_t>(activeIndex_);
+    // The product's logo at the small icon size: the window's icon.
+    if (icon_ == nullptr) {
+        icon_ = mfcutil::widgets::loadIcon(ui::ResourceName(u"LMRX.ICON.LMRX-LOGO"), false);
+    }
+    m_psh.hIcon = icon_;
     m_psh.dwFlags |= ui::PSH_USEHICON | ui::PSH_NOAPPLYNOW | ui::PSH_HASHELP;
 }
 

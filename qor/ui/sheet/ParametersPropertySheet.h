@@ -26,6 +26,7 @@
 #include "mfcutil/widgets/GraphicsPicker.h"
 #include "mfcutil/widgets/PropertySheetX.h"
 #include "mfcutil/widgets/StaticWidgets.h"
+#include "platform/ui/gdi/Icon.h"
 #include "qor/parameters/Parameters.h"
 #include "qor/regeneration/background/GenerationProgress.h"
 #include "qor/tools/HolderSpecification.h"
@@ -211,6 +212,7 @@ public:
     // of "close on completion" ends; from another thread it waits until the
     // sheet's thread has done so.
     void onGenerationCompleted() override;
+    platform::ui::WindowHandle getTargetWindow() const override { return m_hWnd; }
     void setTask(const std::u16string& text) override;
     void setTaskProgress(const std::u16string& text, double fraction) override;
     void setElapsedTime(const std::u16string& text) override;
@@ -253,6 +255,7 @@ protected:
     DECLARE_MESSAGE_MAP()
 
 private:
+    platform::ui::IconHandle icon_ = nullptr;  // the window's icon, the sheet's own
     void initialize();
     // The geometry page's picks: surfaces (1000, 1003, 1008), chains (1001),
     // a chain by one of its entities (1002).
