@@ -304,6 +304,24 @@ bool shellOpen(const std::u16string& file, const std::u16string& parameters, boo
     return openOrRecord(file, parameters, workingFolder, arguments);
 }
 
+std::u16string findCharacterMap() {
+    for (const char* name : {"gucharmap", "gnome-characters", "kcharselect"}) {
+        platform::ChildStart start;
+        start.arguments = {name};
+        if (platform::prepareChild(start) == 0) {
+            return fromUTF8(start.program);
+        }
+    }
+    return {};
+}
+
+bool startProgram(const std::u16string& program) {
+    if (program.empty()) {
+        return false;
+    }
+    return openOrRecord(program, u"", u"", {toUTF8(program)});
+}
+
 bool selectInExplorer(const std::u16string& path) {
     // The desktop has no "select this item" request: open the folder that holds it.
     if (isFolder(path)) {

@@ -106,6 +106,12 @@ bool shellOpen(const std::u16string& file);
 bool shellOpen(const std::u16string& file, const std::u16string& parameters, bool hidden,
                const std::u16string& workingFolder);
 bool selectInExplorer(const std::u16string& path);
+// The desktop's character map: the path of the first of gucharmap,
+// gnome-characters and kcharselect found on PATH; empty when none is.
+std::u16string findCharacterMap();
+// Starts the program without arguments (recorded as the opens are); false
+// when it cannot be started.
+bool startProgram(const std::u16string& program);
 
 // One open asked for while a ShellOpenRecording was on.
 struct ShellOpenRecord {

@@ -10,6 +10,8 @@
 #include <algorithm>
 #include <cstdio>
 #include <filesystem>
+#include <fstream>
+#include <iterator>
 #include <string>
 #include <vector>
 
@@ -20,6 +22,7 @@
 #include "base/locale/LocaleListener.h"
 #include "base/locale/LocaleTable.h"
 #include "base/locale/Message.h"
+#include "base/system/Process.h"
 #include "base/system/Registry.h"
 #include "platform/ui/core/Constants.h"
 #include "platform/ui/core/Input.h"
@@ -29,9 +32,13 @@
 #include "platform/ui/core/WindowGeometry.h"
 #include "platform/ui/core/Windows.h"
 #include "platform/ui/dialogs/CommonDialogs.h"
+#include "qor/ApplicationContext.h"
+#include "qor/Options.h"
 #include "qor/Product.h"
 #include "qor/ui/preferences/RenameLocaleDialog.h"
 #include "testsupport/TestEnvironment.h"
+
+#include "TestPaths.h"
 
 namespace ui = platform::ui;
 using panels::LocalizationDialog;
@@ -333,6 +340,71 @@ TEST_F(LocalizationDialogTest, SizingStopsAtTheSmallestSize) {
     ui::getWindowRect(dialog.m_hWnd, window);
     EXPECT_EQ(window.width(), LocalizationDialog::MINIMUM_WIDTH);
     EXPECT_EQ(window.height(), LocalizationDialog::MINIMUM_HEIGHT);
+}
+
+// Save as with the HTML filter exports the locale through the stylesheet: the
+// page holds its description and texts; the locale keeps its path and mark. A
+// page that cannot be written leaves the old file as it was.
+TEST_F(LocalizationDialogTest, SaveAsHTMLExportsThePageWholeOrNotAtAll) {
+    Options::Values values;
+    values.stylesheetFolder = fromUTF8(QOR_STYLESHEET_FOLDER);
+    Options::options().set(values);
+    ApplicationContext::destroy();
+    ApplicationContext::create();
+    german->setMessage(PLAIN.getId(), u"Klartext & <mehr>");
+    german->setSource(u"");
+    dialog.selectLocale(u"Deutsch");
+    const std::filesystem::path page = home.path() / "deutsch.html";
+    const std::filesystem::path folderPage = home.path() / "taken";
+    std::filesystem::create_directories(folderPage);
+    for (const std::filesystem::path& target : {page, folderPage}) {
+        ui::CommonDialogProvider provider;
+        provider.file = [&](const ui::FileDialogRequest&) {
+            ui::FileDialogOutcome outcome;
+            outcome.accepted = true;
+            outcome.result = target.u16string();
+            outcome.filterIndex = 2;
+            return outcome;
+        };
+        const ui::CommonDialogProviderScope scope(provider);
+        ui::InteractionScript script;
+        if (target == folderPage) {
+            script.answer(ui::IDOK);  // the export's error
+        }
+        EXPECT_TRUE(dialog.saveLocaleAs(german));
+        EXPECT_EQ(script.remaining(), 0u);
+    }
+    std::ifstream in(page);
+    const std::string html((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+    EXPECT_NE(html.find("<h1>Deutsch</h1>"), std::string::npos) << html.substr(0, 400);
+    EXPECT_NE(html.find("Klartext &amp; &lt;mehr&gt;"), std::string::npos);
+    EXPECT_NE(html.find(" Plain text without conversions "), std::string::npos);
+    EXPECT_EQ(german->getSource(), u"");
+    EXPECT_TRUE(std::filesystem::is_directory(folderPage));
+    ApplicationContext::destroy();
+    Options::options().set(Options::Values());
+}
+
+// "Character map" starts the desktop's character map found on PATH, and is
+// greyed where there is none.
+TEST_F(LocalizationDialogTest, CharacterMapStartsTheDesktopsOneWhereThereIsOne) {
+    const char* saved = std::getenv("PATH");
+    const std::string oldPath = saved != nullptr ? saved : "";
+    const std::filesystem::path bin = home.path() / "bin";
+    std::filesystem::create_directories(bin);
+    ::setenv("PATH", bin.c_str(), 1);
+    EXPECT_EQ(findCharacterMap(), u"");
+    {
+        std::ofstream program(bin / "kcharselect");
+        program << "#!/bin/sh\n";
+    }
+    std::filesystem::permissions(bin / "kcharselect", std::filesystem::perms::owner_all);
+    EXPECT_EQ(findCharacterMap(), (bin / "kcharselect").u16string());
+    ShellOpenRecording recording;
+    ui::sendMessage(dialog.m_hWnd, ui::WM_COMMAND, LocalizationDialog::CHARACTER_MAP, 0);
+    ::setenv("PATH", oldPath.c_str(), 1);
+    ASSERT_EQ(recording.opens().size(), 1u);
+    EXPECT_EQ(recording.opens()[0].commandLine, std::vector<std::string>{(bin / "kcharselect").string()});
 }
 
 TEST(LocalizationOpenTest, NoOwnerOpensNothing) { EXPECT_FALSE(panels::showLocalizationDialog(nullptr)); }

@@ -4,6 +4,7 @@
 
 #include "base/CodePage.h"
 #include "base/Format.h"
+#include "base/ReplacingFileOutputStream.h"
 #include "base/TextConversion.h"
 #include "base/TextEditing.h"
 #include "base/locale/Locale.h"
@@ -14,8 +15,12 @@
 #include "base/locale/Message.h"
 #include "base/locale/MessageTemplate.h"
 #include "base/system/Path.h"
+#include "base/system/Process.h"
 #include "base/system/Registry.h"
+#include "base/xml/ComInitializer.h"
+#include "base/xml/DOM.h"
 #include "base/xml/XMLException.h"
+#include "base/xml/XSLTransform.h"
 #include "mfcutil/widgets/FileDialogs.h"
 #include "mfcutil/widgets/MessageBoxes.h"
 #include "platform/ui/controls/ListView.h"
@@ -31,6 +36,7 @@
 #include "qor/Product.h"
 #include "qor/ui/DialogToolTips.h"
 #include "qor/ui/preferences/RenameLocaleDialog.h"
+#include "qor/ui/reports/ReportStylesheet.h"
 
 namespace ui = platform::ui;
 using mfcutil::widgets::QuestionAnswer;
@@ -62,6 +68,7 @@ const Message MENU_SAVE_AS = "Save &as...";
 const Message MENU_KEEP_DEPRECATED = "&Keep deprecated";
 const Message MENU_UPDATE = "&Update";
 const Message MENU_FIND_NEXT = "&Find next";
+const Message MENU_CHARACTER_MAP = "Character &map...";
 const Message SAVE_TITLE = "Save locale to document";
 const Message OPEN_TITLE = "Import locale from document";
 const Message ALL_FILTER = "All (*.*)";
@@ -81,6 +88,7 @@ const Message IMPORT_SOURCE = "Source";
 const Message NAME_TAKEN = "The requested locale name is already taken.";
 const Message RENAME_FAILED = "Failed to rename locale.";
 const Message LOCALE_FILTER = "Locale (*.xml)";
+const Message HTML_FILTER = "HTML Document (*.html)";
 const Message EXPORT_FAILED = "Failed to export locale to '%1'.";
 const Message SAVE_CHANGES_FOR = "Do you want to save the changes for '%1'?";
 const Message SAVE_MODIFICATIONS = "Do you want to save your modifications?";
@@ -703,6 +711,8 @@ void LocalizationDialog::onListRightClick(ui::NotifyHeader*, ui::LResult* result
     item(UPDATE, getMessageText(MENU_UPDATE), true, false);
     ui::appendMenu(menu, ui::MF_SEPARATOR, 0, nullptr);
     item(FIND_NEXT, getMessageText(MENU_FIND_NEXT) + u"\tF3", true, false);
+    // Greyed where the desktop has no character map to start.
+    item(CHARACTER_MAP, getMessageText(MENU_CHARACTER_MAP), !findCharacterMap().empty(), false);
     const uint32_t chosen = trackPopupMenuAtCursor(this, menu);
     ui::destroyMenu(menu);
     if (chosen != 0) {
@@ -738,6 +748,9 @@ void LocalizationDialog::onCommand(uint32_t id) {
             break;
         case FIND_NEXT:
             findNextCommand();
+            break;
+        case CHARACTER_MAP:
+            startProgram(findCharacterMap());
             break;
         case MODE_NORMAL:
         case MODE_SPACES:
@@ -892,11 +905,22 @@ bool LocalizationDialog::saveLocaleAs(Locale* locale) {
     dialog.title = getMessageText(SAVE_TITLE);
     dialog.folder = key.getText(LOCALE_FOLDER_VALUE).valueOr(u"");
     dialog.addFilter(getMessageText(LOCALE_FILTER), u"*.xml");
+    dialog.addFilter(getMessageText(HTML_FILTER), u"*.html");
     dialog.selectedFilterDescription = getMessageText(LOCALE_FILTER);
     dialog.defaultExtension = u"xml";
     dialog.options = mfcutil::widgets::SaveFileDialog::OVERWRITE_PROMPT;
     if (!dialog.run()) {
         return false;
+    }
+    if (dialog.getSelectedFilter() == getMessageText(HTML_FILTER)) {
+        // An export, not a save: the locale keeps its path and its mark.
+        if (!exportHTML(locale, dialog.path)) {
+            mfcutil::widgets::showErrorMessage(m_hWnd, getMessageText(TRANSLATION_TITLE),
+                                               format(getMessageText(EXPORT_FAILED), dialog.path));
+            return true;
+        }
+        key.setText(LOCALE_FOLDER_VALUE, dialog.folder);
+        return true;
     }
     // Only a locale that was written counts as saved: its mark stays otherwise.
     if (!saveLocale(locale, dialog.path, saveFlags())) {
@@ -908,6 +932,32 @@ bool LocalizationDialog::saveLocaleAs(Locale* locale) {
     setModified(Locale::getDescription(locale), false);
     key.setText(LOCALE_FOLDER_VALUE, dialog.folder);
     return true;
+}
+
+bool LocalizationDialog::exportHTML(Locale* locale, const std::u16string& path) const {
+    try {
+        ComInitializer com;
+        DOM::Node stylesheet;
+        std::u16string error;
+        if (!com.isInitialized() || !DOM::createDocument(stylesheet) ||
+            !report::loadStylesheet(stylesheet,
+                                    combinePath(report::getStylesheetFolder(), u"locale2html.xsl"), error)) {
+            return false;
+        }
+        const DOM::Node document = createLocaleDocument(locale, saveFlags());
+        if (document.isEmpty()) {
+            return false;
+        }
+        // The page appears whole or not at all.
+        ReplacingFileOutputStream output(path);
+        if (!DOM::transformNode(document, stylesheet, output)) {
+            return false;
+        }
+        output.commit();
+        return true;
+    } catch (const Exception&) {
+        return false;
+    }
 }
 
 void LocalizationDialog::OnOK() {

@@ -63,6 +63,7 @@ public:
     static constexpr uint32_t RENAME = 16953;
     static constexpr uint32_t UPDATE = 16954;
     static constexpr uint32_t FIND_NEXT = 16956;
+    static constexpr uint32_t CHARACTER_MAP = 16957;
     static constexpr uint32_t MODE_NORMAL = 16958;
     static constexpr uint32_t MODE_SPACES = 16959;
     static constexpr uint32_t MODE_CONTROL_CODES = 16960;
@@ -82,6 +83,9 @@ public:
     void commitTranslation();
     // Delete: the selected row's message back to untranslated.
     void untranslateSelectedRow();
+    // The locale through the stylesheet "locale2html.xsl" of the stylesheet
+    // folder into the file, written whole or not at all; false on any failure.
+    bool exportHTML(Locale* locale, const std::u16string& path) const;
     void updateTitle();
     void fillLocaleCombo();
     void findNext();
