@@ -6,6 +6,7 @@
 #include <stdexcept>
 
 #include "base/CodePage.h"
+#include "standins/xqkernel/ParameterRanges.h"
 
 namespace xqk {
 
@@ -221,6 +222,7 @@ std::vector<std::string> Operation::verify(const StrategyJob& job, const Strateg
         }
     }
     requirePositive(job.parameters.tolerance, "The tolerance", problems);
+    checkRanges(job, problems);
     {
         std::lock_guard lock(mutex_);
         for (size_t i = 0; i < surfaces_.size(); ++i)
@@ -323,6 +325,12 @@ void Operation::compute(StrategyJob job) {
             run.throwIfStopped();
         }
 
+        // A coordinate the machine cannot reach fails the run rather than
+        // reaching the NC program.
+        for (const cam::Pass& p : passes)
+            for (const cam::Move& m : p.moves)
+                if (!isFinite(m.end) || !isFinite(m.centre))
+                    throw KernelError("The toolpath has a point that is not a finite number");
         for (const cam::Pass& p : passes) {
             std::vector<XQSegment> segments;
             segments.reserve(p.moves.size());

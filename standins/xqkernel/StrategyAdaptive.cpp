@@ -15,6 +15,7 @@
 
 #include "standins/xqkernel/LevelMachining.h"
 #include "standins/xqkernel/MachiningInputs.h"
+#include "standins/xqkernel/ParameterRanges.h"
 #include "standins/xqkernel/Strategy.h"
 #include "standins/xqkernel/Strategy2D.h"
 #include "standins/xqkernel/XQKernel.h"
@@ -40,6 +41,8 @@ public:
         requirePositive(load(job), "The optimal load", problems);
         if (!planar_)
             requirePositive(job.parameters.maxStepdown, "The stepdown", problems);
+        checkWork(job, load(job), "the optimal load", planar_ ? 0 : job.parameters.maxStepdown,
+                  "the stepdown", problems);
     }
 
     cam::Toolpath generate(const StrategyJob& job, StrategyRun& run) override {

@@ -13,6 +13,7 @@
 
 #include "standins/xqkernel/LinkedStrategy.h"
 #include "standins/xqkernel/MachiningInputs.h"
+#include "standins/xqkernel/ParameterRanges.h"
 #include "standins/xqkernel/XQKernel.h"
 #include "standins/xqkernel/cam/Facing.h"
 
@@ -56,6 +57,7 @@ public:
         if (!p.depthLimits)
             requirePartSurface(job, problems);
         requirePositive(p.finishingMaxStepover, "The stepover", problems);
+        checkWork(job, p.finishingMaxStepover, "the stepover", p.maxStepdown, "the stepdown", problems);
         if (p.cutterRadius > 0 && p.finishingMaxStepover > 2 * p.cutterRadius)
             problems.push_back("The stepover must not exceed the cutter's diameter");
     }

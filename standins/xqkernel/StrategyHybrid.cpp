@@ -12,6 +12,7 @@
 
 #include "standins/xqkernel/LevelMachining.h"
 #include "standins/xqkernel/LinkedStrategy.h"
+#include "standins/xqkernel/ParameterRanges.h"
 #include "standins/xqkernel/SurfaceFinishing.h"
 #include "standins/xqkernel/cam/DropCutter.h"
 #include "standins/xqkernel/cam/HeightMap.h"
@@ -31,6 +32,8 @@ public:
         requirePartSurface(job, problems);
         requirePositive(job.parameters.maxStepdown, "The stepdown", problems);
         requirePositive(job.parameters.finishingMaxStepover, "The stepover", problems);
+        checkWork(job, job.parameters.finishingMaxStepover, "the stepover", job.parameters.maxStepdown,
+                  "the stepdown", problems);
     }
 
     cam::Toolpath generate(const StrategyJob& job, StrategyRun& run) override {

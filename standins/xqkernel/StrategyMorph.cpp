@@ -12,6 +12,7 @@
 
 #include "standins/xqkernel/LinkedStrategy.h"
 #include "standins/xqkernel/MachiningInputs.h"
+#include "standins/xqkernel/ParameterRanges.h"
 #include "standins/xqkernel/SurfaceFinishing.h"
 #include "standins/xqkernel/XQKernel.h"
 #include "standins/xqkernel/cam/Morph.h"
@@ -50,6 +51,7 @@ class Morph final : public LinkedStrategy {
 public:
     void verify(const StrategyJob& job, std::vector<std::string>& problems) const override {
         requirePositive(stepoverOf(job.parameters), "The stepover", problems);
+        checkWork(job, stepoverOf(job.parameters), "the stepover", 0, nullptr, problems);
         if (job.contoursOf(XQ_INPUT_CONTOUR_TYPE_CURVE).size() < 2) {
             problems.push_back("Morph needs a pair of guide curves");
         }

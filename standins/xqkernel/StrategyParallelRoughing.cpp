@@ -8,6 +8,7 @@
 
 #include "standins/xqkernel/LinkedStrategy.h"
 #include "standins/xqkernel/MachiningInputs.h"
+#include "standins/xqkernel/ParameterRanges.h"
 #include "standins/xqkernel/Strategy.h"
 #include "standins/xqkernel/cam/Raster.h"
 
@@ -24,6 +25,8 @@ public:
         requirePartSurface(job, problems);
         requirePositive(job.parameters.roughingMaxStepover, "The stepover", problems);
         requirePositive(job.parameters.maxStepdown, "The stepdown", problems);
+        checkWork(job, job.parameters.roughingMaxStepover, "the stepover", job.parameters.maxStepdown,
+                  "the stepdown", problems);
     }
 
     cam::Toolpath generate(const StrategyJob& job, StrategyRun& run) override {

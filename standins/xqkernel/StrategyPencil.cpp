@@ -13,6 +13,7 @@
 
 #include "standins/xqkernel/LinkedStrategy.h"
 #include "standins/xqkernel/MachiningInputs.h"
+#include "standins/xqkernel/ParameterRanges.h"
 #include "standins/xqkernel/SurfaceFinishing.h"
 #include "standins/xqkernel/cam/DoubleContact.h"
 
@@ -35,6 +36,7 @@ public:
         requirePartSurface(job, problems);
         if (multiple_ && steps(job) != 0) {
             requirePositive(job.parameters.finishingMaxStepover, "The stepover", problems);
+            checkWork(job, job.parameters.finishingMaxStepover, "the stepover", 0, nullptr, problems);
         }
     }
 

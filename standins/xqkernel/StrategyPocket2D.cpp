@@ -3,6 +3,7 @@
 // the tool radius and radial stock and then by the stepover until nothing is
 // left, cut level by level (see Strategy2D.h).
 
+#include "standins/xqkernel/ParameterRanges.h"
 #include "standins/xqkernel/Strategy.h"
 #include "standins/xqkernel/Strategy2D.h"
 #include "standins/xqkernel/XQKernel.h"
@@ -19,6 +20,8 @@ public:
         if (job.parameters.roughingMaxStepover < 0 || job.parameters.finishingMaxStepover < 0) {
             problems.push_back("The stepover must be greater than 0");
         }
+        checkWork(job, stepover2D(job.parameters), "the stepover", job.parameters.maxStepdown, "the stepdown",
+                  problems);
     }
 
     cam::Toolpath generate(const StrategyJob& job, StrategyRun& run) override {

@@ -16,6 +16,7 @@
 
 #include "standins/xqkernel/LevelMachining.h"
 #include "standins/xqkernel/MachiningInputs.h"
+#include "standins/xqkernel/ParameterRanges.h"
 #include "standins/xqkernel/Strategy.h"
 #include "standins/xqkernel/cam/AreaClearing.h"
 #include "standins/xqkernel/cam/HeightMap.h"
@@ -42,6 +43,8 @@ public:
             requirePositive(job.parameters.finishStepdown, "The stepdown", problems);
         else
             requirePositive(job.parameters.maxStepdown, "The stepdown", problems);
+        checkWork(job, job.parameters.roughingMaxStepover, "the stepover",
+                  horizontal_ ? 0 : job.parameters.maxStepdown, "the stepdown", problems);
     }
 
     cam::Toolpath generate(const StrategyJob& job, StrategyRun& run) override {

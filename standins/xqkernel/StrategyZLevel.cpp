@@ -14,6 +14,7 @@
 
 #include "standins/xqkernel/LevelMachining.h"
 #include "standins/xqkernel/MachiningInputs.h"
+#include "standins/xqkernel/ParameterRanges.h"
 #include "standins/xqkernel/Strategy.h"
 #include "standins/xqkernel/cam/HeightMap.h"
 #include "standins/xqkernel/cam/Regions.h"
@@ -36,6 +37,9 @@ public:
     void verify(const StrategyJob& job, std::vector<std::string>& problems) const override {
         requirePartSurface(job, problems);
         requirePositive(job.parameters.maxStepdown, "The stepdown", problems);
+        // Each level's loops are as long as the part is round, pinned at the tolerance.
+        checkWork(job, std::max(job.parameters.cutterRadius, 0.0), "the tolerance",
+                  job.parameters.maxStepdown, "the stepdown", problems);
     }
 
     cam::Toolpath generate(const StrategyJob& job, StrategyRun& run) override {

@@ -4,6 +4,8 @@
 
 #include "base/CodePage.h"
 #include "base/Exception.h"
+#include "geometry/ASCIISTLReader.h"
+#include "geometry/BinarySTLReader.h"
 #include "geometry/FacetStream.h"
 #include "geometry/STLFile.h"
 
@@ -54,7 +56,10 @@ LoadedSurface readSurfaceFile(const std::u16string& path) {
         return result;
     }
     if (!read) {
-        result.error = "the file is not a complete STL file";
+        // A binary file of the right length was refused for a coordinate.
+        result.error = !isASCIISTL(path) && isCompleteBinarySTL(path)
+                           ? "the file holds a coordinate that is not a finite number or lies beyond 1e30"
+                           : "the file is not a complete STL file";
         return result;
     }
     for (const Vector3D& v : *mesh)

@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cmath>
 
+#include "standins/xqkernel/ParameterRanges.h"
 #include "standins/xqkernel/Strategy.h"
 #include "standins/xqkernel/cam/DropCutter.h"
 #include "standins/xqkernel/cam/Finishing.h"
@@ -20,6 +21,7 @@ constexpr int kOuterRadius = 185;
 void verifySurfaceFinishing(const StrategyJob& job, std::vector<std::string>& problems) {
     requirePartSurface(job, problems);
     requirePositive(job.parameters.finishingMaxStepover, "The stepover", problems);
+    checkWork(job, job.parameters.finishingMaxStepover, "the stepover", 0, nullptr, problems);
 }
 
 cam::DropLimits dropLimitsOf(const StrategyParameters& p) {

@@ -48,6 +48,9 @@ HeightMap::HeightMap(const DropCutter& cutter, double tolerance, const StopTest&
         width = mesh.getMaximum().x - mesh.getMinimum().x + 2 * margin;
         height = mesh.getMaximum().y - mesh.getMinimum().y + 2 * margin;
     }
+    if (!std::isfinite(width * height / (spacing_ * spacing_))) {
+        throw std::invalid_argument("The part and the cutter are too large for the height grid.");
+    }
     x0_ = mesh.getMinimum().x - margin;
     y0_ = mesh.getMinimum().y - margin;
     columns_ = static_cast<size_t>(std::ceil(width / spacing_)) + 1;
