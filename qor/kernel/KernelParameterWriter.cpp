@@ -1,6 +1,8 @@
 #include "qor/kernel/KernelParameterWriter.h"
 
 #include <algorithm>
+#include <cmath>
+#include <cstdio>
 #include <optional>
 
 #include "base/system/Registry.h"
@@ -43,6 +45,18 @@ void KernelParameterWriter::writeInteger(int32_t number, int32_t value) {
 }
 
 void KernelParameterWriter::writeReal(int32_t number, double value) {
+    if (!std::isfinite(value)) {
+        if (refusal_.empty()) {
+            std::string name = getKernelParameterName(number);
+            name.erase(name.find_last_not_of(' ') + 1);
+            char text[32];
+            std::snprintf(text, sizeof text, "%g", value);
+            refusal_ = "The kernel parameter " + name + " (" + std::to_string(number) +
+                       ") is not a finite number (" + text + ")";
+        }
+        traceLog(TRACE_KERNEL, "%s\n", refusal_);
+        return;
+    }
     if (calls_.setParameterDouble != nullptr) {
         calls_.setParameterDouble(operationId_, number, value);
     }

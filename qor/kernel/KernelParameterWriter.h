@@ -11,6 +11,7 @@
 
 #include <cstdint>
 #include <initializer_list>
+#include <string>
 #include <vector>
 
 #include "geometry/NCTool.h"
@@ -49,7 +50,11 @@ public:
                          int32_t unitIndex, bool drillPositionsGiven, Output& output);
 
     void writeInteger(int32_t number, int32_t value);
+    // A value that is not a finite number is not handed to the kernel: the
+    // first one is kept as the writer's refusal.
     void writeReal(int32_t number, double value);
+    // Empty unless a real was refused: "The kernel parameter NAME (N) is not a finite number (nan)".
+    const std::string& getRefusal() const { return refusal_; }
     void writeBoolean(int32_t number, bool value);
     // The tool's shaft and holder as kernel records: a plain shaft of
     // `plainShaftLength` when that is above 0, then one record per pair of
@@ -119,4 +124,5 @@ private:
     bool betaMode_ = false;
     int32_t strategy_ = 0;
     double toolDiameter_ = 0;  // of the scaled tool copy
+    std::string refusal_;
 };

@@ -361,13 +361,14 @@ bool XQKernelInterface::SetParameters(const Parameters& parameters, double restO
         return false;
     }
     KernelParameterWriter::Output output{plungeFeed_, cuttingFeed_, retractionFeed_, arcTolerance_};
-    getParameterWriter().writeParameters(parameters, restOffset, box, unitIndex, drillPositionsGiven_,
-                                         output);
+    KernelParameterWriter writer = getParameterWriter();
+    writer.writeParameters(parameters, restOffset, box, unitIndex, drillPositionsGiven_, output);
+    parameterRefusal_ = writer.getRefusal();
     plungeFeed_ = output.plungeFeed;
     cuttingFeed_ = output.cuttingFeed;
     retractionFeed_ = output.retractionFeed;
     arcTolerance_ = output.arcTolerance;
-    return true;
+    return parameterRefusal_.empty();
 }
 
 bool XQKernelInterface::LoadStl(unsigned surfaceType, const std::u16string& path) {
@@ -587,6 +588,11 @@ bool XQKernelInterface::AddToolpath(const std::vector<ToolpathSegment>& toolpath
 }
 
 bool XQKernelInterface::VerifyParameters(std::string& message) {
+    // A value the binding kept from the kernel fails the job before the kernel is asked.
+    if (ready() && !parameterRefusal_.empty()) {
+        message = parameterRefusal_;
+        return false;
+    }
     if (!ready() || functions_->verifyParameters == nullptr) {
         return false;
     }

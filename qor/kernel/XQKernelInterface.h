@@ -133,6 +133,7 @@ private:
     // Why the library was not loaded; why the last CreateOperation failed.
     std::u16string loadFailure_;
     std::u16string creationFailure_;
+    std::string parameterRefusal_;
     bool drillPositionsGiven_ = false;
     int32_t operationId_ = -1;
     int32_t jobNumber_ = 0;

@@ -6,6 +6,7 @@
 #include <filesystem>
 #include <fstream>
 #include <functional>
+#include <limits>
 #include <sstream>
 #include <string>
 #include <vector>
@@ -427,6 +428,27 @@ TEST_F(KernelParameterTest, RampTaperAngleIsWrittenAsStored) {
     const std::string calls = record(parameters, UNIT_INCHES);
     EXPECT_NE(calls.find("real 0 236 21.25\n"), std::string::npos) << calls;
     EXPECT_NE(calls.find("real 0 52 2.032\n"), std::string::npos) << calls;  // a length beside it
+}
+
+// A value that is not a finite number never reaches the kernel: the writing
+// answers false and the verification names the parameter without asking it.
+TEST_F(KernelParameterTest, ANonFiniteValueIsKeptFromTheKernelAndNamed) {
+    Parameters parameters = distinctSet(Strategy::PARALLEL);
+    parameters.set<double>(STOCK_TO_LEAVE, std::numeric_limits<double>::quiet_NaN());
+    XQKernelInterface kernel;
+    ASSERT_TRUE(kernel.CreateOperation(parameters, 1));
+    void* library = ::dlopen(QOR_RECORDING_KERNEL_FOLDER "/libXQKernel.so", RTLD_NOW | RTLD_NOLOAD);
+    ASSERT_NE(library, nullptr);
+    reinterpret_cast<void (*)()>(::dlsym(library, "recordingClear"))();
+    EXPECT_FALSE(kernel.SetParameters(parameters, 0, BoundingBox3D(), UNIT_MILLIMETERS));
+    const std::string calls = reinterpret_cast<const char* (*)()>(::dlsym(library, "recordingLog"))();
+    ::dlclose(library);
+    EXPECT_EQ(calls.find("real 0 7 "), std::string::npos) << calls;
+    EXPECT_NE(calls.find("real 0 172 "), std::string::npos) << calls;  // the others are written
+    std::string message;
+    EXPECT_FALSE(kernel.VerifyParameters(message));
+    EXPECT_EQ(message,
+              "The kernel parameter XQ_PARAMETER_RADIAL_STOCK_TO_LEAVE (7) is not a finite number (nan)");
 }
 
 }  // namespace

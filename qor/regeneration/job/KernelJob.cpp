@@ -8,6 +8,7 @@
 #include <algorithm>
 #include <array>
 #include <chrono>
+#include <cmath>
 #include <exception>
 #include <list>
 #include <thread>
@@ -584,6 +585,15 @@ bool Regenerate::pollKernel(KernelUtility::Kernel& kernel, std::chrono::steady_c
 
 void Regenerate::collectKernelOutput(KernelUtility::Kernel& kernel, int32_t unitIndex) {
     KernelUtility::getToolpath(kernel, kernelToolpath);
+    // A point no machine can reach fails the run: nothing of it is written.
+    const auto unreachable = [](const KernelUtility::ToolpathSegment& s) {
+        return !std::isfinite(s.x) || !std::isfinite(s.y) || !std::isfinite(s.z) || !std::isfinite(s.cx) ||
+               !std::isfinite(s.cy) || !std::isfinite(s.cz);
+    };
+    if (std::any_of(kernelToolpath.begin(), kernelToolpath.end(), unreachable)) {
+        kernelToolpath.clear();
+        addErrorMessage(u"The kernel answered a toolpath point that is not a finite number");
+    }
     for (const std::string& warning : KernelUtility::getWarnings(kernel)) {
         addWarningMessage(toWide(convertKernelText(warning, unitIndex)));
     }
