@@ -354,7 +354,13 @@ bool KernelParameterWriter::writeCoded(int32_t number, int32_t code, std::initia
 
 void KernelParameterWriter::writeStock() {
     writeReal(7, length(STOCK_TO_LEAVE));
-    writeReal(8, length(STOCK_TO_LEAVE_VERTICAL));
+    // The axial stock is its own value only where the sheet's switch says so
+    // (facing has no switch and always keeps its own); otherwise the radial
+    // value stands for both, as the NCI and the sheet read it.
+    const bool explicitAxial =
+        strategy_ == Strategy::FACING ||
+        (parameters_->contains(STOCK_TO_LEAVE_VERTICAL_ENABLED) && flag(STOCK_TO_LEAVE_VERTICAL_ENABLED));
+    writeReal(8, length(explicitAxial ? STOCK_TO_LEAVE_VERTICAL : STOCK_TO_LEAVE));
     writeReal(172, length(HORIZONTAL_STOCK_TO_LEAVE_CHECK));
     writeReal(173, length(VERTICAL_STOCK_TO_LEAVE_CHECK));
 }

@@ -306,6 +306,42 @@ TEST_F(KernelInterfaceTest, ParallelFinishingOfAHemisphereLiesOnTheOffsetSurface
     EXPECT_GT(onPlate, 10u);
 }
 
+// A flat end mill roughing the hemisphere's plate leaves the axial stock on
+// it: the radial value when the axial switch is off (as the sheet and the NCI
+// mean it), the axial one when it is on. The plate once came out cut to size.
+TEST_F(KernelInterfaceTest, FlatRoughingLeavesTheAxialStockOnTheFloor) {
+    qortest::TempFolder home;
+    writeHemisphere(home / "part.stl", 10);
+    const struct {
+        bool explicitAxial;
+        double floor;
+    } cases[] = {{false, 0.5}, {true, 0.2}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.explicitAxial ? "axial switch on" : "axial switch off");
+        Parameters set(Strategy::POCKET, UNIT_MILLIMETERS);
+        set.tool.type = TOOL_FLAT_END_MILL;
+        set.tool.diameter = 6;
+        set.tool.cornerRadius = 0;
+        set.set<double>(ParameterID::TOLERANCE, 0.01);
+        set.set<double>(ParameterID::HORIZONTAL_STOCK_TO_LEAVE, 0.5);
+        set.set<double>(ParameterID::VERTICAL_STOCK_TO_LEAVE, 0.2);
+        set.set(ParameterID::VERTICAL_STOCK_TO_LEAVE_ENABLED, c.explicitAxial);
+        set.set<double>(ParameterID::LINKING_RETRACT_HEIGHT, 20.0);
+        set.set<double>(ParameterID::LINKING_CLEARANCE_HEIGHT, 40.0);
+        set.set(ParameterID::LINKING_RETRACT_HEIGHT_ABSOLUTE, true);
+        set.set(ParameterID::LINKING_CLEARANCE_HEIGHT_ABSOLUTE, true);
+        std::vector<KernelUtility::ToolpathSegment> segments;
+        ASSERT_TRUE(qortest::computeToolpath(set, home / "part.stl", 13, segments));
+        double lowest = HUGE_VAL;
+        for (const KernelUtility::ToolpathSegment& segment : segments) {
+            if (segment.moveKind == 1) {
+                lowest = std::min(lowest, segment.z);
+            }
+        }
+        EXPECT_NEAR(lowest, c.floor, 1e-6);
+    }
+}
+
 // The built-in sets of the 2D strategies hold no tolerance; the writer sends
 // the built-in one of the set's unit in its place, so each computes a closed
 // contour to Done, in millimetres and in inches.
