@@ -1,5 +1,7 @@
 #include "qor/entry/ToolpathGenerator.h"
 
+#include <algorithm>
+#include <cmath>
 #include <utility>
 #include <vector>
 
@@ -16,6 +18,7 @@
 #include "qor/mastercam/OperationCache.h"
 #include "qor/mastercam/OperationGeometry.h"
 #include "qor/mastercam/PartFileCache.h"
+#include "qor/mastercam/Tool.h"
 #include "qor/operation/OperationParameters.h"
 #include "qor/parameters/Parameters.h"
 #include "qor/regeneration/FailureReporting.h"
@@ -23,6 +26,33 @@
 #include "qor/ui/sheet/ParametersPropertySheet.h"
 
 namespace {
+
+// Two lengths of one tool as a document and the part's tool table hold them:
+// the document's text keeps about fifteen digits.
+bool sameLength(double a, double b) {
+    return std::fabs(a - b) <= 1e-9 * std::max({1.0, std::fabs(a), std::fabs(b)});
+}
+
+// A document carries its tool's kind, number, tip and lengths only: when the
+// part holds a tool of that number and shape, the operation takes that tool,
+// with its feeds and spindle, rather than a second one without them.
+void adoptPartTool(ToolSpecification& tool) {
+    for (uint32_t slot : Tool::getToolSlots()) {
+        ToolSpecification part = Tool::getToolFromSlot(slot);
+        if (part.number != tool.number || part.type != tool.type) {
+            continue;
+        }
+        const ToolSpecification kept = part;
+        part.setUnit(tool.unit);
+        if (sameLength(part.diameter, tool.diameter) && sameLength(part.cornerRadius, tool.cornerRadius) &&
+            sameLength(part.taperAngle, tool.taperAngle) && sameLength(part.fluteLength, tool.fluteLength) &&
+            sameLength(part.shoulderLength, tool.shoulderLength) &&
+            sameLength(part.bodyLength, tool.bodyLength)) {
+            tool = kept;
+            return;
+        }
+    }
+}
 
 const Message NO_MILLING_GROUP = "No milling machine group is currently active.";
 const Message CREATE_FAILED =
@@ -229,7 +259,9 @@ uint32_t ToolpathGenerator::importOperation(uint32_t operationId) noexcept {
         if (!imported.isValid()) {
             return 0;
         }
-        return createOperationFromParameters(*imported, operationId, 0);
+        Parameters set = *imported;
+        adoptPartTool(set.tool);
+        return createOperationFromParameters(set, operationId, 0);
     } catch (...) {
         reportFailure(__LINE__);
         return 0;
