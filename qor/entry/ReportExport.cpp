@@ -1,15 +1,21 @@
-// The pages of one operation for a program that drives the add-in through
-// its library as the host does (the host program's batch job): the setup
-// sheet and the toolpath statistics page, written into a folder.
+// What a program that drives the add-in through its library as the host does
+// (the host program's batch job) asks it to write of one operation: the setup
+// sheet and the toolpath statistics page into a folder, and the operation's
+// parameters document, as the host's operation manager exports it.
 
 #include <cstddef>
 #include <cstdint>
 #include <exception>
 #include <string>
+#include <vector>
 
 #include "base/CodePage.h"
 #include "base/Exception.h"
+#include "qor/document/ParametersDocument.h"
 #include "qor/entry/HookDispatcher.h"
+#include "qor/mastercam/MasterCam.h"
+#include "qor/mastercam/OperationCache.h"
+#include "qor/parameters/Parameters.h"
 #include "qor/ui/reports/OperationReports.h"
 
 namespace {
@@ -57,6 +63,45 @@ extern "C" __attribute__((visibility("default"))) int write_operation_reports(ui
         putText(e.what(), error, errorCapacity);
     } catch (...) {
         putText("the pages were not written", error, errorCapacity);
+    }
+    return 1;
+}
+
+// Writes the operation's parameters document (UTF-8 path) in the unit its set
+// holds its lengths in. 0 when written; 1 with the reason in `error` otherwise
+// (not an operation of the add-in, or the file could not be written). Runs
+// on the host's interface thread, as every entry.
+extern "C" __attribute__((visibility("default"))) int write_operation_parameters(uint32_t operationId,
+                                                                                 const char* path,
+                                                                                 char* error,
+                                                                                 size_t errorCapacity) {
+    putText(std::string(), error, errorCapacity);
+    if (path == nullptr || *path == '\0') {
+        putText("no file for the parameters document", error, errorCapacity);
+        return 1;
+    }
+    try {
+        ensureApplicationContext();
+        // A session of its own, as every hook call, with the host's operations read afresh.
+        MasterCam::beginSession();
+        OperationCache::refresh();
+        Parameters set;
+        std::vector<std::u16string> warnings;
+        if (!Parameters::loadFromOperation(operationId, set, warnings)) {
+            putText("operation " + std::to_string(operationId) + " holds no parameters of the add-in", error,
+                    errorCapacity);
+            return 1;
+        }
+        if (exportParametersToFile(set, fromUTF8(path), set.get<int32_t>(ParameterID::UNIT))) {
+            return 0;
+        }
+        putText(std::string("the parameters document could not be written to ") + path, error, errorCapacity);
+    } catch (const Exception& e) {
+        putText(toUTF8(e.getMessage()), error, errorCapacity);
+    } catch (const std::exception& e) {
+        putText(e.what(), error, errorCapacity);
+    } catch (...) {
+        putText("the parameters document was not written", error, errorCapacity);
     }
     return 1;
 }
