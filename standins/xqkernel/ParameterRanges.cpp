@@ -41,6 +41,8 @@ struct Range {
     std::function<bool(const StrategyJob&)> applies = {};
     // A value not above 0 has a text of its own elsewhere.
     bool positiveCheckedElsewhere = false;
+    // The lower limit itself is out of range.
+    bool aboveLower = false;
 };
 
 double zero(const Limits&) { return 0; }
@@ -57,10 +59,14 @@ double quarterTurn(const Limits&) { return 90; }
 double fullTurn(const Limits&) { return 360; }
 double minusFullTurn(const Limits&) { return -360; }
 double largestCount(const Limits&) { return kLargestCount; }
-// A negative stock to leave may eat into the tool up to its radius, no further.
+// A negative stock to leave may eat into the tool, never all of its radius.
 double minusRadius(const Limits& l) { return -l.radius; }
 
 bool depthLimitsOn(const StrategyJob& job) { return job.parameters.depthLimits; }
+// An axial stock that repeats the radial one is refused once, as the radial.
+bool axialOfItsOwn(const StrategyJob& job) {
+    return job.store.real(param::kAxialStock) != job.store.real(param::kRadialStock);
+}
 bool cornerMatters(const StrategyJob& job) {
     return job.parameters.toolType != kFlatTool && job.parameters.toolType != kBallTool;
 }
@@ -80,8 +86,9 @@ const std::vector<Range>& ranges() {
          size,
          {},
          true},
-        {kRadialStock, "The stock to leave", Unit::kMillimetre, minusRadius, size},
-        {kAxialStock, "The axial stock to leave", Unit::kMillimetre, minusRadius, size},
+        {kRadialStock, "The stock to leave", Unit::kMillimetre, minusRadius, size, {}, false, true},
+        {kAxialStock, "The axial stock to leave", Unit::kMillimetre, minusRadius, size, axialOfItsOwn, false,
+         true},
         {kStartDepth, "The top depth limit", Unit::kMillimetre, lowest, highest, depthLimitsOn},
         {kEndDepth, "The bottom depth limit", Unit::kMillimetre, lowest, highest, depthLimitsOn},
         {kBoundaryOffset, "The boundary offset", Unit::kMillimetre, minusReach, reach},
@@ -140,9 +147,12 @@ std::string withUnit(double value, Unit unit) {
     return number(value);
 }
 
-std::string outOfRange(const char* name, double value, double lower, double upper, Unit unit) {
-    return std::string(name) + " " + withUnit(value, unit) + " is out of range (from " +
-           withUnit(lower, unit) + " to " + withUnit(upper, unit) + ")";
+std::string outOfRange(const char* name, double value, double lower, double upper, Unit unit,
+                       bool aboveLower = false) {
+    return std::string(name) + " " + withUnit(value, unit) + " is out of range (" +
+           (aboveLower ? "more than " + withUnit(lower, unit) + ", at most "
+                       : "from " + withUnit(lower, unit) + " to ") +
+           withUnit(upper, unit) + ")";
 }
 
 void grow(JobExtent& extent, const Vector3D& p) {
@@ -222,8 +232,9 @@ void checkRanges(const StrategyJob& job, std::vector<std::string>& problems) {
         }
         const double lower = r.lower(limits);
         const double upper = r.upper(limits);
-        if (!(*value >= lower && *value <= upper)) {
-            problems.push_back(outOfRange(r.name, *value, lower, upper, r.unit));
+        const bool aboveLower = r.aboveLower ? *value > lower : *value >= lower;
+        if (!(aboveLower && *value <= upper)) {
+            problems.push_back(outOfRange(r.name, *value, lower, upper, r.unit, r.aboveLower));
         }
     }
     // Fixed levels and positions lie within reach of the job like the heights.
@@ -247,7 +258,9 @@ void checkRanges(const StrategyJob& job, std::vector<std::string>& problems) {
 void checkWork(const StrategyJob& job, double stepover, const char* stepoverName, double stepdown,
                const char* stepdownName, std::vector<std::string>& problems) {
     const StrategyParameters& p = job.parameters;
-    if (!(stepover > 0) || !(p.tolerance > 0) || !std::isfinite(stepover) || !std::isfinite(p.tolerance)) {
+    // Only a job otherwise sound is estimated: a value already refused would make the figure meaningless.
+    if (!problems.empty() || !(stepover > 0) || !(p.tolerance > 0) || !std::isfinite(stepover) ||
+        !std::isfinite(p.tolerance)) {
         return;
     }
     const JobExtent extent = JobExtent::of(job);

@@ -51,7 +51,8 @@ void checkRanges(const StrategyJob& job, std::vector<std::string>& problems);
 // each at the step the tolerance and the cutter allow, on `levels` levels:
 // beyond kWorkBudget a text with the figure and the parameter to change
 // (`stepoverName`, the tolerance, or `stepdownName` when the levels make it).
-// A stepover or stepdown that is not above 0 is left to the strategy's own checks.
+// A stepover or stepdown that is not above 0 is left to the strategy's own
+// checks, and a job with a problem found already is not estimated.
 void checkWork(const StrategyJob& job, double stepover, const char* stepoverName, double stepdown,
                const char* stepdownName, std::vector<std::string>& problems);
 

@@ -16,6 +16,46 @@ std::string strategyList() {
     return list;
 }
 
+// "export PART N FILE", or its help.
+bool parseExport(const std::vector<std::string>& arguments, CommandLine& line, std::string& error) {
+    line.command = CommandLine::Command::kExport;
+    std::vector<std::string> operands;
+    for (size_t i = 1; i < arguments.size(); ++i) {
+        const std::string& argument = arguments[i];
+        if (argument == "--help" || argument == "-h") {
+            line.help = true;
+        } else if (argument.starts_with("-") && argument.size() > 1) {
+            error = "unknown option '" + argument + "'";
+            return false;
+        } else {
+            operands.push_back(argument);
+        }
+    }
+    if (line.help) {
+        return true;
+    }
+    if (operands.size() != 3) {
+        error = "export needs a part file, an operation number and a document file";
+        return false;
+    }
+    line.part = operands[0];
+    const std::string& number = operands[1];
+    const bool digits =
+        !number.empty() && number.size() <= 6 &&
+        std::all_of(number.begin(), number.end(), [](char c) { return c >= '0' && c <= '9'; });
+    line.exportOperation = digits ? std::stoi(number) : 0;
+    if (line.exportOperation < 1) {
+        error = "'" + number + "' is no operation number (1 for the part's first operation of the add-in)";
+        return false;
+    }
+    line.exportFile = operands[2];
+    if (line.exportFile.empty()) {
+        error = "export needs a document file";
+        return false;
+    }
+    return true;
+}
+
 }  // namespace
 
 const std::vector<std::string>& strategyNames() {
@@ -43,6 +83,9 @@ bool parseCommandLine(const std::vector<std::string>& arguments, CommandLine& li
     if (arguments.size() == 1 && (arguments[0] == "--help" || arguments[0] == "-h")) {
         line.help = true;
         return true;
+    }
+    if (!arguments.empty() && arguments[0] == "export") {
+        return parseExport(arguments, line, error);
     }
     if (arguments.empty() || arguments[0] != "run") {
         error = arguments.empty() ? "no command given" : "unknown command '" + arguments[0] + "'";
@@ -116,6 +159,7 @@ bool parseCommandLine(const std::vector<std::string>& arguments, CommandLine& li
 
 std::string usageText() {
     return "usage: qorhost run PART [--op STRATEGY[=FILE]]... [--out DIR] [--single-threaded]\n"
+           "       qorhost export PART N FILE\n"
            "       qorhost --help\n";
 }
 
@@ -151,6 +195,9 @@ std::string helpText() {
            "                        new operation's sheet\n"
            "  --out DIR             the output folder (default: out)\n"
            "  --single-threaded     regenerate on the host's interface thread\n"
+           "\n"
+           "export writes the parameters of the part's operation N (numbered as the run's\n"
+           "summary numbers them) to FILE, a parameters document for --op STRATEGY=FILE.\n"
            "\n" +
            strategies +
            "\n"
@@ -162,8 +209,9 @@ std::string helpText() {
            "operations stock.stl (the stock after machining) and the part file saved back\n"
            "with its operations and NCI.\n"
            "\n"
-           "Exit status: 0 every operation succeeded, 1 one failed, 2 bad arguments, an\n"
-           "unreadable part file or a parameters document that cannot be imported.\n";
+           "Exit status: 0 every operation succeeded (or the document was written), 1 one\n"
+           "failed (or the document could not be written), 2 bad arguments, an unreadable\n"
+           "part file, no operation N or a parameters document that cannot be imported.\n";
 }
 
 }  // namespace qorhost

@@ -1,6 +1,6 @@
 #pragma once
 // The host program's command line: "qorhost run PART [--op STRATEGY[=FILE]]...
-// [--out DIR] [--single-threaded]" and "qorhost --help".
+// [--out DIR] [--single-threaded]", "qorhost export PART N FILE" and "qorhost --help".
 
 #include <string>
 #include <vector>
@@ -17,8 +17,15 @@ struct OperationRequest {
 };
 
 struct CommandLine {
+    enum class Command { kRun, kExport };
+
+    Command command = Command::kRun;
     bool help = false;
     std::string part;
+    // export: the operation's place among the part's operations of the add-in
+    // (1-based, as the run's summary numbers them) and the document to write.
+    int exportOperation = 0;
+    std::string exportFile;
     std::vector<OperationRequest> operations;
     std::string out = "out";
     bool singleThreaded = false;

@@ -70,6 +70,10 @@ const char* const kImportEntry = "m_import_parameters";
 // folder, name, error buffer, its size), 0 when written.
 const char* const kReportsEntry = "write_operation_reports";
 using WriteOperationReports = int(uint32_t, const char*, const char*, char*, size_t);
+// The add-in's export that writes an operation's parameters document: int
+// (operation, path, error buffer, its size), 0 when written.
+const char* const kParametersEntry = "write_operation_parameters";
+using WriteOperationParameters = int(uint32_t, const char*, char*, size_t);
 
 // A zero-terminated text of a fixed record field.
 std::string text(const char16_t* value, size_t capacity) {
@@ -173,6 +177,48 @@ int HostJob::run() {
         return created;
     }
     return regenerateOperations();
+}
+
+int HostJob::exportParameters() {
+    try {
+        control::loadPartFile(line_.part);
+    } catch (const mastercam::PartFileError& e) {
+        err_ << "qorhost: cannot read the part file: " << e.what() << "\n";
+        return kBadArguments;
+    }
+    const std::vector<int32_t> ids = addinOperationIds();
+    if (static_cast<size_t>(line_.exportOperation) > ids.size()) {
+        err_ << "qorhost: the part has no operation " << line_.exportOperation << " (it holds " << ids.size()
+             << " operation" << (ids.size() == 1 ? "" : "s") << " of the add-in)\n";
+        return kBadArguments;
+    }
+    if (!loadAddin()) {
+        return kOperationFailed;
+    }
+    const int32_t id = ids[static_cast<size_t>(line_.exportOperation - 1)];
+    void* handle = dlopen(addinModule().c_str(), RTLD_NOW | RTLD_NOLOAD);
+    auto* write = handle != nullptr
+                      ? reinterpret_cast<WriteOperationParameters*>(dlsym(handle, kParametersEntry))
+                      : nullptr;
+    char error[1024] = "";
+    int answer = 1;
+    const std::string path = fs::absolute(line_.exportFile).lexically_normal().string();
+    if (write == nullptr) {
+        std::snprintf(error, sizeof error, "the add-in has no function '%s'", kParametersEntry);
+    } else {
+        control::runOnInterfaceThread(
+            [&] { answer = write(static_cast<uint32_t>(id), path.c_str(), error, sizeof error); });
+    }
+    if (handle != nullptr) {
+        dlclose(handle);
+    }
+    printDesktopRequests();
+    if (answer != 0) {
+        err_ << "qorhost: operation " << line_.exportOperation << ": " << error << "\n";
+        return kOperationFailed;
+    }
+    out_ << "operation " << line_.exportOperation << " written to " << line_.exportFile << "\n";
+    return kSucceeded;
 }
 
 int HostJob::runAgain(const std::string& out) {
@@ -353,6 +399,11 @@ int HostJob::regenerateOperations() {
             result.strategy = "unknown";
         }
         writeOperationFiles(result);
+        // Not a failure, but nothing a machine would do: said, never passed as "ok".
+        if (result.succeeded && result.moves == 0) {
+            err_ << "qorhost: " << result.name
+                 << ": the toolpath is empty: the kernel found nothing to cut\n";
+        }
         results_.push_back(std::move(result));
     }
     writeStock();
@@ -631,7 +682,11 @@ void HostJob::printSummary() const {
         table << std::left << std::setw(24) << (std::to_string(r.number) + " " + r.name).substr(0, 23)
               << std::setw(20) << r.strategy.substr(0, 19) << std::right << std::setw(8) << r.moves
               << std::setw(14) << std::fixed << std::setprecision(1) << r.cuttingLength << std::setw(10)
-              << time.str() << "  " << (r.succeeded ? "ok" : "failed") << "\n";
+              << time.str() << "  "
+              << (!r.succeeded   ? "failed"
+                  : r.moves == 0 ? "empty"
+                                 : "ok")
+              << "\n";
     }
     out_ << table.str() << "\nOutputs in " << outFolder_ << ":\n";
     for (const OperationResult& r : results_) {

@@ -40,6 +40,9 @@ public:
 
     // The whole job; answers its exit code.
     int run();
+    // The export command: the parameters document of the line's operation,
+    // written by the add-in; answers the exit code (nothing else is written).
+    int exportParameters();
     // The regenerations of the job once more, on the part as the host holds
     // it after run (without loading it again, as the host regenerates a part
     // still open), writing into `out`; answers the exit code.

@@ -46,5 +46,6 @@ int main(int argc, char** argv) {
         return 0;
     }
     mastercam::control::HostScope host;
-    return qorhost::HostJob(line, programFolder(), std::cout, std::cerr).run();
+    qorhost::HostJob job(line, programFolder(), std::cout, std::cerr);
+    return line.command == qorhost::CommandLine::Command::kExport ? job.exportParameters() : job.run();
 }

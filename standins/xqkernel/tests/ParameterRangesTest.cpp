@@ -44,8 +44,9 @@ TEST_F(ParameterRangesTest, EachValueIsTakenAtItsLimitsAndRefusedPastThemWithIts
         const char* refusal;  // null: taken
     } cases[] = {
         {7, 30, nullptr},
-        {7, -3, nullptr},
-        {7, 30.01, "The stock to leave 30.01 mm is out of range (from -3 mm to 30 mm)"},
+        {7, -2.99, nullptr},
+        {7, -3, "The stock to leave -3 mm is out of range (more than -3 mm, at most 30 mm)"},
+        {7, 30.01, "The stock to leave 30.01 mm is out of range"},
         {7, -3.01, "The stock to leave -3.01 mm is out of range"},
         {7, 1e154, "The stock to leave 1e+154 mm is out of range"},
         {7, 1e308, "The stock to leave 1e+308 mm is out of range"},

@@ -1,0 +1,215 @@
+// Parameters documents through the host program: written by "qorhost export",
+// edited, and made into operations with --op STRATEGY=FILE; the operation keeps
+// the part's tool, and values out of the kernel's ranges fail the operation
+// with their name, without a crash and without a toolpath.
+
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <filesystem>
+#include <string>
+#include <vector>
+
+#include "HostProgram.h"
+#include "TestPaths.h"
+#include "testsupport/TestEnvironment.h"
+
+namespace fs = std::filesystem;
+
+namespace {
+
+class HostDocumentsTest : public ::testing::Test {
+protected:
+    qortest::ProgramRun host(const std::vector<std::string>& arguments) {
+        return qortest::runProgram(QORHOST_PROGRAM, arguments, home.path());
+    }
+    // The sample part with its meshes, in the test's folder.
+    fs::path copySample() {
+        const fs::path part = home / "mould.part";
+        if (!fs::exists(part)) {
+            fs::copy_file(SAMPLE_PART, part);
+            fs::copy_file(std::string(SAMPLE_PART) + ".meshes.stl", home / "mould.part.meshes.stl");
+        }
+        return part;
+    }
+    // The sample part without its operations, so that a run computes only
+    // the operation made by --op.
+    fs::path bareSample() {
+        std::string text = qortest::readFile(SAMPLE_PART);
+        const size_t operations = text.find("\"operations\": {");
+        const size_t list = text.find("\"list\": [", operations);
+        const size_t end = text.find("\n      ]", list);
+        if (operations == std::string::npos || list == std::string::npos || end == std::string::npos) {
+            ADD_FAILURE() << "the sample part's operations were not found";
+            return {};
+        }
+        text.replace(list, end + 8 - list, "\"list\": []");
+        const fs::path part = home / "bare.part";
+        qortest::writeFile(part, text);
+        fs::copy_file(std::string(SAMPLE_PART) + ".meshes.stl", home / "bare.part.meshes.stl",
+                      fs::copy_options::overwrite_existing);
+        return part;
+    }
+    // The sample's finishing (its third operation) as a document.
+    fs::path exportFinishing() {
+        const fs::path document = home / "finishing.param.xml";
+        const qortest::ProgramRun run = host({"export", copySample().string(), "3", document.string()});
+        EXPECT_EQ(run.exitCode, 0) << run.out << run.err;
+        EXPECT_EQ(run.out, "operation 3 written to " + document.string() + "\n");
+        return document;
+    }
+    // The summary line of operation `number`.
+    static std::string summaryLine(const std::string& out, int number) {
+        const size_t at = out.find("\n" + std::to_string(number) + " ");
+        return at == std::string::npos ? std::string() : out.substr(at + 1, out.find('\n', at + 1) - at - 1);
+    }
+
+    qortest::TempFolder home;
+};
+
+// Replaces the first `was` in the file by `now`.
+void edit(const fs::path& document, const std::string& was, const std::string& now) {
+    std::string text = qortest::readFile(document);
+    const size_t at = text.find(was);
+    ASSERT_NE(at, std::string::npos) << was;
+    text.replace(at, was.size(), now);
+    qortest::writeFile(document, text);
+}
+
+}  // namespace
+
+// A document written by export makes an operation with the same toolpath, on
+// the part's own tool: its feeds and spindle, and no second tool of its number.
+TEST_F(HostDocumentsTest, AnExportedDocumentMakesTheSameOperationOnThePartsTool) {
+    const fs::path document = exportFinishing();
+    const std::string text = qortest::readFile(document);
+    EXPECT_NE(text.find("<number value=\"1\"/>"), std::string::npos) << text;
+
+    const fs::path out = home / "out";
+    const qortest::ProgramRun run =
+        host({"run", copySample().string(), "--out", out.string(), "--op", "parallel=" + document.string()});
+    ASSERT_EQ(run.exitCode, 0) << run.out << run.err;
+    const std::string original = summaryLine(run.out, 3);
+    const std::string imported = summaryLine(run.out, 8);
+    ASSERT_FALSE(imported.empty()) << run.out;
+    // Moves, cutting length and time as the original's: the time needs the feeds.
+    EXPECT_EQ(imported.substr(44), original.substr(44)) << run.out;
+    EXPECT_EQ(imported.find(" 0:00 "), std::string::npos) << imported;
+    const std::string toolpath = qortest::readFile(out / "8-Parallel_finishing.tp.xml");
+    EXPECT_NE(toolpath.find("spindle-rpm='12000'"), std::string::npos);
+    // The saved part holds the sample's three tools, no more.
+    const std::string saved = qortest::readFile(out / "mould.part");
+    const std::string sample = qortest::readFile(SAMPLE_PART);
+    auto tools = [](const std::string& part) {
+        const size_t from = part.find("\"tools\": {");
+        const size_t to = part.find("\"toolsystem\"", from);
+        size_t count = 0;
+        for (size_t at = part.find("\"record\"", from); at < to; at = part.find("\"record\"", at + 1)) {
+            ++count;
+        }
+        return count;
+    };
+    EXPECT_EQ(tools(saved), tools(sample));
+}
+
+// A document whose tool differs from the part's tool of its number: qorhost
+// answers the question to overwrite no, and the operation gets a new tool
+// made of the document's, without feeds.
+TEST_F(HostDocumentsTest, ADocumentOfAnotherToolGetsANewToolWithoutFeeds) {
+    const fs::path document = exportFinishing();
+    edit(document, "<tip diameter=\"6\" corner-radius=\"3\"", "<tip diameter=\"8\" corner-radius=\"4\"");
+    const fs::path out = home / "out";
+    const qortest::ProgramRun run =
+        host({"run", copySample().string(), "--out", out.string(), "--op", "parallel=" + document.string()});
+    ASSERT_EQ(run.exitCode, 0) << run.out << run.err;
+    const std::string imported = summaryLine(run.out, 8);
+    EXPECT_NE(imported.find(" 0:00  ok"), std::string::npos) << run.out;
+    EXPECT_NE(qortest::readFile(out / "8-Parallel_finishing.tp.xml").find("diameter='8'"), std::string::npos);
+}
+
+TEST_F(HostDocumentsTest, ExportRefusesWhatItCannotWrite) {
+    const fs::path part = copySample();
+    const struct {
+        std::vector<std::string> arguments;
+        int exitCode;
+        const char* error;
+    } cases[] = {
+        {{"export", part.string(), "9", "x.param.xml"},
+         2,
+         "qorhost: the part has no operation 9 (it holds 7 operations of the add-in)"},
+        {{"export", part.string(), "0", "x.param.xml"}, 2, "'0' is no operation number"},
+        {{"export", part.string(), "3"},
+         2,
+         "export needs a part file, an operation number and a document file"},
+        {{"export", (home / "none.part").string(), "3", "x.param.xml"}, 2, "cannot read the part file"},
+        {{"export", part.string(), "3", (home / "no" / "such" / "x.param.xml").string()},
+         1,
+         "the parameters document could not be written to "},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.error);
+        const qortest::ProgramRun run = host(c.arguments);
+        EXPECT_EQ(run.exitCode, c.exitCode) << run.out << run.err;
+        EXPECT_NE(run.err.find(c.error), std::string::npos) << run.err;
+        EXPECT_FALSE(fs::exists(home / "x.param.xml"));
+    }
+}
+
+// Values of a document at the kernel's limits are computed; past them, at
+// 1e308 or too fine for the kernel's budget the operation fails with the
+// parameter's name and no toolpath is written; NaN reads as the default.
+// The sample is 120 mm at its largest, the ball's radius 3 mm.
+TEST_F(HostDocumentsTest, OutOfRangeValuesOfADocumentFailTheOperationWithTheirName) {
+    const fs::path document = exportFinishing();
+    const std::string text = qortest::readFile(document);
+    const fs::path part = bareSample();
+    const struct {
+        const char* was;
+        const char* now;
+        const char* error;  // null: computed
+    } cases[] = {
+        {"<stock-to-leave value=\"0\"/>", "<stock-to-leave value=\"120\"/>", nullptr},
+        {"<stock-to-leave value=\"0\"/>", "<stock-to-leave value=\"-2.9\"/>", nullptr},
+        {"<stock-to-leave value=\"0\"/>", "<stock-to-leave value=\"120.5\"/>",
+         "The stock to leave 120.5 mm is out of range (more than -3 mm, at most 120 mm)"},
+        {"<stock-to-leave value=\"0\"/>", "<stock-to-leave value=\"-3\"/>",
+         "The stock to leave -3 mm is out of range"},
+        {"<stock-to-leave value=\"0\"/>", "<stock-to-leave value=\"1e308\"/>",
+         "The stock to leave 1e+308 mm is out of range"},
+        {"<stock-to-leave value=\"0\"/>", "<stock-to-leave value=\"NaN\"/>", nullptr},
+        {"<tolerance value=\"0.01\"/>", "<tolerance value=\"0.00009\"/>",
+         "The tolerance 9e-05 mm is out of range (from 0.0001 mm to 120 mm)"},
+        {"<tolerance value=\"0.01\"/>", "<tolerance value=\"1e308\"/>",
+         "The tolerance 1e+308 mm is out of range"},
+        {"<stepover enabled=\"yes\" value=\"0.8\"", "<stepover enabled=\"yes\" value=\"0.0001\"",
+         "points (at most 2e+07): raise the stepover"},
+        {"<stepover enabled=\"yes\" value=\"0.8\"", "<stepover enabled=\"yes\" value=\"1e308\"",
+         "The stepover 1e+308 mm is out of range"},
+        {"<clearance-height absolute=\"yes\" value=\"42\"/>",
+         "<clearance-height absolute=\"yes\" value=\"1e308\"/>",
+         "The clearance height 1e+308 mm is out of range"},
+        {"<tip diameter=\"6\" corner-radius=\"3\"", "<tip diameter=\"1e308\" corner-radius=\"3\"",
+         "The cutter radius 5e+307 mm is out of range"},
+    };
+    int n = 0;
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.now);
+        std::string changed = text;
+        const size_t at = changed.find(c.was);
+        ASSERT_NE(at, std::string::npos) << c.was;
+        changed.replace(at, std::string(c.was).size(), c.now);
+        const fs::path given = home / ("case" + std::to_string(++n) + ".param.xml");
+        qortest::writeFile(given, changed);
+        const fs::path out = home / ("out" + std::to_string(n));
+        const qortest::ProgramRun run =
+            host({"run", part.string(), "--out", out.string(), "--op", "parallel=" + given.string()});
+        const bool refused = c.error != nullptr;
+        EXPECT_EQ(run.exitCode, refused ? 1 : 0) << run.out << run.err;
+        EXPECT_EQ(summaryLine(run.out, 1).ends_with(refused ? "failed" : "ok"), true) << run.out;
+        if (refused) {
+            EXPECT_NE(run.err.find(c.error), std::string::npos) << run.err;
+        }
+        EXPECT_EQ(fs::exists(out / "1-Parallel_finishing.tp.xml"), !refused);
+        EXPECT_EQ(fs::exists(out / "1-Parallel_finishing.nci"), !refused);
+    }
+}
