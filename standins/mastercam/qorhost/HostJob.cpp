@@ -40,6 +40,7 @@
 #include "standins/mastercam/qorhost/OperationInfo.h"
 #include "standins/mastercam/qorhost/OutputFiles.h"
 #include "standins/mastercam/qorhost/ParametersDocumentCheck.h"
+#include "standins/mastercam/qorhost/RestMaterialHint.h"
 #include "standins/mastercam/qorhost/StockAfterMachining.h"
 
 namespace qorhost {
@@ -403,6 +404,15 @@ int HostJob::regenerateOperations() {
         if (result.succeeded && result.moves == 0) {
             err_ << "qorhost: " << result.name
                  << ": the toolpath is empty: the kernel found nothing to cut\n";
+        }
+        for (const std::string& file : result.files) {
+            if (file.ends_with(".part.stl") && result.succeeded) {
+                const std::string hint =
+                    restMaterialHint(result.strategy, id, (fs::path(outFolder_) / file).string());
+                if (!hint.empty()) {
+                    err_ << "qorhost: " << result.name << ": " << hint << "\n";
+                }
+            }
         }
         results_.push_back(std::move(result));
     }

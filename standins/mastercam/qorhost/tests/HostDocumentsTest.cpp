@@ -1,7 +1,9 @@
 // Parameters documents through the host program: written by "qorhost export",
 // edited, and made into operations with --op STRATEGY=FILE; the operation keeps
 // the part's tool, and values out of the kernel's ranges fail the operation
-// with their name, without a crash and without a toolpath.
+// with their name, without a crash and without a toolpath. The operations
+// the tests make on the part without its own also show the hints the host
+// program gives about what came out.
 
 #include <gtest/gtest.h>
 
@@ -33,7 +35,8 @@ protected:
         return part;
     }
     // The sample part without its operations, so that a run computes only
-    // the operation made by --op.
+    // the one operation made by --op. (The part's geometry still names the
+    // removed operations: a second operation made on it meets their leftovers.)
     fs::path bareSample() {
         std::string text = qortest::readFile(SAMPLE_PART);
         const size_t operations = text.find("\"operations\": {");
@@ -46,8 +49,9 @@ protected:
         text.replace(list, end + 8 - list, "\"list\": []");
         const fs::path part = home / "bare.part";
         qortest::writeFile(part, text);
-        fs::copy_file(std::string(SAMPLE_PART) + ".meshes.stl", home / "bare.part.meshes.stl",
-                      fs::copy_options::overwrite_existing);
+        // The part names its meshes' file, the sample's.
+        fs::copy_file(std::string(SAMPLE_PART) + ".meshes.stl", home / "mould.part.meshes.stl",
+                      fs::copy_options::skip_existing);
         return part;
     }
     // The sample's finishing (its third operation) as a document.
@@ -211,5 +215,20 @@ TEST_F(HostDocumentsTest, OutOfRangeValuesOfADocumentFailTheOperationWithTheirNa
         }
         EXPECT_EQ(fs::exists(out / "1-Parallel_finishing.tp.xml"), !refused);
         EXPECT_EQ(fs::exists(out / "1-Parallel_finishing.nci"), !refused);
+        EXPECT_EQ(run.err.find("rest material"), std::string::npos) << run.err;
     }
+}
+
+// A roughing without rest material starts at the part's top: below the
+// sample's stock box (2 mm above the part) qorhost says so. (A finishing
+// says nothing of it: see the table above.)
+TEST_F(HostDocumentsTest, ARoughingWithoutRestMaterialBelowTheStocksTopIsHinted) {
+    const qortest::ProgramRun run =
+        host({"run", bareSample().string(), "--out", (home / "out").string(), "--op", "parallel_roughing"});
+    ASSERT_EQ(run.exitCode, 0) << run.out << run.err;
+    EXPECT_NE(
+        run.err.find("qorhost: Parallel roughing: without rest material the kernel knows nothing of the "
+                     "stock: the roughing starts at the part's top (Z 38), not the stock's (Z 40)"),
+        std::string::npos)
+        << run.err;
 }

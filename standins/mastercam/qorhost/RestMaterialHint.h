@@ -1,0 +1,16 @@
+#pragma once
+// A roughing computes from the part's top unless rest material tells the
+// kernel of the stock: the hint the host program gives when an operation
+// roughs without rest material below a stock box that stands above the part.
+
+#include <cstdint>
+#include <string>
+
+namespace qorhost {
+
+// The hint for the operation (its strategy in the summary's words, the part
+// the kernel saw as STL), or empty: not a roughing, rest material chosen, no
+// box stock, or the stock's top within the tolerance of the part's.
+std::string restMaterialHint(const std::string& strategy, int32_t operation, const std::string& partStl);
+
+}  // namespace qorhost
