@@ -81,7 +81,7 @@ cam::ClearingParameters clearingParameters(const StrategyJob& job, double stepov
         default:
             c.entry = cam::Entry::kPlunge;
     }
-    c.rampAngleDegrees = p.rampMaxAngle;
+    c.rampAngleDegrees = p.entryRampAngle();
     c.rampMinDiameter = p.rampMinDiameter;
     c.helixMaxDiameter = p.rampHelixMaxDiameter;
     c.maxStaydown = p.maxStaydownDistance;

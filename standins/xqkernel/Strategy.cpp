@@ -1,6 +1,8 @@
 #include "standins/xqkernel/Strategy.h"
 
+#include <algorithm>
 #include <cmath>
+#include <cstdio>
 #include <mutex>
 
 #include "standins/xqkernel/XQKernel.h"
@@ -84,6 +86,35 @@ void requirePositive(double value, const char* what, std::vector<std::string>& p
 void requirePartSurface(const StrategyJob& job, std::vector<std::string>& problems) {
     if (!job.surface(XQ_INPUT_SURFACE_TYPE_ORIGINAL))
         problems.push_back("No readable part surface was loaded");
+}
+
+void explainEntries(const StrategyJob& job, StrategyRun& run, const cam::Toolpath* passes) {
+    const StrategyParameters& p = job.parameters;
+    char text[256];
+    if (p.rampAngleReplaced()) {
+        std::snprintf(text, sizeof text,
+                      "The ramp angle %g degrees cannot ramp: the entries ramp at %g degrees", p.rampMaxAngle,
+                      p.entryRampAngle());
+        run.warning(text);
+    }
+    constexpr int kHelixRampType = 4;
+    if (passes == nullptr || p.rampType != kHelixRampType) {
+        return;
+    }
+    size_t helices = 0;
+    size_t ramps = 0;
+    for (const cam::Pass& pass : *passes) {
+        helices += pass.kind == cam::kHelixRamp ? 1 : 0;
+        ramps += pass.kind == cam::kProfileRamp || pass.kind == cam::kRamp ? 1 : 0;
+    }
+    if (ramps > 0) {
+        std::snprintf(text, sizeof text,
+                      "No helix of %g mm down to %g mm across fits where %s: %s along the cut instead",
+                      p.rampHelixMaxDiameter, std::min(p.rampHelixMaxDiameter, p.rampMinDiameter),
+                      helices > 0 ? "some entries are" : "the entries are",
+                      helices > 0 ? "those ramp" : "they ramp");
+        run.warning(text);
+    }
 }
 
 void requireContours(const StrategyJob& job, std::initializer_list<int> types,

@@ -143,6 +143,10 @@ bool isStrategySupported(int number);
 // requirePositive refuses a value not above 0, and an infinite one with a text of its own.
 void requirePositive(double value, const char* what, std::vector<std::string>& problems);
 void requirePartSurface(const StrategyJob& job, std::vector<std::string>& problems);
+// Warns of entries that are not what was asked for: a ramp angle that cannot
+// ramp (replaced by StrategyParameters::entryRampAngle), and, given the passes
+// made, helix entries that found no room and ramp along the cut instead.
+void explainEntries(const StrategyJob& job, StrategyRun& run, const cam::Toolpath* passes = nullptr);
 void requireContours(const StrategyJob& job, std::initializer_list<int> types,
                      std::vector<std::string>& problems);
 

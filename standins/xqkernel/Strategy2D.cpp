@@ -80,7 +80,7 @@ cam::Parameters2D parameters2D(const StrategyJob& job, const std::vector<std::ve
     q.climb = p.millingType != 1;
     q.side = p.offsetDirection == 1 ? cam::Side::kLeft : cam::Side::kRight;
     q.entry = entryOf(p.rampType);
-    q.rampAngleDegrees = p.rampMaxAngle;
+    q.rampAngleDegrees = p.entryRampAngle();
     q.helixMaxDiameter = p.rampHelixMaxDiameter;
     q.heights = heightsOf(p);
     return q;

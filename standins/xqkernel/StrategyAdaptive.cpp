@@ -47,6 +47,7 @@ public:
 
     cam::Toolpath generate(const StrategyJob& job, StrategyRun& run) override {
         cam::ClearingParameters clearing = clearingParameters(job, load(job));
+        explainEntries(job, run);
         return planar_ ? planar(job, run, clearing) : surface(job, run, clearing);
     }
 

@@ -22,6 +22,7 @@ public:
         cam::Toolpath path =
             cam::contour2D(contours, parameters2D(job, contours), [&run] { return run.stopRequested(); });
         run.throwIfStopped();
+        explainEntries(job, run, &path);
         run.progress(1);
         return path;
     }

@@ -37,7 +37,10 @@ public:
         r.stepdown = p.maxStepdown;
         bool plunge = p.rampType == kRampPlunge || p.rampType == kRampPredrill || p.rampType == 0;
         r.entry = plunge ? cam::RasterEntry::kPlunge : cam::RasterEntry::kRamp;
-        r.rampAngleDegrees = p.rampMaxAngle;
+        r.rampAngleDegrees = p.entryRampAngle();
+        if (!plunge) {
+            explainEntries(job, run);
+        }
         StockSurface stock(job);
         r.stock = stock.getCutter();
         cam::Toolpath path = cam::parallelRoughing(cutter, r, [&run] { return run.stopRequested(); });

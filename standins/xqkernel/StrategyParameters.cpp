@@ -4,6 +4,20 @@
 
 namespace xqk {
 
+namespace {
+
+bool ramps(int rampType) { return rampType == 1 || rampType == 2 || rampType == 4 || rampType == 8; }
+
+}  // namespace
+
+bool StrategyParameters::rampAngleReplaced() const {
+    return ramps(rampType) && !(rampMaxAngle > 0 && rampMaxAngle < 90);
+}
+
+double StrategyParameters::entryRampAngle() const {
+    return rampAngleReplaced() ? kDefaultRampAngle : rampMaxAngle;
+}
+
 StrategyParameters StrategyParameters::read(const ParameterStore& s) {
     using namespace param;
     StrategyParameters p;

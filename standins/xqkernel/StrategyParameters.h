@@ -11,6 +11,9 @@ namespace xqk {
 
 class ParameterStore;
 
+// The angle a ramp or helix descends at when none usable was written.
+inline constexpr double kDefaultRampAngle = 3;
+
 struct StrategyParameters {
     // Tool: type 1 flat, 2 ball, 3 bull nose, 4 drill (0 unknown).
     int toolType = 0;
@@ -99,6 +102,14 @@ struct StrategyParameters {
     std::vector<Vector3D> predrillPoints;
     std::vector<Vector3D> centrePoints;
     std::vector<double> zLevels;
+
+    // The angle entries ramp at: the one written when it lies between 0 and 90
+    // degrees, else kDefaultRampAngle, so that a ramp or helix asked for at 0
+    // still ramps instead of plunging at feed.
+    double entryRampAngle() const;
+    // True when the entries ramp (49 is a profile, helix or zig-zag ramp) but
+    // the angle written cannot: entryRampAngle stands in for it.
+    bool rampAngleReplaced() const;
 
     static StrategyParameters read(const ParameterStore& store);
 };

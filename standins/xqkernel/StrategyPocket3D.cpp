@@ -54,6 +54,7 @@ public:
         if (horizontal_ && levels.empty())
             run.warning("The part has no flat areas to clear");
         cam::ClearingParameters clearing = clearingParameters(job, p.roughingMaxStepover);
+        explainEntries(job, run);
         std::vector<std::vector<cam::Ring>> regions(levels.size()), rings(levels.size());
         cam::Regions ops(p.tolerance);
         cam::parallelFor(

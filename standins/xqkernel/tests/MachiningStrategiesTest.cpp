@@ -140,6 +140,60 @@ TEST(MachiningStrategies, Pocket2DWithAnIsland) {
     deleteOperation(op);
 }
 
+// A helix asked for at ramp angle 0 ramps at the default angle instead of
+// plunging at feed, and says so; a helix too wide for the pocket at its
+// smallest size gives way to a ramp along the cut, with a warning.
+TEST(MachiningStrategies, Pocket2DHelixAtAngleZeroOrTooWideIsExplained) {
+    struct Case {
+        double angle;
+        double helixDiameter;
+        bool helix;           // helix entries made
+        const char* warning;  // a warning holding this
+    } cases[] = {
+        {0, 4, true, "The ramp angle 0 degrees cannot ramp: the entries ramp at 3 degrees"},
+        {3, 40, false,
+         "No helix of 40 mm down to 20 mm across fits where the entries are: they ramp along the cut"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.warning);
+        int op = makeOperation(2,
+                               {{1, 3},
+                                {5, 0.01},
+                                {14, 2},
+                                {9, 0},
+                                {10, -6},
+                                {25, 3},
+                                {50, 20},
+                                {51, c.angle},
+                                {55, c.helixDiameter},
+                                {63, 20},
+                                {62, 10}},
+                               {{0, 1}, {204, 1}, {49, 4}});
+        addSquare(op, 0, 0, 30, 30, true);
+        ASSERT_EQ(run(op), XQ_KERNEL_STATUS_OK);
+        const std::vector<PassCopy> passes = readPasses(op);
+        EXPECT_EQ(kinds(passes).count(XQ_PASS_HELIX_RAMP) != 0, c.helix);
+        // No entry goes straight down at feed.
+        const XQSegment* previous = nullptr;
+        for (const PassCopy& p : passes) {
+            for (const XQSegment& s : p.segments) {
+                if (p.kind == XQ_PASS_LEAD_IN && previous != nullptr && s.x == previous->x &&
+                    s.y == previous->y && s.z < previous->z) {
+                    ADD_FAILURE() << "a plunge at feed to z " << s.z;
+                }
+                previous = &s;
+            }
+        }
+        const std::vector<std::string> warnings = readMessages(op, false);
+        bool found = false;
+        for (const std::string& w : warnings) {
+            found = found || w.find(c.warning) != std::string::npos;
+        }
+        EXPECT_TRUE(found) << (warnings.empty() ? "no warning" : warnings.front());
+        deleteOperation(op);
+    }
+}
+
 // Without depth limits the pocket is cut down to its contours from the top of
 // the material: the top of the loaded surfaces, else (nothing known) the
 // retract height, in levels at the stepdown (3). No rapid comes below the safe
