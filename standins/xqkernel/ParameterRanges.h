@@ -37,9 +37,9 @@ struct JobExtent {
 inline constexpr double kMinimumJobSize = 10.0;
 // The finest tolerance the kernel computes to (a tenth of a micrometre).
 inline constexpr double kFinestTolerance = 1e-4;
-// The most points or grid cells a job may ask for: a few hundred megabytes
-// of samples while it computes.
-inline constexpr double kWorkBudget = 2e7;
+// The most points or grid cells a job may ask for. A toolpath of that many
+// moves takes about a gigabyte on its way to the NC program.
+inline constexpr double kWorkBudget = 5e6;
 
 // Adds a text for each written parameter outside its range ("The stock to
 // leave 1e+308 mm is out of range (from -5 to 120 mm)"). The cutter radius and

@@ -112,8 +112,8 @@ TEST_F(ParameterRangesTest, AJobBeyondTheBudgetNamesTheParameterToChange) {
         const std::string text = verifyText(op);
         EXPECT_NE(text.find("The job would compute about "), std::string::npos) << text;
         EXPECT_NE(text.find(c.change), std::string::npos) << text;
-        // Just under the budget's reach the job is taken.
-        setParameterDouble(op, c.number, c.value * 10);
+        // Well within the budget the job is taken.
+        setParameterDouble(op, c.number, c.value * 100);
         EXPECT_EQ(verifyText(op), "");
         deleteOperation(op);
     }

@@ -186,7 +186,7 @@ TEST_F(HostDocumentsTest, OutOfRangeValuesOfADocumentFailTheOperationWithTheirNa
         {"<tolerance value=\"0.01\"/>", "<tolerance value=\"1e308\"/>",
          "The tolerance 1e+308 mm is out of range"},
         {"<stepover enabled=\"yes\" value=\"0.8\"", "<stepover enabled=\"yes\" value=\"0.0001\"",
-         "points (at most 2e+07): raise the stepover"},
+         "points (at most 5e+06): raise the stepover"},
         {"<stepover enabled=\"yes\" value=\"0.8\"", "<stepover enabled=\"yes\" value=\"1e308\"",
          "The stepover 1e+308 mm is out of range"},
         {"<clearance-height absolute=\"yes\" value=\"42\"/>",
