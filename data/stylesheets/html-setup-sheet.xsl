@@ -2,10 +2,10 @@
 <!--
   The setup sheet of one operation: a printable page for the machine shop made
   from the operation's parameters document. Everything that is not in the
-  document arrives as text parameters; the toolpath's figures are in
-  millimetres (and millimetres per minute) whatever the document unit, the
-  geometry's extents in the document unit. Parameters that describe moves are
-  only passed when the toolpath has moves.
+  document arrives as text parameters; the toolpath's figures and the
+  geometry's extents are in the document unit (the NCI holds an inch part's
+  toolpath in inches), feed rates in that unit per minute. Parameters that
+  describe moves are only passed when the toolpath has moves.
 -->
 <xsl:stylesheet version="1.0"
     xmlns:xsl="http://www.w3.org/1999/XSL/Transform"
@@ -181,7 +181,7 @@
             </div>
             <div>
               <table id="toolpath-box">
-                <caption>Toolpath (mm)</caption>
+                <caption>Toolpath (<xsl:value-of select="$geometry-unit"/>)</caption>
                 <tr><th></th><th>Minimum</th><th>Maximum</th></tr>
                 <tr><th>X</th><td class="number"><xsl:value-of select="$toolpath-minimum-x"/></td><td class="number"><xsl:value-of select="$toolpath-maximum-x"/></td></tr>
                 <tr><th>Y</th><td class="number"><xsl:value-of select="$toolpath-minimum-y"/></td><td class="number"><xsl:value-of select="$toolpath-maximum-y"/></td></tr>
@@ -204,9 +204,9 @@
                   </xsl:call-template>
                 </td>
               </tr>
-              <tr><th>Rapid distance</th><td class="number" id="rapid-distance"><xsl:value-of select="$toolpath-rapid-distance"/> mm</td></tr>
-              <tr><th>Lead distance</th><td class="number" id="lead-distance"><xsl:value-of select="$toolpath-lead-distance"/> mm</td></tr>
-              <tr><th>Cutting distance</th><td class="number" id="cutting-distance"><xsl:value-of select="$toolpath-cutting-distance"/> mm</td></tr>
+              <tr><th>Rapid distance</th><td class="number" id="rapid-distance"><xsl:value-of select="$toolpath-rapid-distance"/><xsl:text> </xsl:text><xsl:value-of select="$geometry-unit"/></td></tr>
+              <tr><th>Lead distance</th><td class="number" id="lead-distance"><xsl:value-of select="$toolpath-lead-distance"/><xsl:text> </xsl:text><xsl:value-of select="$geometry-unit"/></td></tr>
+              <tr><th>Cutting distance</th><td class="number" id="cutting-distance"><xsl:value-of select="$toolpath-cutting-distance"/><xsl:text> </xsl:text><xsl:value-of select="$geometry-unit"/></td></tr>
             </table>
             <xsl:if test="string-length($toolpath-number-of-linear) &gt; 0">
               <table>
@@ -215,12 +215,12 @@
                 <tr><th>Linear moves</th><td class="number" id="linear-moves"><xsl:value-of select="$toolpath-number-of-linear"/></td></tr>
                 <tr><th>Arcs</th><td class="number" id="circular-moves"><xsl:value-of select="$toolpath-number-of-circular"/></td></tr>
                 <xsl:if test="string-length($toolpath-minimum-arc-radius) &gt; 0">
-                  <tr><th>Arc radius</th><td class="number"><xsl:value-of select="$toolpath-minimum-arc-radius"/> to <xsl:value-of select="$toolpath-maximum-arc-radius"/> mm</td></tr>
-                  <tr><th>Arc chord length</th><td class="number"><xsl:value-of select="$toolpath-minimum-arc-chord-length"/> to <xsl:value-of select="$toolpath-maximum-arc-chord-length"/> mm</td></tr>
+                  <tr><th>Arc radius</th><td class="number"><xsl:value-of select="$toolpath-minimum-arc-radius"/> to <xsl:value-of select="$toolpath-maximum-arc-radius"/><xsl:text> </xsl:text><xsl:value-of select="$geometry-unit"/></td></tr>
+                  <tr><th>Arc chord length</th><td class="number"><xsl:value-of select="$toolpath-minimum-arc-chord-length"/> to <xsl:value-of select="$toolpath-maximum-arc-chord-length"/><xsl:text> </xsl:text><xsl:value-of select="$geometry-unit"/></td></tr>
                 </xsl:if>
               </table>
               <table>
-                <caption>Feed rates (mm/min)</caption>
+                <caption>Feed rates (<xsl:value-of select="$geometry-unit"/>/min)</caption>
                 <tr><th>Minimum</th><td class="number"><xsl:value-of select="$toolpath-minimum-feedrate"/></td></tr>
                 <tr><th>Maximum</th><td class="number"><xsl:value-of select="$toolpath-maximum-feedrate"/></td></tr>
                 <tr><th>Average</th><td class="number" id="average-feedrate"><xsl:value-of select="$toolpath-average-feedrate"/></td></tr>

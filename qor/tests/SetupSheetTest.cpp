@@ -12,6 +12,7 @@
 #include "platform/ui/gl/Wgl.h"
 #include "qor/mastercam/OperationGeometry.h"
 #include "qor/tests/ReportTestSupport.h"
+#include "standins/mastercam/GlobalsControl.h"
 #include "standins/mastercam/SurfaceControl.h"
 
 using namespace reporttest;
@@ -187,6 +188,19 @@ TEST_F(SetupSheetTest, PageWithToolPictureAndLogo) {
     EXPECT_EQ(qortest::readFile(sheets / "varno-integration-logo.png"),
               qortest::readFile(installation / "stylesheets" / "varno-integration-logo.png"));
     EXPECT_FALSE(fs::exists(sheets / "geometry1.bmp"));
+}
+
+// The NCI holds an inch part's toolpath in inches: the page says so beside
+// the geometry's inches, not millimetres.
+TEST_F(SetupSheetTest, AnInchPartsToolpathIsShownInInches) {
+    mastercam::control::setDocumentUnit(mastercam::control::DocumentUnit::ENGLISH);
+    ASSERT_TRUE(generate(addOperation(Parameters(Strategy::PARALLEL, UNIT_INCHES), withArcs)))
+        << toUTF8(sheet->getErrorText());
+    const fs::path page = sheets / "sheet.html";
+    EXPECT_EQ(values["unit"], "inches");
+    EXPECT_EQ(htmlText(page, "//table[@id='toolpath-box']/caption"), "Toolpath (in)");
+    EXPECT_EQ(htmlText(page, "//*[@id='cutting-distance']"), values["toolpath-cutting-distance"] + " in");
+    EXPECT_EQ(htmlText(page, "//caption[starts-with(., 'Feed rates')]"), "Feed rates (in/min)");
 }
 
 TEST_F(SetupSheetTest, StylesheetFolderRelativeOrAbsolute) {
