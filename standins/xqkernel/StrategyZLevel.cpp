@@ -218,33 +218,60 @@ private:
             return up.x == 0 && up.y == 0 ? Vector3D(q.x, q.y, z) : heights.climb(q, up, target, reach);
         };
         std::vector<cam::Move> moves;
+        // A move that stays over the part by more than the tolerance, where no
+        // point climbed from between its ends mends it: points along it at
+        // half the grid's spacing are set on the part, down into a groove or
+        // up over a ridge the move would cross, so that the tool keeps
+        // touching it.
+        auto drape = [&](const Vector3D& a, const Vector3D& b) {
+            const double step = std::max(heights.getSpacing() / 2, tolerance);
+            const int count = static_cast<int>(std::ceil(std::hypot(b.x - a.x, b.y - a.y) / step));
+            for (int k = 1; k < count; ++k) {
+                Vector3D p = a + (b - a) * (static_cast<double>(k) / count);
+                const double h = heights.heightAt(p.x, p.y);
+                if (h > heights.getFloor()) {
+                    p.z = h;
+                }
+                moves.push_back({cam::kLine, p, {}});
+            }
+        };
         auto between = [&](auto&& self, const Station& a, const Station& b, int depth) -> void {
             Vector2D up = b.up.x == 0 && b.up.y == 0 ? a.up : a.up + b.up;
             double length = std::hypot(up.x, up.y);
+            // Over the part by more than the tolerance somewhere along it and a
+            // tolerance towards the raised side (a tool beside a steep wall
+            // touches it), looked at every half grid spacing.
+            const Vector2D side = length > 0 ? up / length : Vector2D(0, 0);
+            const double step = std::max(heights.getSpacing() / 2, tolerance);
+            const int count = std::max(
+                2,
+                static_cast<int>(std::ceil(std::hypot(b.point.x - a.point.x, b.point.y - a.point.y) / step)));
+            bool over = false;
+            for (int k = 1; k < count && !over; ++k) {
+                const Vector3D m = a.point + (b.point - a.point) * (static_cast<double>(k) / count);
+                over = heights.heightAt(m.x, m.y) < m.z - tolerance &&
+                       heights.heightAt(m.x + side.x * tolerance, m.y + side.y * tolerance) < m.z - tolerance;
+            }
+            if (!over) {
+                return;
+            }
             if (depth >= kMostDescentSplits || !(length > 0)) {
+                drape(a.point, b.point);
                 return;
             }
-            up = up / length;
-            // Over the part by more than the tolerance there and a tolerance
-            // towards the raised side (a tool beside a steep wall touches it).
-            Vector3D m = (a.point + b.point) * 0.5;
-            if (!(heights.heightAt(m.x, m.y) < m.z - tolerance) ||
-                !(heights.heightAt(m.x + up.x * tolerance, m.y + up.y * tolerance) < m.z - tolerance)) {
-                return;
-            }
+            up = side;
             Station middle{(a.q + b.q) * 0.5, up, (a.point.z + b.point.z) / 2, {}};
             middle.point = climbed(middle.q, middle.up, middle.target);
             // A point that falls beside the move (the ways up fan out at a
             // corner) would only zig-zag, one below the move's end would make
-            // the way climb back: the move is kept.
-            if (middle.point.z < b.point.z) {
-                return;
-            }
+            // the way climb back: the move is draped on the part instead.
             Vector2D ab(b.point.x - a.point.x, b.point.y - a.point.y);
             Vector2D am(middle.point.x - a.point.x, middle.point.y - a.point.y);
             double span = ab.x * ab.x + ab.y * ab.y;
             double t = span > 0 ? (am.x * ab.x + am.y * ab.y) / span : -1;
-            if (!(t > 0 && t < 1) || std::fabs(am.x * ab.y - am.y * ab.x) > span / 2) {
+            if (middle.point.z < b.point.z || !(t > 0 && t < 1) ||
+                std::fabs(am.x * ab.y - am.y * ab.x) > span / 2) {
+                drape(a.point, b.point);
                 return;
             }
             self(self, a, middle, depth + 1);

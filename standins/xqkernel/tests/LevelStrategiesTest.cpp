@@ -180,6 +180,66 @@ TEST(LevelStrategies, EveryContourPointTouchesThePart) {
     }
 }
 
+// A relief of sharp ridges, as a scanned carving has them: the ways up from
+// neighbouring loop points fan out over a ridge, and the spiral's descent once
+// ran straight between them up to 0.37 mm above the groove between.
+std::vector<cam::Triangle> ridgedRelief() {
+    const double waves[][4] = {{0.712, 0.772, 0.197, 3.416}, {1.811, 0.115, 0.133, 1.487},
+                               {0.781, 0.656, 0.216, 2.719}, {1.147, 0.383, 0.494, 5.480},
+                               {2.797, 0.879, 0.422, 3.317}, {1.419, 0.569, 0.320, 2.728}};
+    auto z = [&](double x, double y) {
+        double h = 0.3 * std::sin(3.7 * x) * std::cos(2.9 * y);
+        for (const auto& w : waves) {
+            h += w[0] * std::fabs(std::sin(w[1] * x + w[2] * y + w[3]));
+        }
+        return h;
+    };
+    std::vector<cam::Triangle> out;
+    const int n = 150;
+    const double step = 40.0 / n;
+    for (int j = 0; j < n; ++j) {
+        for (int i = 0; i < n; ++i) {
+            double x0 = -20 + i * step, y0 = -20 + j * step, x1 = x0 + step, y1 = y0 + step;
+            cam::test::addQuad(out, {x0, y0, z(x0, y0)}, {x1, y0, z(x1, y0)}, {x1, y1, z(x1, y1)},
+                               {x0, y1, z(x0, y1)});
+        }
+    }
+    return out;
+}
+
+TEST(LevelStrategies, TheSpiralsDescentFollowsARidgedRelief) {
+    auto part = ridgedRelief();
+    cam::MeshIndex index(part);
+    cam::DropCutter cutter(index, {3, 3});
+    StrategyJob job = jobFor(26, part, {{0, 2}, {1, 3}, {2, 3}, {25, 0.7}, {66, 5}});
+    Toolpath path = runJob(job);
+    int cutting = 0, failures = 0;
+    double highest = 0;  // how far a point stands above the part at most
+    for (const Pass& pass : path) {
+        if (pass.kind != cam::kCutting) {
+            continue;
+        }
+        for (const cam::Move& m : pass.moves) {
+            // The relief's border falls away into nothing: only its inside counts.
+            if (std::fabs(m.end.x) > 16 || std::fabs(m.end.y) > 16) {
+                continue;
+            }
+            ++cutting;
+            const double below = cutter.getTipZ(m.end.x, m.end.y);
+            EXPECT_LE(below, m.end.z + 0.01) << "cuts in at " << m.end.x << ", " << m.end.y;
+            if (!touchesThePart(cutter, m.end, 0.01)) {
+                ++failures;
+                highest = std::max(highest, m.end.z - below);
+            }
+        }
+    }
+    EXPECT_GT(cutting, 1000);
+    // Single points may stand a few hundredths above a groove where the loop's
+    // grid passes it; none cuts in, and none rides the groove's whole depth.
+    EXPECT_LE(failures, 2) << "of " << cutting;
+    EXPECT_LE(highest, 0.05);
+}
+
 TEST(LevelStrategies, PocketNeverGougesAndCoversEveryLevel) {
     const double stepover = 2, radius = 3, tolerance = 0.01;
     auto part = cam::test::bowl(15, 25, 64);
