@@ -24,13 +24,22 @@ bool ASCIISTLWriter::begin() {
     if (output_ == nullptr) {
         return false;
     }
-    buffer_.setTarget(output_);
-    buffer_.setLineEnd(kLineEndCRLF);
-    buffer_.writeLine("solid", 5);
-    return true;
+    failure_.clear();
+    return guarded(failure_, [&] {
+        buffer_.setTarget(output_);
+        buffer_.setLineEnd(kLineEndCRLF);
+        buffer_.writeLine("solid", 5);
+    });
 }
 
 bool ASCIISTLWriter::addFacets(const Facet* facets, size_t count) {
+    if (failure_.failed()) {
+        return false;
+    }
+    return guarded(failure_, [&] { writeFacets(facets, count); });
+}
+
+void ASCIISTLWriter::writeFacets(const Facet* facets, size_t count) {
     for (size_t f = 0; f < count; ++f) {
         double p[3][3];
         for (int v = 0; v < 3; ++v) {
@@ -49,16 +58,17 @@ bool ASCIISTLWriter::addFacets(const Facet* facets, size_t count) {
         buffer_.writeLine("  endloop", 9);
         buffer_.writeLine("endfacet", 8);
     }
-    return true;
 }
 
 bool ASCIISTLWriter::end() {
-    if (output_ == nullptr) {
+    if (output_ == nullptr || failure_.failed()) {
+        buffer_.setTarget(nullptr);
         return false;
     }
-    buffer_.setTarget(output_);
-    buffer_.writeLine("endsolid", 8);
-    buffer_.flush();
-    buffer_.setTarget(nullptr);
-    return true;
+    return guarded(failure_, [&] {
+        buffer_.setTarget(output_);
+        buffer_.writeLine("endsolid", 8);
+        buffer_.flush();
+        buffer_.setTarget(nullptr);
+    });
 }

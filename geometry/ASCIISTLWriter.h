@@ -5,9 +5,11 @@
 // positions.
 
 #include <cstddef>
+#include <string>
 
 #include "base/BufferedOutputStream.h"
 #include "geometry/FacetStream.h"
+#include "geometry/WriteFailure.h"
 
 class ASCIISTLWriter final : public FacetStream {
 public:
@@ -21,8 +23,15 @@ public:
     bool addFacets(const Facet* facets, size_t count) override;
     // Writes "endsolid", flushes into the output and flushes the output.
     bool end() override;
+    // Failures of the output are answers, never exceptions: false, with the
+    // reason kept here, and every later write and end answer false too.
+    // Empty when nothing failed.
+    const std::u16string& getFailureText() const { return failure_.text(); }
 
 private:
+    void writeFacets(const Facet* facets, size_t count);
+
     OutputStream* output_ = nullptr;
     BufferedOutputStream buffer_;
+    WriteFailure failure_;
 };

@@ -7,8 +7,8 @@
 
 #include "base/Exception.h"
 #include "base/ReplacingFileOutputStream.h"
-#include "base/system/SystemErrorText.h"
 #include "geometry/TriangleNormal.h"
+#include "geometry/WriteFailure.h"
 
 static_assert(std::endian::native == std::endian::little, "records are copied as little-endian memory");
 
@@ -166,14 +166,9 @@ bool BinarySTLWriter::startRecords() {
 bool BinarySTLWriter::fail(const Exception& failure) {
     writeFailed_ = true;
     if (failure_.empty()) {
-        // The output's text, then the system's reason ("disk full - system error 112").
-        failure_ = failure.getMessage();
-        if (failure.getSystemError() != 0) {
-            failure_ += (failure_.empty() ? u"" : u" ") + describeSystemError(failure.getSystemError());
-        }
-        if (failure_.empty()) {
-            failure_ = u"the file could not be written";
-        }
+        WriteFailure first;
+        first.fail(failure);
+        failure_ = first.text();
     }
     return false;
 }

@@ -43,19 +43,25 @@ bool VRMLWriter::begin() {
         return false;
     }
     facetCount_ = 0;
-    BufferedOutputStream out(output_);
-    out.setLineEnd(kLineEndCRLF);
-    for (const char* line : kHeader) {
-        out.writeLine(line);
-    }
-    finish(out);
-    return true;
+    failure_.clear();
+    return guarded(failure_, [&] {
+        BufferedOutputStream out(output_);
+        out.setLineEnd(kLineEndCRLF);
+        for (const char* line : kHeader) {
+            out.writeLine(line);
+        }
+        finish(out);
+    });
 }
 
 bool VRMLWriter::addFacets(const Facet* facets, size_t count) {
-    if (output_ == nullptr) {
+    if (output_ == nullptr || failure_.failed()) {
         return false;
     }
+    return guarded(failure_, [&] { writePoints(facets, count); });
+}
+
+void VRMLWriter::writePoints(const Facet* facets, size_t count) {
     BufferedOutputStream out(output_);
     out.setLineEnd(kLineEndCRLF);
     for (size_t f = 0; f < count; ++f) {
@@ -74,13 +80,16 @@ bool VRMLWriter::addFacets(const Facet* facets, size_t count) {
     }
     finish(out);
     facetCount_ += count;
-    return true;
 }
 
 bool VRMLWriter::end() {
-    if (output_ == nullptr) {
+    if (output_ == nullptr || failure_.failed()) {
         return false;
     }
+    return guarded(failure_, [&] { writeFaces(); });
+}
+
+void VRMLWriter::writeFaces() {
     BufferedOutputStream out(output_);
     out.setLineEnd(kLineEndCRLF);
     out.writeLine("        ]");
@@ -104,5 +113,4 @@ bool VRMLWriter::end() {
     out.writeLine("  }");
     out.writeLine("}");
     finish(out);
-    return true;
 }

@@ -6,9 +6,11 @@
 
 #include <cstddef>
 #include <cstdint>
+#include <string>
 
 #include "base/OutputStream.h"
 #include "geometry/FacetStream.h"
+#include "geometry/WriteFailure.h"
 
 class VRMLWriter final : public FacetStream {
 public:
@@ -21,10 +23,18 @@ public:
     bool addFacets(const Facet* facets, size_t count) override;
     // Writes the face list for the facets written and the closing lines.
     bool end() override;
+    // Failures of the output are answers, never exceptions: false, with the
+    // reason kept here, and every later write and end answer false too.
+    // Empty when nothing failed.
+    const std::u16string& getFailureText() const { return failure_.text(); }
 
     uint64_t getFacetCount() const { return facetCount_; }
 
 private:
+    void writePoints(const Facet* facets, size_t count);
+    void writeFaces();
+
     OutputStream* output_;
     uint64_t facetCount_ = 0;
+    WriteFailure failure_;
 };

@@ -15,6 +15,7 @@
 #include "geometry/ASCIISTLWriter.h"
 #include "geometry/BinarySTLWriter.h"
 #include "geometry/STLFile.h"
+#include "geometry/VRMLWriter.h"
 #include "geometry/tests/FacetTestSupport.h"
 #include "testsupport/TestEnvironment.h"
 #include "testsupport/WideText.h"
@@ -359,4 +360,35 @@ TEST(ASCIISTLTest, EitherFormReadsThroughOneCall) {
     }
     RecordingSink sink;
     EXPECT_THROW(readSTLFile(sink, qortest::wide(folder / "missing.stl")), IOException);
+}
+
+// A write or flush the output refuses is an answer, not an exception: false
+// with the output's reason, and the run answers false to the end. Both text
+// writers alike.
+TEST(ASCIISTLTest, TextWritersAnswerAFailedOutputWithItsReason) {
+    const std::vector<Facet> mesh = {makeFacet(0, 0, 0, 1, 0, 0, 0, 1, 0)};
+    for (const bool vrml : {false, true}) {
+        // The world writer leaves flushing the output to its caller.
+        for (const bool atFlush : vrml ? std::vector<bool>{false} : std::vector<bool>{false, true}) {
+            SCOPED_TRACE(std::to_string(vrml) + " " + std::to_string(atFlush));
+            MemoryOutput out(false);
+            ASCIISTLWriter stl(&out);
+            VRMLWriter world(&out);
+            FacetStream& writer = vrml ? static_cast<FacetStream&>(world) : stl;
+            auto failure = [&] { return vrml ? world.getFailureText() : stl.getFailureText(); };
+            ASSERT_TRUE(writer.begin());
+            if (atFlush) {
+                out.failFlush = true;
+                // The text writers buffer: the refusal comes out at the end at the latest.
+                const bool added = writer.addFacets(mesh.data(), mesh.size());
+                EXPECT_FALSE(added && writer.end());
+            } else {
+                out.accept = 0;
+                EXPECT_FALSE(writer.addFacets(mesh.data(), mesh.size()) && writer.end());
+            }
+            EXPECT_FALSE(failure().empty());
+            EXPECT_FALSE(writer.addFacets(mesh.data(), mesh.size()));
+            EXPECT_FALSE(writer.end());
+        }
+    }
 }

@@ -225,6 +225,16 @@ TEST_F(StereolithographyExportTest, AnAbortedExportLeavesNoFileAndAFailedOneKeep
     EXPECT_EQ(qortest::readFile(kept), "the user's file");
     EXPECT_EQ(subtask, u"Generation failed");
     EXPECT_EQ(position, 0);
+
+    // A text file that cannot be written where asked says why.
+    const fs::path taken = folder / "taken.ascii.stl";
+    fs::create_directories(taken);
+    ui::InteractionScript refused;
+    closeWhenDone(refused);
+    EXPECT_FALSE(sheet->exportStereolithography(fromUTF8(taken.string()), stl::ASCII_FORMAT));
+    EXPECT_EQ(subtask.rfind(u"Generation failed: ", 0), 0u) << toUTF8(subtask);
+    EXPECT_NE(subtask.find(u"Unable to open the file"), std::u16string::npos) << toUTF8(subtask);
+    EXPECT_TRUE(fs::is_directory(taken));
 }
 
 TEST_F(StereolithographyExportTest, TheProgressDialogEndsByItsStateAndExplainsItsControls) {

@@ -21,6 +21,7 @@
 #include "geometry/ASCIISTLWriter.h"
 #include "geometry/BinarySTLWriter.h"
 #include "geometry/VRMLWriter.h"
+#include "geometry/WriteFailure.h"
 #include "mfcutil/widgets/MessageBoxes.h"
 #include "platform/os/Wait.h"
 #include "platform/ui/core/Constants.h"
@@ -158,6 +159,8 @@ struct ExportWork {
     STLUnit unit = kSTLUnitMillimeters;
     // 0 written, 2 cancelled, anything else failed.
     int result = 1;
+    // Why the file could not be written, when the writer or the file said.
+    std::u16string failure;
 };
 
 int writeMesh(ExportWork& work) {
@@ -167,12 +170,15 @@ int writeMesh(ExportWork& work) {
         BinarySTLWriter writer(&output);
         writer.setUnit(work.unit);
         code = work.job->triangulate(static_cast<ColorFacetStream*>(&writer));
+        work.failure = writer.getFailureText();
     } else if (work.format == stereolithography::ASCII_FORMAT) {
         ASCIISTLWriter writer(&output);
         code = work.job->triangulate(static_cast<FacetStream*>(&writer));
+        work.failure = writer.getFailureText();
     } else if (work.format == stereolithography::VRML_FORMAT) {
         VRMLWriter writer(&output);
         code = work.job->triangulate(static_cast<FacetStream*>(&writer));
+        work.failure = writer.getFailureText();
     }
     // Anything but a whole file leaves the target as it was.
     if (code == 0) {
@@ -191,6 +197,12 @@ uint64_t runExport(void* argument) {
     dialog.setProgress(0);
     try {
         work->result = writeMesh(*work);
+    } catch (const Exception& failure) {
+        // The file could not be made or replaced.
+        work->result = 1;
+        WriteFailure reason;
+        reason.fail(failure);
+        work->failure = reason.text();
     } catch (...) {
         work->result = 1;
     }
@@ -200,7 +212,9 @@ uint64_t runExport(void* argument) {
         dialog.setSubtask(getMessageText(EXPORT_CANCELLED));
     } else if (work->result != 0) {
         dialog.setProgress(0);
-        dialog.setSubtask(getMessageText(EXPORT_FAILED));
+        // The user reads why: a full disk, a file that cannot be replaced.
+        dialog.setSubtask(work->failure.empty() ? getMessageText(EXPORT_FAILED)
+                                                : getMessageText(EXPORT_FAILED) + u": " + work->failure);
     }
     dialog.setDone();
     if (Options::options().getBeepOnCompletion()) {
