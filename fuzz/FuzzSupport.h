@@ -31,17 +31,20 @@ inline std::string_view text(const uint8_t* data, size_t size) {
 }
 
 // A folder of the process's own under the temporary folder, removed at exit.
+// The path is never destroyed: the removal registered while it is made runs
+// after the destructors of statics made later, so it must still find it.
 inline const std::filesystem::path& scratchFolder() {
-    static const std::filesystem::path folder = [] {
+    static const std::filesystem::path* const folder = [] {
         std::string pattern = (std::filesystem::temp_directory_path() / "qor-fuzz-XXXXXX").string();
         check(::mkdtemp(pattern.data()) != nullptr, "no scratch folder");
+        const auto* made = new std::filesystem::path(pattern);
         std::atexit([] {
             std::error_code ignored;
             std::filesystem::remove_all(scratchFolder(), ignored);
         });
-        return std::filesystem::path(pattern);
+        return made;
     }();
-    return folder;
+    return *folder;
 }
 
 // Points both settings hives into the scratch folder, for targets that read or
