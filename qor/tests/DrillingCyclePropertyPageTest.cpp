@@ -5,6 +5,8 @@
 #include <gtest/gtest.h>
 
 #include <filesystem>
+#include <fstream>
+#include <iterator>
 #include <string>
 #include <vector>
 
@@ -15,6 +17,7 @@
 #include "qor/tests/PageHarness.h"
 #include "qor/ui/pages/drilling/DrillingCyclePropertyPage.h"
 #include "standins/mastercam/MachineControl.h"
+#include "testsupport/TestEnvironment.h"
 
 namespace ui = platform::ui;
 namespace control = mastercam::control;
@@ -135,6 +138,24 @@ TEST_F(DrillingCyclePropertyPageTest, ThePostNamesCyclesAndChoosesTheValuesTheyU
     EXPECT_TRUE(s.enabled(DWELL.field));
     EXPECT_EQ(s.text(DWELL.label), u"Dwell");
     EXPECT_EQ(s.set().title, u"Rigid tap");
+}
+
+// A post whose labels are in Windows-1252 (umlauts, sharp s) shows them as written.
+TEST_F(DrillingCyclePropertyPageTest, LabelsInThePostsCodePageShowAsWritten) {
+    std::ifstream in(std::filesystem::path(QOR_TEST_DATA) / "posts" / "labels.pst", std::ios::binary);
+    std::string post((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+    const std::string from = "<text>Rigid tap</text>";
+    ASSERT_NE(post.find(from), std::string::npos);
+    post.replace(post.find(from), from.size(),
+                 "<text>Gewindebohren \xDC"
+                 "berma\xDF</text>");
+    qortest::TempFolder folder;
+    const std::filesystem::path latin = folder / "latin.pst";
+    std::ofstream(latin, std::ios::binary) << post;
+    control::setPostProcessor(latin.u16string());
+    CycleSheet s(drillingSet(0));
+    ASSERT_NE(s.page, nullptr);
+    EXPECT_EQ(s.page->cycleTexts().at(3), u"Gewindebohren \u00DCberma\u00DF");
 }
 
 // A refresh renames an operation still titled with a cycle's name, but keeps

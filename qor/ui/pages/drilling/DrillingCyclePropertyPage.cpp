@@ -185,9 +185,11 @@ void DrillingCyclePropertyPage::fillCycleCombo() {
     std::vector<mfcutil::widgets::SortedIntComboWidget::Item> items;
     for (size_t i = 0; i < std::size(dcp::CYCLE_NAMES); ++i) {
         const int32_t cycle = static_cast<int32_t>(i);
+        // Posts are written in their desktop's code page (Windows-1252 for Western
+        // languages) unless they hold valid UTF-8.
         const DrillCycleLabels* post = findLabels(cycle);
         items.emplace_back(cycle, post != nullptr && !post->description.text.empty()
-                                      ? toWide(post->description.text)
+                                      ? fromUTF8Or1252(post->description.text)
                                       : getMessageText(dcp::CYCLE_NAMES[i]));
     }
     cycles_.SetCurSel(-1);
@@ -227,7 +229,7 @@ void DrillingCyclePropertyPage::applyCycleLabels(bool chosen) {
         std::u16string text;
         if (label == nullptr || label->shown) {
             // The post's own text names the first peck only.
-            text = i == 0 && label != nullptr && !label->text.empty() ? toWide(label->text)
+            text = i == 0 && label != nullptr && !label->text.empty() ? fromUTF8Or1252(label->text)
                                                                       : getMessageText(value.text);
         }
         setItemTextIfChanged(value.label, text);
