@@ -203,9 +203,9 @@ public:
 
 }  // namespace
 
-// The sheet in front when the run ends gives the front back to the host's
-// main window.
-TEST_F(GenerationTest, TheHostsWindowComesToTheFrontAfterARunShownInFront) {
+// The sheet showing the run finishes it and is closed; being in front when the
+// run ended, it gives the front back to the host's main window.
+TEST_F(GenerationTest, TheSheetShowingTheRunFinishesItAndIsClosed) {
     mastercam::control::setMainFrame(true);
     const platform::ui::WindowHandle main = MasterCam::getMainWindowHandle();
     ASSERT_NE(main, nullptr);
@@ -220,29 +220,9 @@ TEST_F(GenerationTest, TheHostsWindowComesToTheFrontAfterARunShownInFront) {
     std::unique_ptr<RecordedRun> run = makeRun(id);
     run->actions["isAsynchronous"] = [&](RecordedRun& r) { r.parametersSheet = &sheet; };
     run->actions["waitForWorker"] = [&](RecordedRun&) {
-        sheet.onGenerationFinished();
-        platform::ui::setForegroundWindow(sheet.m_hWnd);
-    };
-    platform::ui::InteractionScript script;
-    script.click(platform::ui::IDCANCEL, ParametersPropertySheet::INTERACTION_NAME);
-    EXPECT_TRUE(run->generate());
-    EXPECT_EQ(platform::ui::getForegroundWindow(), main);
-    RegenerationSheets::install(nullptr);
-}
-
-TEST_F(GenerationTest, TheSheetShowingTheRunFinishesItAndIsClosed) {
-    RecordingSheetRegistry registry;
-    RegenerationSheets::install(&registry);
-    ParametersPropertySheet sheet(ApplicationContext::getInstance()->getDocument(), mastercam::Operation(id),
-                                  Parameters(Strategy::PARALLEL, UNIT_MILLIMETERS),
-                                  ParametersPropertySheet::MODE_GENERATION, true, nullptr);
-    sheet.prepare();
-    ASSERT_TRUE(sheet.Create());
-    std::unique_ptr<RecordedRun> run = makeRun(id);
-    run->actions["isAsynchronous"] = [&](RecordedRun& r) { r.parametersSheet = &sheet; };
-    run->actions["waitForWorker"] = [&](RecordedRun&) {
         EXPECT_FALSE(sheet.isClosed());
         sheet.onGenerationFinished();
+        platform::ui::setForegroundWindow(sheet.m_hWnd);
     };
     // The user closes the finished sheet.
     platform::ui::InteractionScript script;
@@ -252,6 +232,7 @@ TEST_F(GenerationTest, TheSheetShowingTheRunFinishesItAndIsClosed) {
     EXPECT_FALSE(sheet.hasWindow());
     EXPECT_EQ(script.remaining(), 0u);
     EXPECT_EQ(run->parametersSheet, nullptr);
+    EXPECT_EQ(platform::ui::getForegroundWindow(), main);
     ASSERT_FALSE(registry.closed.empty());
     EXPECT_EQ(registry.closed.front(), id);
     RegenerationSheets::install(nullptr);
