@@ -7,10 +7,14 @@ parameter pages as bitmap-<id>.png, which the build embeds under those
 numbers: 169 and 170, the toolpath page's depth compensation, a ball end mill
 resting on the part with the point the toolpath follows marked in red, at the
 centre of the ball (169) or at the tip of the tool (170); 1017 to 1023, the
-cutting directions beside the strategy pages' direction lists: passes one
-way (1017), the other way (1018) and both ways (1019) over a plate seen from
-above, down (1020) and up (1021) a slope seen from the side, and a boss cut
-around in conventional (1022) and climb milling (1023); and the linking
+cutting directions beside the strategy pages' direction lists: the cutter
+seen from above taking its step off the material, every pass climbing with
+the way back a link (one way, 1017), every pass conventional (the other way,
+1018), one pass each way (both ways, 1019), conventional (1022) and climb
+milling (1023), and down (1020) and up (1021) a slope seen from the side;
+129 to 131, the geometry page's containment: the tool on the boundary, inside
+or outside it; 186 to 192, the geometry tree's icons; 162 to 164, the rest
+material's source: an operation, a model file, a reference tool; and the linking
 pages' pictures, smaller to fit beside their lists: the retraction between
 two passes over a rise, shortest path (155), minimum (156) and full
 retraction (157); the contact ramp between two neighbouring passes seen from
@@ -189,21 +193,6 @@ def plate(x, y):
     return 10 <= x <= 86 and 10 <= y <= 86
 
 
-def raster(reverse, alternate):
-    # Four passes; one way, each link goes back to the start of the next pass,
-    # both ways it steps over to the next pass, which runs back.
-    passes, links = [], []
-    rows = [22, 38, 54, 70]
-    first, last = (74, 20) if reverse else (20, 74)
-    for i, y in enumerate(rows):
-        back = alternate and i % 2 == 1
-        passes.append(((last, y), (first, y)) if back else ((first, y), (last, y)))
-        if i + 1 < len(rows):
-            end = passes[-1][1]
-            links.append((end, (end[0] if alternate else first, rows[i + 1])))
-    return passes, links
-
-
 def slope(x, y):
     # The part's side: its top falls from the left to the right.
     return y >= 34 + (x - 10) * 0.5 and 10 <= x <= 86 and y <= 86
@@ -218,26 +207,9 @@ def along_slope(down):
     return passes, []
 
 
-def boss(x, y):
-    return 36 <= x <= 60 and 36 <= y <= 60
-
-
-def around_boss(clockwise):
-    corners = [(24, 24), (72, 24), (72, 72), (24, 72)]
-    if not clockwise:
-        corners = corners[::-1]
-    return [(corners[i], corners[(i + 1) % 4]) for i in range(4)], []
-
-
 DIRECTION_PICTURES = {
-    1017: (plate, raster(False, False)),
-    1018: (plate, raster(True, False)),
-    1019: (plate, raster(False, True)),
     1020: (slope, along_slope(True)),
     1021: (slope, along_slope(False)),
-    # Around an outer wall, climb milling runs clockwise seen from above.
-    1022: (boss, around_boss(False)),
-    1023: (boss, around_boss(True)),
 }
 
 write_png("stylesheets/tool.png", 256, 256, tool_pixel)
@@ -341,3 +313,262 @@ def linking_pixel(number, part, cuts, links):
 for number, (part, (cuts, links)) in LINKING_PICTURES.items():
     write_png(f"../qor/ui/pages/pictures/bitmap-{number}.png", LINKING_PICTURE_SIZE, LINKING_PICTURE_SIZE,
               linking_pixel(number, part, cuts, links))
+
+
+# ---- Pictures that explain a choice by the cutter's engagement ----------
+# Seen from above, the spindle turning clockwise: the cutter (grey, its
+# flutes marked) takes a step off the material (brown) while it feeds along
+# the blue arrow; the curved arrow around it is its turning. With the
+# material on the right of the feed the teeth enter thick and leave thin
+# (climb milling), on the left they enter thin (conventional milling).
+STEEL = (150, 156, 170)
+STEEL_EDGE = (80, 84, 96)
+TURN = (60, 60, 60)
+
+
+def in_polyline(x, y, points, width):
+    return any(math.dist(a, b) > 1e-6 and near_segment(x, y, a, b, width)[0] for a, b in zip(points, points[1:]))
+
+
+def engagement_colour(x, y, feed_right, back):
+    # The cutter feeds along y = 44 to the right (or left); the material lies
+    # below the pass (image y growing downwards), cut down to 58 behind the cutter.
+    cx, cy, radius = 48, 42, 16
+    behind = x < cx if feed_right else x > cx
+    # The feed: an arrow along the pass ahead of the cutter.
+    ahead = [(cx + 20, cy), (cx + 40, cy)] if feed_right else [(cx - 20, cy), (cx - 40, cy)]
+    if in_arrow_head(x, y, ahead[0], ahead[1], 8) or near_segment(x, y, ahead[0], ahead[1], 1.6)[0]:
+        return PATH
+    if back == "link":
+        # One direction only: the way back is a dashed link above the part.
+        a, b = ((86, 14), (12, 14)) if feed_right else ((10, 14), (84, 14))
+        inside, at = near_segment(x, y, a, b, 1.0)
+        if inside and int(at) % 6 < 3 or in_arrow_head(x, y, a, b, 6):
+            return LINK
+    elif back == "cut":
+        # Both ways: the next pass cuts back, as a second arrow.
+        a, b = ((84, 14), (16, 14)) if feed_right else ((12, 14), (80, 14))
+        if in_arrow_head(x, y, a, b, 8) or near_segment(x, y, a, b, 1.6)[0]:
+            return PATH
+    # The turning: an arc around the cutter, clockwise, ending in a head.
+    ring = math.hypot(x - cx, y - cy)
+    angle = math.degrees(math.atan2(y - cy, x - cx))
+    if abs(ring - (radius + 6)) <= 1.2 and -160 <= angle <= -20:
+        return TURN
+    tip = (cx + (radius + 6) * math.cos(math.radians(-20)), cy + (radius + 6) * math.sin(math.radians(-20)))
+    before = (cx + (radius + 6) * math.cos(math.radians(-32)), cy + (radius + 6) * math.sin(math.radians(-32)))
+    if in_arrow_head(x, y, before, (tip[0] + (tip[0] - before[0]) * 0.6, tip[1] + (tip[1] - before[1]) * 0.6), 7):
+        return TURN
+    if ring <= radius:
+        if ring >= radius - 1.2:
+            return STEEL_EDGE
+        # Two flutes across the cutter.
+        if near_segment(x, y, (cx - radius * 0.7, cy - radius * 0.7), (cx + radius * 0.7, cy + radius * 0.7), 0.9)[0] or \
+           near_segment(x, y, (cx - radius * 0.7, cy + radius * 0.7), (cx + radius * 0.7, cy - radius * 0.7), 0.9)[0]:
+            return STEEL_EDGE
+        return STEEL
+    top = 58 if behind else 50
+    if 8 <= x <= 88 and top <= y <= 88:
+        return PART_EDGE if y < top + 1.2 else PART
+    return FACE
+
+
+def engagement_pixel(feed_right, back):
+    def pixel(px, py):
+        total = [0, 0, 0]
+        for sy in range(SAMPLES):
+            for sx in range(SAMPLES):
+                c = engagement_colour(px + (sx + 0.5) / SAMPLES, py + (sy + 0.5) / SAMPLES, feed_right, back)
+                for i in range(3):
+                    total[i] += c[i]
+        return bytes(t // (SAMPLES * SAMPLES) for t in total)
+    return pixel
+
+
+# The material lies below the pass: feeding to the right it is on the
+# feed's right, climb milling; to the left, conventional.
+ENGAGEMENT_PICTURES = {
+    1017: (True, "link"),    # one way: every pass climbs, the way back is a link
+    1018: (False, "link"),   # the other way: every pass is conventional
+    1019: (True, "cut"),     # both ways: one pass climbs, the next cuts back
+    1022: (False, None),     # conventional milling
+    1023: (True, None),      # climb milling
+}
+for number, (feed_right, back) in ENGAGEMENT_PICTURES.items():
+    write_png(f"../qor/ui/pages/pictures/bitmap-{number}.png", PAGE_PICTURE_SIZE, PAGE_PICTURE_SIZE,
+              engagement_pixel(feed_right, back))
+
+
+# ---- The geometry page's containment: where the tool stands on the boundary
+# Seen from above: the boundary (black) around the region to cut, the tool
+# (grey circle with its centre marked red) at its centre on the line (129),
+# inside touching it (131) or outside touching it (130).
+CONTAINMENT_SIZE = 128
+BOUNDARY = (30, 30, 30)
+REGION = (226, 214, 190)
+
+
+def containment_colour(x, y, offset):
+    left, top, right, bottom = 30, 22, 110, 106
+    radius = 14
+    cx, cy = left + offset, 64
+    if (x - cx) ** 2 + (y - cy) ** 2 <= 2.6 ** 2:
+        return MARK
+    ring = math.hypot(x - cx, y - cy)
+    on_line = (abs(x - left) <= 1.2 or abs(x - right) <= 1.2) and top <= y <= bottom or \
+              (abs(y - top) <= 1.2 or abs(y - bottom) <= 1.2) and left <= x <= right
+    if ring <= radius:
+        if on_line:
+            return BOUNDARY
+        return STEEL_EDGE if ring >= radius - 1.2 else STEEL
+    if on_line:
+        return BOUNDARY
+    if left < x < right and top < y < bottom:
+        return REGION
+    return FACE
+
+
+def containment_pixel(offset):
+    def pixel(px, py):
+        total = [0, 0, 0]
+        for sy in range(SAMPLES):
+            for sx in range(SAMPLES):
+                c = containment_colour(px + (sx + 0.5) / SAMPLES, py + (sy + 0.5) / SAMPLES, offset)
+                for i in range(3):
+                    total[i] += c[i]
+        return bytes(t // (SAMPLES * SAMPLES) for t in total)
+    return pixel
+
+
+for number, offset in ((129, 0), (131, 14), (130, -14)):
+    write_png(f"../qor/ui/pages/pictures/bitmap-{number}.png", CONTAINMENT_SIZE, CONTAINMENT_SIZE,
+              containment_pixel(offset))
+
+
+# ---- The rest-material page's source, in the linking pictures' size -----
+# What the remaining material is taken from: an earlier operation (its
+# passes over the part, 162), a model file (a triangulated solid, 163) or a
+# larger reference tool whose corners the smaller one reaches (164).
+def rest_colour(number, x, y):
+    if number == 162:
+        for row in (24, 40, 56):
+            if near_segment(x, y, (16, row), (80, row), 1.3)[0]:
+                return PATH
+            if in_arrow_head(x, y, (16, row), (84, row)):
+                return PATH
+        return PART if 10 <= x <= 86 and 14 <= y <= 66 else (PART if 10 <= x <= 86 and 66 < y <= 86 else FACE)
+    if number == 163:
+        # A triangulated block seen at an angle: its faces and edges.
+        corners = [(20, 36), (56, 20), (80, 34), (44, 50), (20, 74), (44, 88), (80, 72)]
+        edges = [(0, 1), (1, 2), (2, 3), (3, 0), (0, 4), (3, 5), (2, 6), (4, 5), (5, 6), (0, 2), (3, 4), (3, 6)]
+        for a, b in edges:
+            if near_segment(x, y, corners[a], corners[b], 1.1)[0]:
+                return STEEL_EDGE
+        top = [corners[i] for i in (0, 1, 2, 3)]
+        if point_in_polygon(x, y, top):
+            return (214, 220, 232)
+        if point_in_polygon(x, y, [corners[i] for i in (0, 3, 5, 4)]):
+            return (170, 178, 196)
+        if point_in_polygon(x, y, [corners[i] for i in (3, 2, 6, 5)]):
+            return (140, 148, 168)
+        return FACE
+    # 164: a corner of the part seen from the side; the larger reference
+    # tool (outline) cannot reach into it, the smaller one (grey) takes the rest (red).
+    if 10 <= x <= 86 and y >= 80 or 70 <= x <= 86 and y >= 12:
+        return PART
+    if math.hypot(x - 48, y - 58) <= 22 and not math.hypot(x - 48, y - 58) <= 20.6:
+        return STEEL_EDGE
+    if math.hypot(x - 60, y - 70) <= 10:
+        return STEEL
+    if x >= 56 and y >= 66 and x <= 70 and y <= 80 and math.hypot(x - 48, y - 58) > 22:
+        return MARK
+    return FACE
+
+
+def point_in_polygon(x, y, points):
+    inside = False
+    for (ax, ay), (bx, by) in zip(points, points[1:] + points[:1]):
+        if (ay > y) != (by > y) and x < ax + (y - ay) * (bx - ax) / (by - ay):
+            inside = not inside
+    return inside
+
+
+def rest_pixel(number):
+    scale = PAGE_PICTURE_SIZE / LINKING_PICTURE_SIZE
+
+    def pixel(px, py):
+        total = [0, 0, 0]
+        for sy in range(SAMPLES):
+            for sx in range(SAMPLES):
+                c = rest_colour(number, (px + (sx + 0.5) / SAMPLES) * scale, (py + (sy + 0.5) / SAMPLES) * scale)
+                for i in range(3):
+                    total[i] += c[i]
+        return bytes(t // (SAMPLES * SAMPLES) for t in total)
+    return pixel
+
+
+for number in (162, 163, 164):
+    write_png(f"../qor/ui/pages/pictures/bitmap-{number}.png", LINKING_PICTURE_SIZE, LINKING_PICTURE_SIZE,
+              rest_pixel(number))
+
+
+# ---- The geometry page's tree icons, 16 by 16 on black (the mask colour) --
+# 192 a chain (linked segments), 189 a point chain (dots on a line), 186 a
+# line, 187 an arc, 190 a spline, 188 a NURBS curve (with its control
+# points), 191 a start or end point (a flag).
+ICON_INK = (20, 60, 160)
+ICON_POINT = (200, 40, 40)
+
+
+def icon_colour(number, x, y):
+    def line(points, width=0.8):
+        return in_polyline(x, y, points, width)
+
+    if number == 192:
+        if line([(2, 12), (6, 4), (10, 12), (14, 4)], 1.0):
+            return ICON_INK
+    elif number == 189:
+        for cx in (3, 8, 13):
+            if (x - cx) ** 2 + (y - 8) ** 2 <= 2.2 ** 2:
+                return ICON_POINT
+        if line([(2, 8), (14, 8)], 0.5):
+            return ICON_INK
+    elif number == 186:
+        if line([(2, 13), (14, 3)], 1.0):
+            return ICON_INK
+    elif number == 187:
+        if abs(math.hypot(x - 8, y - 13) - 9) <= 1.0 and y <= 12.5:
+            return ICON_INK
+    elif number == 190:
+        if line([(1.5 + t * 0.5, 8 + 5 * math.sin(t * 0.24)) for t in range(0, 27)], 1.0):
+            return ICON_INK
+    elif number == 188:
+        controls = [(2, 13), (5, 3), (11, 13), (14, 3)]
+        for cx, cy in controls:
+            if abs(x - cx) <= 1.3 and abs(y - cy) <= 1.3:
+                return ICON_POINT
+        curve = []
+        for i in range(21):
+            t = i / 20
+            u = 1 - t
+            curve.append((u ** 3 * 2 + 3 * u * u * t * 5 + 3 * u * t * t * 11 + t ** 3 * 14,
+                          u ** 3 * 13 + 3 * u * u * t * 3 + 3 * u * t * t * 13 + t ** 3 * 3))
+        if line(curve, 0.9):
+            return ICON_INK
+    elif number == 191:
+        if line([(4, 2), (4, 15)], 0.8):
+            return ICON_INK
+        if point_in_polygon(x, y, [(4.5, 2), (14, 5), (4.5, 8)]):
+            return ICON_POINT
+    return (0, 0, 0)
+
+
+def icon_pixel(number):
+    def pixel(px, py):
+        # Without smoothing: the black around the figure is the image list's mask colour.
+        return bytes(icon_colour(number, px + 0.5, py + 0.5))
+    return pixel
+
+
+for number in (186, 187, 188, 189, 190, 191, 192):
+    write_png(f"../qor/ui/pages/pictures/bitmap-{number}.png", 16, 16, icon_pixel(number))

@@ -3,6 +3,7 @@
 #include "base/Format.h"
 #include "base/locale/LocaleText.h"
 #include "base/locale/Message.h"
+#include "geometry/Unit.h"
 #include "qor/mastercam/Operation.h"
 
 namespace {
@@ -20,14 +21,19 @@ constexpr int32_t TAPERED_MILL = 13;
 
 }  // namespace
 
-std::u16string getOperationToolText(const mastercam::Operation& operation) noexcept {
+std::u16string getOperationToolText(const mastercam::Operation& operation,
+                                    std::optional<int32_t> shown) noexcept {
     try {
         if (operation.isEmpty()) {
             return INVALID_OPERATION;
         }
-        const std::u16string unit = getMessageText(operation.isToolMetric() ? MILLIMETRES : INCHES);
-        const double diameter = operation.getToolDiameter();
-        const double cornerRadius = operation.getToolCornerRadius();
+        const int32_t own = operation.isToolMetric() ? UNIT_MILLIMETERS : UNIT_INCHES;
+        const int32_t target =
+            shown.has_value() ? (*shown != UNIT_INCHES ? UNIT_MILLIMETERS : UNIT_INCHES) : own;
+        const double factor = getUnitFactor(own, target);
+        const std::u16string unit = getMessageText(target == UNIT_MILLIMETERS ? MILLIMETRES : INCHES);
+        const double diameter = operation.getToolDiameter() * factor;
+        const double cornerRadius = operation.getToolCornerRadius() * factor;
         if (operation.getToolType() == TAPERED_MILL) {
             return format(std::u16string_view(getMessageText(TAPERED_TOOL_TEXT)), diameter, unit,
                           cornerRadius, unit, operation.getToolTaperAngle());
@@ -38,12 +44,13 @@ std::u16string getOperationToolText(const mastercam::Operation& operation) noexc
     }
 }
 
-std::u16string getOperationDisplayName(const mastercam::Operation& operation) noexcept {
+std::u16string getOperationDisplayName(const mastercam::Operation& operation,
+                                       std::optional<int32_t> unit) noexcept {
     try {
         if (operation.isEmpty()) {
             return INVALID_OPERATION;
         }
-        const std::u16string tool = getOperationToolText(operation);
+        const std::u16string tool = getOperationToolText(operation, unit);
         const uint32_t position = operation.getIndex();
         const std::u16string comment = toWideText(operation.getComment());
         if (operation.isStockModel()) {
@@ -63,6 +70,6 @@ std::u16string getOperationDisplayName(const mastercam::Operation& operation) no
     }
 }
 
-std::u16string getOperationDisplayNameById(uint32_t id) noexcept {
-    return getOperationDisplayName(mastercam::Operation(id));
+std::u16string getOperationDisplayNameById(uint32_t id, std::optional<int32_t> unit) noexcept {
+    return getOperationDisplayName(mastercam::Operation(id), unit);
 }

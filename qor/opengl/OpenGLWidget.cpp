@@ -7,6 +7,7 @@
 #include "platform/ui/core/Windows.h"
 #include "platform/ui/gdi/DeviceContext.h"
 #include "platform/ui/gdi/DeviceContextObject.h"
+#include "platform/ui/gdi/Gdi.h"
 #include "platform/ui/gl/Wgl.h"
 
 namespace ui = platform::ui;
@@ -17,6 +18,7 @@ IMPLEMENT_DYNAMIC(OpenGLWidget, CWnd)
 BEGIN_MESSAGE_MAP(OpenGLWidget, CWnd)
 QOR_WM(WM_CREATE, call_.result = self_.onCreate();)
 QOR_WM(WM_PAINT, self_.onPaint();)
+QOR_WM(WM_PRINTCLIENT, self_.onPrintClient(reinterpret_cast<ui::DeviceContextHandle>(call_.wParam));)
 QOR_WM(WM_DESTROY, self_.onDestroy();)
 // The paint covers the whole client area.
 QOR_WM(WM_ERASEBKGND, call_.result = 1;)
@@ -72,8 +74,28 @@ int OpenGLWidget::onCreate() {
 
 void OpenGLWidget::onPaint() {
     ui::CPaintDC paint(this);
-    if (context == nullptr)
+    if (!renderIfNeeded())
         return;
+    ui::Rect client;
+    ui::getClientRect(m_hWnd, client);
+    ui::bitBlt(paint.GetSafeHdc(), client.left, client.top, client.width(), client.height(), offscreen.dc,
+               client.left, client.top, ui::SRCCOPY);
+}
+
+void OpenGLWidget::onPrintClient(ui::DeviceContextHandle dc) {
+    if (dc == nullptr || !renderIfNeeded())
+        return;
+    ui::Rect client;
+    ui::getClientRect(m_hWnd, client);
+    // Copied through the drawing layer, which keeps to the origin and limit the
+    // picture of the parent set; no colour is left out.
+    ui::transparentBlt(dc, client.left, client.top, client.width(), client.height(), offscreen.dc,
+                       client.left, client.top, client.width(), client.height(), 0xFFFFFFFF);
+}
+
+bool OpenGLWidget::renderIfNeeded() {
+    if (context == nullptr)
+        return false;
     ui::Rect client;
     ui::getClientRect(m_hWnd, client);
     if (client.width() != offscreen.width || client.height() != offscreen.height) {
@@ -85,7 +107,7 @@ void OpenGLWidget::onPaint() {
         const ui::GLContextHandle previousContext = ui::wglGetCurrentContext();
         if (!ui::wglMakeCurrent(offscreen.dc, context)) {
             ui::wglMakeCurrent(previousDC, previousContext);
-            return;
+            return false;
         }
         try {
             render();
@@ -96,8 +118,7 @@ void OpenGLWidget::onPaint() {
             ui::wglMakeCurrent(previousDC, previousContext);
         }
     }
-    ui::bitBlt(paint.GetSafeHdc(), client.left, client.top, client.width(), client.height(), offscreen.dc,
-               client.left, client.top, ui::SRCCOPY);
+    return !dirty;
 }
 
 void OpenGLWidget::onDestroy() {

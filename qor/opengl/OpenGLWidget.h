@@ -6,6 +6,8 @@
 // size changes, so a paint caused by an overlapping window is one copy.
 //
 // An owner shows new content by setting `dirty` and invalidating the window.
+// A picture of the window (WM_PRINT, WM_PRINTCLIENT) gets the same copy, so
+// it shows what the screen shows.
 
 #include <cstdint>
 #include <string_view>
@@ -47,7 +49,10 @@ public:
 protected:
     int onCreate();
     void onPaint();
+    void onPrintClient(platform::ui::DeviceContextHandle dc);
     void onDestroy();
+    // Renders again when dirty or resized; false when there is nothing to show.
+    bool renderIfNeeded();
 
     DECLARE_MESSAGE_MAP()
 };

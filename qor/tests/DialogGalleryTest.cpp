@@ -28,6 +28,7 @@
 #include "platform/ui/core/Windows.h"
 #include "platform/ui/dialogs/DialogManager.h"
 #include "platform/ui/dialogs/DialogTemplate.h"
+#include "platform/ui/dialogs/DrawnCheck.h"
 #include "platform/ui/dialogs/TemplateCheck.h"
 #include "qor/ApplicationContext.h"
 #include "qor/Product.h"
@@ -82,14 +83,22 @@ TEST(DialogGalleryTest, EveryTemplateOfTheProductOpensDrawsAndLetsEachControlBeC
         const bool page = (dialog.style & ui::WS_CHILD) != 0;
         ui::WindowHandle frame = nullptr;
         if (page) {
-            const ui::Rect size = ui::dialogUnitsToPixels({0, 0, dialog.cx, dialog.cy});
             frame = ui::createDialogIndirect(ui::DialogTemplate{}, nullptr);
             ASSERT_NE(frame, nullptr);
-            ui::setWindowPos(frame, nullptr, 100, 100, size.width() + 16, size.height() + 40,
-                             ui::SWP_NOZORDER | ui::SWP_NOACTIVATE);
         }
         const ui::WindowHandle window = ui::createDialogIndirect(dialog, frame);
         ASSERT_NE(window, nullptr);
+        if (page) {
+            // The frame's client area holds the whole page, its caption bar as well.
+            ui::Rect size;
+            ui::getWindowRect(window, size);
+            ui::setWindowPos(frame, nullptr, 0, 0, size.width(), size.height(),
+                             ui::SWP_NOZORDER | ui::SWP_NOACTIVATE);
+            ui::Rect inside;
+            ui::getClientRect(frame, inside);
+            ui::setWindowPos(frame, nullptr, 0, 0, 2 * size.width() - inside.width(),
+                             2 * size.height() - inside.height(), ui::SWP_NOZORDER | ui::SWP_NOACTIVATE);
+        }
         // An edit's "..." button goes into its margin, as the pages holding one attach it.
         for (size_t i = 1; i < dialog.controls.size(); ++i) {
             if (ui::isEmbeddedButton(dialog.controls[i - 1], dialog.controls[i])) {
@@ -102,6 +111,7 @@ TEST(DialogGalleryTest, EveryTemplateOfTheProductOpensDrawsAndLetsEachControlBeC
         ui::UiDriver driver(frame != nullptr ? frame : window);
         driver.pump();
         EXPECT_EQ(driver.unreachableControls(), std::vector<std::u16string>{});
+        EXPECT_EQ(ui::overflowingTexts(window), std::vector<std::string>{});
         EXPECT_EQ(driver.savePicture((folder / (name + ".png")).string()), "");
         ui::destroyWindow(frame != nullptr ? frame : window);
     }
@@ -132,6 +142,7 @@ protected:
         ui::UiDriver driver(window);
         driver.pump();
         EXPECT_EQ(driver.unreachableControls(), std::vector<std::u16string>{});
+        EXPECT_EQ(ui::overflowingTexts(window), std::vector<std::string>{});
         EXPECT_EQ(driver.savePicture((folder / (name + ".png")).string()), "");
     }
     // Runs a modal dialog, draws it while it is open, then closes it.

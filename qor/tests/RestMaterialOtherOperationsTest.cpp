@@ -29,7 +29,9 @@ TEST_F(RestMaterialOtherOperationsTest, AnOperationWithoutStockToLeaveIsListedWi
     EXPECT_EQ(reported(), std::vector<std::u16string>{});
     const std::vector<std::u16string> lines = dynamic_cast<const RestMaterialPageBase&>(h.page()).treeLines();
     for (const uint32_t id : stored) {
-        EXPECT_NE(std::find(lines.begin(), lines.end(), getOperationDisplayNameById(id)), lines.end()) << id;
+        EXPECT_NE(std::find(lines.begin(), lines.end(), getOperationDisplayNameById(id, UNIT_MILLIMETERS)),
+                  lines.end())
+            << id;
     }
     // The pocket operation, listed after the others, still shows its stock.
     EXPECT_NE(std::find(lines.begin(), lines.end(), u"  Stock to leave: 0.5"), lines.end());

@@ -117,7 +117,7 @@ size_t rootOf(PageHarness& h, uint32_t operation) {
     const std::vector<std::u16string> lines = dynamic_cast<const RestMaterialPageBase&>(h.page()).treeLines();
     size_t root = 0;
     for (const std::u16string& line : lines) {
-        if (line == getOperationDisplayNameById(operation)) {
+        if (line == getOperationDisplayNameById(operation, UNIT_MILLIMETERS)) {
             return root;
         }
         root += line.starts_with(u"  ") ? 0 : 1;
@@ -280,11 +280,12 @@ TEST_F(RestMaterialPropertyPageTest, TheTreeShowsTheOtherOperationsWithTheirStoc
     PageHarness h(finishingSet(0), PageHarness::EDIT, PageClass::FINISHING_REST_MATERIAL);
     const std::vector<std::u16string> lines = dynamic_cast<const RestMaterialPageBase&>(h.page()).treeLines();
     ASSERT_EQ(lines.size(), 8u);
-    EXPECT_EQ(lines[0], getOperationDisplayNameById(first));
+    EXPECT_EQ(lines[0], getOperationDisplayNameById(first, UNIT_MILLIMETERS));
+    EXPECT_TRUE(lines[0].ends_with(u"mm]"));  // the tools read in the metric sheet's unit
     EXPECT_EQ(lines[1], u"  Strategy: " + getStrategyDisplayName(Strategy::POCKET));
     EXPECT_EQ(lines[2].substr(0, 11), u"  Comment: ");
     EXPECT_EQ(lines[3], u"  Stock to leave: 0.5/0.2");
-    EXPECT_EQ(lines[4], getOperationDisplayNameById(second));
+    EXPECT_EQ(lines[4], getOperationDisplayNameById(second, UNIT_MILLIMETERS));
     EXPECT_EQ(lines[7], u"  Stock to leave: 0.1");
 }
 

@@ -12,6 +12,7 @@
 
 #include "TestPaths.h"
 #include "platform/ui/core/UiDriver.h"
+#include "platform/ui/dialogs/DrawnCheck.h"
 #include "qor/tests/PageHarness.h"
 #include "qor/tests/SheetTour.h"
 
@@ -53,6 +54,8 @@ TEST_F(SheetGalleryTest, EveryPageOfEveryStrategysSheetIsDrawn) {
                     });
                     EXPECT_EQ(unreachable, std::vector<std::u16string>{});
                 }
+                EXPECT_EQ(ui::overflowingTexts(h.sheet().m_hWnd), std::vector<std::string>{});
+                EXPECT_EQ(ui::blankPictures(h.sheet().m_hWnd, {}), std::vector<std::string>{});
                 EXPECT_EQ(driver.savePicture((folder / (name + ".png")).string()), "");
             }
             EXPECT_EQ(reported(), std::vector<std::u16string>{});

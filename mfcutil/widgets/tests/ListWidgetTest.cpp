@@ -145,7 +145,7 @@ TEST_F(ListWidgetTest, TypingWidensTheEditUpToTheListsEdge) {
         return rect.right - rect.left;
     };
     EXPECT_EQ(width(), 80);
-    for (char16_t ch : std::u16string(u"abcdefghijklmn")) {
+    for (char16_t ch : std::u16string(u"abcdefghijklmnopqrstuvw")) {
         edit->SendMessage(ui::WM_CHAR, ch, 0);
     }
     const int32_t widened = width();

@@ -24,6 +24,16 @@
 namespace {
 
 namespace ui = platform::ui;
+
+// The width of a text in the GUI font (bold on request), as the menu look measures it.
+int32_t guiWidth(std::u16string_view text, bool bold = false) {
+    ui::LogFont font;
+    font.weight = bold ? ui::FW_BOLD : ui::FW_NORMAL;
+    const ui::GdiObject made = ui::createFontIndirect(font);
+    const int32_t width = ui::detail::textWidth(made, text);
+    ui::deleteObject(made);
+    return width;
+}
 using mfcutil::widgets::ContextMenu;
 using mfcutil::widgets::KeyBinding;
 using mfcutil::widgets::MenuLook;
@@ -74,8 +84,8 @@ TEST(MenuLookTest, PreparingAMenuTurnsItsItemsOwnerDrawnWithTheWidestTexts) {
 
     MenuLook::initMenuPopup(nullptr, menu.m_hMenu, true, false);
     EXPECT_TRUE(MenuLook::isOwnerDrawMenu(menu.m_hMenu));
-    // "Reset all" in bold is the widest caption (9 x 7), "Ctrl+C" the widest shortcut (6 x 6).
-    const uint32_t packed = MenuLook::packItemData(22, 36, 63);
+    // "Reset all" in bold is the widest caption, "Ctrl+C" the widest shortcut.
+    const uint32_t packed = MenuLook::packItemData(22, guiWidth(u"Ctrl+C"), guiWidth(u"Reset all", true));
     EXPECT_EQ(dataOf(menu.m_hMenu, 0), packed);
     EXPECT_EQ(dataOf(menu.m_hMenu, 1), 3u);
     EXPECT_EQ(dataOf(menu.m_hMenu, 2), packed);

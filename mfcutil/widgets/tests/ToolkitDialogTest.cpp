@@ -42,6 +42,16 @@
 namespace {
 
 namespace ui = platform::ui;
+
+// The width of a text in the GUI font (bold on request), as the menu look measures it.
+int32_t guiWidth(std::u16string_view text, bool bold = false) {
+    ui::LogFont font;
+    font.weight = bold ? ui::FW_BOLD : ui::FW_NORMAL;
+    const ui::GdiObject made = ui::createFontIndirect(font);
+    const int32_t width = ui::detail::textWidth(made, text);
+    ui::deleteObject(made);
+    return width;
+}
 using mfcutil::widgets::ApplicationDialog;
 using mfcutil::widgets::Dialog;
 
@@ -344,8 +354,8 @@ TEST(ToolkitDialogTest, TrackedMenusTakeTheLookAndAnnounceTheHighlightedItem) {
     for (const ui::MenuItemView& item : shown) {
         EXPECT_TRUE(item.ownerDrawn);
     }
-    // Widest caption "Save" in bold (4 x 7), widest shortcut "Ctrl+O" (6 x 6), plus 42.
-    EXPECT_EQ(shown[0].rect.right - shown[0].rect.left, 28 + 36 + 42);
+    // Widest caption "Save" in bold, widest shortcut "Ctrl+O", plus 42.
+    EXPECT_EQ(shown[0].rect.right - shown[0].rect.left, guiWidth(u"Save", true) + guiWidth(u"Ctrl+O") + 42);
     EXPECT_EQ(shown[0].rect.bottom - shown[0].rect.top, 22);
     EXPECT_EQ(shown[1].rect.bottom - shown[1].rect.top, 3);
     EXPECT_EQ(mfcutil::widgets::MenuLook::drawnItemCount() - drawnBefore, 3u);
@@ -487,7 +497,7 @@ TEST(ToolkitDialogTest, StyleSubclassGivesAnyWindowTheMenuLook) {
     const std::vector<ui::MenuItemView> shown = ui::lastTrackedMenu();
     ASSERT_EQ(shown.size(), 1u);
     EXPECT_TRUE(shown[0].ownerDrawn);
-    EXPECT_EQ(shown[0].rect.right - shown[0].rect.left, 4 * 6 + 42);
+    EXPECT_EQ(shown[0].rect.right - shown[0].rect.left, guiWidth(u"Show") + 42);
     style.UnsubclassWindow();
     ui::destroyWindow(handle);
 }

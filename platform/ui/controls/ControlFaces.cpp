@@ -3,7 +3,9 @@
 // a theme), and its children over it.
 
 #include <algorithm>
+#include <map>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "platform/ui/controls/ControlConstants.h"
@@ -26,6 +28,18 @@ namespace platform::ui::detail {
 namespace {
 
 uint32_t styleOf(WindowHandle window) { return static_cast<uint32_t>(getWindowLongPtr(window, GWL_STYLE)); }
+
+// A caption as drawn: "&&" as one ampersand, a single "&" gone.
+std::u16string stripMnemonic(std::u16string_view caption) {
+    std::u16string out;
+    for (size_t i = 0; i < caption.size(); ++i) {
+        if (caption[i] == u'&' && i + 1 < caption.size()) {
+            ++i;
+        }
+        out.push_back(caption[i]);
+    }
+    return out;
+}
 
 Rect clientOf(WindowHandle window) {
     Rect r;
@@ -70,19 +84,34 @@ void frameOnly(DeviceContextHandle dc, const Rect& r, uint32_t frame) {
     rectangle(dc, r.left, r.top, r.right, r.bottom);
 }
 
-void text(DeviceContextHandle dc, std::u16string_view s, Rect r, uint32_t format, bool enabled) {
+void inked(DeviceContextHandle dc, std::u16string_view s, Rect r, uint32_t format, uint32_t color) {
     setBkMode(dc, TRANSPARENT);
-    setTextColor(dc, getSysColor(enabled ? COLOR_BTNTEXT : COLOR_GRAYTEXT));
+    setTextColor(dc, color);
     drawText(dc, s, r, format);
 }
 
-void arrow(DeviceContextHandle dc, const Rect& r, bool up) {
+void text(DeviceContextHandle dc, std::u16string_view s, Rect r, uint32_t format, bool enabled) {
+    inked(dc, s, r, format, getSysColor(enabled ? COLOR_BTNTEXT : COLOR_GRAYTEXT));
+}
+
+// A selected row: the highlight with its text colour when the control is
+// enabled, a grey band with white text when it is not, so both read.
+uint32_t selectionInk(DeviceContextHandle dc, const Rect& row, bool enabled) {
+    fillSolidRect(dc, row, getSysColor(enabled ? COLOR_HIGHLIGHT : COLOR_BTNSHADOW));
+    return getSysColor(COLOR_HIGHLIGHTTEXT);
+}
+
+void arrow(DeviceContextHandle dc, const Rect& r, bool up, bool enabled = true) {
     const int32_t cx = (r.left + r.right) / 2;
     const int32_t cy = (r.top + r.bottom) / 2;
     for (int32_t i = 0; i < 3; ++i) {
         const int32_t y = up ? cy - 1 + i : cy + 1 - i;
         for (int32_t x = cx - i; x <= cx + i; ++x) {
-            setPixel(dc, x, y, getSysColor(COLOR_BTNTEXT));
+            setPixel(dc, x, y, getSysColor(enabled ? COLOR_BTNTEXT : COLOR_GRAYTEXT));
+            if (!enabled) {
+                // Etched, as a disabled arrow is.
+                setPixel(dc, x + 1, y + 1, getSysColor(COLOR_BTNHIGHLIGHT));
+            }
         }
     }
 }
@@ -97,13 +126,20 @@ void drawButton(WindowHandle window, DeviceContextHandle dc, const Rect& client,
     const int32_t middle = (client.top + client.bottom) / 2;
     switch (kind) {
         case BS_GROUPBOX: {
-            frameOnly(dc, {client.left, client.top + 6, client.right, client.bottom}, dark);
-            Size size;
-            getTextExtentPoint32(dc, caption, size);
-            fillSolidRect(dc, {client.left + 6, client.top, client.left + 10 + size.cx, client.top + 13},
-                          face);
-            text(dc, caption, {client.left + 8, client.top, client.right, client.top + 13},
-                 DT_LEFT | DT_SINGLELINE, enabled);
+            TextMetrics metrics;
+            getTextMetrics(dc, metrics);
+            frameOnly(dc, {client.left, client.top + metrics.height / 2, client.right, client.bottom}, dark);
+            if (!caption.empty()) {
+                Size size;
+                getTextExtentPoint32(dc, stripMnemonic(caption), size);
+                fillSolidRect(
+                    dc,
+                    {client.left + 6, client.top, client.left + 10 + size.cx, client.top + metrics.height},
+                    face);
+                text(dc, caption,
+                     {client.left + 8, client.top, client.right - 2, client.top + metrics.height},
+                     DT_LEFT | DT_SINGLELINE, enabled);
+            }
             return;
         }
         case BS_CHECKBOX:
@@ -172,11 +208,16 @@ void drawStatic(WindowHandle window, DeviceContextHandle dc, const Rect& client,
                 if (const DeviceContextHandle memory = createCompatibleDC(dc)) {
                     const GdiObject previous = selectObject(memory, held);
                     // A transparent copy with a colour no pixel has: a plain copy
-                    // that keeps to the context's origin and limit.
-                    const bool copied =
-                        previous != nullptr &&
-                        transparentBlt(dc, client.left, client.top, record.width, record.height, memory, 0, 0,
-                                       record.width, record.height, 0xFFFFFFFF);
+                    // that keeps to the context's origin and limit; centred in
+                    // the control with SS_CENTERIMAGE.
+                    const bool centred = (style & SS_CENTERIMAGE) != 0;
+                    const int32_t left =
+                        centred ? client.left + (client.width() - record.width) / 2 : client.left;
+                    const int32_t top =
+                        centred ? client.top + (client.height() - record.height) / 2 : client.top;
+                    const bool copied = previous != nullptr &&
+                                        transparentBlt(dc, left, top, record.width, record.height, memory, 0,
+                                                       0, record.width, record.height, 0xFFFFFFFF);
                     if (previous != nullptr) {
                         selectObject(memory, previous);
                     }
@@ -197,7 +238,9 @@ void drawStatic(WindowHandle window, DeviceContextHandle dc, const Rect& client,
         return;
     }
     const uint32_t align = kind == SS_CENTER ? DT_CENTER : kind == SS_RIGHT ? DT_RIGHT : DT_LEFT;
-    text(dc, getWindowText(window), client, align | DT_WORDBREAK, enabled);
+    // SS_SIMPLE and SS_LEFTNOWORDWRAP keep to one line; SS_NOPREFIX shows "&" as it is.
+    const uint32_t lines = kind == 0xB || kind == 0xC ? DT_SINGLELINE : DT_WORDBREAK;
+    text(dc, getWindowText(window), client, align | lines | ((style & 0x80) != 0 ? DT_NOPREFIX : 0), enabled);
 }
 
 void drawEdit(WindowHandle window, DeviceContextHandle dc, const Rect& client, bool enabled) {
@@ -239,7 +282,7 @@ void drawRichEdit(WindowHandle window, DeviceContextHandle dc, const Rect& clien
     getFontDescription(chosen != nullptr ? chosen : getStockObject(DEFAULT_GUI_FONT), base);
     constexpr uint32_t kEffects = CFE_BOLD | CFE_ITALIC | CFE_UNDERLINE | CFE_STRIKEOUT;
     GdiObject fonts[kEffects + 1] = {};
-    int32_t widths[kEffects + 1] = {};
+    std::map<std::pair<uint32_t, char16_t>, int32_t> widths;
     const auto fontFor = [&](uint32_t effects) {
         const uint32_t k = effects & kEffects;
         if (fonts[k] == nullptr) {
@@ -249,13 +292,21 @@ void drawRichEdit(WindowHandle window, DeviceContextHandle dc, const Rect& clien
             font.underline = (k & CFE_UNDERLINE) != 0;
             font.strikeOut = (k & CFE_STRIKEOUT) != 0;
             fonts[k] = createFontIndirect(font);
-            const GdiObject old = selectObject(dc, fonts[k]);
-            Size size;
-            getTextExtentPoint32(dc, u"x", size);
-            widths[k] = size.cx;
-            selectObject(dc, old);
         }
         return k;
+    };
+    // Each character's advance in its run's font.
+    const auto widthOf = [&](uint32_t effects, char16_t c) {
+        const uint32_t k = fontFor(effects);
+        const auto [at, made] = widths.try_emplace({k, c}, 0);
+        if (made) {
+            const GdiObject old = selectObject(dc, fonts[k]);
+            Size size;
+            getTextExtentPoint32(dc, std::u16string_view(&c, 1), size);
+            at->second = size.cx;
+            selectObject(dc, old);
+        }
+        return at->second;
     };
 
     // The characters laid out in lines: each keeps the run it came from.
@@ -268,9 +319,9 @@ void drawRichEdit(WindowHandle window, DeviceContextHandle dc, const Rect& clien
     std::vector<std::vector<Placed>> lines(1);
     int32_t x = 0;
     for (size_t r = 0; r < runs.size(); ++r) {
-        const int32_t width = widths[fontFor(runs[r].effects)];
         for (size_t i = 0; i < runs[r].text.size(); ++i) {
             const char16_t c = runs[r].text[i];
+            const int32_t width = widthOf(runs[r].effects, c);
             if (c == u'\r' || c == u'\n') {
                 const bool pair = c == u'\r' && i + 1 < runs[r].text.size() && runs[r].text[i + 1] == u'\n';
                 i += pair ? 1 : 0;
@@ -295,7 +346,7 @@ void drawRichEdit(WindowHandle window, DeviceContextHandle dc, const Rect& clien
                 lines.emplace_back();
                 x = 0;
                 for (Placed& p : moved) {
-                    const int32_t w = widths[fontFor(runs[p.run].effects)];
+                    const int32_t w = widthOf(runs[p.run].effects, p.c);
                     lines.back().push_back({p.c, p.run, x});
                     x += w;
                 }
@@ -342,10 +393,10 @@ void drawRichEdit(WindowHandle window, DeviceContextHandle dc, const Rect& clien
 void drawCombo(WindowHandle window, DeviceContextHandle dc, const Rect& client, bool enabled) {
     const Rect field{client.left, client.top, client.right,
                      std::min(client.bottom, client.top + kComboLineHeight)};
-    box(dc, field, getSysColor(COLOR_BTNSHADOW), getSysColor(COLOR_WINDOW));
+    box(dc, field, getSysColor(COLOR_BTNSHADOW), getSysColor(enabled ? COLOR_WINDOW : COLOR_BTNFACE));
     const Rect button{field.right - 17, field.top + 1, field.right - 1, field.bottom - 1};
     box(dc, button, getSysColor(COLOR_BTNSHADOW), getSysColor(COLOR_BTNFACE));
-    arrow(dc, button, false);
+    arrow(dc, button, false, enabled);
     text(dc, getWindowText(window), {field.left + 3, field.top, button.left - 2, field.bottom},
          DT_LEFT | DT_VCENTER | DT_SINGLELINE | DT_NOPREFIX, enabled);
 }
@@ -360,11 +411,10 @@ void drawListBox(WindowHandle window, DeviceContextHandle dc, const Rect& client
         sendMessage(window, LB_GETTEXT, static_cast<WParam>(i), reinterpret_cast<LParam>(item.data()));
         item.resize(std::char_traits<char16_t>::length(item.c_str()));
         const Rect row{client.left + 1, y, client.right - 1, y + 16};
-        if (i == selected) {
-            fillSolidRect(dc, row, getSysColor(COLOR_HIGHLIGHT));
-        }
-        text(dc, item, {row.left + 2, row.top, row.right, row.bottom},
-             DT_LEFT | DT_VCENTER | DT_SINGLELINE | DT_NOPREFIX, enabled);
+        const uint32_t ink = i == selected ? selectionInk(dc, row, enabled)
+                                           : getSysColor(enabled ? COLOR_WINDOWTEXT : COLOR_GRAYTEXT);
+        inked(dc, item, {row.left + 2, row.top, row.right, row.bottom},
+              DT_LEFT | DT_VCENTER | DT_SINGLELINE | DT_NOPREFIX, ink);
     }
 }
 
@@ -384,15 +434,13 @@ void drawDropList(WindowHandle list, DeviceContextHandle dc, const Rect& client)
         sendMessage(combo, CB_GETLBTEXT, static_cast<WParam>(i), reinterpret_cast<LParam>(item.data()));
         item.resize(std::char_traits<char16_t>::length(item.c_str()));
         const Rect row{client.left + 1, y, client.right - 1, y + kComboItemHeight};
-        if (i == selected) {
-            fillSolidRect(dc, row, getSysColor(COLOR_HIGHLIGHT));
-        }
-        text(dc, item, {row.left + 2, row.top, row.right, row.bottom},
-             DT_LEFT | DT_VCENTER | DT_SINGLELINE | DT_NOPREFIX, true);
+        const uint32_t ink = i == selected ? selectionInk(dc, row, true) : getSysColor(COLOR_WINDOWTEXT);
+        inked(dc, item, {row.left + 2, row.top, row.right, row.bottom},
+              DT_LEFT | DT_VCENTER | DT_SINGLELINE | DT_NOPREFIX, ink);
     }
 }
 
-void drawUpDown(DeviceContextHandle dc, const Rect& client, bool horizontal) {
+void drawUpDown(DeviceContextHandle dc, const Rect& client, bool horizontal, bool enabled) {
     const Rect first = horizontal
                            ? Rect{client.left, client.top, (client.left + client.right) / 2, client.bottom}
                            : Rect{client.left, client.top, client.right, (client.top + client.bottom) / 2};
@@ -401,8 +449,8 @@ void drawUpDown(DeviceContextHandle dc, const Rect& client, bool horizontal) {
     for (const Rect& r : {first, second}) {
         box(dc, r, getSysColor(COLOR_BTNSHADOW), getSysColor(COLOR_BTNFACE));
     }
-    arrow(dc, first, true);
-    arrow(dc, second, false);
+    arrow(dc, first, true, enabled);
+    arrow(dc, second, false, enabled);
 }
 
 void drawProgress(WindowHandle window, DeviceContextHandle dc, const Rect& client) {
@@ -487,6 +535,62 @@ void drawTabs(WindowHandle window, DeviceContextHandle dc, const Rect& client, b
     }
 }
 
+// Dotted lines from each item to its parent's and its siblings' lines, as a
+// tree with TVS_HASLINES draws them (TVS_LINESATROOT joins the top level too).
+void treeLines(WindowHandle window, DeviceContextHandle dc, TreeItemHandle item, const TreeItemIndent& at) {
+    const uint32_t style = styleOf(window);
+    const bool root = getNextTreeItem(window, item, TVGN_PARENT) == nullptr;
+    if ((style & TVS_HASLINES) == 0 || (root && (style & TVS_LINESATROOT) == 0)) {
+        return;
+    }
+    const uint32_t ink = getSysColor(COLOR_GRAYTEXT);
+    const auto dotted = [&](int32_t x0, int32_t y0, int32_t x1, int32_t y1) {
+        for (int32_t x = x0, y = y0; x <= x1 && y <= y1; x += x1 > x0 ? 1 : 0, y += y1 > y0 ? 1 : 0) {
+            if (((x + y) & 1) == 0) {
+                setPixel(dc, x, y, ink);
+            }
+            if (x == x1 && y == y1) {
+                break;
+            }
+        }
+    };
+    const int32_t middleX = (at.cell.left + at.cell.right) / 2;
+    const int32_t middleY = (at.cell.top + at.cell.bottom) / 2;
+    const bool hasNext = getNextTreeItem(window, item, TVGN_NEXT) != nullptr;
+    const bool hasPrevious = getNextTreeItem(window, item, TVGN_PREVIOUS) != nullptr;
+    dotted(middleX, (root && !hasPrevious) ? middleY : at.cell.top, middleX,
+           hasNext ? at.cell.bottom - 1 : middleY);
+    dotted(middleX, middleY, at.cell.right - 2, middleY);
+    // The lines of the ancestors that go on below this row.
+    int32_t x = middleX;
+    for (TreeItemHandle up = getNextTreeItem(window, item, TVGN_PARENT); up != nullptr;
+         up = getNextTreeItem(window, up, TVGN_PARENT)) {
+        x -= at.indent;
+        const bool upRoot = getNextTreeItem(window, up, TVGN_PARENT) == nullptr;
+        if (upRoot && (style & TVS_LINESATROOT) == 0) {
+            break;
+        }
+        if (getNextTreeItem(window, up, TVGN_NEXT) != nullptr) {
+            dotted(x, at.cell.top, x, at.cell.bottom - 1);
+        }
+    }
+}
+
+// A box with a minus when the item is expanded, a plus when it is not.
+void treeButton(WindowHandle window, DeviceContextHandle dc, TreeItemHandle item, const TreeItemIndent& at) {
+    const int32_t middleX = (at.cell.left + at.cell.right) / 2;
+    const int32_t middleY = (at.cell.top + at.cell.bottom) / 2;
+    const Rect square{middleX - 4, middleY - 4, middleX + 5, middleY + 5};
+    box(dc, square, getSysColor(COLOR_BTNSHADOW), getSysColor(COLOR_WINDOW));
+    const uint32_t ink = getSysColor(COLOR_WINDOWTEXT);
+    fillSolidRect(dc, {square.left + 2, middleY, square.right - 2, middleY + 1}, ink);
+    const auto state = static_cast<uint32_t>(
+        sendMessage(window, TVM_GETITEMSTATE, reinterpret_cast<WParam>(item), TVIS_EXPANDED));
+    if ((state & TVIS_EXPANDED) == 0) {
+        fillSolidRect(dc, {middleX, square.top + 2, middleX + 1, square.bottom - 2}, ink);
+    }
+}
+
 void drawTree(WindowHandle window, DeviceContextHandle dc, const Rect& client, bool enabled) {
     box(dc, client, getSysColor(COLOR_BTNSHADOW), getSysColor(COLOR_WINDOW));
     for (TreeItemHandle item = getNextTreeItem(window, nullptr, TVGN_FIRSTVISIBLE); item != nullptr;
@@ -495,11 +599,30 @@ void drawTree(WindowHandle window, DeviceContextHandle dc, const Rect& client, b
         if (!getTreeItemRect(window, item, true, label) || label.top >= client.bottom) {
             break;
         }
+        if (TreeItemIndent at; getTreeItemIndent(window, item, at)) {
+            treeLines(window, dc, item, at);
+            if (at.button) {
+                treeButton(window, dc, item, at);
+            }
+            TreeItem image;
+            image.mask = TVIF_IMAGE | TVIF_SELECTEDIMAGE | TVIF_STATE;
+            image.item = item;
+            image.stateMask = TVIS_SELECTED;
+            const auto images =
+                reinterpret_cast<ImageListHandle>(sendMessage(window, TVM_GETIMAGELIST, TVSIL_NORMAL));
+            if (at.icon.width() > 0 && images != nullptr &&
+                sendMessage(window, TVM_GETITEMW, 0, reinterpret_cast<LParam>(&image)) != 0) {
+                const int32_t index = (image.state & TVIS_SELECTED) != 0 ? image.selectedImage : image.image;
+                if (index >= 0 && index < imageListGetImageCount(images)) {
+                    imageListDraw(images, index, dc, at.icon.left, at.icon.top, ILD_TRANSPARENT);
+                }
+            }
+        }
         const auto state = static_cast<uint32_t>(sendMessage(
             window, TVM_GETITEMSTATE, reinterpret_cast<WParam>(item), TVIS_SELECTED | TVIS_STATEIMAGEMASK));
-        if ((state & TVIS_SELECTED) != 0) {
-            fillSolidRect(dc, label, getSysColor(COLOR_HIGHLIGHT));
-        }
+        const uint32_t ink = (state & TVIS_SELECTED) != 0
+                                 ? selectionInk(dc, label, enabled)
+                                 : getSysColor(enabled ? COLOR_WINDOWTEXT : COLOR_GRAYTEXT);
         if (stateImageIndex(state) != 0 && (styleOf(window) & TVS_CHECKBOXES) != 0) {
             const Rect mark{label.left - 14, label.top + 2, label.left - 2, label.bottom - 2};
             box(dc, mark, getSysColor(COLOR_BTNSHADOW), getSysColor(COLOR_WINDOW));
@@ -508,41 +631,63 @@ void drawTree(WindowHandle window, DeviceContextHandle dc, const Rect& client, b
                               getSysColor(COLOR_BTNTEXT));
             }
         }
-        text(dc, getTreeItemText(window, item), {label.left + 2, label.top, label.right + 40, label.bottom},
-             DT_LEFT | DT_VCENTER | DT_SINGLELINE | DT_NOPREFIX, enabled);
+        inked(dc, getTreeItemText(window, item), {label.left + 2, label.top, label.right + 40, label.bottom},
+              DT_LEFT | DT_VCENTER | DT_SINGLELINE | DT_NOPREFIX, ink);
+    }
+}
+
+// The column titles of a report list, over the band at its top: drawn by
+// the list and again by the header child that lies over the band.
+void drawColumnTitles(WindowHandle list, DeviceContextHandle dc, int32_t left, int32_t top, bool enabled) {
+    int32_t x = left;
+    for (int32_t column = 0;; ++column) {
+        char16_t buffer[128] = {};
+        ListColumn info;
+        info.mask = LVCF_TEXT | LVCF_WIDTH;
+        info.text = buffer;
+        info.textMax = 128;
+        if (sendMessage(list, LVM_GETCOLUMNW, static_cast<WParam>(column), reinterpret_cast<LParam>(&info)) ==
+            0) {
+            break;
+        }
+        const Rect cell{x, top, x + info.width, top + kListHeaderHeight};
+        box(dc, cell, getSysColor(COLOR_BTNSHADOW), getSysColor(COLOR_BTNFACE));
+        text(dc, buffer, {cell.left + 4, cell.top, cell.right - 3, cell.bottom},
+             DT_LEFT | DT_VCENTER | DT_SINGLELINE | DT_NOPREFIX | DT_END_ELLIPSIS, enabled);
+        x += info.width;
+    }
+}
+
+void drawHeader(WindowHandle window, DeviceContextHandle dc, const Rect& client, bool enabled) {
+    fillSolidRect(dc, client, getSysColor(COLOR_BTNFACE));
+    const WindowHandle list = getParent(window);
+    if (list != nullptr && getClassName(list) == WC_LISTVIEW) {
+        drawColumnTitles(list, dc, client.left, client.top, enabled && isWindowEnabled(list));
     }
 }
 
 void drawList(WindowHandle window, DeviceContextHandle dc, const Rect& client, bool enabled) {
     box(dc, client, getSysColor(COLOR_BTNSHADOW), getSysColor(COLOR_WINDOW));
-    const bool report = (styleOf(window) & LVS_TYPEMASK) == LVS_REPORT;
-    if (report && (styleOf(window) & LVS_NOCOLUMNHEADER) == 0) {
-        int32_t x = client.left;
-        for (int32_t column = 0;; ++column) {
-            char16_t buffer[128] = {};
-            ListColumn info;
-            info.mask = LVCF_TEXT | LVCF_WIDTH;
-            info.text = buffer;
-            info.textMax = 128;
-            if (sendMessage(window, LVM_GETCOLUMNW, static_cast<WParam>(column),
-                            reinterpret_cast<LParam>(&info)) == 0) {
-                break;
-            }
-            const Rect cell{x, client.top, x + info.width, client.top + kListHeaderHeight};
-            box(dc, cell, getSysColor(COLOR_BTNSHADOW), getSysColor(COLOR_BTNFACE));
-            text(dc, buffer, {cell.left + 3, cell.top, cell.right, cell.bottom},
-                 DT_LEFT | DT_VCENTER | DT_SINGLELINE, enabled);
-            x += info.width;
-        }
+    const uint32_t view = styleOf(window) & LVS_TYPEMASK;
+    const bool report = view == LVS_REPORT;
+    const auto extended = static_cast<uint32_t>(sendMessage(window, LVM_GETEXTENDEDLISTVIEWSTYLE));
+    const bool fullRow = report && (extended & LVS_EX_FULLROWSELECT) != 0;
+    const bool grid = report && (extended & LVS_EX_GRIDLINES) != 0;
+    const bool header = report && (styleOf(window) & LVS_NOCOLUMNHEADER) == 0;
+    if (header) {
+        drawColumnTitles(window, dc, client.left, client.top, enabled);
     }
+    const uint32_t plainInk = getSysColor(enabled ? COLOR_WINDOWTEXT : COLOR_GRAYTEXT);
     const auto count = static_cast<int32_t>(sendMessage(window, LVM_GETITEMCOUNT));
     for (int32_t i = 0; i < count; ++i) {
         Rect label;
         Rect icon;
-        if (!getListItemRect(window, i, LVIR_LABEL, label) || !getListItemRect(window, i, LVIR_ICON, icon)) {
+        Rect bounds;
+        if (!getListItemRect(window, i, LVIR_LABEL, label) || !getListItemRect(window, i, LVIR_ICON, icon) ||
+            !getListItemRect(window, i, LVIR_BOUNDS, bounds)) {
             continue;
         }
-        if (label.top >= client.bottom || label.bottom <= (report ? kListHeaderHeight : 0)) {
+        if (label.top >= client.bottom || label.bottom <= (header ? kListHeaderHeight : 0)) {
             continue;
         }
         ListItem image;
@@ -551,20 +696,26 @@ void drawList(WindowHandle window, DeviceContextHandle dc, const Rect& client, b
         image.image = -1;
         sendMessage(window, LVM_GETITEMW, 0, reinterpret_cast<LParam>(&image));
         const auto images = reinterpret_cast<ImageListHandle>(
-            sendMessage(window, LVM_GETIMAGELIST,
-                        (styleOf(window) & LVS_TYPEMASK) == LVS_ICON ? LVSIL_NORMAL : LVSIL_SMALL));
+            sendMessage(window, LVM_GETIMAGELIST, view == LVS_ICON ? LVSIL_NORMAL : LVSIL_SMALL));
         if (images != nullptr && image.image >= 0 && image.image < imageListGetImageCount(images)) {
             imageListDraw(images, image.image, dc, icon.left, icon.top, ILD_TRANSPARENT);
         } else if (icon.width() > 0) {
             frameOnly(dc, icon, getSysColor(COLOR_BTNSHADOW));
         }
-        if ((sendMessage(window, LVM_GETITEMSTATE, static_cast<WParam>(i), LVIS_SELECTED) & LVIS_SELECTED) !=
-            0) {
-            fillSolidRect(dc, label, getSysColor(COLOR_HIGHLIGHT));
+        const bool selected = (sendMessage(window, LVM_GETITEMSTATE, static_cast<WParam>(i), LVIS_SELECTED) &
+                               LVIS_SELECTED) != 0;
+        const Rect band = fullRow ? Rect{label.left, bounds.top, bounds.right, bounds.bottom} : label;
+        const uint32_t ink = selected ? selectionInk(dc, band, enabled) : plainInk;
+        if (report || view == LVS_LIST) {
+            inked(dc, getListItemText(window, i, 0),
+                  {label.left + 2, label.top, label.right - 2, label.bottom},
+                  DT_LEFT | DT_VCENTER | DT_SINGLELINE | DT_NOPREFIX | DT_END_ELLIPSIS, ink);
+        } else {
+            // An icon's label: centred, broken between words on at most two lines, "..." when more is left.
+            inked(dc, getListItemText(window, i, 0),
+                  {label.left + 1, label.top + 1, label.right - 1, label.bottom},
+                  DT_CENTER | DT_WORDBREAK | DT_NOPREFIX | DT_END_ELLIPSIS, ink);
         }
-        // An icon's label keeps its line breaks.
-        text(dc, getListItemText(window, i, 0), {label.left + 2, label.top, label.right, label.bottom},
-             report ? DT_LEFT | DT_VCENTER | DT_SINGLELINE | DT_NOPREFIX : DT_CENTER | DT_NOPREFIX, enabled);
         if (report) {
             for (int32_t column = 1;; ++column) {
                 Rect cell{LVIR_LABEL, column, 0, 0};
@@ -572,10 +723,30 @@ void drawList(WindowHandle window, DeviceContextHandle dc, const Rect& client, b
                                 reinterpret_cast<LParam>(&cell)) == 0) {
                     break;
                 }
-                text(dc, getListItemText(window, i, column),
-                     {cell.left + 3, cell.top, cell.right, cell.bottom},
-                     DT_LEFT | DT_VCENTER | DT_SINGLELINE | DT_NOPREFIX, enabled);
+                inked(dc, getListItemText(window, i, column),
+                      {cell.left + 4, cell.top, cell.right - 3, cell.bottom},
+                      DT_LEFT | DT_VCENTER | DT_SINGLELINE | DT_NOPREFIX | DT_END_ELLIPSIS,
+                      selected && fullRow ? ink : plainInk);
             }
+        }
+        if (grid) {
+            fillSolidRect(dc, {bounds.left, bounds.bottom - 1, bounds.right, bounds.bottom},
+                          getSysColor(COLOR_BTNFACE));
+        }
+    }
+    if (grid) {
+        // The column borders down the whole list.
+        int32_t x = client.left;
+        for (int32_t column = 0;; ++column) {
+            ListColumn info;
+            info.mask = LVCF_WIDTH;
+            if (sendMessage(window, LVM_GETCOLUMNW, static_cast<WParam>(column),
+                            reinterpret_cast<LParam>(&info)) == 0) {
+                break;
+            }
+            x += info.width;
+            fillSolidRect(dc, {x - 1, client.top + (header ? kListHeaderHeight : 0), x, client.bottom - 1},
+                          getSysColor(COLOR_BTNFACE));
         }
     }
 }
@@ -644,7 +815,7 @@ void drawControlFace(WindowHandle window, DeviceContextHandle dc) {
     } else if (kind == COMBOLBOX_CLASS) {
         drawDropList(window, dc, client);
     } else if (kind == UPDOWN_CLASS) {
-        drawUpDown(dc, client, (styleOf(window) & UDS_HORZ) != 0);
+        drawUpDown(dc, client, (styleOf(window) & UDS_HORZ) != 0, enabled);
     } else if (kind == PROGRESS_CLASS) {
         drawProgress(window, dc, client);
     } else if (kind == TRACKBAR_CLASS) {
@@ -655,6 +826,8 @@ void drawControlFace(WindowHandle window, DeviceContextHandle dc) {
         drawTree(window, dc, client, enabled);
     } else if (kind == WC_LISTVIEW) {
         drawList(window, dc, client, enabled);
+    } else if (kind == WC_HEADER) {
+        drawHeader(window, dc, client, enabled);
     }
     if (oldFont != nullptr) {
         selectObject(dc, oldFont);

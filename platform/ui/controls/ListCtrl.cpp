@@ -138,6 +138,14 @@ int32_t CListCtrl::FindItem(const ListFindInfo& info, int32_t start) const {
                                             reinterpret_cast<LParam>(&info)));
 }
 
+uint32_t CListCtrl::SetExtendedStyle(uint32_t styles) {
+    return static_cast<uint32_t>(SendMessage(LVM_SETEXTENDEDLISTVIEWSTYLE, 0, static_cast<LParam>(styles)));
+}
+
+uint32_t CListCtrl::GetExtendedStyle() const {
+    return static_cast<uint32_t>(SendMessage(LVM_GETEXTENDEDLISTVIEWSTYLE));
+}
+
 int32_t CListCtrl::GetColumnWidth(int32_t column) const {
     return column < 0 ? 0
                       : static_cast<int32_t>(SendMessage(LVM_GETCOLUMNWIDTH, static_cast<WParam>(column)));

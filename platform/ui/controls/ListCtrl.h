@@ -54,6 +54,9 @@ public:
     // The first item found from `start` + 1 (-1: from the first), or -1.
     int32_t FindItem(const ListFindInfo& info, int32_t start = -1) const;
 
+    // LVS_EX_* styles; answers the old ones.
+    uint32_t SetExtendedStyle(uint32_t styles);
+    uint32_t GetExtendedStyle() const;
     int32_t GetColumnWidth(int32_t column) const;
     bool SetColumnWidth(int32_t column, int32_t width);
     bool GetColumn(int32_t column, ListColumn& info) const;

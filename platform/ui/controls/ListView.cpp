@@ -19,12 +19,13 @@
 #include "platform/ui/core/SystemMetrics.h"
 #include "platform/ui/core/WindowGeometry.h"
 #include "platform/ui/core/Windows.h"
+#include "platform/ui/gdi/Gdi.h"
+#include "platform/ui/gdi/Paint.h"
 
 namespace platform::ui::detail {
 
 namespace {
 
-constexpr int32_t kCharWidth = 6;
 constexpr int32_t kLabelPadding = 4;
 constexpr int32_t kAutoSizePadding = 12;
 constexpr int32_t kHorizontalLine = 8;
@@ -61,6 +62,7 @@ struct ListState {
     uint32_t textColor = 0xFFFFFFFF;
     uint32_t textBackgroundColor = 0xFFFFFFFF;
     WindowHandle header = nullptr;
+    uint32_t extendedStyle = 0;
     bool pressed = false;
     bool rightPressed = false;
     int32_t pressItem = -1;
@@ -111,23 +113,21 @@ std::u16string textOf(WindowHandle window, int32_t index, int32_t subItem) {
     return std::u16string(info.item.text);
 }
 
+GdiObject fontOf(WindowHandle window) { return reinterpret_cast<GdiObject>(sendMessage(window, WM_GETFONT)); }
+
 int32_t labelWidth(WindowHandle window, int32_t index) {
-    return static_cast<int32_t>(textOf(window, index, 0).size()) * kCharWidth + kLabelPadding;
+    return textWidth(fontOf(window), textOf(window, index, 0)) + kLabelPadding;
 }
 
-// An icon's label breaks at its line breaks: the widest line and the count of lines.
-Point iconLabelSize(WindowHandle window, int32_t index) {
-    const std::u16string text = textOf(window, index, 0);
-    size_t widest = 0;
-    int32_t lines = 1;
-    size_t start = 0;
-    for (size_t end = text.find(u'\n'); end != std::u16string::npos; end = text.find(u'\n', start)) {
-        widest = std::max(widest, end - start);
-        start = end + 1;
-        ++lines;
-    }
-    widest = std::max(widest, text.size() - start);
-    return {static_cast<int32_t>(widest) * kCharWidth + kLabelPadding, lines * kListRowHeight};
+// An icon's label breaks at its line breaks and between words to the cell's
+// width, on at most two lines (the second ends in "..." when more is left):
+// its width and height.
+Point iconLabelSize(WindowHandle window, int32_t index, int32_t cellWidth) {
+    const Size block = textBlock(fontOf(window), textOf(window, index, 0), cellWidth - kLabelPadding,
+                                 DT_CENTER | DT_WORDBREAK | DT_NOPREFIX);
+    const int32_t lineHeight = std::max(1, textBlock(fontOf(window), u"X", 0, DT_SINGLELINE).cy);
+    const int32_t lines = std::clamp(block.cy / lineHeight, 1, 2);
+    return {std::min(block.cx, cellWidth - kLabelPadding) + kLabelPadding, lines * lineHeight + 2};
 }
 
 int32_t headerHeight(WindowHandle window) {
@@ -199,7 +199,7 @@ Rect partOf(WindowHandle window, ListState& s, int32_t index, int32_t part) {
                                  : getSystemMetrics(small ? SM_CXSMICON : SM_CXICON);
     const Rect icon{at.x + (cell.x - iconSize) / 2, at.y + 2, at.x + (cell.x + iconSize) / 2,
                     at.y + 2 + iconSize};
-    const Point size = iconLabelSize(window, index);
+    const Point size = iconLabelSize(window, index, cell.x);
     const int32_t text = std::min(size.x, cell.x);
     const Rect label{at.x + (cell.x - text) / 2, icon.bottom + 2, at.x + (cell.x + text) / 2,
                      icon.bottom + 2 + size.y};
@@ -774,6 +774,18 @@ LResult headerProcedure(WindowHandle window, uint32_t message, WParam wParam, LP
 
 LResult listViewProcedure(WindowHandle window, uint32_t message, WParam wParam, LParam lParam) {
     switch (message) {
+        case LVM_SETEXTENDEDLISTVIEWSTYLE: {
+            const auto mask = wParam != 0 ? static_cast<uint32_t>(wParam) : 0xFFFFFFFFu;
+            ListState& s = stateOf(window);
+            const uint32_t old = s.extendedStyle;
+            s.extendedStyle = (old & ~mask) | (static_cast<uint32_t>(lParam) & mask);
+            if (s.extendedStyle != old) {
+                invalidateRect(window, nullptr, true);
+            }
+            return static_cast<LResult>(old);
+        }
+        case LVM_GETEXTENDEDLISTVIEWSTYLE:
+            return static_cast<LResult>(stateOf(window).extendedStyle);
         case WM_DESTROY:
             deleteAll(window);
             return defWindowProcedure(window, message, wParam, lParam);
@@ -1057,13 +1069,14 @@ LResult listViewProcedure(WindowHandle window, uint32_t message, WParam wParam, 
             if (width == LVSCW_AUTOSIZE || width == LVSCW_AUTOSIZE_USEHEADER) {
                 // As wide as the widest text of the column (and its header).
                 const auto subItem = static_cast<int32_t>(wParam);
-                size_t longest =
-                    width == LVSCW_AUTOSIZE_USEHEADER ? stateOf(window).columns[wParam].text.size() : 0;
+                int32_t longest = width == LVSCW_AUTOSIZE_USEHEADER
+                                      ? textWidth(fontOf(window), stateOf(window).columns[wParam].text)
+                                      : 0;
                 for (int32_t i = 0;
                      isWindow(window) && i < static_cast<int32_t>(stateOf(window).items.size()); ++i) {
-                    longest = std::max(longest, textOf(window, i, subItem).size());
+                    longest = std::max(longest, textWidth(fontOf(window), textOf(window, i, subItem)));
                 }
-                width = static_cast<int32_t>(longest) * kCharWidth + kAutoSizePadding;
+                width = longest + kAutoSizePadding;
             }
             if (!isWindow(window) || wParam >= stateOf(window).columns.size()) {
                 return 0;

@@ -49,6 +49,13 @@ inline constexpr uint32_t LVS_ALIGNTOP = 0x0000;
 inline constexpr uint32_t LVS_ALIGNLEFT = 0x0800;
 inline constexpr uint32_t LVS_NOCOLUMNHEADER = 0x4000;
 inline constexpr uint32_t LVS_NOSORTHEADER = 0x8000;
+// Extended styles (LVM_SETEXTENDEDLISTVIEWSTYLE): grid lines between rows
+// and columns, the header's columns dragged into another order, the whole
+// row drawn selected in the report view, items activated by one click.
+inline constexpr uint32_t LVS_EX_GRIDLINES = 0x0001;
+inline constexpr uint32_t LVS_EX_HEADERDRAGDROP = 0x0010;
+inline constexpr uint32_t LVS_EX_FULLROWSELECT = 0x0020;
+inline constexpr uint32_t LVS_EX_ONECLICKACTIVATE = 0x0040;
 
 // Messages.
 inline constexpr uint32_t LVM_FIRST = 0x1000;
@@ -80,6 +87,9 @@ inline constexpr uint32_t LVM_GETITEMSTATE = LVM_FIRST + 44;
 inline constexpr uint32_t LVM_SETITEMCOUNT = LVM_FIRST + 47;
 inline constexpr uint32_t LVM_SORTITEMS = LVM_FIRST + 48;
 inline constexpr uint32_t LVM_GETSELECTEDCOUNT = LVM_FIRST + 50;
+// wParam: the styles to change (0: all), lParam: their new values; answers the old ones.
+inline constexpr uint32_t LVM_SETEXTENDEDLISTVIEWSTYLE = LVM_FIRST + 54;
+inline constexpr uint32_t LVM_GETEXTENDEDLISTVIEWSTYLE = LVM_FIRST + 55;
 inline constexpr uint32_t LVM_GETSUBITEMRECT = LVM_FIRST + 56;
 inline constexpr uint32_t LVM_SUBITEMHITTEST = LVM_FIRST + 57;
 inline constexpr uint32_t LVM_SETHOTITEM = LVM_FIRST + 60;

@@ -11,15 +11,15 @@
 #include "platform/ui/core/Messages.h"
 #include "platform/ui/core/WindowGeometry.h"
 #include "platform/ui/core/Windows.h"
+#include "platform/ui/gdi/Gdi.h"
 
 namespace platform::ui::detail {
 
 namespace {
 
-// The fixed layout: tabs of this height from the top left, each its text's
-// width at the average character width plus padding.
+// The layout: tabs of this height from the top left, each its text's
+// width in the control's font plus padding.
 constexpr int32_t kTabHeight = 20;
-constexpr int32_t kCharWidth = 6;
 constexpr int32_t kTabPadding = 12;
 
 struct Tab {
@@ -34,12 +34,13 @@ struct TabState {
     WindowHandle toolTips = nullptr;
 };
 
-Rect tabRect(const TabState& state, size_t index) {
+Rect tabRect(WindowHandle window, const TabState& state, size_t index) {
+    const auto font = reinterpret_cast<GdiObject>(sendMessage(window, WM_GETFONT));
     int32_t left = 2;
     for (size_t i = 0; i < index; ++i) {
-        left += static_cast<int32_t>(state.tabs[i].text.size()) * kCharWidth + kTabPadding;
+        left += textWidth(font, state.tabs[i].text) + kTabPadding;
     }
-    const int32_t width = static_cast<int32_t>(state.tabs[index].text.size()) * kCharWidth + kTabPadding;
+    const int32_t width = textWidth(font, state.tabs[index].text) + kTabPadding;
     return {left, 2, left + width, 2 + kTabHeight};
 }
 
@@ -68,9 +69,9 @@ bool userSelect(WindowHandle window, TabState& state, intptr_t index) {
     return true;
 }
 
-LResult hitTest(const TabState& state, Point point) {
+LResult hitTest(WindowHandle window, const TabState& state, Point point) {
     for (size_t i = 0; i < state.tabs.size(); ++i) {
-        const Rect r = tabRect(state, i);
+        const Rect r = tabRect(window, state, i);
         if (point.x >= r.left && point.x < r.right && point.y >= r.top && point.y < r.bottom) {
             return static_cast<LResult>(i);
         }
@@ -95,7 +96,7 @@ LResult tabControlProcedure(WindowHandle window, uint32_t message, WParam wParam
             return 0;
         }
         case WM_LBUTTONDOWN: {
-            const LResult hit = hitTest(controlState<TabState>(window), lParamToPoint(lParam));
+            const LResult hit = hitTest(window, controlState<TabState>(window), lParamToPoint(lParam));
             if (hit < 0) {
                 return 0;
             }
@@ -189,12 +190,12 @@ LResult tabControlProcedure(WindowHandle window, uint32_t message, WParam wParam
             if (rect == nullptr || wParam >= state.tabs.size()) {
                 return 0;
             }
-            *rect = tabRect(state, wParam);
+            *rect = tabRect(window, state, wParam);
             return 1;
         }
         case TCM_HITTEST: {
             auto* test = reinterpret_cast<TabHitTest*>(lParam);
-            return test != nullptr ? hitTest(controlState<TabState>(window), test->point) : -1;
+            return test != nullptr ? hitTest(window, controlState<TabState>(window), test->point) : -1;
         }
         case TCM_ADJUSTRECT: {
             // The display area lies below the row of tabs, inside a thin border.

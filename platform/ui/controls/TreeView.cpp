@@ -28,7 +28,6 @@ namespace {
 
 using Id = uintptr_t;  // an item's handle as a number; 0 is none
 constexpr int32_t kChildrenUnset = -2;
-constexpr int32_t kCharWidth = 6;
 constexpr int32_t kLabelPadding = 4;
 constexpr int32_t kStateImageWidth = 16;
 constexpr int32_t kHorizontalLine = 8;
@@ -238,8 +237,10 @@ RowLayout layoutOf(WindowHandle window, TreeState& s, Id id, int32_t row) {
         layout.icon = {x, layout.top, x + width, bottom};
         x += width;
     }
-    const auto textWidth = static_cast<int32_t>(textOf(window, s, id).size()) * kCharWidth + kLabelPadding;
-    layout.label = {x, layout.top, x + textWidth, bottom};
+    const int32_t labelWidth =
+        textWidth(reinterpret_cast<GdiObject>(sendMessage(window, WM_GETFONT)), textOf(window, s, id)) +
+        kLabelPadding;
+    layout.label = {x, layout.top, x + labelWidth, bottom};
     return layout;
 }
 
@@ -1465,6 +1466,27 @@ bool getTreeItemRect(WindowHandle tree, TreeItemHandle item, bool textOnly, Rect
         return false;
     }
     rect = buffer;
+    return true;
+}
+
+bool getTreeItemIndent(WindowHandle tree, TreeItemHandle item, TreeItemIndent& indent) {
+    if (getClassName(tree) != WC_TREEVIEW) {
+        return false;
+    }
+    auto& s = detail::controlState<detail::TreeState>(tree);
+    const int32_t row = detail::find(s, item) != nullptr ? detail::rowOf(s, detail::idOf(item)) : -1;
+    if (row < 0) {
+        return false;
+    }
+    const detail::RowLayout layout = detail::layoutOf(tree, s, detail::idOf(item), row);
+    const int32_t left = layout.stateIcon.width() > 0 ? layout.stateIcon.left
+                         : layout.icon.width() > 0    ? layout.icon.left
+                                                      : layout.label.left;
+    indent.cell = {left - s.indent, layout.top, left, layout.top + s.itemHeight};
+    indent.icon = layout.icon;
+    indent.indent = s.indent;
+    indent.hasChildren = detail::hasChildren(detail::at(s, detail::idOf(item)));
+    indent.button = layout.button.width() > 0;
     return true;
 }
 

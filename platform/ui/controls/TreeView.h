@@ -240,6 +240,18 @@ TreeItemHandle getNextTreeItem(WindowHandle tree, TreeItemHandle item, WParam re
 std::u16string getTreeItemText(WindowHandle tree, TreeItemHandle item);
 // TVM_GETITEMRECT: false when the item is not in a row (inside a collapsed branch).
 bool getTreeItemRect(WindowHandle tree, TreeItemHandle item, bool textOnly, Rect& rect);
+// Where an item's row keeps its indent: the cell of one indent just left of
+// its images (its button's cell, and where its lines join), the indent's
+// width, whether the item has children and whether it shows a button. False
+// when the item is not in a row.
+struct TreeItemIndent {
+    Rect cell;
+    Rect icon;  // empty without a normal image list
+    int32_t indent = 0;
+    bool hasChildren = false;
+    bool button = false;
+};
+bool getTreeItemIndent(WindowHandle tree, TreeItemHandle item, TreeItemIndent& indent);
 // The insert mark TVM_SETINSERTMARK set (null: none) and whether it stands after the item.
 TreeItemHandle getTreeInsertMark(WindowHandle tree, bool* after = nullptr);
 

@@ -16,6 +16,7 @@
 #include "platform/ui/core/Messages.h"
 #include "platform/ui/core/Windows.h"
 #include "platform/ui/gdi/DeviceContext.h"
+#include "platform/ui/gdi/Gdi.h"
 
 namespace platform::ui {
 
@@ -231,7 +232,7 @@ void showMenu(MenuHandle menu, WindowHandle owner, Point at, uint32_t position, 
     }
     int32_t width = 0;
     for (Item& item : items) {
-        item.size = {static_cast<int32_t>(captionOf(item.text).size()) * 6 + 42,
+        item.size = {detail::textWidth(nullptr, captionOf(item.text)) + 42,
                      (item.type & MFT_SEPARATOR) != 0 ? kMenuSeparatorHeight : kMenuItemHeight};
         if ((item.type & MFT_OWNERDRAW) != 0 && notify) {
             MeasureItem measure;

@@ -228,17 +228,16 @@ GdiObject dialogFont(const DialogTemplate& dialog) {
     std::lock_guard<std::mutex> guard(lock);
     GdiObject& font = made[{dialog.fontName, dialog.fontSize}];
     if (font == nullptr) {
+        // Points at 96 dots per inch, as the em height.
         LogFont description;
-        description.height = (dialog.fontSize * 13 + 4) / 8;
+        description.height = -((dialog.fontSize * 96 + 36) / 72);
         description.faceName = dialog.fontName;
         font = createFontIndirect(description);
     }
     return font;
 }
 
-}  // namespace
-
-Rect dialogUnitsToPixels(const Rect& units) {
+Rect unitsToPixels(const Rect& units, Size base) {
     // Rounded halves away from zero, as a multiply-then-divide of the system does.
     auto scale = [](int32_t value, int32_t numerator, int32_t denominator) {
         const int64_t product = int64_t{value} * numerator;
@@ -246,15 +245,40 @@ Rect dialogUnitsToPixels(const Rect& units) {
         return static_cast<int32_t>(product >= 0 ? (product + half) / denominator
                                                  : (product - half) / denominator);
     };
-    return {scale(units.left, 6, 4), scale(units.top, 13, 8), scale(units.right, 6, 4),
-            scale(units.bottom, 13, 8)};
+    return {scale(units.left, base.cx, 4), scale(units.top, base.cy, 8), scale(units.right, base.cx, 4),
+            scale(units.bottom, base.cy, 8)};
+}
+
+}  // namespace
+
+Size dialogBaseUnits(GdiObject font) {
+    Size base{6, 13};
+    const DeviceContextHandle dc = createCompatibleDC(nullptr);
+    if (dc == nullptr) {
+        return base;
+    }
+    const GdiObject old = selectObject(dc, font != nullptr ? font : getStockObject(DEFAULT_GUI_FONT));
+    TextMetrics metrics;
+    if (getTextMetrics(dc, metrics) && metrics.averageCharWidth > 0 && metrics.height > 0) {
+        base = {metrics.averageCharWidth, metrics.height};
+    }
+    if (old != nullptr) {
+        selectObject(dc, old);
+    }
+    deleteDC(dc);
+    return base;
+}
+
+Rect dialogUnitsToPixels(const Rect& units) {
+    static const Size base = dialogBaseUnits(getStockObject(DEFAULT_GUI_FONT));
+    return unitsToPixels(units, base);
 }
 
 bool mapDialogRect(WindowHandle dialog, Rect& rect) {
     if (!isWindow(dialog)) {
         return false;
     }
-    rect = dialogUnitsToPixels(rect);
+    rect = unitsToPixels(rect, dialogBaseUnits(reinterpret_cast<GdiObject>(sendMessage(dialog, WM_GETFONT))));
     return true;
 }
 
@@ -348,7 +372,10 @@ LResult defDialogProcedure(WindowHandle window, uint32_t message, WParam wParam,
 WindowHandle createDialogIndirect(const DialogTemplate& dialog, WindowHandle owner, LParam initParam) {
     const bool child = (dialog.style & WS_CHILD) != 0;
     const uint32_t style = dialog.style & ~WS_VISIBLE;
-    const Rect client = dialogUnitsToPixels({dialog.x, dialog.y, dialog.x + dialog.cx, dialog.y + dialog.cy});
+    // The dialog's font is there before its controls, which each take it; its base units place them.
+    const GdiObject font = dialogFont(dialog);
+    const Size base = dialogBaseUnits(font);
+    const Rect client = unitsToPixels({dialog.x, dialog.y, dialog.x + dialog.cx, dialog.y + dialog.cy}, base);
     const Rect frame =
         detail::frameOf(child ? style : (style | ((style & WS_POPUP) == 0 ? WS_CAPTION : 0)), dialog.exStyle);
     const int32_t width = client.width() + frame.left + frame.right;
@@ -373,14 +400,12 @@ WindowHandle createDialogIndirect(const DialogTemplate& dialog, WindowHandle own
     if (window == nullptr) {
         return nullptr;
     }
-    // The dialog's font is there before its controls, which each take it.
-    const GdiObject font = dialogFont(dialog);
     if (font != nullptr) {
         sendMessage(window, WM_SETFONT, reinterpret_cast<WParam>(font), 0);
     }
     for (const DialogControlTemplate& control : dialog.controls) {
         const Rect place =
-            dialogUnitsToPixels({control.x, control.y, control.x + control.cx, control.y + control.cy});
+            unitsToPixels({control.x, control.y, control.x + control.cx, control.y + control.cy}, base);
         const WindowHandle made =
             createWindow(control.exStyle | WS_EX_NOPARENTNOTIFY, control.className, control.text,
                          control.style | WS_CHILD, place.left, place.top, place.width(), place.height(),

@@ -4,8 +4,10 @@
 // Shift+Tab over tab stops, arrows within a group, Enter for the default
 // button, Escape for Cancel, Alt+letter for mnemonics).
 //
-// Dialog units map to pixels with base units of 6 by 13: x * 6 / 4 and
-// y * 13 / 8, rounded, so 100 by 100 units are 150 by 163 pixels.
+// Dialog units map to pixels by the base units of the dialog's font: its
+// average character width over the Latin letters and its height, x * cx / 4
+// and y * cy / 8, rounded. The usual dialog font (8 points of "MS Shell
+// Dlg") has base units of 6 by 13, so 100 by 100 units are 150 by 163 pixels.
 
 #include <cstdint>
 #include <optional>
@@ -16,6 +18,8 @@
 namespace platform::ui {
 
 struct DialogTemplate;
+struct Size;
+using GdiObjectHandle = struct GdiObjectTag*;
 
 // The dialog window class ("#32770") procedure: focus kept and restored on
 // activation, WM_CLOSE as a Cancel click, DM_GETDEFID / DM_SETDEFID,
@@ -62,9 +66,12 @@ WindowHandle getNextDlgTabItem(WindowHandle dialog, WindowHandle control, bool p
 // run of siblings from a WS_GROUP control to the next one, round the group.
 WindowHandle getNextDlgGroupItem(WindowHandle dialog, WindowHandle control, bool previous);
 
-// Dialog units to pixels (see above); false for an invalid window.
+// Dialog units to pixels (see above) by the dialog's font; false for an invalid window.
 bool mapDialogRect(WindowHandle dialog, Rect& rect);
+// By the usual dialog font.
 Rect dialogUnitsToPixels(const Rect& units);
+// The base units of a font (the usual dialog font for null).
+Size dialogBaseUnits(GdiObjectHandle font);
 
 // The mnemonic of a control text: the letter after a single "&", lowered; 0 for none.
 char16_t mnemonicOf(std::u16string_view text);

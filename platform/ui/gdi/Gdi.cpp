@@ -17,7 +17,7 @@
 #include "platform/ui/core/Messages.h"
 #include "platform/ui/core/SystemMetrics.h"
 #include "platform/ui/core/WindowGeometry.h"
-#include "platform/ui/gdi/GlyphRenderer.h"
+#include "platform/ui/gdi/FontFaces.h"
 #include "platform/ui/gdi/Png.h"
 
 namespace platform::ui {
@@ -26,8 +26,6 @@ namespace {
 
 constexpr uint32_t kInvalidColor = 0xFFFFFFFF;
 constexpr int32_t kFontHeight = 13;
-constexpr int32_t kFontAscent = 11;
-constexpr int32_t kCharWidth = 6;
 
 struct Pen {
     int style = PS_SOLID;
@@ -268,13 +266,6 @@ const Brush* brushOf(const Context& dc) {
     return brush != nullptr && !brush->hollow ? brush : nullptr;
 }
 
-bool boldOf(const Context& dc) {
-    const Font* font = as<Font>(dc.font);
-    return font != nullptr && font->font.weight >= 600;
-}
-
-int32_t charWidth(const Context& dc) { return kCharWidth + (boldOf(dc) ? 1 : 0); }
-
 // The selected font's italic, underline and strike-out (none without a font).
 LogFont effectsOf(const Context& dc) {
     const Font* font = as<Font>(dc.font);
@@ -331,6 +322,11 @@ int kindOf(const Region& r) {
 
 // ---- text ----
 
+detail::FontRequest requestOf(const Context& dc) {
+    const LogFont font = effectsOf(dc);
+    return {font.height, font.weight >= 600, font.italic};
+}
+
 struct Line {
     std::u16string text;
     int32_t underline = -1;  // the character an ampersand marked
@@ -350,7 +346,104 @@ Line stripPrefix(std::u16string_view text, bool prefixes) {
     return line;
 }
 
-std::vector<Line> layoutLines(std::u16string_view text, uint32_t format, int32_t width, int32_t perChar) {
+// Where each character starts (and the last ends); with a tab width, tabs
+// move on to the next multiple of it, else a tab is as wide as a blank.
+std::vector<int32_t> positionsOf(const detail::FontRequest& font, std::u16string_view text,
+                                 int32_t tabWidth) {
+    std::u16string plain(text);
+    std::replace(plain.begin(), plain.end(), u'\t', u' ');
+    if (tabWidth <= 0 || text.find(u'\t') == std::u16string_view::npos) {
+        return detail::glyphPositions(font, plain);
+    }
+    std::vector<int32_t> out(text.size() + 1, 0);
+    int32_t x = 0;
+    for (size_t start = 0;;) {
+        const size_t found = text.find(u'\t', start);
+        const size_t end = found == std::u16string_view::npos ? text.size() : found;
+        const std::vector<int32_t> part =
+            detail::glyphPositions(font, std::u16string_view(plain).substr(start, end - start));
+        for (size_t k = 0; k < part.size(); ++k) {
+            out[start + k] = x + part[k];
+        }
+        x += part.back();
+        if (end == text.size()) {
+            break;
+        }
+        x = (x / tabWidth + 1) * tabWidth;
+        out[end + 1] = x;
+        start = end + 1;
+    }
+    return out;
+}
+
+// The context's font as the text engine measures it, with the tab stops the format asks for.
+struct Measure {
+    detail::FontRequest font;
+    detail::FaceMetrics metrics;
+    int32_t tabWidth = 0;
+
+    Measure(const Context& dc, uint32_t format) : font(requestOf(dc)), metrics(detail::faceMetrics(font)) {
+        if ((format & DT_EXPANDTABS) != 0) {
+            const uint32_t stops = (format & DT_TABSTOP) != 0 ? (format >> 8) & 0xFF : 8;
+            tabWidth = static_cast<int32_t>(std::max<uint32_t>(1, stops)) * metrics.averageCharWidth;
+        }
+    }
+    std::vector<int32_t> positions(std::u16string_view text) const {
+        return positionsOf(font, text, tabWidth);
+    }
+    int32_t width(std::u16string_view text) const { return positions(text).back(); }
+};
+
+constexpr std::u16string_view kEllipsis = u"...";
+
+// The line shortened to `width` with "..." as the format asks: at its end
+// (after a whole word with DT_WORD_ELLIPSIS), or, with DT_PATH_ELLIPSIS, in
+// the middle so that the last part of a path stays whole.
+Line ellipsize(const Line& line, int32_t width, uint32_t format, const Measure& measure) {
+    if (measure.width(line.text) <= width) {
+        return line;
+    }
+    const auto endCut = [&](std::u16string_view head, std::u16string_view tail, bool words) {
+        const std::vector<int32_t> at = measure.positions(head);
+        const int32_t rest = measure.width(std::u16string(kEllipsis) + std::u16string(tail));
+        size_t keep = head.size();
+        while (keep > 0 && at[keep] + rest > width) {
+            --keep;
+        }
+        if (words) {
+            const size_t blank = head.substr(0, keep).find_last_of(u' ');
+            if (blank != std::u16string_view::npos && keep < head.size() && head[keep] != u' ') {
+                keep = blank;
+            }
+        }
+        while (keep > 0 && head[keep - 1] == u' ') {
+            --keep;
+        }
+        return keep;
+    };
+    Line out;
+    if ((format & DT_PATH_ELLIPSIS) != 0) {
+        const size_t separator = line.text.find_last_of(u"\\/");
+        if (separator != std::u16string::npos && separator > 0) {
+            const std::u16string_view head = std::u16string_view(line.text).substr(0, separator);
+            const std::u16string_view tail = std::u16string_view(line.text).substr(separator);
+            const size_t keep = endCut(head, tail, false);
+            if (keep > 0 || measure.width(std::u16string(kEllipsis) + std::u16string(tail)) <= width) {
+                out.text =
+                    std::u16string(head.substr(0, keep)) + std::u16string(kEllipsis) + std::u16string(tail);
+                out.underline = line.underline < static_cast<int32_t>(keep) ? line.underline : -1;
+                return out;
+            }
+        }
+    }
+    const size_t keep = endCut(line.text, {}, (format & DT_WORD_ELLIPSIS) != 0);
+    out.text = line.text.substr(0, keep) + std::u16string(kEllipsis);
+    out.underline = line.underline < static_cast<int32_t>(keep) ? line.underline : -1;
+    return out;
+}
+
+std::vector<Line> layoutLines(std::u16string_view text, uint32_t format, int32_t width,
+                              const Measure& measure) {
     const bool prefixes = (format & DT_NOPREFIX) == 0;
     std::vector<Line> lines;
     std::vector<std::u16string_view> paragraphs;
@@ -374,74 +467,75 @@ std::vector<Line> layoutLines(std::u16string_view text, uint32_t format, int32_t
     }
     for (std::u16string_view paragraph : paragraphs) {
         Line whole = stripPrefix(paragraph, prefixes);
-        if ((format & DT_WORDBREAK) == 0 || width <= 0 ||
-            static_cast<int32_t>(whole.text.size()) * perChar <= width) {
+        const std::vector<int32_t> at = measure.positions(whole.text);
+        if ((format & DT_WORDBREAK) == 0 || width <= 0 || at.back() <= width) {
             lines.push_back(std::move(whole));
             continue;
         }
-        // Breaks between words; a word wider than the line stays whole.
-        const auto fits = static_cast<size_t>(std::max(1, width / perChar));
-        std::u16string rest = whole.text;
-        while (!rest.empty()) {
-            if (rest.size() <= fits) {
-                lines.push_back({rest, -1});
-                break;
-            }
-            size_t cut = rest.rfind(u' ', fits);
-            if (cut == std::u16string::npos || cut == 0) {
-                cut = rest.find(u' ');
+        // Breaks at the last blank that keeps the line inside the width; a
+        // word wider than the line stays whole on a line of its own.
+        const size_t n = whole.text.size();
+        size_t start = 0;
+        while (start < n) {
+            size_t cut = n;
+            if (at[n] - at[start] > width) {
+                cut = std::u16string::npos;
+                for (size_t i = start + 1; i < n && at[i] - at[start] <= width; ++i) {
+                    if (whole.text[i] == u' ') {
+                        cut = i;
+                    }
+                }
                 if (cut == std::u16string::npos) {
-                    lines.push_back({rest, -1});
-                    break;
+                    cut = whole.text.find(u' ', start + 1);
+                    cut = cut == std::u16string::npos ? n : cut;
                 }
             }
-            lines.push_back({rest.substr(0, cut), -1});
-            rest = rest.substr(cut + 1);
+            Line piece{whole.text.substr(start, cut - start), -1};
+            if (whole.underline >= static_cast<int32_t>(start) &&
+                whole.underline < static_cast<int32_t>(cut)) {
+                piece.underline = whole.underline - static_cast<int32_t>(start);
+            }
+            lines.push_back(std::move(piece));
+            start = cut;
+            while (start < n && whole.text[start] == u' ') {
+                ++start;
+            }
         }
     }
     return lines;
 }
 
-void drawRun(Context& dc, int32_t x, int32_t y, const Line& line) {
-    const int32_t perChar = charWidth(dc);
-    const auto width = static_cast<int32_t>(line.text.size()) * perChar;
+void drawRun(Context& dc, int32_t x, int32_t y, const Line& line, const Measure& measure) {
+    const std::vector<int32_t> at = measure.positions(line.text);
+    const int32_t width = at.back();
+    const int32_t ascent = measure.metrics.ascent;
     const LogFont effects = effectsOf(dc);
     if (dc.backgroundMode == OPAQUE) {
-        fill(dc, {x, y, x + width, y + kFontHeight}, dc.backgroundColor);
+        fill(dc, {x, y, x + width, y + measure.metrics.height}, dc.backgroundColor);
     }
-    for (size_t i = 0; i < line.text.size(); ++i) {
-        const int32_t left = x + static_cast<int32_t>(i) * perChar;
-        detail::drawGlyph(
-            line.text[i], left, y, perChar, kFontHeight, kFontAscent, boldOf(dc), dc.textColor,
-            [&](int32_t px, int32_t py, uint8_t coverage) {
-                if (coverage == 0) {
-                    return;
-                }
-                if (effects.italic) {
-                    // Slanted: a pixel right for every four rows above the baseline.
-                    px += (y + kFontAscent - py) / 4;
-                }
-                const uint32_t under = read(dc, px, py);
-                if (under == kInvalidColor || coverage == 255) {
-                    put(dc, px, py, dc.textColor);
-                    return;
-                }
-                const auto mix = [coverage](uint8_t a, uint8_t b) {
-                    return static_cast<uint8_t>((a * coverage + b * (255 - coverage)) / 255);
-                };
-                put(dc, px, py,
-                    rgb(mix(redOf(dc.textColor), redOf(under)), mix(greenOf(dc.textColor), greenOf(under)),
-                        mix(blueOf(dc.textColor), blueOf(under))));
-            });
-    }
-    if (line.underline >= 0) {
-        const int32_t left = x + line.underline * perChar;
-        for (int32_t px = left; px < left + perChar - 1; ++px) {
-            put(dc, px, y + kFontAscent + 1, dc.textColor);
+    std::u16string plain = line.text;
+    std::replace(plain.begin(), plain.end(), u'\t', u' ');
+    detail::drawGlyphs(measure.font, plain, at, x, y, [&](int32_t px, int32_t py, uint8_t coverage) {
+        const uint32_t under = read(dc, px, py);
+        if (under == kInvalidColor || coverage == 255) {
+            put(dc, px, py, dc.textColor);
+            return;
+        }
+        const auto mix = [coverage](uint8_t a, uint8_t b) {
+            return static_cast<uint8_t>((a * coverage + b * (255 - coverage)) / 255);
+        };
+        put(dc, px, py,
+            rgb(mix(redOf(dc.textColor), redOf(under)), mix(greenOf(dc.textColor), greenOf(under)),
+                mix(blueOf(dc.textColor), blueOf(under))));
+    });
+    if (line.underline >= 0 && static_cast<size_t>(line.underline) < line.text.size()) {
+        const auto u = static_cast<size_t>(line.underline);
+        for (int32_t px = x + at[u]; px < x + at[u + 1] - 1; ++px) {
+            put(dc, px, y + ascent + 1, dc.textColor);
         }
     }
-    for (const auto& [on, row] : {std::pair{effects.underline, y + kFontAscent + 1},
-                                  std::pair{effects.strikeOut, y + kFontAscent - 4}}) {
+    for (const auto& [on, row] : {std::pair{effects.underline, y + ascent + 1},
+                                  std::pair{effects.strikeOut, y + ascent - (ascent * 35 + 50) / 100}}) {
         for (int32_t px = x; on && px < x + width; ++px) {
             put(dc, px, row, dc.textColor);
         }
@@ -735,41 +829,89 @@ uint32_t getPixel(DeviceContextHandle dc, int32_t x, int32_t y) {
 
 bool getTextMetrics(DeviceContextHandle dc, TextMetrics& metrics) {
     return withContext(dc, false, [&](Context& c) {
-        metrics.height = kFontHeight;
-        metrics.ascent = kFontAscent;
-        metrics.descent = kFontHeight - kFontAscent;
-        metrics.internalLeading = 0;
+        const detail::FontRequest font = requestOf(c);
+        const detail::FaceMetrics face = detail::faceMetrics(font);
+        metrics.height = face.height;
+        metrics.ascent = face.ascent;
+        metrics.descent = face.descent;
+        metrics.internalLeading = face.internalLeading;
         metrics.externalLeading = 0;
-        metrics.averageCharWidth = charWidth(c);
-        metrics.maxCharWidth = 2 * charWidth(c);
-        metrics.weight = boldOf(c) ? FW_BOLD : FW_NORMAL;
+        metrics.averageCharWidth = face.averageCharWidth;
+        metrics.maxCharWidth = face.maxCharWidth;
+        metrics.weight = font.bold ? FW_BOLD : FW_NORMAL;
         return true;
     });
 }
 
+namespace detail {
+
+int32_t textWidth(GdiObject font, std::u16string_view text) {
+    LogFont description;
+    if (!getFontDescription(font, description)) {
+        getFontDescription(getStockObject(DEFAULT_GUI_FONT), description);
+    }
+    return positionsOf({description.height, description.weight >= 600, description.italic}, text, 0).back();
+}
+
+Size textBlock(GdiObject font, std::u16string_view text, int32_t width, uint32_t format) {
+    const DeviceContextHandle dc = createCompatibleDC(nullptr);
+    if (dc == nullptr) {
+        return {};
+    }
+    const GdiObject old =
+        selectObject(dc, as<Font>(font) != nullptr ? font : getStockObject(DEFAULT_GUI_FONT));
+    Rect r{0, 0, width, 0};
+    drawText(dc, text, r, format | DT_CALCRECT);
+    if (old != nullptr) {
+        selectObject(dc, old);
+    }
+    deleteDC(dc);
+    return {r.width(), r.height()};
+}
+
+}  // namespace detail
+
 bool getTextExtentPoint32(DeviceContextHandle dc, std::u16string_view text, Size& size) {
     return withContext(dc, false, [&](Context& c) {
-        size = {static_cast<int32_t>(text.size()) * charWidth(c), kFontHeight};
+        const Measure measure(c, 0);
+        size = {measure.width(text), measure.metrics.height};
         return true;
     });
 }
 
 bool textOut(DeviceContextHandle dc, int32_t x, int32_t y, std::u16string_view text) {
     return withContext(dc, false, [&](Context& c) {
-        drawRun(c, x, y, Line{std::u16string(text), -1});
+        drawRun(c, x, y, Line{std::u16string(text), -1}, Measure(c, 0));
         return true;
     });
 }
 
-int32_t drawText(DeviceContextHandle dc, std::u16string_view text, Rect& rect, uint32_t format) {
+int32_t drawText(DeviceContextHandle dc, std::u16string_view text, Rect& rect, uint32_t tabbedFormat) {
     return withContext(dc, 0, [&](Context& c) {
-        const int32_t perChar = charWidth(c);
-        const std::vector<Line> lines = layoutLines(text, format, rect.width(), perChar);
+        const Measure measure(c, tabbedFormat);
+        // With DT_TABSTOP the second byte is the tab length, not flags.
+        const uint32_t format = (tabbedFormat & DT_TABSTOP) != 0 ? tabbedFormat & ~0xFF00u : tabbedFormat;
+        const int32_t lineHeight = measure.metrics.height;
+        std::vector<Line> lines = layoutLines(text, format, rect.width(), measure);
+        const bool ellipses = (format & (DT_END_ELLIPSIS | DT_PATH_ELLIPSIS | DT_WORD_ELLIPSIS)) != 0;
+        if (ellipses && (format & DT_CALCRECT) == 0) {
+            // Broken lines that do not fit the height end in "..." on the last one that does.
+            const auto fit = static_cast<size_t>(std::max(1, rect.height() / std::max(1, lineHeight)));
+            if ((format & DT_WORDBREAK) != 0 && lines.size() > fit) {
+                for (size_t i = fit; i < lines.size(); ++i) {
+                    lines[fit - 1].text += u" " + lines[i].text;
+                }
+                lines.resize(fit);
+            }
+            for (Line& l : lines) {
+                l = ellipsize(l, rect.width(), format, measure);
+            }
+        }
         int32_t widest = 0;
         for (const Line& l : lines) {
-            widest = std::max(widest, static_cast<int32_t>(l.text.size()) * perChar);
+            widest = std::max(widest, measure.width(l.text));
         }
-        const auto height = static_cast<int32_t>(lines.size()) * kFontHeight;
+        const auto height = static_cast<int32_t>(lines.size()) * lineHeight;
         if ((format & DT_CALCRECT) != 0) {
             rect.right = rect.left + widest;
             rect.bottom = rect.top + height;
@@ -777,18 +919,20 @@ int32_t drawText(DeviceContextHandle dc, std::u16string_view text, Rect& rect, u
         }
         int32_t y = rect.top;
         if ((format & DT_SINGLELINE) != 0 && (format & DT_VCENTER) != 0) {
-            y = rect.top + (rect.height() - kFontHeight) / 2;
+            y = rect.top + (rect.height() - lineHeight) / 2;
         } else if ((format & DT_SINGLELINE) != 0 && (format & DT_BOTTOM) != 0) {
-            y = rect.bottom - kFontHeight;
+            y = rect.bottom - lineHeight;
         }
         const bool savedClipped = c.clipped;
         const Rect savedClip = c.clip;
-        const Rect here{rect.left + c.origin.x, rect.top + c.origin.y, rect.right + c.origin.x,
-                        rect.bottom + c.origin.y};
-        c.clip = savedClipped ? intersection(savedClip, here) : here;
-        c.clipped = true;
+        if ((format & DT_NOCLIP) == 0) {
+            const Rect here{rect.left + c.origin.x, rect.top + c.origin.y, rect.right + c.origin.x,
+                            rect.bottom + c.origin.y};
+            c.clip = savedClipped ? intersection(savedClip, here) : here;
+            c.clipped = true;
+        }
         for (const Line& l : lines) {
-            const auto width = static_cast<int32_t>(l.text.size()) * perChar;
+            const int32_t width = measure.width(l.text);
             int32_t x = rect.left;
             if ((format & DT_CENTER) != 0) {
                 x = rect.left + (rect.width() - width) / 2;
@@ -799,8 +943,8 @@ int32_t drawText(DeviceContextHandle dc, std::u16string_view text, Rect& rect, u
             if ((format & DT_HIDEPREFIX) != 0) {
                 shown.underline = -1;
             }
-            drawRun(c, x, y, shown);
-            y += kFontHeight;
+            drawRun(c, x, y, shown, measure);
+            y += lineHeight;
         }
         c.clipped = savedClipped;
         c.clip = savedClip;
@@ -822,7 +966,7 @@ bool extTextOut(DeviceContextHandle dc, int32_t x, int32_t y, uint32_t options, 
             c.clip = savedClipped ? intersection(savedClip, here) : here;
             c.clipped = true;
         }
-        drawRun(c, x, y, Line{std::u16string(text), -1});
+        drawRun(c, x, y, Line{std::u16string(text), -1}, Measure(c, 0));
         c.clipped = savedClipped;
         c.clip = savedClip;
         return true;
@@ -1030,7 +1174,8 @@ bool transparentBlt(DeviceContextHandle target, int32_t x, int32_t y, int32_t wi
         for (int32_t col = 0; col < width; ++col) {
             const uint32_t color =
                 copied[static_cast<size_t>(row) * static_cast<size_t>(width) + static_cast<size_t>(col)];
-            if (color != kInvalidColor && color != (transparent & 0xFFFFFF)) {
+            // CLR_INVALID as the transparent colour leaves no pixel out.
+            if (color != kInvalidColor && (transparent > 0xFFFFFF || color != transparent)) {
                 put(*to, x + col, y + row, color);
             }
         }

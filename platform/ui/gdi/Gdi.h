@@ -5,10 +5,12 @@
 // the pixels of a context's 24- or 32-bit surface (others are left alone);
 // and pictures of windows (WM_PRINT) with their PNG files.
 //
-// Colours are 0x00BBGGRR. Text is measured by a fixed metric whatever font
-// is asked for: 13 pixels high (ascent 11), 6 pixels a character (7 bold);
-// glyphs are drawn with FreeType where it is built in, else as boxes, so
-// callers and tests rely on the metric, never on glyph pixels.
+// Colours are 0x00BBGGRR. Text is measured and drawn with the font's own
+// metrics (FontFaces.h): the face's hinted advances and kerning, its ascent
+// and descent at the size the font asks for; the default 13-pixel font
+// averages 6 pixels a character (7 bold) over the Latin letters, as the
+// usual dialog font does. Without FreeType every character is a box of
+// that average width.
 
 #include <cstdint>
 #include <string>
@@ -62,8 +64,15 @@ inline constexpr uint32_t DT_VCENTER = 0x0004;
 inline constexpr uint32_t DT_BOTTOM = 0x0008;
 inline constexpr uint32_t DT_WORDBREAK = 0x0010;
 inline constexpr uint32_t DT_SINGLELINE = 0x0020;
+inline constexpr uint32_t DT_EXPANDTABS = 0x0040;
+// Tab stops every (format >> 8) & 0xFF characters; that byte then holds no flags.
+inline constexpr uint32_t DT_TABSTOP = 0x0080;
+inline constexpr uint32_t DT_NOCLIP = 0x0100;
 inline constexpr uint32_t DT_CALCRECT = 0x0400;
 inline constexpr uint32_t DT_NOPREFIX = 0x0800;
+inline constexpr uint32_t DT_PATH_ELLIPSIS = 0x4000;
+inline constexpr uint32_t DT_END_ELLIPSIS = 0x8000;
+inline constexpr uint32_t DT_WORD_ELLIPSIS = 0x00040000;
 inline constexpr uint32_t DT_HIDEPREFIX = 0x00100000;
 // Regions.
 inline constexpr int RGN_AND = 1;
@@ -174,9 +183,15 @@ uint32_t getPixel(DeviceContextHandle dc, int32_t x, int32_t y);
 bool getTextMetrics(DeviceContextHandle dc, TextMetrics& metrics);
 bool getTextExtentPoint32(DeviceContextHandle dc, std::u16string_view text, Size& size);
 bool textOut(DeviceContextHandle dc, int32_t x, int32_t y, std::u16string_view text);
-// Lines break at line feeds (and between words with DT_WORDBREAK); "&x"
-// underlines x unless DT_NOPREFIX. With DT_CALCRECT only the rectangle is
-// set to what the text needs. Answers the text's height.
+// Lines break at line feeds (and between words with DT_WORDBREAK, a word
+// wider than the line staying whole); "&x" underlines x unless DT_NOPREFIX;
+// tabs move to every 8th average character with DT_EXPANDTABS (or as
+// DT_TABSTOP says). A line too wide ends in "..." with DT_END_ELLIPSIS (at a
+// word's end with DT_WORD_ELLIPSIS) or loses the middle of a path with
+// DT_PATH_ELLIPSIS; broken lines beyond the rectangle's height then join the
+// last one that fits. Drawn inside the rectangle unless DT_NOCLIP. With
+// DT_CALCRECT only the rectangle is set to what the text needs (without
+// ellipses). Answers the text's height.
 int32_t drawText(DeviceContextHandle dc, std::u16string_view text, Rect& rect, uint32_t format);
 
 // Text at a point; ETO_OPAQUE fills the rectangle with the background
@@ -239,7 +254,8 @@ struct DrawingRecord {
 };
 std::vector<DrawingRecord> drawingRecords(DeviceContextHandle dc);
 
-// Copies (stretching by the nearest pixel) all but the pixels of `transparent`.
+// Copies (stretching by the nearest pixel) all but the pixels of `transparent`
+// (every pixel when it is CLR_INVALID, 0xFFFFFFFF).
 bool transparentBlt(DeviceContextHandle target, int32_t x, int32_t y, int32_t width, int32_t height,
                     DeviceContextHandle source, int32_t sourceX, int32_t sourceY, int32_t sourceWidth,
                     int32_t sourceHeight, uint32_t transparent);
@@ -262,6 +278,11 @@ int32_t getDIBits(GdiObject bitmap, int32_t startRow, int32_t rows, void* bits, 
 std::string saveWindowAsPng(WindowHandle window, const std::string& path);
 
 namespace detail {
+// The width of a line of text in a font (the default GUI font for null),
+// for controls laying out labels without a context at hand.
+int32_t textWidth(GdiObject font, std::u16string_view text);
+// What drawText with DT_CALCRECT answers for text in a font inside `width`.
+Size textBlock(GdiObject font, std::u16string_view text, int32_t width, uint32_t format);
 // selectObject and deleteObject for what is not a bitmap, and a context going (DeviceContext.cpp).
 GdiObject selectDrawingObject(DeviceContextHandle dc, GdiObject object);
 bool deleteDrawingObject(GdiObject object, bool& known);

@@ -164,9 +164,14 @@ TEST_F(ControlFacesTest, ARichEditShowsItsTextInEachCharactersFormatBrokenIntoLi
     EXPECT_EQ(picture.count(first, isRed), 0);
     EXPECT_EQ(picture.count(second, isInk), 0);
     // The underline runs unbroken under the eight red characters.
-    EXPECT_EQ(picture.count({2, 1 + line + 12, 2 + 8 * 6, 1 + line + 13},
+    const DeviceContextHandle measure = createCompatibleDC(nullptr);
+    selectObject(measure, getStockObject(DEFAULT_GUI_FONT));
+    Size red8;
+    getTextExtentPoint32(measure, u"red line", red8);
+    deleteDC(measure);
+    EXPECT_EQ(picture.count({2, 1 + line + 12, 2 + red8.cx, 1 + line + 13},
                             [](uint32_t p) { return p == rgb(255, 0, 0); }),
-              8 * 6);
+              red8.cx);
     // The two long words stand on lines of their own.
     for (int n = 2; n < 4; ++n) {
         EXPECT_GT(picture.count({0, 1 + n * line, 200, 1 + (n + 1) * line}, isInk), 0) << n;

@@ -173,8 +173,10 @@ TEST_F(ControlObjectsTest, ContextAndImageListObjectsDrawAndClearUp) {
     EXPECT_EQ(memory.GetPixel({3, 1}), rgb(0, 0, 255));
     TextMetrics metrics;
     ASSERT_TRUE(memory.GetTextMetrics(metrics));
-    EXPECT_EQ(memory.GetTextExtent(u"abc"),
-              (Size{3 * metrics.averageCharWidth, metrics.height}));  // a fixed metric
+    Size extent;
+    ASSERT_TRUE(getTextExtentPoint32(memory.m_hDC, u"abc", extent));
+    EXPECT_EQ(memory.GetTextExtent(u"abc"), extent);
+    EXPECT_EQ(extent.cy, metrics.height);
 
     CImageList images;
     ASSERT_TRUE(images.Create(2, 2, ILC_COLOR32 | ILC_MASK, 0, 4));

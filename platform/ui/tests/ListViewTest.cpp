@@ -10,6 +10,7 @@
 #include "platform/ui/controls/ListView.h"
 #include "platform/ui/core/Input.h"
 #include "platform/ui/core/SystemMetrics.h"
+#include "platform/ui/gdi/Gdi.h"
 #include "platform/ui/tests/UiTestSupport.h"
 
 namespace {
@@ -101,7 +102,9 @@ TEST_F(ListViewTest, ReportColumnsShowSubItemsAndAskForCallbackTexts) {
     EXPECT_EQ(std::u16string(title), u"Size");
     EXPECT_EQ(column.format, LVCFMT_RIGHT);
     sendMessage(list, LVM_SETCOLUMNWIDTH, 0, LVSCW_AUTOSIZE);
-    EXPECT_EQ(sendMessage(list, LVM_GETCOLUMNWIDTH, 0), 5 * 6 + 12);  // "plain" and "asked"
+    // As wide as the wider of "plain" and "asked" in the list's font, and a margin.
+    EXPECT_EQ(sendMessage(list, LVM_GETCOLUMNWIDTH, 0),
+              std::max(detail::textWidth(nullptr, u"plain"), detail::textWidth(nullptr, u"asked")) + 12);
 }
 
 TEST_F(ListViewTest, StateChangesAskTheParentAndKeepOneFocusAndOneSingleSelection) {

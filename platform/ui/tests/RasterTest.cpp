@@ -11,6 +11,7 @@
 #include "platform/ui/core/WindowGeometry.h"
 #include "platform/ui/dialogs/DialogManager.h"
 #include "platform/ui/dialogs/DialogTemplate.h"
+#include "platform/ui/gdi/FontFaces.h"
 #include "platform/ui/gdi/Gdi.h"
 #include "platform/ui/gdi/Png.h"
 #include "platform/ui/tests/UiTestSupport.h"
@@ -118,23 +119,33 @@ TEST_F(RasterTest, ShapesUseThePenForTheOutlineAndTheBrushInside) {
     EXPECT_FALSE(deleteObject(getStockObject(BLACK_PEN)));
 }
 
-TEST_F(RasterTest, TextIsMeasuredByTheFixedMetric) {
+TEST_F(RasterTest, TextIsMeasuredByTheFontsOwnMetrics) {
     Canvas canvas(200, 60);
+    selectObject(canvas.dc(), getStockObject(DEFAULT_GUI_FONT));
+    // The usual dialog font: 13 high, 6 a character over the Latin letters.
     TextMetrics metrics;
     ASSERT_TRUE(getTextMetrics(canvas.dc(), metrics));
     EXPECT_EQ(metrics.height, 13);
-    Size size;
-    selectObject(canvas.dc(), getStockObject(DEFAULT_GUI_FONT));
-    getTextExtentPoint32(canvas.dc(), u"Reset", size);
-    EXPECT_EQ(size, (Size{30, 13}));
+    EXPECT_EQ(metrics.ascent + metrics.descent, metrics.height);
+    EXPECT_EQ(metrics.averageCharWidth, 6);
+    const auto extent = [&](std::u16string_view text) {
+        Size size;
+        getTextExtentPoint32(canvas.dc(), text, size);
+        return size;
+    };
+    EXPECT_EQ(extent(u"Reset").cy, 13);
+    EXPECT_EQ(extent(u"Reset").cx, extent(u"Re").cx + extent(u"set").cx);
+    if (detail::glyphsFromFont()) {
+        EXPECT_LT(extent(u"iiii").cx, extent(u"MMMM").cx);  // each glyph its own width
+    }
     LogFont heavy;
     heavy.weight = FW_BOLD;
     const GdiObject bold = createFontIndirect(heavy);
     const GdiObject normal = selectObject(canvas.dc(), bold);
-    getTextExtentPoint32(canvas.dc(), u"Reset", size);
-    EXPECT_EQ(size.cx, 35);
+    const int32_t boldWidth = extent(u"Reset").cx;
     selectObject(canvas.dc(), normal);
     deleteObject(bold);
+    EXPECT_GT(boldWidth, extent(u"Reset").cx);
 
     struct Case {
         const char16_t* text;
@@ -142,14 +153,60 @@ TEST_F(RasterTest, TextIsMeasuredByTheFixedMetric) {
         int32_t width;
         Rect expected;
     };
-    for (const Case& c : {Case{u"&Open file", DT_SINGLELINE, 100, {0, 0, 54, 13}},
-                          Case{u"&Open file", DT_SINGLELINE | DT_NOPREFIX, 100, {0, 0, 60, 13}},
-                          Case{u"two\nlines here", 0, 100, {0, 0, 60, 26}},
-                          Case{u"words to wrap", DT_WORDBREAK, 50, {0, 0, 48, 26}}}) {
+    const int32_t average = metrics.averageCharWidth;
+    for (const Case& c :
+         {Case{u"&Open file", DT_SINGLELINE, 100, {0, 0, extent(u"Open file").cx, 13}},
+          Case{u"&Open file", DT_SINGLELINE | DT_NOPREFIX, 100, {0, 0, extent(u"&Open file").cx, 13}},
+          Case{u"two\nlines here", 0, 100, {0, 0, extent(u"lines here").cx, 26}},
+          Case{u"words to wrap", DT_WORDBREAK, extent(u"words to").cx, {0, 0, extent(u"words to").cx, 26}},
+          // A word wider than the line stays whole.
+          Case{u"unbreakable", DT_WORDBREAK, 20, {0, 0, extent(u"unbreakable").cx, 13}},
+          // Tabs stop every 8 average characters, or as DT_TABSTOP says.
+          Case{u"a\tb", DT_SINGLELINE | DT_EXPANDTABS, 200, {0, 0, 8 * average + extent(u"b").cx, 13}}}) {
         Rect r{0, 0, c.width, 0};
         EXPECT_EQ(drawText(canvas.dc(), c.text, r, c.format | DT_CALCRECT), c.expected.bottom);
         EXPECT_EQ(r, c.expected) << std::u16string_view(c.text).size();
     }
+    // DT_TABSTOP's byte is the tab length (here 3 characters), not DT_NOCLIP and the flag above it.
+    setBkMode(canvas.dc(), TRANSPARENT);
+    Rect line{0, 0, 200, 13};
+    drawText(canvas.dc(), u"\tX", line, DT_SINGLELINE | DT_EXPANDTABS | DT_TABSTOP | (3u << 8));
+    int32_t first = -1;
+    for (int32_t x = 0; x < 200 && first < 0; ++x) {
+        for (int32_t y = 0; y < 13; ++y) {
+            first = first < 0 && canvas.at(x, y) != kWhite ? x : first;
+        }
+    }
+    EXPECT_GE(first, 3 * average);
+    EXPECT_LT(first, 4 * average);
+}
+
+// A text too wide for its line keeps inside it with an ellipsis even where
+// nothing clips it: at its end, or in the middle of a path.
+TEST_F(RasterTest, EllipsesKeepTooWideTextInsideItsLine) {
+    for (const uint32_t ellipsis : {DT_END_ELLIPSIS, DT_WORD_ELLIPSIS, DT_PATH_ELLIPSIS}) {
+        Canvas canvas(300, 40);
+        setBkMode(canvas.dc(), TRANSPARENT);
+        setTextColor(canvas.dc(), 0);
+        Rect place{10, 10, 90, 30};
+        drawText(canvas.dc(), u"/home/operator/parts/a rather long name.stl", place,
+                 DT_LEFT | DT_SINGLELINE | DT_NOCLIP | ellipsis);
+        int beyond = 0;
+        int inside = 0;
+        for (int32_t y = 0; y < 40; ++y) {
+            for (int32_t x = 0; x < 300; ++x) {
+                if (canvas.at(x, y) != kWhite) {
+                    (x >= place.right ? beyond : inside) += 1;
+                }
+            }
+        }
+        EXPECT_GT(inside, 0) << ellipsis;
+        EXPECT_EQ(beyond, 0) << ellipsis;
+    }
+}
+
+TEST_F(RasterTest, DrawnTextLeavesInkInsideItsRectangleOnly) {
+    Canvas canvas(200, 60);
     // Drawn text leaves ink inside its rectangle and nothing outside.
     setBkMode(canvas.dc(), TRANSPARENT);
     setTextColor(canvas.dc(), 0);
@@ -181,6 +238,9 @@ TEST_F(RasterTest, BlitsCopyAndSkipTheTransparentColour) {
     ASSERT_TRUE(transparentBlt(target.dc(), 0, 0, 8, 8, source.dc(), 0, 0, 4, 4, kWhite));
     EXPECT_EQ(target.at(3, 7), kRed);   // stretched twice
     EXPECT_EQ(target.at(4, 0), kBlue);  // white stayed out
+    // CLR_INVALID leaves no colour out, white included.
+    ASSERT_TRUE(transparentBlt(target.dc(), 0, 0, 8, 8, source.dc(), 0, 0, 4, 4, 0xFFFFFFFF));
+    EXPECT_EQ(target.at(4, 0), kWhite);
 
     TriVertex corners[2] = {{0, 0, 0, 0, 0, 0}, {8, 8, 0xFF00, 0, 0xFF00, 0}};
     const std::pair<uint32_t, uint32_t> rect{0, 1};

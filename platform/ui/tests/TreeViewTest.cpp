@@ -252,7 +252,7 @@ TEST_F(TreeViewTest, HitTestsAndRectanglesFollowTheRowLayout) {
     // Row 1 is A1 at depth 1: button in [19, 38), check box [38, 54), icon [54, 70), label from 70.
     Rect label;
     ASSERT_TRUE(getTreeItemRect(tree, a1_, true, label));
-    EXPECT_EQ(label, (Rect{70, 16, 70 + 2 * 6 + 4, 32}));
+    EXPECT_EQ(label, (Rect{70, 16, 70 + detail::textWidth(nullptr, u"A1") + 4, 32}));
     Rect row;
     ASSERT_TRUE(getTreeItemRect(tree, a1_, false, row));
     EXPECT_EQ(row, (Rect{0, 16, 200, 32}));

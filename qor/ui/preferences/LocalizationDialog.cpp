@@ -189,6 +189,8 @@ bool LocalizationDialog::OnInitDialog() {
     for (int32_t i = 0; i < 4; ++i) {
         list_.InsertColumn(i, getMessageText(*columns[i].first), ui::LVCFMT_LEFT, columns[i].second);
     }
+    list_.SetExtendedStyle(list_.GetExtendedStyle() | ui::LVS_EX_FULLROWSELECT | ui::LVS_EX_GRIDLINES |
+                           ui::LVS_EX_HEADERDRAGDROP | ui::LVS_EX_ONECLICKACTIVATE);
     selectLocale(Locale::getDescription(getCurrentLocale()));
     if (!rows_.empty()) {
         selectInList(0);

@@ -158,6 +158,10 @@ bool ToolLibraryDialog::OnInitDialog() {
     }
     parameterList.InsertColumn(0, u"", ui::LVCFMT_LEFT, kParameterColumnWidth);
     parameterList.InsertColumn(1, u"", ui::LVCFMT_LEFT, kParameterColumnWidth);
+    for (ui::CListCtrl* list : {&toolList, &parameterList}) {
+        list->SetExtendedStyle(list->GetExtendedStyle() | ui::LVS_EX_FULLROWSELECT | ui::LVS_EX_GRIDLINES |
+                               ui::LVS_EX_HEADERDRAGDROP | ui::LVS_EX_ONECLICKACTIVATE);
+    }
     okButton.EnableWindow(selectMode);
     okButton.ShowWindow(selectMode ? ui::SW_SHOW : ui::SW_HIDE);
     applyTexts();

@@ -27,8 +27,8 @@
 #include "qor/mastercam/Operation.h"
 #include "qor/mastercam/OperationCache.h"
 #include "qor/regeneration/FailureReporting.h"
-#include "qor/ui/pages/tables/CommonPageTables.h"
 #include "qor/ui/pages/engine/StrategyPages.h"
+#include "qor/ui/pages/tables/CommonPageTables.h"
 #include "qor/ui/sheet/ParametersPropertySheet.h"
 
 namespace ui = platform::ui;
@@ -357,7 +357,7 @@ void RestMaterialPageBase::fillOperationCombo() {
         operation_.AddString(getMessageText(rmp::NO_OPERATIONS));
     }
     for (const uint32_t id : candidates_) {
-        operation_.AddString(getOperationDisplayNameById(id));
+        operation_.AddString(getOperationDisplayNameById(id, getSheet().getUnit()));
     }
     operation_.SetCurSel(chosen);
 }
@@ -374,7 +374,8 @@ void RestMaterialPageBase::fillTree() {
             continue;
         }
         const Parameters& other = found.getValue();
-        const ui::TreeItemHandle root = tree_.InsertItem(getOperationDisplayNameById(id));
+        const ui::TreeItemHandle root =
+            tree_.InsertItem(getOperationDisplayNameById(id, getSheet().getUnit()));
         tree_.SetItemData(root, id);
         // Strategies without a stock to leave (facing, drilling, the 2D
         // ones) show none rather than end the list there.
