@@ -104,13 +104,18 @@ uint32_t selectionInk(DeviceContextHandle dc, const Rect& row, bool enabled) {
 void arrow(DeviceContextHandle dc, const Rect& r, bool up, bool enabled = true) {
     const int32_t cx = (r.left + r.right) / 2;
     const int32_t cy = (r.top + r.bottom) / 2;
-    for (int32_t i = 0; i < 3; ++i) {
-        const int32_t y = up ? cy - 1 + i : cy + 1 - i;
-        for (int32_t x = cx - i; x <= cx + i; ++x) {
-            setPixel(dc, x, y, getSysColor(enabled ? COLOR_BTNTEXT : COLOR_GRAYTEXT));
-            if (!enabled) {
-                // Etched, as a disabled arrow is.
-                setPixel(dc, x + 1, y + 1, getSysColor(COLOR_BTNHIGHLIGHT));
+    // A disabled arrow is grey, etched with a light copy one pixel down and right.
+    for (const bool etch : {true, false}) {
+        if (etch && enabled) {
+            continue;
+        }
+        const uint32_t ink = getSysColor(etch      ? COLOR_BTNHIGHLIGHT
+                                         : enabled ? COLOR_BTNTEXT
+                                                   : COLOR_GRAYTEXT);
+        for (int32_t i = 0; i < 3; ++i) {
+            const int32_t y = up ? cy - 1 + i : cy + 1 - i;
+            for (int32_t x = cx - i; x <= cx + i; ++x) {
+                setPixel(dc, x + (etch ? 1 : 0), y + (etch ? 1 : 0), ink);
             }
         }
     }
@@ -753,7 +758,11 @@ void drawList(WindowHandle window, DeviceContextHandle dc, const Rect& client, b
 
 // A top-level window's frame with its caption bar.
 void drawFrame(WindowHandle window, DeviceContextHandle dc, const Rect& whole, Point clientOffset) {
-    fillSolidRect(dc, whole, getSysColor(COLOR_BTNFACE));
+    // A control's frame is its border alone: what else its non-client area
+    // holds (an embedded button) is drawn by its own window.
+    if ((styleOf(window) & WS_CHILD) == 0) {
+        fillSolidRect(dc, whole, getSysColor(COLOR_BTNFACE));
+    }
     frameOnly(dc, whole, getSysColor(COLOR_BTNSHADOW));
     if ((styleOf(window) & WS_CAPTION) == WS_CAPTION && clientOffset.y > 4) {
         const Rect bar{whole.left + 1, whole.top + 1, whole.right - 1, clientOffset.y - 1};

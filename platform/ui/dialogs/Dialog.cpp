@@ -118,7 +118,11 @@ std::vector<TemplateBinding> CDialog::CollectBindings() {
     return bindings;
 }
 
-void CDialog::MapDialogRect(Rect& rect) const { rect = dialogUnitsToPixels(rect); }
+void CDialog::MapDialogRect(Rect& rect) const {
+    if (!mapDialogRect(m_hWnd, rect)) {
+        rect = dialogUnitsToPixels(rect);
+    }
+}
 
 void CDialog::NextDlgCtrl() const { sendMessage(m_hWnd, WM_NEXTDLGCTL, 0, 0); }
 

@@ -8,8 +8,10 @@
 
 #include "platform/ui/controls/ControlConstants.h"
 #include "platform/ui/controls/ImageList.h"
+#include "platform/ui/controls/ListView.h"
 #include "platform/ui/controls/RichEdit.h"
 #include "platform/ui/controls/ToolBarCtrl.h"
+#include "platform/ui/controls/TreeView.h"
 #include "platform/ui/core/SystemMetrics.h"
 #include "platform/ui/core/WindowGeometry.h"
 #include "platform/ui/gdi/DeviceContext.h"
@@ -177,6 +179,80 @@ TEST_F(ControlFacesTest, ARichEditShowsItsTextInEachCharactersFormatBrokenIntoLi
         EXPECT_GT(picture.count({0, 1 + n * line, 200, 1 + (n + 1) * line}, isInk), 0) << n;
     }
     EXPECT_EQ(picture.count({0, 1 + 4 * line, 200, 80}, isInk), 0);
+}
+
+}  // namespace
+
+namespace {
+
+// A disabled spin shows grey arrows, an enabled one arrows in the text colour.
+TEST_F(ControlFacesTest, ADisabledSpinShowsGreyArrows) {
+    const WindowHandle parent = topLevel();
+    for (const bool enabled : {true, false}) {
+        const WindowHandle spin =
+            createWindow(0, UPDOWN_CLASS, u"", WS_CHILD | WS_VISIBLE, 0, 0, 16, 22, parent, 1);
+        enableWindow(spin, enabled);
+        const Picture picture(spin);
+        const Rect all{0, 0, picture.width, picture.height};
+        const auto ink = [](uint32_t colour) { return [colour](uint32_t p) { return p == colour; }; };
+        EXPECT_EQ(picture.count(all, ink(getSysColor(COLOR_BTNTEXT))) > 0, enabled);
+        EXPECT_EQ(picture.count(all, ink(getSysColor(COLOR_GRAYTEXT))) > 0, !enabled);
+        destroyWindow(spin);
+    }
+}
+
+// A report list draws its column titles in the header over its top band and,
+// with full-row selection, the selected row highlighted across every column.
+TEST_F(ControlFacesTest, AReportListShowsItsTitlesAndSelectsWholeRows) {
+    const WindowHandle parent = topLevel();
+    const WindowHandle list =
+        createWindow(0, WC_LISTVIEW, u"", WS_CHILD | WS_VISIBLE | LVS_REPORT, 0, 0, 200, 80, parent, 1);
+    insertListColumn(list, 0, u"Index", 60);
+    insertListColumn(list, 1, u"Translated message", 120);
+    insertListItem(list, 0, u"1");
+    setListItemText(list, 0, 1, u"Tolerance");
+    setListItemState(list, 0, LVIS_SELECTED, LVIS_SELECTED);
+    Rect row;
+    ASSERT_TRUE(getListItemRect(list, 0, LVIR_BOUNDS, row));
+    const auto highlighted = [](uint32_t p) { return p == getSysColor(COLOR_HIGHLIGHT); };
+    const Rect secondCell{70, row.top + 1, 170, row.bottom - 1};
+    {
+        const Picture picture(list);
+        // The titles: ink on the header's face.
+        EXPECT_GT(
+            picture.count({2, 2, 198, kListHeaderHeight - 2}, [](uint32_t p) { return redOf(p) < 128; }), 0);
+        EXPECT_EQ(picture.count(secondCell, highlighted), 0);  // only the first column is selected
+    }
+    sendMessage(list, LVM_SETEXTENDEDLISTVIEWSTYLE, LVS_EX_FULLROWSELECT, LVS_EX_FULLROWSELECT);
+    EXPECT_EQ(sendMessage(list, LVM_GETEXTENDEDLISTVIEWSTYLE), static_cast<LResult>(LVS_EX_FULLROWSELECT));
+    const Picture picture(list);
+    EXPECT_GT(picture.count(secondCell, highlighted), 0);
+    // Its text is in the highlight's text colour, readable on it.
+    EXPECT_GT(picture.count(secondCell, [](uint32_t p) { return p == getSysColor(COLOR_HIGHLIGHTTEXT); }), 0);
+    destroyWindow(list);
+}
+
+// A tree with buttons shows a plus on a closed branch and a minus on an open one.
+TEST_F(ControlFacesTest, ATreeShowsButtonsOnItsBranches) {
+    const WindowHandle parent = topLevel();
+    const WindowHandle tree = createWindow(
+        0, WC_TREEVIEW, u"", WS_CHILD | WS_VISIBLE | TVS_HASBUTTONS | TVS_HASLINES | TVS_LINESATROOT, 0, 0,
+        200, 80, parent, 1);
+    const TreeItemHandle root = insertTreeItem(tree, TVI_ROOT, TVI_LAST, u"Chain");
+    insertTreeItem(tree, root, TVI_LAST, u"Line");
+    TreeItemIndent at;
+    ASSERT_TRUE(getTreeItemIndent(tree, root, at));
+    EXPECT_TRUE(at.button);
+    const auto inkIn = [&](const Rect& r) {
+        const Picture picture(tree);
+        return picture.count(r, [](uint32_t p) { return p == getSysColor(COLOR_WINDOWTEXT); });
+    };
+    const int32_t closed = inkIn(at.cell);
+    sendMessage(tree, TVM_EXPAND, TVE_EXPAND, reinterpret_cast<LParam>(root));
+    const int32_t open = inkIn(at.cell);
+    EXPECT_GT(open, 0);       // the minus
+    EXPECT_GT(closed, open);  // the plus has its upright stroke as well
+    destroyWindow(tree);
 }
 
 }  // namespace

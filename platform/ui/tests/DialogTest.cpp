@@ -13,6 +13,7 @@
 #include "platform/ui/dialogs/Dialog.h"
 #include "platform/ui/dialogs/DialogManager.h"
 #include "platform/ui/dialogs/DialogTemplate.h"
+#include "platform/ui/gdi/Gdi.h"
 #include "platform/ui/tests/UiTestSupport.h"
 
 namespace {
@@ -112,6 +113,26 @@ TEST_F(DialogTest, TemplateLoadsByNameInAnyCaseAndMakesItsControlsInOrder) {
     dialog.MapDialogRect(units);
     EXPECT_EQ(units, (Rect{0, 0, 150, 163}));
     EXPECT_EQ(dialogUnitsToPixels({-3, -3, 1, 1}), (Rect{-5, -5, 2, 2}));  // halves round away from zero
+    EXPECT_EQ(dialogBaseUnits(nullptr), (Size{6, 13}));
+
+    // A dialog in a larger font has larger base units: its size and its controls' follow them.
+    DialogTemplate large;
+    large.style = WS_POPUP;
+    large.cx = 100;
+    large.cy = 100;
+    large.fontName = u"MS Shell Dlg";
+    large.fontSize = 12;
+    const WindowHandle big = createDialogIndirect(large, nullptr);
+    ASSERT_NE(big, nullptr);
+    const Size base = dialogBaseUnits(reinterpret_cast<GdiObject>(sendMessage(big, WM_GETFONT)));
+    EXPECT_GT(base.cx, 6);
+    EXPECT_GT(base.cy, 13);
+    getClientRect(big, client);
+    EXPECT_EQ(client.width(), (100 * base.cx + 2) / 4);
+    Rect bigUnits{0, 0, 8, 8};
+    ASSERT_TRUE(mapDialogRect(big, bigUnits));
+    EXPECT_EQ(bigUnits, (Rect{0, 0, 2 * base.cx, base.cy}));
+    destroyWindow(big);
 
     // The values went into the controls at initialisation.
     EXPECT_EQ(getWindowText(getDlgItem(dialog.m_hWnd, kName)), u"initial");
