@@ -12,6 +12,7 @@
 #include "platform/ui/controls/ControlConstants.h"
 #include "platform/ui/core/Constants.h"
 #include "platform/ui/core/Messages.h"
+#include "platform/ui/core/WindowGeometry.h"
 #include "platform/ui/gdi/DeviceContext.h"
 #include "platform/ui/gdi/Gdi.h"
 #include "platform/ui/tests/UiTestSupport.h"
