@@ -29,6 +29,7 @@
 #include "platform/ui/dialogs/DialogManager.h"
 #include "platform/ui/dialogs/DialogTemplate.h"
 #include "platform/ui/dialogs/DrawnCheck.h"
+#include "platform/ui/dialogs/MessageBox.h"
 #include "platform/ui/dialogs/TemplateCheck.h"
 #include "qor/ApplicationContext.h"
 #include "qor/Product.h"
@@ -143,6 +144,7 @@ protected:
         driver.pump();
         EXPECT_EQ(driver.unreachableControls(), std::vector<std::u16string>{});
         EXPECT_EQ(ui::overflowingTexts(window), std::vector<std::string>{});
+        EXPECT_EQ(ui::blankPictures(window, {}), std::vector<std::string>{});
         EXPECT_EQ(driver.savePicture((folder / (name + ".png")).string()), "");
     }
     // Runs a modal dialog, draws it while it is open, then closes it.
@@ -198,6 +200,18 @@ TEST_F(FilledDialogGalleryTest, TheAboutBoxMemoMessagesAndGenerationPageAsTheySh
     generation->addWarningMessage(u"The tool is shorter than the deepest cut.");
     generation->addErrorMessage(u"The stock could not be read.");
     draw(generation->m_hWnd, "filled.generation");
+}
+
+// A warning as a message box asks it: its icon, its text broken into lines, its buttons.
+TEST_F(FilledDialogGalleryTest, AMessageBoxAsItAsks) {
+    drawModal(
+        [] {
+            return ui::messageBox(nullptr,
+                                  u"The tool is shorter than the deepest cut of the operation.\r\nGenerate "
+                                  u"the toolpath all the same?",
+                                  u"Parallel finishing", ui::MB_OKCANCEL | ui::MB_ICONWARNING);
+        },
+        u"", "filled.message-box");
 }
 
 // The backplot panel over a toolpath of two motions, stepped onto the

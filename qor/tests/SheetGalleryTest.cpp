@@ -11,10 +11,17 @@
 #include <vector>
 
 #include "TestPaths.h"
+#include "geometry/NCTool.h"
+#include "platform/ui/core/Constants.h"
 #include "platform/ui/core/UiDriver.h"
+#include "platform/ui/core/WindowGeometry.h"
+#include "platform/ui/core/Windows.h"
 #include "platform/ui/dialogs/DrawnCheck.h"
+#include "qor/mastercam/Tool.h"
+#include "qor/opengl/OpenGLWidget.h"
 #include "qor/tests/PageHarness.h"
 #include "qor/tests/SheetTour.h"
+#include "qor/ui/sheet/PageSet.h"
 
 namespace ui = platform::ui;
 
@@ -56,6 +63,53 @@ TEST_F(SheetGalleryTest, EveryPageOfEveryStrategysSheetIsDrawn) {
                 }
                 EXPECT_EQ(ui::overflowingTexts(h.sheet().m_hWnd), std::vector<std::string>{});
                 EXPECT_EQ(ui::blankPictures(h.sheet().m_hWnd, {}), std::vector<std::string>{});
+                EXPECT_EQ(driver.savePicture((folder / (name + ".png")).string()), "");
+            }
+            EXPECT_EQ(reported(), std::vector<std::u16string>{});
+        }
+    }
+}
+
+// Sheets as a user mostly sees them: a tool of the host in the operation's
+// slot, so Accept is enabled and the tool page shows the tool's preview; in
+// millimetres and in inches. gallery/sheet-<strategy>-<unit>-<tab>.png.
+TEST_F(SheetGalleryTest, SheetsWithAToolInTheirSlotInBothUnits) {
+    const std::filesystem::path folder = std::filesystem::path(QOR_BINARY_DIR) / "gallery";
+    std::filesystem::create_directories(folder);
+    uint32_t number = 0;
+    for (const Strategy::Type strategy : {Strategy::CONTOUR, Strategy::PARALLEL, Strategy::DRILLING}) {
+        for (const Unit unit : {UNIT_MILLIMETERS, UNIT_INCHES}) {
+            const double size = unit == UNIT_MILLIMETERS ? 10 : 0.375;
+            ToolSpecification tool;
+            tool.type = strategy == Strategy::DRILLING ? TOOL_DRILL : TOOL_BULL_NOSE_END_MILL;
+            tool.unit = unit;
+            tool.number = ++number;
+            tool.diameter = size;
+            tool.cornerRadius = strategy == Strategy::DRILLING ? 0 : size / 10;
+            tool.fluteLength = size * 2;
+            tool.shoulderLength = size * 3;
+            tool.bodyLength = size * 5;
+            tool.shaftDiameter = size;
+            const uint32_t slot = Tool::createTool(tool);
+            ASSERT_NE(slot, 0u);
+            Parameters set(strategy, unit);
+            set.tool = Tool::getToolFromSlot(slot);
+            set.toolSlot = slot;
+            PageHarness h(set, PageHarness::EDIT, u"tool");
+            ui::UiDriver driver(h.sheet().m_hWnd);
+            EXPECT_TRUE(ui::isWindowEnabled(ui::getDlgItem(h.sheet().m_hWnd, ui::IDOK)));
+            for (const sheettour::TourPage& page : sheettour::sheetPages(h.sheet())) {
+                if (page.section != Section::TOOL && page.section != Section::STRATEGY) {
+                    continue;
+                }
+                const std::string name = "sheet-" + sheettour::strategySlug(strategy) +
+                                         (unit == UNIT_MILLIMETERS ? "-mm-" : "-inch-") +
+                                         sheettour::sectionSlug(page.section);
+                SCOPED_TRACE(name);
+                ASSERT_TRUE(sheettour::showPage(h.sheet(), driver, page.tab));
+                EXPECT_EQ(ui::overflowingTexts(h.sheet().m_hWnd), std::vector<std::string>{});
+                EXPECT_EQ(ui::blankPictures(h.sheet().m_hWnd, {OpenGLWidget::WINDOW_CLASS}),
+                          std::vector<std::string>{});
                 EXPECT_EQ(driver.savePicture((folder / (name + ".png")).string()), "");
             }
             EXPECT_EQ(reported(), std::vector<std::u16string>{});
