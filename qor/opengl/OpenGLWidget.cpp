@@ -118,7 +118,7 @@ bool OpenGLWidget::renderIfNeeded() {
             ui::wglMakeCurrent(previousDC, previousContext);
         }
     }
-    return !dirty;
+    return true;
 }
 
 void OpenGLWidget::onDestroy() {

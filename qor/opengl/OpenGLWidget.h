@@ -51,7 +51,8 @@ protected:
     void onPaint();
     void onPrintClient(platform::ui::DeviceContextHandle dc);
     void onDestroy();
-    // Renders again when dirty or resized; false when there is nothing to show.
+    // Renders again when dirty or resized (a failed render leaves the last
+    // picture to show); false without a context or when it cannot be made current.
     bool renderIfNeeded();
 
     DECLARE_MESSAGE_MAP()

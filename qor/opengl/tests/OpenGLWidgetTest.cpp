@@ -9,6 +9,7 @@
 #include "platform/ui/core/WindowGeometry.h"
 #include "platform/ui/core/Windows.h"
 #include "platform/ui/gdi/DeviceContext.h"
+#include "platform/ui/gdi/Gdi.h"
 #include "platform/ui/gdi/Paint.h"
 #include "platform/ui/gl/Wgl.h"
 
@@ -170,6 +171,28 @@ TEST_F(OpenGLWidgetTest, AFailedRenderKeepsTheCallersContextAndStaysDirty) {
     widget.DestroyWindow();
     wglMakeCurrent(nullptr, nullptr);
     wglDeleteContext(mine);
+}
+
+}  // namespace
+
+namespace {
+
+// A picture of the parent (WM_PRINT) shows what the widget renders, at the
+// widget's place, as the screen does.
+TEST_F(OpenGLWidgetTest, APictureOfTheParentShowsTheRenderedPicture) {
+    PaintingWidget widget;
+    ASSERT_TRUE(create(widget, 40, 30));
+    const DeviceContextHandle dc = createCompatibleDC(nullptr);
+    const GdiObject bitmap = createCompatibleBitmap(dc, 300, 200);
+    const GdiObject old = selectObject(dc, bitmap);
+    sendMessage(parent, WM_PRINT, reinterpret_cast<WParam>(dc), PRF_CLIENT | PRF_ERASEBKGND | PRF_CHILDREN);
+    EXPECT_EQ(widget.renders, 1);
+    EXPECT_EQ(getPixel(dc, 30, 25), rgb(255, 0, 0));  // inside the widget at (10, 10)
+    EXPECT_NE(getPixel(dc, 5, 5), rgb(255, 0, 0));    // beside it
+    selectObject(dc, old);
+    deleteObject(bitmap);
+    deleteDC(dc);
+    widget.DestroyWindow();
 }
 
 }  // namespace
