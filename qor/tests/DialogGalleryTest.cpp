@@ -46,6 +46,7 @@
 #include "qor/ui/preferences/LocalizationDialog.h"
 #include "qor/ui/reports/BrowserDialog.h"
 #include "qor/ui/sheet/ParametersPropertySheet.h"
+#include "qor/ui/sheet/SheetProgress.h"
 #include "testsupport/TestEnvironment.h"
 
 namespace ui = platform::ui;
@@ -188,17 +189,18 @@ TEST_F(FilledDialogGalleryTest, TheAboutBoxMemoMessagesAndGenerationPageAsTheySh
     ASSERT_TRUE(openParametersSheetForId(id, &set, ParametersPropertySheet::MODE_GENERATION, {}));
     ParametersPropertySheet* generation = findParametersSheet(id);
     ASSERT_NE(generation, nullptr);
-    generation->setTaskProgress(u"Generating toolpath.", 0.42);
-    generation->setElapsedTime(u"Elapsed time: 0:00:12");
-    generation->setProcessingTime(u"Processing time: 0:00:31");
-    generation->setProcessorStatus(8, 8, 2, 0.3);
+    SheetProgress& progress = generation->getProgress();
+    progress.setTaskProgress(u"Generating toolpath.", 0.42);
+    progress.setElapsedTime(u"Elapsed time: 0:00:12");
+    progress.setProcessingTime(u"Processing time: 0:00:31");
+    progress.setProcessorStatus(8, 8, 2, 0.3);
     MemoryStatusRecord memory;
     memory.totalPhysical = 1000;
     memory.availablePhysical = 350;
-    generation->setMemoryStatus(memory);
-    generation->addInformationMessage(u"Regenerating operation 1.");
-    generation->addWarningMessage(u"The tool is shorter than the deepest cut.");
-    generation->addErrorMessage(u"The stock could not be read.");
+    progress.setMemoryStatus(memory);
+    progress.addInformationMessage(u"Regenerating operation 1.");
+    progress.addWarningMessage(u"The tool is shorter than the deepest cut.");
+    progress.addErrorMessage(u"The stock could not be read.");
     draw(generation->m_hWnd, "filled.generation");
 }
 

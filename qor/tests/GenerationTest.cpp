@@ -21,6 +21,7 @@
 #include "qor/regeneration/output/LiveToolpath.h"
 #include "qor/tests/RecordingRun.h"
 #include "qor/ui/sheet/ParametersPropertySheet.h"
+#include "qor/ui/sheet/SheetProgress.h"
 #include "standins/mastercam/Session.h"
 #include "standins/mastercam/SessionControl.h"
 #include "testsupport/TestEnvironment.h"
@@ -218,10 +219,10 @@ TEST_F(GenerationTest, TheSheetShowingTheRunFinishesItAndIsClosed) {
     sheet.prepare();
     ASSERT_TRUE(sheet.Create());
     std::unique_ptr<RecordedRun> run = makeRun(id);
-    run->actions["isAsynchronous"] = [&](RecordedRun& r) { r.parametersSheet = &sheet; };
+    run->actions["isAsynchronous"] = [&](RecordedRun& r) { r.parametersSheet = &sheet.getProgress(); };
     run->actions["waitForWorker"] = [&](RecordedRun&) {
         EXPECT_FALSE(sheet.isClosed());
-        sheet.onGenerationFinished();
+        sheet.getProgress().onGenerationFinished();
         platform::ui::setForegroundWindow(sheet.m_hWnd);
     };
     // The user closes the finished sheet.

@@ -51,6 +51,7 @@
 #include "qor/ui/manager/OperationRegistries.h"
 #include "qor/ui/sheet/PageDefaults.h"
 #include "qor/ui/sheet/ParametersPropertyPage.h"
+#include "qor/ui/sheet/SheetProgress.h"
 #include "standins/mastercam/OperationControl.h"
 #include "standins/mastercam/ToolSystem.h"
 #include "testsupport/TestEnvironment.h"
@@ -334,7 +335,7 @@ TEST_F(ParametersPropertySheetTest, AGenerationSheetAsksBeforeAbortingAndClosesO
     ParametersPropertySheet* sheet = findParametersSheet(id);
     ASSERT_NE(sheet, nullptr);
     CountingSession session;
-    sheet->setSession(&session);
+    sheet->getProgress().setSession(&session);
     const ui::WindowHandle window = sheet->m_hWnd;
     EXPECT_EQ(sheet->getActivePageKey(), u"generation");  // whatever page was asked for
     EXPECT_FALSE(visible(window, ui::IDOK));
@@ -360,9 +361,9 @@ TEST_F(ParametersPropertySheetTest, AGenerationSheetAsksBeforeAbortingAndClosesO
     EXPECT_EQ(ui::messageBoxLog().back().text, u"Do you really want to abort the regeneration?");
 
     // Finished: "&Close", found by its character, closes it for good.
-    sheet->postCommand(GenerationDisplay::GENERATION_FINISHED);
+    sheet->getProgress().postCommand(GenerationDisplay::GENERATION_FINISHED);
     driver.pump();
-    EXPECT_TRUE(sheet->isGenerationFinished());
+    EXPECT_TRUE(sheet->getProgress().isFinished());
     EXPECT_TRUE(enabled(window, ui::IDCANCEL));
     EXPECT_EQ(text(window, ui::IDCANCEL), u"&Close");
     ui::setFocus(ui::getDlgItem(window, ui::IDCANCEL));
@@ -382,33 +383,33 @@ TEST_F(ParametersPropertySheetTest, ProgressAndMessagesReachTheGenerationPage) {
     GenerationPropertyPage* page = sheet->getGenerationPage();
     ASSERT_NE(page, nullptr);
     const ui::WindowHandle pageWindow = page->m_hWnd;
-    sheet->setTaskProgress(u"Roughing", 0.256);
+    sheet->getProgress().setTaskProgress(u"Roughing", 0.256);
     EXPECT_EQ(text(pageWindow, GenerationPropertyPage::TASK), u"Roughing (25.6%)");
     EXPECT_EQ(
         ui::sendMessage(ui::getDlgItem(pageWindow, GenerationPropertyPage::TASK_PROGRESS), ui::PBM_GETPOS),
         25);
-    sheet->setTask(u"Roughing");  // the stored task: nothing changes
+    sheet->getProgress().setTask(u"Roughing");  // the stored task: nothing changes
     EXPECT_EQ(text(pageWindow, GenerationPropertyPage::TASK), u"Roughing (25.6%)");
     // Command 5 needs exactly four arguments; commands 7 to 11 are the messages.
-    sheet->invoke(ParametersPropertySheet::PROCESSOR_STATUS, {4u, 2u, 2u});
+    sheet->getProgress().invoke(SheetProgress::PROCESSOR_STATUS, {4u, 2u, 2u});
     EXPECT_EQ(page->getState(), GenerationPropertyPage::STARTING);
-    sheet->invoke(ParametersPropertySheet::PROCESSOR_STATUS, {4u, 2u, 2u, 1.7});
+    sheet->getProgress().invoke(SheetProgress::PROCESSOR_STATUS, {4u, 2u, 2u, 1.7});
     EXPECT_EQ(page->getState(), GenerationPropertyPage::RUNNING);
     EXPECT_EQ(
         ui::sendMessage(ui::getDlgItem(pageWindow, GenerationPropertyPage::PROCESSOR_USAGE), ui::PBM_GETPOS),
         100);
-    sheet->invoke(ParametersPropertySheet::ERROR_MESSAGE, {std::u16string(u"bad")});
-    sheet->invoke(ParametersPropertySheet::HINT_MESSAGE, {std::u16string(u"look")});
+    sheet->getProgress().invoke(SheetProgress::ERROR_MESSAGE, {std::u16string(u"bad")});
+    sheet->getProgress().invoke(SheetProgress::HINT_MESSAGE, {std::u16string(u"look")});
     EXPECT_EQ(text(pageWindow, GenerationPropertyPage::LOG), u"Error: bad\nHint: look\n");
 
     // From another thread the calls are posted and run when the sheet's
     // thread takes its messages; the memory figures travel as values.
     std::thread worker([&] {
-        sheet->addWarningMessage(u"late");
+        sheet->getProgress().addWarningMessage(u"late");
         MemoryStatusRecord status;
         status.totalPhysical = 1000;
         status.availablePhysical = 250;
-        sheet->setMemoryStatus(status);
+        sheet->getProgress().setMemoryStatus(status);
     });
     worker.join();
     EXPECT_EQ(text(pageWindow, GenerationPropertyPage::LOG), u"Error: bad\nHint: look\n");
@@ -432,7 +433,7 @@ TEST_F(ParametersPropertySheetTest, CloseOnCompletionCountsDownFiveSecondsUnless
                                     RegistryKey::kRead, RegistryKey::kDefaultView)
                       .getInteger(std::u16string(u"close on completion")),
                   Validified<uint32_t>(1u));
-        sheet->onGenerationFinished();
+        sheet->getProgress().onGenerationFinished();
         const uint64_t start = ui::getTickCount64();
         if (uncheck) {
             // A timer of the thread unchecks the box 2 s into the countdown;
@@ -446,7 +447,7 @@ TEST_F(ParametersPropertySheetTest, CloseOnCompletionCountsDownFiveSecondsUnless
         }
         ui::InteractionScript script;
         script.click(ui::IDCANCEL, ParametersPropertySheet::INTERACTION_NAME);
-        sheet->onGenerationCompleted();
+        sheet->getProgress().onGenerationCompleted();
         const uint64_t elapsed = ui::getTickCount64() - start;
         if (uncheck) {
             EXPECT_GE(elapsed, 2000u);
@@ -565,13 +566,14 @@ TEST_F(ParametersPropertySheetTest, TheSheetPaintsInItsThreeModes) {
     closeAllParametersSheets();
     ASSERT_TRUE(openParametersSheetForId(id, &set, ParametersPropertySheet::MODE_GENERATION, {}));
     ParametersPropertySheet* generation = findParametersSheet(id);
-    generation->setTaskProgress(u"Generating toolpath.", 0.42);
-    generation->setElapsedTime(u"Elapsed time: 0:00:12");
-    generation->setProcessingTime(u"Processing time: 0:00:31");
-    generation->setProcessorStatus(8, 8, 2, 0.75);
-    generation->addInformationMessage(u"Regenerating operation 1.");
-    generation->addWarningMessage(u"The tool is shorter than the deepest cut.");
-    generation->addErrorMessage(u"The stock could not be read.");
+    SheetProgress& progress = generation->getProgress();
+    progress.setTaskProgress(u"Generating toolpath.", 0.42);
+    progress.setElapsedTime(u"Elapsed time: 0:00:12");
+    progress.setProcessingTime(u"Processing time: 0:00:31");
+    progress.setProcessorStatus(8, 8, 2, 0.75);
+    progress.addInformationMessage(u"Regenerating operation 1.");
+    progress.addWarningMessage(u"The tool is shorter than the deepest cut.");
+    progress.addErrorMessage(u"The stock could not be read.");
     ui::UiDriver(generation->m_hWnd).pump();
     save(generation->m_hWnd, "generation.png");
 }

@@ -21,6 +21,7 @@
 #include "qor/ui/DialogToolTips.h"
 #include "qor/ui/manager/MessageLog.h"
 #include "qor/ui/sheet/ParametersPropertySheet.h"
+#include "qor/ui/sheet/SheetProgress.h"
 
 namespace ui = platform::ui;
 
@@ -224,7 +225,9 @@ void GenerationPropertyPage::setCloseOnCompletion(bool close) {
     }
 }
 
-void GenerationPropertyPage::onCloseOnCompletion() { getSheet().setCloseOnCompletion(isCloseOnCompletion()); }
+void GenerationPropertyPage::onCloseOnCompletion() {
+    SheetProgress::setCloseOnCompletion(isCloseOnCompletion());
+}
 
 void GenerationPropertyPage::onViewPasses() {
     if (hasSheet()) {

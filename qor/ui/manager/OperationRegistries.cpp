@@ -18,6 +18,7 @@
 #include "qor/parameters/Parameters.h"
 #include "qor/regeneration/background/RegenerationSheets.h"
 #include "qor/ui/sheet/ParametersPropertySheet.h"
+#include "qor/ui/sheet/SheetProgress.h"
 
 namespace ui = platform::ui;
 
@@ -115,15 +116,15 @@ public:
     }
     GenerationSheet* openGenerationSheet(uint32_t operationId, const Parameters& parameters,
                                          Session& session) override {
-        ParametersPropertySheet* opened = nullptr;
+        SheetProgress* opened = nullptr;
         calls.run(
             [&] {
                 if (openParametersSheetForId(operationId, &parameters,
                                              ParametersPropertySheet::MODE_GENERATION, {})) {
-                    opened = findParametersSheet(operationId);
-                }
-                if (opened != nullptr) {
-                    opened->setSession(&session);
+                    if (ParametersPropertySheet* sheet = findParametersSheet(operationId)) {
+                        opened = &sheet->getProgress();
+                        opened->setSession(&session);
+                    }
                 }
             },
             true);

@@ -30,8 +30,6 @@
 #include "platform/ui/core/Menu.h"
 #include "platform/ui/core/MessageMap.h"
 #include "platform/ui/core/Messages.h"
-#include "platform/ui/core/Timers.h"
-#include "platform/ui/core/Wait.h"
 #include "platform/ui/core/WindowGeometry.h"
 #include "platform/ui/core/Windows.h"
 #include "platform/ui/dialogs/DialogManager.h"
@@ -69,7 +67,6 @@ const Message SHEET_TEXT_CANCEL = "Cancel";
 const Message SHEET_TEXT_CLOSE = "Close";
 const Message SHEET_TEXT_ABORT = "Abort";
 const Message SHEET_TEXT_HELP = "Help";
-const Message SHEET_BUTTON_CLOSE = "&Close";
 const Message SHEET_BUTTON_ABORT = "&Abort";
 const Message SHEET_MENU_MOVE = "&Move";
 const Message SHEET_MENU_CLOSE = "&Close";
@@ -81,10 +78,6 @@ const Message SHEET_NO_BROWSER = "Please make sure you have a web browser instal
 const Message SHEET_HELP_CAPTION = "Help";
 const Message SHEET_SETUP_CAPTION = "Export setup sheet";
 const Message SHEET_SETUP_FAILED = "Failed to export setup sheet.";
-const Message SHEET_GENERATION_COMPLETED = "Generation completed.";
-const Message SHEET_CLOSING_DIALOG = "Closing dialog";
-const Message SHEET_ELAPSED_TIME = "Elapsed time: %1";
-const Message SHEET_PROCESSING_TIME = "Processing time: %1";
 
 const Message SHEET_TIP_ACCEPT = "Accept parameters without generating toolpath.";
 const Message SHEET_TIP_CANCEL_EDIT =
@@ -100,16 +93,10 @@ const Message SHEET_TIP_GENERATE = "Accept parameters and generate toolpath.";
 const Message SHEET_TIP_PARAMETER_UNIT = "The unit of the parameters.";
 const Message SHEET_TIP_GENERATE_TOOLPATH = "Enable to generate toolpath on close.";
 
-constexpr char16_t GENERATION_KEY[] = u"\\ui\\generation dialog";
-constexpr char16_t PARAMETERS_KEY[] = u"\\ui\\parameters dialog";
-constexpr char16_t CLOSE_ON_COMPLETION[] = u"close on completion";
 constexpr char16_t LAST_CHECK_ATTEMPT[] = u"last update check attempt";
 constexpr char16_t LAST_CHECK[] = u"last update check";
 constexpr char16_t HELP_PATH[] = u"/docs/lmrx/";
 constexpr int64_t MICROSECONDS_PER_HOUR = 3600LL * 1000000;
-constexpr uint32_t REFRESH_TIMER = 0;
-constexpr uint32_t REFRESH_MILLISECONDS = 500;
-constexpr uint32_t COUNTDOWN_STEP_MILLISECONDS = 10;
 constexpr int32_t CHECK_BOX_WIDTH = 120;
 constexpr uint32_t LINK_COLOUR = 0x606060;
 constexpr uint32_t LINK_HOT_COLOUR = 0xFF4040;
@@ -127,25 +114,6 @@ ui::Rect childRect(ui::WindowHandle parent, ui::WindowHandle child) {
 }
 
 bool openInBrowser(const std::u16string& address) { return shellOpen(address); }
-
-std::u16string durationText(const Variant& value) {
-    const Variant::Type type = value.getType();
-    const bool duration = type == Variant::INT64 || type == Variant::UINT64;
-    return toDurationText(duration ? static_cast<int64_t>(value.toDouble()) : 0);
-}
-
-uint32_t unsignedOf(const Variant& value) {
-    switch (value.getType()) {
-        case Variant::UINT8:
-        case Variant::UINT16:
-        case Variant::UINT32:
-        case Variant::ULONG32:
-        case Variant::UINT64:
-            return value.toUInt32();
-        default:
-            return 0;
-    }
-}
 
 }  // namespace
 
@@ -210,8 +178,7 @@ Strategy::Type ParametersPropertySheet::getStrategy() const {
 
 void ParametersPropertySheet::prepare() {
     if (mode_ == MODE_GENERATION) {
-        completionEvent_.create(true);
-        generationFinished_ = false;
+        progress_.start();
     }
     const Strategy::Type strategy = getStrategy();
     sectionKeys_.clear();
@@ -480,13 +447,8 @@ bool ParametersPropertySheet::isSheetThread() const {
 bool ParametersPropertySheet::OnInitDialog() {
     threadId_ = platform::currentThreadId();
     PropertySheetX::OnInitDialog();
-    const RegistryKey key = RegistryKey::open(
-        RegistryKey::kCurrentUser,
-        Product::getRegistryKey() + (mode_ == MODE_GENERATION ? GENERATION_KEY : PARAMETERS_KEY),
-        RegistryKey::kRead, RegistryKey::kDefaultView);
     if (GenerationPropertyPage* page = getGenerationPage()) {
-        const Validified<uint32_t> close = key.getInteger(std::u16string(CLOSE_ON_COMPLETION));
-        page->setCloseOnCompletion(close.isValid() && *close != 0);
+        page->setCloseOnCompletion(SheetProgress::isCloseOnCompletionStored());
     }
     if (const ui::WindowHandle tab = GetTabControl()) {
         ui::setWindowLongPtr(tab, ui::GWL_STYLE, ui::getWindowLongPtr(tab, ui::GWL_STYLE) | ui::TCS_HOTTRACK);
@@ -531,7 +493,7 @@ bool ParametersPropertySheet::OnInitDialog() {
         remindOfUpdates();
     }
     if (mode_ == MODE_GENERATION) {
-        ui::setTimer(m_hWnd, REFRESH_TIMER, REFRESH_MILLISECONDS);
+        progress_.startRefreshTimer();
     }
     return true;
 }
@@ -661,7 +623,7 @@ void ParametersPropertySheet::applyTexts() {
     if (mode_ == MODE_EDIT) {
         setItemText(ui::IDOK, getMessageText(SHEET_TEXT_ACCEPT));
         setItemText(ui::IDCANCEL, getMessageText(SHEET_TEXT_CANCEL));
-    } else if (mode_ == MODE_VIEW || generationFinished_) {
+    } else if (mode_ == MODE_VIEW || progress_.isFinished()) {
         setItemText(ui::IDCANCEL, getMessageText(SHEET_TEXT_CLOSE));
     } else {
         setItemText(ui::IDCANCEL, getMessageText(SHEET_TEXT_ABORT));
@@ -696,7 +658,7 @@ std::optional<std::u16string> ParametersPropertySheet::getToolTipText(int32_t co
             if (mode_ == MODE_EDIT) {
                 return tip(SHEET_TIP_CANCEL_EDIT);
             }
-            return tip(mode_ == MODE_VIEW || generationFinished_ ? SHEET_TIP_CLOSE : SHEET_TIP_ABORT);
+            return tip(mode_ == MODE_VIEW || progress_.isFinished() ? SHEET_TIP_CLOSE : SHEET_TIP_ABORT);
         case HELP:
             return tip(SHEET_TIP_HELP);
         case RESET:
@@ -758,21 +720,10 @@ bool ParametersPropertySheet::OnCommand(ui::WParam wParam, ui::LParam lParam) {
             working_.secondOption = !working_.secondOption;
             break;
         case GenerationDisplay::STATUS_CHANGED:
-            // The refresh pumps the queue, which may hold the next status
-            // change: that one is served by the refresh already running.
-            if (session_ != nullptr && !refreshing_) {
-                refreshing_ = true;
-                try {
-                    session_->refresh();
-                } catch (...) {
-                    refreshing_ = false;
-                    throw;
-                }
-                refreshing_ = false;
-            }
+            progress_.onStatusChanged();
             return true;
         case GenerationDisplay::GENERATION_FINISHED:
-            onGenerationFinished();
+            progress_.onGenerationFinished();
             return true;
         default:
             break;
@@ -786,9 +737,9 @@ void ParametersPropertySheet::onCancel() {
             closeWindow();
             break;
         case MODE_GENERATION:
-            if (generationFinished_) {
+            if (progress_.isFinished()) {
                 closed_ = true;
-                completionEvent_.set();
+                progress_.markClosed();
                 closeWindow();
                 break;
             }
@@ -798,9 +749,7 @@ void ParametersPropertySheet::onCancel() {
                 if (const ui::WindowHandle cancel = ui::getDlgItem(m_hWnd, ui::IDCANCEL)) {
                     ui::enableWindow(cancel, false);
                 }
-                if (session_ != nullptr) {
-                    session_->abort();
-                }
+                progress_.abort();
             }
             break;
         default:
@@ -857,8 +806,8 @@ void ParametersPropertySheet::OnSysCommand(uint32_t command, ui::LParam) {
                 return;
             }
             if (mode_ == MODE_GENERATION) {
-                if (generationFinished_) {
-                    completionEvent_.set();
+                if (progress_.isFinished()) {
+                    progress_.markClosed();
                     closed_ = true;
                     closeWindow();
                 } else {
@@ -876,7 +825,7 @@ void ParametersPropertySheet::OnSysCommand(uint32_t command, ui::LParam) {
 void ParametersPropertySheet::OnDestroy() {
     activeIndex_ = GetActiveIndex();
     if (mode_ == MODE_GENERATION) {
-        ui::killTimer(m_hWnd, REFRESH_TIMER);
+        progress_.stopRefreshTimer();
     }
     // Calls posted but not run would be lost with the window: freed here.
     ui::Message pending;
@@ -983,258 +932,14 @@ void ParametersPropertySheet::exportSetupSheet() {
 // ---- generation ----
 
 void ParametersPropertySheet::OnTimer(uintptr_t id) {
-    if (id == REFRESH_TIMER && !closed_ && session_ != nullptr) {
-        session_->refresh();
+    if (id == SheetProgress::REFRESH_TIMER) {
+        progress_.refresh();
     }
-}
-
-void ParametersPropertySheet::setCloseOnCompletion(bool close) {
-    RegistryKey key = RegistryKey::open(RegistryKey::kCurrentUser, Product::getRegistryKey() + GENERATION_KEY,
-                                        RegistryKey::kWrite, RegistryKey::kDefaultView);
-    key.setInteger(std::u16string(CLOSE_ON_COMPLETION), close ? 1 : 0);
-}
-
-void ParametersPropertySheet::onGenerationFinished() {
-    if (mode_ != MODE_GENERATION) {
-        return;
-    }
-    if (m_hWnd != nullptr) {
-        ui::killTimer(m_hWnd, REFRESH_TIMER);
-    }
-    GenerationPropertyPage* page = getGenerationPage();
-    if (page != nullptr) {
-        page->setCompleted();
-    }
-    generationFinished_ = true;
-    if (page != nullptr) {
-        page->setTask(getMessageText(SHEET_GENERATION_COMPLETED));
-        page->setProgress(1.0);
-    }
-    setItemText(ui::IDCANCEL, getMessageText(SHEET_BUTTON_CLOSE));
-    if (const ui::WindowHandle cancel = ui::getDlgItem(m_hWnd, ui::IDCANCEL)) {
-        ui::enableWindow(cancel, true);
-    }
-}
-
-void ParametersPropertySheet::onGenerationCompleted() {
-    if (!isSheetThread()) {
-        // The wait pumps the sheet's window: it runs on the sheet's thread.
-        sendCall(GENERATION_COMPLETED, {});
-        return;
-    }
-    GenerationPropertyPage* page = getGenerationPage();
-    if (page == nullptr || closed_ || !hasWindow()) {
-        return;
-    }
-    ShowWindow(ui::SW_SHOWNORMAL);
-    if (page->isCloseOnCompletion()) {
-        countDown();
-        if (!hasWindow() || completionEvent_.isSignaled() || page->isCloseOnCompletion()) {
-            return;
-        }
-    }
-    if (!hasWindow()) {
-        return;
-    }
-    page->setTask(getMessageText(SHEET_GENERATION_COMPLETED));
-    page->setProgress(1.0);
-    waitForClose();
-}
-
-void ParametersPropertySheet::countDown() {
-    GenerationPropertyPage* page = getGenerationPage();
-    page->setTask(getMessageText(SHEET_CLOSING_DIALOG));
-    SetActivePage(page);
-    const uint64_t start = ui::getTickCount64();
-    const platform::NativeHandle event[] = {completionEvent_.getHandle().get()};
-    for (;;) {
-        ui::waitForEventsOrInput(event, COUNTDOWN_STEP_MILLISECONDS);
-        ui::pumpPending();
-        if (!hasWindow() || completionEvent_.isSignaled()) {
-            return;
-        }
-        const double fraction =
-            static_cast<double>(ui::getTickCount64() - start) / static_cast<double>(COUNTDOWN_MILLISECONDS);
-        if (fraction >= 1.0) {
-            page->setProgress(1.0);
-            return;
-        }
-        page->setProgress(fraction);
-        if (!page->isCloseOnCompletion()) {
-            return;
-        }
-    }
-}
-
-void ParametersPropertySheet::waitForClose() {
-    // Until the user closes the sheet. Without a person the thread's
-    // interaction script answers for the user; unanswered, the sheet is closed.
-    ui::runModalStep(m_hWnd, "wait", INTERACTION_NAME, false, std::nullopt);
-    if (hasWindow() && !completionEvent_.isSignaled()) {
-        onCancel();
-    }
-}
-
-void ParametersPropertySheet::forward(int32_t command, std::vector<Variant> arguments) {
-    if (isSheetThread()) {
-        invoke(command, arguments);
-    } else {
-        postCall(command, arguments);
-    }
-}
-
-void ParametersPropertySheet::addDebugMessage(const std::u16string& text) { forward(DEBUG_MESSAGE, {text}); }
-void ParametersPropertySheet::addInformationMessage(const std::u16string& text) {
-    forward(INFORMATION_MESSAGE, {text});
-}
-void ParametersPropertySheet::addErrorMessage(const std::u16string& text) { forward(ERROR_MESSAGE, {text}); }
-void ParametersPropertySheet::addWarningMessage(const std::u16string& text) {
-    forward(WARNING_MESSAGE, {text});
-}
-void ParametersPropertySheet::addHintMessage(const std::u16string& text) { forward(HINT_MESSAGE, {text}); }
-void ParametersPropertySheet::setTask(const std::u16string& text) { forward(TASK, {text}); }
-void ParametersPropertySheet::setTaskProgress(const std::u16string& text, double fraction) {
-    forward(TASK_PROGRESS, {text, fraction});
-}
-void ParametersPropertySheet::setElapsedTime(const std::u16string& text) {
-    forward(ELAPSED_TIME_TEXT, {text});
-}
-void ParametersPropertySheet::setProcessingTime(const std::u16string& text) {
-    forward(PROCESSING_TIME_TEXT, {text});
-}
-void ParametersPropertySheet::setProcessorStatus(uint32_t processors, uint32_t active, int32_t priority,
-                                                 double usage) {
-    forward(PROCESSOR_STATUS, {processors, active, static_cast<uint32_t>(priority), usage});
-}
-void ParametersPropertySheet::setMemoryStatus(const MemoryStatusRecord& status) {
-    // The values themselves: the caller's record may be gone before the call runs.
-    forward(MEMORY_STATUS, {static_cast<unsigned long long>(status.totalPhysical),
-                            static_cast<unsigned long long>(status.availablePhysical),
-                            static_cast<unsigned long long>(status.totalVirtual),
-                            static_cast<unsigned long long>(status.availableVirtual)});
-}
-void ParametersPropertySheet::setRunning() {
-    if (isSheetThread()) {
-        if (GenerationPropertyPage* page = getGenerationPage()) {
-            page->setRunning();
-        }
-    }
-}
-void ParametersPropertySheet::setCompleted() { forward(COMPLETED, {}); }
-void ParametersPropertySheet::postCommand(uint32_t command) {
-    if (m_hWnd != nullptr) {
-        PostMessage(ui::WM_COMMAND, command);
-    }
-}
-void ParametersPropertySheet::enableFragmentsControl() { forward(FRAGMENTS, {}); }
-void ParametersPropertySheet::setTimes(const std::u16string& elapsed, const std::u16string& processing) {
-    setElapsedTime(elapsed);
-    setProcessingTime(processing);
-}
-
-Variant ParametersPropertySheet::invoke(int32_t command, const std::vector<Variant>& arguments) {
-    if (command == GENERATION_COMPLETED) {
-        onGenerationCompleted();
-        return {};
-    }
-    GenerationPropertyPage* page = getGenerationPage();
-    if (page == nullptr || (arguments.empty() && command != COMPLETED && command != FRAGMENTS)) {
-        return {};
-    }
-    switch (command) {
-        case PROGRESS:
-            page->setProgress(arguments[0].toDouble());
-            break;
-        case TASK:
-            page->setTask(arguments[0].toWideText());
-            break;
-        case ELAPSED_TIME:
-            page->setElapsedTimeText(formatMessage(SHEET_ELAPSED_TIME, durationText(arguments[0])));
-            break;
-        case PROCESSING_TIME:
-            page->setProcessingTimeText(formatMessage(SHEET_PROCESSING_TIME, durationText(arguments[0])));
-            break;
-        case PROCESSOR_STATUS:
-            if (arguments.size() == 4) {
-                page->setProcessorStatus(static_cast<int32_t>(unsignedOf(arguments[0])),
-                                         static_cast<int32_t>(unsignedOf(arguments[1])),
-                                         static_cast<int32_t>(unsignedOf(arguments[2])),
-                                         arguments[3].toDouble());
-                page->setRunning();
-            }
-            break;
-        case MEMORY_STATUS:
-            if (arguments.size() == 4) {
-                MemoryStatusRecord status;
-                status.totalPhysical = static_cast<uint64_t>(arguments[0].toDouble());
-                status.availablePhysical = static_cast<uint64_t>(arguments[1].toDouble());
-                status.totalVirtual = static_cast<uint64_t>(arguments[2].toDouble());
-                status.availableVirtual = static_cast<uint64_t>(arguments[3].toDouble());
-                page->setMemoryStatus(status);
-                page->setRunning();
-            }
-            break;
-        case DEBUG_MESSAGE:
-            page->addDebugMessage(arguments[0].toWideText());
-            break;
-        case INFORMATION_MESSAGE:
-            page->addInformationMessage(arguments[0].toWideText());
-            break;
-        case ERROR_MESSAGE:
-            page->addErrorMessage(arguments[0].toWideText());
-            break;
-        case WARNING_MESSAGE:
-            page->addWarningMessage(arguments[0].toWideText());
-            break;
-        case HINT_MESSAGE:
-            page->addHintMessage(arguments[0].toWideText());
-            break;
-        case TASK_PROGRESS:
-            if (arguments.size() >= 2) {
-                page->setTaskProgress(arguments[0].toWideText(), arguments[1].toDouble());
-            }
-            break;
-        case ELAPSED_TIME_TEXT:
-            page->setElapsedTimeText(arguments[0].toWideText());
-            break;
-        case PROCESSING_TIME_TEXT:
-            page->setProcessingTimeText(arguments[0].toWideText());
-            break;
-        case COMPLETED:
-            page->setCompleted();
-            break;
-        case FRAGMENTS:
-            page->enableViewPasses(true);
-            break;
-        default:
-            break;
-    }
-    return {};
-}
-
-bool ParametersPropertySheet::postCall(int32_t command, const std::vector<Variant>& arguments) {
-    if (m_hWnd == nullptr) {
-        return false;
-    }
-    auto call = std::make_unique<UIThreadCall>(command, arguments);
-    if (!PostMessage(kAsynchronousCallMessage, reinterpret_cast<ui::WParam>(call.get()), 0)) {
-        return false;  // the record goes with `call`
-    }
-    call.release();
-    return true;
-}
-
-Variant ParametersPropertySheet::sendCall(int32_t command, const std::vector<Variant>& arguments) {
-    UIThreadCall call(command, arguments);
-    if (m_hWnd != nullptr) {
-        SendMessage(kSynchronousCallMessage, reinterpret_cast<ui::WParam>(&call), 0);
-    }
-    return call.result;
 }
 
 ui::LResult ParametersPropertySheet::onSynchronousCall(ui::WParam wParam, ui::LParam) {
     if (auto* call = reinterpret_cast<UIThreadCall*>(wParam)) {
-        call->result = invoke(call->command, call->arguments);
+        call->result = progress_.invoke(call->command, call->arguments);
     }
     return 0;
 }
@@ -1243,7 +948,7 @@ ui::LResult ParametersPropertySheet::onAsynchronousCall(ui::WParam wParam, ui::L
     // The posted record is the sheet's: freed once run, also when invoke throws.
     std::unique_ptr<UIThreadCall> call(reinterpret_cast<UIThreadCall*>(wParam));
     if (call != nullptr) {
-        invoke(call->command, call->arguments);
+        progress_.invoke(call->command, call->arguments);
     }
     return 0;
 }

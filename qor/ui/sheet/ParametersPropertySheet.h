@@ -8,8 +8,8 @@
 // the regeneration has finished "Close"). After an accepted modal run the
 // caller reads the edited set and the pages' results.
 //
-// Interface thread only; other threads reach it through postCall and sendCall
-// (a regeneration's progress, its messages and its completion).
+// Interface thread only. In generation mode a running regeneration reaches it
+// from any thread through its progress (SheetProgress.h).
 //
 // Headless runs answer the sheet through the thread's interaction script,
 // which knows it by INTERACTION_NAME.
@@ -21,20 +21,17 @@
 #include <string>
 #include <vector>
 
-#include "base/Event.h"
 #include "mfcutil/widgets/ButtonWidgets.h"
 #include "mfcutil/widgets/GraphicsPicker.h"
 #include "mfcutil/widgets/PropertySheetX.h"
 #include "mfcutil/widgets/StaticWidgets.h"
 #include "platform/ui/gdi/Icon.h"
 #include "qor/parameters/Parameters.h"
-#include "qor/regeneration/background/GenerationProgress.h"
 #include "qor/tools/HolderSpecification.h"
 #include "qor/ui/sheet/PageSet.h"
+#include "qor/ui/sheet/SheetProgress.h"
 
 class Document;
-class Session;
-class Variant;
 class GenerationPropertyPage;
 class GeometryPropertyPage;
 class ParametersPropertyPage;
@@ -44,8 +41,7 @@ class Operation;
 }
 
 class ParametersPropertySheet final : public mfcutil::widgets::PropertySheetX,
-                                      public mfcutil::widgets::GraphicsPicker,
-                                      public GenerationSheet {
+                                      public mfcutil::widgets::GraphicsPicker {
 public:
     static constexpr char16_t INTERACTION_NAME[] = u"qor.dialog.parameters";
     // Modes.
@@ -65,29 +61,6 @@ public:
     static constexpr int32_t GENERATE_TOOLPATH = 17028;
     // Posted by the update reminder; passed on to the default processing.
     static constexpr uint32_t UPDATE_REMINDER = 0x4010;
-    // The commands of invoke (1 to 11 as other threads send them; the higher
-    // ones carry what the regeneration shows as texts).
-    enum Command : int32_t {
-        PROGRESS = 1,
-        TASK = 2,
-        ELAPSED_TIME = 3,
-        PROCESSING_TIME = 4,
-        PROCESSOR_STATUS = 5,
-        MEMORY_STATUS = 6,
-        DEBUG_MESSAGE = 7,
-        INFORMATION_MESSAGE = 8,
-        ERROR_MESSAGE = 9,
-        WARNING_MESSAGE = 10,
-        HINT_MESSAGE = 11,
-        TASK_PROGRESS = 12,
-        ELAPSED_TIME_TEXT = 13,
-        PROCESSING_TIME_TEXT = 14,
-        COMPLETED = 15,
-        FRAGMENTS = 16,
-        GENERATION_COMPLETED = 17,
-    };
-    // How long a finished sheet counts down before it closes by itself.
-    static constexpr uint32_t COUNTDOWN_MILLISECONDS = 5000;
 
     // Works on its own copy of `parameters`. Throws NullPointerException
     // without an owner and std::out_of_range when the set has no strategy.
@@ -194,42 +167,11 @@ public:
     void raise();
     bool hasWindow() const;
 
-    // Generation mode.
-    void setSession(Session* session) { session_ = session; }
-    void setCloseOnCompletion(bool close);
-    bool isGenerationFinished() const { return generationFinished_; }
+    // Generation mode: what the running regeneration shows.
+    SheetProgress& getProgress() { return progress_; }
+    const SheetProgress& getProgress() const { return progress_; }
+    // Closed by the user (or the countdown) after the run finished.
     bool isClosed() const { return closed_; }
-    const Event& getCompletionEvent() const { return completionEvent_; }
-    void onGenerationFinished();
-    // The message forwarders and the progress of the regeneration: on the
-    // sheet's thread at once, from any other thread posted to it.
-    void addDebugMessage(const std::u16string& text);
-    void addInformationMessage(const std::u16string& text) override;
-    void addErrorMessage(const std::u16string& text) override;
-    void addWarningMessage(const std::u16string& text) override;
-    void addHintMessage(const std::u16string& text) override;
-    // Keeps the finished sheet up until the user closes it or the countdown
-    // of "close on completion" ends; from another thread it waits until the
-    // sheet's thread has done so.
-    void onGenerationCompleted() override;
-    platform::ui::WindowHandle getTargetWindow() const override { return m_hWnd; }
-    void setTask(const std::u16string& text) override;
-    void setTaskProgress(const std::u16string& text, double fraction) override;
-    void setElapsedTime(const std::u16string& text) override;
-    void setProcessingTime(const std::u16string& text) override;
-    void setProcessorStatus(uint32_t processors, uint32_t active, int32_t priority, double usage) override;
-    void setMemoryStatus(const MemoryStatusRecord& status) override;
-    void setRunning() override;
-    void setCompleted() override;
-    void postCommand(uint32_t command) override;
-    void enableFragmentsControl() override;
-    void setTimes(const std::u16string& elapsed, const std::u16string& processing) override;
-
-    // One command handed over from another thread (see Command); answers an
-    // empty value.
-    Variant invoke(int32_t command, const std::vector<Variant>& arguments);
-    bool postCall(int32_t command, const std::vector<Variant>& arguments);
-    Variant sendCall(int32_t command, const std::vector<Variant>& arguments);
 
     // Texts, from the current locale.
     void applyTexts() override;
@@ -256,6 +198,9 @@ protected:
 
 private:
     platform::ui::IconHandle icon_ = nullptr;  // the window's icon, the sheet's own
+    // It closes the sheet and works its window.
+    friend class SheetProgress;
+
     void initialize();
     // The geometry page's picks: surfaces (1000, 1003, 1008), chains (1001),
     // a chain by one of its entities (1002).
@@ -270,10 +215,6 @@ private:
     void localizeSystemMenu();
     void remindOfUpdates();
     void exportSetupSheet();
-    void waitForClose();
-    void countDown();
-    // Runs the command here on the sheet's thread, else posts it there.
-    void forward(int32_t command, std::vector<Variant> arguments);
     bool isSheetThread() const;
     Section getActiveSection() const;
 
@@ -283,17 +224,13 @@ private:
     uint32_t operationIndex_ = 0;
     int32_t operationToolSlot_ = 0;
     int32_t unit_ = 1;
-    Session* session_ = nullptr;
     Parameters working_;
     std::vector<std::u16string> sectionKeys_;
     std::vector<Section> sections_;
     std::u16string startPage_;
     int32_t activeIndex_ = 0;
-    Event completionEvent_;
-    bool generationFinished_ = false;
+    SheetProgress progress_{*this};
     bool closed_ = false;
-    // A session refresh is running (it pumps messages that may ask for another).
-    bool refreshing_ = false;
     std::array<std::shared_ptr<ParametersPropertyPage>, PAGE_CLASS_COUNT> pages_;
     mfcutil::widgets::CheckWidget generateToolpath_;
     mfcutil::widgets::ButtonWidget generate_;
