@@ -17,13 +17,13 @@
 #include "base/system/TempFiles.h"
 #include "mfcutil/widgets/MultiTreeWidget.h"
 #include "mfcutil/widgets/ScriptEngine.h"
+#include "qor/ErrorReports.h"
 #include "qor/Options.h"
 #include "qor/Product.h"
 #include "qor/SettingsStartup.h"
 #include "qor/VersionCheck.h"
 #include "qor/mastercam/MasterCam.h"
 #include "qor/mastercam/MastercamDocument.h"
-#include "qor/regeneration/FailureReporting.h"
 #include "standins/mastercam/Dialogs.h"
 
 namespace {

@@ -12,6 +12,7 @@
 #include "base/Module.h"
 #include "qor/ApplicationContext.h"
 #include "qor/Product.h"
+#include "qor/entry/FailureReporting.h"
 #include "qor/entry/HookDispatcher.h"
 #include "qor/kernel/TraceLog.h"
 #include "qor/mastercam/MasterCam.h"
@@ -19,7 +20,6 @@
 #include "qor/parameters/ParameterID.h"
 #include "qor/parameters/Parameters.h"
 #include "qor/parameters/Strategy.h"
-#include "qor/regeneration/FailureReporting.h"
 
 namespace functiontable {
 

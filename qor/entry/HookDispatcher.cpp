@@ -18,6 +18,7 @@
 #include "qor/ApplicationRegistration.h"
 #include "qor/Options.h"
 #include "qor/Product.h"
+#include "qor/entry/FailureReporting.h"
 #include "qor/entry/MainMenu.h"
 #include "qor/entry/ParametersDialog.h"
 #include "qor/entry/RegenerationHandOver.h"
@@ -26,7 +27,6 @@
 #include "qor/mastercam/MasterCam.h"
 #include "qor/mastercam/Operation.h"
 #include "qor/mastercam/OperationCache.h"
-#include "qor/regeneration/FailureReporting.h"
 #include "qor/ui/manager/OperationRegistries.h"
 #include "standins/mastercam/Dialogs.h"
 

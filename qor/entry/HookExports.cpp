@@ -8,6 +8,7 @@
 #include "qor/SettingsStartup.h"
 #include "qor/VersionCheck.h"
 #include "qor/entry/BackplotEntries.h"
+#include "qor/entry/FailureReporting.h"
 #include "qor/entry/FunctionTable.h"
 #include "qor/entry/HookDispatcher.h"
 #include "qor/entry/ToolpathGenerator.h"
@@ -15,7 +16,6 @@
 #include "qor/mastercam/MasterCam.h"
 #include "qor/mastercam/OperationCache.h"
 #include "qor/mastercam/PartFileCache.h"
-#include "qor/regeneration/FailureReporting.h"
 #include "qor/ui/manager/AboutDialog.h"
 #include "standins/mastercam/MachineGroups.h"
 

@@ -11,6 +11,7 @@
 #include "base/system/Process.h"
 #include "mfcutil/widgets/MessageBoxes.h"
 #include "qor/Product.h"
+#include "qor/entry/FailureReporting.h"
 #include "qor/entry/ParametersDialog.h"
 #include "qor/kernel/TraceLog.h"
 #include "qor/mastercam/MasterCam.h"
@@ -21,7 +22,6 @@
 #include "qor/mastercam/Tool.h"
 #include "qor/operation/OperationParameters.h"
 #include "qor/parameters/Parameters.h"
-#include "qor/regeneration/FailureReporting.h"
 #include "qor/ui/manager/ParametersImport.h"
 #include "qor/ui/sheet/ParametersPropertySheet.h"
 

@@ -8,7 +8,8 @@
 
 #include "base/CodePage.h"
 #include "base/locale/LocaleTable.h"
-#include "qor/regeneration/FailureReporting.h"
+#include "qor/entry/FailureReporting.h"
+#include "qor/regeneration/MemoryFailure.h"
 
 namespace {
 

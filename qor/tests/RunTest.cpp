@@ -16,7 +16,7 @@
 #include "qor/Options.h"
 #include "qor/mastercam/Tool.h"
 #include "qor/parameters/Strategy.h"
-#include "qor/regeneration/FailureReporting.h"
+#include "qor/regeneration/MemoryFailure.h"
 #include "qor/regeneration/background/RegenerationTask.h"
 #include "qor/tests/HostOperationFixture.h"
 #include "qor/tests/KernelTestSupport.h"

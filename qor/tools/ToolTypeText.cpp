@@ -29,7 +29,7 @@ constexpr Message BORING_BAR("boring bar");
 constexpr Message COUNTER_BORE("counter bore");
 constexpr Message COUNTER_SINK("counter sink");
 
-constexpr const Message* NAMES[] = {
+constexpr const Message* TYPE_NAMES[] = {
     &UNSPECIFIED,   &DRILL,         &CENTER_DRILL,       &SPOT_DRILL,
     &BLOCK_DRILL,   &FLAT_END_MILL, &SPHERICAL_END_MILL, &BULL_NOSE_END_MILL,
     &CHAMFER_MILL,  &FACE_MILL,     &SLOT_MILL,          &RADIUS_MILL,
@@ -41,6 +41,6 @@ constexpr const Message* NAMES[] = {
 }  // namespace
 
 std::u16string toolTypeText(int32_t type) {
-    constexpr auto count = static_cast<int32_t>(std::size(NAMES));
-    return getMessageText(*NAMES[type >= 0 && type < count ? type : 0]);
+    constexpr auto count = static_cast<int32_t>(std::size(TYPE_NAMES));
+    return getMessageText(*TYPE_NAMES[type >= 0 && type < count ? type : 0]);
 }

@@ -11,9 +11,9 @@
 #include "base/locale/Message.h"
 #include "base/locale/MessageFormat.h"
 #include "base/system/Process.h"
+#include "qor/ErrorReports.h"
 #include "qor/Options.h"
 #include "qor/kernel/TraceLog.h"
-#include "qor/regeneration/FailureReporting.h"
 #include "qor/regeneration/Regenerate.h"
 
 namespace {

@@ -24,7 +24,7 @@
 #include "qor/mastercam/MasterCam.h"
 #include "qor/mastercam/OperationGeometry.h"
 #include "qor/parameters/Strategy.h"
-#include "qor/regeneration/FailureReporting.h"
+#include "qor/regeneration/MemoryFailure.h"
 #include "qor/regeneration/Regenerate.h"
 #include "qor/regeneration/background/RegenerationMessageTarget.h"
 #include "qor/regeneration/cache/ToolpathCacheTask.h"

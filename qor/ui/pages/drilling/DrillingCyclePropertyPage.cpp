@@ -10,8 +10,8 @@
 #include "platform/ui/core/Constants.h"
 #include "platform/ui/core/Messages.h"
 #include "platform/ui/dialogs/DataExchange.h"
+#include "qor/ErrorReports.h"
 #include "qor/mastercam/MasterCam.h"
-#include "qor/regeneration/FailureReporting.h"
 #include "qor/ui/pages/engine/StrategyPages.h"
 #include "qor/ui/sheet/ParametersPropertySheet.h"
 

@@ -12,8 +12,8 @@
 #include "platform/ui/core/Messages.h"
 #include "platform/ui/core/Windows.h"
 #include "platform/ui/dialogs/DataExchange.h"
+#include "qor/ErrorReports.h"
 #include "qor/parameters/Parameters.h"
-#include "qor/regeneration/FailureReporting.h"
 #include "qor/ui/sheet/ParametersPropertySheet.h"
 
 namespace ui = platform::ui;

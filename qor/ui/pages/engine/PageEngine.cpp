@@ -24,9 +24,9 @@
 #include "platform/ui/core/Windows.h"
 #include "platform/ui/dialogs/DataExchange.h"
 #include "qor/ApplicationServices.h"
+#include "qor/ErrorReports.h"
 #include "qor/Options.h"
 #include "qor/parameters/Parameters.h"
-#include "qor/regeneration/FailureReporting.h"
 #include "qor/ui/sheet/ParametersPropertyPage.h"
 #include "qor/ui/sheet/ParametersPropertySheet.h"
 

@@ -4,7 +4,7 @@
 #include "platform/ui/core/Constants.h"
 #include "platform/ui/core/MessageMap.h"
 #include "platform/ui/core/Messages.h"
-#include "qor/regeneration/FailureReporting.h"
+#include "qor/ErrorReports.h"
 
 namespace ui = platform::ui;
 

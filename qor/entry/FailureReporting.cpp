@@ -1,11 +1,6 @@
-#include "qor/regeneration/FailureReporting.h"
+#include "qor/entry/FailureReporting.h"
 
-#include <algorithm>
-#include <atomic>
-#include <cstdlib>
-#include <cstring>
 #include <new>
-#include <typeinfo>
 
 #include "base/CodePage.h"
 #include "base/Format.h"
@@ -13,30 +8,15 @@
 #include "base/TextConversion.h"
 #include "base/locale/LocaleText.h"
 #include "base/locale/Message.h"
-#include "platform/os/Processor.h"
 #include "qor/Product.h"
 #include "qor/mastercam/HostMessage.h"
-#include "qor/regeneration/background/Session.h"
-#include "qor/regeneration/job/KernelStream.h"
+#include "qor/regeneration/MemoryFailure.h"
 
 namespace {
 
-const Message EXCEPTION_CAPTION = "Exception";
-const Message UNEXPECTED_WITH_LOCATION = "Unexpected C++ exception %1 (%2:%3) occured.";
-const Message UNEXPECTED_WITH_CLASS = "Unexpected C++ exception %1 occured.";
-const Message UNEXPECTED = "Unexpected C++ exception occured.";
-const Message ALLOCATION_FAILED = "Failed to allocate %1 bytes of memory.";
-const Message LARGEST_FREE_REGION = "The maximum continuous memory available is %1 bytes.";
-
-std::atomic<ErrorReporter> reporterSlot{&defaultErrorReporter};
-
-thread_local KernelStream* streamOnThread = nullptr;
-thread_local Session* sessionOnThread = nullptr;
-thread_local bool reportingOutOfMemory = false;
+const Message UNEXPECTED_CAPTION = "Exception";
 
 std::u16string textOrNull(const char16_t* text) { return text != nullptr ? std::u16string(text) : u"<NULL>"; }
-
-std::u16string runtimeClassName(const std::type_info& type) { return toWide(internTypeName(type)); }
 
 std::u16string address(uint64_t value) { return toHexText(reinterpret_cast<const void*>(value)); }
 
@@ -111,48 +91,6 @@ bool carriesThrownType(const NativeFaultRecord& record) {
 }
 
 }  // namespace
-
-ErrorReporter setErrorReporter(ErrorReporter reporter) { return reporterSlot.exchange(reporter); }
-
-ErrorReporter getErrorReporter() { return reporterSlot.load(); }
-
-void defaultErrorReporter(const Exception*, const std::u16string&, const std::u16string&,
-                          const CatchLocation&) {}
-
-void dispatchErrorReport(const Exception* exception, const std::u16string& message,
-                         const std::u16string& kind, const CatchLocation& location) {
-    if (ErrorReporter reporter = reporterSlot.load()) {
-        reporter(exception, message, kind, location);
-    }
-}
-
-void reportException(const Exception& exception, const CatchLocation& location) {
-    dispatchErrorReport(&exception, exception.getMessage(), runtimeClassName(typeid(exception)), location);
-}
-
-void reportStdException(const std::exception& exception, const CatchLocation& location) {
-    dispatchErrorReport(nullptr, toWide(exception.what()), runtimeClassName(typeid(exception)), location);
-}
-
-void reportError(const std::u16string& message, const std::u16string& kind, const CatchLocation& location) {
-    dispatchErrorReport(nullptr, message, kind, location);
-}
-
-void reportCurrentException(const CatchLocation& location) {
-    try {
-        throw;
-    } catch (const Exception& exception) {
-        reportException(exception, location);
-    } catch (const std::exception& exception) {
-        reportStdException(exception, location);
-    } catch (const std::u16string& text) {
-        reportError(text, u"Literal", location);
-    } catch (const char16_t* text) {
-        reportError(textOrNull(text), u"Literal", location);
-    } catch (...) {
-        reportError(u"An unknown error occurred!", u"", location);
-    }
-}
 
 void reportDispatchedException(std::exception_ptr, platform::ui::WindowHandle, uint32_t) {
     reportCurrentException(CatchLocation{u"platform/ui/core/Wnd", 0});
@@ -229,54 +167,11 @@ NativeException makeNativeException(const NativeFaultRecord& record) {
 
 void purecallHandler() { throwException(NotImplementedException()); }
 
-RegenerationOnThread::RegenerationOnThread(KernelStream* stream, Session* session)
-    : previousStream_(streamOnThread), previousSession_(sessionOnThread) {
-    streamOnThread = stream;
-    sessionOnThread = session;
-}
-
-RegenerationOnThread::~RegenerationOnThread() {
-    streamOnThread = previousStream_;
-    sessionOnThread = previousSession_;
-}
-
-int outOfMemoryHandler(uint64_t size) {
-    if (reportingOutOfMemory || streamOnThread == nullptr) {
-        return 0;
-    }
-    reportingOutOfMemory = true;
-    try {
-        streamOnThread->addErrorMessage(format(getMessageText(ALLOCATION_FAILED), size));
-        streamOnThread->addInformationMessage(
-            format(getMessageText(LARGEST_FREE_REGION), platform::largestFreeAddressRange()), 0);
-        if (sessionOnThread != nullptr) {
-            sessionOnThread->abort();
-        }
-    } catch (...) {
-        // Out of memory while reporting it: the allocation fails all the same.
-    }
-    reportingOutOfMemory = false;
-    return 0;
-}
-
 void outOfMemoryNewHandler() {
     outOfMemoryHandler(0);
     throw std::bad_alloc();
 }
 
-std::u16string formatUnexpectedException(const Exception& exception) {
-    const char* className = exception.getClassName();
-    if (className == nullptr) {
-        return getMessageText(UNEXPECTED);
-    }
-    const SourceLocation& thrown = exception.getLocation();
-    if (thrown.file != nullptr) {
-        return format(getMessageText(UNEXPECTED_WITH_LOCATION), toWide(className),
-                      std::u16string(thrown.file), thrown.line);
-    }
-    return format(getMessageText(UNEXPECTED_WITH_CLASS), toWide(className));
-}
-
 void reportUnexpectedException(const Exception& exception) {
-    showHostMessage(formatUnexpectedException(exception), getMessageText(EXCEPTION_CAPTION));
+    showHostMessage(formatUnexpectedException(exception), getMessageText(UNEXPECTED_CAPTION));
 }
