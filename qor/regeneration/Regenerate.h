@@ -44,6 +44,7 @@ class GenerationDisplay;
 class GenerationSheet;
 class KernelClass;
 class Matrix4x4;
+class PartFileCache;
 class RegenerationMessageTarget;
 class StockSimulation;
 class ToolpathCacheWriter;
@@ -51,7 +52,8 @@ class ToolpathReplay;
 class ToolpathStreamOptimizationFilter;
 namespace mastercam {
 class BinaryNCIWriter;
-}
+class Operation;
+}  // namespace mastercam
 
 class Regenerate : public KernelStream, public Session {
 public:
@@ -479,6 +481,29 @@ protected:
     void postMessage(const QueuedMessage& message);
 
 private:
+    // The steps of generate, in its order: the operation's parameters loaded
+    // afresh (false, the session closed, when they cannot be), its cache entry
+    // taken or made, the preparation and the worker's run, the run closed
+    // (its sheet finished, the live toolpaths cleared), the outcome kept in
+    // the operation and the cache, the run's windows closed.
+    bool loadRunParameters();
+    void takeCacheEntry(PartFileCache* cache);
+    void runPreparationAndWorker();
+    void closeRun();
+    void keepOutcome(mastercam::Operation& operation, PartFileCache* cache);
+    void closeRunWindows();
+    // The steps of isAsynchronous: the run begun (display mode, live
+    // toolpaths, the batch's abort mark), the display chosen (true: the small
+    // dialog or the prompt area instead of the sheet), the geometry changes
+    // since the last run, the log opened, the progress shown and the worker
+    // started (false when either cannot be).
+    void beginRun(bool asynchronous, PartFileCache* cache);
+    bool chooseSimpleDisplay(bool asynchronous, PartFileCache* cache);
+    void takeGeometryChanges(PartFileCache* cache);
+    void openRunLog(bool dialogSuppressed);
+    bool openProgressDisplay(bool simple);
+    bool startWorker();
+
     // The live fragment's additions, in the document unit: a point, a
     // five-axis point with its axis, an arc as points within a share of the
     // strategy's tolerance (only its end point when the fragment is empty).

@@ -86,6 +86,29 @@ bool Regenerate::isAsynchronous(bool asynchronous) {
     if (log.isOpen()) {
         return false;  // already under way
     }
+    PartFileCache* cache = PartFileCache::getInstance();
+    beginRun(asynchronous, cache);
+    if (hasFailed()) {
+        endSession(false);
+        return false;
+    }
+    const bool simple = chooseSimpleDisplay(asynchronous, cache);
+    if (isAborting()) {
+        endSession(false);
+        return false;
+    }
+    startTime = DateTime::now();
+    takeGeometryChanges(cache);
+    openRunLog(simple && Options::options().get(&Options::Values::showGenerationDialog));
+    if (!openProgressDisplay(simple) || !startWorker()) {
+        endSession(false);
+        return false;
+    }
+    traceLog(TRACE_REGENERATION | TRACE_CLOSE, "return true\n");
+    return true;
+}
+
+void Regenerate::beginRun(bool asynchronous, PartFileCache* cache) {
     silent = asynchronous;
     cacheData = Options::options().getCacheData();
     if (!asynchronous) {
@@ -104,15 +127,12 @@ bool Regenerate::isAsynchronous(bool asynchronous) {
         getFolder(getModulePath(getModuleContaining(reinterpret_cast<const void*>(&moduleAnchor))));
 
     traceLog(TRACE_REGENERATION | TRACE_OPEN, "isAsynchronous() - %d\n", asynchronous ? 1 : 0);
-    PartFileCache* cache = PartFileCache::getInstance();
     if (!asynchronous && cache != nullptr && isFirstPendingQorOperation(operationId)) {
         cache->setLastRunAborted(false);
     }
-    if (hasFailed()) {
-        endSession(false);
-        return false;
-    }
+}
 
+bool Regenerate::chooseSimpleDisplay(bool asynchronous, PartFileCache* cache) {
     traceLog(TRACE_REGENERATION, "multipleSelectedOperations\n");
     const Options::Values options = Options::options().get();
     const bool multiple = isAnotherQorOperationSelected(mastercam::Operation(operationId));
@@ -123,12 +143,10 @@ bool Regenerate::isAsynchronous(bool asynchronous) {
     if (!asynchronous && multiple && cache != nullptr && cache->isLastRunAborted()) {
         abort();
     }
-    if (isAborting()) {
-        endSession(false);
-        return false;
-    }
+    return simple;
+}
 
-    startTime = DateTime::now();
+void Regenerate::takeGeometryChanges(PartFileCache* cache) {
     OperationCacheEntry record(operationId);
     if (cache != nullptr) {
         OperationCacheEntry kept = cache->getEntry(operationId);
@@ -147,7 +165,9 @@ bool Regenerate::isAsynchronous(bool asynchronous) {
     }
     record.regenerationTime = DateTime::now();
     operationCache = std::move(record);
+}
 
+void Regenerate::openRunLog(bool dialogSuppressed) {
     const std::u16string id = toText(operationId);
     logPath = combinePath(intermediateFolder, u"qor" + id + u".log");
     jobPath = combinePath(intermediateFolder, u"qor" + id + u".job");
@@ -155,10 +175,12 @@ bool Regenerate::isAsynchronous(bool asynchronous) {
     if (!log.open(logPath, false)) {
         logWarning(getMessageText(LOG_NOT_OPENED));
     }
-
-    if (simple && options.showGenerationDialog) {
+    if (dialogSuppressed) {
         log.write(getMessageText(SUPPRESSING_DIALOG));
     }
+}
+
+bool Regenerate::openProgressDisplay(bool simple) {
     RegenerationSheets* sheets = RegenerationSheets::getInstalled();
     if (simple || sheets == nullptr) {
         // Without the add-in's dialogs the run shows in the host's prompt area.
@@ -169,23 +191,24 @@ bool Regenerate::isAsynchronous(bool asynchronous) {
         if (generationDialog) {
             generationDialog->show(getOperationTitle(), getMessageText(GENERATING_TOOLPATH));
         }
-    } else {
-        GenerationSheet* sheet = sheets->openGenerationSheet(operationId, parameters, *this);
-        if (sheet == nullptr) {
-            log.error(formatMessage(SHEET_NOT_OPENED, getOperationDisplayNameById(operationId)));
-            endSession(false);
-            return false;
-        }
-        generationSheet = sheet;
-        parametersSheet = sheet;
-        generationDisplay = sheet;
+        return true;
     }
+    GenerationSheet* sheet = sheets->openGenerationSheet(operationId, parameters, *this);
+    if (sheet == nullptr) {
+        log.error(formatMessage(SHEET_NOT_OPENED, getOperationDisplayNameById(operationId)));
+        return false;
+    }
+    generationSheet = sheet;
+    parametersSheet = sheet;
+    generationDisplay = sheet;
+    return true;
+}
 
+bool Regenerate::startWorker() {
     // A pool that did not start gets no worker and no task: the session ends.
     if (!taskManager->start()) {
         setFailed();
         logError(getMessageText(TASK_MANAGER_FAILED));
-        endSession(false);
         return false;
     }
     timing[1] = static_cast<int64_t>(Process::getCurrent().getCpuTime());
@@ -196,7 +219,6 @@ bool Regenerate::isAsynchronous(bool asynchronous) {
     markRegenerating(operationId);
     // For its run, the filter of the host window's keys finds it here.
     registerRegeneration(operationId, *this);
-    traceLog(TRACE_REGENERATION | TRACE_CLOSE, "return true\n");
     return true;
 }
 

@@ -43,29 +43,15 @@ void clearLiveToolpaths() {
 }  // namespace
 
 bool Regenerate::generate() {
-    geometryFlags = {};
-    Validified<Parameters> loaded;
-    if (!loadHookParameters(loaded, snapshot.id).isValid()) {
-        endSession(false);
+    if (!loadRunParameters()) {
         return false;
     }
-    parameters = *loaded;
     mastercam::Operation operation(operationId);
     traceLog(TRACE_REGENERATION | TRACE_OPEN, "Regenerate::generate()\n");
     createMessageEvent();
     secondEvent.create(true);
-
-    // A new entry is in the cache before anything is computed.
     PartFileCache* cache = PartFileCache::getInstance();
-    OperationCacheEntry entry = cache != nullptr ? cache->getEntry(snapshot.id) : OperationCacheEntry();
-    if (entry.operationId == snapshot.id && snapshot.id != 0) {
-        operationCache = std::move(entry);
-    } else {
-        operationCache = OperationCacheEntry(operationId);
-        if (cache != nullptr) {
-            cache->storeEntry(operationCache);
-        }
-    }
+    takeCacheEntry(cache);
     clearLiveToolpaths();
     lockIntermediateFolder();
     if (!isAsynchronous(false)) {
@@ -73,22 +59,66 @@ bool Regenerate::generate() {
         traceLog(TRACE_REGENERATION | TRACE_CLOSE, "return false\n");
         return false;
     }
+    runPreparationAndWorker();
+    closeRun();
+    keepOutcome(operation, cache);
+    closeRunWindows();
+    if (!goOn() && !isAnotherQorOperationSelected(operation) && !MasterCam::isPostMode()) {
+        const std::u16string name =
+            toText(operation.getIndex()) + u" - " +
+            getStrategyDisplayName(parameters.get<Strategy::Type>(ParameterID::STRATEGY));
+        showHostMessage(formatMessage(generationFailed, name), Product::getTitle());
+    }
+    const bool succeeded = goOn();
+    traceLog(TRACE_REGENERATION | TRACE_CLOSE, "return !hasFailed() && !isAborting()\n");
+    log.debug(u"Closing regeneration session.");
+    return succeeded;
+}
+
+bool Regenerate::loadRunParameters() {
+    geometryFlags = {};
+    Validified<Parameters> loaded;
+    if (!loadHookParameters(loaded, snapshot.id).isValid()) {
+        endSession(false);
+        return false;
+    }
+    parameters = *loaded;
+    return true;
+}
+
+void Regenerate::takeCacheEntry(PartFileCache* cache) {
+    // A new entry is in the cache before anything is computed.
+    OperationCacheEntry entry = cache != nullptr ? cache->getEntry(snapshot.id) : OperationCacheEntry();
+    if (entry.operationId == snapshot.id && snapshot.id != 0) {
+        operationCache = std::move(entry);
+        return;
+    }
+    operationCache = OperationCacheEntry(operationId);
+    if (cache != nullptr) {
+        cache->storeEntry(operationCache);
+    }
+}
+
+void Regenerate::runPreparationAndWorker() {
     prepareGeometry();
     // The preparation is over, however it ended: the worker waits no longer.
     secondEvent.set();
     if (goOn()) {
         waitForWorker();
         joinWorkerIfDone();
-    } else {
-        // The worker leaves at once (waitForPreparation); it is gone before the
-        // outcome is kept, and the run's closing line is this thread's.
-        if (taskManager->isStarted()) {
-            taskManager->stopWorkers();
-            taskManager->join();
-        }
-        reportCompletion();
-        dispatchMessages();
+        return;
     }
+    // The worker leaves at once (waitForPreparation); it is gone before the
+    // outcome is kept, and the run's closing line is this thread's.
+    if (taskManager->isStarted()) {
+        taskManager->stopWorkers();
+        taskManager->join();
+    }
+    reportCompletion();
+    dispatchMessages();
+}
+
+void Regenerate::closeRun() {
     timing[1] = 0;
     if (nativeFailure) {
         const NativeException failure = taskManager->getLastFailure();
@@ -123,8 +153,10 @@ bool Regenerate::generate() {
     }
     clearLiveToolpaths();
     releaseScreenSaverGuard(true);
-
     log.debug(u"Exiting regeneration session.");
+}
+
+void Regenerate::keepOutcome(mastercam::Operation& operation, PartFileCache* cache) {
     if (!goOn()) {
         operation.setDirty();
     }
@@ -143,6 +175,9 @@ bool Regenerate::generate() {
         cache->storeEntry(operationCache);
         cache->setLastRunAborted(isAborting());
     }
+}
+
+void Regenerate::closeRunWindows() {
     if (generationDialog) {
         generationDialog->hide();
         generationDialog.reset();
@@ -151,14 +186,4 @@ bool Regenerate::generate() {
     if (ApplicationContext::getInstance() != nullptr) {
         MasterCam::enableMainWindow(true);
     }
-    if (!goOn() && !isAnotherQorOperationSelected(operation) && !MasterCam::isPostMode()) {
-        const std::u16string name =
-            toText(operation.getIndex()) + u" - " +
-            getStrategyDisplayName(parameters.get<Strategy::Type>(ParameterID::STRATEGY));
-        showHostMessage(formatMessage(generationFailed, name), Product::getTitle());
-    }
-    const bool succeeded = goOn();
-    traceLog(TRACE_REGENERATION | TRACE_CLOSE, "return !hasFailed() && !isAborting()\n");
-    log.debug(u"Closing regeneration session.");
-    return succeeded;
 }
