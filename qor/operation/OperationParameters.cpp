@@ -219,19 +219,30 @@ bool Parameters::loadFromOperation(uint32_t id, Parameters& out, std::vector<std
     }
     const mastercam::MetaBlock block = mastercam::loadMetaBlock(operation);
     Parameters stored;
+    // The caller of a failed load learns the version the stored set names.
+    const auto fail = [&stored, &out] {
+        out = Parameters();
+        for (const ParameterID entry :
+             {ParameterID::MAJOR, ParameterID::MINOR, ParameterID::MICRO, ParameterID::BUILD}) {
+            if (stored.contains(entry)) {
+                out.set(entry, stored.getInteger(entry));
+            }
+        }
+        return false;
+    };
     const bool legacy = block.content == mastercam::MetaContent::LEGACY_CURRENT ||
                         block.content == mastercam::MetaContent::LEGACY_LEGACY2;
     if (legacy) {
         if (!importLegacyParameters(operation, stored)) {
-            return false;
+            return fail();
         }
     } else if (block.content != mastercam::MetaContent::STREAM) {
-        return false;
+        return fail();
     } else if (std::u16string error; !readParameterStream(block.bytes, stored, error)) {
         if (!error.empty()) {
             warnings.push_back(error);
         }
-        return false;
+        return fail();
     }
     try {
         Parameters upgraded;
@@ -245,7 +256,7 @@ bool Parameters::loadFromOperation(uint32_t id, Parameters& out, std::vector<std
         stored.addDefaults(stored.get<Strategy::Type>(ParameterID::STRATEGY),
                            stored.get<Unit>(ParameterID::UNIT), false);
     } catch (const std::out_of_range&) {
-        return false;  // a stored set without its version or strategy
+        return fail();  // a stored set without its version or strategy
     }
     out = std::move(stored);
     return true;

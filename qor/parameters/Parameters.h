@@ -87,7 +87,9 @@ public:
     // Reads the set stored in a C-hook operation of the host into `out`
     // (upgraded, then completed with the built-in defaults of its strategy and
     // unit) with the operation fields the record keeps beside it; upgrade
-    // warnings are appended. False when the operation holds no set that can be read.
+    // warnings are appended. False when the operation holds no set that can be
+    // read; `out` then holds only the version entries the stored set names
+    // (none when nothing was read).
     static bool loadFromOperation(uint32_t id, Parameters& out, std::vector<std::u16string>& warnings);
 
     // The set of a new operation of the strategy: the stored defaults of the

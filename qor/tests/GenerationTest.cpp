@@ -15,6 +15,7 @@
 #include "qor/mastercam/MasterCam.h"
 #include "qor/mastercam/OperationCacheEntry.h"
 #include "qor/mastercam/PartFileCache.h"
+#include "qor/parameters/ParameterStream.h"
 #include "qor/parameters/Strategy.h"
 #include "qor/regeneration/Regenerate.h"
 #include "qor/regeneration/background/RegenerationSheets.h"
@@ -180,16 +181,22 @@ TEST_F(GenerationTest, RunThatDoesNotGoOnOrHasNoParametersStopsEarly) {
     EXPECT_TRUE(fs::exists(cacheFile));
     EXPECT_TRUE(mastercam::control::shownMessages().empty());
 
-    // An operation that carries no parameters of the add-in.
-    const uint32_t foreign = addOperation(mastercam::OP_TYPE_CHOOK);
+    // An operation whose stored parameters cannot be loaded (a set of another
+    // version that names no strategy).
+    Parameters other(Strategy::PARALLEL, UNIT_MILLIMETERS);
+    other.set(ParameterID::MAJOR, 19);
+    other.set(ParameterID::MINOR, 2);
+    other.set(ParameterID::MICRO, 1);
+    other.set(ParameterID::BUILD, 30000);
+    other.erase(ParameterID::STRATEGY);
+    const uint32_t foreign = addOperation(mastercam::OP_TYPE_CHOOK, writeParameterStream(other));
     std::unique_ptr<RecordedRun> none = makeRun(foreign);
     EXPECT_FALSE(none->generate());
     EXPECT_TRUE(none->stages.empty());
-    // The user is told why, by the parameters' loader.
-    EXPECT_EQ(
-        mastercam::control::shownMessages(),
-        std::vector<std::string>{
-            "Error: invalid operation: The operation has been created by an incompatible version 0.0.0.0."});
+    // The user is told why, by the parameters' loader, with the stored version.
+    EXPECT_EQ(mastercam::control::shownMessages(),
+              std::vector<std::string>{"Error: invalid operation: The operation has been created by an "
+                                       "incompatible version 19.2.1.30000."});
     EXPECT_EQ(PartFileCache::getInstance()->getEntry(foreign).operationId, 0u);
 }
 

@@ -14,10 +14,12 @@
 #include "qor/entry/FailureReporting.h"
 #include "qor/entry/HookDispatcher.h"
 #include "qor/entry/ParametersDialog.h"
+#include "qor/mastercam/AddinDataBlock.h"
 #include "qor/mastercam/MasterCam.h"
 #include "qor/mastercam/OperationCache.h"
 #include "qor/mastercam/OperationCacheEntry.h"
 #include "qor/mastercam/PartFileCache.h"
+#include "qor/parameters/ParameterStream.h"
 #include "qor/parameters/Strategy.h"
 #include "qor/tests/HostOperationFixture.h"
 #include "qor/tests/QuietStart.h"
@@ -228,16 +230,25 @@ TEST_F(HookEntryTest, AnOldHostIsRefusedBeforeTheLock) {
 }
 
 TEST_F(HookEntryTest, HookResultsFollowTheEntrysWork) {
-    // Kinds 3 to 5 load the operation's parameters first; an operation with
-    // none is refused with the version of what it stores.
+    // Kinds 3 to 5 load the operation's parameters first; an operation whose
+    // stored set cannot be loaded (of another version, naming no strategy) is
+    // refused with the version that set names.
+    Parameters other(Strategy::PARALLEL, UNIT_MILLIMETERS);
+    other.set(ParameterID::MAJOR, 21);
+    other.set(ParameterID::MINOR, 0);
+    other.set(ParameterID::MICRO, 3);
+    other.set(ParameterID::BUILD, 31250);
+    other.erase(ParameterID::STRATEGY);
+    mastercam::Operation stored = operation();
+    mastercam::saveMetaBlock(stored, writeParameterStream(other));
+    ASSERT_TRUE(MasterCam::flush(stored));
     setHookWork(HookEntry::Parameters, [](uint32_t) { return false; });
     EXPECT_EQ(hook_parameters(), 1);
     EXPECT_EQ(hook_regenerate(), 1);
     EXPECT_TRUE(control::toolpathObjectRuns().empty());
-    EXPECT_EQ(
-        control::shownMessages(),
-        std::vector<std::string>{
-            "Error: invalid operation: The operation has been created by an incompatible version 0.0.0.0."});
+    EXPECT_EQ(control::shownMessages(),
+              std::vector<std::string>{"Error: invalid operation: The operation has been created by an "
+                                       "incompatible version 21.0.3.31250."});
 }
 
 TEST_F(HookEntryTest, ANewOrAnotherPartEmptiesTheCaches) {

@@ -156,6 +156,10 @@ TEST_F(OperationCacheTest, LoadFromOperationReadsTheStoredSetAndTheRecordFields)
     for (uint32_t none : {0u, 999u, damaged, empty, old, hostOwn}) {
         Parameters untouched;
         EXPECT_FALSE(Parameters::loadFromOperation(none, untouched, warnings)) << none;
+        // Nothing of a failed load but the version the stored set names.
+        for (const ID version : {ID::MAJOR, ID::MINOR, ID::MICRO, ID::BUILD}) {
+            untouched.erase(version);
+        }
         EXPECT_TRUE(untouched.empty()) << none;
     }
 }
