@@ -2,6 +2,7 @@
 
 #include <cstdlib>
 #include <cstring>
+#include <optional>
 #include <span>
 #include <stdexcept>
 #include <string_view>
@@ -17,6 +18,7 @@
 #include "qor/kernel/TraceLog.h"
 #include "qor/mastercam/MasterCam.h"
 #include "qor/mastercam/Operation.h"
+#include "qor/parameters/BuiltInDefaults.h"
 #include "qor/parameters/ParameterID.h"
 #include "qor/parameters/Parameters.h"
 #include "qor/parameters/Strategy.h"
@@ -304,6 +306,23 @@ uint32_t buildOperationInfo(uint32_t operationId, std::string& text) {
     std::vector<std::u16string> warnings;
     if (!Parameters::loadFromOperation(operationId, parameters, warnings)) {
         return NOT_READABLE;
+    }
+    // An entry the text names that the set lacks (the 2D strategies hold no
+    // tolerance) is the built-in value the regeneration takes in its place.
+    const auto strategyOfSet = parameters.get<Strategy::Type>(ParameterID::STRATEGY);
+    const auto unit = parameters.get<Unit>(ParameterID::UNIT);
+    for (const ParameterID id :
+         {ParameterID::TOLERANCE, ParameterID::HORIZONTAL_STOCK_TO_LEAVE,
+          ParameterID::VERTICAL_STOCK_TO_LEAVE_ENABLED, ParameterID::VERTICAL_STOCK_TO_LEAVE,
+          ParameterID::STEPDOWN, ParameterID::MINIMUM_STEPOVER, ParameterID::MAXIMUM_STEPOVER,
+          ParameterID::NUMBER_OF_STEPDOWNS, ParameterID::STEPOVER, ParameterID::MAXIMUM_STEPDOWN,
+          ParameterID::LINKING_SAFE_DISTANCE, ParameterID::LINKING_ALLOW_RAPID_RETRACT_ENABLED,
+          ParameterID::LINKING_RETRACTION_POLICY}) {
+        if (!parameters.contains(id)) {
+            if (const std::optional<Parameter> builtIn = findBuiltInParameter(id, strategyOfSet, unit)) {
+                parameters.replace(id, *builtIn);
+            }
+        }
     }
     const ParameterContainer& set = parameters;
     InfoText info(set);

@@ -7,6 +7,7 @@
 #include <vector>
 
 #include "TestPaths.h"
+#include "base/FormatPrintf.h"
 #include "qor/ApplicationContext.h"
 #include "qor/entry/FunctionTable.h"
 #include "qor/entry/HookDispatcher.h"
@@ -14,6 +15,7 @@
 #include "qor/mastercam/MasterCam.h"
 #include "qor/mastercam/Operation.h"
 #include "qor/mastercam/OperationTable.h"
+#include "qor/parameters/BuiltInDefaults.h"
 #include "qor/parameters/ParameterID.h"
 #include "qor/parameters/ParameterStream.h"
 #include "qor/parameters/Parameters.h"
@@ -227,14 +229,28 @@ TEST_F(FunctionTableTest, OperationInformationOfTheStepoverStrategies) {
     }
 }
 
+// The 2D sets hold no tolerance: the text names the built-in one the
+// regeneration takes, and the operation's strategy (it was refused before).
+TEST_F(FunctionTableTest, OperationInformationOfA2DSetNamesTheBuiltInTolerance) {
+    for (const Strategy::Type strategy :
+         {Strategy::POCKET_2D, Strategy::CONTOUR_2D, Strategy::ADAPTIVE_CLEARING_2D}) {
+        SCOPED_TRACE(static_cast<int>(strategy));
+        Parameters set(strategy, UNIT_MILLIMETERS);
+        set.erase(ParameterID::TOLERANCE);
+        const std::optional<Parameter> builtIn =
+            findBuiltInParameter(ParameterID::TOLERANCE, strategy, UNIT_MILLIMETERS);
+        ASSERT_TRUE(builtIn.has_value());
+        const auto [status, text] = operationInfo(addOperation(mastercam::OP_TYPE_CHOOK, "qor.dll", &set));
+        EXPECT_EQ(status, uint32_t{SUCCESS});
+        EXPECT_NE(text.find(formatPrintf("\ntolerance=%g\n", builtIn->realValue)), std::string::npos) << text;
+        EXPECT_NE(text.find("\nstrategy="), std::string::npos) << text;
+    }
+}
+
 TEST_F(FunctionTableTest, OperationInformationFailuresLeaveTheOutputAlone) {
     Parameters contour(Strategy::CONTOUR, UNIT_MILLIMETERS);
     const uint32_t other = addOperation(mastercam::OP_TYPE_CHOOK, "other.dll", &contour);
     const uint32_t unreadable = addOperation(mastercam::OP_TYPE_CHOOK, "qor.dll", nullptr, true);
-    // The 2D sets hold no tolerance, which the text names.
-    Parameters pocket(Strategy::POCKET_2D, UNIT_MILLIMETERS);
-    pocket.erase(ParameterID::TOLERANCE);
-    const uint32_t lacking = addOperation(mastercam::OP_TYPE_CHOOK, "qor.dll", &pocket);
     const uint32_t hostOwn = addOperation(1, "", nullptr);
     const uint32_t unknown = hostOwn + 100;
     const size_t shown = control::shownMessages().size();
@@ -242,9 +258,8 @@ TEST_F(FunctionTableTest, OperationInformationFailuresLeaveTheOutputAlone) {
         uint32_t id;
         uint32_t status;
     };
-    for (const Case& c :
-         {Case{other, OTHER_HOOK}, Case{unreadable, NOT_READABLE}, Case{lacking, NOT_READABLE},
-          Case{hostOwn, NOT_READABLE}, Case{unknown, NO_SUCH_OPERATION}}) {
+    for (const Case& c : {Case{other, OTHER_HOOK}, Case{unreadable, NOT_READABLE},
+                          Case{hostOwn, NOT_READABLE}, Case{unknown, NO_SUCH_OPERATION}}) {
         SCOPED_TRACE(c.id);
         EXPECT_EQ(operationInfo(c.id), std::make_pair(c.status, std::string("<none>")));
     }
