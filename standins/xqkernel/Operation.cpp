@@ -221,7 +221,10 @@ std::vector<std::string> Operation::verify(const StrategyJob& job, const Strateg
                 problems.push_back("The corner radius must not be larger than the cutter radius");
         }
     }
-    requirePositive(job.parameters.tolerance, "The tolerance", problems);
+    // A strategy that takes its tolerance from the contours has none without
+    // them; the missing contour is the problem to name then.
+    if (!worksOnContours(job.strategy) || !job.contours.empty())
+        requirePositive(job.parameters.tolerance, "The tolerance", problems);
     checkRanges(job, problems);
     {
         std::lock_guard lock(mutex_);

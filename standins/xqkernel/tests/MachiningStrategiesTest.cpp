@@ -115,6 +115,17 @@ TEST(MachiningStrategies, Contour2DOfASquare) {
     deleteOperation(op);
 }
 
+// The 2D strategies take their tolerance from the contours: without any, the
+// missing contour is the one problem named, not a tolerance of 0 as well.
+TEST(MachiningStrategies, A2DStrategyWithoutContoursNamesOnlyTheMissingContour) {
+    for (const int strategy : {1, 2, 5}) {
+        SCOPED_TRACE(strategy);
+        const int op = makeOperation(strategy, {{1, 3}}, {});
+        EXPECT_EQ(verifyText(op), "No machining contour was given");
+        deleteOperation(op);
+    }
+}
+
 TEST(MachiningStrategies, Pocket2DWithAnIsland) {
     int op = makeOperation(
         2, {{1, 3}, {5, 0.01}, {14, 2}, {9, 0}, {10, -6}, {25, 3}, {51, 3}, {55, 4}, {63, 20}, {62, 10}},
