@@ -10,6 +10,8 @@
 namespace {
 
 const Message ALLOCATION_FAILED = "Failed to allocate %1 bytes of memory.";
+// The new handler is not told the size asked for.
+const Message ALLOCATION_OF_UNKNOWN_SIZE_FAILED = "Failed to allocate memory.";
 const Message LARGEST_FREE_REGION = "The maximum continuous memory available is %1 bytes.";
 
 thread_local KernelStream* streamOnThread = nullptr;
@@ -35,7 +37,8 @@ int outOfMemoryHandler(uint64_t size) {
     }
     reportingOutOfMemory = true;
     try {
-        streamOnThread->addErrorMessage(format(getMessageText(ALLOCATION_FAILED), size));
+        streamOnThread->addErrorMessage(size != 0 ? format(getMessageText(ALLOCATION_FAILED), size)
+                                                  : getMessageText(ALLOCATION_OF_UNKNOWN_SIZE_FAILED));
         streamOnThread->addInformationMessage(
             format(getMessageText(LARGEST_FREE_REGION), platform::largestFreeAddressRange()), 0);
         if (sessionOnThread != nullptr) {

@@ -7,10 +7,11 @@
 class KernelStream;
 class Session;
 
-// Reports a failed allocation of `size` bytes (0 when the size is not known)
-// to the regeneration running on the calling thread, if any, and aborts that
-// regeneration; answers 0 (the allocation fails). A failure while reporting
-// is not reported again.
+// Reports a failed allocation of `size` bytes to the regeneration running on
+// the calling thread, if any, and aborts that regeneration; answers 0 (the
+// allocation fails). A size of 0 is one not known (the new handler is told
+// none): the report then names no size. A failure while reporting is not
+// reported again.
 int outOfMemoryHandler(uint64_t size);
 
 // The regeneration that runs on the calling thread, for the out-of-memory

@@ -109,12 +109,15 @@ TEST_F(RunTest, OutOfMemoryIsReportedIntoTheRunningRegenerationOnly) {
     run->script.state = [&](int32_t, int32_t stops) -> int32_t {
         if (stops == 0) {
             outOfMemoryHandler(64);  // aborts the run
+            outOfMemoryHandler(0);   // as the new handler reports, which knows no size
             return KernelUtility::KernelLinkingToolpath;
         }
         return KernelUtility::KernelReady;
     };
     run->run();
     EXPECT_TRUE(contains(messageTexts(*run, MESSAGE_ERROR), u"Failed to allocate 64 bytes of memory."));
+    EXPECT_TRUE(contains(messageTexts(*run, MESSAGE_ERROR), u"Failed to allocate memory."));
+    EXPECT_FALSE(contains(messageTexts(*run, MESSAGE_ERROR), u"Failed to allocate 0 bytes of memory."));
     EXPECT_TRUE(run->isAborting());
     EXPECT_EQ(run->script.stops, 1);
 
