@@ -268,7 +268,13 @@ XQKernelInterface::XQKernelInterface() : functions_(std::make_unique<Functions>(
         path += kKernelLibraryName;
         library_ = loadLibrary(fromUTF8(path));
         if (library_ == nullptr) {
-            tried += (tried.empty() ? u"" : u"; ") + fromUTF8(path) + u": " + getLoadLibraryFailure();
+            // The loader's reason names the file itself when the file is what failed.
+            std::u16string reason = getLoadLibraryFailure();
+            const std::u16string named = fromUTF8(path) + u": ";
+            if (reason.starts_with(named)) {
+                reason.erase(0, named.size());
+            }
+            tried += (tried.empty() ? u"" : u"; ") + named + reason;
         }
     }
     loaded_ = library_ != nullptr;

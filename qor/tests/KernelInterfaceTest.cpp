@@ -124,6 +124,9 @@ TEST_F(KernelInterfaceTest, NoLibraryInAnyKernelFolderFailsEveryCallCleanly) {
               0u)
         << cause;
     EXPECT_NE(cause.find("No such file"), std::string::npos) << cause;
+    // The path once: the loader's own naming of it is left out.
+    const std::string library = (empty.path() / "libXQKernel.so").string();
+    EXPECT_EQ(cause.find(library, cause.find(library) + 1), std::string::npos) << cause;
     EXPECT_FALSE(KernelUtility::loadStl(kernel, 0, u"/nowhere.stl"));
     EXPECT_FALSE(KernelUtility::addMachiningBoundary(kernel, curves, 0.01));
     EXPECT_FALSE(KernelUtility::addTiltCurves(kernel, curves, 0.01));

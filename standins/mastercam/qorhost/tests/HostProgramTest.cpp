@@ -196,6 +196,8 @@ TEST_F(HostProgramTest, WithoutTheKernelLibraryEveryOperationFailsWithItsCause) 
     const std::string cause =
         "The toolpath kernel library could not be loaded: " + (folder / "libXQKernel.so").string() + ": ";
     EXPECT_NE(run.err.find(cause), std::string::npos) << run.err;
+    // The library's path once, not again in the loader's reason.
+    EXPECT_EQ(run.err.find(cause + (folder / "libXQKernel.so").string()), std::string::npos) << run.err;
     EXPECT_EQ(run.out.find("  ok\n"), std::string::npos) << run.out;
     EXPECT_EQ((run.out + run.err).find("Empty toolpath"), std::string::npos) << run.out << run.err;
 }
