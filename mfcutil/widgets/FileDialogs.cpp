@@ -1,12 +1,13 @@
 #include "mfcutil/widgets/FileDialogs.h"
 
-#include <cstdlib>
 #include <filesystem>
+#include <string>
 #include <system_error>
 
 #include "base/locale/LocaleText.h"
 #include "base/locale/Message.h"
 #include "base/system/Path.h"
+#include "platform/os/Environment.h"
 #include "platform/ui/core/Constants.h"
 #include "platform/ui/core/Messages.h"
 #include "platform/ui/core/Windows.h"
@@ -142,9 +143,10 @@ bool FolderDialog::run() {
     if ((options & 1) != 0) {
         info.root = rootFolder;
     } else if (!startAtComputer) {
-        // The desktop is the user's home folder here.
-        const char* home = std::getenv("HOME");
-        if (home == nullptr || *home == 0) {
+        // The desktop is the user's home folder here, as this process's
+        // environment names it.
+        std::string home;
+        if (!platform::getEnvironmentVariable("HOME", home) || home.empty()) {
             return false;
         }
         info.root = std::filesystem::path(home).u16string();

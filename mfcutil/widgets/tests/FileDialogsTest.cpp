@@ -10,6 +10,7 @@
 #include <vector>
 
 #include "base/locale/LocaleTable.h"
+#include "platform/os/Environment.h"
 #include "platform/ui/dialogs/CommonDialogs.h"
 #include "testsupport/TestEnvironment.h"
 
@@ -109,6 +110,26 @@ TEST(FileDialogsTest, SaveStartsWithAPathThatFitsAndNamesItsFilter) {
     dialog.path = u"/out/first.stl";
     ASSERT_TRUE(dialog.run());
     EXPECT_EQ(asked.initialName, u"/out/first.stl");
+}
+
+// The home folder, where the folder dialog starts, is the one this process's
+// environment names, also when the library itself set it.
+TEST(FileDialogsTest, FolderDialogStartsAtTheHomeTheProcessNames) {
+    qortest::TempFolder temp;
+    std::string previous;
+    const bool hadHome = platform::getEnvironmentVariable("HOME", previous);
+    ASSERT_TRUE(platform::setEnvironmentVariable("HOME", temp.path().string()));
+    ui::BrowseInfo asked;
+    ui::CommonDialogProviderScope provider({nullptr, nullptr, [&](const ui::BrowseInfo& info) {
+                                                asked = info;
+                                                return ui::FolderDialogOutcome{true, temp.path().u16string()};
+                                            }});
+    FolderDialog folders;
+    folders.startAtComputer = false;
+    const bool chosen = folders.run();
+    platform::setEnvironmentVariable("HOME", hadHome ? previous : std::string());
+    ASSERT_TRUE(chosen);
+    EXPECT_EQ(asked.root, temp.path().u16string());
 }
 
 TEST(FileDialogsTest, FolderChoiceFollowsALinkAndColoursKeepTheCustomOnes) {
