@@ -124,8 +124,9 @@ void nameEntryPoints(mastercam::Operation& operation) {
 }
 
 // Runs the dialog on the operation; keeps it (selected alone, linked, a
-// regeneration requested when asked for) or deletes it. Whether it was kept.
-bool editAndKeep(uint32_t id, Parameters& parameters) {
+// regeneration requested when asked for) or deletes it. Whether it was kept;
+// `kept` is set as soon as the host holds it for good, before the request.
+bool editAndKeep(uint32_t id, Parameters& parameters, bool& kept) {
     const mastercam::Operation operation(id);
     const uint32_t result = parametersDialog(operation, &parameters, true);
     if (result != ParametersPropertySheet::RESULT_OK && result != ParametersPropertySheet::RESULT_GENERATE) {
@@ -134,29 +135,45 @@ bool editAndKeep(uint32_t id, Parameters& parameters) {
     }
     // The set's second option of the record is its "generate toolpath on close" box.
     const bool generate = result == ParametersPropertySheet::RESULT_GENERATE || parameters.secondOption;
-    mastercam::Operation kept(id);
-    MasterCam::Operation::ensureAssociation(kept);
+    mastercam::Operation made(id);
+    MasterCam::Operation::ensureAssociation(made);
     MasterCam::unselectAllOperations();
-    kept.setSelected(true);
-    if (!MasterCam::flush(kept)) {
+    made.setSelected(true);
+    if (!MasterCam::flush(made)) {
         deleteOperation(id);
         return false;
     }
-    if (generate && !kept.getOptionFlag()) {
+    kept = true;
+    if (generate && !made.getOptionFlag()) {
         MasterCam::Operation::regenerateNCI(id);
     }
     return true;
 }
 
+// A failure part way leaves no half-made operation in the host: one the
+// user has not accepted yet is removed.
+void removeUnkept(uint32_t id, bool kept) noexcept {
+    try {
+        if (id != 0 && !kept && MasterCam::operationExists(id)) {
+            deleteOperation(id);
+            OperationCache::removeId(id);
+        }
+    } catch (...) {
+    }
+}
+
 }  // namespace
 
 bool ToolpathGenerator::createOperation(Strategy::Type strategy) noexcept {
+    uint32_t made = 0;
+    bool kept = false;
     try {
         if (!MasterCam::isMillingGroupA() && !MasterCam::isMillingGroupB()) {
             showError(NO_MILLING_GROUP);
             return false;
         }
         const uint32_t id = MasterCam::Operation::create();
+        made = id;
         resetTraceLog();
         if (id == 0) {
             showError(CREATE_FAILED);
@@ -188,9 +205,10 @@ bool ToolpathGenerator::createOperation(Strategy::Type strategy) noexcept {
             deleteOperation(id);
             return false;
         }
-        return editAndKeep(id, parameters);
+        return editAndKeep(id, parameters, kept);
     } catch (...) {
         reportFailure(__LINE__);
+        removeUnkept(made, kept);
         return false;
     }
 }
@@ -198,6 +216,7 @@ bool ToolpathGenerator::createOperation(Strategy::Type strategy) noexcept {
 uint32_t ToolpathGenerator::createOperationFromParameters(const Parameters& parameters, uint32_t operationId,
                                                           uint32_t surfaceSource) noexcept {
     uint32_t id = operationId;
+    bool kept = false;
     try {
         // A set without its strategy cannot make an operation.
         if (!parameters.contains(ParameterID::STRATEGY)) {
@@ -241,11 +260,11 @@ uint32_t ToolpathGenerator::createOperationFromParameters(const Parameters& para
             deleteOperation(id);
             return 0;
         }
-        return editAndKeep(id, copy) ? id : 0;
+        return editAndKeep(id, copy, kept) ? id : 0;
     } catch (...) {
         reportFailure(__LINE__);
-        if (id != 0 && id != operationId && MasterCam::operationExists(id)) {
-            deleteOperation(id);
+        if (id != operationId) {
+            removeUnkept(id, kept);
         }
         return 0;
     }
