@@ -275,7 +275,7 @@ TEST_F(HostProgramTest, CreatedOperationsTakeTheirGeometryOnTheGeometryPage) {
                                           "pocket_2d", "--op", "drilling", "--op", "morph"});
     EXPECT_EQ(run.err.find("gave the operation no geometry"), std::string::npos) << run.err;
     EXPECT_EQ(run.exitCode, 0) << run.out << run.err;
-    for (const char* const operation : {"\n8 Pocket_2d", "\n9 Drilling", "\n10 Morph"}) {
+    for (const char* const operation : {"\n8 2D pocket", "\n9 Drilling", "\n10 Morph"}) {
         SCOPED_TRACE(operation + 1);
         const size_t row = run.out.find(operation);
         ASSERT_NE(row, std::string::npos) << run.out;
