@@ -189,6 +189,10 @@ TEST_F(HostProgramTest, WithoutTheKernelLibraryEveryOperationFailsWithItsCause) 
     const fs::path built = fs::path(QORHOST_PROGRAM).parent_path();
     fs::copy_file(QORHOST_PROGRAM, folder / "qorhost");
     fs::copy_file(built / "qorhook.so", folder / "qorhook.so");
+    // The add-in finds the platform's libraries beside itself, as installed.
+    for (const char* library : {"libqoros.so", "libqorui.so", "libqorgl.so", "libmchost.so"}) {
+        fs::create_symlink(fs::canonical(built / library), folder / library);
+    }
     const fs::path part = copySample();
     const qortest::ProgramRun run = qortest::runProgram(
         (folder / "qorhost").string(), {"run", part.string(), "--out", (home / "out").string()}, home.path());
