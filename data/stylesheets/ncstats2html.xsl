@@ -54,9 +54,6 @@
       <span id="unit"><xsl:value-of select="$unit"/></span>
       <xsl:text>, feed rates in </xsl:text><xsl:value-of select="$feed-unit"/>
       <xsl:text>.</xsl:text>
-      <xsl:if test="string-length($locale-name) &gt; 0">
-        <xsl:text> </xsl:text><xsl:value-of select="$locale-name"/>
-      </xsl:if>
     </p>
   </xsl:template>
 

@@ -124,6 +124,8 @@ TEST_F(NCStatsReportTest, PageWithStyleSheetBeside) {
     EXPECT_EQ(htmlText(page, "//*[@id='unit']"), "\"");
     EXPECT_EQ(htmlText(page, "//table[@id='distances']//tr[th='Rapid']/td"), "1\"");
     EXPECT_EQ(htmlText(page, "//*[@id='feed-time']"), "0:01:30");
+    // The note names the units and nothing else (not the locale's name).
+    EXPECT_EQ(htmlText(page, "//p[@class='note']"), "Lengths in \", feed rates in in/min.");
     EXPECT_EQ(htmlText(page, "//link/@href"), "ncstats.css");
     EXPECT_EQ(qortest::readFile(out / "ncstats.css"),
               qortest::readFile(installation / "stylesheets" / "ncstats.css"));
