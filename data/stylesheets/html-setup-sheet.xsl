@@ -25,6 +25,7 @@
   <xsl:param name="locale-name"/>
   <xsl:param name="locale-country"/>
   <xsl:param name="operation-id"/>
+  <xsl:param name="strategy-name"/>
   <xsl:param name="geometry-image-url"/>
   <xsl:param name="tool-image-url"/>
   <xsl:param name="geometry-minimum-x"/>
@@ -116,7 +117,12 @@
           <h2>Operation</h2>
           <table>
             <tr><th>Operation</th><td id="operation-id"><xsl:value-of select="$operation-id"/></td></tr>
-            <tr><th>Strategy</th><td id="strategy"><xsl:value-of select="local-name($strategy)"/></td></tr>
+            <tr><th>Strategy</th><td id="strategy">
+              <xsl:choose>
+                <xsl:when test="$strategy"><xsl:value-of select="local-name($strategy)"/></xsl:when>
+                <xsl:otherwise><xsl:value-of select="$strategy-name"/></xsl:otherwise>
+              </xsl:choose>
+            </td></tr>
             <xsl:for-each select="/p:parameters/p:operation/@*">
               <tr><th><xsl:value-of select="translate(local-name(), '-', ' ')"/></th><td><xsl:value-of select="."/></td></tr>
             </xsl:for-each>

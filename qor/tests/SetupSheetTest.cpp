@@ -11,6 +11,7 @@
 #include "base/locale/Locale.h"
 #include "platform/ui/gl/Wgl.h"
 #include "qor/mastercam/OperationGeometry.h"
+#include "qor/parameters/Strategy.h"
 #include "qor/tests/ReportTestSupport.h"
 #include "standins/mastercam/GlobalsControl.h"
 #include "standins/mastercam/SurfaceControl.h"
@@ -72,12 +73,25 @@ protected:
 
 const std::vector<std::string> kHeader = {"product", "version", "unit",        "geometry",
                                           "date",    "time",    "machine-name"};
-const std::vector<std::string> kImages = {
-    "operation-id",           "geometry-image-url",       "tool-image-url",     "geometry-minimum-x",
-    "geometry-maximum-x",     "geometry-minimum-y",       "geometry-maximum-y", "geometry-minimum-z",
-    "geometry-maximum-z",     "toolpath-minimum-x",       "toolpath-maximum-x", "toolpath-minimum-y",
-    "toolpath-maximum-y",     "toolpath-minimum-z",       "toolpath-maximum-z", "toolpath-rapid-distance",
-    "toolpath-lead-distance", "toolpath-cutting-distance"};
+const std::vector<std::string> kImages = {"operation-id",
+                                          "strategy-name",
+                                          "geometry-image-url",
+                                          "tool-image-url",
+                                          "geometry-minimum-x",
+                                          "geometry-maximum-x",
+                                          "geometry-minimum-y",
+                                          "geometry-maximum-y",
+                                          "geometry-minimum-z",
+                                          "geometry-maximum-z",
+                                          "toolpath-minimum-x",
+                                          "toolpath-maximum-x",
+                                          "toolpath-minimum-y",
+                                          "toolpath-maximum-y",
+                                          "toolpath-minimum-z",
+                                          "toolpath-maximum-z",
+                                          "toolpath-rapid-distance",
+                                          "toolpath-lead-distance",
+                                          "toolpath-cutting-distance"};
 const std::vector<std::string> kCounts = {"toolpath-number-of-rapid", "toolpath-number-of-linear",
                                           "toolpath-number-of-circular"};
 const std::vector<std::string> kArcs = {"toolpath-minimum-arc-radius", "toolpath-maximum-arc-radius",
@@ -156,6 +170,21 @@ TEST_F(SetupSheetTest, NoMovesAndLinesOnly) {
     EXPECT_EQ(values["toolpath-lead-distance"], "10");
     EXPECT_EQ(values["toolpath-cutting-distance"], "35.4");
     EXPECT_EQ(htmlText(sheets / "sheet.html", "//*[@id='circular-moves']"), "0");
+}
+
+// A drilling operation has no strategy section and only points as geometry:
+// the page names its strategy and boxes its points.
+TEST_F(SetupSheetTest, ADrillingOperationIsNamedAndBoxedByItsPoints) {
+    const uint32_t id = addOperation(Parameters(Strategy::DRILLING, UNIT_MILLIMETERS), linesOnly);
+    ASSERT_TRUE(mastercam::Geometry::attachPoint(id, Vector3D(10, 20, -5)));
+    ASSERT_TRUE(mastercam::Geometry::attachPoint(id, Vector3D(60, 40, 0)));
+    ASSERT_TRUE(generate(id)) << toUTF8(sheet->getErrorText());
+    EXPECT_EQ(values["geometry-minimum-x"], "10");
+    EXPECT_EQ(values["geometry-maximum-x"], "60");
+    EXPECT_EQ(values["geometry-minimum-y"], "20");
+    EXPECT_EQ(values["geometry-maximum-z"], "0");
+    EXPECT_EQ(htmlText(sheets / "sheet.html", "//*[@id='strategy']"),
+              toUTF8(getStrategyDisplayName(Strategy::DRILLING)));
 }
 
 // The page shows what the machinist needs; the tool picture and the logo lie beside it.

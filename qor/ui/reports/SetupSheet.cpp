@@ -28,6 +28,7 @@
 #include "qor/opengl/OffscreenBitmap.h"
 #include "qor/opengl/ToolPicture.h"
 #include "qor/parameters/Parameters.h"
+#include "qor/parameters/Strategy.h"
 #include "qor/ui/reports/ReportStylesheet.h"
 
 namespace {
@@ -90,6 +91,22 @@ std::u16string writeToolPicture(const NCTool& tool, uint32_t number, const std::
                               combinePath(outputFolder, toolImage));
     }
     return toolImage;
+}
+
+// The operation's geometry box: its surfaces and solids, and its points (a
+// drilling operation has nothing else).
+BoundingBox3D geometryBox(uint32_t operationId) {
+    BoundingBox3D box = mastercam::Geometry::getBoundingBox(operationId);
+    bool set = box.minimum != Vector3D() || box.maximum != Vector3D();
+    for (const Vector3D& point : mastercam::Geometry::getPoints(operationId)) {
+        if (set) {
+            box.extend(point);
+        } else {
+            box = BoundingBox3D(point);
+            set = true;
+        }
+    }
+    return box;
 }
 
 // What the page says about where and when it was made: product, unit, part, date, machine, locale.
@@ -211,9 +228,12 @@ bool SetupSheet::generate() {
 
     addEnvironmentParameters(transform, unit);
     transform.addParameter(u"operation-id", toText(number), u"");
+    // The strategies whose documents carry no section of their own are named by it.
+    transform.addParameter(
+        u"strategy-name", getStrategyDisplayName(parameters.get<Strategy::Type>(ParameterID::STRATEGY)), u"");
     transform.addParameter(u"geometry-image-url", geometryImage, u"");
     transform.addParameter(u"tool-image-url", toolImage, u"");
-    addBox(transform, u"geometry", mastercam::Geometry::getBoundingBox(operationId_).getNiceBoundingBox());
+    addBox(transform, u"geometry", geometryBox(operationId_).getNiceBoundingBox());
     addBox(transform, u"toolpath", statistics.getBoundingBox());
     addToolpathParameters(transform, statistics);
     parameters_ = transform.getParameters();
