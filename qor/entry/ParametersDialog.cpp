@@ -38,6 +38,9 @@
 namespace {
 
 const Message EXCEPTION_CAPTION = "Exception";
+const Message HOLDER_CAPTION = "Holder";
+const Message HOLDER_NOT_TAKEN =
+    "The tool did not take the chosen holder: the tool keeps its previous holder.";
 const Message OUT_OF_MEMORY = "Memory depletion for memory allocation request of %1 bytes.";
 const Message MEMORY_CORRUPTED = "Memory corruption detected.";
 const Message UNEXPECTED_CPP_EXCEPTION = "Unexpected C++ exception occured.";
@@ -133,6 +136,14 @@ void releaseResidentReference() {
     }
 }
 
+// The host's tool takes the chosen holder; the user hears when it refuses.
+void giveHolder(uint32_t slot, const HolderSpecification& holder) {
+    if (!Tool::setHolder(slot, holder)) {
+        mfcutil::widgets::showErrorMessage(nullptr, getMessageText(HOLDER_CAPTION),
+                                           getMessageText(HOLDER_NOT_TAKEN));
+    }
+}
+
 // What settling the tool decided.
 struct ToolSettlement {
     bool accepted = true;
@@ -152,11 +163,11 @@ ToolSettlement settleTool(uint32_t operationId, const ParametersPropertySheet& s
     }
     settlement.toolChanged = isToolChanged(working.tool, Tool::getToolFromSlot(slot));
     HolderSpecification holder;
+    HolderSpecification hostHolder;
+    const bool hasHolder = Tool::getHolder(slot, hostHolder);
     bool holderChanged = false;
     if (sheet.isHolderModified()) {
         sheet.getHolder(holder);
-        HolderSpecification hostHolder;
-        Tool::getHolder(slot, hostHolder);
         holderChanged = holder.getId() != hostHolder.getId();
     }
     if (!settlement.toolChanged && !holderChanged) {
@@ -165,7 +176,7 @@ ToolSettlement settleTool(uint32_t operationId, const ParametersPropertySheet& s
     if (!Tool::isUsedByOtherOperations(operationId, slot)) {
         Tool::setTool(slot, working.tool);
         if (holderChanged) {
-            Tool::replaceHolder(slot, holder);
+            giveHolder(slot, holder);
         }
         return settlement;
     }
@@ -173,8 +184,10 @@ ToolSettlement settleTool(uint32_t operationId, const ParametersPropertySheet& s
     switch (question.DoModal()) {
         case UpdateToolDialog::CREATE: {
             const uint32_t created = Tool::createToolAt(working.tool, slot);
-            if (holderChanged) {
-                Tool::replaceHolder(created, holder);
+            // The new tool comes without a holder: it takes the chosen one,
+            // or the one the shared tool has.
+            if (created != 0 && (holderChanged || hasHolder)) {
+                giveHolder(created, holderChanged ? holder : hostHolder);
             }
             working.toolSlot = created;
             break;
@@ -184,7 +197,7 @@ ToolSettlement settleTool(uint32_t operationId, const ParametersPropertySheet& s
                 Tool::setTool(slot, updatedSharedTool(previous.tool, working.tool));
             }
             if (holderChanged) {
-                Tool::replaceHolder(slot, holder);
+                giveHolder(slot, holder);
             }
             MasterCam::updateToolOfOperations(static_cast<int32_t>(slot));
             break;

@@ -1,9 +1,9 @@
 #include "qor/mastercam/HolderLibrary.h"
 
-#include "standins/mastercam/ToolLibrary.h"
-#include "standins/mastercam/ToolSystem.h"
 #include "qor/mastercam/Tool.h"
 #include "qor/tools/HolderSpecification.h"
+#include "standins/mastercam/ToolLibrary.h"
+#include "standins/mastercam/ToolSystem.h"
 
 using namespace mastercam::Cnc::Tool;
 
@@ -211,6 +211,21 @@ bool Tool::replaceHolder(uint32_t slot, const HolderSpecification& holder) {
     std::shared_ptr<TlAssembly> copy = assembly->Clone();
     std::shared_ptr<TlHolder> main = copy->GetMainHolder();
     main->ClearSegments();  // the value's sections replace the old holder's
+    holder.toHostHolder(*main);
+    copy->SetMainHolder(main);
+    return GetToolSystem().UpdateAssembly(*copy, 0);
+}
+
+bool Tool::setHolder(uint32_t slot, const HolderSpecification& holder) {
+    std::shared_ptr<TlAssembly> assembly;
+    if (!GetToolSystem().GetAssemblyBySlot(static_cast<int32_t>(slot), assembly)) {
+        return false;
+    }
+    if (assembly->HasMainHolder()) {
+        return replaceHolder(slot, holder);
+    }
+    std::shared_ptr<TlAssembly> copy = assembly->Clone();
+    std::shared_ptr<TlHolder> main = CreateITlAssemblyItemFactory().CreateHolder();
     holder.toHostHolder(*main);
     copy->SetMainHolder(main);
     return GetToolSystem().UpdateAssembly(*copy, 0);

@@ -83,4 +83,8 @@ public:
     static bool getHolder(uint32_t slot, HolderSpecification& holder);
     // Replaces the main holder of the slot's assembly with the value.
     static bool replaceHolder(uint32_t slot, const HolderSpecification& holder);
+    // The slot's tool takes the holder: its main holder is replaced, or a
+    // tool that has none (a new tool) gets the holder as its main holder.
+    // False when the slot holds no tool or the host refuses.
+    static bool setHolder(uint32_t slot, const HolderSpecification& holder);
 };

@@ -10,6 +10,8 @@
 #include "base/system/Registry.h"
 #include "platform/os/Desktop.h"
 #include "platform/ui/core/InteractionScript.h"
+#include "platform/ui/core/UiDriver.h"
+#include "platform/ui/dialogs/MessageBox.h"
 #include "qor/ApplicationContext.h"
 #include "qor/Options.h"
 #include "qor/Product.h"
@@ -24,9 +26,13 @@
 #include "qor/tests/OperationCacheFixture.h"
 #include "qor/ui/manager/OperationRegistries.h"
 #include "qor/ui/manager/UpdateToolDialog.h"
+#include "qor/ui/pages/common/HolderParametersPropertyPage.h"
+#include "qor/ui/pages/common/ToolParametersPropertyPage.h"
 #include "qor/ui/sheet/ParametersPropertySheet.h"
+#include "standins/mastercam/MachineControl.h"
 #include "standins/mastercam/OperationControl.h"
 #include "standins/mastercam/ToolSystem.h"
+#include "standins/mastercam/ToolSystemControl.h"
 #include "testsupport/TestEnvironment.h"
 
 namespace control = mastercam::control;
@@ -322,4 +328,272 @@ TEST_F(ParametersDialogTest, RestMaterialDependentsAreMarkedAndCyclesEnd) {
     }
     markDependentRestMaterialOperations(c);
     EXPECT_TRUE(dirty().empty());
+}
+
+namespace {
+
+// What a person does on the open sheet, in order.
+enum class Step {
+    CHOOSE_DEFAULT_HOLDER,  // the holder page, its first holder
+    NEW_HOLDER,             // the holder page, "New holder" made in the host's editor
+    CHOOSE_TOOL_1,          // the tool page, the tool in slot 1
+    CHOOSE_TOOL_2,
+    VISIT_HOLDER,  // the holder page shown, then the operation page
+    LEAVE_HOLDER,  // the operation page shown
+};
+
+// The slot's tool in the machine group 1, so that the tool page lists it.
+void joinMachineGroup(uint32_t slot) {
+    namespace tl = mastercam::Cnc::Tool;
+    std::shared_ptr<tl::TlAssembly> assembly;
+    ASSERT_TRUE(tl::GetToolSystem().GetAssemblyBySlot(static_cast<int32_t>(slot), assembly));
+    assembly->SetMachineGroup(1);
+    ASSERT_TRUE(tl::GetToolSystem().UpdateAssembly(*assembly, 0));
+}
+
+void giveHostHolder(uint32_t slot, const std::u16string& name, double diameter) {
+    namespace tl = mastercam::Cnc::Tool;
+    std::shared_ptr<tl::TlAssembly> assembly;
+    ASSERT_TRUE(tl::GetToolSystem().GetAssemblyBySlot(static_cast<int32_t>(slot), assembly));
+    auto holder = std::make_shared<tl::TlHolder>();
+    holder->SetName(name);
+    holder->AddSegment(diameter, diameter, 40);
+    assembly->SetMainHolder(holder);
+    assembly->SetStickout(diameter * 2);  // each tool its own projection
+    ASSERT_TRUE(tl::GetToolSystem().UpdateAssembly(*assembly, 0));
+}
+
+std::u16string hostHolderName(uint32_t slot) {
+    HolderSpecification holder;
+    return Tool::getHolder(slot, holder) ? holder.getName() : u"(none)";
+}
+
+}  // namespace
+
+// Tools and holders chosen in any order, then OK or Cancel: each holder lands
+// on the tool it was chosen for, a visit asks nothing, and a tool without a
+// holder (a new one, or one made by "Create") takes the holder it should have.
+TEST_F(ParametersDialogTest, ToolsAndHoldersChosenInAnyOrderLandOnTheirTools) {
+    struct Case {
+        const char* name;
+        bool holderOn1;  // slot 1's tool starts with the holder "one"
+        bool shared1;    // other operations use slot 1
+        bool shared2;    // and slot 2
+        std::vector<Step> steps;
+        std::vector<intptr_t> questions;  // the answers to "Update Tool", in order
+        intptr_t sheetAnswer;
+        // Afterwards: the operation's slot (0 for a new one), the holders of
+        // slots 1 and 2 and of a new slot, the number of host tools.
+        uint32_t slot;
+        std::u16string holder1;
+        std::u16string holder2;
+        std::u16string holderNew;
+        size_t tools;
+    };
+    using S = Step;
+    const intptr_t ok = ParametersPropertySheet::RESULT_OK;
+    const intptr_t cancel = ParametersPropertySheet::RESULT_CANCEL;
+    const std::u16string none = u"(none)";
+    const std::u16string def = u"Default holder";
+    const Case cases[] = {
+        {"holder for 1, then tool 2",
+         true,
+         false,
+         false,
+         {S::CHOOSE_DEFAULT_HOLDER, S::CHOOSE_TOOL_2},
+         {},
+         ok,
+         2,
+         def,
+         u"two",
+         none,
+         2},
+        {"holder for shared 1 refused at leaving, then tool 2",
+         true,
+         true,
+         false,
+         {S::CHOOSE_DEFAULT_HOLDER, S::CHOOSE_TOOL_2},
+         {UpdateToolDialog::CANCEL},
+         ok,
+         2,
+         u"one",
+         u"two",
+         none,
+         2},
+        {"tool 2 and back to 1 after a holder for 1",
+         true,
+         false,
+         false,
+         {S::CHOOSE_DEFAULT_HOLDER, S::CHOOSE_TOOL_2, S::CHOOSE_TOOL_1},
+         {},
+         ok,
+         1,
+         def,
+         u"two",
+         none,
+         2},
+        {"a visit after switching to a shared tool asks nothing",
+         true,
+         true,
+         true,
+         {S::VISIT_HOLDER, S::CHOOSE_TOOL_2, S::VISIT_HOLDER},
+         {},
+         ok,
+         2,
+         u"one",
+         u"two",
+         none,
+         2},
+        {"a new holder for a tool that has none",
+         false,
+         false,
+         false,
+         {S::NEW_HOLDER, S::LEAVE_HOLDER},
+         {},
+         ok,
+         1,
+         u"made",
+         u"two",
+         none,
+         2},
+        {"create for a shared tool takes the chosen holder",
+         true,
+         true,
+         false,
+         {S::CHOOSE_DEFAULT_HOLDER, S::LEAVE_HOLDER},
+         {UpdateToolDialog::CREATE},
+         ok,
+         0,
+         u"one",
+         u"two",
+         def,
+         3},
+        {"update for a shared tool",
+         true,
+         true,
+         false,
+         {S::CHOOSE_DEFAULT_HOLDER, S::LEAVE_HOLDER},
+         {UpdateToolDialog::UPDATE},
+         ok,
+         1,
+         def,
+         u"two",
+         none,
+         2},
+        // Leaving the page hands the holder over at once: Cancel keeps it.
+        {"cancel after the holder was handed over",
+         true,
+         false,
+         false,
+         {S::CHOOSE_DEFAULT_HOLDER, S::LEAVE_HOLDER},
+         {},
+         cancel,
+         1,
+         def,
+         u"two",
+         none,
+         2},
+        {"cancel on the holder page",
+         true,
+         false,
+         false,
+         {S::CHOOSE_DEFAULT_HOLDER},
+         {},
+         cancel,
+         1,
+         u"one",
+         u"two",
+         none,
+         2},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        control::HostScope fresh;
+        control::setMachineGroup(control::makeMachineGroup(1, 1));
+        control::setActiveMachineGroup(1);
+        addTool(1, 1);
+        addTool(2, 2);
+        joinMachineGroup(1);
+        joinMachineGroup(2);
+        if (c.holderOn1) {
+            giveHostHolder(1, u"one", 30);
+        }
+        giveHostHolder(2, u"two", 32);
+        const uint32_t id = addUsing(1);
+        if (c.shared1) {
+            addUsing(1);
+        }
+        if (c.shared2) {
+            addUsing(2);
+        }
+        MasterCam::setCurrentOperation(id);
+        Parameters set = loaded(id);
+        ui::clearInteractionJournal();
+        ui::clearMessageBoxLog();
+
+        ui::InteractionScript script;
+        answerSheet(
+            script, id,
+            [&](ParametersPropertySheet& sheet) {
+                // The questions come as the holder page is left.
+                ui::InteractionScript questions;
+                for (const intptr_t answer : c.questions) {
+                    questions.answer(answer, UpdateToolDialog::TEMPLATE_NAME);
+                }
+                ui::UiDriver driver(sheet.m_hWnd);
+                for (const Step step : c.steps) {
+                    switch (step) {
+                        case S::CHOOSE_DEFAULT_HOLDER:
+                            sheet.selectPage(u"holder");
+                            driver.pump();
+                            ASSERT_TRUE(driver.select(HolderParametersPropertyPage::HOLDER_LIST, 0));
+                            break;
+                        case S::NEW_HOLDER:
+                            sheet.selectPage(u"holder");
+                            driver.pump();
+                            control::queueHolderEditor([](mastercam::Cnc::Tool::TlHolder& made) {
+                                made.SetName(u"made");
+                                made.AddSegment(20, 20, 30);
+                                return true;
+                            });
+                            ASSERT_TRUE(driver.click(HolderParametersPropertyPage::NEW_HOLDER));
+                            ASSERT_TRUE(driver.select(HolderParametersPropertyPage::HOLDER_LIST, u"made*"));
+                            break;
+                        case S::CHOOSE_TOOL_1:
+                        case S::CHOOSE_TOOL_2:
+                            sheet.selectPage(u"tool");
+                            driver.pump();
+                            ASSERT_TRUE(driver.listSelect(ToolParametersPropertyPage::TOOL_LIST,
+                                                          step == S::CHOOSE_TOOL_1 ? 0 : 1));
+                            break;
+                        case S::VISIT_HOLDER:
+                            sheet.selectPage(u"holder");
+                            driver.pump();
+                            [[fallthrough]];
+                        case S::LEAVE_HOLDER:
+                            sheet.selectPage(u"operation");
+                            driver.pump();
+                            break;
+                    }
+                }
+            },
+            c.sheetAnswer);
+        parametersDialog(mastercam::Operation(id), &set, true);
+        EXPECT_EQ(script.remaining(), 0u);
+        for (const ui::InteractionRecord& record : ui::unscriptedInteractions()) {
+            ADD_FAILURE() << "unscripted: " << std::string(record.name.begin(), record.name.end());
+        }
+        EXPECT_TRUE(ui::messageBoxLog().empty());
+
+        const uint32_t slot = static_cast<uint32_t>(mastercam::Operation(id).getToolSlot());
+        if (c.slot == 0) {
+            EXPECT_GT(slot, 2u);
+            EXPECT_EQ(hostHolderName(slot), c.holderNew);
+        } else {
+            EXPECT_EQ(slot, c.slot);
+        }
+        EXPECT_EQ(hostHolderName(1), c.holder1);
+        EXPECT_EQ(hostHolderName(2), c.holder2);
+        EXPECT_EQ(Tool::getToolsOfActiveMachineGroup().size(), c.tools);
+    }
 }

@@ -241,6 +241,22 @@ TEST_F(ToolPropertyPageTest, TheCommitStoresTheEntryAndLimitsTheCornerRadius) {
     }
     EXPECT_NEAR(ToolPage::limitCornerRadius(makeTool(1, 10, UNIT_MILLIMETERS, TOOL_TAPERED_MILL), 9), 5,
                 1e-9);
+    // A flank of 90 degrees meets no arc: the tip's radius limits, not nothing.
+    ToolSpecification flat = makeTool(1, 10, UNIT_MILLIMETERS, TOOL_TAPERED_MILL);
+    flat.taperAngle = 90;
+    EXPECT_EQ(ToolPage::limitCornerRadius(flat, 9), 5);
+}
+
+// A corner radius that came in past half the diameter (from the host's tool
+// editor) is limited at OK too, though no field was left.
+TEST_F(ToolPropertyPageTest, OkLimitsACornerRadiusNoFieldCommitted) {
+    const uint32_t slot = addHostTool(makeTool(1, 10, UNIT_MILLIMETERS, TOOL_BULL_NOSE_END_MILL));
+    openTool(slot);
+    working().tool.cornerRadius = 7;
+    page().updateControls();
+    EXPECT_EQ(driver.text(ToolPage::CORNER_RADIUS), u"7");
+    page().OnOK();
+    EXPECT_EQ(working().tool.cornerRadius, 5);
 }
 
 TEST_F(ToolPropertyPageTest, ANewToolIsTheBuiltInDefault) {

@@ -295,8 +295,9 @@ void ParametersPropertySheet::selectPage(const std::u16string& key) {
     }
 }
 
-void ParametersPropertySheet::chooseHolder(const HolderSpecification& holder) {
+void ParametersPropertySheet::chooseHolder(const HolderSpecification& holder, uint32_t slot) {
     holder_ = holder;
+    holderSlot_ = slot;
     holderModified_ = true;
 }
 
@@ -312,6 +313,10 @@ Section ParametersPropertySheet::getActiveSection() const {
 void ParametersPropertySheet::updateAllPages() {
     if (m_hWnd == nullptr) {
         return;
+    }
+    // The resets of the whole set reach the sheet's own box too.
+    if (generateToolpath_.m_hWnd != nullptr) {
+        generateToolpath_.SetCheck(working_.secondOption ? 1 : 0);
     }
     for (const std::shared_ptr<ParametersPropertyPage>& page : pages_) {
         if (page != nullptr && page->getPageClass() != PageClass::GENERATION) {
@@ -407,7 +412,7 @@ void ParametersPropertySheet::resetPageToBuiltIn(PageGroup group) {
 
 void ParametersPropertySheet::resetActivePage() {
     const Section section = getActiveSection();
-    if (section == Section::GENERATION) {
+    if (readOnly_ || section == Section::GENERATION) {
         return;
     }
     if (owner_ == nullptr) {
@@ -526,6 +531,17 @@ void ParametersPropertySheet::createEditControls() {
                          place, this, GENERATE);
         generate_.SendMessage(ui::WM_SETFONT, static_cast<ui::WParam>(font), 0);
         generate_.EnableWindow(Tool::exists(working_.toolSlot));
+    }
+    // Tab walks the bottom row as it stands, left to right: Reset,
+    // Generate, the box, then OK, Cancel and Help.
+    ui::WindowHandle previous = ui::getWindow(ok, ui::GW_HWNDPREV);
+    for (const ui::WindowHandle control : {reset_.m_hWnd, generate_.m_hWnd, generateToolpath_.m_hWnd}) {
+        if (control == nullptr) {
+            continue;
+        }
+        ui::setWindowPos(control, previous != nullptr ? previous : ui::kTop, 0, 0, 0, 0,
+                         ui::SWP_NOMOVE | ui::SWP_NOSIZE | ui::SWP_NOACTIVATE);
+        previous = control;
     }
 }
 
@@ -717,7 +733,10 @@ bool ParametersPropertySheet::OnCommand(ui::WParam wParam, ui::LParam lParam) {
             }
             return true;
         case GENERATE_TOOLPATH:
-            working_.secondOption = !working_.secondOption;
+            // What the box shows, not a flip: it may have been set from the set.
+            if (!readOnly_) {
+                working_.secondOption = generateToolpath_.GetCheck() == static_cast<int32_t>(ui::BST_CHECKED);
+            }
             break;
         case GenerationDisplay::STATUS_CHANGED:
             progress_.onStatusChanged();

@@ -90,7 +90,9 @@ public:
     uint32_t getToolSlot() const { return toolSlot_; }
     // Whether the geometry page changed the operation's surfaces, solids or chains.
     bool isGeometryModified() const;
-    bool isHolderModified() const { return holderModified_; }
+    // Whether the holder page holds a holder the user chose for the tool the
+    // operation ends with.
+    bool isHolderModified() const { return holderModified_ && holderSlot_ == working_.toolSlot; }
     std::u16string getActivePageKey() const;
 
     // What the pages read and change.
@@ -119,7 +121,9 @@ public:
     // The results of the pages not built yet: the tool page's slot, the
     // holder page's holder, the geometry page's changes.
     void selectToolSlot(uint32_t slot) { toolSlot_ = slot; }
-    void chooseHolder(const HolderSpecification& holder);
+    // The holder page's choice as it stands, for the tool in the slot.
+    void chooseHolder(const HolderSpecification& holder, uint32_t slot);
+    void dropHolderChoice() { holderModified_ = false; }
     void setGeometryModified() { geometryModified_ = true; }
 
     // The pages refreshed from the working set.
@@ -244,5 +248,6 @@ private:
     HolderSpecification holder_;
     uint32_t toolSlot_ = 0;
     bool geometryModified_ = false;
+    uint32_t holderSlot_ = 0;
     bool holderModified_ = false;
 };

@@ -8,6 +8,7 @@
 #include "base/Exception.h"
 #include "base/locale/LocaleText.h"
 #include "base/locale/Message.h"
+#include "mfcutil/widgets/MessageBoxes.h"
 #include "platform/ui/controls/ControlConstants.h"
 #include "platform/ui/core/Constants.h"
 #include "platform/ui/core/Menu.h"
@@ -68,6 +69,10 @@ const Message HOLDER_TIP_SEGMENT_LENGTH =
     "Specifies maximum allowed distance between neighboring points in toolpath after tilt.";
 const Message HOLDER_TIP_AXIS_CHANGE =
     "Specifies maximum allowed tool axis change between neighboring points in toolpath after tilt.";
+
+const Message HOLDER_CAPTION = "Holder";
+const Message HOLDER_NOT_TAKEN =
+    "The tool did not take the chosen holder: the tool keeps its previous holder.";
 
 constexpr char16_t HOLDER_NOT_NEGATIVE[] = u"value >= 0";
 constexpr double HOLDER_SPIN_MAXIMUM = 1000000;
@@ -208,6 +213,7 @@ bool HolderParametersPropertyPage::OnInitDialog() {
     createPagePreview(preview_, *this, PREVIEW);
     const Parameters& p = workingSet(*this);
     handedProjection_ = p.tool.getStickout();
+    shownSlot_ = p.toolSlot;
     holderList_.showToolHolder(p.toolSlot);
     showLibraryName();
     refreshPreview();
@@ -283,7 +289,9 @@ void HolderParametersPropertyPage::updateControls() {
         ui::enableWindow(getItemHandle(id), collision);
     }
     onHolderModeChanged();
+    followToolSlot();
     holderList_.showToolHolder(p.toolSlot);
+    reportChoice();
     showLibraryName();
     refreshPreview();
     on4AxisTiltClicked();
@@ -415,7 +423,7 @@ bool HolderParametersPropertyPage::onHolderListNotify(uint32_t, ui::NotifyHeader
     *result = 0;
     ParametersPropertySheet& sheet = getSheet();
     holderChosen_ = true;
-    sheet.chooseHolder(getCurrentHolder());
+    reportChoice();
     refreshPreview();
     sheet.updateToolPage();
     return true;
@@ -454,19 +462,22 @@ void HolderParametersPropertyPage::refreshPreview() {
 
 bool HolderParametersPropertyPage::OnKillActive() {
     Parameters& p = workingSet(*this);
+    followToolSlot();
     if (!isReadOnly()) {
         uint32_t slot = p.toolSlot;
         const double projection = p.tool.getStickout();
         const HolderSpecification chosen = getCurrentHolder();
         HolderSpecification present;
-        Tool::getHolder(slot, present);
+        const bool hasHolder = Tool::getHolder(slot, present);
         const bool holderChanged = holderChosen_ && chosen.getId() != present.getId();
         const bool projectionChanged =
             !handedProjection_ || std::abs(projection - *handedProjection_) > HOLDER_PROJECTION_TOLERANCE;
         if (slot != 0 && (holderChanged || projectionChanged)) {
             bool handed = true;
             if (!Tool::isUsedByOtherOperations(getSheet().getOperationId(), slot)) {
-                Tool::replaceHolder(slot, chosen);
+                if (holderChanged) {
+                    giveHolder(slot, chosen);
+                }
             } else {
                 const ApplicationContext* context = ApplicationContext::getInstance();
                 if (context == nullptr) {
@@ -476,13 +487,20 @@ bool HolderParametersPropertyPage::OnKillActive() {
                 switch (question.DoModal()) {
                     case UpdateToolDialog::UPDATE:
                         Tool::setTool(slot, p.tool);
-                        Tool::replaceHolder(slot, chosen);
+                        if (holderChanged) {
+                            giveHolder(slot, chosen);
+                        }
                         MasterCam::updateToolOfOperations(static_cast<int32_t>(slot));
                         break;
                     case UpdateToolDialog::CREATE:
                         slot = Tool::createToolAt(p.tool, slot);
-                        Tool::replaceHolder(slot, chosen);
+                        // The new tool comes without a holder: it takes the
+                        // chosen one, or the one the shared tool has.
+                        if (holderChanged || hasHolder) {
+                            giveHolder(slot, holderChanged ? chosen : present);
+                        }
                         p.toolSlot = slot;
+                        shownSlot_ = slot;
                         getSheet().selectToolSlot(slot);
                         break;
                     default:
@@ -498,8 +516,34 @@ bool HolderParametersPropertyPage::OnKillActive() {
             }
         }
     }
+    reportChoice();
     getSheet().updateToolPage();
     return ParametersPropertyPage::OnKillActive();
+}
+
+void HolderParametersPropertyPage::followToolSlot() {
+    const Parameters& p = workingSet(*this);
+    if (p.toolSlot == shownSlot_) {
+        return;
+    }
+    shownSlot_ = p.toolSlot;
+    holderChosen_ = false;
+    handedProjection_ = p.tool.getStickout();
+}
+
+void HolderParametersPropertyPage::giveHolder(uint32_t slot, const HolderSpecification& holder) {
+    if (!Tool::setHolder(slot, holder)) {
+        mfcutil::widgets::showErrorMessage(m_hWnd, getMessageText(HOLDER_CAPTION),
+                                           getMessageText(HOLDER_NOT_TAKEN));
+    }
+}
+
+void HolderParametersPropertyPage::reportChoice() {
+    if (holderChosen_) {
+        getSheet().chooseHolder(getCurrentHolder(), shownSlot_);
+    } else {
+        getSheet().dropHolderChoice();
+    }
 }
 
 bool HolderParametersPropertyPage::PreTranslateMessage(ui::Message& message) {

@@ -96,6 +96,8 @@ public:
 
     // The holder selected in the list; an empty holder when none is.
     HolderSpecification getCurrentHolder() const;
+    // Whether the user chose a holder for the operation's present tool: a
+    // choice made for another tool is dropped when the tool changes.
     bool isHolderModified() const { return holderChosen_; }
     // The working tool with the chosen holder, drawn again.
     void refreshPreview();
@@ -134,6 +136,13 @@ protected:
 
 private:
     void storeField(ParameterID id, mfcutil::widgets::EntityEditWidget& field);
+    // Another tool for the operation: the choice and the projection handed
+    // over belonged to the previous one.
+    void followToolSlot();
+    // Hands the tool its holder; tells the user when the host refuses.
+    void giveHolder(uint32_t slot, const HolderSpecification& holder);
+    // The sheet learns the page's choice as it stands.
+    void reportChoice();
     void showLibraryName();
     void showPreviewMenu();
 
@@ -145,6 +154,8 @@ private:
     ToolSpecification previewTool_;
     // The projection the host's tool has: as loaded, then as last handed over.
     std::optional<double> handedProjection_;
+    // The tool slot the list, the choice and the handed projection belong to.
+    uint32_t shownSlot_ = 0;
     HolderListCtrl holderList_;
     mfcutil::widgets::SpinWidget holderClearanceSpin_;
     mfcutil::widgets::SpinWidget shaftClearanceSpin_;

@@ -413,6 +413,10 @@ double ToolParametersPropertyPage::limitCornerRadius(const ToolSpecification& to
             if (tool.taperAngle < 0 || a < TOOL_TINY) {
                 a = 0;
             }
+            // A flank at 90 degrees or more meets no arc: the tip's radius is the limit.
+            if (a >= 90) {
+                a = 0;
+            }
             if (a >= TOOL_TINY) {
                 const double toRadians = std::numbers::pi / 180;
                 r = std::sqrt((1 - std::cos((a + 90) * toRadians)) * 2 * half * half /
@@ -569,6 +573,11 @@ void ToolParametersPropertyPage::OnOK() {
     // A type without the value shows an empty field and stores 0.
     tool.cornerRadius = cornerRadius_.evaluateExpression() ? *cornerRadius_.getValue(tool.cornerRadius) : 0;
     tool.taperAngle = taperAngle_.evaluateExpression() ? *taperAngle_.getValue(tool.taperAngle) : 0;
+    // The limits of the commit hold for a radius that came in too large
+    // (from the host's tool editor) and was never left.
+    if (hasCornerRadius(tool.type)) {
+        tool.cornerRadius = limitCornerRadius(tool, tool.cornerRadius);
+    }
     tool.bodyLength = *bodyLength_.getValue(tool.bodyLength);
     tool.shoulderLength = *shoulderLength_.getValue(tool.shoulderLength);
     tool.fluteLength = *fluteLength_.getValue(tool.fluteLength);
