@@ -244,10 +244,24 @@ LResult packedSelection(const EditState& state, WParam wParam, LParam lParam) {
                                            static_cast<uint16_t>(std::min<uint32_t>(end, 0xFFFF))));
 }
 
-LResult dialogCode(WindowHandle window) {
+bool isTabKey(const Message* message) {
+    return message != nullptr && ((message->message == WM_KEYDOWN && message->wParam == VK_TAB) ||
+                                  (message->message == WM_CHAR && message->wParam == u'\t'));
+}
+
+LResult dialogCode(WindowHandle window, const Message* message) {
     LResult code = DLGC_WANTCHARS | DLGC_HASSETSEL | DLGC_WANTARROWS;
+    const bool multiline = (styleOf(window) & ES_MULTILINE) != 0;
+    // Tab and Shift+Tab move the focus out of every edit; a multi-line one
+    // takes Ctrl+Tab as a tab character.
+    if (isTabKey(message)) {
+        if (multiline && getKeyState(VK_CONTROL) < 0) {
+            code |= DLGC_WANTMESSAGE | DLGC_WANTTAB;
+        }
+        return code;
+    }
     // Enter makes a new line only where the edit asks for it; otherwise it presses the default button.
-    if ((styleOf(window) & (ES_MULTILINE | ES_WANTRETURN)) == (ES_MULTILINE | ES_WANTRETURN)) {
+    if (multiline && (styleOf(window) & ES_WANTRETURN) != 0) {
         code |= DLGC_WANTALLKEYS;
     }
     return code;
@@ -261,7 +275,7 @@ LResult editProcedure(WindowHandle window, uint32_t message, WParam wParam, LPar
             dropControlState<EditState>(window);
             return defWindowProcedure(window, message, wParam, lParam);
         case WM_GETDLGCODE:
-            return dialogCode(window);
+            return dialogCode(window, reinterpret_cast<const Message*>(lParam));
         case WM_SETFOCUS:
             notifyParent(window, EN_SETFOCUS);
             return 0;
@@ -294,6 +308,11 @@ LResult editProcedure(WindowHandle window, uint32_t message, WParam wParam, LPar
             typeCharacter(window, controlState<EditState>(window), static_cast<char16_t>(wParam));
             return 0;
         case WM_KEYDOWN:
+            // Ctrl+Tab makes no character: it types the tab of a multi-line edit.
+            if (wParam == VK_TAB && getKeyState(VK_CONTROL) < 0 && (styleOf(window) & ES_MULTILINE) != 0) {
+                typeCharacter(window, controlState<EditState>(window), u'\t');
+                return 0;
+            }
             pressKey(window, controlState<EditState>(window), wParam);
             return 0;
         case EM_GETSEL:

@@ -528,9 +528,32 @@ bool CPropertySheet::PreTranslateMessage(Message& message) {
         } else if (message.wParam == VK_PRIOR || (tab && held(VK_SHIFT))) {
             step = -1;
         }
+        const WindowHandle focus = getFocus();
+        // A multi-line edit that takes Ctrl+Tab as a tab character keeps it.
+        if (tab && focus != nullptr &&
+            (sendMessage(focus, WM_GETDLGCODE, message.wParam, reinterpret_cast<LParam>(&message)) &
+             DLGC_WANTTAB) != 0) {
+            return false;
+        }
         if (step != 0) {
+            // The field that has the focus is left first, as for a click on a
+            // tab: one that refuses its entry keeps the focus, and the page.
+            const bool inPage = focus != nullptr && focus != tab_ && isChild(m_hWnd, focus);
+            if (inPage) {
+                setFocus(tab_);
+                if (getFocus() != tab_) {
+                    return true;
+                }
+            }
             const int32_t count = GetPageCount();
             chooseTab(tab_, (active_ + step + count) % count);
+            // The focus goes on into the page now shown.
+            const CPropertyPage* page = GetPage(active_);
+            if (inPage && getFocus() == tab_ && page != nullptr && page->m_hWnd != nullptr) {
+                if (const WindowHandle first = getNextDlgTabItem(page->m_hWnd, nullptr, false)) {
+                    sendMessage(m_hWnd, WM_NEXTDLGCTL, reinterpret_cast<WParam>(first), 1);
+                }
+            }
             return true;
         }
     }
