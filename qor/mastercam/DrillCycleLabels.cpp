@@ -94,6 +94,7 @@ bool readDrillCycleLabel(const pugi::xml_node& cycle, DrillCycleLabels& record) 
             continue;
         }
         const std::string text = child.child("text").text().get();
+        label->named = true;
         label->shown = text != "\"\"";
         label->text = label->shown ? text : std::string();
     }

@@ -16,6 +16,8 @@ struct DrillCycleLabels {
     struct Label {
         std::string text;
         bool shown = true;
+        // Whether the cycle's element names the value at all.
+        bool named = false;
 
         bool operator==(const Label&) const = default;
     };

@@ -10,7 +10,7 @@ namespace {
 
 using Label = DrillCycleLabels::Label;
 
-const Label HIDDEN{"", false};
+const Label HIDDEN{"", false, true};
 
 std::string fixture(const char* name) { return std::string(QOR_TEST_DATA) + "/posts/" + name; }
 
@@ -31,17 +31,18 @@ TEST(DrillCycleLabelsTest, ReadsTheKnownCyclesOfThePostFile) {
 
     DrillCycleLabels peck;
     peck.cycle = 1;
-    peck.firstPeck = Label{"Peck", true};
+    peck.firstPeck = Label{"Peck", true, true};
+    peck.subsequentPeck = Label{"Next peck", true, true};
     peck.dwell = HIDDEN;
     EXPECT_EQ(labels[0], peck);
 
     // A tag over two lines; the later of two texts wins; no text child is an empty shown label.
     EXPECT_EQ(labels[1].cycle, 3);
-    EXPECT_EQ(labels[1].description, (Label{"Rigid tap", true}));
-    EXPECT_EQ(labels[1].depth, (Label{"Full depth", true}));
-    EXPECT_EQ(labels[1].clearance, (Label{"", true}));
+    EXPECT_EQ(labels[1].description, (Label{"Rigid tap", true, true}));
+    EXPECT_EQ(labels[1].depth, (Label{"Full depth", true, true}));
+    EXPECT_EQ(labels[1].clearance, (Label{"", true, true}));
     EXPECT_EQ(labels[2].cycle, 19);
-    EXPECT_EQ(labels[2].retractAmount, (Label{"Back off", true}));
+    EXPECT_EQ(labels[2].retractAmount, (Label{"Back off", true, true}));
 }
 
 TEST(DrillCycleLabelsTest, MarkersAndFailures) {

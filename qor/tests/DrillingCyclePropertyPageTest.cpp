@@ -131,6 +131,10 @@ TEST_F(DrillingCyclePropertyPageTest, ThePostNamesCyclesAndChoosesTheValuesTheyU
     EXPECT_FALSE(s.enabled(DWELL.field));
     EXPECT_FALSE(s.enabled(DWELL.spin));
     EXPECT_TRUE(s.enabled(FIRST_PECK.field));
+    // A value the element does not name is one the post ignores.
+    EXPECT_EQ(s.text(PECK_CLEARANCE.label), u"");
+    EXPECT_FALSE(s.enabled(PECK_CLEARANCE.field));
+    EXPECT_FALSE(s.enabled(PECK_CLEARANCE.spin));
     EXPECT_EQ(s.set().title, u"Peck Drill");
 
     // Another cycle of the post offers the dwell again.

@@ -63,6 +63,19 @@ TEST_F(HybridPropertyPageTest, ChangingTheShallowStrategyRefillsItsMethodsAndDir
     EXPECT_EQ(unknown.integer(ID::SHALLOW_STRATEGY), 7);
 }
 
+// A refresh that moves the shallow strategy behind the page (a reset, a
+// pick) fills the directions for it before showing the stored one.
+TEST_F(HybridPropertyPageTest, ARefreshFillsTheDirectionsBeforeShowingTheStoredOne) {
+    PageHarness h(hybridSet(Strategy::PARALLEL, 0));
+    EXPECT_EQ(h.items(1037).size(), 3u);
+    h.set().set(ID::SHALLOW_STRATEGY, static_cast<int32_t>(Strategy::SCALLOP));
+    h.set().set(ID::SHALLOW_DIRECTION, 3);
+    h.refresh();
+    EXPECT_EQ(h.items(1037).size(), 4u);
+    EXPECT_EQ(h.selection(1037), 3);
+    EXPECT_EQ(h.integer(ID::SHALLOW_DIRECTION), 3);
+}
+
 // A set with both opens with the spiral kept and the order by depth off;
 // ticking either one unticks, stores off and disables the other.
 TEST_F(HybridPropertyPageTest, TheSpiralAndTheOrderByDepthExcludeEachOther) {

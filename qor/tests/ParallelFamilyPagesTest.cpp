@@ -258,6 +258,10 @@ TEST_F(ParallelFamilyPagesTest, TheRadiiOfRadialAndSpiral) {
         EXPECT_FALSE(h.enabled(1053));
         EXPECT_FALSE(h.enabled(1087));
         EXPECT_EQ(h.real(ID::RADIUS_RANGE_OUTER), 30);
+        // Switched off, the outer radius is not brought along: it keeps its value.
+        ASSERT_TRUE(h.enter(1052, u"50"));
+        EXPECT_EQ(h.real(ID::RADIUS_RANGE_INNER), 50);
+        EXPECT_EQ(h.real(ID::RADIUS_RANGE_OUTER), 30);
         // Contact only is never shown, and keeps what it holds.
         EXPECT_FALSE(h.visible(1078));
     }

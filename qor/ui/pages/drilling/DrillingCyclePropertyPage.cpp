@@ -207,7 +207,12 @@ const DrillCycleLabels* DrillingCyclePropertyPage::findLabels(int32_t cycle) con
 
 bool DrillingCyclePropertyPage::valueShown(size_t value) const {
     const DrillCycleLabels* post = findLabels(engine().integer(ParameterID::DRILLING_CYCLE));
-    return post == nullptr || (post->*dcp::VALUE_LABELS[value].post).shown;
+    // A value the post's element does not name is one the post ignores.
+    if (post == nullptr) {
+        return true;
+    }
+    const DrillCycleLabels::Label& label = post->*dcp::VALUE_LABELS[value].post;
+    return label.named && label.shown;
 }
 
 std::vector<std::u16string> DrillingCyclePropertyPage::cycleTexts() const {
@@ -227,7 +232,7 @@ void DrillingCyclePropertyPage::applyCycleLabels(bool chosen) {
         const dcp::ValueLabel& value = dcp::VALUE_LABELS[i];
         const DrillCycleLabels::Label* label = post != nullptr ? &(post->*value.post) : nullptr;
         std::u16string text;
-        if (label == nullptr || label->shown) {
+        if (label == nullptr || (label->named && label->shown)) {
             // The post's own text names the first peck only.
             text = i == 0 && label != nullptr && !label->text.empty() ? fromUTF8Or1252(label->text)
                                                                       : getMessageText(value.text);

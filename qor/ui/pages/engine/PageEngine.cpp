@@ -21,6 +21,7 @@
 #include "platform/ui/controls/ControlConstants.h"
 #include "platform/ui/core/Constants.h"
 #include "platform/ui/core/Focus.h"
+#include "platform/ui/core/WindowGeometry.h"
 #include "platform/ui/core/Windows.h"
 #include "platform/ui/dialogs/DataExchange.h"
 #include "qor/ApplicationServices.h"
@@ -398,6 +399,11 @@ void PageEngine::refresh() {
         step([&] {
             const ParameterID id = combo->spec.parameters[0];
             const int32_t stored = combo->spec.flag ? (flag(id) ? 1 : 0) : integer(id);
+            // A list that depends on other values is filled for the set as
+            // it is now before its value is looked up in it.
+            if (combo->spec.itemsOf != nullptr) {
+                fillCombo(*combo, false);
+            }
             // A stored value no item stands for shows no selection and is kept.
             if (combo->valued()) {
                 combo->widget.SetCurSel(combo->widget.indexOfValue(stored));
@@ -594,14 +600,18 @@ double PageEngine::commitFollowed(Field& committed) {
             commitAlone(axial);
         }
     }
-    // A bound entered past the other one brings the other one along.
+    // A bound entered past the other one brings the other one along, unless
+    // that one is switched off (its field disabled): it is kept as stored.
+    const auto switchedOn = [](const Field& bound) {
+        return bound.entity->m_hWnd != nullptr && ui::isWindowEnabled(bound.entity->m_hWnd);
+    };
     for (const OrderedPair& pair : spec_.orderedPairs) {
         Field& lower = *field(pair.lower);
         Field& upper = *field(pair.upper);
-        if (control == pair.lower && value > real(upper.spec.parameter)) {
+        if (control == pair.lower && value > real(upper.spec.parameter) && switchedOn(upper)) {
             upper.entity->setValue(value);
             store(upper.spec.parameter, value);
-        } else if (control == pair.upper && real(lower.spec.parameter) > value) {
+        } else if (control == pair.upper && real(lower.spec.parameter) > value && switchedOn(lower)) {
             lower.entity->setValue(value);
             store(lower.spec.parameter, value);
         }
