@@ -66,7 +66,7 @@ std::vector<FamilyRow> familyRows() {
          {VERTICAL, HORIZONTAL, LINEAR, SWEEP},
          {1605, 1575, 1576, 1577, 1595, 1599, 1602},
          {1566, 1567, 1568, 1585, 1586},
-         {1038, 1040, 1637, 1558},
+         {1561, 1562, 1579, 1038, 1040, 1637, 1558},
          {STRAIGHT, CURVE, LOOP, DISABLED}},
         {"general, pocket",
          Strategy::POCKET,
@@ -74,7 +74,7 @@ std::vector<FamilyRow> familyRows() {
          {VERTICAL, HORIZONTAL, LINEAR, SWEEP},
          {1605, 1575, 1576, 1577, 1595, 1599, 1602, 1566, 1567, 1568, 1585, 1586},
          {},
-         {1038, 1040, 1637, 1558},
+         {1561, 1562, 1579, 1038, 1040, 1637, 1558},
          {STRAIGHT, CURVE, DISABLED}},
         {"parallel roughing",
          Strategy::PARALLEL_ROUGHING,
@@ -122,7 +122,7 @@ std::vector<FamilyRow> familyRows() {
          {VERTICAL, HORIZONTAL, LINEAR, SWEEP},
          {1605, 1575, 1576, 1577, 1566, 1567, 1568, 1595, 1599, 1602, 1585, 1586},
          {},
-         {1637},
+         {1561, 1562, 1579, 1637},
          {STRAIGHT, LOOP, DISABLED}},
         {"adaptive clearing",
          Strategy::ADAPTIVE_CLEARING,
@@ -357,6 +357,16 @@ TEST_F(ReducedLinkingPagesTest, ParallelRoughingRampsByPlungingOrZigZag) {
     EXPECT_EQ(h.integer(ID::LINKING_RETRACTION_POLICY_POLICY), 2);
     EXPECT_EQ(pictureOf(h, 1061), 157);
 }
+
+// A stored "Loop", which the hidden list lacks, is kept as it is.
+TEST_F(ReducedLinkingPagesTest, ParallelRoughingKeepsAStoredLoopItCannotShow) {
+    PageHarness h(linkingSet(Strategy::PARALLEL_ROUGHING, {{ID::LINKING_CONTACT_RAMP_POLICY, 2}}),
+                  PageHarness::EDIT, PageHarness::LINKING);
+    EXPECT_EQ(h.integer(ID::LINKING_CONTACT_RAMP_POLICY), 2);
+    h.refreshLinkingPages();
+    EXPECT_EQ(h.integer(ID::LINKING_CONTACT_RAMP_POLICY), 2);
+}
+
 
 // Swarf offers no curved contact ramp: a stored curve shows, and is stored,
 // as none; the loop has its picture.

@@ -152,7 +152,8 @@ void LinkingPage::loadCombo(ValueCombo& combo) {
 
 void LinkingPage::selected(ValueCombo& combo) {
     const int32_t value = combo.widget.getSelectedValue();
-    if (!isReadOnly()) {
+    const bool kept = combo.spec.missing == MissingValue::KEEP_VALUE && combo.widget.GetCurSel() < 0;
+    if (!isReadOnly() && !kept) {
         getParameterMap().set<int>(combo.spec.parameter, value);
     }
     if (combo.spec.picture != 0) {

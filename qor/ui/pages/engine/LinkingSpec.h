@@ -28,6 +28,7 @@ using ValueItems = std::span<const ValueItem> (*)(Strategy::Type strategy);
 enum class MissingValue : int32_t {
     KEEP_SELECTION,  // the previous selection stays (none after a refill) and its value is stored, 0 for none
     SELECT_FALLBACK,  // the fallback's item is selected and stored
+    KEEP_VALUE,       // nothing is selected and the stored value stays
 };
 
 struct ValueBitmap {

@@ -29,7 +29,10 @@ const ComboSpec ROUGHING_COMBOS[] = {retractionPolicy()};
 
 // The template keeps the contact ramp list hidden: it is loaded and stored back only.
 const ValueComboSpec ROUGHING_VALUE_COMBOS[] = {
-    {.control = 1085, .parameter = P::LINKING_CONTACT_RAMP_POLICY, .items = contactRampWithoutLoop},
+    {.control = 1085,
+     .parameter = P::LINKING_CONTACT_RAMP_POLICY,
+     .items = contactRampWithoutLoop,
+     .missing = MissingValue::KEEP_VALUE},
 };
 
 const PictureMap ROUGHING_PICTURES[] = {{1233, P::LINKING_RAMPING_STYLE, RAMPING_BITMAPS}};

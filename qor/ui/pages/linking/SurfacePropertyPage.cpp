@@ -111,7 +111,7 @@ const RuleSpec SURFACE_RULES[] = {
      {1238, 1236, 1234},
      [](const PageEngine& page) { return !layoutOf(page).onlyPlungeAndHelix; }},
     {.effect = RuleSpec::ENABLE,
-     .controls = {1038, 1040, 1637},
+     .controls = {1561, 1562, 1579, 1038, 1040, 1637},
      .when = alwaysEnabled,
      .lockedDisables = true},
     {RuleSpec::SHOW,

@@ -61,7 +61,11 @@ const RuleSpec SWARF_RULES[] = {
     {RuleSpec::ENABLE,
      {1605, 1575, 1576, 1566, 1567, 1595, 1599, 1585},
      [](const PageEngine& page) { return page.flag(P::LINKING_LEAD_OUT_ENABLED); }},
-    {.effect = RuleSpec::ENABLE, .controls = {1637}, .when = alwaysEnabled, .lockedDisables = true},
+    // A read-only sheet disables these besides making them read-only.
+    {.effect = RuleSpec::ENABLE,
+     .controls = {1561, 1562, 1579, 1637},
+     .when = alwaysEnabled,
+     .lockedDisables = true},
 };
 
 const LinkingSpec SWARF_PAGE{
