@@ -6,6 +6,8 @@
 
 #include <gtest/gtest.h>
 
+#include <cmath>
+
 #include <filesystem>
 #include <set>
 #include <string>
@@ -358,6 +360,20 @@ TEST_F(ReducedLinkingPagesTest, ParallelRoughingRampsByPlungingOrZigZag) {
     EXPECT_EQ(pictureOf(h, 1061), 157);
 }
 
+// Without a diameter the lead length is the percent of nothing: a typed
+// length is not stored beside a percent it does not match.
+TEST_F(ReducedLinkingPagesTest, WithoutADiameterTheLeadLengthFollowsItsPercent) {
+    Parameters set = linkingSet(Strategy::SWARF);
+    set.tool.diameter = 0;
+    set.set(ID::LINKING_HORIZONTAL_LEAD_RADIUS_PERCENT, 25.0);
+    PageHarness h(set, PageHarness::EDIT, PageHarness::LINKING);
+    ASSERT_TRUE(h.enter(1562, u"5"));
+    EXPECT_EQ(h.real(ID::LINKING_HORIZONTAL_LEAD_RADIUS), 0);
+    EXPECT_EQ(h.text(1562), u"0");
+    EXPECT_EQ(h.real(ID::LINKING_HORIZONTAL_LEAD_RADIUS_PERCENT), 25);
+    EXPECT_TRUE(std::isfinite(h.real(ID::LINKING_HORIZONTAL_LEAD_RADIUS)));
+}
+
 // A stored "Loop", which the hidden list lacks, is kept as it is.
 TEST_F(ReducedLinkingPagesTest, ParallelRoughingKeepsAStoredLoopItCannotShow) {
     PageHarness h(linkingSet(Strategy::PARALLEL_ROUGHING, {{ID::LINKING_CONTACT_RAMP_POLICY, 2}}),
@@ -366,7 +382,6 @@ TEST_F(ReducedLinkingPagesTest, ParallelRoughingKeepsAStoredLoopItCannotShow) {
     h.refreshLinkingPages();
     EXPECT_EQ(h.integer(ID::LINKING_CONTACT_RAMP_POLICY), 2);
 }
-
 
 // Swarf offers no curved contact ramp: a stored curve shows, and is stored,
 // as none; the loop has its picture.

@@ -28,6 +28,7 @@
 #include "qor/ErrorReports.h"
 #include "qor/Options.h"
 #include "qor/parameters/Parameters.h"
+#include "qor/ui/sheet/PageSet.h"
 #include "qor/ui/sheet/ParametersPropertyPage.h"
 #include "qor/ui/sheet/ParametersPropertySheet.h"
 
@@ -720,9 +721,19 @@ void PageEngine::commitPercent(const PercentPair& pair, std::optional<double> pe
         const double length = value * *diameter / 100.0;
         store(absoluteField.spec.parameter, length);
         absoluteField.entity->setValue(length);
+    } else if (lengthFollowsPercent()) {
+        // The percent of no diameter: the length beside it is nothing.
+        store(absoluteField.spec.parameter, 0.0);
+        absoluteField.entity->setValue(0.0);
     } else {
         absoluteField.entity->setValue(real(absoluteField.spec.parameter));
     }
+}
+
+// The linking pages' lead lengths are the percent's and nothing else, also
+// without a diameter; the strategy pages' halves each keep their own value then.
+bool PageEngine::lengthFollowsPercent() const {
+    return getPageClassInfo(spec_.pageClass).group == PageGroup::LINKING;
 }
 
 void PageEngine::commitAbsolute(const PercentPair& pair) {
@@ -734,6 +745,10 @@ void PageEngine::commitAbsolute(const PercentPair& pair) {
         // round the percent on every pass through the field.
         commitPercent(
             pair, value == stored ? real(field(pair.percent)->spec.parameter) : value / *diameter * 100.0);
+        return;
+    }
+    if (lengthFollowsPercent()) {
+        commitPercent(pair, real(field(pair.percent)->spec.parameter));
         return;
     }
     store(absoluteField.spec.parameter, value);

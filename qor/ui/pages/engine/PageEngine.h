@@ -90,6 +90,9 @@ public:
     void refillCombo(int32_t control);
     // Stores what the combo shows, as a choice would.
     void storeChoice(int32_t control);
+    // Whether a length paired with a percent follows the percent even
+    // without a diameter (then it is 0).
+    bool lengthFollowsPercent() const;
     // The tool's diameter when a percent can be taken of it (finite, > 0).
     std::optional<double> toolDiameter() const;
 
