@@ -2,6 +2,7 @@
 
 #include <cstring>
 #include <functional>
+#include <map>
 #include <optional>
 #include <string>
 #include <vector>
@@ -11,6 +12,8 @@
 #include "platform/os/Desktop.h"
 #include "platform/ui/core/InteractionScript.h"
 #include "platform/ui/core/UiDriver.h"
+#include "platform/ui/core/WindowGeometry.h"
+#include "platform/ui/core/Windows.h"
 #include "platform/ui/dialogs/MessageBox.h"
 #include "qor/ApplicationContext.h"
 #include "qor/Options.h"
@@ -24,11 +27,13 @@
 #include "qor/mastercam/Tool.h"
 #include "qor/parameters/ParameterComparison.h"
 #include "qor/tests/OperationCacheFixture.h"
+#include "qor/tests/SheetTour.h"
 #include "qor/ui/manager/OperationRegistries.h"
 #include "qor/ui/manager/UpdateToolDialog.h"
 #include "qor/ui/pages/common/HolderParametersPropertyPage.h"
 #include "qor/ui/pages/common/ToolParametersPropertyPage.h"
 #include "qor/ui/sheet/ParametersPropertySheet.h"
+#include "standins/mastercam/GlobalsControl.h"
 #include "standins/mastercam/MachineControl.h"
 #include "standins/mastercam/OperationControl.h"
 #include "standins/mastercam/ToolSystem.h"
@@ -595,5 +600,126 @@ TEST_F(ParametersDialogTest, ToolsAndHoldersChosenInAnyOrderLandOnTheirTools) {
         EXPECT_EQ(hostHolderName(1), c.holder1);
         EXPECT_EQ(hostHolderName(2), c.holder2);
         EXPECT_EQ(Tool::getToolsOfActiveMachineGroup().size(), c.tools);
+    }
+}
+
+namespace {
+
+// What a page's check boxes and lists show, by control id.
+using Shown = std::map<int32_t, std::u16string>;
+
+std::map<PageClass, Shown> shownChoices(ParametersPropertySheet& sheet) {
+    std::map<PageClass, Shown> shown;
+    ui::UiDriver driver(sheet.m_hWnd);
+    for (const sheettour::TourPage& page : sheettour::sheetPages(sheet)) {
+        EXPECT_TRUE(sheettour::showPage(sheet, driver, page.tab));
+        ui::UiDriver on(page.page->m_hWnd);
+        for (const int32_t id : sheettour::controlsTakingInput(page.page->m_hWnd)) {
+            const std::string kind = sheettour::controlKind(ui::getDlgItem(page.page->m_hWnd, id));
+            if (kind == "check box") {
+                shown[page.pageClass][id] = on.checked(id) ? u"checked" : u"clear";
+            } else if (kind == "combo box") {
+                shown[page.pageClass][id] = on.text(id);
+            }
+        }
+    }
+    return shown;
+}
+
+}  // namespace
+
+// A person ticks every box and picks another item in every list of every
+// page, then OK: what the pages show then is stored, and the sheet opened
+// again shows it; Cancel stores nothing.
+TEST_F(ParametersDialogTest, EveryChoiceOnEveryPageReachesTheOperationThroughOk) {
+    for (const Strategy::Type strategy : sheettour::namedStrategies()) {
+        for (const Unit unit : {UNIT_MILLIMETERS, UNIT_INCHES}) {
+            SCOPED_TRACE(sheettour::strategySlug(strategy) + (unit == UNIT_INCHES ? " in" : " mm"));
+            control::HostScope fresh;
+            control::setDocumentUnit(unit == UNIT_INCHES ? control::DocumentUnit::ENGLISH
+                                                         : control::DocumentUnit::METRIC);
+            addTool(1, 1);
+            const uint32_t id = addStored(Parameters(strategy, unit));
+            {
+                mastercam::Operation operation(id);
+                operation.setToolSlot(1);
+                ASSERT_TRUE(MasterCam::flush(operation));
+            }
+            OperationCache::refresh();
+            MasterCam::setCurrentOperation(id);
+            for (const intptr_t answer :
+                 {ParametersPropertySheet::RESULT_CANCEL, ParametersPropertySheet::RESULT_OK}) {
+                SCOPED_TRACE(answer == ParametersPropertySheet::RESULT_OK ? "OK" : "Cancel");
+                const Parameters before = loaded(id);
+                Parameters set = before;
+                std::map<PageClass, Shown> chosen;
+                ui::InteractionScript script;
+                answerSheet(
+                    script, id,
+                    [&](ParametersPropertySheet& sheet) {
+                        ui::UiDriver driver(sheet.m_hWnd);
+                        for (const sheettour::TourPage& page : sheettour::sheetPages(sheet)) {
+                            ASSERT_TRUE(sheettour::showPage(sheet, driver, page.tab));
+                            ui::UiDriver on(page.page->m_hWnd);
+                            for (const int32_t control : sheettour::controlsTakingInput(page.page->m_hWnd)) {
+                                const ui::WindowHandle window = ui::getDlgItem(page.page->m_hWnd, control);
+                                // An earlier choice may have taken this one away.
+                                if (!ui::isWindowEnabled(window) || !ui::isWindowVisible(window)) {
+                                    continue;
+                                }
+                                const std::string kind = sheettour::controlKind(window);
+                                if (kind == "check box") {
+                                    on.click(control);
+                                } else if (kind == "combo box") {
+                                    const auto items = static_cast<int32_t>(on.items(control).size());
+                                    if (items > 1) {
+                                        on.select(control, (on.selection(control) + 1) % items);
+                                    }
+                                }
+                            }
+                        }
+                        chosen = shownChoices(sheet);
+                    },
+                    answer);
+                parametersDialog(mastercam::Operation(id), &set, true);
+                size_t choices = 0;
+                for (const auto& [page, controls] : chosen) {
+                    choices += controls.size();
+                }
+                EXPECT_GT(choices, 5u);  // the person got to the pages
+                const Parameters stored = loaded(id);
+                if (answer == ParametersPropertySheet::RESULT_CANCEL) {
+                    EXPECT_EQ(sheettour::setChanges(before, stored), std::vector<std::string>{});
+                    continue;
+                }
+                // Opened again, every page shows what was chosen, and showing it changes nothing.
+                std::map<PageClass, Shown> reopened;
+                Parameters shownSet;
+                ui::InteractionScript again;
+                answerSheet(
+                    again, id,
+                    [&](ParametersPropertySheet& sheet) {
+                        reopened = shownChoices(sheet);
+                        shownSet = sheet.getWorkingSet();
+                    },
+                    ParametersPropertySheet::RESULT_CANCEL);
+                Parameters unchanged = stored;
+                parametersDialog(mastercam::Operation(id), &unchanged, true);
+                for (const auto& [page, controls] : chosen) {
+                    SCOPED_TRACE(sheettour::pageClassName(page));
+                    for (auto [control, text] : controls) {
+                        // A rest material source of "operation" with no operation chosen is stored as none.
+                        if (control == 1085 && text == u"Rest material operation") {
+                            text = u"Disabled";
+                        }
+                        const auto found = reopened[page].find(control);
+                        if (found != reopened[page].end()) {
+                            EXPECT_EQ(found->second, text) << control;
+                        }
+                    }
+                }
+                EXPECT_EQ(sheettour::setChanges(stored, shownSet), std::vector<std::string>{});
+            }
+        }
     }
 }

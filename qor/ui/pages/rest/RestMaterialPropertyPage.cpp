@@ -316,6 +316,10 @@ void RestMaterialPageBase::fillCandidateOperations() {
     }
 }
 
+bool RestMaterialPageBase::isOperationSelectionEmpty() const {
+    return workingSet().get<int>(ParameterID::REST_MATERIAL_OPERATION_ID) == 0;
+}
+
 bool RestMaterialPageBase::operationIsStock() const {
     const int32_t op = workingSet().get<int>(ParameterID::REST_MATERIAL_OPERATION_ID);
     return op != 0 && mastercam::Operation(static_cast<uint32_t>(op)).isStockModel();

@@ -32,6 +32,8 @@ public:
     bool OnInitDialog() override;
     void updateControls() override;
     void localize() override;
+    // No operation is chosen as the rest material's source.
+    bool isOperationSelectionEmpty() const override;
 
     // The operations that may be chosen: the part's others, in its order.
     // Built once, when the page is first shown; a stored operation no longer
