@@ -304,3 +304,24 @@ TEST_F(HolderPropertyPageTest, ChoosingTheToolsOwnHolderHandsNothingOver) {
     ASSERT_TRUE(Tool::getHolder(1, present));
     EXPECT_EQ(present.getId(), own.getId());
 }
+
+// The preview draws the tool with the holder chosen in the list.
+TEST_F(HolderPropertyPageTest, ThePreviewShowsTheChosenHolder) {
+    mastercam::control::HostScope fresh;
+    addHostMill();
+    std::shared_ptr<tl::TlAssembly> assembly;
+    ASSERT_TRUE(tl::GetToolSystem().GetAssemblyBySlot(1, assembly));
+    auto main = std::make_shared<tl::TlHolder>();
+    main->SetName(u"own");
+    main->AddSegment(30, 30, 40);
+    assembly->SetMainHolder(main);
+    ASSERT_TRUE(tl::GetToolSystem().UpdateAssembly(*assembly, 0));
+    MasterCam::beginSession();
+    Parameters set(Strategy::PARALLEL, UNIT_MILLIMETERS);
+    set.tool = Tool::getToolFromSlot(1);
+    set.toolSlot = 1;
+    open(set, UNIT_MILLIMETERS, ParametersPropertySheet::MODE_EDIT, u"holder");
+    ASSERT_NE(page().getPreview().m_hWnd, nullptr);
+    ASSERT_TRUE(driver.select(Page::HOLDER_LIST, u"own"));
+    EXPECT_FALSE(page().getPreview().geometry.holderSections.empty());
+}

@@ -600,3 +600,25 @@ TEST_F(ParametersPropertySheetTest, PageAsGlobalDefaultStoresEveryDefinedStrateg
     EXPECT_EQ(expected.size(), 19u);
     EXPECT_EQ(names, expected);
 }
+
+// A modal sheet opened with no parent holds the host's main window back
+// while it shows, and gives it back as it closes.
+TEST_F(ParametersPropertySheetTest, AModalSheetDisablesTheHostsMainWindowWhileItShows) {
+    const ui::WindowHandle host = MasterCam::getMainWindowHandle();
+    ASSERT_NE(host, nullptr);
+    ASSERT_TRUE(ui::isWindowEnabled(host));
+    const uint32_t id = addStrategy(Strategy::PARALLEL);
+    ParametersPropertySheet sheet(document(), mastercam::Operation(id),
+                                  Parameters(Strategy::PARALLEL, UNIT_MILLIMETERS),
+                                  ParametersPropertySheet::MODE_EDIT, false);
+    sheet.prepare();
+    // Whatever window is active as it opens, the host's is the parent.
+    ui::setActiveWindow(nullptr);
+    bool heldBack = false;
+    runEdit(sheet, [&](ui::WindowHandle window) {
+        heldBack = !ui::isWindowEnabled(host);
+        ui::UiDriver(window).click(ui::IDCANCEL);
+    });
+    EXPECT_TRUE(heldBack);
+    EXPECT_TRUE(ui::isWindowEnabled(host));
+}

@@ -800,8 +800,25 @@ bool ParametersPropertySheet::OnNotify(ui::WParam wParam, ui::LParam lParam, ui:
     return handled;
 }
 
-void ParametersPropertySheet::OnShowWindow(bool, uint32_t status) {
+// The window the sheet belongs to: its owner, else the host's main window.
+ui::WindowHandle ParametersPropertySheet::parentWindow() const {
+    if (const ui::WindowHandle owner = ui::getWindow(m_hWnd, ui::GW_OWNER)) {
+        return owner;
+    }
+    return MasterCam::getMainWindowHandle();
+}
+
+void ParametersPropertySheet::OnShowWindow(bool show, uint32_t status) {
     constexpr uint32_t FIRST_SHOWING = 3;
+    // A modal sheet holds its parent back from its first showing until it closes.
+    if (show && !shownOnce_) {
+        shownOnce_ = true;
+        const ui::WindowHandle parent = parentWindow();
+        if (!modeless_ && parent != nullptr && ui::isWindowEnabled(parent)) {
+            ui::enableWindow(parent, false);
+            disabledParent_ = parent;
+        }
+    }
     if (status == FIRST_SHOWING) {
         ui::setFocus(m_hWnd);
     }
@@ -816,6 +833,9 @@ void ParametersPropertySheet::OnSysCommand(uint32_t command, ui::LParam) {
                 throw NullPointerException();
             }
             MasterCam::enableMainWindow(true);
+            if (const ui::WindowHandle parent = parentWindow()) {
+                ui::showWindow(parent, ui::SW_MINIMIZE);
+            }
             ShowWindow(ui::SW_HIDE);
             return;
         }
@@ -843,6 +863,11 @@ void ParametersPropertySheet::OnSysCommand(uint32_t command, ui::LParam) {
 
 void ParametersPropertySheet::OnDestroy() {
     activeIndex_ = GetActiveIndex();
+    if (disabledParent_ != nullptr) {
+        ui::enableWindow(disabledParent_, true);
+        disabledParent_ = nullptr;
+    }
+    shownOnce_ = false;
     if (mode_ == MODE_GENERATION) {
         progress_.stopRefreshTimer();
     }

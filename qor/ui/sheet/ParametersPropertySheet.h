@@ -206,6 +206,7 @@ private:
     friend class SheetProgress;
 
     void initialize();
+    platform::ui::WindowHandle parentWindow() const;
     // The geometry page's picks: surfaces (1000, 1003, 1008), chains (1001),
     // a chain by one of its entities (1002).
     static bool isGeometryCommand(uint32_t command) {
@@ -248,6 +249,9 @@ private:
     HolderSpecification holder_;
     uint32_t toolSlot_ = 0;
     bool geometryModified_ = false;
+    // The parent the modal sheet disabled as it showed; enabled again as it goes.
+    platform::ui::WindowHandle disabledParent_ = nullptr;
+    bool shownOnce_ = false;
     uint32_t holderSlot_ = 0;
     bool holderModified_ = false;
 };
