@@ -1,7 +1,8 @@
 // Machining units of the toolpath kernel.
 //
 // DropCutter/<triangles>/<shape>/<threads>/<order>: a ball (shape 0) of
-// radius 3 or a bull nose (shape 1) of radius 3 and corner 1 over a wavy
+// radius 3, a bull nose (shape 1) of radius 3 and corner 1 or a flat end mill
+// (shape 2) of radius 3 over a wavy
 // 100 x 100 mm surface of 10k, 100k or 1M triangles, on one thread and on
 // every processor, at random points (order 0) or along a raster of 256 rows
 // of 256 points (order 1, as a strategy asks); "points/s" is what a 3D
@@ -28,6 +29,7 @@
 #include <vector>
 
 #include "bench/GridMesh.h"
+#include "platform/os/Processors.h"
 #include "standins/xqkernel/cam/DropCutter.h"
 #include "standins/xqkernel/cam/Machining2D.h"
 #include "standins/xqkernel/cam/MeshIndex.h"
@@ -58,8 +60,10 @@ const MeshIndex& wavyIndex(int count) {
     return *cache[slot];
 }
 
-// Shape 0: ball of radius 3; 1: bull nose of radius 3, corner 1.
-Cutter cutterOf(int64_t shape) { return shape == 0 ? Cutter{3, 3} : Cutter{3, 1}; }
+// Shape 0: ball of radius 3; 1: bull nose of radius 3, corner 1; 2: flat end mill of radius 3.
+Cutter cutterOf(int64_t shape) {
+    return shape == 0 ? Cutter{3, 3} : shape == 1 ? Cutter{3, 1} : Cutter{3, 0};
+}
 
 // Processor time of the whole process, every thread included.
 double processSeconds() {
@@ -92,8 +96,7 @@ std::vector<std::pair<double, double>> rasterPoints() {
 
 void DropCutter_(benchmark::State& state) {
     const MeshIndex& index = wavyIndex(static_cast<int>(state.range(0)));
-    unsigned threads =
-        state.range(2) ? static_cast<unsigned>(state.range(2)) : std::thread::hardware_concurrency();
+    unsigned threads = state.range(2) ? static_cast<unsigned>(state.range(2)) : platform::processorCount();
     DropCutter cutter(index, cutterOf(state.range(1)));
     const size_t batch = 65536;
     auto points = state.range(3) ? rasterPoints() : randomPoints(batch);
@@ -125,7 +128,7 @@ void DropCutter_(benchmark::State& state) {
 }
 BENCHMARK(DropCutter_)
     ->Name("DropCutter")
-    ->ArgsProduct({{10000, 100000, 1000000}, {0, 1}, {1, 0}, {0, 1}})
+    ->ArgsProduct({{10000, 100000, 1000000}, {0, 1, 2}, {1, 0}, {0, 1}})
     ->UseRealTime()
     ->Unit(benchmark::kMillisecond);
 
@@ -145,7 +148,9 @@ void DropCutterOracle(benchmark::State& state) {
         benchmark::Counter(static_cast<double>(state.iterations()), benchmark::Counter::kIsRate);
     state.counters["points/CPU-s"] = static_cast<double>(state.iterations()) / cpu;
 }
-BENCHMARK(DropCutterOracle)->ArgsProduct({{10000, 100000, 1000000}, {0, 1}})->Unit(benchmark::kMillisecond);
+BENCHMARK(DropCutterOracle)
+    ->ArgsProduct({{10000, 100000, 1000000}, {0, 1, 2}})
+    ->Unit(benchmark::kMillisecond);
 
 void MeshIndexBuild(benchmark::State& state) {
     const auto& mesh = wavyMesh(static_cast<int>(state.range(0)));

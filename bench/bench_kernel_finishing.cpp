@@ -19,6 +19,7 @@
 #include <vector>
 
 #include "bench/GridMesh.h"
+#include "platform/os/Processors.h"
 #include "standins/xqkernel/cam/DropCutter.h"
 #include "standins/xqkernel/cam/Facing.h"
 #include "standins/xqkernel/cam/Finishing.h"
@@ -74,7 +75,7 @@ void report(benchmark::State& state, const Toolpath& path) {
 }
 
 unsigned threadsOf(const benchmark::State& state) {
-    return state.range(0) ? static_cast<unsigned>(state.range(0)) : std::thread::hardware_concurrency();
+    return state.range(0) ? static_cast<unsigned>(state.range(0)) : platform::processorCount();
 }
 
 void Radial(benchmark::State& state) {

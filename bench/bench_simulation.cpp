@@ -1,16 +1,22 @@
 // Stock simulation: cell updates per second on one and on every core beside a
 // memset-bound pass over the same grid, output triangles per cell after
 // merging, a 1,000 x 1,000 grid cut by 100k moves, and how soon a stop ends a
-// long run (the worst of 20 stops).
+// long run (the worst of 20 stops), also on two processors kept busy by
+// other work.
+
+#include <sched.h>
 
 #include <benchmark/benchmark.h>
 
 #include <algorithm>
+#include <atomic>
 #include <chrono>
 #include <cmath>
+#include <cstdint>
 #include <thread>
 #include <vector>
 
+#include "platform/os/Processors.h"
 #include "standins/xqsimulation/XQSimulation.h"
 
 namespace {
@@ -69,7 +75,7 @@ void BM_CellUpdates(benchmark::State& state) {
         XQSimulation_process(simulation, 0);
     state.counters["cells/s"] =
         benchmark::Counter(sweptCells(path) * state.iterations(), benchmark::Counter::kIsRate);
-    state.counters["threads"] = parallel ? std::thread::hardware_concurrency() : 1;
+    state.counters["threads"] = parallel ? platform::processorCount() : 1;
     XQSimulation_deleteOperation(simulation);
 }
 BENCHMARK(BM_CellUpdates)->Arg(0)->Arg(1)->Unit(benchmark::kMillisecond)->UseRealTime();
@@ -144,5 +150,71 @@ void BM_StopLatency(benchmark::State& state) {
     XQSimulation_deleteOperation(simulation);
 }
 BENCHMARK(BM_StopLatency)->Iterations(20)->UseManualTime()->Unit(benchmark::kMillisecond);
+
+// The same stop with the process pinned to two of its processors while two
+// threads of other work keep both busy the whole time, as on a loaded
+// machine: the simulation starts a band thread per processor it may use, and
+// each waits its turn beside the other work. The wait for the end sleeps
+// between looks, so as not to be a third busy thread.
+void BM_StopLatencyOnTwoBusyProcessors(benchmark::State& state) {
+    cpu_set_t own;
+    CPU_ZERO(&own);
+    if (::sched_getaffinity(0, sizeof own, &own) != 0 || CPU_COUNT(&own) < 2) {
+        state.SkipWithError("the process may not use two processors");
+        return;
+    }
+    cpu_set_t two;
+    CPU_ZERO(&two);
+    for (int cpu = 0, taken = 0; cpu < CPU_SETSIZE && taken < 2; ++cpu) {
+        if (CPU_ISSET(cpu, &own)) {
+            CPU_SET(cpu, &two);
+            ++taken;
+        }
+    }
+    // Threads started from here on inherit the two processors.
+    if (::sched_setaffinity(0, sizeof two, &two) != 0) {
+        state.SkipWithError("cannot pin the process to two processors");
+        return;
+    }
+    std::atomic<bool> busy{true};
+    std::vector<std::thread> otherWork;
+    for (int k = 0; k < 2; ++k) {
+        otherWork.emplace_back([&busy] {
+            volatile uint64_t spin = 0;
+            while (busy.load(std::memory_order_relaxed)) {
+                spin = spin + 1;
+            }
+        });
+    }
+    std::vector<XQSegment> path = raster(0.05, 200, 18);
+    int simulation = makeSimulation(2, path, true, 0);
+    double worst = 0;
+    for (auto _ : state) {
+        XQSimulation_process(simulation, 1);
+        std::this_thread::sleep_for(std::chrono::milliseconds(200));
+        auto start = std::chrono::steady_clock::now();
+        XQSimulation_stop(simulation);
+        XQSimulationState s{};
+        for (;;) {
+            XQSimulation_getSimulationState(simulation, &s);
+            if (s.status == XQ_SIMULATION_STATUS_FINISHED) {
+                break;
+            }
+            std::this_thread::sleep_for(std::chrono::microseconds(200));
+        }
+        double ms =
+            std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - start).count();
+        worst = std::max(worst, ms);
+        state.SetIterationTime(ms / 1000);
+    }
+    XQSimulation_deleteOperation(simulation);
+    busy = false;
+    for (std::thread& t : otherWork) {
+        t.join();
+    }
+    ::sched_setaffinity(0, sizeof own, &own);
+    state.counters["worst ms"] = worst;
+}
+BENCHMARK(BM_StopLatencyOnTwoBusyProcessors)->Iterations(20)->UseManualTime()->Unit(benchmark::kMillisecond);
 
 }  // namespace

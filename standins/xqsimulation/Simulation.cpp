@@ -8,6 +8,7 @@
 #include <stdexcept>
 
 #include "geometry/Math.h"
+#include "platform/os/Processors.h"
 #include "standins/xqsimulation/HeightMap.h"
 #include "standins/xqsimulation/SectionMoves.h"
 #include "standins/xqsimulation/StockMesh.h"
@@ -338,7 +339,9 @@ std::string Simulation::compute() {
                                  static_cast<int>(i), moves, stopping_))
                 return kStopped;
         }
-        unsigned cores = parallel_ ? std::max(1u, std::thread::hardware_concurrency()) : 1u;
+        // The processors this process may run on, not the machine's: a band
+        // thread more than those waits for a processor, and so does a stop.
+        unsigned cores = parallel_ ? platform::processorCount() : 1u;
         int threads = static_cast<int>(std::min(cores, 64u));
         int rows = frame.rows;
         int bands = std::min(rows, threads * 8);

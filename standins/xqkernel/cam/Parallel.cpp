@@ -7,13 +7,16 @@
 #include <thread>
 #include <vector>
 
+#include "platform/os/Processors.h"
+
 namespace xqk::cam {
 
 namespace {
 
 std::atomic<unsigned> workerLimit{0};
 
-unsigned processorCount() { return std::clamp<unsigned>(std::thread::hardware_concurrency(), 1, 64); }
+// The processors the process may run on (its affinity), not the machine's.
+unsigned processorCount() { return std::clamp<unsigned>(platform::processorCount(), 1, 64); }
 
 }  // namespace
 
