@@ -98,13 +98,14 @@ bool isValidCoordinate(double v) { return std::isfinite(v) && std::fabs(v) <= kL
 
 // The box of the corners; the first span holds a triangle.
 BoundingBox3D cornerBox(const std::vector<CornerSpan>& spans) {
-    const double* first = spans.front().corners;
+    const double* first = spans.front().corner(0);
     double low[3] = {first[0], first[1], first[2]};
     double high[3] = {first[0], first[1], first[2]};
     for (const CornerSpan& span : spans) {
         for (size_t i = 0; i < 3 * span.count; ++i) {
+            const double* corner = span.corner(i);
             for (size_t k = 0; k < 3; ++k) {
-                const double v = span.corners[3 * i + k];
+                const double v = corner[k];
                 low[k] = v < low[k] ? v : low[k];
                 high[k] = v > high[k] ? v : high[k];
             }
@@ -235,17 +236,20 @@ bool MastercamTriangulator::triangulateSurface(const mastercam::ent* record, boo
         return false;
     }
     // Indices outside the points are a broken answer of the host, not a surface.
-    std::vector<double> corners(3 * indexCount);
     for (size_t i = 0; i < indexCount; ++i) {
         if (indices[i] < 0 || indices[i] >= pointCount) {
             reportError(format(getMessageText(SURFACE_INVALID), record->number));
             return false;
         }
-        std::copy_n(points + 3 * static_cast<size_t>(indices[i]), 3, &corners[3 * i]);
     }
-    const std::vector<CornerSpan> spans = {{corners.data(), static_cast<size_t>(count)}};
-    return takeBox(cornerBox(spans), format(getMessageText(SURFACE_INVALID), record->number)) &&
-           addTriangles(spans, check);
+    // The corners are read through the indices where the host keeps them, and
+    // the host's copy is given back once they are taken: a surface of millions
+    // of triangles is not held twice more while the toolpath is computed.
+    const std::vector<CornerSpan> spans = {{points, static_cast<size_t>(count), indices}};
+    const bool taken = takeBox(cornerBox(spans), format(getMessageText(SURFACE_INVALID), record->number)) &&
+                       addTriangles(spans, check);
+    mastercam::init_poly_space(0);
+    return taken;
 }
 
 bool MastercamTriangulator::triangulateSurface(const mastercam::ent* record, bool check, uint32_t& done,
@@ -299,7 +303,7 @@ bool MastercamTriangulator::addTriangles(const std::vector<CornerSpan>& spans, b
     ColorFacet batch[kBatch];
     size_t filled = 0;
     const double epsilon = tolerance * 0.001;
-    const double* first = spans.front().corners;
+    const double* first = spans.front().corner(0);
     const double h0 = transform_.transform(Vector3D(first[0], first[1], first[2])).z;
     bool flat = true;
     for (const CornerSpan& span : spans) {
@@ -307,7 +311,7 @@ bool MastercamTriangulator::addTriangles(const std::vector<CornerSpan>& spans, b
             double p[3][3];
             float position[3][3];
             for (int c = 0; c < 3; ++c) {
-                const double* corner = span.corners + 9 * t + 3 * c;
+                const double* corner = span.corner(3 * t + c);
                 const Vector3D moved = transform_.transform(Vector3D(corner[0], corner[1], corner[2]));
                 p[c][0] = moved.x;
                 p[c][1] = moved.y;

@@ -26,10 +26,17 @@ namespace mastercam {
 struct ent;
 }
 
-// A run of triangles as nine doubles each (three corners).
+// A run of triangles: nine doubles each (three corners), or, with indices,
+// three indices each into the points `corners` holds, three doubles a point.
 struct CornerSpan {
     const double* corners;
     size_t count;
+    const int32_t* indices = nullptr;
+
+    // The corner `i` (0 to 3 * count) of the run.
+    const double* corner(size_t i) const {
+        return corners + 3 * (indices != nullptr ? static_cast<size_t>(indices[i]) : i);
+    }
 };
 
 class MastercamTriangulator {

@@ -8,7 +8,6 @@
 #include <cstring>
 #include <fstream>
 #include <map>
-#include <sstream>
 #include <string>
 
 #include "standins/mastercam/PartFile.h"
@@ -102,13 +101,22 @@ const std::string& readMeshFile(const PartFileSection& item, const std::string& 
     if (found != files.end()) {
         return found->second;
     }
-    std::ifstream in(folder + name, std::ios::binary);
+    std::ifstream in(folder + name, std::ios::binary | std::ios::ate);
     if (!in) {
         item.fail("cannot open the mesh file " + name);
     }
-    std::stringstream buffer;
-    buffer << in.rdbuf();
-    std::string bytes = buffer.str();
+    // Read whole into a string of its size: a mesh file of millions of
+    // triangles is copied once, not through a growing buffer.
+    const std::streamoff size = in.tellg();
+    std::string bytes;
+    if (size > 0) {
+        bytes.resize(static_cast<size_t>(size));
+        in.seekg(0);
+        in.read(bytes.data(), size);
+        if (in.gcount() != size) {
+            item.fail("cannot read the mesh file " + name);
+        }
+    }
     uint32_t count = 0;
     if (bytes.size() >= kHeader) {
         std::memcpy(&count, bytes.data() + 80, sizeof count);
@@ -149,6 +157,13 @@ void SurfaceModel::save(PartFileSection& out) const {
     std::vector<PartFileSection> meshes;
     PartFileSave& save = out.save();
     const std::string name = fileNameOf(save.path) + ".meshes.stl";
+    size_t records = 0;
+    for (const auto& entry : meshes_) {
+        if (isPlainTriangles(entry.second)) {
+            records += entry.second.triangleCount();
+        }
+    }
+    stl.reserve(kHeader + records * kRecord);
     uint32_t written = 0;
     for (const auto& [number, mesh] : meshes_) {
         PartFileSection item(out.name(), {});

@@ -492,8 +492,9 @@ void surface_manager(int32_t op_idn, void*, int mode, int sub, bool* ok) {
 void init_poly_space(int) {
     HostLock host;
     SurfaceModel& surfaces = model(*host);
-    surfaces.polyIndices.clear();
-    surfaces.polyPoints.clear();
+    // Given back, not just emptied: the last surface's arrays can be large.
+    surfaces.polyIndices = {};
+    surfaces.polyPoints = {};
 }
 
 namespace {

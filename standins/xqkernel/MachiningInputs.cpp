@@ -16,6 +16,10 @@ constexpr int kBall = 2;
 // Retract type 0: every retract goes up to the clearance height.
 constexpr int kFullRetract = 0;
 
+size_t triangleCount(const Mesh* mesh) { return mesh ? mesh->size() / 3 : 0; }
+
+// The caller reserves room for them all: a part of millions of triangles is
+// copied once, not again each time a growing vector doubles.
 void addTriangles(const Mesh* mesh, std::vector<cam::Triangle>& out) {
     if (!mesh) {
         return;
@@ -34,15 +38,20 @@ cam::Cutter cutterOf(const StrategyParameters& p) {
 }
 
 std::vector<cam::Triangle> trianglesOf(const StrategyJob& job) {
+    const Mesh* part = job.surface(XQ_INPUT_SURFACE_TYPE_ORIGINAL);
+    const Mesh* check = job.surface(XQ_INPUT_SURFACE_TYPE_CHECK);
     std::vector<cam::Triangle> triangles;
-    addTriangles(job.surface(XQ_INPUT_SURFACE_TYPE_ORIGINAL), triangles);
-    addTriangles(job.surface(XQ_INPUT_SURFACE_TYPE_CHECK), triangles);
+    triangles.reserve(triangleCount(part) + triangleCount(check));
+    addTriangles(part, triangles);
+    addTriangles(check, triangles);
     return triangles;
 }
 
 StockSurface::StockSurface(const StrategyJob& job) {
+    const Mesh* stock = job.surface(XQ_INPUT_SURFACE_TYPE_STOCK);
     std::vector<cam::Triangle> triangles;
-    addTriangles(job.surface(XQ_INPUT_SURFACE_TYPE_STOCK), triangles);
+    triangles.reserve(triangleCount(stock));
+    addTriangles(stock, triangles);
     cam::Cutter plain = cutterOf(job.parameters);
     plain.radialStock = plain.axialStock = 0;  // the stock as it stands
     if (triangles.empty() || !(plain.radius > 0)) {

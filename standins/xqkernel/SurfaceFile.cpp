@@ -26,9 +26,13 @@ public:
         return true;
     }
     bool addFacets(const Facet* facets, size_t count) override {
+        // Grown once per block of facets and then written in place.
+        const size_t at = mesh_.size();
+        mesh_.resize(at + 3 * count);
+        Vector3D* out = mesh_.data() + at;
         for (size_t i = 0; i < count; ++i)
             for (const FacetVertex& v : facets[i].vertices)
-                mesh_.emplace_back(v.position[0], v.position[1], v.position[2]);
+                *out++ = Vector3D(v.position[0], v.position[1], v.position[2]);
         return true;
     }
     bool end() override { return true; }

@@ -3,7 +3,6 @@
 #include <algorithm>
 #include <exception>
 #include <fstream>
-#include <iterator>
 #include <vector>
 
 #include "base/CodePage.h"
@@ -50,13 +49,32 @@ bool writeWholeFile(const std::string& path, const std::function<bool(OutputStre
 
 bool copyWholeFile(const std::string& from, const std::string& to, std::string& error) {
     std::ifstream in(from, std::ios::binary);
-    const std::vector<char> bytes((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
-    if (!in.good() && !in.eof()) {
+    if (!in) {
         error = "cannot read " + from;
         return false;
     }
-    return writeWholeFile(
-        to, [&](OutputStream& out) { return writeBytes(out, bytes.data(), bytes.size()); }, error);
+    // In blocks: a part's STL of millions of triangles is never held whole.
+    constexpr size_t kBlock = size_t{1} << 20;
+    std::vector<char> block(kBlock);
+    bool readFailed = false;
+    const bool written = writeWholeFile(
+        to,
+        [&](OutputStream& out) {
+            while (in) {
+                in.read(block.data(), static_cast<std::streamsize>(block.size()));
+                const auto count = static_cast<size_t>(in.gcount());
+                if (count > 0 && !writeBytes(out, block.data(), count)) {
+                    return false;
+                }
+            }
+            readFailed = !in.eof();
+            return !readFailed;
+        },
+        error);
+    if (readFailed) {
+        error = "cannot read " + from;
+    }
+    return written;
 }
 
 }  // namespace qorhost
