@@ -500,8 +500,15 @@ double DropCutter::getTipZ(double x, double y) const {
         const double dx = cx - x, dy = cy - y, d = std::sqrt(dx * dx + dy * dy);
         const double s = d > 0 ? rising.slope(d) / d : 0;
         const double tx = gx - s * dx, ty = gy - s * dy;
-        return c.lift + gx * (cx - c.minX) + gy * (cy - c.minY) - rising.height(d) +
-               std::max(tx * (lx - cx), tx * (hx - cx)) + std::max(ty * (ly - cy), ty * (hy - cy));
+        const double bound = c.lift + gx * (cx - c.minX) + gy * (cy - c.minY) - rising.height(d) +
+                             std::max(tx * (lx - cx), tx * (hx - cx)) +
+                             std::max(ty * (ly - cy), ty * (hy - cy));
+        // A flat end mill's face does not rise towards its rim, so the
+        // square about the reach would let the plane count out in its
+        // corners; no piece beyond the rim touches, and within it the
+        // plane rises no higher than its slope over the radius.
+        return shape_ == kFlat ? std::min(bound, c.lift + gx * (x - c.minX) + gy * (y - c.minY) + g * radius_)
+                               : bound;
     };
     // The cutter's rise over the nearest point of a cell's box, or a
     // negative value when the box lies beyond its reach.
