@@ -6,6 +6,7 @@
 #include <algorithm>
 #include <cstdint>
 #include <mutex>
+#include <unordered_map>
 #include <vector>
 
 namespace platform {
@@ -53,6 +54,19 @@ std::vector<Kept>& kept() {
 }
 std::size_t keptBytes = 0;
 
+// The length of each block handed out, which may be longer than its buffer
+// asked for when it was a longer block given back before.
+std::unordered_map<void*, std::size_t>& handedOut() {
+    static auto* lengths = new std::unordered_map<void*, std::size_t>;
+    return *lengths;
+}
+
+// A block given back serves a buffer up to twice shorter: its pages are
+// touched already, so a buffer that follows a shorter-lived one of another
+// size (as the steps of building an index do) takes no page fault and adds
+// nothing to the process's resident memory.
+constexpr std::size_t kLongestReuse = 2;
+
 void* mapBlock(std::size_t length) {
     if (length < kHugePage) {
         void* memory = mmap(nullptr, length, PROT_READ | PROT_WRITE, MAP_PRIVATE | MAP_ANONYMOUS, -1, 0);
@@ -92,20 +106,36 @@ void* allocateLarge(std::size_t bytes) {
         throw std::bad_alloc();
     }
     const std::size_t length = blockLength(bytes);
+    Kept block{nullptr, length};
     {
         std::lock_guard<std::mutex> hold(keptLock());
         std::vector<Kept>& blocks = kept();
-        auto found =
-            std::find_if(blocks.begin(), blocks.end(), [&](const Kept& k) { return k.length == length; });
+        // The shortest block kept that is long enough.
+        auto found = blocks.end();
+        for (auto k = blocks.begin(); k != blocks.end(); ++k) {
+            if (k->length >= length && k->length / kLongestReuse <= length &&
+                (found == blocks.end() || k->length < found->length)) {
+                found = k;
+            }
+        }
         if (found != blocks.end()) {
-            void* memory = found->memory;
-            keptBytes -= length;
+            block = *found;
+            keptBytes -= block.length;
             *found = blocks.back();
             blocks.pop_back();
-            return memory;
         }
     }
-    return mapBlock(length);
+    if (block.memory == nullptr) {
+        block.memory = mapBlock(length);
+    }
+    try {
+        std::lock_guard<std::mutex> hold(keptLock());
+        handedOut().emplace(block.memory, block.length);
+    } catch (...) {
+        munmap(block.memory, block.length);
+        throw std::bad_alloc();
+    }
+    return block.memory;
 }
 
 void releaseLarge(void* memory, std::size_t bytes) noexcept {
@@ -116,9 +146,14 @@ void releaseLarge(void* memory, std::size_t bytes) noexcept {
         ::operator delete(memory);
         return;
     }
-    const std::size_t length = blockLength(bytes);
+    std::size_t length = blockLength(bytes);
     {
         std::lock_guard<std::mutex> hold(keptLock());
+        auto& lengths = handedOut();
+        if (auto entry = lengths.find(memory); entry != lengths.end()) {
+            length = entry->second;
+            lengths.erase(entry);
+        }
         if (keptBytes + length <= kKeptBytes) {
             try {
                 kept().push_back({memory, length});

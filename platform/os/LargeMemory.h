@@ -4,7 +4,8 @@
 // that filling a buffer of many megabytes takes a few page faults instead
 // of one for every 4 KiB, and reading it scattered misses the TLB less.
 // Blocks given back are kept for later buffers (up to 1 GiB in all), so
-// that memory once touched is used again without faults. Buffers under
+// that memory once touched is used again without faults: a kept block serves
+// a buffer of its length or up to half of it. Buffers under
 // 64 KiB come from the ordinary heap.
 
 #include <cstddef>

@@ -31,6 +31,29 @@ TEST(LargeMemoryTest, BuffersOfEverySizeHoldWhatIsWritten) {
     }
 }
 
+// A block given back serves a later, shorter buffer, and goes back with its
+// own length: a longer buffer after it gets the whole block again, and a
+// much shorter one does not take it.
+TEST(LargeMemoryTest, ABlockGivenBackServesShorterBuffersWhole) {
+    const std::size_t longer = (8 << 20) + 12345, shorter = (6 << 20) + 7, tiny = 1 << 20;
+    void* first = platform::allocateLarge(longer);
+    platform::releaseLarge(first, longer);
+    auto* second = static_cast<unsigned char*>(platform::allocateLarge(shorter));
+    EXPECT_EQ(second, first);
+    second[shorter - 1] = 7;
+    platform::releaseLarge(second, shorter);
+    auto* third = static_cast<unsigned char*>(platform::allocateLarge(longer));
+    EXPECT_EQ(third, first);
+    for (std::size_t k = 0; k < longer; k += 4096) {
+        third[k] = 1;  // every page of the block is there
+    }
+    third[longer - 1] = 1;
+    void* small = platform::allocateLarge(tiny);
+    EXPECT_NE(small, static_cast<void*>(third));
+    platform::releaseLarge(small, tiny);
+    platform::releaseLarge(third, longer);
+}
+
 // A vector over the allocator grows, keeps its elements through each move
 // to a larger block, and fills what it is given a value for.
 TEST(LargeMemoryTest, VectorsGrowAndKeepTheirElements) {
