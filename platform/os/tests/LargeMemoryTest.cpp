@@ -35,7 +35,9 @@ TEST(LargeMemoryTest, BuffersOfEverySizeHoldWhatIsWritten) {
 // own length: a longer buffer after it gets the whole block again, and a
 // much shorter one does not take it.
 TEST(LargeMemoryTest, ABlockGivenBackServesShorterBuffersWhole) {
-    const std::size_t longer = (8 << 20) + 12345, shorter = (6 << 20) + 7, tiny = 1 << 20;
+    // Sizes no other test asks for, so that no other block kept fits them as well.
+    const std::size_t longer = (std::size_t{40} << 20) + 12345, shorter = (std::size_t{30} << 20) + 7,
+                      tiny = std::size_t{1} << 20;
     void* first = platform::allocateLarge(longer);
     platform::releaseLarge(first, longer);
     auto* second = static_cast<unsigned char*>(platform::allocateLarge(shorter));
