@@ -495,20 +495,22 @@ double DropCutter::getTipZ(double x, double y) const {
             return -HUGE_VAL;
         }
         const double gx = c.slopeX, gy = c.slopeY, g = std::sqrt(gx * gx + gy * gy);
+        if (shape_ == kFlat) {
+            // A flat end mill's face does not rise towards its rim: the
+            // plane peaks at the corner of the box within the square about
+            // the reach, and, as no piece beyond the rim touches, no higher
+            // than its slope over the radius from the axis.
+            const double square =
+                c.lift + gx * ((gx > 0 ? hx : lx) - c.minX) + gy * ((gy > 0 ? hy : ly) - c.minY);
+            return std::min(square, c.lift + gx * (x - c.minX) + gy * (y - c.minY) + g * radius_);
+        }
         const double peak = g > 0 ? rising.where(g, 2 * radius_) / g : 0;
         const double cx = std::clamp(x + gx * peak, lx, hx), cy = std::clamp(y + gy * peak, ly, hy);
         const double dx = cx - x, dy = cy - y, d = std::sqrt(dx * dx + dy * dy);
         const double s = d > 0 ? rising.slope(d) / d : 0;
         const double tx = gx - s * dx, ty = gy - s * dy;
-        const double bound = c.lift + gx * (cx - c.minX) + gy * (cy - c.minY) - rising.height(d) +
-                             std::max(tx * (lx - cx), tx * (hx - cx)) +
-                             std::max(ty * (ly - cy), ty * (hy - cy));
-        // A flat end mill's face does not rise towards its rim, so the
-        // square about the reach would let the plane count out in its
-        // corners; no piece beyond the rim touches, and within it the
-        // plane rises no higher than its slope over the radius.
-        return shape_ == kFlat ? std::min(bound, c.lift + gx * (x - c.minX) + gy * (y - c.minY) + g * radius_)
-                               : bound;
+        return c.lift + gx * (cx - c.minX) + gy * (cy - c.minY) - rising.height(d) +
+               std::max(tx * (lx - cx), tx * (hx - cx)) + std::max(ty * (ly - cy), ty * (hy - cy));
     };
     // The cutter's rise over the nearest point of a cell's box, or a
     // negative value when the box lies beyond its reach.
