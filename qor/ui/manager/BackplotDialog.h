@@ -157,7 +157,7 @@ private:
     void resizeToLayout();
     int32_t frameHeight() const;
 
-    int32_t kind_;
+    [[maybe_unused]] int32_t kind_;  // where the panel was opened from; nothing depends on it
     Global::LiveToolpath* toolpath_ = nullptr;
     bool playing_ = false;
     int64_t lastTick_ = 0;
