@@ -11,6 +11,7 @@
 #include <js/Conversions.h>
 #include <js/ErrorReport.h>
 #include <js/Exception.h>
+#include <js/GCAPI.h>
 #include <js/Initialization.h>
 #include <js/MemoryMetrics.h>
 #include <js/Object.h>
@@ -27,6 +28,7 @@
 #include <fstream>
 #include <list>
 #include <mutex>
+#include <optional>
 #include <thread>
 
 #include "base/CodePage.h"
@@ -197,6 +199,10 @@ class Running {
 public:
     explicit Running(ExecutionContext& context, RuntimeContext& runtime)
         : runtime(runtime), previous(runtime.runningContext()), ticking(context.getListener() != nullptr) {
+        // Objects in the nursery are not in the context's measured heap: a
+        // young array could grow its elements far past a bound unseen.
+        if (context.getMemoryLimit() != 0)
+            tenured.emplace(runtime.native());
         runtime.enter(&context);
         if (ticking)
             runtime.startTicking();
@@ -213,6 +219,7 @@ private:
     RuntimeContext& runtime;
     ExecutionContext* previous;
     bool ticking;
+    std::optional<JS::AutoDisableGenerationalGC> tenured;
 };
 
 }  // namespace

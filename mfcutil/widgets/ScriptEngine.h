@@ -137,6 +137,7 @@ public:
     // A bound on memoryInUse (0: none): a script of the context that passes it,
     // while its listener is asked, is stopped as if the listener said so.
     void setMemoryLimit(uint64_t bytes) { memoryLimit = bytes; }
+    uint64_t getMemoryLimit() const { return memoryLimit; }
     bool memoryLimitReached() const { return limitReached; }
     // Asked by the engine while a script of this context runs: the memory
     // bound, then the listener, decide whether it goes on.

@@ -463,7 +463,10 @@ TEST(ExpressionEvaluationTest, TheTimeBudgetRunsOutOnTheClockItIsGiven) {
 // (array elements, buffers): more is not valid, and the next entry still
 // evaluates.
 TEST(ExpressionEvaluationTest, AnEntryThatTakesTooMuchMemoryIsNotValid) {
-    for (const char16_t* entry : {u"new Array(1e8).fill(1).length", u"new Float64Array(1e7).fill(2)[0]"}) {
+    // A young array counts as much as an old one: its elements are held
+    // outside the engine's own heap from the start.
+    for (const char16_t* entry : {u"new Array(1e8).fill(1).length", u"Array(2**27).fill(0).length",
+                                  u"new Float64Array(1e7).fill(2)[0]"}) {
         EXPECT_EQ(evaluateFieldEntry(entry, u"").kind, ExpressionOutcome::NOT_VALID)
             << std::string(entry, entry + std::char_traits<char16_t>::length(entry));
         EXPECT_EQ(evaluateEntryNumber(entry), std::nullopt);
