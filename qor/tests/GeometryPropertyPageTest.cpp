@@ -7,9 +7,12 @@
 
 #include <gtest/gtest.h>
 
+#include <unistd.h>
+
 #include <cstring>
 #include <filesystem>
 #include <functional>
+#include <limits>
 #include <memory>
 #include <string>
 #include <vector>
@@ -646,6 +649,65 @@ TEST_F(GeometryPropertyPageTest, RepairRewritesTheFileOnlyAfterTheUserAgreedToIt
         EXPECT_NE(ui::messageBoxLog()[0].text.find(fromUTF8(path.string())), std::u16string::npos);
         EXPECT_EQ(fs::file_size(path), answer == ui::IDNO ? 191u : 184u);
         EXPECT_EQ(driver.enabled(Page::REPAIR), answer == ui::IDNO);
+    }
+}
+
+// A repair is not silent where it did not help: a file it cannot write, or
+// whose records still do not read once the count agrees, is named in a box.
+TEST_F(GeometryPropertyPageTest, ARepairThatCannotWriteOrLeavesUnreadableRecordsIsSaid) {
+    const uint32_t id = addStrategy(Strategy::PARALLEL);
+    const fs::path path = settings / "source.stl";
+    auto binary = [](uint32_t declared, size_t records, float coordinate) {
+        std::string bytes(80, ' ');
+        bytes.append(reinterpret_cast<const char*>(&declared), 4);
+        for (size_t r = 0; r < records; ++r) {
+            for (int i = 0; i < 12; ++i) {
+                bytes.append(reinterpret_cast<const char*>(&coordinate), 4);
+            }
+            bytes.append(2, '\0');
+        }
+        return bytes + "xyz";
+    };
+    struct Case {
+        const char* name;
+        std::string bytes;
+        bool readOnly;
+        const char16_t* said;
+        size_t sizeAfter;
+    };
+    const Case cases[] = {
+        {"records that read", binary(7, 2, 1.5f), false, nullptr, 184},
+        {"records that are not numbers", binary(7, 2, std::numeric_limits<float>::quiet_NaN()), false,
+         u"still cannot be read", 184},
+        {"a file that cannot be written", binary(7, 2, 1.5f), true, u"could not be repaired", 187},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        // Root writes read-only files all the same.
+        if (c.readOnly && ::geteuid() == 0) {
+            continue;
+        }
+        fs::remove(path);
+        qortest::writeFile(path, c.bytes);
+        if (c.readOnly) {
+            fs::permissions(path, fs::perms::owner_read);
+        }
+        open(id, Strategy::PARALLEL, ParametersPropertySheet::MODE_EDIT, [&](Parameters& set) {
+            set.set(ParameterID::GEOMETRY_STL_POLICY, 2);
+            set.set(ParameterID::GEOMETRY_SOURCE_URL, fromUTF8(path.string()));
+        });
+        ASSERT_TRUE(driver.enabled(Page::REPAIR));
+        ui::clearMessageBoxLog();
+        ui::InteractionScript script;
+        script.answer(ui::IDYES);
+        ASSERT_TRUE(driver.click(Page::REPAIR));
+        ASSERT_EQ(ui::messageBoxLog().size(), c.said ? 2u : 1u);
+        if (c.said) {
+            EXPECT_NE(ui::messageBoxLog()[1].text.find(c.said), std::u16string::npos);
+            EXPECT_NE(ui::messageBoxLog()[1].text.find(fromUTF8(path.string())), std::u16string::npos);
+        }
+        EXPECT_EQ(fs::file_size(path), c.sizeAfter);
+        fs::permissions(path, fs::perms::owner_all);
     }
 }
 

@@ -38,6 +38,9 @@ const Message STL_REPAIR_QUESTION =
     "The number of triangles in the header of '%1' does not agree with its length. Do you want to rewrite "
     "its "
     "header and cut the file after its last whole triangle?";
+const Message STL_REPAIR_FAILED = "The file '%1' could not be repaired: it cannot be written.";
+const Message STL_STILL_UNREADABLE =
+    "The header of '%1' now agrees with its length, but its triangles still cannot be read.";
 
 constexpr char16_t UI_KEY[] = u"\\ui";
 constexpr char16_t GEOMETRY_FOLDER[] = u"geometry folder";
@@ -84,6 +87,25 @@ bool hasStlEnding(const std::u16string& path) {
 // are repaired; a text STL names no count, and a repair rewrites the file.
 bool canRepair(const std::u16string& path) {
     return hasStlEnding(path) && hasSTLHeader(path) && !isASCIISTL(path) && !isCompleteBinarySTL(path);
+}
+
+// Takes the facets of a read and keeps none: whether the whole file reads is all that counts.
+class DiscardedFacets final : public FacetStream {
+public:
+    bool begin() override { return true; }
+    bool addFacets(const Facet*, size_t) override { return true; }
+    bool end() override { return true; }
+};
+
+bool readsAsBinarySTL(const std::u16string& path) {
+    DiscardedFacets facets;
+    STLFileInfo info;
+    info.target = &facets;
+    try {
+        return readBinarySTL(info, path);
+    } catch (...) {
+        return false;
+    }
 }
 
 }  // namespace
@@ -225,8 +247,17 @@ void GeometryPropertyPage::onClickedRepair() {
             mfcutil::widgets::QuestionButtons::YesNoDefaultNo) != mfcutil::widgets::QuestionAnswer::Yes) {
         return;
     }
-    if (repairBinarySTL(path, kRepairRecount)) {
-        updateStereolithography();
+    // A repair that could not write, or after which the records still do not
+    // read, is said: the section alone would not show it.
+    if (!repairBinarySTL(path, kRepairRecount)) {
+        mfcutil::widgets::showErrorMessage(m_hWnd, getMessageText(STL_REPAIR_CAPTION),
+                                           formatMessage(STL_REPAIR_FAILED, path));
+        return;
+    }
+    updateStereolithography();
+    if (!readsAsBinarySTL(path)) {
+        mfcutil::widgets::showErrorMessage(m_hWnd, getMessageText(STL_REPAIR_CAPTION),
+                                           formatMessage(STL_STILL_UNREADABLE, path));
     }
 }
 
