@@ -103,16 +103,13 @@ endfunction()
 set(QOR_UNITY_BATCH 8 CACHE STRING "Test sources per compiled batch; 0 compiles each on its own")
 set(QOR_TEST_OPTIMIZE -O1 CACHE STRING "Optimisation of the test programs' own sources")
 set(QOR_WHOLE_SEED 4 CACHE STRING "Seed of the shuffled order in which the Whole.* tests run each test program")
-# Tests the whole runs leave out: the host loader's tests fork a child that
-# loads the add-in afresh, and such a child forked after other tests of the
-# process can wait for ever (seen after the parameters dialog's tests). The
-# host program's tests do their work in a qorhost process of their own, which
-# nothing earlier in the test process can reach, and they are the longest:
-# a second run of them finds nothing new. The add-in module's tests load a
+# Tests the whole runs leave out: the host program's tests do their work in a
+# qorhost process of their own, which nothing earlier in the test process can
+# reach, and they are the longest: a second run of them finds nothing new. The add-in module's tests load a
 # second copy of the add-in, which the sanitizers' link marks never to be
 # unloaded: its application object then stays the thread's and answers the
 # host window's keys for the rest of the process. All of these still run alone.
-set(QOR_WHOLE_EXCLUDED "HostLoaderTest.*:HookModuleTest.*:HostProgramTest.*:SampleJobTest.*")
+set(QOR_WHOLE_EXCLUDED "HookModuleTest.*:HostProgramTest.*:SampleJobTest.*")
 function(qor_test_pch target)
   cmake_parse_arguments(P "" "" "WITHOUT;ALONE" ${ARGN})
   target_precompile_headers(${target} REUSE_FROM qor_test_pch)

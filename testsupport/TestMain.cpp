@@ -32,5 +32,11 @@ int main(int argc, char** argv) {
     // Every test program keeps its settings, registry hives and caches in a
     // folder of its own, so no test reads or writes the user's real ones.
     qortest::TempFolder processFolder;
+    // The software renderer draws on threads of its own, made with its first
+    // context, and keeps a shader cache thread: a child forked after a test
+    // drew has neither, and its first drawing would wait for them for ever.
+    // Drawn on the drawing thread, as a child finds it.
+    ::setenv("LP_NUM_THREADS", "0", 0);
+    ::setenv("MESA_SHADER_CACHE_DISABLE", "true", 0);
     return RUN_ALL_TESTS();
 }
