@@ -1,16 +1,25 @@
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <cmath>
 #include <cstring>
 #include <functional>
+#include <iomanip>
 #include <map>
 #include <optional>
+#include <sstream>
 #include <string>
 #include <vector>
 
 #include "base/locale/LocaleTable.h"
 #include "base/system/Registry.h"
+#include "mfcutil/widgets/ExpressionEvaluation.h"
 #include "platform/os/Desktop.h"
+#include "platform/ui/controls/ControlConstants.h"
+#include "platform/ui/core/Focus.h"
+#include "platform/ui/core/Input.h"
 #include "platform/ui/core/InteractionScript.h"
+#include "platform/ui/core/Messages.h"
 #include "platform/ui/core/UiDriver.h"
 #include "platform/ui/core/WindowGeometry.h"
 #include "platform/ui/core/Windows.h"
@@ -32,6 +41,8 @@
 #include "qor/ui/manager/UpdateToolDialog.h"
 #include "qor/ui/pages/common/HolderParametersPropertyPage.h"
 #include "qor/ui/pages/common/ToolParametersPropertyPage.h"
+#include "qor/ui/pages/engine/PageSpec.h"
+#include "qor/ui/pages/engine/StrategyPages.h"
 #include "qor/ui/sheet/ParametersPropertySheet.h"
 #include "standins/mastercam/GlobalsControl.h"
 #include "standins/mastercam/MachineControl.h"
@@ -719,6 +730,211 @@ TEST_F(ParametersDialogTest, EveryChoiceOnEveryPageReachesTheOperationThroughOk)
                     }
                 }
                 EXPECT_EQ(sheettour::setChanges(stored, shownSet), std::vector<std::string>{});
+            }
+        }
+    }
+}
+
+namespace {
+
+// What a page's entry fields show, by control id.
+std::map<PageClass, Shown> shownEntries(ParametersPropertySheet& sheet) {
+    std::map<PageClass, Shown> shown;
+    ui::UiDriver driver(sheet.m_hWnd);
+    for (const sheettour::TourPage& page : sheettour::sheetPages(sheet)) {
+        EXPECT_TRUE(sheettour::showPage(sheet, driver, page.tab));
+        ui::UiDriver on(page.page->m_hWnd);
+        for (const int32_t id : sheettour::controlsTakingInput(page.page->m_hWnd)) {
+            if (sheettour::controlKind(ui::getDlgItem(page.page->m_hWnd, id)) == "edit") {
+                shown[page.pageClass][id] = on.text(id);
+            }
+        }
+    }
+    return shown;
+}
+
+// The number a field shows ("12.5%" shows 12.5); none for a text.
+std::optional<double> shownNumber(std::u16string text) {
+    if (!text.empty() && text.back() == u'%') {
+        text.pop_back();
+    }
+    return text.empty() ? std::nullopt : mfcutil::widgets::evaluateEntryNumber(text);
+}
+
+std::u16string numberText(double value) {
+    std::ostringstream text;
+    text << std::setprecision(10) << value;
+    const std::string narrow = text.str();
+    return std::u16string(narrow.begin(), narrow.end());
+}
+
+// Entries a person might type over what the field shows, most likely
+// accepted first: near the shown number, then small numbers, then a text.
+std::vector<std::u16string> newEntries(const std::u16string& shown) {
+    std::vector<std::u16string> entries;
+    if (const std::optional<double> number = shownNumber(shown)) {
+        for (const double value :
+             {*number + 1, *number + 0.5, *number / 2, *number - 1, 1.0, 2.0, 0.5, 0.0}) {
+            if (value != *number) {
+                entries.push_back(numberText(value));
+            }
+        }
+    } else {
+        entries = {shown + u"x", u"1", u"2"};
+    }
+    return entries;
+}
+
+// The field takes the focus, its text is typed over, and Tab leaves it;
+// false when the field kept the focus (it refused the entry).
+bool typeAndTab(ui::UiDriver& page, int32_t id, const std::u16string& text) {
+    const ui::WindowHandle field = page.control(id);
+    ui::setFocus(field);
+    ui::sendMessage(field, ui::EM_SETSEL, 0, -1);
+    EXPECT_TRUE(page.type(id, text)) << id;
+    page.key(ui::VK_TAB);
+    return ui::getFocus() != field;
+}
+
+// The value the working set holds for a field of a page table, as the
+// field shows it.
+std::optional<double> heldValue(const Parameters& set, PageClass pageClass, int32_t control) {
+    const PageSpec* spec = findPageSpec(pageClass);
+    const FieldSpec* field = spec != nullptr ? findField(*spec, control) : nullptr;
+    if (field == nullptr || !set.contains(field->parameter)) {
+        return std::nullopt;
+    }
+    if (field->kind == FieldKind::INTEGER || field->kind == FieldKind::ORDINAL) {
+        return set.get<int>(field->parameter);
+    }
+    return set.get<double>(field->parameter);
+}
+
+void expectHeld(const Parameters& set, PageClass pageClass, int32_t control, const std::u16string& shown) {
+    const std::optional<double> held = heldValue(set, pageClass, control);
+    const std::optional<double> number = shownNumber(shown);
+    if (held && number) {
+        EXPECT_NEAR(*held, *number, 1e-6 * std::max(1.0, std::abs(*number)))
+            << control << " shows " << std::string(shown.begin(), shown.end());
+    }
+}
+
+}  // namespace
+
+// A person types a new value into every field of every page (focus, type,
+// Tab), then OK: every field's value is held by its parameter as it is
+// left, stored at OK, the host's tool takes the tool's values, and the sheet
+// opened again shows every field as it was at OK.
+TEST_F(ParametersDialogTest, EveryFieldTypedOnEveryPageReachesTheOperationThroughOk) {
+    for (const Strategy::Type strategy : sheettour::namedStrategies()) {
+        for (const Unit unit : {UNIT_MILLIMETERS, UNIT_INCHES}) {
+            SCOPED_TRACE(sheettour::strategySlug(strategy) + (unit == UNIT_INCHES ? " in" : " mm"));
+            control::HostScope fresh;
+            control::setDocumentUnit(unit == UNIT_INCHES ? control::DocumentUnit::ENGLISH
+                                                         : control::DocumentUnit::METRIC);
+            addTool(1, 1);
+            const uint32_t id = addStored(Parameters(strategy, unit));
+            {
+                mastercam::Operation operation(id);
+                operation.setToolSlot(1);
+                ASSERT_TRUE(MasterCam::flush(operation));
+            }
+            OperationCache::refresh();
+            MasterCam::setCurrentOperation(id);
+            Parameters set = loaded(id);
+            std::map<PageClass, Shown> atOk;
+            Parameters workingAtOk;
+            size_t typed = 0;
+            ui::InteractionScript script;
+            answerSheet(
+                script, id,
+                [&](ParametersPropertySheet& sheet) {
+                    ui::UiDriver driver(sheet.m_hWnd);
+                    for (const sheettour::TourPage& page : sheettour::sheetPages(sheet)) {
+                        SCOPED_TRACE(sheettour::pageClassName(page.pageClass));
+                        ASSERT_TRUE(sheettour::showPage(sheet, driver, page.tab));
+                        ui::UiDriver on(page.page->m_hWnd);
+                        for (const int32_t control : sheettour::controlsTakingInput(page.page->m_hWnd)) {
+                            const ui::WindowHandle window = ui::getDlgItem(page.page->m_hWnd, control);
+                            if (sheettour::controlKind(window) != "edit" || !ui::isWindowEnabled(window) ||
+                                !ui::isWindowVisible(window) || on.readOnly(control)) {
+                                continue;
+                            }
+                            const std::u16string was = on.text(control);
+                            bool taken = false;
+                            for (const std::u16string& entry : newEntries(was)) {
+                                // A refused entry is told in a box; the next one is typed over it.
+                                ui::InteractionScript refusal;
+                                refusal.answer(ui::IDOK, u"Expression");
+                                if (typeAndTab(on, control, entry)) {
+                                    taken = true;
+                                    break;
+                                }
+                            }
+                            if (!taken) {
+                                ui::InteractionScript refusal;
+                                refusal.answer(ui::IDOK, u"Expression");
+                                EXPECT_TRUE(typeAndTab(on, control, was))
+                                    << control << " refuses what it showed";
+                                continue;
+                            }
+                            ++typed;
+                            expectHeld(sheet.getWorkingSet(), page.pageClass, control, on.text(control));
+                        }
+                    }
+                    atOk = shownEntries(sheet);
+                    workingAtOk = sheet.getWorkingSet();
+                    ui::clearInteractionJournal();
+                },
+                ParametersPropertySheet::RESULT_OK);
+            parametersDialog(mastercam::Operation(id), &set, true);
+            for (const ui::InteractionRecord& record : ui::unscriptedInteractions()) {
+                ADD_FAILURE() << "unscripted at OK: " << std::string(record.name.begin(), record.name.end());
+            }
+            EXPECT_GT(typed, 10u);  // the person got to the fields
+            const Parameters stored = loaded(id);
+            // OK stamps the set with its time.
+            workingAtOk.set(ParameterID::CREATION_TIME, stored.get<int>(ParameterID::CREATION_TIME));
+            workingAtOk.set(ParameterID::LEGACY_INT_10011, stored.get<int>(ParameterID::LEGACY_INT_10011));
+            EXPECT_EQ(sheettour::setChanges(workingAtOk, stored), std::vector<std::string>{});
+            for (const auto& [page, controls] : atOk) {
+                SCOPED_TRACE(sheettour::pageClassName(page));
+                for (const auto& [control, text] : controls) {
+                    expectHeld(stored, page, control, text);
+                }
+            }
+            // The host's tool is the one the tool page showed.
+            const ToolSpecification host = Tool::getToolFromSlot(stored.toolSlot);
+            EXPECT_EQ(host.number, stored.tool.number);
+            EXPECT_DOUBLE_EQ(host.diameter, stored.tool.diameter);
+            EXPECT_DOUBLE_EQ(host.fluteLength, stored.tool.fluteLength);
+            EXPECT_DOUBLE_EQ(host.shoulderLength, stored.tool.shoulderLength);
+            EXPECT_DOUBLE_EQ(host.bodyLength, stored.tool.bodyLength);
+            EXPECT_DOUBLE_EQ(host.spindleSpeed, stored.tool.spindleSpeed);
+            EXPECT_DOUBLE_EQ(host.cuttingFeedrate, stored.tool.cuttingFeedrate);
+            EXPECT_DOUBLE_EQ(host.plungeFeedrate, stored.tool.plungeFeedrate);
+            EXPECT_DOUBLE_EQ(host.retractionFeedrate, stored.tool.retractionFeedrate);
+            EXPECT_EQ(host.diameterOffset, stored.tool.diameterOffset);
+            EXPECT_EQ(host.lengthOffset, stored.tool.lengthOffset);
+            EXPECT_NE(host.number, 1u);  // the typed number, not the one the tool had
+
+            std::map<PageClass, Shown> reopened;
+            ui::InteractionScript again;
+            answerSheet(
+                again, id, [&](ParametersPropertySheet& sheet) { reopened = shownEntries(sheet); },
+                ParametersPropertySheet::RESULT_CANCEL);
+            Parameters unchanged = stored;
+            parametersDialog(mastercam::Operation(id), &unchanged, true);
+            for (const auto& [page, controls] : atOk) {
+                SCOPED_TRACE(sheettour::pageClassName(page));
+                for (const auto& [control, text] : controls) {
+                    const auto found = reopened[page].find(control);
+                    if (found != reopened[page].end()) {
+                        EXPECT_EQ(std::string(found->second.begin(), found->second.end()),
+                                  std::string(text.begin(), text.end()))
+                            << control;
+                    }
+                }
             }
         }
     }

@@ -1,6 +1,7 @@
 // Every page of every strategy's sheet by keyboard: Tab from the page's first
 // field reaches every control that takes typed or chosen input, Shift+Tab
-// visits the same stops backwards, and Ctrl+PgDn cycles through the tabs.
+// visits the same stops backwards, and Ctrl+Tab, Ctrl+Shift+Tab and
+// Ctrl+PgDn/PgUp cycle through the tabs; Alt and a label's letter reach its field.
 
 #include <gtest/gtest.h>
 
@@ -84,15 +85,102 @@ TEST_F(SheetKeyboardWalkTest, TabReachesEveryFieldOfEveryPageAndShiftTabWalksBac
             EXPECT_EQ(backward, forward) << "Shift+Tab walks another way";
         }
         EXPECT_GT(stops, 4 * pages.size());  // the walks went somewhere
-        // Ctrl+PgDn from a field of the first page goes round every tab.
-        ASSERT_TRUE(sheettour::showPage(h.sheet(), driver, 0));
-        if (const ui::WindowHandle first =
-                ui::getNextDlgTabItem(pages.front().page->m_hWnd, nullptr, false)) {
-            ui::setFocus(first);
+        // From a field of the first page each of the keys goes round every
+        // tab, forwards or backwards.
+        struct TabKey {
+            uint8_t key;
+            uint32_t modifiers;
+            bool backwards;
+        };
+        for (const TabKey& k :
+             {TabKey{ui::VK_TAB, ui::kControl, false}, TabKey{ui::VK_TAB, ui::kControl | ui::kShift, true},
+              TabKey{ui::VK_NEXT, ui::kControl, false}, TabKey{ui::VK_PRIOR, ui::kControl, true}}) {
+            SCOPED_TRACE(std::to_string(k.key) + (k.modifiers & ui::kShift ? " shift" : ""));
+            ASSERT_TRUE(sheettour::showPage(h.sheet(), driver, 0));
+            if (const ui::WindowHandle first =
+                    ui::getNextDlgTabItem(pages.front().page->m_hWnd, nullptr, false)) {
+                ui::setFocus(first);
+            }
+            for (size_t i = 1; i <= pages.size(); ++i) {
+                driver.key(k.key, k.modifiers);
+                const size_t expected =
+                    k.backwards ? (pages.size() - i % pages.size()) % pages.size() : i % pages.size();
+                EXPECT_EQ(static_cast<size_t>(h.sheet().GetActiveIndex()), expected);
+            }
         }
-        for (size_t i = 1; i <= pages.size(); ++i) {
-            driver.key(ui::VK_NEXT, ui::kControl);
-            EXPECT_EQ(static_cast<size_t>(h.sheet().GetActiveIndex()), i % pages.size());
+    }
+}
+
+namespace {
+
+bool overlapsRow(const ui::Rect& a, const ui::Rect& b) { return a.top < b.bottom && b.top < a.bottom; }
+
+// The sheet's shown controls whose text names the mnemonic.
+size_t controlsNaming(ui::WindowHandle sheet, char16_t mnemonic) {
+    size_t count = 0;
+    std::vector<ui::WindowHandle> pending{sheet};
+    while (!pending.empty()) {
+        const ui::WindowHandle window = pending.back();
+        pending.pop_back();
+        for (ui::WindowHandle child = ui::getWindow(window, ui::GW_CHILD); child != nullptr;
+             child = ui::getWindow(child, ui::GW_HWNDNEXT)) {
+            if (!ui::isWindowVisible(child)) {
+                continue;
+            }
+            if (ui::mnemonicOf(ui::getWindowText(child)) == mnemonic) {
+                ++count;
+            }
+            pending.push_back(child);
         }
+    }
+    return count;
+}
+
+}  // namespace
+
+// Alt and a label's underlined letter put the focus into the label's field:
+// the control after the label, right of it on its row or below it.
+TEST_F(SheetKeyboardWalkTest, AltAndALabelsLetterReachesItsField) {
+    for (const Strategy::Type strategy : sheettour::namedStrategies()) {
+        SCOPED_TRACE(sheettour::strategySlug(strategy));
+        PageHarness h(Parameters(strategy, UNIT_MILLIMETERS), PageHarness::EDIT, u"tool");
+        ui::UiDriver driver(h.sheet().m_hWnd);
+        size_t reached = 0;
+        for (const sheettour::TourPage& page : sheettour::sheetPages(h.sheet())) {
+            SCOPED_TRACE(sheettour::pageClassName(page.pageClass));
+            ASSERT_TRUE(sheettour::showPage(h.sheet(), driver, page.tab));
+            const ui::WindowHandle window = page.page->m_hWnd;
+            for (ui::WindowHandle label = ui::getWindow(window, ui::GW_CHILD); label != nullptr;
+                 label = ui::getWindow(label, ui::GW_HWNDNEXT)) {
+                const char16_t mnemonic = ui::mnemonicOf(ui::getWindowText(label));
+                const ui::WindowHandle field = ui::getWindow(label, ui::GW_HWNDNEXT);
+                // A letter named twice goes round its controls; a field that
+                // takes no input now leaves the focus to the next one.
+                if (ui::getClassName(label) != u"Static" || mnemonic == 0 || !ui::isWindowVisible(label) ||
+                    field == nullptr || !ui::isWindowEnabled(field) || !ui::isWindowVisible(field) ||
+                    controlsNaming(h.sheet().m_hWnd, mnemonic) != 1) {
+                    continue;
+                }
+                const std::string text = [&] {
+                    const std::u16string wide = ui::getWindowText(label);
+                    return std::string(wide.begin(), wide.end());
+                }();
+                ui::setFocus(ui::getDlgItem(h.sheet().m_hWnd, ui::IDCANCEL));
+                driver.alt(mnemonic);
+                const ui::WindowHandle focus = ui::getFocus();
+                ASSERT_NE(focus, nullptr) << text;
+                EXPECT_TRUE(ui::isChild(window, focus)) << text << " leaves the page";
+                ui::Rect at;
+                ui::Rect took;
+                ui::getWindowRect(label, at);
+                ui::getWindowRect(focus, took);
+                const bool right = overlapsRow(at, took) && took.left >= at.left;
+                const bool below = took.top >= at.top;
+                EXPECT_TRUE(right || below)
+                    << text << " reaches " << sheettour::controlKind(focus) << " " << ui::getDlgCtrlId(focus);
+                ++reached;
+            }
+        }
+        EXPECT_GT(reached, 0u);
     }
 }
