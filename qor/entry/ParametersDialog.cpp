@@ -168,7 +168,9 @@ ToolSettlement settleTool(uint32_t operationId, const ParametersPropertySheet& s
     bool holderChanged = false;
     if (sheet.isHolderModified()) {
         sheet.getHolder(holder);
-        holderChanged = holder.getId() != hostHolder.getId();
+        // The default holder has no identifier, as a tool without a holder:
+        // chosen for such a tool, it is still a change.
+        holderChanged = !hasHolder || holder.getId() != hostHolder.getId();
     }
     if (!settlement.toolChanged && !holderChanged) {
         return settlement;

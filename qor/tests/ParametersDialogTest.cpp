@@ -354,8 +354,13 @@ enum class Step {
     NEW_HOLDER,             // the holder page, "New holder" made in the host's editor
     CHOOSE_TOOL_1,          // the tool page, the tool in slot 1
     CHOOSE_TOOL_2,
-    VISIT_HOLDER,  // the holder page shown, then the operation page
-    LEAVE_HOLDER,  // the operation page shown
+    VISIT_HOLDER,         // the holder page shown, then the operation page
+    LEAVE_HOLDER,         // the operation page shown
+    NEW_TOOL,             // the tool page, "New tool", which becomes the operation's tool
+    DELETE_TOOL_2,        // the tool page, the tool in slot 2 chosen and removed with Delete
+    EDIT_TOOL_1,          // the tool page, the tool in slot 1 edited to 12 mm in the host's tool dialog
+    REFUSE_UPDATE,        // the host refuses its next change of a tool
+    REFUSE_HOLDER_AT_OK,  // the host takes the tool at OK and refuses its holder
 };
 
 // The slot's tool in the machine group 1, so that the tool page lists it.
@@ -405,6 +410,9 @@ TEST_F(ParametersDialogTest, ToolsAndHoldersChosenInAnyOrderLandOnTheirTools) {
         std::u16string holder2;
         std::u16string holderNew;
         size_t tools;
+        // What the user was told, and slot 1's diameter.
+        std::vector<std::u16string> told = {};
+        double diameter1 = 10;
     };
     using S = Step;
     const intptr_t ok = ParametersPropertySheet::RESULT_OK;
@@ -521,6 +529,112 @@ TEST_F(ParametersDialogTest, ToolsAndHoldersChosenInAnyOrderLandOnTheirTools) {
          u"two",
          none,
          2},
+        {"a new tool takes the holder chosen for it",
+         true,
+         false,
+         false,
+         {S::VISIT_HOLDER, S::NEW_TOOL, S::CHOOSE_DEFAULT_HOLDER},
+         {},
+         ok,
+         0,
+         u"one",
+         u"two",
+         def,
+         3},
+        {"a holder for 1, then tool 2 removed",
+         true,
+         false,
+         false,
+         {S::CHOOSE_DEFAULT_HOLDER, S::DELETE_TOOL_2},
+         {},
+         ok,
+         1,
+         def,
+         none,
+         none,
+         1},
+        // The removal is handed over at once.
+        {"tool 2 removed, then cancel",
+         true,
+         false,
+         false,
+         {S::DELETE_TOOL_2},
+         {},
+         cancel,
+         1,
+         u"one",
+         none,
+         none,
+         1},
+        {"a holder for 1, then 1 edited in the host's dialog",
+         true,
+         false,
+         false,
+         {S::CHOOSE_DEFAULT_HOLDER, S::EDIT_TOOL_1},
+         {},
+         ok,
+         1,
+         def,
+         u"two",
+         none,
+         2,
+         {},
+         12},
+        // The host's dialog changed the host's tool; Cancel keeps it.
+        {"1 edited in the host's dialog, then cancel",
+         true,
+         false,
+         false,
+         {S::EDIT_TOOL_1},
+         {},
+         cancel,
+         1,
+         u"one",
+         u"two",
+         none,
+         2,
+         {},
+         12},
+        // The user hears of the refusal as the page is left; OK hands the
+        // holder over again, which the host now takes.
+        {"the host refuses the holder as the page is left",
+         true,
+         false,
+         false,
+         {S::CHOOSE_DEFAULT_HOLDER, S::REFUSE_UPDATE, S::LEAVE_HOLDER},
+         {},
+         ok,
+         1,
+         def,
+         u"two",
+         none,
+         2,
+         {u"The tool did not take the chosen holder: the tool keeps its previous holder."}},
+        {"the host refuses the holder at OK",
+         true,
+         false,
+         false,
+         {S::CHOOSE_DEFAULT_HOLDER, S::REFUSE_HOLDER_AT_OK},
+         {},
+         ok,
+         1,
+         u"one",
+         u"two",
+         none,
+         2,
+         {u"The tool did not take the chosen holder: the tool keeps its previous holder."}},
+        {"create for a shared tool without a holder takes the new holder",
+         false,
+         true,
+         false,
+         {S::NEW_HOLDER, S::LEAVE_HOLDER},
+         {UpdateToolDialog::CREATE},
+         ok,
+         0,
+         none,
+         u"two",
+         u"made",
+         3},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
@@ -556,6 +670,9 @@ TEST_F(ParametersDialogTest, ToolsAndHoldersChosenInAnyOrderLandOnTheirTools) {
                 for (const intptr_t answer : c.questions) {
                     questions.answer(answer, UpdateToolDialog::TEMPLATE_NAME);
                 }
+                if (std::find(c.steps.begin(), c.steps.end(), S::REFUSE_UPDATE) != c.steps.end()) {
+                    questions.answer(ui::IDOK, u"Holder");
+                }
                 ui::UiDriver driver(sheet.m_hWnd);
                 for (const Step step : c.steps) {
                     switch (step) {
@@ -590,16 +707,56 @@ TEST_F(ParametersDialogTest, ToolsAndHoldersChosenInAnyOrderLandOnTheirTools) {
                             sheet.selectPage(u"operation");
                             driver.pump();
                             break;
+                        case S::NEW_TOOL:
+                            sheet.selectPage(u"tool");
+                            driver.pump();
+                            ASSERT_TRUE(driver.click(ToolParametersPropertyPage::NEW_TOOL));
+                            break;
+                        case S::DELETE_TOOL_2: {
+                            sheet.selectPage(u"tool");
+                            driver.pump();
+                            ui::InteractionScript removal;
+                            removal.answer(ui::IDYES, u"Remove tool");
+                            ASSERT_TRUE(driver.listSelect(ToolParametersPropertyPage::TOOL_LIST, 1));
+                            ASSERT_TRUE(driver.listKey(ToolParametersPropertyPage::TOOL_LIST, ui::VK_DELETE));
+                            EXPECT_EQ(removal.remaining(), 0u);
+                            break;
+                        }
+                        case S::EDIT_TOOL_1:
+                            sheet.selectPage(u"tool");
+                            driver.pump();
+                            control::queueToolEditor([](mastercam::Cnc::Tool::TlToolMill& tool) {
+                                tool.SetOverallDiameter(12);
+                                return true;
+                            });
+                            ASSERT_TRUE(driver.listDoubleClick(ToolParametersPropertyPage::TOOL_LIST, 0));
+                            break;
+                        case S::REFUSE_UPDATE:
+                            control::injectFault("UpdateAssembly");
+                            break;
+                        case S::REFUSE_HOLDER_AT_OK:
+                            control::injectFault("UpdateAssembly", 2);
+                            break;
                     }
                 }
             },
             c.sheetAnswer);
+        if (std::find(c.steps.begin(), c.steps.end(), S::REFUSE_HOLDER_AT_OK) != c.steps.end()) {
+            script.answer(ui::IDOK, u"Holder");
+        }
         parametersDialog(mastercam::Operation(id), &set, true);
         EXPECT_EQ(script.remaining(), 0u);
         for (const ui::InteractionRecord& record : ui::unscriptedInteractions()) {
             ADD_FAILURE() << "unscripted: " << std::string(record.name.begin(), record.name.end());
         }
-        EXPECT_TRUE(ui::messageBoxLog().empty());
+        std::vector<std::u16string> told;
+        for (const ui::MessageBoxRecord& box : ui::messageBoxLog()) {
+            if (box.caption != u"Remove tool") {
+                told.push_back(box.text);
+            }
+        }
+        EXPECT_EQ(told, c.told);
+        EXPECT_DOUBLE_EQ(Tool::getToolFromSlot(1).diameter, c.diameter1);
 
         const uint32_t slot = static_cast<uint32_t>(mastercam::Operation(id).getToolSlot());
         if (c.slot == 0) {

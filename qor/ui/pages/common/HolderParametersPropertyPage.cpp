@@ -469,7 +469,8 @@ bool HolderParametersPropertyPage::OnKillActive() {
         const HolderSpecification chosen = getCurrentHolder();
         HolderSpecification present;
         const bool hasHolder = Tool::getHolder(slot, present);
-        const bool holderChanged = holderChosen_ && chosen.getId() != present.getId();
+        // The default holder has no identifier, as a tool without a holder.
+        const bool holderChanged = holderChosen_ && (!hasHolder || chosen.getId() != present.getId());
         const bool projectionChanged =
             !handedProjection_ || std::abs(projection - *handedProjection_) > HOLDER_PROJECTION_TOLERANCE;
         if (slot != 0 && (holderChanged || projectionChanged)) {
