@@ -1,5 +1,5 @@
 // A view sheet of every strategy driven as a person would: a text typed into
-// every field, every box and button clicked, another item chosen in every
+// every enabled field, every box and button clicked, another item chosen in every
 // list, every spin stepped, the tool list's Delete key, the sheet's Reset and
 // Generate toolpath box. The sheet takes none of it: its working set and the
 // host's tools and holders stay as they were.
@@ -17,12 +17,12 @@
 #include "platform/ui/core/InteractionScript.h"
 #include "platform/ui/core/Messages.h"
 #include "platform/ui/core/UiDriver.h"
+#include "platform/ui/core/WindowGeometry.h"
 #include "platform/ui/core/Windows.h"
 #include "qor/mastercam/Tool.h"
 #include "qor/tests/SheetPageFixture.h"
 #include "qor/tests/SheetTour.h"
 #include "qor/tools/HolderSpecification.h"
-#include "qor/ui/pages/common/ToolParametersPropertyPage.h"
 #include "standins/mastercam/HostControl.h"
 #include "standins/mastercam/ToolControl.h"
 
@@ -52,7 +52,8 @@ std::vector<std::string> hostTools() {
 void tryControl(ui::UiDriver& on, ui::WindowHandle window) {
     const auto id = static_cast<int32_t>(ui::getDlgCtrlId(window));
     const std::string kind = sheettour::controlKind(window);
-    if (kind == "edit") {
+    // A disabled field takes no focus from a person.
+    if (kind == "edit" && ui::isWindowEnabled(window)) {
         ui::setFocus(window);
         ui::sendMessage(window, ui::EM_SETSEL, 0, -1);
         on.type(id, u"7");
@@ -95,7 +96,6 @@ TEST_F(ReadOnlySheetTest, EveryInputOfAViewSheetIsRefusedAndNothingStored) {
         const Parameters before = working();
         const std::vector<std::string> toolsBefore = hostTools();
 
-        // Whatever a button opens is closed with its default answer.
         for (const sheettour::TourPage& page : sheettour::sheetPages(*sheet)) {
             SCOPED_TRACE(sheettour::pageClassName(page.pageClass));
             ASSERT_TRUE(sheettour::showPage(*sheet, driver, page.tab));
@@ -112,6 +112,12 @@ TEST_F(ReadOnlySheetTest, EveryInputOfAViewSheetIsRefusedAndNothingStored) {
         driver.click(ParametersPropertySheet::GENERATE_TOOLPATH);
         EXPECT_EQ(sheettour::setChanges(before, working()), std::vector<std::string>{});
         EXPECT_EQ(hostTools(), toolsBefore);
+        // Nothing asked or told anything: a view sheet's read-only field
+        // takes no text to refuse.
+        for (const ui::InteractionRecord& record : ui::unscriptedInteractions()) {
+            ADD_FAILURE() << "unscripted: " << std::string(record.name.begin(), record.name.end());
+        }
+        ui::clearInteractionJournal();
         sheet.reset();
     }
 }
