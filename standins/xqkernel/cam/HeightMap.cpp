@@ -19,7 +19,7 @@ double length(const Vector2D& v) { return std::hypot(v.x, v.y); }
 // Pinned loop points closer than this to the level set need no further work.
 constexpr double kPinFraction = 1.0 / 8;
 // Midpoints are checked this many halvings deep.
-constexpr int kRefineDepth = 4;
+constexpr int kRefineDepth = 6;
 
 }  // namespace
 
@@ -94,6 +94,25 @@ Vector2D HeightMap::crossing(Vector2D high, Vector2D low, double z) const {
     return low;  // never above the level: the tool there does not touch the part
 }
 
+bool HeightMap::nearestRaised(const Vector2D& m, const Vector2D& n, double span, double z,
+                              Vector2D& found) const {
+    constexpr int kDirections = 8;  // a half turn to either side of n
+    constexpr int kSteps = 8;
+    for (int s = 1; s <= kSteps; ++s) {
+        const double r = span * s / kSteps;
+        for (int k = 0; k <= 2 * kDirections; ++k) {
+            // From n out to either side in turn.
+            const double a = (k % 2 == 0 ? 1 : -1) * ((k + 1) / 2) * Math::getPi() / kDirections;
+            const Vector2D d(n.x * std::cos(a) - n.y * std::sin(a), n.x * std::sin(a) + n.y * std::cos(a));
+            if (heightAt(m + d * r) > z) {
+                found = m + d * r;
+                return true;
+            }
+        }
+    }
+    return false;
+}
+
 void HeightMap::refine(std::vector<Vector2D>& loop, double z) const {
     std::vector<Vector2D> out;
     out.reserve(loop.size());
@@ -114,7 +133,13 @@ void HeightMap::refine(std::vector<Vector2D>& loop, double z) const {
         double span = std::max(spacing_, l);
         Vector2D high = m + n * span, low = m - n * span;
         if (!(heightAt(high) > z) || heightAt(low) > z) {
-            return;  // no single crossing across the chord: leave it
+            // No single crossing across the chord: a crease of the part
+            // notches the level set there. Where the middle is below the
+            // level the nearest raised point about it gives the crossing.
+            if (heightAt(m) > z || !nearestRaised(m, n, span, z, high)) {
+                return;
+            }
+            low = m;
         }
         Vector2D c = crossing(high, low, z);
         self(self, a, c, depth + 1);

@@ -63,6 +63,9 @@ private:
     double gridHeight(const Vector2D& p) const;
     Vector2D at(int i, int j) const { return Vector2D(x0_ + i * spacing_, y0_ + j * spacing_); }
     Vector2D crossing(Vector2D high, Vector2D low, double z) const;
+    // The nearest point above z within `span` of m, looked for from the
+    // direction n round to either side; false when there is none.
+    bool nearestRaised(const Vector2D& m, const Vector2D& n, double span, double z, Vector2D& found) const;
     void refine(std::vector<Vector2D>& loop, double z) const;
 
     const DropCutter& cutter_;

@@ -240,6 +240,34 @@ TEST(LevelStrategies, TheSpiralsDescentFollowsARidgedRelief) {
     EXPECT_LE(highest, 0.05);
 }
 
+// On the same relief the Z-level loops follow the creases between the ridges:
+// where a loop's chord spanned a crease's notch the tool once stood up to
+// 0.054 mm over the part along the chord, at 3 in 1,000 points.
+TEST(LevelStrategies, TheZLevelLoopsFollowTheCreasesOfARidgedRelief) {
+    auto part = ridgedRelief();
+    cam::MeshIndex index(part);
+    cam::DropCutter cutter(index, {3, 3});
+    StrategyJob job = jobFor(4, part, {{0, 2}, {1, 3}, {2, 3}, {25, 0.7}, {66, 5}});
+    int cutting = 0, failures = 0;
+    double highest = 0;
+    for (auto [p, kind] : pointsOf(runJob(job), 0.02)) {
+        // The relief's border falls away into nothing: only its inside counts.
+        if (kind != cam::kCutting || std::fabs(p.x) > 16 || std::fabs(p.y) > 16) {
+            continue;
+        }
+        ++cutting;
+        const double below = cutter.getTipZ(p.x, p.y);
+        EXPECT_LE(below, p.z + 0.01) << "cuts in at " << p.x << ", " << p.y;
+        if (!touchesThePart(cutter, p, 0.01)) {
+            ++failures;
+            highest = std::max(highest, p.z - below);
+        }
+    }
+    EXPECT_GT(cutting, 10000);
+    EXPECT_LE(failures * 1000, cutting) << failures << " of " << cutting;
+    EXPECT_LE(highest, 0.045);
+}
+
 TEST(LevelStrategies, PocketNeverGougesAndCoversEveryLevel) {
     const double stepover = 2, radius = 3, tolerance = 0.01;
     auto part = cam::test::bowl(15, 25, 64);
