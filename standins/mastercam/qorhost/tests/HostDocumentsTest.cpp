@@ -161,8 +161,10 @@ TEST_F(HostDocumentsTest, ExportRefusesWhatItCannotWrite) {
 
 // Values of a document at the kernel's limits are computed; past them, at
 // 1e308 or too fine for the kernel's budget the operation fails with the
-// parameter's name and no toolpath is written; NaN reads as the default.
-// The sample is 120 mm at its largest, the ball's radius 3 mm.
+// parameter's name and no toolpath is written; NaN and text read as the
+// default. No run crashes or grows without bound. The sample is 120 mm at
+// its largest (heights and lengths reach 4 x 120 + 500 mm beyond it, up to
+// Z 1018), the ball's radius 3 mm.
 TEST_F(HostDocumentsTest, OutOfRangeValuesOfADocumentFailTheOperationWithTheirName) {
     const fs::path document = exportFinishing();
     const std::string text = qortest::readFile(document);
@@ -181,19 +183,36 @@ TEST_F(HostDocumentsTest, OutOfRangeValuesOfADocumentFailTheOperationWithTheirNa
         {"<stock-to-leave value=\"0\"/>", "<stock-to-leave value=\"1e308\"/>",
          "The stock to leave 1e+308 mm is out of range"},
         {"<stock-to-leave value=\"0\"/>", "<stock-to-leave value=\"NaN\"/>", nullptr},
+        {"<stock-to-leave value=\"0\"/>", "<stock-to-leave value=\"text\"/>", nullptr},
+        {"<tolerance value=\"0.01\"/>", "<tolerance value=\"0.0001\"/>", nullptr},
+        {"<tolerance value=\"0.01\"/>", "<tolerance value=\"NaN\"/>", nullptr},
         {"<tolerance value=\"0.01\"/>", "<tolerance value=\"0.00009\"/>",
          "The tolerance 9e-05 mm is out of range (from 0.0001 mm to 120 mm)"},
         {"<tolerance value=\"0.01\"/>", "<tolerance value=\"1e308\"/>",
          "The tolerance 1e+308 mm is out of range"},
         {"<stepover enabled=\"yes\" value=\"0.8\"", "<stepover enabled=\"yes\" value=\"0.0001\"",
          "points (at most 5e+06): raise the stepover"},
+        {"<stepover enabled=\"yes\" value=\"0.8\"", "<stepover enabled=\"yes\" value=\"980\"", nullptr},
+        {"<stepover enabled=\"yes\" value=\"0.8\"", "<stepover enabled=\"yes\" value=\"980.5\"",
+         "The stepover 980.5 mm is out of range (from 0 mm to 980 mm)"},
         {"<stepover enabled=\"yes\" value=\"0.8\"", "<stepover enabled=\"yes\" value=\"1e308\"",
          "The stepover 1e+308 mm is out of range"},
+        {"<stepover enabled=\"yes\" value=\"0.8\"", "<stepover enabled=\"yes\" value=\"NaN\"", nullptr},
+        {"<clearance-height absolute=\"yes\" value=\"42\"/>",
+         "<clearance-height absolute=\"yes\" value=\"1018\"/>", nullptr},
+        {"<clearance-height absolute=\"yes\" value=\"42\"/>",
+         "<clearance-height absolute=\"yes\" value=\"1019\"/>",
+         "The clearance height 1019 mm is out of range (from -965 mm to 1018 mm)"},
         {"<clearance-height absolute=\"yes\" value=\"42\"/>",
          "<clearance-height absolute=\"yes\" value=\"1e308\"/>",
          "The clearance height 1e+308 mm is out of range"},
+        {"<clearance-height absolute=\"yes\" value=\"42\"/>",
+         "<clearance-height absolute=\"yes\" value=\"NaN\"/>", nullptr},
+        {"<tip diameter=\"6\" corner-radius=\"3\"", "<tip diameter=\"501\" corner-radius=\"250.5\"",
+         "The cutter radius 250.5 mm is out of range (from 0 mm to 250 mm)"},
         {"<tip diameter=\"6\" corner-radius=\"3\"", "<tip diameter=\"1e308\" corner-radius=\"3\"",
          "The cutter radius 5e+307 mm is out of range"},
+        {"<tip diameter=\"6\" corner-radius=\"3\"", "<tip diameter=\"NaN\" corner-radius=\"3\"", nullptr},
     };
     int n = 0;
     for (const auto& c : cases) {
@@ -216,6 +235,8 @@ TEST_F(HostDocumentsTest, OutOfRangeValuesOfADocumentFailTheOperationWithTheirNa
         EXPECT_EQ(fs::exists(out / "1-Parallel_finishing.tp.xml"), !refused);
         EXPECT_EQ(fs::exists(out / "1-Parallel_finishing.nci"), !refused);
         EXPECT_EQ(run.err.find("rest material"), std::string::npos) << run.err;
+        // The sample's own jobs peak near 200 MB; a runaway job once took gigabytes.
+        EXPECT_LT(run.peakKilobytes, 512 * 1024);
     }
 }
 

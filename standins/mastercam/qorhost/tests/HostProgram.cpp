@@ -1,6 +1,7 @@
 #include "HostProgram.h"
 
 #include <spawn.h>
+#include <sys/resource.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -55,8 +56,12 @@ ProgramRun runProgram(const std::string& program, const std::vector<std::string>
         return run;
     }
     int status = 0;
-    if (waitpid(child, &status, 0) == child && WIFEXITED(status)) {
-        run.exitCode = WEXITSTATUS(status);
+    rusage usage{};
+    if (wait4(child, &status, 0, &usage) == child) {
+        run.peakKilobytes = usage.ru_maxrss;
+        if (WIFEXITED(status)) {
+            run.exitCode = WEXITSTATUS(status);
+        }
     }
     run.out = readFile(outPath);
     run.err = readFile(errPath);

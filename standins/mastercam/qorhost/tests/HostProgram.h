@@ -12,6 +12,8 @@ struct ProgramRun {
     int exitCode = -1;
     std::string out;
     std::string err;
+    // The child's peak resident set, in kilobytes.
+    long peakKilobytes = 0;
 };
 
 // Runs `program` with `arguments` in `folder` (its working folder); stdout and
