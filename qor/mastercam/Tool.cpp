@@ -98,6 +98,9 @@ void writeToolData(TlToolMill& target, const ToolSpecification& tool) {
     target.SetOverallLength(tool.bodyLength);
     target.SetTruePhysicalLength(tool.bodyLength);
     target.SetShoulderLength(tool.shoulderLength);
+    // The flute length too, else a tool made from a document keeps the
+    // host's own cutting depth and the setup sheet shows that one.
+    target.SetCuttingDepth(tool.fluteLength);
     target.SetIsMetric(tool.unit == UNIT_MILLIMETERS);
 }
 

@@ -118,7 +118,7 @@ TEST_F(HostDocumentsTest, AnExportedDocumentMakesTheSameOperationOnThePartsTool)
 
 // A document whose tool differs from the part's tool of its number: qorhost
 // answers the question to overwrite no, and the operation gets a new tool
-// made of the document's, without feeds.
+// made of the document's, with its lengths and without feeds.
 TEST_F(HostDocumentsTest, ADocumentOfAnotherToolGetsANewToolWithoutFeeds) {
     const fs::path document = exportFinishing();
     edit(document, "<tip diameter=\"6\" corner-radius=\"3\"", "<tip diameter=\"8\" corner-radius=\"4\"");
@@ -128,7 +128,10 @@ TEST_F(HostDocumentsTest, ADocumentOfAnotherToolGetsANewToolWithoutFeeds) {
     ASSERT_EQ(run.exitCode, 0) << run.out << run.err;
     const std::string imported = summaryLine(run.out, 8);
     EXPECT_NE(imported.find(" 0:00  ok"), std::string::npos) << run.out;
-    EXPECT_NE(qortest::readFile(out / "8-Parallel_finishing.tp.xml").find("diameter='8'"), std::string::npos);
+    const std::string toolpath = qortest::readFile(out / "8-Parallel_finishing.tp.xml");
+    EXPECT_NE(toolpath.find("diameter='8' corner-radius='4'"), std::string::npos);
+    // Its lengths are the document's.
+    EXPECT_NE(toolpath.find("flute-length='20' shoulder-length='30' body-length='50'"), std::string::npos);
 }
 
 TEST_F(HostDocumentsTest, ExportRefusesWhatItCannotWrite) {
