@@ -243,6 +243,22 @@ TEST_F(HostDocumentsTest, OutOfRangeValuesOfADocumentFailTheOperationWithTheirNa
     }
 }
 
+// Depth limits above the part leave nothing to cut: the summary says "empty"
+// and a line says why, instead of passing it as "ok".
+TEST_F(HostDocumentsTest, AnEmptyToolpathIsSaidAndSummarisedAsEmpty) {
+    const fs::path document = exportFinishing();
+    edit(document, "<depth-limit mode=\"no\" minimum=\"0\" maximum=\"0\"/>",
+         "<depth-limit mode=\"relative to tool tip\" minimum=\"100\" maximum=\"110\"/>");
+    const qortest::ProgramRun run = host({"run", bareSample().string(), "--out", (home / "out").string(),
+                                          "--op", "parallel=" + document.string()});
+    ASSERT_EQ(run.exitCode, 0) << run.out << run.err;
+    EXPECT_TRUE(summaryLine(run.out, 1).ends_with(" 0           0.0      0:00  empty")) << run.out;
+    EXPECT_NE(
+        run.err.find("qorhost: Parallel finishing: the toolpath is empty: the kernel found nothing to cut"),
+        std::string::npos)
+        << run.err;
+}
+
 // A roughing without rest material starts at the part's top: below the
 // sample's stock box (2 mm above the part) qorhost says so. (A finishing
 // says nothing of it: see the table above.)
