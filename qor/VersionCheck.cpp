@@ -22,10 +22,11 @@
 #include "base/system/InstallationIdentifier.h"
 #include "base/system/OperatingSystem.h"
 #include "base/system/Path.h"
-#include "base/system/Process.h"
 #include "base/system/Registry.h"
 #include "qor/ApplicationContext.h"
 #include "qor/Product.h"
+#include "qor/mastercam/MasterCam.h"
+#include "qor/ui/reports/BrowserDialog.h"
 
 namespace {
 
@@ -97,12 +98,16 @@ std::u16string versionOfRelease() {
                   Product::getVersionMicro());
 }
 
+// In the browser window over the host's main window (the context's).
 void showPage(const std::u16string& title, const std::u16string& address) {
     if (viewer()) {
         viewer()(title, address);
-    } else {
-        shellOpen(address);
+        return;
     }
+    panels::BrowserDialog browser(platform::ui::CWnd::FromHandle(MasterCam::getMainWindowHandle()));
+    browser.title = title;
+    browser.url = address;
+    browser.DoModal();
 }
 
 // The local first-run page of the installation in the user's language, else

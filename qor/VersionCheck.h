@@ -5,8 +5,8 @@
 //
 // The server's address is the setting "UpdateServer" (https by default); each
 // query value is percent-encoded, and the answer is read with no network
-// access and no entity expansion. The first-run page is never loaded into the
-// process: the desktop's browser opens it.
+// access and no entity expansion. The first-run page shows in the add-in's
+// browser window over the host's main window.
 
 #include <cstdint>
 #include <functional>
@@ -61,7 +61,7 @@ std::u16string encodeQueryValue(const std::u16string& value);
 void startUpdateCheckThread();
 
 // Shows the first-run page: a title and an address (http, https or file). By
-// default the desktop's browser opens the address; tests put a recorder here.
+// default the add-in's browser window shows it; tests put a recorder here.
 using FirstRunPageViewer = std::function<void(const std::u16string& title, const std::u16string& address)>;
 void setFirstRunPageViewer(FirstRunPageViewer viewer);
 

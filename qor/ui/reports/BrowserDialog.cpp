@@ -1,5 +1,6 @@
 #include "qor/ui/reports/BrowserDialog.h"
 
+#include "base/net/HttpFetch.h"
 #include "platform/ui/controls/BrowserControl.h"
 #include "platform/ui/core/MessageMap.h"
 #include "platform/ui/core/WindowGeometry.h"
@@ -29,6 +30,11 @@ bool BrowserDialog::OnInitDialog() {
     fillClient();
     const ui::WindowHandle browser = getItemHandle(BROWSER);
     ui::browserSetTheaterMode(browser, true);
+    // Web pages (the update server's) through the add-in's own client, with
+    // its checks and limits.
+    ui::browserSetFetcher(browser, [](std::u16string_view address, std::string& body, std::string& reason) {
+        return fetchHttp(address, body, reason);
+    });
     ui::browserNavigate(browser, url);
     return true;
 }

@@ -1,6 +1,6 @@
 #pragma once
 // The add-in's window that shows one web page or local HTML file (the toolpath
-// analysis report): a resizable frame whose browser fills
+// analysis report, the first-run page): a resizable frame whose browser fills
 // the whole client area. No buttons, no tooltips of its own; the close box or
 // Escape end it as cancelled. Nothing of it is kept between openings.
 
