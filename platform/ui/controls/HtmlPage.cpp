@@ -97,6 +97,68 @@ std::string toMegabytes(size_t bytes) {
     return text;
 }
 
+// Flex and grid boxes, which the engine does not lay out (it would take them
+// for inline boxes), as blocks and inline blocks: their children then stack.
+void blockForUnsupportedDisplay(std::string& css) {
+    size_t at = 0;
+    while ((at = css.find("display", at)) != std::string::npos) {
+        at += 7;
+        size_t value = css.find_first_not_of(" \t\r\n", at);
+        if (value == std::string::npos || css[value] != ':') {
+            continue;
+        }
+        value = css.find_first_not_of(" \t\r\n", value + 1);
+        if (value == std::string::npos) {
+            break;
+        }
+        const bool inlineBox = css.compare(value, 7, "inline-") == 0;
+        const size_t kind = value + (inlineBox ? 7 : 0);
+        const size_t length = css.compare(kind, 4, "flex") == 0 || css.compare(kind, 4, "grid") == 0 ? 4 : 0;
+        const size_t end = kind + length;
+        if (length == 0 || (end < css.size() && (std::isalnum(static_cast<unsigned char>(css[end])) ||
+                                                 css[end] == '-' || css[end] == '_'))) {
+            continue;
+        }
+        const std::string replacement = inlineBox ? "inline-block" : "block";
+        css.replace(value, end - value, replacement);
+        at = value + replacement.size();
+    }
+}
+
+// The style attribute's value inside a tag's text, adapted as above.
+void adaptStyleAttribute(std::string& html, size_t tagStart, size_t& tagEnd) {
+    size_t at = tagStart;
+    while (true) {
+        at = html.find("style", at);
+        if (at == std::string::npos || at >= tagEnd) {
+            return;
+        }
+        const bool attribute = std::isspace(static_cast<unsigned char>(html[at - 1])) != 0;
+        at += 5;
+        size_t equals = html.find_first_not_of(" \t\r\n", at);
+        if (!attribute || equals >= tagEnd || html[equals] != '=') {
+            continue;
+        }
+        const size_t quote = html.find_first_not_of(" \t\r\n", equals + 1);
+        if (quote >= tagEnd || (html[quote] != '"' && html[quote] != '\'')) {
+            continue;
+        }
+        const size_t close = html.find(html[quote], quote + 1);
+        if (close == std::string::npos) {
+            return;
+        }
+        std::string value = html.substr(quote + 1, close - quote - 1);
+        blockForUnsupportedDisplay(value);
+        html.replace(quote + 1, close - quote - 1, value);
+        const size_t moved = quote + 1 + value.size() + 1;
+        tagEnd = html.find('>', moved);
+        if (tagEnd == std::string::npos) {
+            tagEnd = html.size();
+        }
+        at = moved;
+    }
+}
+
 // 0xAARRGGBB pixels of a BMP file of 8, 24 or 32 bits, uncompressed.
 bool decodeBmp(const std::string& bytes, PixelImage& image, int64_t maximumPixels) {
     const auto u16 = [&](size_t at) {
@@ -307,7 +369,12 @@ std::string boundMarkup(std::string& html, const PageLimits& limits) {
         std::string name = html.substr(nameStart, nameEnd - nameStart);
         std::transform(name.begin(), name.end(), name.begin(),
                        [](unsigned char c) { return std::tolower(c); });
-        const size_t tagEnd = html.find('>', nameEnd);
+        size_t tagEnd = html.find('>', nameEnd);
+        if (!closing) {
+            size_t until = tagEnd == std::string::npos ? html.size() : tagEnd;
+            adaptStyleAttribute(html, nameEnd, until);
+            tagEnd = until < html.size() ? until : std::string::npos;
+        }
         const bool selfClosing = tagEnd != std::string::npos && tagEnd > 0 && html[tagEnd - 1] == '/';
         const bool empty = std::find_if(std::begin(kEmpty), std::end(kEmpty),
                                         [&](const char* e) { return name == e; }) != std::end(kEmpty);
@@ -343,6 +410,13 @@ std::string boundMarkup(std::string& html, const PageLimits& limits) {
                 }
                 if (!empty && depth > 0) {
                     --depth;
+                }
+                if (name == "style" && tagEnd != std::string::npos) {
+                    const size_t stop = end == std::string::npos ? html.size() : end;
+                    std::string css = html.substr(tagEnd + 1, stop - tagEnd - 1);
+                    blockForUnsupportedDisplay(css);
+                    html.replace(tagEnd + 1, stop - tagEnd - 1, css);
+                    end = end == std::string::npos ? end : tagEnd + 1 + css.size();
                 }
                 at = end == std::string::npos ? html.size() : end + 2 + name.size();
                 continue;

@@ -37,7 +37,9 @@ using PageReader = std::function<bool(const std::string& url, std::string& body,
 std::string resolveUrl(const std::string& base, const std::string& relative);
 
 // Cuts markup that passes the limits, at the tag where it does; the notice
-// for the reader, or empty when nothing was cut.
+// for the reader, or empty when nothing was cut. Flex and grid boxes of its
+// styles, which the engine does not lay out, become blocks (so do those of
+// the style sheets it reads).
 std::string boundMarkup(std::string& html, const PageLimits& limits);
 
 // A piece of text as laid out, in page coordinates.

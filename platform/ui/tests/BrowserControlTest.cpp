@@ -167,6 +167,14 @@ TEST(HtmlPageTest, MarkupIsCutWhereItPassesTheLimits) {
     }
     EXPECT_NE(detail::boundMarkup(many, limits).find("more than 50 elements"), std::string::npos);
 
+    std::string styled =
+        "<style>header { display : flex; } .a{display:inline-grid} .b{display:flexible}</style>"
+        "<div class=x style='display:flex;gap:1em'>display: flex</div>";
+    EXPECT_EQ(detail::boundMarkup(styled, limits), "");
+    EXPECT_EQ(styled,
+              "<style>header { display : block; } .a{display:inline-block} .b{display:flexible}</style>"
+              "<div class=x style='display:block;gap:1em'>display: flex</div>");
+
     std::string longPage = "<p>" + std::string(5000, 'x') + "</p><p>" + std::string(5000, 'y');
     EXPECT_NE(detail::boundMarkup(longPage, limits).find("only its first"), std::string::npos);
     EXPECT_LE(longPage.size(), 1000u);
