@@ -4,8 +4,10 @@
 
 #include <gtest/gtest.h>
 
+#include <chrono>
 #include <fstream>
 #include <functional>
+#include <sstream>
 #include <string>
 #include <vector>
 
@@ -17,8 +19,10 @@
 #include "platform/ui/core/UiDriver.h"
 #include "platform/ui/core/WindowGeometry.h"
 #include "platform/ui/core/Windows.h"
+#include "platform/ui/gdi/Gdi.h"
 #include "platform/ui/gdi/Png.h"
 #include "qor/VersionCheck.h"
+#include "qor/tests/ChromiumSupport.h"
 #include "qor/tests/ReportTestSupport.h"
 #include "qor/ui/reports/BrowserDialog.h"
 #include "qor/ui/reports/OperationReports.h"
@@ -230,4 +234,148 @@ TEST_F(BrowserPagesTest, TheFirstRunPageShowsInTheBrowserWindow) {
     ASSERT_EQ(shown.blocks[1].size(), 2u);
     EXPECT_GT(shown.blocks[1][0].box.top, heading.box.bottom);
     resetVersionCheck();
+}
+
+namespace {
+
+// A page the way the reports are made (headings, paragraphs, a table with a
+// caption and label cells, a list) in the units they use. Left out: boxes the
+// engine does not lay out (flex), and the rule under the main heading: the
+// engine adds, instead of collapsing, the margins after a box with a bottom
+// border or padding, which puts what follows such a heading lower by the
+// smaller margin.
+const char* const kReportLikePage = R"(<!DOCTYPE html>
+<html><head><style>
+body { font-family: "DejaVu Sans", Arial, sans-serif; font-size: 10pt; color: #111; margin: 1.5em; }
+h1 { font-size: 15pt; color: #1c3468; margin: 0 0 0.5em; }
+h2 { font-size: 11pt; margin: 1.2em 0 0.4em; }
+table { border-collapse: collapse; }
+caption { text-align: left; font-weight: bold; padding-bottom: 0.2em; }
+th, td { border: 1px solid #c8ced8; padding: 2px 8px; text-align: left; }
+th { background: #eef1f6; font-weight: normal; }
+td.number { text-align: right; }
+</style></head><body>
+<h1>Toolpath statistics</h1>
+<p>1 - Finishing with a ball end mill of diameter 10 mm, climb milling, the stepover lowered to 0.4 mm after
+the first part showed marks on the steep walls of the pocket.</p>
+<h2>Counts</h2>
+<table><caption>Moves</caption>
+<tr><th>Entities</th><td class="number">7</td></tr>
+<tr><th>Rapid moves</th><td class="number">2</td></tr>
+<tr><th>Cutting moves</th><td class="number">3</td></tr>
+<tr><th>Circular moves</th><td class="number">1</td></tr>
+</table>
+<h2>Notes</h2>
+<ul><li>Lengths in mm.</li><li>Feed rates in mm/min.</li></ul>
+<p><b>Total</b> machining time 0:00:05.</p>
+</body></html>
+)";
+
+// Written before the page's end: once laid out, the left and top of the
+// first text of each element the selector finds, one line each.
+const char* const kMeasureScript = R"(<script>
+window.onload = function () {
+  var lines = [];
+  for (const element of document.querySelectorAll('h1, h2, p, caption, th, td, li')) {
+    var walker = document.createTreeWalker(element, NodeFilter.SHOW_TEXT), node, rect = null;
+    while ((node = walker.nextNode()) && rect == null) {
+      var start = node.data.search(/\S/);
+      if (start < 0) continue;
+      var range = document.createRange();
+      range.setStart(node, start);
+      range.setEnd(node, start + 1);
+      rect = range.getClientRects()[0];
+    }
+    lines.push(rect ? Math.round(rect.left) + ' ' + Math.round(rect.top) : 'none');
+  }
+  var result = document.createElement('pre');
+  result.id = 'measured';
+  result.textContent = lines.join('\n');
+  document.body.appendChild(result);
+};
+</script>)";
+
+// Chromium's positions, from the DOM it dumped.
+std::vector<ui::Point> measuredPositions(const std::string& dom) {
+    const std::string open = "<pre id=\"measured\">";
+    const size_t begin = dom.find(open);
+    const size_t end = dom.find("</pre>", begin);
+    std::vector<ui::Point> out;
+    if (begin == std::string::npos || end == std::string::npos) {
+        return out;
+    }
+    std::stringstream lines(dom.substr(begin + open.size(), end - begin - open.size()));
+    for (std::string line; std::getline(lines, line);) {
+        std::stringstream words(line);
+        ui::Point p{-1, -1};
+        words >> p.x >> p.y;
+        out.push_back(p);
+    }
+    return out;
+}
+
+}  // namespace
+
+// The same pages in headless Chromium and in the browser control: each text
+// block starts at the same place (within a few pixels), not only somewhere.
+TEST_F(BrowserPagesTest, TextBlocksLieWhereChromiumLaysThemOut) {
+    const std::string chromium = chromiumtest::findChromium();
+    if (chromium.empty()) {
+        if (qortest::isCI()) {
+            FAIL() << "chromium is missing (scripts/install-deps installs it)";
+        }
+        GTEST_SKIP() << "chromium is not installed (scripts/install-deps installs it)";
+    }
+    const std::string firstRun = qortest::readFile(fs::path(QOR_BINARY_DIR) / "data" / "first_time_en.html");
+    struct Page {
+        const char* name;
+        std::string html;
+    };
+    const Page pages[] = {{"first-run", firstRun}, {"report", kReportLikePage}};
+    constexpr int32_t kWidth = 1000;
+    constexpr int32_t kTolerance = 3;
+    for (const Page& page : pages) {
+        SCOPED_TRACE(page.name);
+        const fs::path file = folder / (std::string(page.name) + ".html");
+        std::ofstream(file) << page.html;
+        std::string measured = page.html;
+        measured.insert(measured.rfind("</body>"), kMeasureScript);
+        const fs::path measure = folder / (std::string(page.name) + "-measure.html");
+        std::ofstream(measure) << measured;
+
+        std::vector<std::string> arguments = chromiumtest::headlessArguments(chromium, folder / "profile");
+        for (const std::string& more :
+             {std::string("--hide-scrollbars"), "--window-size=" + std::to_string(kWidth) + ",800",
+              std::string("--dump-dom"), "file://" + measure.string()}) {
+            arguments.push_back(more);
+        }
+        const fs::path dom = folder / "dom.html";
+        ASSERT_EQ(chromiumtest::run(arguments, dom, std::chrono::seconds(90)), 0)
+            << "chromium did not finish";
+        const std::vector<ui::Point> expected = measuredPositions(qortest::readFile(dom));
+
+        // Tall enough that no scroll bar narrows the page.
+        const ui::WindowHandle browser =
+            ui::createWindow(0, ui::WC_BROWSER, u"", ui::WS_VISIBLE, 0, 0, kWidth, 4000, nullptr, 0);
+        ASSERT_NE(browser, nullptr);
+        ui::browserNavigate(browser, pathToFileUrl(fromUTF8(file.string()), false));
+        const std::vector<ui::BrowserTextBlock> blocks =
+            ui::browserTextBlocks(browser, "h1, h2, p, caption, th, td, li");
+        fs::create_directories(gallery);
+        EXPECT_EQ(ui::saveWindowAsPng(
+                      browser, (gallery / ("browser.layout-" + std::string(page.name) + ".png")).string()),
+                  "");
+        ui::destroyWindow(browser);
+        ASSERT_EQ(blocks.size(), expected.size()) << qortest::readFile(dom);
+        ASSERT_GT(blocks.size(), 2u);
+        int32_t worst = 0;
+        for (size_t i = 0; i < blocks.size(); ++i) {
+            SCOPED_TRACE(toUTF8(blocks[i].text));
+            EXPECT_NEAR(blocks[i].box.left, expected[i].x, kTolerance);
+            EXPECT_NEAR(blocks[i].box.top, expected[i].y, kTolerance);
+            worst = std::max({worst, std::abs(blocks[i].box.left - expected[i].x),
+                              std::abs(blocks[i].box.top - expected[i].y)});
+        }
+        RecordProperty(std::string(page.name) + "_worst_offset", worst);
+    }
 }

@@ -4,76 +4,22 @@
 // picture arrived whole and holds more than white, whether the style sheet
 // arrived, and the texts a machinist looks for.
 
-#include <fcntl.h>
-#include <signal.h>
-#include <spawn.h>
-#include <sys/wait.h>
-#include <unistd.h>
-
 #include <gtest/gtest.h>
 
-#include <chrono>
 #include <fstream>
 #include <map>
 #include <sstream>
 #include <string>
-#include <thread>
 #include <vector>
 
+#include "qor/tests/ChromiumSupport.h"
 #include "qor/tests/ReportTestSupport.h"
 #include "qor/ui/reports/OperationReports.h"
 
-extern char** environ;
-
 using namespace reporttest;
+using chromiumtest::findChromium;
 
 namespace {
-
-// The browser's program, found on the search path; empty when there is none.
-std::string findChromium() {
-    const char* path = std::getenv("PATH");
-    std::stringstream folders(path != nullptr ? path : "");
-    for (std::string folder; std::getline(folders, folder, ':');) {
-        for (const char* name : {"chromium", "chromium-browser"}) {
-            const fs::path candidate = fs::path(folder) / name;
-            if (access(candidate.c_str(), X_OK) == 0) {
-                return candidate.string();
-            }
-        }
-    }
-    return {};
-}
-
-// Runs the program with its standard output into a file and its errors
-// dropped; its exit code, or -1 when it had to be killed after the limit.
-int run(const std::vector<std::string>& arguments, const fs::path& output, std::chrono::seconds limit) {
-    posix_spawn_file_actions_t actions;
-    posix_spawn_file_actions_init(&actions);
-    posix_spawn_file_actions_addopen(&actions, 1, output.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0600);
-    posix_spawn_file_actions_addopen(&actions, 2, "/dev/null", O_WRONLY, 0);
-    std::vector<char*> argv;
-    for (const std::string& a : arguments) {
-        argv.push_back(const_cast<char*>(a.c_str()));
-    }
-    argv.push_back(nullptr);
-    pid_t child = 0;
-    const int started = posix_spawn(&child, argv[0], &actions, nullptr, argv.data(), environ);
-    posix_spawn_file_actions_destroy(&actions);
-    if (started != 0) {
-        return -1;
-    }
-    const auto end = std::chrono::steady_clock::now() + limit;
-    int status = 0;
-    while (waitpid(child, &status, WNOHANG) == 0) {
-        if (std::chrono::steady_clock::now() > end) {
-            kill(child, SIGKILL);
-            waitpid(child, &status, 0);
-            return -1;
-        }
-        std::this_thread::sleep_for(std::chrono::milliseconds(50));
-    }
-    return WIFEXITED(status) ? WEXITSTATUS(status) : -1;
-}
 
 // The check page: both report pages in frames; when both have loaded, the
 // script writes one line per picture, style sheet and looked-for text into
@@ -159,22 +105,12 @@ TEST_F(ReportBrowserTest, PagesLoadWholeInChromium) {
     std::ofstream(out / "check.html") << kCheckPage;
 
     const fs::path dom = folder / "dom.html";
-    const std::vector<std::string> arguments = {chromium,
-                                                "--headless",
-                                                "--no-sandbox",
-                                                "--disable-gpu",
-                                                "--disable-dev-shm-usage",
-                                                "--no-first-run",
-                                                "--disable-background-networking",
-                                                "--disable-component-update",
-                                                "--disable-sync",
-                                                "--disable-extensions",
-                                                "--allow-file-access-from-files",
-                                                "--user-data-dir=" + (folder / "profile").string(),
-                                                "--virtual-time-budget=10000",
-                                                "--dump-dom",
-                                                "file://" + (out / "check.html").string()};
-    ASSERT_EQ(run(arguments, dom, std::chrono::seconds(90)), 0) << "chromium did not finish";
+    std::vector<std::string> arguments = chromiumtest::headlessArguments(chromium, folder / "profile");
+    for (const std::string& more : {std::string("--virtual-time-budget=10000"), std::string("--dump-dom"),
+                                    "file://" + (out / "check.html").string()}) {
+        arguments.push_back(more);
+    }
+    ASSERT_EQ(chromiumtest::run(arguments, dom, std::chrono::seconds(90)), 0) << "chromium did not finish";
 
     const std::vector<std::string> lines = resultLines(qortest::readFile(dom));
     std::map<std::string, std::string> found;  // "frame kind name" -> the rest

@@ -907,6 +907,24 @@ bool HtmlPage::overLink() const { return container_->cursor == "pointer"; }
 
 namespace {
 
+// Where the engine draws an element: its place within each parent's, except
+// that table cells are drawn from the table's place, past their rows and
+// row groups (which the engine's own placement adds in).
+litehtml::position placementOf(const litehtml::element::ptr& element) {
+    litehtml::position p = element->get_position();
+    for (litehtml::element::ptr parent = element->parent(); parent != nullptr; parent = parent->parent()) {
+        const litehtml::style_display display = parent->get_display();
+        if (display == litehtml::display_table_row || display == litehtml::display_table_row_group ||
+            display == litehtml::display_table_header_group ||
+            display == litehtml::display_table_footer_group) {
+            continue;
+        }
+        p.x += parent->get_position().x;
+        p.y += parent->get_position().y;
+    }
+    return p;
+}
+
 void collectWords(const litehtml::element::ptr& element, std::vector<PageTextBox>& out, size_t limit) {
     if (element == nullptr || out.size() >= limit) {
         return;
@@ -914,7 +932,7 @@ void collectWords(const litehtml::element::ptr& element, std::vector<PageTextBox
     if (dynamic_cast<const litehtml::el_text*>(element.get()) != nullptr && !element->is_white_space()) {
         std::string text;
         element->get_text(text);
-        const litehtml::position p = element->get_placement();
+        const litehtml::position p = placementOf(element);
         out.push_back({text, Rect{p.x, p.y, p.right(), p.bottom()}, Rect{}});
         return;
     }
@@ -932,24 +950,59 @@ int32_t HtmlPage::anchorTop(const std::string& id) const {
     for (const litehtml::element::ptr& element : container_->document->root()->select_all("[id]")) {
         const char* value = element->get_attr("id");
         if (value != nullptr && id == value) {
-            return element->get_placement().y;
+            return placementOf(element).y;
         }
     }
     for (const litehtml::element::ptr& element : container_->document->root()->select_all("a[name]")) {
         const char* value = element->get_attr("name");
         if (value != nullptr && id == value) {
-            return element->get_placement().y;
+            return placementOf(element).y;
         }
     }
     return -1;
 }
+
+namespace {
+
+// The elements matching any of the selectors, in the page's order.
+void collectMatching(const litehtml::element::ptr& element,
+                     const std::vector<litehtml::css_selector>& selectors,
+                     std::vector<litehtml::element::ptr>& out) {
+    if (element == nullptr || dynamic_cast<const litehtml::el_text*>(element.get()) != nullptr) {
+        return;
+    }
+    for (const litehtml::css_selector& selector : selectors) {
+        if (element->select(selector) != litehtml::select_no_match) {
+            out.push_back(element);
+            break;
+        }
+    }
+    for (size_t i = 0; i < element->get_children_count(); ++i) {
+        collectMatching(element->get_child(static_cast<int>(i)), selectors, out);
+    }
+}
+
+}  // namespace
 
 std::vector<PageTextBox> HtmlPage::textBlocks(const std::string& selector) const {
     std::vector<PageTextBox> out;
     if (container_->document == nullptr) {
         return out;
     }
-    for (const litehtml::element::ptr& element : container_->document->root()->select_all(selector)) {
+    // A list ("h1, td") is its selectors one by one.
+    std::vector<litehtml::css_selector> selectors;
+    size_t start = 0;
+    while (start <= selector.size()) {
+        const size_t comma = std::min(selector.find(',', start), selector.size());
+        litehtml::css_selector one(nullptr, "");
+        if (one.parse(selector.substr(start, comma - start))) {
+            selectors.push_back(one);
+        }
+        start = comma + 1;
+    }
+    std::vector<litehtml::element::ptr> found;
+    collectMatching(container_->document->root(), selectors, found);
+    for (const litehtml::element::ptr& element : found) {
         PageTextBox block;
         element->get_text(block.text);
         std::vector<PageTextBox> first;
@@ -957,7 +1010,7 @@ std::vector<PageTextBox> HtmlPage::textBlocks(const std::string& selector) const
         if (!first.empty()) {
             block.box = first.front().box;
         }
-        const litehtml::position p = element->get_placement();
+        const litehtml::position p = placementOf(element);
         block.element = Rect{p.x, p.y, p.right(), p.bottom()};
         out.push_back(std::move(block));
     }
