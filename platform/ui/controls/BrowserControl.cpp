@@ -7,6 +7,7 @@
 #include <cstring>
 #include <fstream>
 #include <memory>
+#include <mutex>
 
 #include "platform/os/Desktop.h"
 #include "platform/ui/controls/ControlState.h"
@@ -14,6 +15,7 @@
 #include "platform/ui/core/Constants.h"
 #include "platform/ui/core/Focus.h"
 #include "platform/ui/core/Input.h"
+#include "platform/ui/core/Messages.h"
 #include "platform/ui/core/WindowGeometry.h"
 #include "platform/ui/core/Windows.h"
 #include "platform/ui/gdi/DeviceContext.h"
@@ -189,9 +191,20 @@ struct BrowserState {
     int32_t dragOffset = 0;
 };
 
+std::mutex observerLock;
+BrowserNavigationObserver& navigationObserver() {
+    static BrowserNavigationObserver observer;
+    return observer;
+}
+
 bool isBrowser(WindowHandle window) { return window != nullptr && getClassName(window) == WC_BROWSER; }
 
 BrowserState& stateOf(WindowHandle window) { return detail::controlState<BrowserState>(window); }
+
+bool isWebAddress(const std::string& url) {
+    const std::string scheme = schemeOf(url);
+    return scheme == "http" || scheme == "https";
+}
 
 bool readAddress(const BrowserState& state, const std::string& url, size_t cap, std::string& body,
                  std::string& reason) {
@@ -275,9 +288,15 @@ void load(WindowHandle window, BrowserState& state, const std::string& url) {
             "<h2 style=\"color: #8a1c1c\">This page cannot be shown</h2><p>" +
             escapeHtml(url) + "</p><p style=\"color: #555\">" + escapeHtml(reason) + ".</p></body></html>";
     }
+    // A page from the web reads nothing of the machine's files, as browsers keep it.
+    const bool fromWeb = isWebAddress(url);
     auto page = std::make_unique<detail::HtmlPage>(
-        [&state, cap = std::max(limits.maximumBytes, limits.maximumPictureBytes) + 1](
+        [&state, fromWeb, cap = std::max(limits.maximumBytes, limits.maximumPictureBytes) + 1](
             const std::string& address, std::string& bytes, std::string& why) {
+            if (fromWeb && !isWebAddress(address)) {
+                why = "a web page reads no local files";
+                return false;
+            }
             return readAddress(state, address, cap, bytes, why);
         },
         limits);
@@ -299,7 +318,7 @@ void follow(WindowHandle window, BrowserState& state, const std::string& link) {
         return;
     }
     const std::string scheme = schemeOf(link);
-    if (scheme == "file") {
+    if (scheme == "file" && !isWebAddress(current)) {
         state.url = utf16Of(link);
         load(window, state, link);
     } else if (scheme == "http" || scheme == "https" || scheme == "mailto" || scheme == "ftp") {
@@ -583,6 +602,11 @@ LResult browserProcedure(WindowHandle window, uint32_t message, WParam wParam, L
 
 }  // namespace detail
 
+void setBrowserNavigationObserver(BrowserNavigationObserver observer) {
+    std::lock_guard guard(observerLock);
+    navigationObserver() = std::move(observer);
+}
+
 bool browserSetFetcher(WindowHandle browser, BrowserFetcher fetcher) {
     if (!isBrowser(browser)) {
         return false;
@@ -594,6 +618,14 @@ bool browserSetFetcher(WindowHandle browser, BrowserFetcher fetcher) {
 bool browserNavigate(WindowHandle browser, std::u16string_view url) {
     if (!isBrowser(browser)) {
         return false;
+    }
+    BrowserNavigationObserver observer;
+    {
+        std::lock_guard guard(observerLock);
+        observer = navigationObserver();
+    }
+    if (observer) {
+        observer(url);
     }
     BrowserState& state = stateOf(browser);
     state.url = url;

@@ -26,6 +26,11 @@ inline constexpr char16_t WC_BROWSER[] = u"{8856F961-340A-11D0-A96B-00C04FD705A2
 using BrowserFetcher = std::function<bool(std::u16string_view url, std::string& body, std::string& reason)>;
 bool browserSetFetcher(WindowHandle browser, BrowserFetcher fetcher);
 
+// Told of each address a browser control is sent to (a host program without
+// a screen reports the pages so); null takes the observer away.
+using BrowserNavigationObserver = std::function<void(std::u16string_view url)>;
+void setBrowserNavigationObserver(BrowserNavigationObserver observer);
+
 // Shows the page at the address (Navigate2); false for a window that is no
 // browser control. The page is read and parsed at once.
 bool browserNavigate(WindowHandle browser, std::u16string_view url);

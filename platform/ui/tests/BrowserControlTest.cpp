@@ -326,12 +326,22 @@ TEST_F(BrowserControlTest, WhatCannotBeReadShowsAnErrorPage) {
             << std::string(reason.begin(), reason.end());
         EXPECT_EQ(browserLocation(browser), c.address);
     }
-    // With a fetcher the web page is read through it, its pictures as well.
+    // With a fetcher the web page is read through it, its pictures as well;
+    // what it names of the machine's files is neither read nor followed.
+    PixelImage red;
+    red.width = red.height = 10;
+    red.pixels.assign(100, 0xFFFF0000);
+    ASSERT_EQ(writePng((folder / "red.png").string(), red), "");
+    writeFile(folder / "local.html", "<h1>Local</h1>");
+    const std::u16string folderUrl = url("");
+    const std::string local(folderUrl.begin(), folderUrl.end());
     std::vector<std::u16string> fetched;
     browserSetFetcher(browser, [&](std::u16string_view address, std::string& body, std::string&) {
         fetched.emplace_back(address);
-        body = address.find(u".png") != std::u16string_view::npos ? std::string("not a picture")
-                                                                  : "<h1>News</h1><img src=logo.png>";
+        body = address.find(u".png") != std::u16string_view::npos
+                   ? std::string("not a picture")
+                   : "<h1>News</h1><img src=logo.png><img id=local src='" + local +
+                         "red.png'><p><a id=file href='" + local + "local.html'>Local page</a></p>";
         return true;
     });
     ASSERT_TRUE(browserNavigate(browser, u"https://example.org/app/first.php?v=1"));
@@ -339,6 +349,9 @@ TEST_F(BrowserControlTest, WhatCannotBeReadShowsAnErrorPage) {
     EXPECT_EQ(block("h1").text, u"News");
     EXPECT_EQ(fetched, (std::vector<std::u16string>{u"https://example.org/app/first.php?v=1",
                                                     u"https://example.org/app/logo.png"}));
+    EXPECT_EQ(block("#local").element.width(), 0);
+    click(centre(block("#file").box));
+    EXPECT_EQ(browserLocation(browser), u"https://example.org/app/first.php?v=1");
 }
 
 // Pages built to hurt end as a picture, cut where they pass the limits.

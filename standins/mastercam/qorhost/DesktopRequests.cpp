@@ -3,7 +3,9 @@
 #include <mutex>
 #include <utility>
 
+#include "base/CodePage.h"
 #include "platform/os/Desktop.h"
+#include "platform/ui/controls/BrowserControl.h"
 
 namespace qorhost {
 
@@ -29,9 +31,16 @@ DesktopRequests::DesktopRequests() : state_(std::make_shared<State>()) {
         // never started for the add-in in a batch job.
         return arguments.size() == 2 && arguments[0] == kOpener;
     });
+    platform::ui::setBrowserNavigationObserver([state = state_](std::u16string_view url) {
+        std::lock_guard guard(state->lock);
+        state->lines.push_back("qorhost: the add-in shows " + toUTF8(url) + " in its browser window");
+    });
 }
 
-DesktopRequests::~DesktopRequests() { platform::setLauncher(nullptr); }
+DesktopRequests::~DesktopRequests() {
+    platform::ui::setBrowserNavigationObserver(nullptr);
+    platform::setLauncher(nullptr);
+}
 
 std::vector<std::string> DesktopRequests::take() {
     std::lock_guard guard(state_->lock);

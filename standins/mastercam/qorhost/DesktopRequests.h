@@ -1,7 +1,8 @@
 #pragma once
 // What the add-in asks the desktop to open or start while the host program
-// runs: a batch job opens no browser or program on the user's desktop, it
-// keeps each request as a line for the terminal instead.
+// runs, and the pages its browser window is sent to: a batch job opens no
+// browser or program on the user's desktop and shows no window, it keeps
+// each request as a line for the terminal instead.
 
 #include <memory>
 #include <string>
@@ -11,7 +12,7 @@ namespace qorhost {
 
 class DesktopRequests {
 public:
-    // Takes the process's launcher over for its life.
+    // Takes the process's launcher and the browser windows' observer over for its life.
     DesktopRequests();
     ~DesktopRequests();
     DesktopRequests(const DesktopRequests&) = delete;

@@ -241,16 +241,16 @@ TEST_F(HostProgramTest, CreatedOperationMachinesThePartAndItsNextRunComesFromThe
         const std::string line = run.out.substr(start + 1, run.out.find('\n', start + 1) - start - 1);
         EXPECT_EQ(line.substr(24, line.find("  ", 24) - 24), row.strategy) << line;
     }
-    // A fresh home: the add-in's first command asked to show its first-run
-    // page, which a batch job prints instead of opening.
+    // A fresh home: the add-in's first command showed its first-run page in
+    // its browser window, which a batch job prints (and closes).
     EXPECT_FALSE(fs::exists(home / "opened")) << qortest::readFile(home / "opened");
-    EXPECT_NE(run.out.find("qorhost: the add-in asks to open file://"), std::string::npos) << run.out;
-    EXPECT_NE(run.out.find("first_time_en.html\n"), std::string::npos) << run.out;
+    EXPECT_NE(run.out.find("qorhost: the add-in shows file://"), std::string::npos) << run.out;
+    EXPECT_NE(run.out.find("first_time_en.html in its browser window\n"), std::string::npos) << run.out;
     // The page it names is shipped there.
-    const std::string asked = "qorhost: the add-in asks to open file://";
+    const std::string asked = "qorhost: the add-in shows file://";
     if (const size_t at = run.out.find(asked); at != std::string::npos) {
         const size_t start = at + asked.size();
-        const fs::path page = run.out.substr(start, run.out.find('\n', start) - start);
+        const fs::path page = run.out.substr(start, run.out.find(" in its browser window", start) - start);
         EXPECT_TRUE(fs::is_regular_file(page)) << page;
     }
 
