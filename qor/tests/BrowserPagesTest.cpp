@@ -7,11 +7,14 @@
 #include <chrono>
 #include <fstream>
 #include <functional>
+#include <mutex>
 #include <sstream>
 #include <string>
 #include <vector>
 
 #include "base/system/FileUrl.h"
+#include "base/system/Registry.h"
+#include "base/tests/LoopbackServer.h"
 #include "platform/ui/controls/BrowserControl.h"
 #include "platform/ui/core/Constants.h"
 #include "platform/ui/core/InteractionScript.h"
@@ -21,6 +24,7 @@
 #include "platform/ui/core/Windows.h"
 #include "platform/ui/gdi/Gdi.h"
 #include "platform/ui/gdi/Png.h"
+#include "qor/Product.h"
 #include "qor/VersionCheck.h"
 #include "qor/tests/ChromiumSupport.h"
 #include "qor/tests/ReportTestSupport.h"
@@ -233,6 +237,54 @@ TEST_F(BrowserPagesTest, TheFirstRunPageShowsInTheBrowserWindow) {
     EXPECT_GT(inked(shown.picture, heading.box), 100);
     ASSERT_EQ(shown.blocks[1].size(), 2u);
     EXPECT_GT(shown.blocks[1][0].box.top, heading.box.bottom);
+    resetVersionCheck();
+}
+
+// When the update server answers, the first-run page is the server's, read
+// through the add-in's own client (the version question's), pictures and all.
+TEST_F(BrowserPagesTest, TheServersFirstRunPageIsReadThroughTheAddinsClient) {
+    std::mutex lock;
+    std::vector<std::string> asked;
+    qortest::LoopbackServer server([&](int fd) {
+        const std::string request = qortest::LoopbackServer::readUntil(fd, "\r\n\r\n");
+        const std::string line = request.substr(0, request.find("\r\n"));
+        {
+            std::lock_guard guard(lock);
+            asked.push_back(line.substr(0, line.find_first_of("? ", 4)));
+        }
+        std::string type = "text/html";
+        std::string body = "<html><body><h1>News of 24.1</h1><img id=logo src='logo.png'></body></html>";
+        if (line.find("getversion.php") != std::string::npos) {
+            type = "text/xml";
+            body =
+                "<?xml version=\"1.0\"?><answer xmlns=\"http://www.varno.example/xml/version\">"
+                "<version product=\"qor\" version=\"24.1\"/><details><release major=\"24\" minor=\"1\" "
+                "micro=\"0\" build=\"33000\"/></details><date day=\"3\" month=\"4\" year=\"2024\"/></answer>";
+        } else if (line.find("logo.png") != std::string::npos) {
+            type = "image/png";
+            body = qortest::readFile(installation / "stylesheets" / "varno-integration-logo.png");
+        }
+        qortest::LoopbackServer::sendText(fd, "HTTP/1.1 200 OK\r\nContent-Type: " + type +
+                                                  "\r\nContent-Length: " + std::to_string(body.size()) +
+                                                  "\r\nConnection: close\r\n\r\n" + body);
+    });
+    RegistryKey::open(RegistryKey::kCurrentUser, Product::getRegistryKey(), RegistryKey::kReadWrite,
+                      RegistryKey::kDefaultView)
+        .setText(u"UpdateServer", fromUTF8("http://127.0.0.1:" + std::to_string(server.port())));
+    resetVersionCheck();
+    ASSERT_TRUE(getLatestVersion(false).valid);
+    bool went = true;
+    const Shown shown = show([&] { went = checkFirstRun(); }, {"h1", "#logo"}, "browser.first-run-server");
+    EXPECT_FALSE(went);
+    ASSERT_FALSE(shown.errorPage);
+    EXPECT_EQ(shown.blocks[0].at(0).text, u"News of 24.1");
+    EXPECT_GT(inked(shown.picture, shown.blocks[1].at(0).element), 500);
+    {
+        std::lock_guard guard(lock);
+        EXPECT_EQ(asked, (std::vector<std::string>{"GET /application/qor/getversion.php",
+                                                   "GET /application/qor/firsttime.php",
+                                                   "GET /application/qor/logo.png"}));
+    }
     resetVersionCheck();
 }
 

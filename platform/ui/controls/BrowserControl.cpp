@@ -10,6 +10,7 @@
 #include <mutex>
 
 #include "platform/os/Desktop.h"
+#include "platform/os/Utf8.h"
 #include "platform/ui/controls/ControlState.h"
 #include "platform/ui/controls/HtmlPage.h"
 #include "platform/ui/core/Constants.h"
@@ -31,64 +32,9 @@ constexpr int32_t kLine = 20;
 constexpr int32_t kWheelNotch = 3 * kLine;
 constexpr int32_t kNoticeHeight = 24;
 
-std::string utf8Of(std::u16string_view text) {
-    std::string out;
-    for (size_t i = 0; i < text.size(); ++i) {
-        char32_t c = text[i];
-        if (c >= 0xD800 && c < 0xDC00 && i + 1 < text.size() && text[i + 1] >= 0xDC00 &&
-            text[i + 1] < 0xE000) {
-            c = 0x10000 + ((c - 0xD800) << 10) + (text[++i] - 0xDC00);
-        } else if (c >= 0xD800 && c < 0xE000) {
-            c = 0xFFFD;
-        }
-        if (c < 0x80) {
-            out += static_cast<char>(c);
-        } else if (c < 0x800) {
-            out += static_cast<char>(0xC0 | (c >> 6));
-            out += static_cast<char>(0x80 | (c & 0x3F));
-        } else if (c < 0x10000) {
-            out += static_cast<char>(0xE0 | (c >> 12));
-            out += static_cast<char>(0x80 | ((c >> 6) & 0x3F));
-            out += static_cast<char>(0x80 | (c & 0x3F));
-        } else {
-            out += static_cast<char>(0xF0 | (c >> 18));
-            out += static_cast<char>(0x80 | ((c >> 12) & 0x3F));
-            out += static_cast<char>(0x80 | ((c >> 6) & 0x3F));
-            out += static_cast<char>(0x80 | (c & 0x3F));
-        }
-    }
-    return out;
-}
+std::string utf8Of(std::u16string_view text) { return platform::utf8FromUtf16(text); }
 
-std::u16string utf16Of(std::string_view text) {
-    std::u16string out;
-    for (size_t i = 0; i < text.size();) {
-        const auto lead = static_cast<unsigned char>(text[i++]);
-        char32_t c = lead;
-        int extra = lead < 0x80                   ? 0
-                    : lead >= 0xF0 && lead < 0xF5 ? 3
-                    : lead >= 0xE0                ? 2
-                    : lead >= 0xC2                ? 1
-                                                  : -1;
-        if (extra > 0) {
-            c = lead & (0x3F >> extra);
-            for (; extra > 0 && i < text.size() && (static_cast<unsigned char>(text[i]) & 0xC0) == 0x80;
-                 --extra) {
-                c = (c << 6) | (static_cast<unsigned char>(text[i++]) & 0x3F);
-            }
-        }
-        if (extra != 0) {
-            c = 0xFFFD;
-        }
-        if (c >= 0x10000) {
-            out += static_cast<char16_t>(0xD800 + ((c - 0x10000) >> 10));
-            out += static_cast<char16_t>(0xDC00 + ((c - 0x10000) & 0x3FF));
-        } else {
-            out += static_cast<char16_t>(c);
-        }
-    }
-    return out;
-}
+std::u16string utf16Of(std::string_view text) { return platform::utf16FromUtf8(text); }
 
 std::string escapeHtml(const std::string& text) {
     std::string out;

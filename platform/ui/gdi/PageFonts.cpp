@@ -8,6 +8,8 @@
 #include <tuple>
 #include <vector>
 
+#include "platform/os/Utf8.h"
+
 #if defined(QOR_HAVE_FREETYPE) && defined(QOR_HAVE_FONTCONFIG)
 #include <fontconfig/fontconfig.h>
 #include <ft2build.h>
@@ -18,34 +20,6 @@
 #endif
 
 namespace platform::ui::detail {
-
-namespace {
-
-// The next code point of UTF-8 text from `i` on; U+FFFD for a bad sequence.
-char32_t nextCodePoint(std::string_view text, size_t& i) {
-    const auto byte = [&](size_t at) { return static_cast<unsigned char>(text[at]); };
-    const unsigned char lead = byte(i++);
-    if (lead < 0x80) {
-        return lead;
-    }
-    const int extra = lead >= 0xF0 && lead < 0xF5   ? 3
-                      : lead >= 0xE0                ? 2
-                      : lead >= 0xC2 && lead < 0xE0 ? 1
-                                                    : -1;
-    if (extra < 0 || i + static_cast<size_t>(extra) > text.size()) {
-        return U'\uFFFD';
-    }
-    char32_t c = lead & (0x3F >> extra);
-    for (int k = 0; k < extra; ++k) {
-        if ((byte(i) & 0xC0) != 0x80) {
-            return U'\uFFFD';
-        }
-        c = (c << 6) | (byte(i++) & 0x3F);
-    }
-    return c;
-}
-
-}  // namespace
 
 #ifdef QOR_PAGE_FONTS
 
@@ -158,7 +132,7 @@ public:
         FT_Pos pen = 0;  // 16.16
         FT_UInt previous = 0;
         for (size_t i = 0; i < text.size();) {
-            const FT_UInt index = FT_Get_Char_Index(font.face, nextCodePoint(text, i));
+            const FT_UInt index = FT_Get_Char_Index(font.face, nextUtf8CodePoint(text, i));
             if (previous != 0 && index != 0 && FT_HAS_KERNING(font.face)) {
                 FT_Vector delta{0, 0};
                 if (FT_Get_Kerning(font.face, previous, index, FT_KERNING_UNFITTED, &delta) == 0) {
@@ -340,7 +314,7 @@ void closePageFont(uint32_t) {}
 int32_t pageTextWidth(uint32_t font, std::string_view text) {
     int32_t count = 0;
     for (size_t i = 0; i < text.size(); ++count) {
-        nextCodePoint(text, i);
+        nextUtf8CodePoint(text, i);
     }
     return count * static_cast<int32_t>(font) / 2;
 }
@@ -349,7 +323,7 @@ void drawPageText(uint32_t font, std::string_view text, int32_t x, int32_t basel
                   const std::function<void(int32_t, int32_t, uint8_t)>& plot) {
     const int32_t size = static_cast<int32_t>(font);
     for (size_t i = 0; i < text.size(); x += size / 2) {
-        if (nextCodePoint(text, i) == U' ') {
+        if (nextUtf8CodePoint(text, i) == U' ') {
             continue;
         }
         for (int32_t y = baseline - size * 3 / 5; y < baseline; ++y) {
