@@ -3,6 +3,7 @@
 #include <cmath>
 #include <cstring>
 
+#include "platform/os/Utf8.h"
 #include "standins/mastercam/PartFileError.h"
 
 namespace mastercam {
@@ -88,33 +89,11 @@ bool decodeBase64(const std::string& text, std::vector<uint8_t>& bytes) {
 }
 
 std::string utf16ToUtf8(const char16_t* text, size_t capacity) {
-    std::string out;
-    for (size_t i = 0; i < capacity && text[i] != 0; ++i) {
-        uint32_t c = text[i];
-        if (c >= 0xD800 && c <= 0xDBFF && i + 1 < capacity && text[i + 1] >= 0xDC00 &&
-            text[i + 1] <= 0xDFFF) {
-            c = 0x10000 + ((c - 0xD800) << 10) + (text[i + 1] - 0xDC00);
-            ++i;
-        } else if (c >= 0xD800 && c <= 0xDFFF) {
-            c = 0xFFFD;
-        }
-        if (c < 0x80) {
-            out += static_cast<char>(c);
-        } else if (c < 0x800) {
-            out += static_cast<char>(0xC0 | (c >> 6));
-            out += static_cast<char>(0x80 | (c & 0x3F));
-        } else if (c < 0x10000) {
-            out += static_cast<char>(0xE0 | (c >> 12));
-            out += static_cast<char>(0x80 | ((c >> 6) & 0x3F));
-            out += static_cast<char>(0x80 | (c & 0x3F));
-        } else {
-            out += static_cast<char>(0xF0 | (c >> 18));
-            out += static_cast<char>(0x80 | ((c >> 12) & 0x3F));
-            out += static_cast<char>(0x80 | ((c >> 6) & 0x3F));
-            out += static_cast<char>(0x80 | (c & 0x3F));
-        }
+    size_t length = 0;
+    while (length < capacity && text[length] != 0) {
+        ++length;
     }
-    return out;
+    return platform::utf8FromUtf16(std::u16string_view(text, length));
 }
 
 std::u16string utf8ToUtf16(const std::string& text) {
