@@ -25,6 +25,8 @@
 #include "platform/ui/tests/UiTestSupport.h"
 #include "testsupport/TestEnvironment.h"
 
+#include "TestPaths.h"
+
 namespace fs = std::filesystem;
 using namespace platform::ui;
 
@@ -78,9 +80,15 @@ protected:
         const std::string path = (folder / name).string();
         return u"file://" + std::u16string(path.begin(), path.end());
     }
-    // The control's picture as it is drawn now.
-    PixelImage picture() const {
-        const std::string file = (folder / "picture.png").string();
+    // The control's picture as it is drawn now; with a name it goes into the gallery.
+    PixelImage picture(const std::string& name = "") const {
+        if (!name.empty()) {
+            fs::create_directories(fs::path(QOR_BINARY_DIR) / "gallery");
+        }
+        const std::string file =
+            name.empty()
+                ? (folder / "picture.png").string()
+                : (fs::path(QOR_BINARY_DIR) / "gallery" / ("browser.hostile-" + name + ".png")).string();
         EXPECT_EQ(saveWindowAsPng(browser, file), "");
         PixelImage image;
         EXPECT_EQ(readPng(file, image), "");
@@ -385,6 +393,7 @@ TEST_F(BrowserControlTest, HostilePagesEndAsAPictureWithinTheLimits) {
         const char* name;
         std::function<std::string()> page;
         const char* notice;  // what the notice says, or "" for none
+        const char* picture;
     };
     const Case cases[] = {
         {"deep nesting",
@@ -395,7 +404,7 @@ TEST_F(BrowserControlTest, HostilePagesEndAsAPictureWithinTheLimits) {
              }
              return s + "deep";
          },
-         "nest deeper than"},
+         "nest deeper than", "nesting"},
         {"huge table",
          [] {
              std::string s = "<table>";
@@ -404,7 +413,7 @@ TEST_F(BrowserControlTest, HostilePagesEndAsAPictureWithinTheLimits) {
              }
              return s + "</table>";
          },
-         "more than 20000 elements"},
+         "more than 20000 elements", "table"},
         {"bad pictures",
          [] {
              return std::string(
@@ -412,7 +421,7 @@ TEST_F(BrowserControlTest, HostilePagesEndAsAPictureWithinTheLimits) {
                  "<img src=garbage.png><img src=missing.png><img src='file://elsewhere/x.png'>"
                  "<p>after</p>");
          },
-         ""},
+         "", "pictures"},
         {"50 MB",
          [] {
              std::string s = "<html><body>";
@@ -422,9 +431,9 @@ TEST_F(BrowserControlTest, HostilePagesEndAsAPictureWithinTheLimits) {
              }
              return s;
          },
-         "only its first 4.0 MB"},
-        {"importing itself", [] { return std::string("<style>@import url(self.html);</style><p>x</p>"); },
-         ""},
+         "only its first 4.0 MB", "50MB"},
+        {"importing itself", [] { return std::string("<style>@import url(self.html);</style><p>x</p>"); }, "",
+         "imports"},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
@@ -441,7 +450,7 @@ TEST_F(BrowserControlTest, HostilePagesEndAsAPictureWithinTheLimits) {
         }
         EXPECT_GT(browserPageHeight(browser), 0);
         sendMessage(browser, WM_KEYDOWN, VK_END, 0);
-        const PixelImage image = picture();
+        const PixelImage image = picture(c.picture);
         EXPECT_EQ(image.width, 600);
     }
 }
