@@ -9,6 +9,7 @@
 #include <cmath>
 #include <cstring>
 #include <map>
+#include <string_view>
 #include <utility>
 
 #include "platform/ui/gdi/PageFonts.h"
@@ -129,8 +130,9 @@ void blockForUnsupportedDisplay(std::string& css) {
 void adaptStyleAttribute(std::string& html, size_t tagStart, size_t& tagEnd) {
     size_t at = tagStart;
     while (true) {
-        at = html.find("style", at);
-        if (at == std::string::npos || at >= tagEnd) {
+        // Within the tag only: a search past it would read the rest of the page for every tag.
+        at = std::string_view(html.data(), tagEnd).find("style", at);
+        if (at == std::string_view::npos) {
             return;
         }
         const bool attribute = std::isspace(static_cast<unsigned char>(html[at - 1])) != 0;

@@ -432,6 +432,15 @@ TEST_F(BrowserControlTest, HostilePagesEndAsAPictureWithinTheLimits) {
              return s;
          },
          "only its first 4.0 MB", "50MB"},
+        {"tags among much text",
+         [] {
+             std::string s;
+             for (int i = 0; i < 15000; ++i) {
+                 s += "<i>" + std::string(200, 's') + "</i> ";
+             }
+             return s;
+         },
+         "", "text"},
         {"importing itself", [] { return std::string("<style>@import url(self.html);</style><p>x</p>"); }, "",
          "imports"},
     };
