@@ -88,11 +88,12 @@ Matrix4x4 firstPlacement(const NCToolpath& toolpath) {
     return filled ? placement : Matrix4x4::identity();
 }
 
-// The job stock in the toolpath's frame: the machine group's stock box, else
-// the toolpath's own box grown by the largest tool radius.
-BoundingBox3D jobStock(const NCToolpath& toolpath) {
+// The job stock in the toolpath's frame: the stock box of the operation's
+// machine group, else the toolpath's own box grown by the largest tool radius.
+BoundingBox3D jobStock(const NCToolpath& toolpath, uint32_t operationId) {
     const Matrix4x4 frame = firstPlacement(toolpath);
-    BoundingBox3D stock = transformBoundingBox(MasterCam::getBoundingBoxOfStock(), frame.inverseRigid());
+    BoundingBox3D stock =
+        transformBoundingBox(MasterCam::getBoundingBoxOfStock(operationId), frame.inverseRigid());
     if (hasExtent(stock.getSize())) {
         return stock;
     }
@@ -316,7 +317,7 @@ void verifyEntry() {
     }
     Global::backplotActive = false;
     BoundingBox3D stock;
-    Global::backplotToolpath.apply([&](NCToolpath& toolpath) { stock = jobStock(toolpath); });
+    Global::backplotToolpath.apply([&](NCToolpath& toolpath) { stock = jobStock(toolpath, ids.front()); });
     if (!hasExtent(stock.getSize())) {
         showHostMessage(getMessageText(NO_STOCK), caption);
         MasterCam::clearStatusBar();

@@ -284,6 +284,9 @@ public:
     // stock is its outline's; a file stock, a box with a size of 1e-9 or less
     // and no group give the zero box.
     static BoundingBox3D getBoundingBoxOfStock();
+    // The same of the operation's own group; an operation that names no group
+    // is in the active one.
+    static BoundingBox3D getBoundingBoxOfStock(uint32_t operationId);
     // All zero with axis 2 without a group.
     static StockCylinder getStockCylinder();
     static bool isStockCylinder();

@@ -9,6 +9,7 @@
 #include "base/CodePage.h"
 #include "geometry/BoundingBox3D.h"
 #include "qor/mastercam/MasterCam.h"
+#include "qor/mastercam/Operation.h"
 #include "qor/mastercam/StockCylinder.h"
 #include "standins/mastercam/MachineGroups.h"
 #include "standins/mastercam/Modules.h"
@@ -50,6 +51,36 @@ bool machineKindIs(std::initializer_list<int> kinds) {
         }
     }
     return false;
+}
+
+// The group's stock box, the zero box without one.
+BoundingBox3D stockBox(const op_group* group) {
+    const BoundingBox3D zero = MasterCam::makeBox(Vector3D(), Vector3D());
+    if (group == nullptr) {
+        return zero;
+    }
+    switch (group->stock_kind) {
+        case mastercam::STOCK_BOX:
+            for (double size : group->stock_size) {
+                if (!(size > 1e-9)) {
+                    return zero;
+                }
+            }
+            break;
+        case mastercam::STOCK_CYLINDER:
+        case mastercam::STOCK_SOLID:
+            break;
+        default:
+            return zero;
+    }
+    auto point = [group](int i) {
+        return Vector3D(group->outline[i][0], group->outline[i][1], group->outline[i][2]);
+    };
+    BoundingBox3D box(point(0));
+    for (int i = 1; i < 24; ++i) {
+        box.extend(point(i));
+    }
+    return box;
 }
 
 size_t textLength(const char16_t* text, size_t capacity) {
@@ -115,34 +146,11 @@ bool MasterCam::useNextFreeToolNumber() {
     return group != nullptr && group->next_free_tool != 0;
 }
 
-BoundingBox3D MasterCam::getBoundingBoxOfStock() {
-    const BoundingBox3D zero = makeBox(Vector3D(), Vector3D());
-    op_group* group = getActiveMachineGroup();
-    if (group == nullptr) {
-        return zero;
-    }
-    switch (group->stock_kind) {
-        case mastercam::STOCK_BOX:
-            for (double size : group->stock_size) {
-                if (!(size > 1e-9)) {
-                    return zero;
-                }
-            }
-            break;
-        case mastercam::STOCK_CYLINDER:
-        case mastercam::STOCK_SOLID:
-            break;
-        default:
-            return zero;
-    }
-    auto point = [group](int i) {
-        return Vector3D(group->outline[i][0], group->outline[i][1], group->outline[i][2]);
-    };
-    BoundingBox3D box(point(0));
-    for (int i = 1; i < 24; ++i) {
-        box.extend(point(i));
-    }
-    return box;
+BoundingBox3D MasterCam::getBoundingBoxOfStock() { return stockBox(getActiveMachineGroup()); }
+
+BoundingBox3D MasterCam::getBoundingBoxOfStock(uint32_t operationId) {
+    const int32_t groupId = mastercam::Operation(operationId).getGroupId();
+    return stockBox(groupId == 0 ? getActiveMachineGroup() : mastercam::GroupsMachineGroupById(groupId));
 }
 
 StockCylinder MasterCam::getStockCylinder() {

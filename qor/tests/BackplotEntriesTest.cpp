@@ -84,10 +84,11 @@ protected:
         OperationCache::refresh();
     }
 
-    uint32_t addOperation(bool selected, bool dirty = false) {
+    uint32_t addOperation(bool selected, bool dirty = false, int32_t group = 0) {
         mastercam::operation record;
         std::memset(static_cast<void*>(&record), 0, sizeof record);
         record.opcode = mastercam::OP_TYPE_CHOOK;
+        record.op_group = group;
         mastercam::Operation operation(&record);
         operation.setSelected(selected);
         if (dirty) {
@@ -132,9 +133,9 @@ protected:
         OperationCache::refresh();
         MasterCam::reloadOperations();
     }
-    // The stock of the active machine group: a box, or none.
-    void setStock(bool box) {
-        mastercam::op_group group = control::makeMachineGroup(1, 1);
+    // The stock of a machine group, the first one made being active: a box, or none.
+    void setStock(bool box, int32_t groupId = 1) {
+        mastercam::op_group group = control::makeMachineGroup(groupId, 1);
         group.stock_kind = mastercam::STOCK_BOX;
         if (box) {
             const double corners[2][3] = {{-5, -5, -10}, {15, 25, 2}};
@@ -270,6 +271,47 @@ TEST_F(BackplotEntriesTest, VerifyNeedsAJobStockAndNamesASingleOperation) {
             EXPECT_FALSE(ui::isWindow(seen.window));
             EXPECT_TRUE(shownSince(shownBefore).empty());
         }
+    }
+}
+
+// The stock is the first selected operation's group's, whichever group is
+// active: a flat toolpath is verified in a group with a stock box and
+// refused in one without.
+TEST_F(BackplotEntriesTest, VerifyTakesTheStockOfTheFirstSelectedOperationsGroup) {
+    setStock(false, 1);
+    setStock(true, 2);
+    const uint32_t inStocked = addOperation(true, false, 2);
+    const uint32_t inBare = addOperation(true, false, 1);
+    writeToolpath(inStocked, 0);
+    writeToolpath(inBare, 0);
+    struct Case {
+        const char* name;
+        int32_t active;
+        std::vector<uint32_t> selected;
+        bool opens;
+    };
+    const Case cases[] = {
+        {"stocked group, bare one active", 1, {inStocked}, true},
+        {"bare group, stocked one active", 2, {inBare}, false},
+        {"the first of both decides", 1, {inStocked, inBare}, true},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        control::setActiveMachineGroup(c.active);
+        for (uint32_t id : {inStocked, inBare}) {
+            select(id, std::find(c.selected.begin(), c.selected.end(), id) != c.selected.end());
+        }
+        refresh();
+        PanelSeen seen;
+        if (c.opens) {
+            control::queueWaitAction([&] { seen = findPanel(VERIFY_CONTROL); });
+        }
+        const size_t shownBefore = control::shownMessages().size();
+        verifyEntry();
+        EXPECT_EQ(seen.window != nullptr, c.opens);
+        EXPECT_EQ(shownSince(shownBefore),
+                  c.opens ? std::vector<std::string>{}
+                          : std::vector<std::string>{"Verify: Job stock has not been defined."});
     }
 }
 

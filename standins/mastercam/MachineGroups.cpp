@@ -148,6 +148,13 @@ op_group* GroupsMachineGroup(op_group* group) {
     return found == area.groups.end() ? nullptr : &found->second;
 }
 
+op_group* GroupsMachineGroupById(int32_t groupId) {
+    HostLock host;
+    MachineArea& area = host->area<MachineArea>();
+    auto found = area.groups.find(groupId);
+    return found == area.groups.end() ? nullptr : &found->second;
+}
+
 int32_t OMgetActiveMachineGroup(bool) {
     op_group* group = GroupsMachineGroup(nullptr);
     return group != nullptr ? group->group_id : 0;

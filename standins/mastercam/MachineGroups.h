@@ -12,6 +12,10 @@ namespace mastercam {
 // The group `group` points at, or the active group when it is null; null when
 // there is none. The record stays the host's until the groups change.
 MCHOST_API op_group* GroupsMachineGroup(op_group* group);
+// The group of an identifier, as an operation's record names it; null for an
+// identifier the host has no group of. The record stays the host's until the
+// groups change.
+MCHOST_API op_group* GroupsMachineGroupById(int32_t groupId);
 // The active group's identifier, 0 when there is none. The flag is not used.
 MCHOST_API int32_t OMgetActiveMachineGroup(bool flag);
 

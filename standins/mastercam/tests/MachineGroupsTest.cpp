@@ -31,6 +31,11 @@ TEST(MachineGroupsTest, GroupsMachinesControlsAndPostSurviveThePartFile) {
     ASSERT_NE(group, nullptr);
     EXPECT_EQ(group->stock_kind, STOCK_CYLINDER);
     EXPECT_EQ(group->machine_kind, 5);
+    // A group is found by its identifier whichever is active.
+    ASSERT_NE(GroupsMachineGroupById(4), nullptr);
+    EXPECT_EQ(GroupsMachineGroupById(4)->group_id, 4);
+    EXPECT_EQ(GroupsMachineGroupById(3), group);
+    EXPECT_EQ(GroupsMachineGroupById(5), nullptr);
     auto lookUp = reinterpret_cast<OMgetOpMachineFunction>(
         findSymbol(HOST_EXECUTABLE, "?OMgetOpMachine@@YAPAVCCNCMachine@@J@Z"));
     ASSERT_NE(lookUp, nullptr);
