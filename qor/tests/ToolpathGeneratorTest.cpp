@@ -3,16 +3,19 @@
 #include <algorithm>
 #include <filesystem>
 #include <functional>
+#include <stdexcept>
 #include <string>
 #include <vector>
 
 #include "base/CodePage.h"
+#include "geometry/NCTool.h"
 #include "platform/os/Desktop.h"
 #include "platform/ui/core/InteractionScript.h"
 #include "platform/ui/core/WindowGeometry.h"
 #include "platform/ui/core/Windows.h"
 #include "platform/ui/dialogs/CommonDialogs.h"
 #include "platform/ui/dialogs/MessageBox.h"
+#include "qor/ErrorReports.h"
 #include "qor/Options.h"
 #include "qor/document/ParametersDocument.h"
 #include "qor/entry/HookDispatcher.h"
@@ -21,12 +24,15 @@
 #include "qor/mastercam/MasterCam.h"
 #include "qor/mastercam/Operation.h"
 #include "qor/mastercam/OperationCache.h"
+#include "qor/mastercam/Tool.h"
 #include "qor/parameters/Parameters.h"
 #include "qor/tests/HostOperationFixture.h"
 #include "qor/tests/QuietStart.h"
+#include "qor/tools/ToolSpecification.h"
 #include "qor/ui/manager/OperationRegistries.h"
 #include "qor/ui/sheet/ParametersPropertySheet.h"
 #include "standins/mastercam/ChookControl.h"
+#include "standins/mastercam/DialogControl.h"
 #include "standins/mastercam/MachineControl.h"
 #include "standins/mastercam/OperationControl.h"
 #include "standins/mastercam/SurfaceControl.h"
@@ -172,6 +178,39 @@ TEST_F(ToolpathGeneratorTest, ACancelledOrClosedSheetLeavesNoOperation) {
         EXPECT_EQ(OperationCache::getIds(), listedBefore);
     }
     EXPECT_TRUE(control::regenerationRequests().empty());
+}
+
+// A failure part way, before the user accepted the new operation (here
+// while the host asks whether the set's tool may take the number of another
+// tool of the part), is reported and leaves no half-made operation in the
+// host or the list.
+TEST_F(ToolpathGeneratorTest, AFailureBeforeTheOperationIsAcceptedRemovesIt) {
+    m_create_parallel();  // the entries' session and context, as the menu has them
+    ToolSpecification partTool;
+    partTool.type = TOOL_FLAT_END_MILL;
+    partTool.number = 3;
+    partTool.diameter = 12;
+    partTool.unit = UNIT_MILLIMETERS;
+    ASSERT_NE(Tool::createTool(partTool), 0u);
+    Parameters given(Strategy::SPIRAL, UNIT_MILLIMETERS);
+    given.tool = partTool;
+    given.tool.diameter = 10;
+
+    const std::vector<uint32_t> before = MasterCam::getOperationIds();
+    const std::vector<uint32_t> listedBefore = OperationCache::getIds();
+    const size_t countBefore = control::operationCount();
+    static std::vector<std::u16string> reported;
+    reported.clear();
+    const ErrorReporter previous =
+        setErrorReporter([](const Exception*, const std::u16string& message, const std::u16string&,
+                            const CatchLocation&) { reported.push_back(message); });
+    control::queueModal("MessageBoxYesNo", []() -> int { throw std::runtime_error("lost while asking"); });
+    EXPECT_EQ(ToolpathGenerator::createOperationFromParameters(given, 0, 0), 0u);
+    setErrorReporter(previous);
+    EXPECT_EQ(reported, std::vector<std::u16string>{u"lost while asking"});
+    EXPECT_EQ(MasterCam::getOperationIds(), before);
+    EXPECT_EQ(control::operationCount(), countBefore);
+    EXPECT_EQ(OperationCache::getIds(), listedBefore);
 }
 
 TEST_F(ToolpathGeneratorTest, TheHostIsAskedForAToolpathByTheGenerateButtonOrTheSheetsBox) {
