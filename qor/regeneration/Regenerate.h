@@ -314,7 +314,8 @@ public:
     void dispatchMessages();
     // Queues the toolpath's size and move counts unless the run failed or is aborting.
     void reportStatistics();
-    // Queues the closing line; answers succeeded().
+    // Queues the closing line once per run, whichever thread closes it;
+    // answers succeeded().
     bool reportCompletion();
     // Deletes the part STL and the job file as the "intermediate policy"
     // preference says.
@@ -408,6 +409,8 @@ public:
     std::atomic<bool> failed{false};
     std::array<bool, 4> geometryFlags{};
     std::atomic<bool> errorReported{false};
+    // The closing line is queued (reportCompletion).
+    std::atomic<bool> completionReported{false};
     bool firstMove = true;
     OperationSnapshot snapshot;
     std::vector<OperationSnapshot> dependencies;

@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <filesystem>
 #include <fstream>
 
@@ -169,6 +170,22 @@ TEST_F(GenerationTest, FailedOrAbortedRunLeavesNothingToReuse) {
         }
     }
     mastercam::control::setPostMode(0);
+}
+
+// The worker released at the end of the preparation may fail and close the
+// run before the interface thread sees the failure: the run still has one
+// closing line.
+TEST_F(GenerationTest, ARunItsWorkerFailedAndClosedIsClosedOnce) {
+    std::unique_ptr<RecordedRun> run = makeRun(id);
+    run->actions["prepareGeometry"] = [](RecordedRun& r) {
+        r.setFailed();
+        r.reportCompletion();
+    };
+    EXPECT_FALSE(run->generate());
+    const std::vector<QueuedMessage> history = run->getMessageHistory();
+    EXPECT_EQ(std::count_if(history.begin(), history.end(),
+                            [](const QueuedMessage& m) { return m.text == u"Toolpath generation failed."; }),
+              1);
 }
 
 TEST_F(GenerationTest, RunThatDoesNotGoOnOrHasNoParametersStopsEarly) {
