@@ -13,6 +13,8 @@
 #include "qor/mastercam/OperationGeometry.h"
 #include "qor/parameters/Strategy.h"
 #include "qor/tests/ReportTestSupport.h"
+#include "standins/mastercam/ChainControl.h"
+#include "standins/mastercam/GeometryControl.h"
 #include "standins/mastercam/GlobalsControl.h"
 #include "standins/mastercam/SurfaceControl.h"
 
@@ -172,15 +174,18 @@ TEST_F(SetupSheetTest, NoMovesAndLinesOnly) {
     EXPECT_EQ(htmlText(sheets / "sheet.html", "//*[@id='circular-moves']"), "0");
 }
 
-// A drilling operation has no strategy section and only points as geometry:
-// the page names its strategy and boxes its points.
+// A drilling operation has no strategy section and only points as geometry,
+// associated alone or chained: the page names its strategy and boxes its points.
 TEST_F(SetupSheetTest, ADrillingOperationIsNamedAndBoxedByItsPoints) {
     const uint32_t id = addOperation(Parameters(Strategy::DRILLING, UNIT_MILLIMETERS), linesOnly);
     ASSERT_TRUE(mastercam::Geometry::attachPoint(id, Vector3D(10, 20, -5)));
     ASSERT_TRUE(mastercam::Geometry::attachPoint(id, Vector3D(60, 40, 0)));
+    control::ChainSpec chained = control::makeChain({{control::addPoint({75, 30, -2})}}, false);
+    chained.point = true;
+    ASSERT_NE(control::addChain(static_cast<int32_t>(id), chained), nullptr);
     ASSERT_TRUE(generate(id)) << toUTF8(sheet->getErrorText());
     EXPECT_EQ(values["geometry-minimum-x"], "10");
-    EXPECT_EQ(values["geometry-maximum-x"], "60");
+    EXPECT_EQ(values["geometry-maximum-x"], "75");
     EXPECT_EQ(values["geometry-minimum-y"], "20");
     EXPECT_EQ(values["geometry-maximum-z"], "0");
     EXPECT_EQ(htmlText(sheets / "sheet.html", "//*[@id='strategy']"),

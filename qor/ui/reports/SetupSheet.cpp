@@ -2,6 +2,7 @@
 
 #include <memory>
 #include <utility>
+#include <vector>
 
 #include "base/DateTime.h"
 #include "base/Exception.h"
@@ -21,6 +22,7 @@
 #include "qor/Product.h"
 #include "qor/document/ParametersDocument.h"
 #include "qor/mastercam/BinaryNCIReader.h"
+#include "qor/mastercam/ChainManager.h"
 #include "qor/mastercam/MasterCam.h"
 #include "qor/mastercam/Operation.h"
 #include "qor/mastercam/OperationCache.h"
@@ -93,12 +95,27 @@ std::u16string writeToolPicture(const NCTool& tool, uint32_t number, const std::
     return toolImage;
 }
 
-// The operation's geometry box: its surfaces and solids, and its points (a
-// drilling operation has nothing else).
+// The points an operation holds in its chains (a drilling operation's drill
+// points are most often chained).
+class ChainedPoints final : public mastercam::ChainManager::ChainManagerListener {
+public:
+    bool onPoint(const Vector3D& position, mastercam::Entity&) override {
+        points.push_back(position);
+        return true;
+    }
+    std::vector<Vector3D> points;
+};
+
+// The operation's geometry box: its surfaces and solids, and its points,
+// associated alone or chained (a drilling operation has nothing else).
 BoundingBox3D geometryBox(uint32_t operationId) {
     BoundingBox3D box = mastercam::Geometry::getBoundingBox(operationId);
     bool set = box.minimum != Vector3D() || box.maximum != Vector3D();
-    for (const Vector3D& point : mastercam::Geometry::getPoints(operationId)) {
+    std::vector<Vector3D> points = mastercam::Geometry::getPoints(operationId);
+    ChainedPoints chained;
+    mastercam::ChainManager(operationId).traverse(&chained);
+    points.insert(points.end(), chained.points.begin(), chained.points.end());
+    for (const Vector3D& point : points) {
         if (set) {
             box.extend(point);
         } else {
