@@ -101,8 +101,8 @@ protected:
     }
 
     void setStockBox(const Vector3D& low, const Vector3D& high,
-                     const std::function<void(mastercam::op_group&)>& kind = nullptr) {
-        mastercam::op_group group = control::makeMachineGroup(1, 1);
+                     const std::function<void(mastercam::op_group&)>& kind = nullptr, int32_t groupId = 1) {
+        mastercam::op_group group = control::makeMachineGroup(groupId, 1);
         group.stock_kind = mastercam::STOCK_BOX;
         const Vector3D size = high - low;
         group.stock_size[0] = size.x;
@@ -122,11 +122,12 @@ protected:
     }
 
     // A host operation in the plane whose NCI clears the pocket; without a
-    // pocket it has no NCI.
-    int32_t addSource(const Matrix3x3& plane, const Pocket* pocket) {
+    // pocket it has no NCI. Group 0 is the active machine group.
+    int32_t addSource(const Matrix3x3& plane, const Pocket* pocket, int32_t groupId = 0) {
         mastercam::operation record;
         std::memset(static_cast<void*>(&record), 0, sizeof record);
         record.opcode = 3;
+        record.op_group = groupId;
         record.tool_plane.set = 1;
         for (int row = 0; row < 3; ++row) {
             for (int column = 0; column < 3; ++column) {
@@ -339,6 +340,23 @@ TEST_F(RestMaterialTest, TheHostsSolidOrFileStockIsTheStartingStock) {
         const double cut = 100.0 * 80 * 20 - readStl(job / restName(1)).volume();
         EXPECT_NEAR(cut, (40.0 * 30 + 2 * 3 * 70 + std::numbers::pi * 9) * 5, 150);
     }
+}
+
+// The stock comes from the machine group of the first source operation, not
+// from the group that happens to be active.
+TEST_F(RestMaterialTest, TheJobStockIsTheFirstSourceOperationsGroups) {
+    setStockBox(Vector3D(0, 0, -12), Vector3D(60, 50, 0), nullptr, 2);
+    setStockBox(Vector3D(0, 0, -20), Vector3D(100, 80, 0));
+    const Pocket pocket{10, 10, 40, 30, -4};
+    const int32_t inSecond = addSource(top(), &pocket, 2);
+    const int32_t inActive = addSource(top(), &pocket);
+    const auto run = regeneration();
+    double restData = 0;
+    ASSERT_TRUE(run->generateRestMaterial(snapshots({inSecond, inActive}), restData));
+    const BoundingBox3D box = readStl(job / restName(1)).box();
+    EXPECT_NEAR(box.maximum.x, 60, 1e-3);
+    EXPECT_NEAR(box.maximum.y, 50, 1e-3);
+    EXPECT_NEAR(box.minimum.z, -12, 1e-3);
 }
 
 TEST_F(RestMaterialTest, OneFilePerToolPlaneEachStartingFromTheOneBefore) {

@@ -270,8 +270,8 @@ void Regenerate::measureGeometry() {
         addDebugMessage(boxText(u"Bounding box of geometry: (%1, %2, %3) -> (%4, %5, %6).", *geometryBox));
     }
     traceLog(TRACE_REGENERATION, "MasterCam::getBoundingBoxOfStock(operationId).getNiceBoundingBox()\n");
-    addDebugMessage(
-        boxText(u"Bounding box of stock: (%1, %2, %3) -> (%4, %5, %6).", MasterCam::getBoundingBoxOfStock()));
+    addDebugMessage(boxText(u"Bounding box of stock: (%1, %2, %3) -> (%4, %5, %6).",
+                            MasterCam::getBoundingBoxOfStock(operationId)));
 }
 
 void Regenerate::logWarning(const std::u16string& text) {

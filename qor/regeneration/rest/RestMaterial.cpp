@@ -433,7 +433,8 @@ bool Regenerate::generateRestMaterial(const std::vector<OperationSnapshot>& sour
 
     streamState = STAGE_REST_MATERIAL;
     RestSurfaceGenerationTask task(this, snapshot.index);
-    const BoundingBox3D jobStock = MasterCam::getBoundingBoxOfStock();
+    // The job stock of the machine group the first source operation belongs to.
+    const BoundingBox3D jobStock = MasterCam::getBoundingBoxOfStock(sources.front().id);
     if (!goOn()) {
         return false;
     }
