@@ -91,6 +91,20 @@ protected:
         OperationCache::refresh();
         return id;
     }
+    // In a document of the unit, the current operation: the strategy's
+    // built-in set on tool 1 in slot 1.
+    uint32_t addCurrent(Strategy::Type strategy, Unit unit) {
+        control::setDocumentUnit(unit == UNIT_INCHES ? control::DocumentUnit::ENGLISH
+                                                     : control::DocumentUnit::METRIC);
+        addTool(1, 1);
+        const uint32_t id = addStored(Parameters(strategy, unit));
+        mastercam::Operation operation(id);
+        operation.setToolSlot(1);
+        EXPECT_TRUE(MasterCam::flush(operation));
+        OperationCache::refresh();
+        MasterCam::setCurrentOperation(id);
+        return id;
+    }
     static Parameters loaded(uint32_t id) {
         Parameters set;
         std::vector<std::u16string> warnings;
@@ -804,17 +818,7 @@ TEST_F(ParametersDialogTest, EveryChoiceOnEveryPageReachesTheOperationThroughOk)
         for (const Unit unit : {UNIT_MILLIMETERS, UNIT_INCHES}) {
             SCOPED_TRACE(sheettour::strategySlug(strategy) + (unit == UNIT_INCHES ? " in" : " mm"));
             control::HostScope fresh;
-            control::setDocumentUnit(unit == UNIT_INCHES ? control::DocumentUnit::ENGLISH
-                                                         : control::DocumentUnit::METRIC);
-            addTool(1, 1);
-            const uint32_t id = addStored(Parameters(strategy, unit));
-            {
-                mastercam::Operation operation(id);
-                operation.setToolSlot(1);
-                ASSERT_TRUE(MasterCam::flush(operation));
-            }
-            OperationCache::refresh();
-            MasterCam::setCurrentOperation(id);
+            const uint32_t id = addCurrent(strategy, unit);
             for (const intptr_t answer :
                  {ParametersPropertySheet::RESULT_CANCEL, ParametersPropertySheet::RESULT_OK}) {
                 SCOPED_TRACE(answer == ParametersPropertySheet::RESULT_OK ? "OK" : "Cancel");
@@ -987,17 +991,7 @@ TEST_F(ParametersDialogTest, EveryFieldTypedOnEveryPageReachesTheOperationThroug
         for (const Unit unit : {UNIT_MILLIMETERS, UNIT_INCHES}) {
             SCOPED_TRACE(sheettour::strategySlug(strategy) + (unit == UNIT_INCHES ? " in" : " mm"));
             control::HostScope fresh;
-            control::setDocumentUnit(unit == UNIT_INCHES ? control::DocumentUnit::ENGLISH
-                                                         : control::DocumentUnit::METRIC);
-            addTool(1, 1);
-            const uint32_t id = addStored(Parameters(strategy, unit));
-            {
-                mastercam::Operation operation(id);
-                operation.setToolSlot(1);
-                ASSERT_TRUE(MasterCam::flush(operation));
-            }
-            OperationCache::refresh();
-            MasterCam::setCurrentOperation(id);
+            const uint32_t id = addCurrent(strategy, unit);
             Parameters set = loaded(id);
             std::map<PageClass, Shown> atOk;
             Parameters workingAtOk;
