@@ -114,6 +114,10 @@ TEST(DialogGalleryTest, EveryTemplateOfTheProductOpensDrawsAndLetsEachControlBeC
         driver.pump();
         EXPECT_EQ(driver.unreachableControls(), std::vector<std::u16string>{});
         EXPECT_EQ(ui::overflowingTexts(window), std::vector<std::string>{});
+        // A picture the template names shows it; the others are the page's to set (the sheets' gallery).
+        std::vector<std::string> blank = ui::blankPictures(window, {});
+        std::erase_if(blank, [](const std::string& fault) { return fault.ends_with(" holds no picture"); });
+        EXPECT_EQ(blank, std::vector<std::string>{});
         EXPECT_EQ(driver.savePicture((folder / (name + ".png")).string()), "");
         ui::destroyWindow(frame != nullptr ? frame : window);
     }

@@ -22,8 +22,11 @@
 #include "qor/tests/PageHarness.h"
 #include "qor/tests/SheetTour.h"
 #include "qor/ui/sheet/PageSet.h"
+#include "standins/mastercam/MachineControl.h"
+#include "standins/mastercam/ToolSystem.h"
 
 namespace ui = platform::ui;
+namespace tl = mastercam::Cnc::Tool;
 
 namespace {
 
@@ -70,27 +73,48 @@ TEST_F(SheetGalleryTest, EveryPageOfEveryStrategysSheetIsDrawn) {
     }
 }
 
-// Sheets as a user mostly sees them: a tool of the host in the operation's
-// slot, so Accept is enabled and the tool page shows the tool's preview; in
-// millimetres and in inches. gallery/sheet-<strategy>-<unit>-<tab>.png.
+// Sheets as a user mostly sees them: tools of the host's machine group in
+// the tool page's list, one of them in the operation's slot, so Accept is
+// enabled and the tool and holder pages show its preview; in millimetres and
+// in inches. gallery/sheet-<strategy>-<unit>-<tab>.png.
 TEST_F(SheetGalleryTest, SheetsWithAToolInTheirSlotInBothUnits) {
     const std::filesystem::path folder = std::filesystem::path(QOR_BINARY_DIR) / "gallery";
     std::filesystem::create_directories(folder);
+    mastercam::control::setMachineGroup(mastercam::control::makeMachineGroup(1, 1));
+    mastercam::control::setActiveMachineGroup(1);
     uint32_t number = 0;
+    const auto hostTool = [&number](int32_t type, Unit unit, double size) {
+        ToolSpecification tool;
+        tool.type = type;
+        tool.unit = unit;
+        tool.number = ++number;
+        tool.diameter = size;
+        tool.cornerRadius = type == TOOL_BULL_NOSE_END_MILL ? size / 10 : 0;
+        tool.fluteLength = size * 2;
+        tool.shoulderLength = size * 3;
+        tool.bodyLength = size * 5;
+        tool.shaftDiameter = size;
+        const uint32_t slot = Tool::createTool(tool);
+        EXPECT_NE(slot, 0u);
+        // What the host's own tool editor gives besides: the flute length and a holder.
+        std::shared_ptr<tl::TlAssembly> assembly;
+        if (tl::GetToolSystem().GetAssemblyBySlot(static_cast<int32_t>(slot), assembly)) {
+            assembly->GetMainToolMill()->SetCuttingDepth(tool.fluteLength);
+            auto holder = std::make_shared<tl::TlHolder>();
+            holder->SetName(u"Collet chuck");
+            holder->AddSegment(size * 4, size * 4, size * 2);
+            holder->AddSegment(size * 2, size * 4, size * 3);
+            assembly->SetMainHolder(holder);
+            tl::GetToolSystem().UpdateAssembly(*assembly, 0);
+        }
+        return slot;
+    };
     for (const Strategy::Type strategy : {Strategy::CONTOUR, Strategy::PARALLEL, Strategy::DRILLING}) {
         for (const Unit unit : {UNIT_MILLIMETERS, UNIT_INCHES}) {
             const double size = unit == UNIT_MILLIMETERS ? 10 : 0.375;
-            ToolSpecification tool;
-            tool.type = strategy == Strategy::DRILLING ? TOOL_DRILL : TOOL_BULL_NOSE_END_MILL;
-            tool.unit = unit;
-            tool.number = ++number;
-            tool.diameter = size;
-            tool.cornerRadius = strategy == Strategy::DRILLING ? 0 : size / 10;
-            tool.fluteLength = size * 2;
-            tool.shoulderLength = size * 3;
-            tool.bodyLength = size * 5;
-            tool.shaftDiameter = size;
-            const uint32_t slot = Tool::createTool(tool);
+            hostTool(TOOL_FLAT_END_MILL, unit, size * 2);
+            const uint32_t slot =
+                hostTool(strategy == Strategy::DRILLING ? TOOL_DRILL : TOOL_BULL_NOSE_END_MILL, unit, size);
             ASSERT_NE(slot, 0u);
             Parameters set(strategy, unit);
             set.tool = Tool::getToolFromSlot(slot);
@@ -99,7 +123,8 @@ TEST_F(SheetGalleryTest, SheetsWithAToolInTheirSlotInBothUnits) {
             ui::UiDriver driver(h.sheet().m_hWnd);
             EXPECT_TRUE(ui::isWindowEnabled(ui::getDlgItem(h.sheet().m_hWnd, ui::IDOK)));
             for (const sheettour::TourPage& page : sheettour::sheetPages(h.sheet())) {
-                if (page.section != Section::TOOL && page.section != Section::STRATEGY) {
+                if (page.section != Section::TOOL && page.section != Section::HOLDER &&
+                    page.section != Section::STRATEGY) {
                     continue;
                 }
                 const std::string name = "sheet-" + sheettour::strategySlug(strategy) +
