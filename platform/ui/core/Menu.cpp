@@ -14,9 +14,12 @@
 #include "platform/ui/core/Constants.h"
 #include "platform/ui/core/InteractionScript.h"
 #include "platform/ui/core/Messages.h"
+#include "platform/ui/core/SystemMetrics.h"
+#include "platform/ui/core/WindowGeometry.h"
 #include "platform/ui/core/Windows.h"
 #include "platform/ui/gdi/DeviceContext.h"
 #include "platform/ui/gdi/Gdi.h"
+#include "platform/ui/gdi/Png.h"
 
 namespace platform::ui {
 
@@ -58,6 +61,9 @@ std::map<WindowHandle, MenuHandle>& systemMenus() {
 }
 
 thread_local std::vector<MenuItemView> tLastTracked;
+// The popup menu the thread tracks now and its owner, for its picture.
+thread_local MenuHandle tTrackedMenu = nullptr;
+thread_local WindowHandle tTrackedOwner = nullptr;
 
 MenuRecord* recordOf(MenuHandle menu) {
     const auto found = menus().find(menu);
@@ -188,6 +194,13 @@ std::vector<MenuItemView> describe(MenuHandle menu, int depth) {
 
 // ---- tracking ----
 
+// The id an owner-drawn item is measured and drawn by: its command, or for an
+// item that opens a sub-menu the sub-menu's handle, as the owner looks it up.
+uint32_t drawnItemId(const Item& item) {
+    return item.subMenu != nullptr ? static_cast<uint32_t>(reinterpret_cast<uintptr_t>(item.subMenu))
+                                   : item.id;
+}
+
 // A memory context over a 32-bit bitmap, for one owner-drawn item.
 struct MemoryCanvas {
     DeviceContextHandle dc = nullptr;
@@ -232,11 +245,15 @@ void showMenu(MenuHandle menu, WindowHandle owner, Point at, uint32_t position, 
     }
     int32_t width = 0;
     for (Item& item : items) {
-        item.size = {detail::textWidth(nullptr, captionOf(item.text)) + 42,
+        // A shortcut after the tab stands right of the caption, a gap between.
+        const size_t tab = item.text.find(u'\t');
+        const int32_t shortcut =
+            tab != std::u16string::npos ? detail::textWidth(nullptr, item.text.substr(tab + 1)) + 24 : 0;
+        item.size = {detail::textWidth(nullptr, captionOf(item.text)) + 42 + shortcut,
                      (item.type & MFT_SEPARATOR) != 0 ? kMenuSeparatorHeight : kMenuItemHeight};
         if ((item.type & MFT_OWNERDRAW) != 0 && notify) {
             MeasureItem measure;
-            measure.itemId = item.id;
+            measure.itemId = drawnItemId(item);
             measure.itemData = item.data;
             sendMessage(owner, WM_MEASUREITEM, 0, reinterpret_cast<LParam>(&measure));
             item.size = {static_cast<int32_t>(measure.itemWidth), static_cast<int32_t>(measure.itemHeight)};
@@ -252,7 +269,7 @@ void showMenu(MenuHandle menu, WindowHandle owner, Point at, uint32_t position, 
             const MemoryCanvas canvas(width, item.size.y);
             DrawItem draw;
             draw.hdc = canvas.dc;
-            draw.itemId = item.id;
+            draw.itemId = drawnItemId(item);
             draw.itemState = ((item.state & MFS_GRAYED) != 0 ? ODS_GRAYED : 0u) |
                              ((item.state & MFS_CHECKED) != 0 ? ODS_CHECKED : 0u) |
                              ((item.state & MFS_DEFAULT) != 0 ? ODS_DEFAULT : 0u);
@@ -624,6 +641,10 @@ private:
 // Runs the thread's script step for a tracked menu; the chosen command or 0.
 uint32_t runTracking(MenuHandle menu, WindowHandle owner, bool bar) {
     Tracker tracker(menu, owner, bar);
+    const MenuHandle outerMenu = tTrackedMenu;
+    const WindowHandle outerOwner = tTrackedOwner;
+    tTrackedMenu = bar ? nullptr : menu;
+    tTrackedOwner = owner;
     const Interaction interaction{"menu", u"", owner};
     std::optional<ScriptStep> step = takeScriptStep(interaction);
     if (step && step->act) {
@@ -636,9 +657,61 @@ uint32_t runTracking(MenuHandle menu, WindowHandle owner, bool bar) {
             tracker.followPath(*path);
         }
     }
+    tTrackedMenu = outerMenu;
+    tTrackedOwner = outerOwner;
     sendMessage(owner, WM_MENUSELECT, makeWParam(0, 0xFFFF), 0);
     recordInteraction(interaction, tracker.chosen(), step.has_value());
     return tracker.chosen();
+}
+
+// The arrow of an item that opens a sub-menu, which the window system draws
+// beside owner-drawn items too.
+void drawSubMenuArrow(DeviceContextHandle dc, const Item& item, const Rect& r) {
+    const uint32_t ink = getSysColor((item.state & MFS_GRAYED) != 0 ? COLOR_GRAYTEXT : COLOR_MENUTEXT);
+    const GdiObject pen = createPen(0, 1, ink);
+    const GdiObject oldPen = selectObject(dc, pen);
+    const int32_t middle = (r.top + r.bottom) / 2;
+    for (int32_t k = 0; k < 4; ++k) {
+        moveTo(dc, r.right - 12 + k, middle - 3 + k);
+        lineTo(dc, r.right - 12 + k, middle + 4 - k);
+    }
+    selectObject(dc, oldPen);
+    deleteObject(pen);
+}
+
+// One item as the window system draws a plain (not owner-drawn) one: its
+// caption and shortcut and a check mark, grey when grayed.
+void drawPlainItem(DeviceContextHandle dc, const Item& item, const Rect& r) {
+    if ((item.type & MFT_SEPARATOR) != 0) {
+        const GdiObject line = createSolidBrush(getSysColor(COLOR_GRAYTEXT));
+        const int32_t middle = (r.top + r.bottom) / 2;
+        fillRect(dc, {r.left + 4, middle, r.right - 4, middle + 1}, line);
+        deleteObject(line);
+        return;
+    }
+    setBkMode(dc, TRANSPARENT);
+    const uint32_t ink = getSysColor((item.state & MFS_GRAYED) != 0 ? COLOR_GRAYTEXT : COLOR_MENUTEXT);
+    setTextColor(dc, ink);
+    const std::u16string_view text = item.text;
+    const size_t tab = text.find(u'\t');
+    Rect caption{r.left + 22, r.top, r.right - 18, r.bottom};
+    drawText(dc, text.substr(0, tab), caption, DT_LEFT | DT_VCENTER | DT_SINGLELINE);
+    if (tab != std::u16string_view::npos) {
+        Rect shortcut{r.left + 22, r.top, r.right - 18, r.bottom};
+        drawText(dc, text.substr(tab + 1), shortcut, DT_RIGHT | DT_VCENTER | DT_SINGLELINE | DT_NOPREFIX);
+    }
+    const GdiObject pen = createPen(0, 1, ink);
+    const GdiObject oldPen = selectObject(dc, pen);
+    const int32_t middle = (r.top + r.bottom) / 2;
+    if ((item.state & MFS_CHECKED) != 0) {
+        for (int32_t k = 0; k < 2; ++k) {  // a tick two pixels thick
+            moveTo(dc, r.left + 7, middle - 1 + k);
+            lineTo(dc, r.left + 10, middle + 2 + k);
+            lineTo(dc, r.left + 16, middle - 4 + k);
+        }
+    }
+    selectObject(dc, oldPen);
+    deleteObject(pen);
 }
 
 }  // namespace
@@ -970,5 +1043,68 @@ std::vector<MenuItemView> describeMenu(MenuHandle menu) {
 }
 
 std::vector<MenuItemView> lastTrackedMenu() { return tLastTracked; }
+
+std::string saveTrackedMenuAsPng(const std::string& path) {
+    const MenuHandle menu = tTrackedMenu;
+    const WindowHandle owner = tTrackedOwner;
+    if (menu == nullptr || !isMenu(menu) || !isWindow(owner)) {
+        return "no popup menu is tracked";
+    }
+    std::vector<Item> items;
+    {
+        std::lock_guard<std::recursive_mutex> guard(menusLock());
+        items = recordOf(menu)->items;
+    }
+    if (items.empty()) {
+        return "the tracked menu has no items";
+    }
+    // The owner's window, with the menu in its frame where it was shown.
+    const WindowHandle window = getAncestor(owner, GA_ROOT);
+    Rect under;
+    getWindowRect(window, under);
+    Rect shown{items.front().rect.left, items.front().rect.top, items.front().rect.right,
+               items.back().rect.bottom};
+    shown = {shown.left - 1, shown.top - 1, shown.right + 1, shown.bottom + 1};
+    const Rect whole{std::min(under.left, shown.left), std::min(under.top, shown.top),
+                     std::max(under.right, shown.right), std::max(under.bottom, shown.bottom)};
+    const MemoryCanvas canvas(whole.width(), whole.height());
+    const GdiObject back = createSolidBrush(getSysColor(COLOR_BTNSHADOW));
+    fillRect(canvas.dc, {0, 0, whole.width(), whole.height()}, back);
+    deleteObject(back);
+    setViewportOrg(canvas.dc, {under.left - whole.left, under.top - whole.top});
+    sendMessage(window, WM_PRINT, reinterpret_cast<WParam>(canvas.dc),
+                PRF_NONCLIENT | PRF_CLIENT | PRF_ERASEBKGND | PRF_CHILDREN);
+    setViewportOrg(canvas.dc, {0, 0});
+    const auto local = [&whole](const Rect& r) {
+        return Rect{r.left - whole.left, r.top - whole.top, r.right - whole.left, r.bottom - whole.top};
+    };
+    const GdiObject face = createSolidBrush(getSysColor(COLOR_MENU));
+    fillRect(canvas.dc, local(shown), face);
+    deleteObject(face);
+    const GdiObject frame = createSolidBrush(getSysColor(COLOR_GRAYTEXT));
+    frameRect(canvas.dc, local(shown), frame);
+    deleteObject(frame);
+    for (const Item& item : items) {
+        const Rect r = local(item.rect);
+        if ((item.type & MFT_OWNERDRAW) != 0) {
+            DrawItem draw;
+            draw.hdc = canvas.dc;
+            draw.itemId = drawnItemId(item);
+            draw.itemState = ((item.state & MFS_GRAYED) != 0 ? ODS_GRAYED : 0u) |
+                             ((item.state & MFS_CHECKED) != 0 ? ODS_CHECKED : 0u) |
+                             ((item.state & MFS_DEFAULT) != 0 ? ODS_DEFAULT : 0u);
+            draw.menu = menu;
+            draw.rect = r;
+            draw.itemData = item.data;
+            sendMessage(owner, WM_DRAWITEM, 0, reinterpret_cast<LParam>(&draw));
+        } else {
+            drawPlainItem(canvas.dc, item, r);
+        }
+        if (item.subMenu != nullptr) {
+            drawSubMenuArrow(canvas.dc, item, r);
+        }
+    }
+    return writePng(path, canvas.dc);
+}
 
 }  // namespace platform::ui

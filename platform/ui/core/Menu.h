@@ -200,5 +200,10 @@ std::vector<MenuItemView> describeMenu(MenuHandle menu);
 // The calling thread's last tracked menu, as it was shown (sub-menus as
 // they were when their parent was shown); empty before any.
 std::vector<MenuItemView> lastTrackedMenu();
+// The popup menu the calling thread tracks now (called from a script step's
+// action while it is open) drawn over its owner's window, where it was shown:
+// owner-drawn items drawn by the owner, the others in the window system's
+// face. Written into a PNG file: an empty text, or the reason.
+std::string saveTrackedMenuAsPng(const std::string& path);
 
 }  // namespace platform::ui

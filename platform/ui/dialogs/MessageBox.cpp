@@ -12,6 +12,7 @@
 #include "platform/ui/core/Windows.h"
 #include "platform/ui/dialogs/DialogManager.h"
 #include "platform/ui/dialogs/DialogTemplate.h"
+#include "platform/ui/dialogs/MessageBoxIcon.h"
 
 namespace platform::ui {
 
@@ -174,18 +175,35 @@ int32_t messageBox(WindowHandle owner, std::u16string_view text, std::u16string_
     }
     const auto textWidth = static_cast<int16_t>(std::min<size_t>(longestLine * 4, 400));
     const auto textHeight = static_cast<int16_t>(std::min<size_t>(lines * 8, 400));
+    // The icon the flags ask for stands left of the text, 32 pixels square.
+    IconHandle icon = createMessageBoxIcon(flags);
+    constexpr int16_t kIconWidth = 22;
+    constexpr int16_t kIconHeight = 20;
+    const int16_t textLeft = icon != nullptr ? kMargin + kIconWidth + kMargin : kMargin;
+    const int16_t bodyHeight = icon != nullptr ? std::max(textHeight, kIconHeight) : textHeight;
     DialogTemplate box;
     box.caption = record.caption;
     box.style = WS_POPUP | WS_CAPTION | WS_SYSMENU | DS_MODALFRAME | DS_CENTER;
-    box.cx = static_cast<int16_t>(std::max(textWidth, buttonsWidth) + 2 * kMargin);
-    box.cy = static_cast<int16_t>(textHeight + kButtonHeight + 3 * kMargin);
+    box.cx = static_cast<int16_t>(std::max<int16_t>(textLeft + textWidth, buttonsWidth + kMargin) + kMargin);
+    box.cy = static_cast<int16_t>(bodyHeight + kButtonHeight + 3 * kMargin);
+    if (icon != nullptr) {
+        DialogControlTemplate picture;
+        picture.id = kMessageBoxIconId;
+        picture.className = u"Static";
+        picture.style = WS_CHILD | WS_VISIBLE | SS_ICON;
+        picture.x = kMargin;
+        picture.y = kMargin;
+        picture.cx = kIconWidth;
+        picture.cy = kIconHeight;
+        box.controls.push_back(picture);
+    }
     DialogControlTemplate label;
     label.text = record.text;
     label.id = kMessageBoxTextId;
     label.className = u"Static";
     label.style = WS_CHILD | WS_VISIBLE | SS_LEFT;
-    label.x = kMargin;
-    label.y = kMargin;
+    label.x = textLeft;
+    label.y = static_cast<int16_t>(kMargin + (bodyHeight - textHeight) / 2);
     label.cx = textWidth;
     label.cy = textHeight;
     box.controls.push_back(label);
@@ -217,7 +235,11 @@ int32_t messageBox(WindowHandle owner, std::u16string_view text, std::u16string_
     const WindowHandle focus = getFocus();
     const WindowHandle window = createDialogIndirect(box, boxOwner);
     if (window == nullptr) {
+        destroyIcon(icon);
         return 0;
+    }
+    if (icon != nullptr) {
+        sendMessage(getDlgItem(window, kMessageBoxIconId), STM_SETICON, reinterpret_cast<WParam>(icon));
     }
     setWindowLongPtr(window, GWLP_WNDPROC, reinterpret_cast<intptr_t>(&boxProcedure));
     if (const WindowHandle first = getDlgItem(window, record.defaultButton)) {
@@ -238,6 +260,7 @@ int32_t messageBox(WindowHandle owner, std::u16string_view text, std::u16string_
         record.icon = reinterpret_cast<void*>(sendMessage(window, WM_GETICON, ICON_BIG));
         destroyWindow(window);
     }
+    destroyIcon(icon);
     const std::vector<InteractionRecord> journal = interactionJournal();
     record.scripted = journal.empty() || journal.back().scripted;
     if (focus != nullptr && isWindow(focus)) {

@@ -49,6 +49,8 @@ inline constexpr int32_t IDTRYAGAIN = 10;
 inline constexpr int32_t IDCONTINUE = 11;
 // The id of the box's text.
 inline constexpr int32_t kMessageBoxTextId = 0xFFFF;
+// The id of the picture control of a box with an icon.
+inline constexpr int32_t kMessageBoxIconId = 0x14;
 
 // The box's answer: the id of the button that ended it (IDOK ... IDCONTINUE),
 // or 0 when no box could be shown.

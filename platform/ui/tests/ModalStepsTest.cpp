@@ -3,19 +3,25 @@
 
 #include <algorithm>
 #include <array>
+#include <filesystem>
+#include <set>
 #include <string>
 #include <vector>
 
+#include "TestPaths.h"
 #include "platform/ui/core/Hooks.h"
 #include "platform/ui/core/InteractionScript.h"
 #include "platform/ui/core/Menu.h"
 #include "platform/ui/core/Messages.h"
+#include "platform/ui/core/SystemMetrics.h"
 #include "platform/ui/core/WindowGeometry.h"
 #include "platform/ui/core/Windows.h"
 #include "platform/ui/dialogs/CommonDialogs.h"
 #include "platform/ui/dialogs/DialogManager.h"
 #include "platform/ui/dialogs/MessageBox.h"
 #include "platform/ui/gdi/DeviceContext.h"
+#include "platform/ui/gdi/Icon.h"
+#include "platform/ui/gdi/Png.h"
 #include "platform/ui/tests/UiTestSupport.h"
 
 namespace {
@@ -96,6 +102,48 @@ TEST_F(ModalStepsTest, ATrackedMenuReturnsTheScriptedChoiceAndTellsTheOwnerOnThe
     EXPECT_EQ(shown[3].children[1].text, u"As &STL");
     EXPECT_EQ(shown[0].rect.top, 200);
     EXPECT_EQ(shown[1].rect.top, 200 + kMenuItemHeight);
+}
+
+// While tracked, the menu is drawn over its owner where it shows: its face,
+// its captions (grey when grayed); outside of tracking there is nothing to draw.
+TEST_F(ModalStepsTest, ATrackedMenuIsDrawnOverItsOwner) {
+    const std::string path = (std::filesystem::path(QOR_BINARY_DIR) / "tracked-menu.png").string();
+    EXPECT_EQ(saveTrackedMenuAsPng(path), "no popup menu is tracked");
+    SampleMenu sample;
+    showWindow(owner_, SW_SHOW);
+    std::string written = "not drawn";
+    InteractionScript script;
+    script.act([&](const Interaction&) { written = saveTrackedMenuAsPng(path); }, u"");
+    trackPopupMenu(sample.menu, TPM_RETURNCMD, 200, 150, owner_);
+    ASSERT_EQ(written, "");
+    PixelImage image;
+    ASSERT_EQ(readPng(path, image), "");
+    const std::vector<MenuItemView> shown = lastTrackedMenu();
+    Rect window;
+    getWindowRect(owner_, window);
+    // The picture holds the owner (at 10, 20) and the menu, which reaches below it.
+    EXPECT_EQ(image.width, std::max(window.right, shown[0].rect.right + 1) - window.left);
+    EXPECT_EQ(image.height, shown[3].rect.bottom + 1 - window.top);
+    EXPECT_GT(shown[3].rect.bottom, window.bottom);
+    const auto inks = [&](const Rect& r) {
+        std::set<uint32_t> colours;
+        for (int32_t y = r.top; y < r.bottom; ++y) {
+            for (int32_t x = r.left; x < r.right; ++x) {
+                colours.insert(image.at(x - window.left, y - window.top));
+            }
+        }
+        return colours;
+    };
+    const auto darkest = [&](const Rect& r) {
+        uint32_t least = 0xFF;
+        for (const uint32_t colour : inks(r)) {
+            least = std::min(least, colour & 0xFF);
+        }
+        return least;
+    };
+    EXPECT_GT(inks(shown[0].rect).size(), 2u) << "a caption and a check mark on the face";
+    EXPECT_LT(darkest(shown[0].rect), 0x40u);
+    EXPECT_GE(darkest(shown[1].rect), 0x60u) << "the grayed caption is grey";
 }
 
 TEST_F(ModalStepsTest, ChoicesThatCannotBeMadeChooseNothing) {
@@ -409,6 +457,53 @@ TEST_F(ModalStepsTest, AnUnansweredBoxTakesItsDefaultAndIsJournalled) {
                                "Retry?", MB_RETRYCANCEL),
               IDRETRY);
     EXPECT_EQ(messageBoxLog().back().text, u"Grüße");
+}
+
+// A box asked for an icon shows it left of its text, in the colour of its
+// kind; the icon goes with the box, and a box without one has no picture.
+TEST_F(ModalStepsTest, ABoxShowsTheIconItsFlagsAskFor) {
+    struct Case {
+        uint32_t flags;
+        uint32_t colour;  // 0xRRGGBB inside the outline, beside the mark; 0: no icon
+    };
+    const Case cases[] = {
+        {MB_ICONERROR, 0xD83A2E}, {MB_ICONWARNING, 0xF7C531}, {MB_ICONINFORMATION, 0x2F6FD0}, {MB_OK, 0}};
+    const size_t icons = liveIconCount();
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.flags);
+        bool seen = false;
+        InteractionScript script;
+        script.act(
+            [&](const Interaction& step) {
+                seen = true;
+                const WindowHandle picture = getDlgItem(step.window, kMessageBoxIconId);
+                const auto icon = reinterpret_cast<IconHandle>(sendMessage(picture, STM_GETICON));
+                if (c.colour == 0) {
+                    EXPECT_EQ(picture, nullptr);
+                    return;
+                }
+                ASSERT_NE(icon, nullptr);
+                int32_t width = 0;
+                int32_t height = 0;
+                std::vector<uint32_t> pixels;
+                ASSERT_TRUE(getIconPixels(icon, width, height, pixels));
+                EXPECT_EQ(width, 32);
+                EXPECT_EQ(height, 32);
+                EXPECT_EQ(pixels[0] >> 24, 0u) << "the corner lets the box show through";
+                const uint32_t inside = pixels[static_cast<size_t>(26 * 32 + 10)];
+                EXPECT_EQ(inside >> 24, 0xFFu);
+                EXPECT_EQ(inside & 0xFFFFFF, c.colour);
+                Rect text;
+                Rect place;
+                getWindowRect(getDlgItem(step.window, kMessageBoxTextId), text);
+                getWindowRect(picture, place);
+                EXPECT_LT(place.right, text.left);
+            },
+            u"Caption");
+        messageBox(nullptr, u"text", u"Caption", c.flags);
+        EXPECT_TRUE(seen);
+    }
+    EXPECT_EQ(liveIconCount(), icons);
 }
 
 TEST_F(ModalStepsTest, AFileDialogProviderGetsTheWholeRequestAndItsAnswerIsParsed) {
