@@ -17,8 +17,10 @@
 #include "base/locale/Locale.h"
 #include "base/locale/LocaleTable.h"
 #include "base/system/Registry.h"
+#include "geometry/NCTool.h"
 #include "mfcutil/widgets/WindowUtilities.h"
 #include "nc/NCToolpath.h"
+#include "platform/ui/controls/TreeView.h"
 #include "platform/ui/core/Constants.h"
 #include "platform/ui/core/InteractionScript.h"
 #include "platform/ui/core/Messages.h"
@@ -32,7 +34,9 @@
 #include "platform/ui/dialogs/MessageBox.h"
 #include "platform/ui/dialogs/TemplateCheck.h"
 #include "qor/ApplicationContext.h"
+#include "qor/Options.h"
 #include "qor/Product.h"
+#include "qor/opengl/OpenGLWidget.h"
 #include "qor/parameters/Parameters.h"
 #include "qor/parameters/Strategy.h"
 #include "qor/regeneration/output/LiveToolpath.h"
@@ -44,9 +48,11 @@
 #include "qor/ui/manager/OperationRegistries.h"
 #include "qor/ui/manager/VerifyDialog.h"
 #include "qor/ui/preferences/LocalizationDialog.h"
+#include "qor/ui/preferences/OptionsTreeDialog.h"
 #include "qor/ui/reports/BrowserDialog.h"
 #include "qor/ui/sheet/ParametersPropertySheet.h"
 #include "qor/ui/sheet/SheetProgress.h"
+#include "qor/ui/tools/ToolLibraryDialog.h"
 #include "testsupport/TestEnvironment.h"
 
 namespace ui = platform::ui;
@@ -143,13 +149,14 @@ protected:
         OperationCacheTest::TearDown();
     }
     // Every shown control takes a click at its centre, and the picture is written.
-    void draw(ui::WindowHandle window, const std::string& name) const {
+    void draw(ui::WindowHandle window, const std::string& name,
+              const std::vector<std::u16string>& previewClasses = {}) const {
         SCOPED_TRACE(name);
         ui::UiDriver driver(window);
         driver.pump();
         EXPECT_EQ(driver.unreachableControls(), std::vector<std::u16string>{});
         EXPECT_EQ(ui::overflowingTexts(window), std::vector<std::string>{});
-        EXPECT_EQ(ui::blankPictures(window, {}), std::vector<std::string>{});
+        EXPECT_EQ(ui::blankPictures(window, previewClasses), std::vector<std::string>{});
         EXPECT_EQ(driver.savePicture((folder / (name + ".png")).string()), "");
     }
     // Runs a modal dialog, draws it while it is open, then closes it.
@@ -218,6 +225,84 @@ TEST_F(FilledDialogGalleryTest, AMessageBoxAsItAsks) {
                                   u"Parallel finishing", ui::MB_OKCANCEL | ui::MB_ICONWARNING);
         },
         u"", "filled.message-box");
+}
+
+// An error as a message box tells it: its icon, its text, its one button.
+TEST_F(FilledDialogGalleryTest, AnErrorBoxAsItTells) {
+    drawModal(
+        [] {
+            return ui::messageBox(nullptr,
+                                  u"The toolpath could not be generated: the boundary of chain 2 is not "
+                                  u"closed.\r\nClose the chain or choose another one.",
+                                  u"Parallel finishing", ui::MB_OK | ui::MB_ICONERROR);
+        },
+        u"", "filled.error-box");
+}
+
+// The tool library with tools of several kinds, one of them current with its
+// drawing and its parameters listed.
+TEST_F(FilledDialogGalleryTest, TheToolLibraryWithItsTools) {
+    const auto tool = [](uint32_t number, int32_t type, double diameter, double corner,
+                         std::u16string description) {
+        ToolSpecification made;
+        made.type = type;
+        made.number = number;
+        made.diameter = diameter;
+        made.cornerRadius = corner;
+        made.fluteLength = diameter * 2;
+        made.shoulderLength = diameter * 3;
+        made.bodyLength = diameter * 6;
+        made.shaftDiameter = diameter;
+        made.numberOfFlutes = 4;
+        made.description = std::move(description);
+        made.holderSections = {{diameter * 4, diameter * 2}, {diameter * 4, diameter * 3}};
+        return made;
+    };
+    ToolLibraryDialog dialog;
+    dialog.library.tools = {tool(1, TOOL_FLAT_END_MILL, 12, 0, u"Roughing end mill"),
+                            tool(2, TOOL_BULL_NOSE_END_MILL, 10, 1, u"Bull nose for the walls"),
+                            tool(3, TOOL_BALL_END_MILL, 6, 3, u"Ball finishing"),
+                            tool(4, TOOL_BALL_END_MILL, 2, 1, u"Rest finishing"),
+                            tool(5, TOOL_DRILL, 8.5, 0, u"Tap drill M10")};
+    ASSERT_TRUE(dialog.createModeless());
+    dialog.setCurrentIndex(1);
+    ui::showWindow(dialog.m_hWnd, ui::SW_SHOW);
+    draw(dialog.m_hWnd, "filled.tool-library", {OpenGLWidget::WINDOW_CLASS});
+    dialog.DestroyWindow();
+}
+
+// Every page of the preferences with its fields filled in, the beta page too.
+TEST_F(FilledDialogGalleryTest, ThePreferencesFilledIn) {
+    Options::Values values;
+    values.betaMode = true;
+    values.editor = u"/usr/bin/gedit";
+    values.sendEmailOnCompletion = true;
+    values.senderOfEmail = u"cam-station-3@example.com";
+    values.recipientOfEmail = u"operator@example.com";
+    values.smtpServer = u"mail.example.com";
+    values.kernelFolderOne = u"/opt/kernels/current";
+    values.kernelFolderTwo = u"/opt/kernels/previous";
+    values.stylesheetFolder = u"stylesheets";
+    values.checkUpdates = 2;
+    Options::options().set(values);
+    OptionsTreeDialog dialog;
+    ui::InteractionScript script;
+    script.act(
+        [&](const ui::Interaction& shown) {
+            ui::UiDriver driver(shown.window);
+            const ui::WindowHandle tree = driver.control(OptionsTreeDialog::TREE);
+            uint32_t index = 0;
+            for (ui::TreeItemHandle item = ui::getNextTreeItem(tree, nullptr, ui::TVGN_ROOT); item != nullptr;
+                 item = ui::getNextTreeItem(tree, item, ui::TVGN_NEXT), ++index) {
+                EXPECT_TRUE(driver.treeClick(OptionsTreeDialog::TREE, item));
+                draw(shown.window, "filled.preferences-" + std::to_string(index + 1));
+            }
+            EXPECT_EQ(index, OptionsTreeDialog::PAGE_COUNT);
+            driver.click(ui::IDCANCEL);
+        },
+        OptionsTreeDialog::TEMPLATE_NAME);
+    dialog.DoModal();
+    Options::options().set(Options::Values());
 }
 
 // The backplot panel over a toolpath of two motions, stepped onto the

@@ -13,6 +13,9 @@
 #include "TestPaths.h"
 #include "geometry/NCTool.h"
 #include "platform/ui/core/Constants.h"
+#include "platform/ui/core/Input.h"
+#include "platform/ui/core/InteractionScript.h"
+#include "platform/ui/core/Menu.h"
 #include "platform/ui/core/UiDriver.h"
 #include "platform/ui/core/WindowGeometry.h"
 #include "platform/ui/core/Windows.h"
@@ -21,7 +24,10 @@
 #include "qor/opengl/OpenGLWidget.h"
 #include "qor/tests/PageHarness.h"
 #include "qor/tests/SheetTour.h"
+#include "qor/ui/pages/common/ToolParametersPropertyPage.h"
 #include "qor/ui/sheet/PageSet.h"
+#include "qor/ui/sheet/ParametersPropertyPage.h"
+#include "qor/ui/sheet/ParametersPropertySheet.h"
 #include "standins/mastercam/MachineControl.h"
 #include "standins/mastercam/ToolSystem.h"
 
@@ -140,4 +146,58 @@ TEST_F(SheetGalleryTest, SheetsWithAToolInTheirSlotInBothUnits) {
             EXPECT_EQ(reported(), std::vector<std::u16string>{});
         }
     }
+}
+
+// The menus a user opens on a sheet, drawn over it while they are open: a
+// page's defaults menu and the tool list's command menu.
+// gallery/menu-<what>.png.
+TEST_F(SheetGalleryTest, TheMenusOfASheetAsTheyOpen) {
+    const std::filesystem::path folder = std::filesystem::path(QOR_BINARY_DIR) / "gallery";
+    std::filesystem::create_directories(folder);
+    mastercam::control::setMachineGroup(mastercam::control::makeMachineGroup(1, 1));
+    mastercam::control::setActiveMachineGroup(1);
+    ToolSpecification tool;
+    tool.type = TOOL_BALL_END_MILL;
+    tool.number = 1;
+    tool.diameter = 6;
+    tool.cornerRadius = 3;
+    tool.fluteLength = 12;
+    tool.shoulderLength = 18;
+    tool.bodyLength = 40;
+    tool.shaftDiameter = 6;
+    const uint32_t slot = Tool::createTool(tool);
+    ASSERT_NE(slot, 0u);
+    Parameters set(Strategy::PARALLEL, UNIT_MILLIMETERS);
+    set.tool = Tool::getToolFromSlot(slot);
+    set.toolSlot = slot;
+    PageHarness h(set, PageHarness::EDIT, u"strategy");
+    ui::Rect sheet;
+    ui::getWindowRect(h.sheet().m_hWnd, sheet);
+    {
+        ui::setCursorPosition({sheet.left + 220, sheet.top + 260});
+        std::string written = "not drawn";
+        ui::InteractionScript script;
+        script.act(
+            [&](const ui::Interaction&) {
+                written = ui::saveTrackedMenuAsPng((folder / "menu-page-defaults.png").string());
+            },
+            u"");
+        h.sheet().getPage(PageClass::PARALLEL)->showDefaultsMenu();
+        EXPECT_EQ(written, "");
+    }
+    {
+        h.sheet().selectPage(u"tool");
+        std::string written = "not drawn";
+        ui::InteractionScript script;
+        script.act(
+            [&](const ui::Interaction&) {
+                written = ui::saveTrackedMenuAsPng((folder / "menu-tool-list.png").string());
+            },
+            u"");
+        // A right click on the list, as a user opens it.
+        ui::UiDriver driver(h.sheet().m_hWnd);
+        EXPECT_TRUE(driver.rightClick(ToolParametersPropertyPage::TOOL_LIST));
+        EXPECT_EQ(written, "");
+    }
+    EXPECT_EQ(reported(), std::vector<std::u16string>{});
 }
