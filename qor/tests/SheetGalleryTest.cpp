@@ -12,6 +12,7 @@
 
 #include "TestPaths.h"
 #include "geometry/NCTool.h"
+#include "platform/ui/controls/ToolTip.h"
 #include "platform/ui/core/Constants.h"
 #include "platform/ui/core/Input.h"
 #include "platform/ui/core/InteractionScript.h"
@@ -148,9 +149,9 @@ TEST_F(SheetGalleryTest, SheetsWithAToolInTheirSlotInBothUnits) {
     }
 }
 
-// The menus a user opens on a sheet, drawn over it while they are open: a
-// page's defaults menu and the tool list's command menu.
-// gallery/menu-<what>.png.
+// The menus a user opens on a sheet, drawn over it while they are open (a
+// page's defaults menu and the tool list's command menu), and the tip of a
+// field the mouse rests on. gallery/menu-<what>.png, gallery/tooltip-<what>.png.
 TEST_F(SheetGalleryTest, TheMenusOfASheetAsTheyOpen) {
     const std::filesystem::path folder = std::filesystem::path(QOR_BINARY_DIR) / "gallery";
     std::filesystem::create_directories(folder);
@@ -173,6 +174,10 @@ TEST_F(SheetGalleryTest, TheMenusOfASheetAsTheyOpen) {
     PageHarness h(set, PageHarness::EDIT, u"strategy");
     ui::Rect sheet;
     ui::getWindowRect(h.sheet().m_hWnd, sheet);
+    // The tolerance field of the strategy page.
+    EXPECT_EQ(ui::saveHoverAsPng(ui::getDlgItem(h.sheet().getPage(PageClass::PARALLEL)->m_hWnd, 1044),
+                                 (folder / "tooltip-strategy-tolerance.png").string()),
+              "");
     {
         ui::setCursorPosition({sheet.left + 220, sheet.top + 260});
         std::string written = "not drawn";

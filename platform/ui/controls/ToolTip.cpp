@@ -10,9 +10,13 @@
 #include <vector>
 
 #include "platform/ui/controls/ControlState.h"
+#include "platform/ui/core/Constants.h"
 #include "platform/ui/core/Messages.h"
+#include "platform/ui/core/SystemMetrics.h"
 #include "platform/ui/core/WindowGeometry.h"
 #include "platform/ui/core/Windows.h"
+#include "platform/ui/gdi/Gdi.h"
+#include "platform/ui/gdi/Png.h"
 
 namespace platform::ui::detail {
 
@@ -234,26 +238,110 @@ std::optional<std::u16string> hover(WindowHandle control) {
     return hoverAt(control, {(client.left + client.right) / 2, (client.top + client.bottom) / 2});
 }
 
-std::optional<std::u16string> hoverAt(WindowHandle window, Point point) {
+namespace {
+
+// The text the mouse resting on a point of a window shows, and the tooltip
+// control that shows it.
+struct Hovered {
     std::optional<std::u16string> text;
+    WindowHandle toolTip = nullptr;
+};
+
+Hovered hoveredAt(WindowHandle window, Point point) {
+    Hovered found;
     const uint32_t thread = getWindowThreadId(window);
     const auto look = [&](WindowHandle candidate) {
         if (getClassName(candidate) == TOOLTIPS_CLASS) {
             if (std::optional<std::u16string> shown = detail::hoverText(candidate, window, point);
-                shown && (!text || !shown->empty())) {
-                text = std::move(shown);
+                shown && (!found.text || !shown->empty())) {
+                found.text = std::move(shown);
+                found.toolTip = candidate;
             }
         }
-        return !text || text->empty();
+        return !found.text || found.text->empty();
     };
     enumThreadWindows(thread, [&](WindowHandle top) {
         if (!look(top)) {
             return false;
         }
         enumChildWindows(top, look);
-        return !text || text->empty();
+        return !found.text || found.text->empty();
     });
-    return text;
+    return found;
+}
+
+}  // namespace
+
+std::optional<std::u16string> hoverAt(WindowHandle window, Point point) {
+    return hoveredAt(window, point).text;
+}
+
+std::string saveHoverAsPng(WindowHandle control, const std::string& path) {
+    Rect client;
+    if (!getClientRect(control, client)) {
+        return "not a window";
+    }
+    const Point centre{(client.left + client.right) / 2, (client.top + client.bottom) / 2};
+    const Hovered hovered = hoveredAt(control, centre);
+    if (!hovered.text || hovered.text->empty()) {
+        return "no tooltip shows over the control";
+    }
+    // The tip below the pointer, its lines broken at the control's widest
+    // tip, in the tooltip's font with a margin inside its frame.
+    constexpr int32_t kMargin = 4;
+    constexpr int32_t kBelowPointer = 20;
+    Point pointer = centre;
+    clientToScreen(control, pointer);
+    const DeviceContextHandle measure = createCompatibleDC(nullptr);
+    auto font = reinterpret_cast<GdiObject>(sendMessage(hovered.toolTip, WM_GETFONT));
+    if (font == nullptr) {
+        font = getStockObject(DEFAULT_GUI_FONT);
+    }
+    const GdiObject oldMeasureFont = selectObject(measure, font);
+    const auto widest = static_cast<int32_t>(sendMessage(hovered.toolTip, TTM_GETMAXTIPWIDTH));
+    const uint32_t format = DT_LEFT | DT_NOPREFIX | DT_EXPANDTABS | (widest > 0 ? DT_WORDBREAK : 0u);
+    Rect needed{0, 0, widest > 0 ? widest : 10000, 0};
+    drawText(measure, *hovered.text, needed, format | DT_CALCRECT);
+    selectObject(measure, oldMeasureFont);
+    deleteDC(measure);
+    const Rect tip{pointer.x, pointer.y + kBelowPointer, pointer.x + needed.width() + 2 * kMargin + 2,
+                   pointer.y + kBelowPointer + needed.height() + 2 * kMargin};
+
+    const WindowHandle window = getAncestor(control, GA_ROOT);
+    Rect under;
+    getWindowRect(window, under);
+    const Rect whole{std::min(under.left, tip.left), std::min(under.top, tip.top),
+                     std::max(under.right, tip.right), std::max(under.bottom, tip.bottom)};
+    const DeviceContextHandle dc = createCompatibleDC(nullptr);
+    const GdiObject bitmap = createCompatibleBitmap(dc, whole.width(), whole.height());
+    const GdiObject oldBitmap = selectObject(dc, bitmap);
+    const GdiObject back = createSolidBrush(getSysColor(COLOR_BTNSHADOW));
+    fillRect(dc, {0, 0, whole.width(), whole.height()}, back);
+    deleteObject(back);
+    setViewportOrg(dc, {under.left - whole.left, under.top - whole.top});
+    sendMessage(window, WM_PRINT, reinterpret_cast<WParam>(dc),
+                PRF_NONCLIENT | PRF_CLIENT | PRF_ERASEBKGND | PRF_CHILDREN);
+    setViewportOrg(dc, {0, 0});
+    const Rect local{tip.left - whole.left, tip.top - whole.top, tip.right - whole.left,
+                     tip.bottom - whole.top};
+    const GdiObject fill = createSolidBrush(getSysColor(COLOR_INFOBK));
+    fillRect(dc, local, fill);
+    deleteObject(fill);
+    const GdiObject frame = createSolidBrush(getSysColor(COLOR_BTNSHADOW));
+    frameRect(dc, local, frame);
+    deleteObject(frame);
+    const GdiObject oldFont = selectObject(dc, font);
+    setBkMode(dc, TRANSPARENT);
+    setTextColor(dc, getSysColor(COLOR_INFOTEXT));
+    Rect text{local.left + kMargin + 1, local.top + kMargin, local.right - kMargin - 1,
+              local.bottom - kMargin};
+    drawText(dc, *hovered.text, text, format);
+    selectObject(dc, oldFont);
+    const std::string failure = writePng(path, dc);
+    selectObject(dc, oldBitmap);
+    deleteObject(bitmap);
+    deleteDC(dc);
+    return failure;
 }
 
 }  // namespace platform::ui

@@ -89,5 +89,10 @@ void answerToolTip(NotifyHeader* request, std::u16string_view text);
 std::optional<std::u16string> hover(WindowHandle control);
 // The same for the mouse resting on a point of a window (client coordinates).
 std::optional<std::u16string> hoverAt(WindowHandle window, Point point);
+// The control's top-level window with the tip that the mouse resting on the
+// control's centre shows, drawn below the pointer in the tooltip's font,
+// its lines broken at the tooltip's widest tip (TTM_SETMAXTIPWIDTH), written
+// into a PNG file: an empty text, or the reason (no tip shows there).
+std::string saveHoverAsPng(WindowHandle control, const std::string& path);
 
 }  // namespace platform::ui

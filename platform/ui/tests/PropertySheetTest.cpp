@@ -1,20 +1,24 @@
 // Property sheets over pages made from templates held in memory, the tab
 // control under them, and tooltips asking their owner for text.
 
+#include <filesystem>
 #include <string>
 #include <vector>
 
+#include "TestPaths.h"
 #include "platform/ui/controls/TabControl.h"
 #include "platform/ui/controls/TabCtrl.h"
 #include "platform/ui/controls/ToolTip.h"
 #include "platform/ui/core/Focus.h"
 #include "platform/ui/core/Input.h"
 #include "platform/ui/core/InteractionScript.h"
+#include "platform/ui/core/SystemMetrics.h"
 #include "platform/ui/core/UiDriver.h"
 #include "platform/ui/core/WindowGeometry.h"
 #include "platform/ui/dialogs/DialogTemplate.h"
 #include "platform/ui/dialogs/MessageBox.h"
 #include "platform/ui/dialogs/PropertySheet.h"
+#include "platform/ui/gdi/Png.h"
 #include "platform/ui/tests/UiTestSupport.h"
 
 namespace {
@@ -306,6 +310,45 @@ TEST_F(PropertySheetTest, HoverAsksTheOwnerForCallbackTexts) {
     EXPECT_EQ(hover(owner), std::nullopt);
     sendMessage(tips, TTM_ACTIVATE, 0);
     EXPECT_EQ(hover(field), std::nullopt);
+}
+
+// The tip drawn as it shows, below the pointer resting on the control's
+// centre, broken into lines at the tooltip's widest tip; a control without a
+// tip gives the reason.
+TEST_F(PropertySheetTest, AHoveredTipIsDrawnBelowThePointer) {
+    WindowHandle owner = topLevel();
+    showWindow(owner, SW_SHOW);
+    WindowHandle field = child(owner, 5);
+    WindowHandle other = child(owner, 6);
+    WindowHandle tips = createWindow(0, TOOLTIPS_CLASS, u"", WS_POPUP, 0, 0, 0, 0, owner, 0);
+    ToolInfo fixed{sizeof(ToolInfo), TTF_IDISHWND, owner, reinterpret_cast<uintptr_t>(field), {}};
+    fixed.text = const_cast<char16_t*>(u"A tip long enough to take two lines at the widest tip");
+    sendMessage(tips, TTM_ADDTOOLW, 0, reinterpret_cast<LParam>(&fixed));
+    sendMessage(tips, TTM_SETMAXTIPWIDTH, 0, 150);
+    const std::string path = (std::filesystem::path(QOR_BINARY_DIR) / "hovered-tip.png").string();
+    EXPECT_EQ(saveHoverAsPng(other, path), "no tooltip shows over the control");
+    ASSERT_EQ(saveHoverAsPng(field, path), "");
+    PixelImage image;
+    ASSERT_EQ(readPng(path, image), "");
+    Rect window;
+    getWindowRect(owner, window);
+    Point pointer{25, 10};  // the field's centre
+    clientToScreen(field, pointer);
+    const int32_t left = pointer.x - window.left;
+    const int32_t top = pointer.y + 20 - window.top;
+    const uint32_t ref = getSysColor(COLOR_INFOBK);  // 0xBBGGRR; the picture's pixels are 0xRRGGBB
+    const uint32_t info = ((ref & 0xFF) << 16) | (ref & 0xFF00) | ((ref >> 16) & 0xFF);
+    EXPECT_EQ(image.at(left + 2, top + 2), info);
+    int32_t right = left + 1;
+    while (right < image.width && image.at(right, top + 2) == info) {
+        ++right;
+    }
+    EXPECT_LE(right - left, 150 + 12) << "the lines break at the widest tip";
+    int32_t bottom = top + 2;
+    while (bottom < image.height && image.at(left + 2, bottom) == info) {
+        ++bottom;
+    }
+    EXPECT_GE(bottom - top, 2 * 13) << "two lines";
 }
 
 TEST_F(PropertySheetTest, HelpIsForThePagesThatHaveIt) {
