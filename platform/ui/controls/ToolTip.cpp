@@ -16,7 +16,6 @@
 #include "platform/ui/core/WindowGeometry.h"
 #include "platform/ui/core/Windows.h"
 #include "platform/ui/gdi/Gdi.h"
-#include "platform/ui/gdi/Png.h"
 
 namespace platform::ui::detail {
 
@@ -307,41 +306,22 @@ std::string saveHoverAsPng(WindowHandle control, const std::string& path) {
     const Rect tip{pointer.x, pointer.y + kBelowPointer, pointer.x + needed.width() + 2 * kMargin + 2,
                    pointer.y + kBelowPointer + needed.height() + 2 * kMargin};
 
-    const WindowHandle window = getAncestor(control, GA_ROOT);
-    Rect under;
-    getWindowRect(window, under);
-    const Rect whole{std::min(under.left, tip.left), std::min(under.top, tip.top),
-                     std::max(under.right, tip.right), std::max(under.bottom, tip.bottom)};
-    const DeviceContextHandle dc = createCompatibleDC(nullptr);
-    const GdiObject bitmap = createCompatibleBitmap(dc, whole.width(), whole.height());
-    const GdiObject oldBitmap = selectObject(dc, bitmap);
-    const GdiObject back = createSolidBrush(getSysColor(COLOR_BTNSHADOW));
-    fillRect(dc, {0, 0, whole.width(), whole.height()}, back);
-    deleteObject(back);
-    setViewportOrg(dc, {under.left - whole.left, under.top - whole.top});
-    sendMessage(window, WM_PRINT, reinterpret_cast<WParam>(dc),
-                PRF_NONCLIENT | PRF_CLIENT | PRF_ERASEBKGND | PRF_CHILDREN);
-    setViewportOrg(dc, {0, 0});
-    const Rect local{tip.left - whole.left, tip.top - whole.top, tip.right - whole.left,
-                     tip.bottom - whole.top};
-    const GdiObject fill = createSolidBrush(getSysColor(COLOR_INFOBK));
-    fillRect(dc, local, fill);
-    deleteObject(fill);
-    const GdiObject frame = createSolidBrush(getSysColor(COLOR_BTNSHADOW));
-    frameRect(dc, local, frame);
-    deleteObject(frame);
-    const GdiObject oldFont = selectObject(dc, font);
-    setBkMode(dc, TRANSPARENT);
-    setTextColor(dc, getSysColor(COLOR_INFOTEXT));
-    Rect text{local.left + kMargin + 1, local.top + kMargin, local.right - kMargin - 1,
-              local.bottom - kMargin};
-    drawText(dc, *hovered.text, text, format);
-    selectObject(dc, oldFont);
-    const std::string failure = writePng(path, dc);
-    selectObject(dc, oldBitmap);
-    deleteObject(bitmap);
-    deleteDC(dc);
-    return failure;
+    const auto draw = [&](DeviceContextHandle dc, const Rect& place) {
+        const GdiObject fill = createSolidBrush(getSysColor(COLOR_INFOBK));
+        fillRect(dc, place, fill);
+        deleteObject(fill);
+        const GdiObject frame = createSolidBrush(getSysColor(COLOR_BTNSHADOW));
+        frameRect(dc, place, frame);
+        deleteObject(frame);
+        const GdiObject oldFont = selectObject(dc, font);
+        setBkMode(dc, TRANSPARENT);
+        setTextColor(dc, getSysColor(COLOR_INFOTEXT));
+        Rect text{place.left + kMargin + 1, place.top + kMargin, place.right - kMargin - 1,
+                  place.bottom - kMargin};
+        drawText(dc, *hovered.text, text, format);
+        selectObject(dc, oldFont);
+    };
+    return saveWindowWithOverlayAsPng(getAncestor(control, GA_ROOT), tip, draw, path);
 }
 
 }  // namespace platform::ui

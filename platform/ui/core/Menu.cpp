@@ -19,7 +19,6 @@
 #include "platform/ui/core/Windows.h"
 #include "platform/ui/gdi/DeviceContext.h"
 #include "platform/ui/gdi/Gdi.h"
-#include "platform/ui/gdi/Png.h"
 
 namespace platform::ui {
 
@@ -228,6 +227,21 @@ struct MemoryCanvas {
     MemoryCanvas& operator=(const MemoryCanvas&) = delete;
 };
 
+// The owner draws an owner-drawn item of `menu` into `r` of `dc`.
+void drawOwnerDrawnItem(WindowHandle owner, MenuHandle menu, const Item& item, DeviceContextHandle dc,
+                        const Rect& r) {
+    DrawItem draw;
+    draw.hdc = dc;
+    draw.itemId = drawnItemId(item);
+    draw.itemState = ((item.state & MFS_GRAYED) != 0 ? ODS_GRAYED : 0u) |
+                     ((item.state & MFS_CHECKED) != 0 ? ODS_CHECKED : 0u) |
+                     ((item.state & MFS_DEFAULT) != 0 ? ODS_DEFAULT : 0u);
+    draw.menu = menu;
+    draw.rect = r;
+    draw.itemData = item.data;
+    sendMessage(owner, WM_DRAWITEM, 0, reinterpret_cast<LParam>(&draw));
+}
+
 // What a shown menu's items look like: owner-drawn ones measured by the
 // owner, then every item placed in a column at `at` and the owner-drawn
 // ones drawn.
@@ -267,16 +281,7 @@ void showMenu(MenuHandle menu, WindowHandle owner, Point at, uint32_t position, 
         if ((item.type & MFT_OWNERDRAW) != 0 && notify) {
             // Each owner-drawn item is drawn into a memory context of its own size.
             const MemoryCanvas canvas(width, item.size.y);
-            DrawItem draw;
-            draw.hdc = canvas.dc;
-            draw.itemId = drawnItemId(item);
-            draw.itemState = ((item.state & MFS_GRAYED) != 0 ? ODS_GRAYED : 0u) |
-                             ((item.state & MFS_CHECKED) != 0 ? ODS_CHECKED : 0u) |
-                             ((item.state & MFS_DEFAULT) != 0 ? ODS_DEFAULT : 0u);
-            draw.menu = menu;
-            draw.rect = {0, 0, width, item.size.y};
-            draw.itemData = item.data;
-            sendMessage(owner, WM_DRAWITEM, 0, reinterpret_cast<LParam>(&draw));
+            drawOwnerDrawnItem(owner, menu, item, canvas.dc, {0, 0, width, item.size.y});
         }
     }
     // The places are kept with the items, found again by position.
@@ -1059,52 +1064,30 @@ std::string saveTrackedMenuAsPng(const std::string& path) {
         return "the tracked menu has no items";
     }
     // The owner's window, with the menu in its frame where it was shown.
-    const WindowHandle window = getAncestor(owner, GA_ROOT);
-    Rect under;
-    getWindowRect(window, under);
     Rect shown{items.front().rect.left, items.front().rect.top, items.front().rect.right,
                items.back().rect.bottom};
     shown = {shown.left - 1, shown.top - 1, shown.right + 1, shown.bottom + 1};
-    const Rect whole{std::min(under.left, shown.left), std::min(under.top, shown.top),
-                     std::max(under.right, shown.right), std::max(under.bottom, shown.bottom)};
-    const MemoryCanvas canvas(whole.width(), whole.height());
-    const GdiObject back = createSolidBrush(getSysColor(COLOR_BTNSHADOW));
-    fillRect(canvas.dc, {0, 0, whole.width(), whole.height()}, back);
-    deleteObject(back);
-    setViewportOrg(canvas.dc, {under.left - whole.left, under.top - whole.top});
-    sendMessage(window, WM_PRINT, reinterpret_cast<WParam>(canvas.dc),
-                PRF_NONCLIENT | PRF_CLIENT | PRF_ERASEBKGND | PRF_CHILDREN);
-    setViewportOrg(canvas.dc, {0, 0});
-    const auto local = [&whole](const Rect& r) {
-        return Rect{r.left - whole.left, r.top - whole.top, r.right - whole.left, r.bottom - whole.top};
+    const auto draw = [&](DeviceContextHandle dc, const Rect& place) {
+        const GdiObject face = createSolidBrush(getSysColor(COLOR_MENU));
+        fillRect(dc, place, face);
+        deleteObject(face);
+        const GdiObject frame = createSolidBrush(getSysColor(COLOR_GRAYTEXT));
+        frameRect(dc, place, frame);
+        deleteObject(frame);
+        for (const Item& item : items) {
+            const Rect r{item.rect.left - shown.left + place.left, item.rect.top - shown.top + place.top,
+                         item.rect.right - shown.left + place.left, item.rect.bottom - shown.top + place.top};
+            if ((item.type & MFT_OWNERDRAW) != 0) {
+                drawOwnerDrawnItem(owner, menu, item, dc, r);
+            } else {
+                drawPlainItem(dc, item, r);
+            }
+            if (item.subMenu != nullptr) {
+                drawSubMenuArrow(dc, item, r);
+            }
+        }
     };
-    const GdiObject face = createSolidBrush(getSysColor(COLOR_MENU));
-    fillRect(canvas.dc, local(shown), face);
-    deleteObject(face);
-    const GdiObject frame = createSolidBrush(getSysColor(COLOR_GRAYTEXT));
-    frameRect(canvas.dc, local(shown), frame);
-    deleteObject(frame);
-    for (const Item& item : items) {
-        const Rect r = local(item.rect);
-        if ((item.type & MFT_OWNERDRAW) != 0) {
-            DrawItem draw;
-            draw.hdc = canvas.dc;
-            draw.itemId = drawnItemId(item);
-            draw.itemState = ((item.state & MFS_GRAYED) != 0 ? ODS_GRAYED : 0u) |
-                             ((item.state & MFS_CHECKED) != 0 ? ODS_CHECKED : 0u) |
-                             ((item.state & MFS_DEFAULT) != 0 ? ODS_DEFAULT : 0u);
-            draw.menu = menu;
-            draw.rect = r;
-            draw.itemData = item.data;
-            sendMessage(owner, WM_DRAWITEM, 0, reinterpret_cast<LParam>(&draw));
-        } else {
-            drawPlainItem(canvas.dc, item, r);
-        }
-        if (item.subMenu != nullptr) {
-            drawSubMenuArrow(canvas.dc, item, r);
-        }
-    }
-    return writePng(path, canvas.dc);
+    return saveWindowWithOverlayAsPng(getAncestor(owner, GA_ROOT), shown, draw, path);
 }
 
 }  // namespace platform::ui

@@ -1327,4 +1327,32 @@ std::string saveWindowAsPng(WindowHandle window, const std::string& path) {
     return failure;
 }
 
+std::string saveWindowWithOverlayAsPng(WindowHandle window, const Rect& overlay,
+                                       const std::function<void(DeviceContextHandle, const Rect&)>& draw,
+                                       const std::string& path) {
+    Rect under;
+    if (!getWindowRect(window, under) || under.width() <= 0 || under.height() <= 0) {
+        return "not a window with an area";
+    }
+    const Rect whole{std::min(under.left, overlay.left), std::min(under.top, overlay.top),
+                     std::max(under.right, overlay.right), std::max(under.bottom, overlay.bottom)};
+    const DeviceContextHandle dc = createCompatibleDC(nullptr);
+    const GdiObject bitmap = createCompatibleBitmap(dc, whole.width(), whole.height());
+    const GdiObject old = selectObject(dc, bitmap);
+    const GdiObject back = createSolidBrush(getSysColor(COLOR_BTNSHADOW));
+    fillRect(dc, {0, 0, whole.width(), whole.height()}, back);
+    deleteObject(back);
+    setViewportOrg(dc, {under.left - whole.left, under.top - whole.top});
+    sendMessage(window, WM_PRINT, reinterpret_cast<WParam>(dc),
+                PRF_NONCLIENT | PRF_CLIENT | PRF_ERASEBKGND | PRF_CHILDREN);
+    setViewportOrg(dc, {0, 0});
+    draw(dc, {overlay.left - whole.left, overlay.top - whole.top, overlay.right - whole.left,
+              overlay.bottom - whole.top});
+    const std::string failure = writePng(path, dc);
+    selectObject(dc, old);
+    deleteObject(bitmap);
+    deleteDC(dc);
+    return failure;
+}
+
 }  // namespace platform::ui

@@ -13,6 +13,7 @@
 // that average width.
 
 #include <cstdint>
+#include <functional>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -276,6 +277,13 @@ int32_t getDIBits(GdiObject bitmap, int32_t startRow, int32_t rows, void* bits, 
 // A picture of a window and its children (WM_PRINT into a new bitmap of its
 // size) as a PNG file: an empty text, or why it was not written.
 std::string saveWindowAsPng(WindowHandle window, const std::string& path);
+// The same picture with something drawn over it that may reach beyond the
+// window (a menu or a tip where it pops up): the picture grows to hold
+// `overlay` (screen coordinates), the room outside the window in the shadow
+// colour, and `draw` paints into `overlay` as it lies in the picture.
+std::string saveWindowWithOverlayAsPng(WindowHandle window, const Rect& overlay,
+                                       const std::function<void(DeviceContextHandle, const Rect&)>& draw,
+                                       const std::string& path);
 
 namespace detail {
 // The width of a line of text in a font (the default GUI font for null),
