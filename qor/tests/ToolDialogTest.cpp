@@ -19,9 +19,11 @@
 #include "platform/ui/core/UiDriver.h"
 #include "platform/ui/core/Windows.h"
 #include "platform/ui/dialogs/DialogTemplate.h"
+#include "platform/ui/dialogs/DrawnCheck.h"
 #include "platform/ui/dialogs/MessageBox.h"
 #include "platform/ui/dialogs/TemplateCheck.h"
 #include "qor/Options.h"
+#include "qor/opengl/OpenGLWidget.h"
 #include "testsupport/TestEnvironment.h"
 
 namespace ui = platform::ui;
@@ -92,8 +94,8 @@ TEST_F(ToolDialogTest, TheTemplateHasEveryBoundControlAndKeepsTheRules) {
 }
 
 // Filled in for a tool, every field shows and takes a click at its centre
-// (nothing lies over it: no combo box's list, no group box); the picture goes
-// to the gallery.
+// (nothing lies over it: no combo box's list, no group box), every label fits
+// and the drawing shows the tool; the picture goes to the gallery.
 TEST_F(ToolDialogTest, EveryControlShowsAndTakesAClickAtItsCentre) {
     ToolDialog dialog;
     open(dialog, flatMill());
@@ -112,6 +114,8 @@ TEST_F(ToolDialogTest, EveryControlShowsAndTakesAClickAtItsCentre) {
     ui::sendMessage(driver.control(kType), ui::CB_SHOWDROPDOWN, 0);
     const std::filesystem::path folder = std::filesystem::path(QOR_BINARY_DIR) / "gallery";
     std::filesystem::create_directories(folder);
+    EXPECT_EQ(ui::overflowingTexts(dialog.m_hWnd), std::vector<std::string>{});
+    EXPECT_EQ(ui::blankPictures(dialog.m_hWnd, {OpenGLWidget::WINDOW_CLASS}), std::vector<std::string>{});
     EXPECT_EQ(driver.savePicture((folder / "qor.dialog.tool-flat-end-mill.png").string()), "");
     dialog.DestroyWindow();
 }

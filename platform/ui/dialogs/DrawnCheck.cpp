@@ -92,10 +92,13 @@ public:
                     break;
             }
         } else if (kind == u"ComboBox") {
+            // Its items show whole in its list, which may be set wider than the box.
+            const auto dropped = static_cast<int32_t>(sendMessage(control, CB_GETDROPPEDWIDTH));
+            const int32_t room = std::max(client.width() - kComboRoom, dropped - kListRoom);
             const auto count = static_cast<int32_t>(sendMessage(control, CB_GETCOUNT));
             for (int32_t i = 0; i < count; ++i) {
-                fits(control, listItemText(control, CB_GETLBTEXTLEN, CB_GETLBTEXT, i), font,
-                     client.width() - kComboRoom, 0, DT_SINGLELINE | DT_NOPREFIX);
+                fits(control, listItemText(control, CB_GETLBTEXTLEN, CB_GETLBTEXT, i), font, room, 0,
+                     DT_SINGLELINE | DT_NOPREFIX);
             }
         } else if (kind == u"ListBox") {
             const auto count = static_cast<int32_t>(sendMessage(control, LB_GETCOUNT));

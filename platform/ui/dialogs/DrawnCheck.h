@@ -2,8 +2,9 @@
 // Checks of a dialog as it is drawn: whether its texts fit their controls
 // (labels, check boxes, radio buttons, push buttons, group captions and the
 // longest item of each combo box and list box, measured in each control's
-// font against the room its face leaves for text), and whether its pictures
-// show something.
+// font against the room its face leaves for text, a combo box's items
+// against its list where that is set wider), and whether its pictures show
+// something.
 
 #include <string>
 #include <string_view>

@@ -50,6 +50,10 @@ TEST_F(DrawnCheckTest, TextsWiderThanTheirControlsAreNamed) {
     const WindowHandle combo = child(u"ComboBox", u"", CBS_DROPDOWNLIST, 90, 80, 9);
     sendMessage(combo, CB_ADDSTRING, 0, reinterpret_cast<LParam>(u"One way"));
     sendMessage(combo, CB_ADDSTRING, 0, reinterpret_cast<LParam>(u"Conventional milling, both ways"));
+    // A list set wider than its box shows the long items whole.
+    const WindowHandle wide = child(u"ComboBox", u"", CBS_DROPDOWNLIST, 90, 80, 11);
+    sendMessage(wide, CB_ADDSTRING, 0, reinterpret_cast<LParam>(u"MULTIHEAD - tap right hand"));
+    sendMessage(wide, CB_SETDROPPEDWIDTH, 200);
     const WindowHandle hidden = child(u"Static", u"Hidden and far too long", SS_LEFT, 10, 13, 10);
     showWindow(hidden, SW_HIDE);
 
