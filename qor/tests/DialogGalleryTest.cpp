@@ -215,28 +215,25 @@ TEST_F(FilledDialogGalleryTest, TheAboutBoxMemoMessagesAndGenerationPageAsTheySh
     draw(generation->m_hWnd, "filled.generation");
 }
 
-// A warning as a message box asks it: its icon, its text broken into lines, its buttons.
-TEST_F(FilledDialogGalleryTest, AMessageBoxAsItAsks) {
-    drawModal(
-        [] {
-            return ui::messageBox(nullptr,
-                                  u"The tool is shorter than the deepest cut of the operation.\r\nGenerate "
-                                  u"the toolpath all the same?",
-                                  u"Parallel finishing", ui::MB_OKCANCEL | ui::MB_ICONWARNING);
-        },
-        u"", "filled.message-box");
-}
-
-// An error as a message box tells it: its icon, its text, its one button.
-TEST_F(FilledDialogGalleryTest, AnErrorBoxAsItTells) {
-    drawModal(
-        [] {
-            return ui::messageBox(nullptr,
-                                  u"The toolpath could not be generated: the boundary of chain 2 is not "
-                                  u"closed.\r\nClose the chain or choose another one.",
-                                  u"Parallel finishing", ui::MB_OK | ui::MB_ICONERROR);
-        },
-        u"", "filled.error-box");
+// Message boxes as they ask and tell: a warning and an error, each with its
+// icon, its text broken into lines and its buttons.
+TEST_F(FilledDialogGalleryTest, MessageBoxesAsTheyAsk) {
+    struct Box {
+        const char16_t* text;
+        uint32_t flags;
+        const char* name;
+    };
+    const Box boxes[] = {
+        {u"The tool is shorter than the deepest cut of the operation.\r\nGenerate the toolpath all the same?",
+         ui::MB_OKCANCEL | ui::MB_ICONWARNING, "filled.message-box"},
+        {u"The toolpath could not be generated: the boundary of chain 2 is not closed.\r\nClose the chain "
+         u"or choose another one.",
+         ui::MB_OK | ui::MB_ICONERROR, "filled.error-box"},
+    };
+    for (const Box& box : boxes) {
+        drawModal([&] { return ui::messageBox(nullptr, box.text, u"Parallel finishing", box.flags); }, u"",
+                  box.name);
+    }
 }
 
 // The tool library with tools of several kinds, one of them current with its

@@ -7,6 +7,7 @@
 #include <gtest/gtest.h>
 
 #include <filesystem>
+#include <functional>
 #include <string>
 #include <vector>
 
@@ -178,31 +179,22 @@ TEST_F(SheetGalleryTest, TheMenusOfASheetAsTheyOpen) {
     EXPECT_EQ(ui::saveHoverAsPng(ui::getDlgItem(h.sheet().getPage(PageClass::PARALLEL)->m_hWnd, 1044),
                                  (folder / "tooltip-strategy-tolerance.png").string()),
               "");
-    {
-        ui::setCursorPosition({sheet.left + 220, sheet.top + 260});
+    // The menu `open` tracks, drawn while it is open.
+    const auto drawMenu = [&](const std::string& name, const std::function<void()>& open) {
         std::string written = "not drawn";
         ui::InteractionScript script;
         script.act(
-            [&](const ui::Interaction&) {
-                written = ui::saveTrackedMenuAsPng((folder / "menu-page-defaults.png").string());
-            },
+            [&](const ui::Interaction&) { written = ui::saveTrackedMenuAsPng((folder / name).string()); },
             u"");
-        h.sheet().getPage(PageClass::PARALLEL)->showDefaultsMenu();
-        EXPECT_EQ(written, "");
-    }
-    {
-        h.sheet().selectPage(u"tool");
-        std::string written = "not drawn";
-        ui::InteractionScript script;
-        script.act(
-            [&](const ui::Interaction&) {
-                written = ui::saveTrackedMenuAsPng((folder / "menu-tool-list.png").string());
-            },
-            u"");
-        // A right click on the list, as a user opens it.
-        ui::UiDriver driver(h.sheet().m_hWnd);
-        EXPECT_TRUE(driver.rightClick(ToolParametersPropertyPage::TOOL_LIST));
-        EXPECT_EQ(written, "");
-    }
+        open();
+        EXPECT_EQ(written, "") << name;
+    };
+    ui::setCursorPosition({sheet.left + 220, sheet.top + 260});
+    drawMenu("menu-page-defaults.png", [&] { h.sheet().getPage(PageClass::PARALLEL)->showDefaultsMenu(); });
+    h.sheet().selectPage(u"tool");
+    // A right click on the list, as a user opens it.
+    ui::UiDriver driver(h.sheet().m_hWnd);
+    drawMenu("menu-tool-list.png",
+             [&] { EXPECT_TRUE(driver.rightClick(ToolParametersPropertyPage::TOOL_LIST)); });
     EXPECT_EQ(reported(), std::vector<std::u16string>{});
 }

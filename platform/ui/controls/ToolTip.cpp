@@ -307,9 +307,7 @@ std::string saveHoverAsPng(WindowHandle control, const std::string& path) {
                    pointer.y + kBelowPointer + needed.height() + 2 * kMargin};
 
     const auto draw = [&](DeviceContextHandle dc, const Rect& place) {
-        const GdiObject fill = createSolidBrush(getSysColor(COLOR_INFOBK));
-        fillRect(dc, place, fill);
-        deleteObject(fill);
+        fillSolidRect(dc, place, getSysColor(COLOR_INFOBK));
         const GdiObject frame = createSolidBrush(getSysColor(COLOR_BTNSHADOW));
         frameRect(dc, place, frame);
         deleteObject(frame);

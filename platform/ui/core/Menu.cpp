@@ -1068,9 +1068,7 @@ std::string saveTrackedMenuAsPng(const std::string& path) {
                items.back().rect.bottom};
     shown = {shown.left - 1, shown.top - 1, shown.right + 1, shown.bottom + 1};
     const auto draw = [&](DeviceContextHandle dc, const Rect& place) {
-        const GdiObject face = createSolidBrush(getSysColor(COLOR_MENU));
-        fillRect(dc, place, face);
-        deleteObject(face);
+        fillSolidRect(dc, place, getSysColor(COLOR_MENU));
         const GdiObject frame = createSolidBrush(getSysColor(COLOR_GRAYTEXT));
         frameRect(dc, place, frame);
         deleteObject(frame);
