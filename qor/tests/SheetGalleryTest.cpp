@@ -83,8 +83,8 @@ TEST_F(SheetGalleryTest, EveryPageOfEveryStrategysSheetIsDrawn) {
 
 // Sheets as a user mostly sees them: tools of the host's machine group in
 // the tool page's list, one of them in the operation's slot, so Accept is
-// enabled and the tool and holder pages show its preview; in millimetres and
-// in inches. gallery/sheet-<strategy>-<unit>-<tab>.png.
+// enabled on every page and the tool and holder pages show its preview; in
+// millimetres and in inches. gallery/sheet-<strategy>-<unit>-<tab>.png.
 TEST_F(SheetGalleryTest, SheetsWithAToolInTheirSlotInBothUnits) {
     const std::filesystem::path folder = std::filesystem::path(QOR_BINARY_DIR) / "gallery";
     std::filesystem::create_directories(folder);
@@ -131,10 +131,6 @@ TEST_F(SheetGalleryTest, SheetsWithAToolInTheirSlotInBothUnits) {
             ui::UiDriver driver(h.sheet().m_hWnd);
             EXPECT_TRUE(ui::isWindowEnabled(ui::getDlgItem(h.sheet().m_hWnd, ui::IDOK)));
             for (const sheettour::TourPage& page : sheettour::sheetPages(h.sheet())) {
-                if (page.section != Section::TOOL && page.section != Section::HOLDER &&
-                    page.section != Section::STRATEGY) {
-                    continue;
-                }
                 const std::string name = "sheet-" + sheettour::strategySlug(strategy) +
                                          (unit == UNIT_MILLIMETERS ? "-mm-" : "-inch-") +
                                          sheettour::sectionSlug(page.section);
