@@ -55,8 +55,7 @@ TEST_F(AdaptiveClearingPropertyPageTest, TheOptimalLoadIsAPercentOfTheToolAndALe
     };
     const Entry entries[] = {
         {1413, u"25", 25, 2.5, u"25.0%", u"2.5"},
-        // Leaving the length moves the focus on into the percent, which shows the plain number.
-        {1408, u"1.2", 12, 1.2, u"12", u"1.2"},
+        {1408, u"1.2", 12, 1.2, u"12.0%", u"1.2"},
     };
     for (const Entry& e : entries) {
         SCOPED_TRACE(e.field);

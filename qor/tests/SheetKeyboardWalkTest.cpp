@@ -1,11 +1,13 @@
 // Every page of every strategy's sheet by keyboard: Tab from the page's first
-// field reaches every control that takes typed or chosen input, Shift+Tab
-// visits the same stops backwards, and Ctrl+Tab, Ctrl+Shift+Tab and
-// Ctrl+PgDn/PgUp cycle through the tabs; Alt and a label's letter reach its field.
+// field reaches every control that takes typed or chosen input, in the order
+// of the page's layout; Shift+Tab visits the same stops backwards, and
+// Ctrl+Tab, Ctrl+Shift+Tab and Ctrl+PgDn/PgUp cycle through the tabs; Alt and
+// a label's letter reach its field.
 
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <cstdint>
 #include <set>
 #include <string>
 #include <vector>
@@ -14,12 +16,14 @@
 #include "platform/ui/core/Constants.h"
 #include "platform/ui/core/Focus.h"
 #include "platform/ui/core/Input.h"
+#include "platform/ui/core/Types.h"
 #include "platform/ui/core/UiDriver.h"
 #include "platform/ui/core/WindowGeometry.h"
 #include "platform/ui/core/Windows.h"
 #include "platform/ui/dialogs/DialogManager.h"
 #include "qor/tests/PageHarness.h"
 #include "qor/tests/SheetTour.h"
+#include "qor/ui/sheet/PageSet.h"
 
 namespace ui = platform::ui;
 
@@ -51,6 +55,97 @@ std::vector<ui::WindowHandle> walk(ui::UiDriver& driver, ui::WindowHandle page, 
     return met;
 }
 
+ui::Rect rectOf(ui::WindowHandle window) {
+    ui::Rect r;
+    ui::getWindowRect(window, r);
+    return r;
+}
+
+bool isGroupBox(ui::WindowHandle window) {
+    return ui::getClassName(window) == u"Button" &&
+           (static_cast<uint32_t>(ui::getWindowLongPtr(window, ui::GWL_STYLE)) & ui::BS_TYPEMASK) ==
+               ui::BS_GROUPBOX;
+}
+
+// The smallest shown group box of the page around the control's centre, or
+// none: the part of the layout the control is read in.
+ui::WindowHandle groupOf(ui::WindowHandle page, ui::WindowHandle control) {
+    const ui::Rect r = rectOf(control);
+    const ui::Point centre{(r.left + r.right) / 2, (r.top + r.bottom) / 2};
+    ui::WindowHandle group = nullptr;
+    int64_t area = 0;
+    for (ui::WindowHandle child = ui::getWindow(page, ui::GW_CHILD); child != nullptr;
+         child = ui::getWindow(child, ui::GW_HWNDNEXT)) {
+        if (!isGroupBox(child) || !ui::isWindowVisible(child)) {
+            continue;
+        }
+        const ui::Rect box = rectOf(child);
+        const int64_t size = int64_t{box.right - box.left} * (box.bottom - box.top);
+        if (box.contains(centre) && (group == nullptr || size < area)) {
+            group = child;
+            area = size;
+        }
+    }
+    return group;
+}
+
+// Controls whose place in the tab order the page's own description fixes
+// against its layout: the percent fields of the lead radii and the lead
+// switches come after the rest of the lead block.
+bool fixedOutOfLayout(PageClass page, int32_t id) {
+    static const std::set<int32_t> facing{1570, 1575, 1603};
+    static const std::set<int32_t> parallel{1570, 1575, 1603, 1604, 1605};
+    switch (page) {
+        case PageClass::FACING_SURFACE:
+            return facing.contains(id);
+        case PageClass::PARALLEL_SURFACE:
+            return parallel.contains(id);
+        default:
+            return false;
+    }
+}
+
+// The page's shown controls that Tab stops at when enabled, in tab order.
+std::vector<ui::WindowHandle> tabStops(ui::WindowHandle page) {
+    std::vector<ui::WindowHandle> stops;
+    for (ui::WindowHandle child = ui::getWindow(page, ui::GW_CHILD); child != nullptr;
+         child = ui::getWindow(child, ui::GW_HWNDNEXT)) {
+        if (ui::isWindowVisible(child) &&
+            (static_cast<uint32_t>(ui::getWindowLongPtr(child, ui::GWL_STYLE)) & ui::WS_TABSTOP) != 0) {
+            stops.push_back(child);
+        }
+    }
+    return stops;
+}
+
+// Tab reads a group as text: of two stops on one row the left one comes
+// first, of two in one column the upper one. Faults name the pair.
+std::vector<std::string> stopsAgainstLayout(ui::WindowHandle page, PageClass pageClass,
+                                            const std::vector<ui::WindowHandle>& stops) {
+    std::vector<std::string> faults;
+    for (size_t i = 0; i < stops.size(); ++i) {
+        for (size_t j = i + 1; j < stops.size(); ++j) {
+            const ui::WindowHandle first = stops[i];
+            const ui::WindowHandle later = stops[j];
+            if (groupOf(page, first) != groupOf(page, later) ||
+                fixedOutOfLayout(pageClass, ui::getDlgCtrlId(first)) ||
+                fixedOutOfLayout(pageClass, ui::getDlgCtrlId(later))) {
+                continue;
+            }
+            const ui::Rect a = rectOf(first);
+            const ui::Rect b = rectOf(later);
+            const bool row = a.top < b.bottom && b.top < a.bottom;
+            const bool column = a.left < b.right && b.left < a.right;
+            if ((row && b.left < a.left) || (!row && column && b.top < a.top)) {
+                faults.push_back(std::to_string(ui::getDlgCtrlId(later)) + " " +
+                                 sheettour::controlKind(later) + (row ? ", left of " : ", above ") +
+                                 std::to_string(ui::getDlgCtrlId(first)) + ", comes after it");
+            }
+        }
+    }
+    return faults;
+}
+
 }  // namespace
 
 TEST_F(SheetKeyboardWalkTest, TabReachesEveryFieldOfEveryPageAndShiftTabWalksBack) {
@@ -72,6 +167,10 @@ TEST_F(SheetKeyboardWalkTest, TabReachesEveryFieldOfEveryPageAndShiftTabWalksBac
             const std::vector<ui::WindowHandle> forward = walk(driver, window, first, false);
             const std::set<ui::WindowHandle> reached(forward.begin(), forward.end());
             stops += forward.size();
+            // Fields switched off now keep their place for when they are on.
+            EXPECT_EQ(stopsAgainstLayout(window, page.pageClass, tabStops(window)),
+                      std::vector<std::string>{})
+                << "Tab goes against the layout";
             for (const int32_t id : sheettour::controlsTakingInput(window)) {
                 const ui::WindowHandle control = ui::getDlgItem(window, id);
                 if (!isRadioOrSpin(control)) {

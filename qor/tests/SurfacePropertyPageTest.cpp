@@ -7,6 +7,7 @@
 #include <filesystem>
 #include <set>
 #include <string>
+#include <tuple>
 #include <vector>
 
 #include "TestPaths.h"
@@ -48,6 +49,11 @@ TEST_F(SurfacePropertyPageTest, TheStrategyAndTheRampingStyleDecideWhatShows) {
                                         1650, 1085, 1247, 1606, 1607, 1038, 1040, 1235,
                                         1233, 1220, 1302, 1272, 1598, 1621, 1625, 1743};
     const std::set<int32_t> leads = {1570, 1575, 1579, 1603, 1637, 1630};
+    // Label, percent and length field of each pair.
+    const std::tuple<int32_t, int32_t, int32_t> pairs[] = {
+        {1569, 1570, 1571}, {1574, 1575, 1576}, {1560, 1561, 1562}, {1565, 1566, 1567},
+        {1587, 1588, 1589}, {1592, 1595, 1599}, {1271, 1597, 1272}, {1593, 1596, 1598},
+        {1620, 1622, 1621}, {1624, 1626, 1625}, {1742, 1741, 1743}};
     struct Row {
         const char* name;
         Strategy::Type strategy;
@@ -98,6 +104,11 @@ TEST_F(SurfacePropertyPageTest, TheStrategyAndTheRampingStyleDecideWhatShows) {
         for (const int32_t control : ruled) {
             const bool shown = row.shown.count(control) != 0 || (row.withLeads && leads.count(control) != 0);
             EXPECT_EQ(h.visible(control), shown) << control;
+        }
+        // A pair's label and percent field show and hide with its length field.
+        for (const auto& [label, percent, length] : pairs) {
+            EXPECT_EQ(h.visible(label), h.visible(length)) << label;
+            EXPECT_EQ(h.visible(percent), h.visible(length)) << percent;
         }
         // The retraction block shows for every strategy.
         for (const int32_t control : {1025, 1028, 1023, 1027, 1033, 1062, 1061, 1031}) {
@@ -155,11 +166,15 @@ TEST_F(SurfacePropertyPageTest, APercentOfTheToolIsTheMasterOfItsLength) {
     ASSERT_TRUE(h.enter(1571, u"2.5"));
     EXPECT_DOUBLE_EQ(h.real(ID::LINKING_VERTICAL_LEAD_RADIUS_PERCENT), 25);
     EXPECT_EQ(h.text(1571), u"2.5");
-    // The focus went on into the percent field, which shows the plain number.
+    EXPECT_EQ(h.text(1570), u"25.0%");
+    // Entering the percent field shows the plain number.
+    ASSERT_TRUE(h.focus(1570));
     EXPECT_EQ(h.text(1570), u"25");
     ASSERT_TRUE(h.leave(1570));
     EXPECT_EQ(h.text(1570), u"25.0%");
 
+    // The length is set behind the page while the focus is outside the pair.
+    ASSERT_TRUE(h.focus(1025));
     h.setToolDiameter(6);
     h.set().set(ID::LINKING_VERTICAL_LEAD_RADIUS, 2.0);
     ASSERT_TRUE(h.focus(1570));

@@ -51,6 +51,13 @@ std::string nameOf(const DialogControlTemplate& control) {
                                     : kind + " \"" + narrow(control.text) + "\"";
 }
 
+// The narrow left field of a pair: an edit on the same row, ending left of
+// the other field.
+bool isPercentFieldOf(const DialogControlTemplate& left, const DialogControlTemplate& field) {
+    return left.className == u"Edit" && left.x + left.cx <= field.x && left.y < field.y + field.cy &&
+           field.y < left.y + left.cy;
+}
+
 }  // namespace
 
 bool isEmbeddedButton(const DialogControlTemplate& edit, const DialogControlTemplate& button) {
@@ -100,13 +107,16 @@ std::vector<std::string> checkDialogTemplate(const DialogTemplate& dialog,
             (next == nullptr || next->className == u"Static")) {
             fault(&control, "label \"" + narrow(control.text) + "\" is not just before the control it names");
         }
+        // Hiding an up-down hides its edit and the control before that: the
+        // edit's label, or the percent field of a pair standing left of it.
         if (control.className == u"msctls_updown32") {
-            const DialogControlTemplate* label = i > 1 ? &controls[i - 2] : nullptr;
+            const DialogControlTemplate* before = i > 1 ? &controls[i - 2] : nullptr;
             if (previous == nullptr || previous->className != u"Edit") {
                 fault(&control, "up-down " + std::to_string(control.id) + " does not follow an edit");
-            } else if (label == nullptr || label->className != u"Static") {
-                fault(&control,
-                      "the edit before up-down " + std::to_string(control.id) + " has no label before it");
+            } else if (before == nullptr ||
+                       (before->className != u"Static" && !isPercentFieldOf(*before, *previous))) {
+                fault(&control, "the edit before up-down " + std::to_string(control.id) +
+                                    " has neither a label nor the left field of its pair before it");
             }
         }
         if (isRadio(control) && (previous == nullptr || !isRadio(*previous)) &&

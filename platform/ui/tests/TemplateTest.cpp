@@ -113,7 +113,22 @@ TEST(TemplateCheckTest, EachRuleNamesItsFault) {
          "c.dlg (c):3: up-down 6 does not follow an edit"},
         {"CONTROL \"\", 5, \"Edit\", 0, 0, 0, 1, 1\nCONTROL \"\", 6, \"msctls_updown32\", 0, 3, 0, 1, 1\n",
          {},
-         "c.dlg (c):3: the edit before up-down 6 has no label before it"},
+         "c.dlg (c):3: the edit before up-down 6 has neither a label nor the left field of its pair before "
+         "it"},
+        // A pair: its label, the percent field at the left, the length field
+        // and its spin; an edit above is no such partner.
+        {"CONTROL \"&P\", -1, \"Static\", 0, 0, 0, 60, 8\n"
+         "CONTROL \"\", 4, \"Edit\", 0, 0, 10, 20, 12\n"
+         "CONTROL \"\", 5, \"Edit\", 0, 24, 10, 36, 12\n"
+         "CONTROL \"\", 6, \"msctls_updown32\", UDS_ALIGNRIGHT | UDS_AUTOBUDDY, 50, 10, 11, 14\n",
+         {},
+         ""},
+        {"CONTROL \"\", 4, \"Edit\", 0, 0, 0, 20, 12\n"
+         "CONTROL \"\", 5, \"Edit\", 0, 24, 14, 36, 12\n"
+         "CONTROL \"\", 6, \"msctls_updown32\", UDS_ALIGNRIGHT | UDS_AUTOBUDDY, 50, 14, 11, 14\n",
+         {},
+         "c.dlg (c):4: the edit before up-down 6 has neither a label nor the left field of its pair before "
+         "it"},
         {"CONTROL \"x\", 7, \"Button\", BS_AUTORADIOBUTTON, 0, 0, 1, 1\n",
          {},
          "c.dlg (c):2: radio button 7 starts a group without WS_GROUP"},
