@@ -10,6 +10,17 @@
 #include <functional>
 #include <string>
 
+// Defined in a build under AddressSanitizer (gcc names it by a macro, clang by
+// a feature): its shadow memory and quarantine raise every process's peak, and
+// its allocator keeps its own free pages.
+#if defined(__SANITIZE_ADDRESS__)
+#define QOR_TEST_ADDRESS_SANITIZER 1
+#elif defined(__has_feature)
+#if __has_feature(address_sanitizer)
+#define QOR_TEST_ADDRESS_SANITIZER 1
+#endif
+#endif
+
 namespace qortest {
 
 // Creates a fresh folder under the system temporary folder, points QOR_HOME and

@@ -303,15 +303,6 @@ TEST(ProcessTest, ExitProcessEndsWithTheCode) {
     EXPECT_EXIT(exitProcess(7), ::testing::ExitedWithCode(7), "");
 }
 
-// gcc names AddressSanitizer by a macro, clang by a feature.
-#if defined(__SANITIZE_ADDRESS__)
-#define QOR_TEST_ADDRESS_SANITIZER 1
-#elif defined(__has_feature)
-#if __has_feature(address_sanitizer)
-#define QOR_TEST_ADDRESS_SANITIZER 1
-#endif
-#endif
-
 TEST(ProcessTest, TrimmingGivesFreedHeapPagesBack) {
 #if defined(QOR_TEST_ADDRESS_SANITIZER)
     GTEST_SKIP() << "the sanitizer's allocator keeps its own free pages";

@@ -238,8 +238,13 @@ TEST_F(HostDocumentsTest, OutOfRangeValuesOfADocumentFailTheOperationWithTheirNa
         EXPECT_EQ(fs::exists(out / "1-Parallel_finishing.tp.xml"), !refused);
         EXPECT_EQ(fs::exists(out / "1-Parallel_finishing.nci"), !refused);
         EXPECT_EQ(run.err.find("rest material"), std::string::npos) << run.err;
-        // The sample's own jobs peak near 200 MB; a runaway job once took gigabytes.
+        // The sample's own jobs peak near 200 MB (under the address sanitizer
+        // about three times that); a runaway job once took gigabytes.
+#if defined(QOR_TEST_ADDRESS_SANITIZER)
+        EXPECT_LT(run.peakKilobytes, 1536 * 1024);
+#else
         EXPECT_LT(run.peakKilobytes, 512 * 1024);
+#endif
     }
 }
 
