@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cmath>
 #include <numbers>
+#include <span>
 
 #include "standins/xqkernel/Strategy.h"
 #include "standins/xqkernel/XQKernel.h"
@@ -29,6 +30,10 @@ void addTriangles(const Mesh* mesh, std::vector<cam::Triangle>& out) {
     }
 }
 
+std::span<const Vector3D> cornersOf(const Mesh* mesh) {
+    return mesh ? std::span<const Vector3D>(*mesh) : std::span<const Vector3D>();
+}
+
 }  // namespace
 
 cam::Cutter cutterOf(const StrategyParameters& p) {
@@ -47,17 +52,19 @@ std::vector<cam::Triangle> trianglesOf(const StrategyJob& job) {
     return triangles;
 }
 
+cam::MeshIndex partIndex(const StrategyJob& job, double reach) {
+    return cam::MeshIndex(cornersOf(job.surface(XQ_INPUT_SURFACE_TYPE_ORIGINAL)),
+                          cornersOf(job.surface(XQ_INPUT_SURFACE_TYPE_CHECK)), reach);
+}
+
 StockSurface::StockSurface(const StrategyJob& job) {
     const Mesh* stock = job.surface(XQ_INPUT_SURFACE_TYPE_STOCK);
-    std::vector<cam::Triangle> triangles;
-    triangles.reserve(triangleCount(stock));
-    addTriangles(stock, triangles);
     cam::Cutter plain = cutterOf(job.parameters);
     plain.radialStock = plain.axialStock = 0;  // the stock as it stands
-    if (triangles.empty() || !(plain.radius > 0)) {
+    if (triangleCount(stock) == 0 || !(plain.radius > 0)) {
         return;
     }
-    mesh_ = std::make_unique<cam::MeshIndex>(std::move(triangles), plain.radius);
+    mesh_ = std::make_unique<cam::MeshIndex>(cornersOf(stock), std::span<const Vector3D>(), plain.radius);
     cutter_ = std::make_unique<cam::DropCutter>(*mesh_, plain);
 }
 

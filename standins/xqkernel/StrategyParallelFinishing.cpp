@@ -25,7 +25,7 @@ public:
 
     cam::Toolpath generate(const StrategyJob& job, StrategyRun& run) override {
         const StrategyParameters& p = job.parameters;
-        cam::MeshIndex mesh(trianglesOf(job), p.cutterRadius);
+        const cam::MeshIndex mesh = partIndex(job, p.cutterRadius);
         cam::DropCutter cutter(mesh, cutterOf(p));
         cam::RasterParameters r = rasterParameters(job, p.finishingMaxStepover);
         // Given the stock left by earlier operations, its rapids stay above it.

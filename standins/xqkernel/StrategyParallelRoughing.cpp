@@ -31,7 +31,7 @@ public:
 
     cam::Toolpath generate(const StrategyJob& job, StrategyRun& run) override {
         const StrategyParameters& p = job.parameters;
-        cam::MeshIndex mesh(trianglesOf(job), p.cutterRadius);
+        const cam::MeshIndex mesh = partIndex(job, p.cutterRadius);
         cam::DropCutter cutter(mesh, cutterOf(p));
         cam::RasterParameters r = rasterParameters(job, p.roughingMaxStepover);
         r.stepdown = p.maxStepdown;

@@ -33,30 +33,53 @@ bool isFinite(const Vector3D& v) { return std::isfinite(v.x) && std::isfinite(v.
 }  // namespace
 
 MeshIndex::MeshIndex(std::vector<Triangle> triangles, double reach) : triangles_(std::move(triangles)) {
+    build(
+        [this](size_t k, int corner) -> const Vector3D& {
+            const Triangle& t = triangles_[k];
+            return corner == 0 ? t.a : corner == 1 ? t.b : t.c;
+        },
+        triangles_.size(), reach);
+}
+
+MeshIndex::MeshIndex(std::span<const Vector3D> corners, std::span<const Vector3D> more, double reach) {
+    const size_t first = corners.size() / 3;
+    build(
+        [&](size_t k, int corner) -> const Vector3D& {
+            return k < first ? corners[3 * k + static_cast<size_t>(corner)]
+                             : more[3 * (k - first) + static_cast<size_t>(corner)];
+        },
+        first + more.size() / 3, reach);
+}
+
+template <class Corners>
+void MeshIndex::build(const Corners& cornerOfTriangle, size_t count, double reach) {
     Buffer<Vector3D>& welded = points_;  // the distinct corners
-    if (triangles_.size() >= UINT32_MAX / 3) {
+    if (count >= UINT32_MAX / 3) {
         throw std::length_error("Too many triangles for the mesh index.");
     }
-    if (!triangles_.empty()) {
-        minimum_ = maximum_ = triangles_.front().a;
-        for (const Triangle& t : triangles_) {
-            minimum_ = Vector3D::minimum(minimum_, Vector3D::minimum(Vector3D::minimum(t.a, t.b), t.c));
-            maximum_ = Vector3D::maximum(maximum_, Vector3D::maximum(Vector3D::maximum(t.a, t.b), t.c));
+    triangleCount_ = count;
+    if (count > 0) {
+        minimum_ = maximum_ = cornerOfTriangle(0, 0);
+        for (size_t k = 0; k < count; ++k) {
+            const Vector3D &a = cornerOfTriangle(k, 0), &b = cornerOfTriangle(k, 1),
+                           &c = cornerOfTriangle(k, 2);
+            minimum_ = Vector3D::minimum(minimum_, Vector3D::minimum(Vector3D::minimum(a, b), c));
+            maximum_ = Vector3D::maximum(maximum_, Vector3D::maximum(Vector3D::maximum(a, b), c));
         }
     }
 
     // The triangles with finite corners, their XY extent and mean width.
     Buffer<uint32_t> finite;
-    finite.reserve(triangles_.size());
+    finite.reserve(count);
     double x0 = HUGE_VAL, y0 = HUGE_VAL, x1 = -HUGE_VAL, y1 = -HUGE_VAL, sum = 0;
-    for (size_t k = 0; k < triangles_.size(); ++k) {
-        const Triangle& t = triangles_[k];
-        if (!isFinite(t.a) || !isFinite(t.b) || !isFinite(t.c)) {
+    for (size_t k = 0; k < count; ++k) {
+        const Vector3D &a = cornerOfTriangle(k, 0), &b = cornerOfTriangle(k, 1), &c = cornerOfTriangle(k, 2);
+        if (!isFinite(a) || !isFinite(b) || !isFinite(c)) {
             continue;
         }
         finite.push_back(static_cast<uint32_t>(k));
-        double lx = std::min({t.a.x, t.b.x, t.c.x}), hx = std::max({t.a.x, t.b.x, t.c.x});
-        double ly = std::min({t.a.y, t.b.y, t.c.y}), hy = std::max({t.a.y, t.b.y, t.c.y});
+        double lx = std::min({a.x, b.x, c.x}), hx = std::max({a.x, b.x, c.x});
+        double ly = std::min({a.y, b.y, c.y}), hy = std::max({a.y, b.y, c.y});
         x0 = std::min(x0, lx), y0 = std::min(y0, ly), x1 = std::max(x1, hx), y1 = std::max(y1, hy);
         sum += std::max(hx - lx, hy - ly);
     }
@@ -134,10 +157,9 @@ MeshIndex::MeshIndex(std::vector<Triangle> triangles, double reach) : triangles_
     Buffer<uint32_t> vertexOf(finite.size() * 3);  // every one is set below
     {
         auto cornerOf = [&](size_t corner) -> const Vector3D& {
-            const Triangle& t = triangles_[finite[corner / 3]];
-            return corner % 3 == 0 ? t.a : corner % 3 == 1 ? t.b : t.c;
+            return cornerOfTriangle(finite[corner / 3], static_cast<int>(corner % 3));
         };
-        const size_t count = finite.size() * 3;
+        const size_t corners = finite.size() * 3;
         // The cells in strips a few columns wide, row by row within each,
         // so that the cells in turn reach into a small stretch of the mesh
         // whichever way its triangles run.
@@ -151,19 +173,19 @@ MeshIndex::MeshIndex(std::vector<Triangle> triangles, double reach) : triangles_
         // After the sort, each cell's corners end where the next cell's begin.
         Buffer<uint32_t> end((static_cast<size_t>(finest.columns) + kStrip - 1) / kStrip * kStrip * rows + 1,
                              0);
-        Buffer<uint32_t> order(count), cellOfCorner(count);  // every one is set below
-        for (size_t k = 0; k < count; ++k) {
+        Buffer<uint32_t> order(corners), cellOfCorner(corners);  // every one is set below
+        for (size_t k = 0; k < corners; ++k) {
             cellOfCorner[k] = static_cast<uint32_t>(cellOf(cornerOf(k)));
             ++end[cellOfCorner[k] + 1];
         }
         for (size_t c = 1; c < end.size(); ++c) {
             end[c] += end[c - 1];
         }
-        for (size_t k = 0; k < count; ++k) {
+        for (size_t k = 0; k < corners; ++k) {
             order[end[cellOfCorner[k]]++] = static_cast<uint32_t>(k);
         }
         cellOfCorner = {};
-        welded.reserve(count / 4 + 1);
+        welded.reserve(corners / 4 + 1);
         auto same = [](const Vector3D& p, const Vector3D& q) {
             return p.x == q.x && p.y == q.y && p.z == q.z;
         };
@@ -182,7 +204,7 @@ MeshIndex::MeshIndex(std::vector<Triangle> triangles, double reach) : triangles_
                 });
             }
             for (uint32_t m = begin; m < stop; ++m) {
-                if (m + 16 < count) {
+                if (m + 16 < corners) {
                     __builtin_prefetch(&cornerOf(order[m + 16]));
                 }
                 const Vector3D& p = cornerOf(order[m]);

@@ -18,6 +18,7 @@
 
 #include <cstdint>
 #include <new>
+#include <span>
 #include <vector>
 
 #include "geometry/Vector2D.h"
@@ -92,9 +93,15 @@ public:
     // still touch a tool; triangles with a coordinate that is not finite are
     // left out of the pieces.
     explicit MeshIndex(std::vector<Triangle> triangles, double reach = 0);
+    // The same over the corners of a mesh and then of a second one, three to
+    // a triangle, which the index reads while it is built and does not keep:
+    // the mesh a job loaded is not copied once more. Its getTriangles is
+    // empty; a caller that needs them builds the index from the triangles.
+    MeshIndex(std::span<const Vector3D> corners, std::span<const Vector3D> more, double reach = 0);
 
+    // The triangles it was built from, when it was built from a list of them.
     const std::vector<Triangle>& getTriangles() const { return triangles_; }
-    bool isEmpty() const { return triangles_.empty(); }
+    bool isEmpty() const { return triangleCount_ == 0; }
     // Corners of the mesh's box; both zero for an empty mesh.
     const Vector3D& getMinimum() const { return minimum_; }
     const Vector3D& getMaximum() const { return maximum_; }
@@ -121,9 +128,14 @@ public:
     const Buffer<Cell>& getCells() const { return cells_; }
 
 private:
+    // Builds the pieces over `count` triangles, `corner(k, i)` the corner i
+    // (0 to 2) of triangle k.
+    template <class Corners>
+    void build(const Corners& corner, size_t count, double reach);
     void placePlanes(const Buffer<Vector3D>& normals);
 
     std::vector<Triangle> triangles_;
+    size_t triangleCount_ = 0;
     // Every cell's pieces, in the cells' order; doubles, as every piece is made of them.
     Buffer<double> pieces_;
     Buffer<Vector3D> points_;

@@ -3,7 +3,9 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <cstring>
 #include <random>
+#include <span>
 #include <stdexcept>
 
 #include "standins/xqkernel/cam/MeshIndex.h"
@@ -217,6 +219,58 @@ TEST(DropCutter, AnalyticSurfaces) {
         EXPECT_LT(tip + 2, 0);
         EXPECT_NEAR(tip, dropCutterBruteForce(bowl, ball, x, y), 1e-9);
     }
+}
+
+// Built over the corners of two meshes (a job's part and check surface, the
+// first with two corners of a triangle left over, a triangle that is not
+// finite among them), the index holds the same pieces in the same cells as
+// one built from the triangles, and the cutter finds the same heights.
+TEST(DropCutter, AnIndexOverMeshCornersIsTheIndexOverTheirTriangles) {
+    std::mt19937_64 random(5);
+    std::uniform_real_distribution<double> coordinate(-8, 8), height(-2, 2), offset(-2, 2);
+    std::vector<Triangle> triangles;
+    std::vector<Vector3D> part;
+    std::vector<Vector3D> check;
+    for (int k = 0; k < 400; ++k) {
+        Vector3D a(coordinate(random), coordinate(random), height(random));
+        Triangle t{a, a + Vector3D(offset(random), offset(random), height(random)),
+                   a + Vector3D(offset(random), offset(random), height(random))};
+        if (k == 17) {
+            t.b.z = NAN;
+        }
+        triangles.push_back(t);
+        std::vector<Vector3D>& mesh = k < 250 ? part : check;
+        mesh.insert(mesh.end(), {t.a, t.b, t.c});
+    }
+    part.insert(part.end(), {Vector3D(1, 1, 9), Vector3D(2, 1, 9)});
+    for (double reach : {0.0, 0.6}) {
+        SCOPED_TRACE(reach);
+        const MeshIndex listed(triangles, reach);
+        const MeshIndex viewed(part, check, reach);
+        EXPECT_FALSE(viewed.isEmpty());
+        EXPECT_TRUE(viewed.getTriangles().empty());
+        EXPECT_EQ(viewed.getMinimum(), listed.getMinimum());
+        EXPECT_EQ(viewed.getMaximum(), listed.getMaximum());
+        EXPECT_EQ(viewed.getCellSize(), listed.getCellSize());
+        ASSERT_EQ(viewed.getLevels().size(), listed.getLevels().size());
+        ASSERT_EQ(viewed.getCells().size(), listed.getCells().size());
+        for (size_t c = 0; c < listed.getCells().size(); ++c) {
+            const MeshIndex::Cell& l = listed.getCells()[c];
+            const MeshIndex::Cell& v = viewed.getCells()[c];
+            ASSERT_EQ(std::memcmp(&l, &v, sizeof l), 0) << "cell " << c;
+            const size_t doubles = 3 * l.vertices + 5 * l.facets + 2 * l.edges;
+            const auto* first = reinterpret_cast<const double*>(listed.getVertices(l));
+            const auto* second = reinterpret_cast<const double*>(viewed.getVertices(v));
+            ASSERT_EQ(std::memcmp(first, second, doubles * sizeof(double)), 0) << "cell " << c;
+        }
+        const DropCutter a(listed, {1.5, 0.5});
+        const DropCutter b(viewed, {1.5, 0.5});
+        for (int k = 0; k < 200; ++k) {
+            const double x = coordinate(random), y = coordinate(random);
+            EXPECT_EQ(a.getTipZ(x, y), b.getTipZ(x, y));
+        }
+    }
+    EXPECT_TRUE(MeshIndex(std::span<const Vector3D>(), std::span<const Vector3D>()).isEmpty());
 }
 
 TEST(DropCutter, EmptyMeshAndBadCutter) {
