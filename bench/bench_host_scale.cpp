@@ -18,6 +18,7 @@
 #include <benchmark/benchmark.h>
 
 #include <cmath>
+#include <cstdlib>
 #include <cstring>
 #include <filesystem>
 #include <map>
@@ -169,6 +170,13 @@ struct HostRun {
     std::string failure;
 };
 
+// The host program built with this benchmark, or another one named by
+// QOR_HOST_SCALE_PROGRAM (an older build, run beside this one).
+std::string hostProgram() {
+    const char* other = std::getenv("QOR_HOST_SCALE_PROGRAM");
+    return other != nullptr && *other != '\0' ? other : QOR_HOST_PROGRAM;
+}
+
 HostRun runHost(const std::string& part, const std::string& name) {
     HostRun run;
     const std::string out = (scratchFolder() / (name + "-out")).string();
@@ -176,8 +184,8 @@ HostRun runHost(const std::string& part, const std::string& name) {
     int status = -1;
     uint64_t resident = 0;
     const double before = childSeconds();
-    const int error = platform::runChildToEnd(
-        {QOR_HOST_PROGRAM, "run", part, "--op", "parallel", "--out", out}, log, status, resident);
+    const int error = platform::runChildToEnd({hostProgram(), "run", part, "--op", "parallel", "--out", out},
+                                              log, status, resident);
     run.cpu = childSeconds() - before;
     run.peakMegabytes = static_cast<double>(resident) / kMegabyte;
     if (error != 0 || status != 0) {
