@@ -1,5 +1,12 @@
 #include "qor/mastercam/OperationCacheEntry.h"
 
+#include "qor/mastercam/OperationGeometry.h"
+
+void OperationCacheEntry::stampRegeneration() {
+    regenerationTime = DateTime::now();
+    associationsOfSecond = mastercam::Geometry::getAssociationsOfSecond(operationId, regenerationTime);
+}
+
 void OperationCacheEntry::reset() {
     parameters = Parameters();
     parametersCached = false;

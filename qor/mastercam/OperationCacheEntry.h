@@ -15,6 +15,9 @@
 struct OperationCacheEntry {
     uint32_t operationId = 0;
     DateTime regenerationTime;  // 0: never
+    // The operation's associations stamped in the second of regenerationTime,
+    // as the geometry's getAssociationsOfSecond took them then.
+    uint64_t associationsOfSecond = 0;
     // The full time of the last write-back of the operation's parameters
     // (their stored stamp keeps only its low 32 bits); 0 while not known.
     DateTime updateTime;
@@ -38,6 +41,9 @@ struct OperationCacheEntry {
     OperationCacheEntry() = default;
     explicit OperationCacheEntry(uint32_t id) : operationId(id) {}
 
+    // Stamps a regeneration now, with the operation's associations of this
+    // second.
+    void stampRegeneration();
     // Forgets the cached set and everything recorded about the files; the
     // identifier, the two times and the durations stay.
     void reset();

@@ -104,15 +104,44 @@ int64_t toMicroseconds(int32_t seconds) { return DateTime::fromSecondsSince1970(
 
 constexpr int64_t kHostStampSecond = 1000000;
 
-// The host stamps associations in whole seconds: one made in the second of
-// `time`, before or after it, counts as made since.
-bool associatedSince(const ent& assoc, const DateTime& time) {
-    return toMicroseconds(assoc.time_stamp) + kHostStampSecond > time.getValue();
+bool stampedAfterSecondOf(const ent& assoc, const DateTime& time) {
+    return toMicroseconds(assoc.time_stamp) > time.getValue();
 }
 
-bool isSurfaceChanged(const ent& assoc, const ent* target, const DateTime& time,
+bool stampedInSecondOf(const ent& assoc, const DateTime& time) {
+    const int64_t stamp = toMicroseconds(assoc.time_stamp);
+    return stamp <= time.getValue() && stamp + kHostStampSecond > time.getValue();
+}
+
+uint64_t mix(uint64_t hash, uint64_t value) {
+    // splitmix64's finaliser over the running hash and the value.
+    uint64_t z = hash ^ (value + 0x9E3779B97F4A7C15ULL + (hash << 6) + (hash >> 2));
+    z = (z ^ (z >> 30)) * 0xBF58476D1CE4E5B9ULL;
+    z = (z ^ (z >> 27)) * 0x94D049BB133111EBULL;
+    return z ^ (z >> 31);
+}
+
+// Whether an association counts as made since `time`: stamped in a later
+// second, or in that second while the associations of the second are no
+// longer those seen at `time`.
+class AssociationTimes {
+public:
+    AssociationTimes(uint32_t op, const DateTime& time, uint64_t seenInSecond)
+        : time_(time),
+          secondAsSeen_(seenInSecond != 0 && Geometry::getAssociationsOfSecond(op, time) == seenInSecond) {}
+
+    bool isNewer(const ent& assoc) const {
+        return stampedAfterSecondOf(assoc, time_) || (!secondAsSeen_ && stampedInSecondOf(assoc, time_));
+    }
+
+private:
+    DateTime time_;
+    bool secondAsSeen_;
+};
+
+bool isSurfaceChanged(const ent& assoc, const ent* target, const AssociationTimes& times,
                       bool assumeUnmodifiedSolids) {
-    if (associatedSince(assoc, time)) {
+    if (times.isNewer(assoc)) {
         return true;
     }
     if (target == nullptr) {
@@ -121,9 +150,8 @@ bool isSurfaceChanged(const ent& assoc, const ent* target, const DateTime& time,
     return (!assumeUnmodifiedSolids && isUsableSolid(*target)) || target->time_stamp > assoc.time_stamp;
 }
 
-bool isChainChanged(const ent& assoc, const ent* target, const DateTime& time) {
-    return associatedSince(assoc, time) ||
-           (target != nullptr && target->time_stamp > assoc.time_stamp);
+bool isChainChanged(const ent& assoc, const ent* target, const AssociationTimes& times) {
+    return times.isNewer(assoc) || (target != nullptr && target->time_stamp > assoc.time_stamp);
 }
 
 // The newest solid time seen, under the solid kind.
@@ -261,26 +289,48 @@ BoundingBox3D Geometry::getBoundingBox(uint32_t op) {
     return box;
 }
 
-bool Geometry::areSurfacesChangedSince(uint32_t op, const DateTime& time, bool assumeUnmodifiedSolids) {
+uint64_t Geometry::getAssociationsOfSecond(uint32_t op, const DateTime& time) {
+    uint64_t hash = 0;
+    uint64_t count = 0;
+    forEachAssociation(op, [&](const ent& record) {
+        if (stampedInSecondOf(record, time)) {
+            hash = mix(hash, reinterpret_cast<uintptr_t>(record.eptr));
+            hash = mix(hash, reinterpret_cast<uintptr_t>(record.tp.eptr));
+            hash = mix(hash, static_cast<uint64_t>(static_cast<uint16_t>(record.tp.kind)) << 32 |
+                                 static_cast<uint32_t>(record.tp.check));
+            hash = mix(hash, static_cast<uint32_t>(record.time_stamp));
+            ++count;
+        }
+        return true;
+    });
+    return count == 0 ? 0 : mix(hash, count) | 1;
+}
+
+bool Geometry::areSurfacesChangedSince(uint32_t op, const DateTime& time, bool assumeUnmodifiedSolids,
+                                       uint64_t seenInSecond) {
+    const AssociationTimes times(op, time, seenInSecond);
     return anySurfaceAssociation(op, [&](const ent& record, const ent* target) {
-        return isSurfaceChanged(record, target, time, assumeUnmodifiedSolids);
+        return isSurfaceChanged(record, target, times, assumeUnmodifiedSolids);
     });
 }
 
-bool Geometry::areChainsChangedSince(uint32_t op, const DateTime& time) {
+bool Geometry::areChainsChangedSince(uint32_t op, const DateTime& time, uint64_t seenInSecond) {
+    const AssociationTimes times(op, time, seenInSecond);
     bool changed = false;
     auto target = zeroedRecord();
     forEachAssociation(op, [&](const ent& record) {
         if (record.tp.kind == ASSOC_CHAIN_MEMBER) {
             changed =
-                isChainChanged(record, readEntity(record.tp.eptr, *target) ? target.get() : nullptr, time);
+                isChainChanged(record, readEntity(record.tp.eptr, *target) ? target.get() : nullptr, times);
         }
         return !changed;
     });
     return changed;
 }
 
-int Geometry::getChangedGeometry(uint32_t op, const DateTime& time, bool assumeUnmodifiedSolids) {
+int Geometry::getChangedGeometry(uint32_t op, const DateTime& time, bool assumeUnmodifiedSolids,
+                                 uint64_t seenInSecond) {
+    const AssociationTimes times(op, time, seenInSecond);
     int changed = 0;
     auto target = zeroedRecord();
     forEachAssociation(op, [&](const ent& record) {
@@ -291,8 +341,8 @@ int Geometry::getChangedGeometry(uint32_t op, const DateTime& time, bool assumeU
             return true;
         }
         const ent* read = readEntity(record.tp.eptr, *target) ? target.get() : nullptr;
-        if (bit == CHANGED_CHAINS ? isChainChanged(record, read, time)
-                                  : isSurfaceChanged(record, read, time, assumeUnmodifiedSolids)) {
+        if (bit == CHANGED_CHAINS ? isChainChanged(record, read, times)
+                                  : isSurfaceChanged(record, read, times, assumeUnmodifiedSolids)) {
             changed |= bit;
         }
         return changed != (CHANGED_CHAINS | CHANGED_SURFACES);

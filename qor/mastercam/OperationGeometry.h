@@ -47,10 +47,21 @@ public:
     // The box of the operation's surfaces and solids in host coordinates; all
     // zero when it has none.
     static BoundingBox3D getBoundingBox(uint32_t op);
-    static bool areSurfacesChangedSince(uint32_t op, const DateTime& time, bool assumeUnmodifiedSolids);
-    static bool areChainsChangedSince(uint32_t op, const DateTime& time);
+    // The host stamps associations in whole seconds, so one stamped in the
+    // second of `time` may have been made before that time or after it. A
+    // fingerprint of the operation's associations stamped in that second,
+    // taken at `time`, tells them apart later: 0 when there are none.
+    static uint64_t getAssociationsOfSecond(uint32_t op, const DateTime& time);
+    // Changed since `time`: an association stamped after its second, or in
+    // its second unless the associations of that second are still those of
+    // `seenInSecond` (getAssociationsOfSecond taken at `time`), or a target
+    // written after its association.
+    static bool areSurfacesChangedSince(uint32_t op, const DateTime& time, bool assumeUnmodifiedSolids,
+                                        uint64_t seenInSecond = 0);
+    static bool areChainsChangedSince(uint32_t op, const DateTime& time, uint64_t seenInSecond = 0);
     // CHANGED_CHAINS | CHANGED_SURFACES as far as found.
-    static int getChangedGeometry(uint32_t op, const DateTime& time, bool assumeUnmodifiedSolids);
+    static int getChangedGeometry(uint32_t op, const DateTime& time, bool assumeUnmodifiedSolids,
+                                  uint64_t seenInSecond = 0);
     // Whether the operation's first solid is newer than the newest solid seen
     // before (remembered per process).
     static bool isSolidNewer(uint32_t op);

@@ -78,8 +78,11 @@ public:
     // Sets the surfaces-changed and chains-changed flags from the operation's
     // geometry changed since the last regeneration; both when the operation's
     // link flag differs from the set's, or it was never regenerated (time 0). Throws std::out_of_range
-    // without the link-flag entry.
-    void updateGeometryChanges(uint32_t operationId, const DateTime& lastRegeneration);
+    // without the link-flag entry. `seenInSecond` is what the last
+    // regeneration saw of the associations stamped in its own second (the
+    // geometry's getAssociationsOfSecond); 0 counts them all as changed.
+    void updateGeometryChanges(uint32_t operationId, const DateTime& lastRegeneration,
+                               uint64_t seenInSecond = 0);
 
     // Integer 10018.
     int32_t getSurfaceSource() const;

@@ -111,6 +111,36 @@ TEST_F(OperationGeometryTest, ChangeTimesAndChangedGeometry) {
     EXPECT_TRUE(Geometry::hasSurfaceGeometry(op()));
 }
 
+// What a regeneration saw of the associations stamped in its own second
+// tells them from those made later in that second.
+TEST_F(OperationGeometryTest, AssociationsOfTheSecondSeenAtATime) {
+    control::setTime(2000);
+    control::addToolpathGeometry(opId, control::addSurface(square(0, 0, 1, 1, 0)), false);
+    DB_LIST_ENT* line = control::addLine({0, 0, 0}, {1, 0, 0});
+    control::addChain(opId, control::makeChain({{line}}, false));
+    const DateTime within(at(2000).getValue() + 500000);
+    const uint64_t seen = Geometry::getAssociationsOfSecond(op(), within);
+    EXPECT_NE(seen, 0u);
+    EXPECT_EQ(Geometry::getAssociationsOfSecond(op(), at(2001)), 0u);
+    EXPECT_FALSE(Geometry::areSurfacesChangedSince(op(), within, true, seen));
+    EXPECT_FALSE(Geometry::areChainsChangedSince(op(), within, seen));
+    EXPECT_EQ(Geometry::getChangedGeometry(op(), within, true, seen), 0);
+    // Not what was seen: every association of the second counts as new.
+    EXPECT_EQ(Geometry::getChangedGeometry(op(), within, true, seen + 2),
+              Geometry::CHANGED_CHAINS | Geometry::CHANGED_SURFACES);
+
+    // One more in the same second, or one in a later second, is a change.
+    control::addToolpathGeometry(opId, control::addSurface(square(2, 2, 3, 3, 0)), false);
+    EXPECT_NE(Geometry::getAssociationsOfSecond(op(), within), seen);
+    EXPECT_TRUE(Geometry::areSurfacesChangedSince(op(), within, true, seen));
+    EXPECT_TRUE(Geometry::areChainsChangedSince(op(), within, seen));
+    const uint64_t seenAgain = Geometry::getAssociationsOfSecond(op(), within);
+    control::setTime(2001);
+    control::addToolpathGeometry(opId, control::addSurface(square(4, 4, 5, 5, 0)), false);
+    EXPECT_TRUE(Geometry::areSurfacesChangedSince(op(), within, true, seenAgain));
+    EXPECT_FALSE(Geometry::areChainsChangedSince(op(), within, seenAgain));
+}
+
 TEST_F(OperationGeometryTest, SolidNewerThanTheNewestSeen) {
     EXPECT_FALSE(Geometry::isSolidNewer(op()));  // no solid
     control::setTime(5000);

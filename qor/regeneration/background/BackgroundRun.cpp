@@ -158,12 +158,12 @@ void Regenerate::takeGeometryChanges(PartFileCache* cache) {
     traceLog(TRACE_REGENERATION, "if (operationCache.getRegenerationTime() > 0) - %lld\n",
              static_cast<long long>(record.regenerationTime.getValue()));
     if (record.regenerationTime.getValue() > 0) {
-        parameters.updateGeometryChanges(operationId, record.regenerationTime);
+        parameters.updateGeometryChanges(operationId, record.regenerationTime, record.associationsOfSecond);
     } else {
         parameters.set(ParameterID::SURFACES_MODIFIED, true);
         parameters.set(ParameterID::CHAINS_MODIFIED, true);
     }
-    record.regenerationTime = DateTime::now();
+    record.stampRegeneration();
     operationCache = std::move(record);
 }
 

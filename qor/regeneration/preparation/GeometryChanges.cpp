@@ -11,7 +11,8 @@ constexpr ParameterID kLinkFlagEntry{10013};
 
 }  // namespace
 
-void Parameters::updateGeometryChanges(uint32_t operationId, const DateTime& lastRegeneration) {
+void Parameters::updateGeometryChanges(uint32_t operationId, const DateTime& lastRegeneration,
+                                       uint64_t seenInSecond) {
     const ParameterID surfaces = ParameterID::SURFACES_MODIFIED;
     const ParameterID chains = ParameterID::CHAINS_CHANGED;
     // A set without the entry throws std::out_of_range. Never regenerated:
@@ -26,19 +27,19 @@ void Parameters::updateGeometryChanges(uint32_t operationId, const DateTime& las
     const bool hasSurfaces = contains(surfaces);
     const bool hasChains = contains(chains);
     if (hasSurfaces && hasChains && !get<bool>(surfaces) && !get<bool>(chains)) {
-        const int mask =
-            mastercam::Geometry::getChangedGeometry(operationId, lastRegeneration, assumeUnmodifiedSolids);
+        const int mask = mastercam::Geometry::getChangedGeometry(operationId, lastRegeneration,
+                                                                 assumeUnmodifiedSolids, seenInSecond);
         if (mask != 0) {
             set(chains, (mask & mastercam::Geometry::CHANGED_CHAINS) != 0);
             set(surfaces, (mask & mastercam::Geometry::CHANGED_SURFACES) != 0);
         }
     } else if (hasSurfaces && !get<bool>(surfaces)) {
         if (mastercam::Geometry::areSurfacesChangedSince(operationId, lastRegeneration,
-                                                         assumeUnmodifiedSolids)) {
+                                                         assumeUnmodifiedSolids, seenInSecond)) {
             set(surfaces, true);
         }
     } else if (hasChains && !get<bool>(chains)) {
-        if (mastercam::Geometry::areChainsChangedSince(operationId, lastRegeneration)) {
+        if (mastercam::Geometry::areChainsChangedSince(operationId, lastRegeneration, seenInSecond)) {
             set(chains, true);
         }
     }

@@ -104,12 +104,13 @@ bool Regenerate::prepareGeometry() {
         parameters.set(ParameterID::SURFACES_MODIFIED, true);
         parameters.set(ParameterID::CHAINS_MODIFIED, true);
     } else {
-        parameters.updateGeometryChanges(operationId, operationCache.regenerationTime);
+        parameters.updateGeometryChanges(operationId, operationCache.regenerationTime,
+                                         operationCache.associationsOfSecond);
     }
     // The time is kept in the cache now: the entry is taken from the cache
     // again at the end, and the next preparation judges the geometry's changes
     // since this one, whether or not this one succeeds.
-    operationCache.regenerationTime = DateTime::now();
+    operationCache.stampRegeneration();
     if (cache != nullptr) {
         cache->storeEntry(operationCache);
     }

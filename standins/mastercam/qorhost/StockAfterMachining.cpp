@@ -2,6 +2,7 @@
 
 #include <cmath>
 #include <cstring>
+#include <vector>
 
 #include "base/OutputStream.h"
 #include "geometry/NCTool.h"
@@ -100,18 +101,29 @@ bool writeBinaryStl(const std::string& path, const double* triangles, uint32_t c
             char header[80] = {};
             std::strncpy(header, "qorhost stock after machining", sizeof header - 1);
             bool ok = writeBytes(out, header, sizeof header) && writeBytes(out, &count, 4);
+            // The records go out in blocks: one system write per triangle
+            // costs more than the simulation that made them.
+            constexpr size_t kRecord = 50;
+            constexpr size_t kBlockRecords = 1024;
+            std::vector<char> block(kRecord * kBlockRecords);
+            size_t filled = 0;
             for (uint32_t i = 0; ok && i < count; ++i) {
                 const double* t = triangles + 9 * static_cast<size_t>(i);
                 const Vector3D a(t[0], t[1], t[2]), b(t[3], t[4], t[5]), c(t[6], t[7], t[8]);
                 const Vector3D normal = (b - a).cross(c - a).normalized();
-                char record[50] = {};
                 float values[12] = {static_cast<float>(normal.x), static_cast<float>(normal.y),
                                     static_cast<float>(normal.z)};
                 for (int k = 0; k < 9; ++k) {
                     values[3 + k] = static_cast<float>(t[k]);
                 }
+                char* record = block.data() + filled;
                 std::memcpy(record, values, sizeof values);
-                ok = writeBytes(out, record, sizeof record);
+                std::memset(record + sizeof values, 0, kRecord - sizeof values);
+                filled += kRecord;
+                if (filled == block.size() || i + 1 == count) {
+                    ok = writeBytes(out, block.data(), filled);
+                    filled = 0;
+                }
             }
             return ok;
         },

@@ -1,6 +1,7 @@
 // The host's job twice on one open part, in this process over the built
 // add-in module: the second regeneration of each unchanged operation replays
-// the add-in's toolpath cache and gives the same NC XML as the first.
+// the add-in's toolpath cache and gives the same NC XML as the first, and an
+// operation the job creates is computed once.
 
 #include <gtest/gtest.h>
 
@@ -57,6 +58,14 @@ TEST(QorhostJobCache, SecondRunOfAnUnchangedPartComesFromTheCache) {
         line.part = SAMPLE_PART;
         line.out = (home / "first").string();
         line.singleThreaded = mode.singleThreaded;
+        // On the workers an operation is created too: the sheet's "OK and
+        // generate" computes it, and the run's pass over the part's
+        // operations, finding it unchanged since, replays it from the cache.
+        // (The interface thread's is the host program test's; the window
+        // system serves the sheet in the first host sessions of a process only.)
+        if (!mode.singleThreaded) {
+            line.operations.push_back({"parallel", ""});
+        }
         std::ostringstream out;
         std::ostringstream err;
         qorhost::HostJob job(line, fs::path(QORHOST_PROGRAM).parent_path().string(), out, err);
@@ -65,6 +74,12 @@ TEST(QorhostJobCache, SecondRunOfAnUnchangedPartComesFromTheCache) {
         ASSERT_EQ(job.runAgain((home / "second").string()), qorhost::kSucceeded) << out.str() << err.str();
         const size_t end = mastercam::control::toolpathProgress().size();
 
+        if (!mode.singleThreaded) {
+            const int32_t created = 8;  // after the sample's seven
+            EXPECT_TRUE(replayedFromCache(created, 0, between));
+            EXPECT_NE(qortest::readFile(home / "first" / "8-Parallel_finishing.tp.xml").find("<linear"),
+                      std::string::npos);
+        }
         const std::string fromCache = "Generating toolpath from cache.";
         int32_t id = 0;
         for (const char* operation : operations) {
