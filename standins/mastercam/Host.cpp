@@ -5,6 +5,7 @@
 #include <chrono>
 #include <cstdio>
 #include <fstream>
+#include <functional>
 #include <sstream>
 #include <stdexcept>
 
@@ -124,11 +125,11 @@ std::string folderOf(const std::string& path) {
     return slash == std::string::npos ? std::string() : path.substr(0, slash + 1);
 }
 
-bool writeWhole(const std::string& path, const std::string& bytes) {
+bool writeWhole(const std::string& path, const std::function<bool(std::ostream&)>& write) {
     std::ofstream out(path, std::ios::binary | std::ios::trunc);
-    out.write(bytes.data(), static_cast<std::streamsize>(bytes.size()));
+    const bool written = out && write(out);
     out.close();
-    return static_cast<bool>(out);
+    return written && static_cast<bool>(out);
 }
 
 }  // namespace
@@ -155,19 +156,22 @@ void Host::savePartFile(const std::string& path) const {
     // Every file goes to a temporary name beside its target first; only when
     // all are complete are they renamed into place, side files before the part
     // file. A failure (a full disk) leaves the old set as it was.
-    std::vector<std::pair<std::string, std::string>> files;  // target, bytes
+    std::vector<std::pair<std::string, std::function<bool(std::ostream&)>>> files;  // target, writer
     const std::string folder = folderOf(path);
-    for (auto& [name, bytes] : save.sideFiles) {
-        files.emplace_back(folder + name, std::move(bytes));
+    for (PartFileSideFile& side : save.sideFiles) {
+        files.emplace_back(folder + side.name, std::move(side.write));
     }
-    files.emplace_back(path, picojson::value(root).serialize(true));
+    const std::string text = picojson::value(root).serialize(true);
+    files.emplace_back(path, [&text](std::ostream& out) {
+        return static_cast<bool>(out.write(text.data(), static_cast<std::streamsize>(text.size())));
+    });
     auto removeTemporaries = [&] {
         for (const auto& file : files) {
             std::remove((file.first + ".saving").c_str());
         }
     };
-    for (const auto& [target, bytes] : files) {
-        if (!writeWhole(target + ".saving", bytes)) {
+    for (const auto& [target, write] : files) {
+        if (!writeWhole(target + ".saving", write)) {
             removeTemporaries();
             throw PartFileError("cannot write " + target);
         }

@@ -5,6 +5,8 @@
 
 #include <cstddef>
 #include <cstdint>
+#include <functional>
+#include <ostream>
 #include <string>
 #include <utility>
 #include <vector>
@@ -15,12 +17,20 @@ namespace mastercam {
 
 class Host;
 
+// A file an area writes next to the part file: its plain name and what writes
+// its bytes (false when the stream failed), called once while the part is saved,
+// so that a file of millions of triangles goes to the disk without being held whole.
+struct PartFileSideFile {
+    std::string name;
+    std::function<bool(std::ostream&)> write;
+};
+
 // A save in progress: the host being saved, the part file's path and the files
-// the areas write next to it (plain names and their bytes).
+// the areas write next to it.
 struct PartFileSave {
     const Host& host;
     std::string path;
-    std::vector<std::pair<std::string, std::string>> sideFiles;
+    std::vector<PartFileSideFile> sideFiles;
 };
 
 class PartFileSection {

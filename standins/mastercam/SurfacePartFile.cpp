@@ -4,11 +4,13 @@
 // or that has none is kept inline as base64 of its points and indices. Bodies and face lists
 // are plain JSON.
 
+#include <algorithm>
 #include <cmath>
 #include <cstring>
 #include <fstream>
 #include <map>
 #include <string>
+#include <vector>
 
 #include "standins/mastercam/PartFile.h"
 #include "standins/mastercam/PartFileError.h"
@@ -45,7 +47,11 @@ bool isPlainTriangles(const Mesh& mesh) {
     return true;
 }
 
-void appendTriangles(const Mesh& mesh, std::string& out) {
+// The mesh's triangles as binary STL records, written out in blocks.
+bool writeTriangles(const Mesh& mesh, std::ostream& out) {
+    constexpr size_t kBlockRecords = 4096;
+    std::string block;
+    block.reserve(kBlockRecords * kRecord);
     for (size_t t = 0; t < mesh.triangleCount(); ++t) {
         float corners[3][3];
         for (size_t c = 0; c < 3; ++c) {
@@ -67,8 +73,15 @@ void appendTriangles(const Mesh& mesh, std::string& out) {
         char record[kRecord] = {};
         std::memcpy(record, n, sizeof n);
         std::memcpy(record + 12, corners, sizeof corners);
-        out.append(record, kRecord);
+        block.append(record, kRecord);
+        if (block.size() == kBlockRecords * kRecord || t + 1 == mesh.triangleCount()) {
+            if (!out.write(block.data(), static_cast<std::streamsize>(block.size()))) {
+                return false;
+            }
+            block.clear();
+        }
     }
+    return true;
 }
 
 template <class T>
@@ -90,9 +103,16 @@ std::vector<T> decodeArray(const PartFileSection& item, const std::string& key) 
     return values;
 }
 
-// A binary STL named by a part file: a plain file name in the part file's folder.
-const std::string& readMeshFile(const PartFileSection& item, const std::string& folder,
-                                std::map<std::string, std::string>& files) {
+// A binary STL named by a part file, open for reading its records.
+struct MeshFile {
+    std::ifstream in;
+    uint32_t count = 0;  // its triangles
+};
+
+// A binary STL named by a part file: a plain file name in the part file's
+// folder, opened once and checked whole (its header's count against its length).
+MeshFile& openMeshFile(const PartFileSection& item, const std::string& folder,
+                       std::map<std::string, MeshFile>& files) {
     std::string name = item.getText("stl");
     if (name.empty() || name == "." || name == ".." || name.find_first_of("/\\") != std::string::npos) {
         item.fail("\"stl\" must name a file next to the part file");
@@ -101,46 +121,47 @@ const std::string& readMeshFile(const PartFileSection& item, const std::string& 
     if (found != files.end()) {
         return found->second;
     }
-    std::ifstream in(folder + name, std::ios::binary | std::ios::ate);
-    if (!in) {
+    MeshFile file;
+    file.in.open(folder + name, std::ios::binary | std::ios::ate);
+    if (!file.in) {
         item.fail("cannot open the mesh file " + name);
     }
-    // Read whole into a string of its size: a mesh file of millions of
-    // triangles is copied once, not through a growing buffer.
-    const std::streamoff size = in.tellg();
-    std::string bytes;
-    if (size > 0) {
-        bytes.resize(static_cast<size_t>(size));
-        in.seekg(0);
-        in.read(bytes.data(), size);
-        if (in.gcount() != size) {
-            item.fail("cannot read the mesh file " + name);
-        }
-    }
-    uint32_t count = 0;
-    if (bytes.size() >= kHeader) {
-        std::memcpy(&count, bytes.data() + 80, sizeof count);
-    }
-    if (bytes.size() < kHeader || (bytes.size() - kHeader) / kRecord != count ||
-        (bytes.size() - kHeader) % kRecord != 0) {
+    const std::streamoff size = file.in.tellg();
+    char header[kHeader] = {};
+    file.in.seekg(0);
+    if (size < static_cast<std::streamoff>(kHeader) || !file.in.read(header, kHeader)) {
         item.fail("the mesh file " + name + " is not a binary STL file");
     }
-    return files.emplace(name, std::move(bytes)).first->second;
+    std::memcpy(&file.count, header + 80, sizeof file.count);
+    const auto records = static_cast<uint64_t>(size) - kHeader;
+    if (records / kRecord != file.count || records % kRecord != 0) {
+        item.fail("the mesh file " + name + " is not a binary STL file");
+    }
+    return files.emplace(name, std::move(file)).first->second;
 }
 
-Mesh readStlMesh(const PartFileSection& item, const std::string& stl) {
+// The mesh's records of the file, read in blocks straight into its points.
+Mesh readStlMesh(const PartFileSection& item, MeshFile& file) {
     const int64_t first = item.getInteger("first");
     const int64_t count = item.getInteger("count");
-    const int64_t total = static_cast<int64_t>((stl.size() - kHeader) / kRecord);
+    const int64_t total = file.count;
     if (first < 0 || count < 0 || first > total || count > total - first) {
         item.fail("\"first\" and \"count\" lie outside the mesh file");
     }
     Mesh mesh;
     mesh.points.resize(static_cast<size_t>(count) * 9);
     mesh.indices.resize(static_cast<size_t>(count) * 3);
-    for (size_t t = 0; t < static_cast<size_t>(count); ++t) {
-        const char* record = stl.data() + kHeader + (static_cast<size_t>(first) + t) * kRecord;
-        std::memcpy(&mesh.points[9 * t], record + 12, 9 * sizeof(float));
+    file.in.seekg(static_cast<std::streamoff>(kHeader + static_cast<size_t>(first) * kRecord));
+    constexpr size_t kBlockRecords = 4096;
+    std::vector<char> block(kBlockRecords * kRecord);
+    for (size_t t = 0; t < static_cast<size_t>(count);) {
+        const size_t n = std::min(kBlockRecords, static_cast<size_t>(count) - t);
+        if (!file.in.read(block.data(), static_cast<std::streamsize>(n * kRecord))) {
+            item.fail("cannot read the mesh file " + item.getText("stl"));
+        }
+        for (size_t k = 0; k < n; ++k, ++t) {
+            std::memcpy(&mesh.points[9 * t], block.data() + k * kRecord + 12, 9 * sizeof(float));
+        }
     }
     for (size_t i = 0; i < mesh.indices.size(); ++i) {
         mesh.indices[i] = static_cast<int32_t>(i);
@@ -151,19 +172,12 @@ Mesh readStlMesh(const PartFileSection& item, const std::string& stl) {
 }  // namespace
 
 void SurfaceModel::save(PartFileSection& out) const {
-    std::string stl(kHeader, '\0');
-    const char title[] = "qor host meshes";
-    std::memcpy(stl.data(), title, sizeof title);
     std::vector<PartFileSection> meshes;
     PartFileSave& save = out.save();
     const std::string name = fileNameOf(save.path) + ".meshes.stl";
-    size_t records = 0;
-    for (const auto& entry : meshes_) {
-        if (isPlainTriangles(entry.second)) {
-            records += entry.second.triangleCount();
-        }
-    }
-    stl.reserve(kHeader + records * kRecord);
+    // The meshes the STL file holds, in its order; it is written while the
+    // part is saved, from the meshes themselves.
+    std::vector<const Mesh*> inFile;
     uint32_t written = 0;
     for (const auto& [number, mesh] : meshes_) {
         PartFileSection item(out.name(), {});
@@ -174,7 +188,7 @@ void SurfaceModel::save(PartFileSection& out) const {
             item.putText("stl", name);
             item.put("first", written);
             item.put("count", static_cast<int64_t>(mesh.triangleCount()));
-            appendTriangles(mesh, stl);
+            inFile.push_back(&mesh);
             written += static_cast<uint32_t>(mesh.triangleCount());
         } else {
             item.putText("points", encodeArray(mesh.points));
@@ -183,8 +197,21 @@ void SurfaceModel::save(PartFileSection& out) const {
         meshes.push_back(std::move(item));
     }
     if (written > 0) {
-        std::memcpy(stl.data() + 80, &written, sizeof written);
-        save.sideFiles.emplace_back(name, std::move(stl));
+        save.sideFiles.push_back({name, [inFile, written](std::ostream& stl) {
+                                      char header[kHeader] = {};
+                                      const char title[] = "qor host meshes";
+                                      std::memcpy(header, title, sizeof title);
+                                      std::memcpy(header + 80, &written, sizeof written);
+                                      if (!stl.write(header, kHeader)) {
+                                          return false;
+                                      }
+                                      for (const Mesh* mesh : inFile) {
+                                          if (!writeTriangles(*mesh, stl)) {
+                                              return false;
+                                          }
+                                      }
+                                      return true;
+                                  }});
     }
     out.putObjects("meshes", meshes);
 
@@ -224,7 +251,7 @@ void SurfaceModel::save(PartFileSection& out) const {
 
 void SurfaceModel::load(const PartFileSection& in, Host& host) {
     const std::string folder = folderOf(host.partFilePath());
-    std::map<std::string, std::string> files;
+    std::map<std::string, MeshFile> files;
     auto number = [](const PartFileSection& item, const std::string& key) {
         int64_t value = item.getInteger(key);
         if (value <= 0 || value > INT32_MAX) {
@@ -239,7 +266,7 @@ void SurfaceModel::load(const PartFileSection& in, Host& host) {
         }
         Mesh mesh;
         if (item.has("stl")) {
-            mesh = readStlMesh(item, readMeshFile(item, folder, files));
+            mesh = readStlMesh(item, openMeshFile(item, folder, files));
         } else {
             mesh.points = decodeArray<float>(item, "points");
             mesh.indices = decodeArray<int32_t>(item, "indices");
