@@ -140,7 +140,66 @@ MeshFile& openMeshFile(const PartFileSection& item, const std::string& folder,
     return files.emplace(name, std::move(file)).first->second;
 }
 
-// The mesh's records of the file, read in blocks straight into its points.
+// Equal corners of a mesh read from triangles become one point: a part's
+// triangles meet at their corners, each shared by about six, so the model
+// and every triangulation handed out of it hold a sixth of the points.
+// Corners are equal when their bits are: the triangles read back exactly.
+class PointWelder {
+public:
+    explicit PointWelder(Mesh& mesh) : mesh_(mesh) { slots_.assign(kFirstSlots, kEmpty); }
+
+    int32_t add(const float* p) {
+        uint32_t bits[3];
+        std::memcpy(bits, p, sizeof bits);
+        size_t at = hash(bits) & (slots_.size() - 1);
+        for (;; at = (at + 1) & (slots_.size() - 1)) {
+            const int32_t index = slots_[at];
+            if (index == kEmpty) {
+                break;
+            }
+            if (std::memcmp(&mesh_.points[3 * static_cast<size_t>(index)], p, 3 * sizeof(float)) == 0) {
+                return index;
+            }
+        }
+        const auto index = static_cast<int32_t>(mesh_.pointCount());
+        mesh_.points.insert(mesh_.points.end(), p, p + 3);
+        slots_[at] = index;
+        if (2 * mesh_.pointCount() > slots_.size()) {
+            grow();
+        }
+        return index;
+    }
+
+private:
+    static constexpr int32_t kEmpty = -1;
+    static constexpr size_t kFirstSlots = size_t{1} << 12;
+
+    static size_t hash(const uint32_t bits[3]) {
+        uint64_t h = (uint64_t{bits[0]} * 0x9E3779B97F4A7C15ULL) ^
+                     (uint64_t{bits[1]} * 0xC2B2AE3D27D4EB4FULL) ^
+                     (uint64_t{bits[2]} * 0x165667B19E3779F9ULL);
+        return static_cast<size_t>(h ^ (h >> 29));
+    }
+
+    void grow() {
+        std::vector<int32_t> slots(2 * slots_.size(), kEmpty);
+        for (size_t i = 0; i < mesh_.pointCount(); ++i) {
+            uint32_t bits[3];
+            std::memcpy(bits, &mesh_.points[3 * i], sizeof bits);
+            size_t at = hash(bits) & (slots.size() - 1);
+            while (slots[at] != kEmpty) {
+                at = (at + 1) & (slots.size() - 1);
+            }
+            slots[at] = static_cast<int32_t>(i);
+        }
+        slots_ = std::move(slots);
+    }
+
+    Mesh& mesh_;
+    std::vector<int32_t> slots_;
+};
+
+// The mesh's records of the file, read in blocks, their equal corners welded.
 Mesh readStlMesh(const PartFileSection& item, MeshFile& file) {
     const int64_t first = item.getInteger("first");
     const int64_t count = item.getInteger("count");
@@ -149,8 +208,8 @@ Mesh readStlMesh(const PartFileSection& item, MeshFile& file) {
         item.fail("\"first\" and \"count\" lie outside the mesh file");
     }
     Mesh mesh;
-    mesh.points.resize(static_cast<size_t>(count) * 9);
     mesh.indices.resize(static_cast<size_t>(count) * 3);
+    PointWelder welder(mesh);
     file.in.seekg(static_cast<std::streamoff>(kHeader + static_cast<size_t>(first) * kRecord));
     constexpr size_t kBlockRecords = 4096;
     std::vector<char> block(kBlockRecords * kRecord);
@@ -160,12 +219,14 @@ Mesh readStlMesh(const PartFileSection& item, MeshFile& file) {
             item.fail("cannot read the mesh file " + item.getText("stl"));
         }
         for (size_t k = 0; k < n; ++k, ++t) {
-            std::memcpy(&mesh.points[9 * t], block.data() + k * kRecord + 12, 9 * sizeof(float));
+            float corners[9];
+            std::memcpy(corners, block.data() + k * kRecord + 12, sizeof corners);
+            for (size_t c = 0; c < 3; ++c) {
+                mesh.indices[3 * t + c] = welder.add(corners + 3 * c);
+            }
         }
     }
-    for (size_t i = 0; i < mesh.indices.size(); ++i) {
-        mesh.indices[i] = static_cast<int32_t>(i);
-    }
+    mesh.points.shrink_to_fit();
     return mesh;
 }
 

@@ -4,6 +4,7 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <cmath>
 #include <csignal>
 #include <cstdlib>
 #include <cstring>
@@ -134,6 +135,50 @@ TEST(SurfacesTest, MeshesSurviveThePartFileInAnSTLFileNextToIt) {
     Storage storage;
     ASSERT_TRUE(PsGenerateTriangles({marks[0].tag}, 0.01, nullptr, &storage));
     EXPECT_EQ(storage.triangles[0].pt[0][2], 6.0);
+}
+
+// A mesh read back from the STL file holds each corner once: the triangles
+// that meet there share it. Corners are one only when their bits are, so a
+// corner at -0 stays apart from one at 0, and the file saved again is the same.
+TEST(SurfacesTest, CornersReadFromTheMeshFileAreSharedWhereTheyAreEqual) {
+    qortest::TempFolder folder;
+    const std::string path = (folder / "part.json").string();
+    // Two squares' triangles as separate corners, the second square's first
+    // corner at -0 where the first's is at 0.
+    control::MeshSpec soup;
+    for (const float z : {0.0f, 1.0f}) {
+        const control::MeshSpec q = square(z);
+        for (int32_t index : q.indices) {
+            soup.indices.push_back(static_cast<int32_t>(soup.points.size() / 3));
+            soup.points.insert(soup.points.end(), q.points.begin() + 3 * index,
+                               q.points.begin() + 3 * index + 3);
+        }
+    }
+    soup.points[18] = -0.0f;
+    std::vector<double> before;
+    {
+        control::HostScope host;
+        before = surfaceCorners(control::findEntity(control::addSurface(soup)));
+        control::savePartFile(path);
+    }
+    const std::string saved = qortest::readFile(folder / "part.json.meshes.stl");
+    control::HostScope host;
+    control::loadPartFile(path);
+    const ent* surface = nullptr;
+    for (DB_LIST_ENT* node = db_start(); node != nullptr; node = db_next(node)) {
+        surface = db_record(node)->id == SURF_ID ? db_record(node) : surface;
+    }
+    ASSERT_NE(surface, nullptr);
+    EXPECT_EQ(surfaceCorners(surface), before);
+    const int32_t* indices = nullptr;
+    const double* points = nullptr;
+    int32_t pointCount = 0;
+    init_poly_space(0);
+    ASSERT_EQ(generate_surf_triangles(surface, 0.01, &indices, &points, &pointCount), 4);
+    EXPECT_EQ(pointCount, 9);  // four corners a square, and the one at -0
+    EXPECT_TRUE(std::signbit(points[3 * indices[6]]));
+    control::savePartFile(path);
+    EXPECT_EQ(qortest::readFile(folder / "part.json.meshes.stl"), saved);
 }
 
 // A surface with an empty mesh used to name an STL file that was never written.
