@@ -148,7 +148,16 @@ class PointWelder {
 public:
     explicit PointWelder(Mesh& mesh) : mesh_(mesh) { slots_.assign(kFirstSlots, kEmpty); }
 
-    int32_t add(const float* p) {
+    // The point of corner `p`; `recent` are points of the triangle before,
+    // which meets this one at most corners of a mesh written in order and is
+    // looked at before the table.
+    int32_t add(const float* p, const int32_t recent[3]) {
+        for (int k = 0; k < 3; ++k) {
+            if (recent[k] >= 0 &&
+                std::memcmp(&mesh_.points[3 * static_cast<size_t>(recent[k])], p, 3 * sizeof(float)) == 0) {
+                return recent[k];
+            }
+        }
         uint32_t bits[3];
         std::memcpy(bits, p, sizeof bits);
         size_t at = hash(bits) & (slots_.size() - 1);
@@ -221,8 +230,12 @@ Mesh readStlMesh(const PartFileSection& item, MeshFile& file) {
         for (size_t k = 0; k < n; ++k, ++t) {
             float corners[9];
             std::memcpy(corners, block.data() + k * kRecord + 12, sizeof corners);
+            int32_t recent[3] = {-1, -1, -1};
+            if (t > 0) {
+                std::copy_n(&mesh.indices[3 * (t - 1)], 3, recent);
+            }
             for (size_t c = 0; c < 3; ++c) {
-                mesh.indices[3 * t + c] = welder.add(corners + 3 * c);
+                mesh.indices[3 * t + c] = welder.add(corners + 3 * c, recent);
             }
         }
     }
