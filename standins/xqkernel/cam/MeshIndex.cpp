@@ -4,6 +4,9 @@
 #include <cmath>
 #include <limits>
 #include <stdexcept>
+#include <type_traits>
+#include <utility>
+#include <vector>
 
 namespace xqk::cam {
 
@@ -130,8 +133,8 @@ void MeshIndex::build(const Corners& cornerOfTriangle, size_t count, double reac
         return static_cast<uint32_t>(!(v > 0) ? 0 : v >= count - 1 ? count - 1 : static_cast<int>(v));
     };
     // The cell of a piece, on the finest level wide enough for it, holding its
-    // middle; the cell's box and height take the piece in.
-    auto own = [&](double minX, double minY, double maxX, double maxY, double maxZ) {
+    // middle.
+    auto cellFor = [&](double minX, double minY, double maxX, double maxY) {
         double extent = std::max(maxX - minX, maxY - minY);
         size_t level = 0;
         while (level + 1 < levels_.size() && extent > levels_[level].cellSize) {
@@ -139,7 +142,11 @@ void MeshIndex::build(const Corners& cornerOfTriangle, size_t count, double reac
         }
         uint32_t i = clampCell((0.5 * (minX + maxX) - x0) * inverse, finest.columns) >> level;
         uint32_t j = clampCell((0.5 * (minY + maxY) - y0) * inverse, finest.rows) >> level;
-        uint32_t index = levels_[level].cellIndex(i, j);
+        return levels_[level].cellIndex(i, j);
+    };
+    // The same, the cell's box and height taking the piece in.
+    auto own = [&](double minX, double minY, double maxX, double maxY, double maxZ) {
+        uint32_t index = cellFor(minX, minY, maxX, maxY);
         Bounds& b = bounds[index];
         b.minX = std::min(b.minX, minX);
         b.minY = std::min(b.minY, minY);
@@ -221,31 +228,37 @@ void MeshIndex::build(const Corners& cornerOfTriangle, size_t count, double reac
             begin = stop;
         }
     }
+    // Given back (assigning {} would only empty it), for later buffers.
+    Buffer<uint32_t>().swap(finite);
 
     // Edges: each pair of vertices once, not vertical, and not in a valley.
     // A convex cutter never rests on a valley between two facets alone: where
     // it touches the fold it touches one of the facets as high (their planes
-    // rise on either side of it), so such an edge is left out.
-    Buffer<uint32_t> edgeOwner;
-    Buffer<Edge> edgesMade;  // in the order found, later moved to their cells
+    // rise on either side of it), so such an edge is left out. They are kept
+    // where they are found: the edges from vertex v (their lower end) end at
+    // the vertices upper[edgeStart[v]] to upper[edgeStart[v + 1] - 1].
+    const size_t triangles = vertexOf.size() / 3;
+    Buffer<uint32_t> edgeStart(welded.size() + 1, 0);
+    Buffer<uint32_t> upper;
+    // The cell of each triangle's facet; kNoCell for a triangle that has none
+    // (no area, or vertical).
+    constexpr uint32_t kNoCell = UINT32_MAX;
+    Buffer<uint32_t> facetCell(triangles);  // every one is set below
+    // The normal of triangle f over its welded corners (equal to its own,
+    // and far fewer to read) and its length.
+    auto normalOf = [&](size_t f) {
+        const Vector3D& a = welded[vertexOf[3 * f]];
+        const Vector3D n = (welded[vertexOf[3 * f + 1]] - a).cross(welded[vertexOf[3 * f + 2]] - a);
+        return std::pair(n, n.getLength());
+    };
     {
-        auto isFacet = [&](size_t f) {
-            const Vector3D& a = welded[vertexOf[3 * f]];
-            Vector3D n = (welded[vertexOf[3 * f + 1]] - a).cross(welded[vertexOf[3 * f + 2]] - a);
-            double length = n.getLength();
-            return length > 0 && std::fabs(n.z) / length >= kVerticalFacet;
-        };
-        Buffer<char> facet(finite.size());
-        for (size_t f = 0; f < finite.size(); ++f) {
-            facet[f] = isFacet(f);
-        }
         // The pairs by their lower vertex (a counting sort), each with the
         // third corner of its triangle (marked when the triangle is no
         // facet); each vertex's few pairs are then told apart by their upper
         // vertex.
         constexpr uint32_t kNoFacet = 1u << 31;
-        Buffer<uint32_t> start(welded.size() + 1, 0);
-        for (size_t f = 0; f < finite.size(); ++f) {
+        Buffer<uint32_t>& start = edgeStart;
+        for (size_t f = 0; f < triangles; ++f) {
             for (int k = 0; k < 3; ++k) {
                 uint32_t a = vertexOf[3 * f + k], b = vertexOf[3 * f + (k + 1) % 3];
                 if (a != b) {
@@ -256,18 +269,27 @@ void MeshIndex::build(const Corners& cornerOfTriangle, size_t count, double reac
         for (size_t v = 0; v < welded.size(); ++v) {
             start[v + 1] += start[v];
         }
-        Buffer<uint32_t> upper(start.back()), apex(start.back());  // every one is set below
-        Buffer<uint32_t> fill(start.begin(), start.end() - 1);
-        for (size_t f = 0; f < finite.size(); ++f) {
+        upper.resize(start.back());  // every one is set below
+        Buffer<uint32_t> apex(start.back());
+        // Each vertex's start moves on as its pairs come, to where the next
+        // one's starts, and is then moved back.
+        for (size_t f = 0; f < triangles; ++f) {
+            // A normal whose length overflows makes a facet, yet marks none
+            // for the edges.
+            const auto [n, length] = normalOf(f);
+            const uint32_t mark = length > 0 && std::fabs(n.z) / length >= kVerticalFacet ? 0 : kNoFacet;
+            facetCell[f] = !(length > 0) || std::fabs(n.z) / length < kVerticalFacet ? kNoCell : 0;
             for (int k = 0; k < 3; ++k) {
                 uint32_t a = vertexOf[3 * f + k], b = vertexOf[3 * f + (k + 1) % 3];
                 if (a != b) {
-                    uint32_t at = fill[std::min(a, b)]++;
+                    uint32_t at = start[std::min(a, b)]++;
                     upper[at] = std::max(a, b);
-                    apex[at] = vertexOf[3 * f + (k + 2) % 3] | (facet[f] ? 0 : kNoFacet);
+                    apex[at] = vertexOf[3 * f + (k + 2) % 3] | mark;
                 }
             }
         }
+        std::copy_backward(start.begin(), start.end() - 1, start.end());
+        start[0] = 0;
         // Two facets on either side of the edge in XY, each rising above the
         // other's plane beyond it.
         auto inValley = [&](uint32_t a, uint32_t b, uint32_t c1, uint32_t c2) {
@@ -290,14 +312,19 @@ void MeshIndex::build(const Corners& cornerOfTriangle, size_t count, double reac
             }
             return n1.dot(p2 - pa) > 0 && n2.dot(p1 - pa) > 0;
         };
-        edgesMade.reserve(upper.size() / 2 + 1);
+        // A vertex's edges replace its pairs once they are all looked at:
+        // there are never more edges so far than pairs so far.
+        uint32_t found = 0;
+        std::vector<uint32_t> ends;
         for (uint32_t v = 0; v < welded.size(); ++v) {
-            for (uint32_t k = start[v]; k < start[v + 1]; ++k) {
-                if (std::find(upper.begin() + start[v], upper.begin() + k, upper[k]) != upper.begin() + k) {
+            const uint32_t begin = start[v], stop = start[v + 1];
+            ends.clear();
+            for (uint32_t k = begin; k < stop; ++k) {
+                if (std::find(upper.begin() + begin, upper.begin() + k, upper[k]) != upper.begin() + k) {
                     continue;  // met before
                 }
                 uint32_t uses = 0, other = 0;
-                for (uint32_t m = k + 1; m < start[v + 1]; ++m) {
+                for (uint32_t m = k + 1; m < stop; ++m) {
                     if (upper[m] == upper[k]) {
                         ++uses;
                         other = apex[m];
@@ -312,64 +339,60 @@ void MeshIndex::build(const Corners& cornerOfTriangle, size_t count, double reac
                 if (ex * ex + ey * ey < kVerticalEdge) {
                     continue;
                 }
-                edgesMade.push_back({v, upper[k], std::max(a.z, b.z)});
-                edgeOwner.push_back(own(std::min(a.x, b.x), std::min(a.y, b.y), std::max(a.x, b.x),
-                                        std::max(a.y, b.y), std::max(a.z, b.z)));
+                ends.push_back(upper[k]);
+            }
+            start[v] = found;
+            std::copy(ends.begin(), ends.end(), upper.begin() + found);
+            found += static_cast<uint32_t>(ends.size());
+        }
+        start.back() = found;
+    }
+    // Each edge found, by its lower and its upper vertex.
+    auto forEdges = [&](auto&& piece) {
+        for (uint32_t v = 0; v + 1 < edgeStart.size(); ++v) {
+            for (uint32_t e = edgeStart[v]; e < edgeStart[v + 1]; ++e) {
+                piece(v, upper[e]);
             }
         }
-    }
+    };
+    // The box of the facet of triangle f, and its highest Z.
+    auto ownFacet = [&](size_t f) {
+        const Vector3D &a = welded[vertexOf[3 * f]], &b = welded[vertexOf[3 * f + 1]],
+                       &c = welded[vertexOf[3 * f + 2]];
+        return own(std::min({a.x, b.x, c.x}), std::min({a.y, b.y, c.y}), std::max({a.x, b.x, c.x}),
+                   std::max({a.y, b.y, c.y}), std::max({a.z, b.z, c.z}));
+    };
 
-    // Facets with their planes: the triangles that have one, by their
-    // welded corners (equal to theirs, and far fewer to read), made here in
-    // the triangles' order and later moved to their cells.
-    Buffer<uint32_t> facetOwner;
-    Buffer<Facet> made;
-    facetOwner.reserve(finite.size());
-    made.reserve(finite.size());
-    for (uint32_t f = 0; f < finite.size(); ++f) {
-        const uint32_t ia = vertexOf[3 * f], ib = vertexOf[3 * f + 1], ic = vertexOf[3 * f + 2];
-        const Vector3D &a = welded[ia], &b = welded[ib], &c = welded[ic];
-        Vector3D n = (b - a).cross(c - a);
-        double length = n.getLength();
-        if (!(length > 0) || std::fabs(n.z) / length < kVerticalFacet) {
-            continue;
-        }
-        n *= 1.0 / length;
-        if (n.z < 0) {
-            n = -n;
-        }
-        const double top = std::max({a.z, b.z, c.z});
-        made.push_back({n.x, n.y, n.z, ia, ib, ic, up(top)});
-        facetOwner.push_back(own(std::min({a.x, b.x, c.x}), std::min({a.y, b.y, c.y}),
-                                 std::max({a.x, b.x, c.x}), std::max({a.y, b.y, c.y}), top));
-    }
-    Buffer<uint32_t> vertexOwner;
-    vertexOwner.reserve(welded.size());
-    for (const Vector3D& v : welded) {
-        vertexOwner.push_back(own(v.x, v.y, v.x, v.y, v.z));
-    }
-
+    // Each cell's count of pieces of each kind; the cell's box and height
+    // take the pieces in.
     cells_.assign(cellCount,
                   Cell{HUGE_VALF, HUGE_VALF, -HUGE_VALF, -HUGE_VALF, -HUGE_VALF, 0, 0, 0, 0, 0, 0, 0});
+    for (const Vector3D& v : welded) {
+        ++cells_[own(v.x, v.y, v.x, v.y, v.z)].vertices;
+    }
+    for (size_t f = 0; f < triangles; ++f) {
+        if (facetCell[f] != kNoCell) {
+            facetCell[f] = ownFacet(f);
+            ++cells_[facetCell[f]].facets;
+        }
+    }
+    forEdges([&](uint32_t ia, uint32_t ib) {
+        const Vector3D &a = welded[ia], &b = welded[ib];
+        ++cells_[own(std::min(a.x, b.x), std::min(a.y, b.y), std::max(a.x, b.x), std::max(a.y, b.y),
+                     std::max(a.z, b.z))]
+              .edges;
+    });
     for (size_t c = 0; c < cellCount; ++c) {
         const Bounds& b = bounds[c];
         if (b.maxZ > -HUGE_VAL) {
-            cells_[c] = {down(b.minX), down(b.minY), up(b.maxX), up(b.maxY), up(b.maxZ), 0, 0, 0, 0, 0, 0, 0};
+            Cell& cell = cells_[c];
+            cell.minX = down(b.minX), cell.minY = down(b.minY);
+            cell.maxX = up(b.maxX), cell.maxY = up(b.maxY), cell.maxZ = up(b.maxZ);
         }
     }
-    bounds = {};
+    Buffer<Bounds>().swap(bounds);
 
-    // Each cell's pieces side by side, the cells in their order (a counting
-    // sort); each piece made where it belongs.
-    for (uint32_t o : vertexOwner) {
-        ++cells_[o].vertices;
-    }
-    for (uint32_t o : facetOwner) {
-        ++cells_[o].facets;
-    }
-    for (uint32_t o : edgeOwner) {
-        ++cells_[o].edges;
-    }
+    // Each cell's pieces side by side, the cells in their order.
     size_t total = 0;
     for (Cell& c : cells_) {
         if (total > UINT32_MAX) {
@@ -385,68 +408,75 @@ void MeshIndex::build(const Corners& cornerOfTriangle, size_t count, double reac
         }
     }
     pieces_.resize(total);  // left unset: every piece is made below
+    // The pieces of a kind made in their cells in the order found (a
+    // counting sort), then each cell's sorted highest first.
     Buffer<uint32_t> cursor(cellCount);
-    // The pieces of a kind by cell (a counting sort), each cell's highest
-    // first, and made where they belong. The pieces' tops are read in their
-    // own order, and the sources of the pieces a few ahead asked for, as
-    // the cells' order jumps about the mesh.
-    Buffer<uint32_t> order, start(cellCount + 1);
-    Buffer<double> tops;
-    auto place = [&](const Buffer<uint32_t>& owner, size_t before, size_t width, auto&& top, auto&& ahead,
-                     auto&& make) {
-        std::fill(start.begin(), start.end(), 0);
-        for (uint32_t o : owner) {
-            ++start[o + 1];
-        }
+    auto place = [&](auto kind, size_t before, auto&& each, auto&& height) {
+        using Piece = typename decltype(kind)::type;
+        auto firstOf = [&](const Cell& cell) {
+            const size_t skip = before == 0   ? 0
+                                : before == 1 ? 3 * size_t{cell.vertices}
+                                              : 3 * size_t{cell.vertices} + 5 * size_t{cell.facets};
+            return cell.offset + skip;
+        };
         for (size_t c = 0; c < cellCount; ++c) {
-            start[c + 1] += start[c];
+            cursor[c] = static_cast<uint32_t>(firstOf(cells_[c]));
         }
-        order.resize(owner.size());
-        tops.resize(owner.size());
-        std::copy(start.begin(), start.end() - 1, cursor.begin());
-        for (size_t k = 0; k < owner.size(); ++k) {
-            order[cursor[owner[k]]++] = static_cast<uint32_t>(k);
-            tops[k] = top(static_cast<uint32_t>(k));
-        }
-        for (size_t c = 0; c < cellCount; ++c) {
-            if (start[c + 1] - start[c] > 1) {
-                std::sort(order.begin() + start[c], order.begin() + start[c + 1],
-                          [&](uint32_t a, uint32_t b) { return tops[a] > tops[b]; });
+        each([&](uint32_t cell, const Piece& piece) {
+            ::new (static_cast<void*>(pieces_.data() + cursor[cell])) Piece(piece);
+            cursor[cell] += sizeof(Piece) / sizeof(double);
+        });
+        for (const Cell& cell : cells_) {
+            const uint32_t count = before == 0 ? cell.vertices : before == 1 ? cell.facets : cell.edges;
+            if (count > 1) {
+                Piece* first = std::launder(reinterpret_cast<Piece*>(pieces_.data() + firstOf(cell)));
+                std::sort(first, first + count,
+                          [&](const Piece& p, const Piece& q) { return height(p) > height(q); });
             }
-            const Cell& cell = cells_[c];
-            size_t skip = before == 0   ? 0
-                          : before == 1 ? 3 * size_t{cell.vertices}
-                                        : 3 * size_t{cell.vertices} + 5 * size_t{cell.facets};
-            cursor[c] = static_cast<uint32_t>(cell.offset + skip);
-        }
-        constexpr size_t kAhead = 8;
-        for (size_t m = 0; m < order.size(); ++m) {
-            if (m + kAhead < order.size()) {
-                ahead(order[m + kAhead]);
-            }
-            const uint32_t k = order[m];
-            double* at = pieces_.data() + cursor[owner[k]];
-            cursor[owner[k]] += static_cast<uint32_t>(width);
-            make(k, at);
         }
     };
     place(
-        vertexOwner, 0, 3, [&](uint32_t k) { return welded[k].z; },
-        [&](uint32_t k) { __builtin_prefetch(&welded[k]); },
-        [&](size_t k, double* at) {
-            const Vector3D& v = welded[k];
-            ::new (static_cast<void*>(at)) Vertex{v.x, v.y, v.z};
-        });
+        std::type_identity<Vertex>(), 0,
+        [&](auto&& put) {
+            for (const Vector3D& v : welded) {
+                put(cellFor(v.x, v.y, v.x, v.y), Vertex{v.x, v.y, v.z});
+            }
+        },
+        [](const Vertex& v) { return v.z; });
     place(
-        facetOwner, 1, 5, [&](uint32_t k) { return static_cast<double>(made[k].top); },
-        [&](uint32_t k) { __builtin_prefetch(&made[k]); },
-        [&](size_t k, double* at) { ::new (static_cast<void*>(at)) Facet(made[k]); });
-    made = {};
+        std::type_identity<Edge>(), 2,
+        [&](auto&& put) {
+            forEdges([&](uint32_t ia, uint32_t ib) {
+                const Vector3D &a = welded[ia], &b = welded[ib];
+                put(cellFor(std::min(a.x, b.x), std::min(a.y, b.y), std::max(a.x, b.x), std::max(a.y, b.y)),
+                    Edge{ia, ib, std::max(a.z, b.z)});
+            });
+        },
+        [](const Edge& e) { return e.top; });
+    Buffer<uint32_t>().swap(upper);
+    Buffer<uint32_t>().swap(edgeStart);
     place(
-        edgeOwner, 2, 2, [&](uint32_t k) { return edgesMade[k].top; },
-        [&](uint32_t k) { __builtin_prefetch(&edgesMade[k]); },
-        [&](size_t k, double* at) { ::new (static_cast<void*>(at)) Edge(edgesMade[k]); });
-    edgesMade = {};
+        std::type_identity<Facet>(), 1,
+        [&](auto&& put) {
+            // Each with its plane: the unit normal turned upwards.
+            for (size_t f = 0; f < triangles; ++f) {
+                if (facetCell[f] == kNoCell) {
+                    continue;
+                }
+                auto [n, length] = normalOf(f);
+                n *= 1.0 / length;
+                if (n.z < 0) {
+                    n = -n;
+                }
+                const uint32_t ia = vertexOf[3 * f], ib = vertexOf[3 * f + 1], ic = vertexOf[3 * f + 2];
+                const double top = std::max({welded[ia].z, welded[ib].z, welded[ic].z});
+                put(facetCell[f], Facet{n.x, n.y, n.z, ia, ib, ic, up(top)});
+            }
+        },
+        [](const Facet& f) { return f.top; });
+    Buffer<uint32_t>().swap(vertexOf);
+    Buffer<uint32_t>().swap(facetCell);
+    Buffer<uint32_t>().swap(cursor);
 
     // Each cell's box holds those of the cells below it, and so does the
     // sum of its facets' normals.
