@@ -33,6 +33,21 @@ float up(double v) {
 
 bool isFinite(const Vector3D& v) { return std::isfinite(v.x) && std::isfinite(v.y) && std::isfinite(v.z); }
 
+// A corner as the index reads it: a double one where it lies, a float one as
+// the doubles it holds exactly.
+const Vector3D& pointOf(const Vector3D& corner) { return corner; }
+Vector3D pointOf(const Vector3F& corner) { return corner.toVector3D(); }
+
+// The corners of the triangles of one mesh and then of a second one, three to
+// a triangle, where they lie.
+template <class Corner>
+auto cornersOfBoth(std::span<const Corner> corners, std::span<const Corner> more) {
+    return [corners, more, first = corners.size() / 3](size_t k, int corner) -> const Corner& {
+        return k < first ? corners[3 * k + static_cast<size_t>(corner)]
+                         : more[3 * (k - first) + static_cast<size_t>(corner)];
+    };
+}
+
 }  // namespace
 
 MeshIndex::MeshIndex(std::vector<Triangle> triangles, double reach) : triangles_(std::move(triangles)) {
@@ -45,17 +60,19 @@ MeshIndex::MeshIndex(std::vector<Triangle> triangles, double reach) : triangles_
 }
 
 MeshIndex::MeshIndex(std::span<const Vector3D> corners, std::span<const Vector3D> more, double reach) {
-    const size_t first = corners.size() / 3;
-    build(
-        [&](size_t k, int corner) -> const Vector3D& {
-            return k < first ? corners[3 * k + static_cast<size_t>(corner)]
-                             : more[3 * (k - first) + static_cast<size_t>(corner)];
-        },
-        first + more.size() / 3, reach);
+    build(cornersOfBoth(corners, more), corners.size() / 3 + more.size() / 3, reach);
+}
+
+MeshIndex::MeshIndex(std::span<const Vector3F> corners, std::span<const Vector3F> more, double reach) {
+    build(cornersOfBoth(corners, more), corners.size() / 3 + more.size() / 3, reach);
 }
 
 template <class Corners>
-void MeshIndex::build(const Corners& cornerOfTriangle, size_t count, double reach) {
+void MeshIndex::build(const Corners& cornerOfTriangleAsKept, size_t count, double reach) {
+    // A reference for corners kept in doubles, a value made for float ones.
+    auto cornerOfTriangle = [&](size_t k, int corner) -> decltype(auto) {
+        return pointOf(cornerOfTriangleAsKept(k, corner));
+    };
     Buffer<Vector3D>& welded = points_;  // the distinct corners
     if (count >= UINT32_MAX / 3) {
         throw std::length_error("Too many triangles for the mesh index.");
@@ -163,7 +180,7 @@ void MeshIndex::build(const Corners& cornerOfTriangle, size_t count, double reac
     // each other in the list where they are near in space.
     Buffer<uint32_t> vertexOf(finite.size() * 3);  // every one is set below
     {
-        auto cornerOf = [&](size_t corner) -> const Vector3D& {
+        auto cornerOf = [&](size_t corner) -> decltype(auto) {
             return cornerOfTriangle(finite[corner / 3], static_cast<int>(corner % 3));
         };
         const size_t corners = finite.size() * 3;
@@ -212,7 +229,9 @@ void MeshIndex::build(const Corners& cornerOfTriangle, size_t count, double reac
             }
             for (uint32_t m = begin; m < stop; ++m) {
                 if (m + 16 < corners) {
-                    __builtin_prefetch(&cornerOf(order[m + 16]));
+                    const uint32_t ahead = order[m + 16];
+                    __builtin_prefetch(
+                        &cornerOfTriangleAsKept(finite[ahead / 3], static_cast<int>(ahead % 3)));
                 }
                 const Vector3D& p = cornerOf(order[m]);
                 // Sorted, an equal corner came just before it.

@@ -23,6 +23,7 @@
 
 #include "geometry/Vector2D.h"
 #include "geometry/Vector3D.h"
+#include "geometry/Vector3F.h"
 #include "platform/os/LargeMemory.h"
 
 namespace xqk::cam {
@@ -98,6 +99,10 @@ public:
     // the mesh a job loaded is not copied once more. Its getTriangles is
     // empty; a caller that needs them builds the index from the triangles.
     MeshIndex(std::span<const Vector3D> corners, std::span<const Vector3D> more, double reach = 0);
+    // The same over corners in single precision (as an STL file holds them),
+    // each taken exactly as the double it is: the index equals the one over
+    // the same corners in doubles, without them ever being made.
+    MeshIndex(std::span<const Vector3F> corners, std::span<const Vector3F> more, double reach = 0);
 
     // The triangles it was built from, when it was built from a list of them.
     const std::vector<Triangle>& getTriangles() const { return triangles_; }
@@ -129,7 +134,8 @@ public:
 
 private:
     // Builds the pieces over `count` triangles, `corner(k, i)` the corner i
-    // (0 to 2) of triangle k.
+    // (0 to 2) of triangle k: a reference to where it is kept, a Vector3D or
+    // a Vector3F, read as the Vector3D it is.
     template <class Corners>
     void build(const Corners& corner, size_t count, double reach);
     void placePlanes(const Buffer<Vector3D>& normals);

@@ -225,6 +225,37 @@ TEST(DropCutter, AnalyticSurfaces) {
 // first with two corners of a triangle left over, a triangle that is not
 // finite among them), the index holds the same pieces in the same cells as
 // one built from the triangles, and the cutter finds the same heights.
+// Whether an index over corners holds the pieces of the one over the same
+// triangles, bit for bit, and cuts the same.
+void expectSameIndex(const MeshIndex& listed, const MeshIndex& viewed) {
+    EXPECT_FALSE(viewed.isEmpty());
+    EXPECT_TRUE(viewed.getTriangles().empty());
+    EXPECT_EQ(viewed.getMinimum(), listed.getMinimum());
+    EXPECT_EQ(viewed.getMaximum(), listed.getMaximum());
+    EXPECT_EQ(viewed.getCellSize(), listed.getCellSize());
+    ASSERT_EQ(viewed.getLevels().size(), listed.getLevels().size());
+    ASSERT_EQ(viewed.getCells().size(), listed.getCells().size());
+    for (size_t c = 0; c < listed.getCells().size(); ++c) {
+        const MeshIndex::Cell& l = listed.getCells()[c];
+        const MeshIndex::Cell& v = viewed.getCells()[c];
+        ASSERT_EQ(std::memcmp(&l, &v, sizeof l), 0) << "cell " << c;
+        const size_t doubles = 3 * l.vertices + 5 * l.facets + 2 * l.edges;
+        const auto* first = reinterpret_cast<const double*>(listed.getVertices(l));
+        const auto* second = reinterpret_cast<const double*>(viewed.getVertices(v));
+        ASSERT_EQ(std::memcmp(first, second, doubles * sizeof(double)), 0) << "cell " << c;
+    }
+    std::mt19937_64 random(11);
+    std::uniform_real_distribution<double> coordinate(-8, 8);
+    const DropCutter a(listed, {1.5, 0.5});
+    const DropCutter b(viewed, {1.5, 0.5});
+    for (int k = 0; k < 200; ++k) {
+        const double x = coordinate(random), y = coordinate(random);
+        EXPECT_EQ(a.getTipZ(x, y), b.getTipZ(x, y));
+    }
+}
+
+// Corners in doubles, and in floats as an STL file holds them: the index over
+// the floats is the one over the doubles they are.
 TEST(DropCutter, AnIndexOverMeshCornersIsTheIndexOverTheirTriangles) {
     std::mt19937_64 random(5);
     std::uniform_real_distribution<double> coordinate(-8, 8), height(-2, 2), offset(-2, 2);
@@ -243,34 +274,32 @@ TEST(DropCutter, AnIndexOverMeshCornersIsTheIndexOverTheirTriangles) {
         mesh.insert(mesh.end(), {t.a, t.b, t.c});
     }
     part.insert(part.end(), {Vector3D(1, 1, 9), Vector3D(2, 1, 9)});
+    auto narrowed = [](const std::vector<Vector3D>& corners) {
+        std::vector<Vector3F> out;
+        for (const Vector3D& c : corners) {
+            out.emplace_back(c);
+        }
+        return out;
+    };
+    const std::vector<Vector3F> partFloats = narrowed(part), checkFloats = narrowed(check);
+    std::vector<Triangle> narrowedTriangles;
+    for (const Triangle& t : triangles) {
+        narrowedTriangles.push_back(
+            {Vector3F(t.a).toVector3D(), Vector3F(t.b).toVector3D(), Vector3F(t.c).toVector3D()});
+    }
     for (double reach : {0.0, 0.6}) {
         SCOPED_TRACE(reach);
-        const MeshIndex listed(triangles, reach);
-        const MeshIndex viewed(part, check, reach);
-        EXPECT_FALSE(viewed.isEmpty());
-        EXPECT_TRUE(viewed.getTriangles().empty());
-        EXPECT_EQ(viewed.getMinimum(), listed.getMinimum());
-        EXPECT_EQ(viewed.getMaximum(), listed.getMaximum());
-        EXPECT_EQ(viewed.getCellSize(), listed.getCellSize());
-        ASSERT_EQ(viewed.getLevels().size(), listed.getLevels().size());
-        ASSERT_EQ(viewed.getCells().size(), listed.getCells().size());
-        for (size_t c = 0; c < listed.getCells().size(); ++c) {
-            const MeshIndex::Cell& l = listed.getCells()[c];
-            const MeshIndex::Cell& v = viewed.getCells()[c];
-            ASSERT_EQ(std::memcmp(&l, &v, sizeof l), 0) << "cell " << c;
-            const size_t doubles = 3 * l.vertices + 5 * l.facets + 2 * l.edges;
-            const auto* first = reinterpret_cast<const double*>(listed.getVertices(l));
-            const auto* second = reinterpret_cast<const double*>(viewed.getVertices(v));
-            ASSERT_EQ(std::memcmp(first, second, doubles * sizeof(double)), 0) << "cell " << c;
+        {
+            SCOPED_TRACE("doubles");
+            expectSameIndex(MeshIndex(triangles, reach), MeshIndex(part, check, reach));
         }
-        const DropCutter a(listed, {1.5, 0.5});
-        const DropCutter b(viewed, {1.5, 0.5});
-        for (int k = 0; k < 200; ++k) {
-            const double x = coordinate(random), y = coordinate(random);
-            EXPECT_EQ(a.getTipZ(x, y), b.getTipZ(x, y));
+        {
+            SCOPED_TRACE("floats");
+            expectSameIndex(MeshIndex(narrowedTriangles, reach), MeshIndex(partFloats, checkFloats, reach));
         }
     }
     EXPECT_TRUE(MeshIndex(std::span<const Vector3D>(), std::span<const Vector3D>()).isEmpty());
+    EXPECT_TRUE(MeshIndex(std::span<const Vector3F>(), std::span<const Vector3F>()).isEmpty());
 }
 
 TEST(DropCutter, EmptyMeshAndBadCutter) {
