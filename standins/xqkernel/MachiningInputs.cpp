@@ -17,21 +17,32 @@ constexpr int kBall = 2;
 // Retract type 0: every retract goes up to the clearance height.
 constexpr int kFullRetract = 0;
 
-size_t triangleCount(const Mesh* mesh) { return mesh ? mesh->size() / 3 : 0; }
+size_t triangleCount(const Surface* surface) { return surface ? surface->size() / 3 : 0; }
 
 // The caller reserves room for them all: a part of millions of triangles is
-// copied once, not again each time a growing vector doubles.
-void addTriangles(const Mesh* mesh, std::vector<cam::Triangle>& out) {
-    if (!mesh) {
+// copied once, not again each time a growing vector doubles. Read where the
+// corners lie, so that a surface kept in floats is not made in doubles first.
+void addTriangles(const Surface* surface, std::vector<cam::Triangle>& out) {
+    if (!surface) {
         return;
     }
-    for (size_t k = 0; k + 2 < mesh->size(); k += 3) {
-        out.push_back({(*mesh)[k], (*mesh)[k + 1], (*mesh)[k + 2]});
+    for (size_t k = 0; k + 2 < surface->size(); k += 3) {
+        out.push_back({surface->corner(k), surface->corner(k + 1), surface->corner(k + 2)});
     }
 }
 
-std::span<const Vector3D> cornersOf(const Mesh* mesh) {
-    return mesh ? std::span<const Vector3D>(*mesh) : std::span<const Vector3D>();
+// The index over the corners of two surfaces (either may be null), in floats
+// where both keep them so.
+cam::MeshIndex indexOver(const Surface* first, const Surface* second, double reach) {
+    auto inFloats = [](const Surface* s) { return !s || s->inFloats(); };
+    if (inFloats(first) && inFloats(second)) {
+        auto floats = [](const Surface* s) { return s ? s->floatCorners() : std::span<const Vector3F>(); };
+        return cam::MeshIndex(floats(first), floats(second), reach);
+    }
+    auto doubles = [](const Surface* s) {
+        return s ? std::span<const Vector3D>(s->mesh()) : std::span<const Vector3D>();
+    };
+    return cam::MeshIndex(doubles(first), doubles(second), reach);
 }
 
 }  // namespace
@@ -43,8 +54,8 @@ cam::Cutter cutterOf(const StrategyParameters& p) {
 }
 
 std::vector<cam::Triangle> trianglesOf(const StrategyJob& job) {
-    const Mesh* part = job.surface(XQ_INPUT_SURFACE_TYPE_ORIGINAL);
-    const Mesh* check = job.surface(XQ_INPUT_SURFACE_TYPE_CHECK);
+    const Surface* part = job.findSurface(XQ_INPUT_SURFACE_TYPE_ORIGINAL);
+    const Surface* check = job.findSurface(XQ_INPUT_SURFACE_TYPE_CHECK);
     std::vector<cam::Triangle> triangles;
     triangles.reserve(triangleCount(part) + triangleCount(check));
     addTriangles(part, triangles);
@@ -53,18 +64,18 @@ std::vector<cam::Triangle> trianglesOf(const StrategyJob& job) {
 }
 
 cam::MeshIndex partIndex(const StrategyJob& job, double reach) {
-    return cam::MeshIndex(cornersOf(job.surface(XQ_INPUT_SURFACE_TYPE_ORIGINAL)),
-                          cornersOf(job.surface(XQ_INPUT_SURFACE_TYPE_CHECK)), reach);
+    return indexOver(job.findSurface(XQ_INPUT_SURFACE_TYPE_ORIGINAL),
+                     job.findSurface(XQ_INPUT_SURFACE_TYPE_CHECK), reach);
 }
 
 StockSurface::StockSurface(const StrategyJob& job) {
-    const Mesh* stock = job.surface(XQ_INPUT_SURFACE_TYPE_STOCK);
+    const Surface* stock = job.findSurface(XQ_INPUT_SURFACE_TYPE_STOCK);
     cam::Cutter plain = cutterOf(job.parameters);
     plain.radialStock = plain.axialStock = 0;  // the stock as it stands
     if (triangleCount(stock) == 0 || !(plain.radius > 0)) {
         return;
     }
-    mesh_ = std::make_unique<cam::MeshIndex>(cornersOf(stock), std::span<const Vector3D>(), plain.radius);
+    mesh_ = std::make_unique<cam::MeshIndex>(indexOver(stock, nullptr, plain.radius));
     cutter_ = std::make_unique<cam::DropCutter>(*mesh_, plain);
 }
 

@@ -20,8 +20,9 @@ struct StrategyParameters;
 cam::Cutter cutterOf(const StrategyParameters& p);
 // The part's triangles and the check surface's: the tool touches neither.
 std::vector<cam::Triangle> trianglesOf(const StrategyJob& job);
-// The index over the same triangles, read from the job's meshes without a
-// copy of them (its getTriangles is empty): for a computation that only cuts.
+// The index over the same triangles, read from the job's surfaces where they
+// lie, in floats when read from files (its getTriangles is empty): for a
+// computation that only cuts.
 cam::MeshIndex partIndex(const StrategyJob& job, double reach);
 // Unwritten heights are raised by the linking to clear the part.
 cam::Heights heightsOf(const StrategyParameters& p);

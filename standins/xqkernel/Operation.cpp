@@ -186,21 +186,24 @@ StrategyJob Operation::makeJob() const {
         for (const InputContour& contour : job.contours)
             job.parameters.tolerance = std::max(job.parameters.tolerance, contour.tolerance);
     }
-    std::map<int, std::vector<const Mesh*>> byType;
+    std::map<int, std::vector<std::shared_ptr<const Surface>>> byType;
     for (size_t i = 0; i < surfaces_.size(); ++i)
-        if (surfaces_[i].mesh)
-            byType[inputs_.surfaces[i].type].push_back(surfaces_[i].mesh.get());
-    for (auto& [type, meshes] : byType) {
-        if (meshes.size() == 1) {
-            for (size_t i = 0; i < surfaces_.size(); ++i)
-                if (surfaces_[i].mesh.get() == meshes.front())
-                    job.surfaces[type] = surfaces_[i].mesh;
+        if (surfaces_[i].surface)
+            byType[inputs_.surfaces[i].type].push_back(surfaces_[i].surface);
+    for (auto& [type, loaded] : byType) {
+        if (loaded.size() == 1) {
+            job.surfaces[type] = std::move(loaded.front());
             continue;
         }
-        auto merged = std::make_shared<Mesh>();
-        for (const Mesh* m : meshes)
-            merged->insert(merged->end(), m->begin(), m->end());
-        job.surfaces[type] = std::move(merged);
+        // Every file read keeps its corners in floats.
+        size_t size = 0;
+        for (const std::shared_ptr<const Surface>& s : loaded)
+            size += s->floatCorners().size();
+        std::vector<Vector3F> merged;
+        merged.reserve(size);
+        for (const std::shared_ptr<const Surface>& s : loaded)
+            merged.insert(merged.end(), s->floatCorners().begin(), s->floatCorners().end());
+        job.surfaces[type] = std::make_shared<const Surface>(std::move(merged));
     }
     return job;
 }
@@ -229,7 +232,7 @@ std::vector<std::string> Operation::verify(const StrategyJob& job, const Strateg
     {
         std::lock_guard lock(mutex_);
         for (size_t i = 0; i < surfaces_.size(); ++i)
-            if (!surfaces_[i].mesh)
+            if (!surfaces_[i].surface)
                 problems.push_back("The STL file \"" + toUTF8(inputs_.surfaces[i].path) +
                                    "\" could not be read: " + surfaces_[i].error);
     }

@@ -187,11 +187,9 @@ Limits limitsOf(const StrategyJob& job) {
 
 JobExtent JobExtent::of(const StrategyJob& job) {
     JobExtent extent;
-    for (const auto& [type, mesh] : job.surfaces) {
-        if (mesh) {
-            for (const Vector3D& p : *mesh) {
-                grow(extent, p);
-            }
+    for (const auto& [type, surface] : job.surfaces) {
+        for (size_t i = 0; surface && i < surface->size(); ++i) {
+            grow(extent, surface->corner(i));
         }
     }
     for (const InputContour& contour : job.contours) {

@@ -33,6 +33,11 @@ std::vector<const InputContour*> StrategyJob::contoursOf(int type) const {
 }
 
 const Mesh* StrategyJob::surface(int type) const {
+    const Surface* found = findSurface(type);
+    return found ? &found->mesh() : nullptr;
+}
+
+const Surface* StrategyJob::findSurface(int type) const {
     auto it = surfaces.find(type);
     if (it == surfaces.end() || !it->second || it->second->empty())
         return nullptr;
@@ -84,7 +89,7 @@ void requirePositive(double value, const char* what, std::vector<std::string>& p
 }
 
 void requirePartSurface(const StrategyJob& job, std::vector<std::string>& problems) {
-    if (!job.surface(XQ_INPUT_SURFACE_TYPE_ORIGINAL))
+    if (!job.findSurface(XQ_INPUT_SURFACE_TYPE_ORIGINAL))
         problems.push_back("No readable part surface was loaded");
 }
 

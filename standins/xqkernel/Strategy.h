@@ -41,12 +41,10 @@
 
 #include "standins/xqkernel/ParameterStore.h"
 #include "standins/xqkernel/StrategyParameters.h"
+#include "standins/xqkernel/Surface.h"
 #include "standins/xqkernel/cam/Toolpath.h"
 
 namespace xqk {
-
-// Three corners per triangle, in millimetres.
-using Mesh = std::vector<Vector3D>;
 
 // One piece of the tool's shaft or holder: kind 0 plain shaft, 1 shaft piece, 2 holder piece.
 struct HolderSection {
@@ -71,12 +69,17 @@ struct StrategyJob {
     // In the order added, every type.
     std::vector<InputContour> contours;
     // The triangles of every readable file of a surface type, merged.
-    std::map<int, std::shared_ptr<const Mesh>> surfaces;
+    std::map<int, std::shared_ptr<const Surface>> surfaces;
 
     // The contours of one type, in order.
     std::vector<const InputContour*> contoursOf(int type) const;
-    // Null when no readable file of the type was loaded or it holds no triangle.
+    // The corners of a surface type in doubles, made on the first call for a
+    // surface kept in floats. Null when no readable file of the type was
+    // loaded or it holds no triangle.
     const Mesh* surface(int type) const;
+    // The same surface as kept, for a computation that reads its corners
+    // where they lie; null when surface(type) is.
+    const Surface* findSurface(int type) const;
 };
 
 // Thrown by a strategy that cannot compute: the text becomes the operation's error.

@@ -61,9 +61,9 @@ cam::Parameters2D parameters2D(const StrategyJob& job, const std::vector<std::ve
         // to the top of the loaded surfaces, or, when none is loaded, as high
         // as the linking heights reach.
         double top = -HUGE_VAL;
-        for (const auto& [type, mesh] : job.surfaces) {
-            for (const Vector3D& corner : mesh ? *mesh : Mesh{}) {
-                top = std::max(top, corner.z);
+        for (const auto& [type, surface] : job.surfaces) {
+            for (size_t i = 0; surface && i < surface->size(); ++i) {
+                top = std::max(top, surface->corner(i).z);
             }
         }
         if (!std::isfinite(top)) {

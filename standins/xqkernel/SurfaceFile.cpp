@@ -13,40 +13,40 @@ namespace xqk {
 
 namespace {
 
-// Keeps every facet's three positions.
+// Keeps every facet's three positions as they are.
 class TriangleCollector final : public FacetStream {
 public:
-    explicit TriangleCollector(Mesh& mesh) : mesh_(mesh) {}
+    explicit TriangleCollector(std::vector<Vector3F>& corners) : corners_(corners) {}
     ~TriangleCollector() = default;
 
     bool begin() override { return true; }
     bool setFacetCount(size_t count) override {
         if (count != kUnknownFacetCount && count < (size_t{1} << 28))
-            mesh_.reserve(mesh_.size() + 3 * count);
+            corners_.reserve(corners_.size() + 3 * count);
         return true;
     }
     bool addFacets(const Facet* facets, size_t count) override {
         // Grown once per block of facets and then written in place.
-        const size_t at = mesh_.size();
-        mesh_.resize(at + 3 * count);
-        Vector3D* out = mesh_.data() + at;
+        const size_t at = corners_.size();
+        corners_.resize(at + 3 * count);
+        Vector3F* out = corners_.data() + at;
         for (size_t i = 0; i < count; ++i)
             for (const FacetVertex& v : facets[i].vertices)
-                *out++ = Vector3D(v.position[0], v.position[1], v.position[2]);
+                *out++ = Vector3F(v.position[0], v.position[1], v.position[2]);
         return true;
     }
     bool end() override { return true; }
 
 private:
-    Mesh& mesh_;
+    std::vector<Vector3F>& corners_;
 };
 
 }  // namespace
 
 LoadedSurface readSurfaceFile(const std::u16string& path) {
     LoadedSurface result;
-    auto mesh = std::make_shared<Mesh>();
-    TriangleCollector collector(*mesh);
+    std::vector<Vector3F> corners;
+    TriangleCollector collector(corners);
     bool read = false;
     try {
         read = readSTLFile(collector, path);
@@ -66,12 +66,12 @@ LoadedSurface readSurfaceFile(const std::u16string& path) {
                            : "the file is not a complete STL file";
         return result;
     }
-    for (const Vector3D& v : *mesh)
+    for (const Vector3F& v : corners)
         if (!std::isfinite(v.x) || !std::isfinite(v.y) || !std::isfinite(v.z)) {
             result.error = "the file holds a coordinate that is not a number";
             return result;
         }
-    result.mesh = std::move(mesh);
+    result.surface = std::make_shared<const Surface>(std::move(corners));
     return result;
 }
 

@@ -4,13 +4,14 @@
 #include <memory>
 #include <string>
 
-#include "standins/xqkernel/Strategy.h"
+#include "standins/xqkernel/Surface.h"
 
 namespace xqk {
 
 struct LoadedSurface {
-    // Null when the file could not be read; `error` then says why.
-    std::shared_ptr<const Mesh> mesh;
+    // The corners in single precision, as the file holds them. Null when the
+    // file could not be read; `error` then says why.
+    std::shared_ptr<const Surface> surface;
     std::string error;
 };
 

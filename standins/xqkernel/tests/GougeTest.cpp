@@ -83,7 +83,7 @@ cam::Toolpath finishingPath(int strategy, const std::vector<cam::Triangle>& part
     for (const cam::Triangle& t : part) {
         mesh->insert(mesh->end(), {t.a, t.b, t.c});
     }
-    job.surfaces[XQ_INPUT_SURFACE_TYPE_ORIGINAL] = mesh;
+    job.surfaces[XQ_INPUT_SURFACE_TYPE_ORIGINAL] = std::make_shared<const Surface>(std::move(*mesh));
     auto s = createStrategy(strategy);
     GougeRun run;
     cam::Toolpath path = s->generate(job, run);

@@ -76,7 +76,7 @@ StrategyJob hybridJob() {
     for (const cam::Triangle& t : part()) {
         mesh->insert(mesh->end(), {t.a, t.b, t.c});
     }
-    job.surfaces[0] = mesh;
+    job.surfaces[0] = std::make_shared<const Surface>(std::move(*mesh));
     return job;
 }
 

@@ -26,12 +26,12 @@ public:
     std::vector<std::string> warnings;
 };
 
-std::shared_ptr<const Mesh> meshOf(const std::vector<cam::Triangle>& triangles) {
-    auto mesh = std::make_shared<Mesh>();
+std::shared_ptr<const Surface> meshOf(const std::vector<cam::Triangle>& triangles) {
+    Mesh mesh;
     for (const cam::Triangle& t : triangles) {
-        mesh->insert(mesh->end(), {t.a, t.b, t.c});
+        mesh.insert(mesh.end(), {t.a, t.b, t.c});
     }
-    return mesh;
+    return std::make_shared<const Surface>(std::move(mesh));
 }
 
 // A job of the strategy on the part with tolerance 0.01 and the parameters given.

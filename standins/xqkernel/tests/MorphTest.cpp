@@ -85,7 +85,7 @@ StrategyJob morphJob(const Part& part, const std::vector<Polyline>& curves,
     for (const cam::Triangle& t : part.triangles) {
         mesh->insert(mesh->end(), {t.a, t.b, t.c});
     }
-    job.surfaces[0] = mesh;
+    job.surfaces[0] = std::make_shared<const Surface>(std::move(*mesh));
     for (const Polyline& c : curves) {
         InputContour contour{XQ_INPUT_CONTOUR_TYPE_CURVE, kTolerance, {}};
         for (const Vector3D& q : c) {

@@ -104,7 +104,7 @@ StrategyJob jobFor(int strategy, const std::vector<cam::Triangle>& part,
     for (const cam::Triangle& t : part) {
         mesh->insert(mesh->end(), {t.a, t.b, t.c});
     }
-    job.surfaces[0] = mesh;
+    job.surfaces[0] = std::make_shared<const Surface>(std::move(*mesh));
     return job;
 }
 

@@ -51,7 +51,7 @@ StrategyJob scallopJob(const std::vector<cam::Triangle>& part,
     for (const cam::Triangle& t : part) {
         mesh->insert(mesh->end(), {t.a, t.b, t.c});
     }
-    job.surfaces[0] = mesh;
+    job.surfaces[0] = std::make_shared<const Surface>(std::move(*mesh));
     return job;
 }
 

@@ -141,8 +141,8 @@ cam::Toolpath machiningPath(int strategy, int toolType, const std::vector<std::p
         job.store.setDouble(number, value);
     }
     job.parameters = StrategyParameters::read(job.store);
-    job.surfaces[XQ_INPUT_SURFACE_TYPE_ORIGINAL] = std::move(part);
-    job.surfaces[XQ_INPUT_SURFACE_TYPE_STOCK] = std::move(stock);
+    job.surfaces[XQ_INPUT_SURFACE_TYPE_ORIGINAL] = std::make_shared<const Surface>(*part);
+    job.surfaces[XQ_INPUT_SURFACE_TYPE_STOCK] = std::make_shared<const Surface>(*stock);
     auto s = createStrategy(strategy);
     std::vector<std::string> problems;
     s->verify(job, problems);

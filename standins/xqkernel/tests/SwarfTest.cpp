@@ -120,7 +120,7 @@ StrategyJob swarfJob(const std::vector<cam::Triangle>& drive,
         for (const cam::Triangle& t : triangles) {
             mesh->insert(mesh->end(), {t.a, t.b, t.c});
         }
-        job.surfaces[type] = mesh;
+        job.surfaces[type] = std::make_shared<const Surface>(std::move(*mesh));
     }
     return job;
 }

@@ -1,0 +1,49 @@
+#pragma once
+// The triangles of one surface a job loaded, three corners each, in
+// millimetres. Read from STL files it keeps their corners in single
+// precision, as the files hold them: the same numbers in half the memory,
+// which an index over the part reads where they lie. The corners in doubles
+// are made from them only for a computation that asks for them.
+
+#include <mutex>
+#include <span>
+#include <vector>
+
+#include "geometry/Vector3D.h"
+#include "geometry/Vector3F.h"
+
+namespace xqk {
+
+// Three corners per triangle, in millimetres.
+using Mesh = std::vector<Vector3D>;
+
+class Surface {
+public:
+    // Corners given in doubles, kept as they are.
+    explicit Surface(Mesh corners);
+    // Corners as read, in single precision.
+    explicit Surface(std::vector<Vector3F> corners);
+    Surface(const Surface&) = delete;
+    Surface& operator=(const Surface&) = delete;
+
+    // The number of corners, three to a triangle.
+    size_t size() const { return inFloats_ ? floats_.size() : mesh_.size(); }
+    bool empty() const { return size() == 0; }
+    // True when the corners are kept in single precision.
+    bool inFloats() const { return inFloats_; }
+    // Corner `i` in doubles, without making them all.
+    Vector3D corner(size_t i) const { return inFloats_ ? floats_[i].toVector3D() : mesh_[i]; }
+    // The corners in single precision; empty when they were given in doubles.
+    std::span<const Vector3F> floatCorners() const { return floats_; }
+    // Every corner in doubles. Kept in floats, they are made on the first
+    // call, from whichever thread, and kept from then on.
+    const Mesh& mesh() const;
+
+private:
+    const bool inFloats_;
+    const std::vector<Vector3F> floats_;
+    mutable std::once_flag made_;
+    mutable Mesh mesh_;  // written once, under made_, when inFloats_
+};
+
+}  // namespace xqk
