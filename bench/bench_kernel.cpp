@@ -11,7 +11,10 @@
 // and "CPU-us/point" its inverse. DropCutterOracle is the brute-force
 // reference (every triangle, every contact) on the same meshes and cutters.
 // MeshIndexBuild: the index of each mesh, handed its triangles as the kernel
-// does, with its processor time.
+// does, with its processor time. MeshIndexBuildOverCorners/<triangles>/<floats>:
+// the same over the mesh's corners where they lie, in doubles (0) or in floats
+// (1, as the kernel keeps a part read from an STL file), rounded to floats in
+// both so that the two indexes are the same.
 // ParallelFinishing: the 100k-triangle surface at 0.01 mm tolerance, 1 mm
 // stepover, zig-zag; counters give the cutter-location points and output bytes
 // (56 per move, the size of the kernel's segment record).
@@ -24,6 +27,7 @@
 #include <cmath>
 #include <memory>
 #include <random>
+#include <span>
 #include <thread>
 #include <utility>
 #include <vector>
@@ -172,6 +176,35 @@ BENCHMARK(MeshIndexBuild)
     ->Arg(10000)
     ->Arg(100000)
     ->Arg(1000000)
+    ->MinWarmUpTime(1)
+    ->MinTime(2)
+    ->Unit(benchmark::kMillisecond);
+
+void MeshIndexBuildOverCorners(benchmark::State& state) {
+    const auto& mesh = wavyMesh(static_cast<int>(state.range(0)));
+    std::vector<Vector3F> floats;
+    floats.reserve(3 * mesh.size());
+    for (const Triangle& t : mesh) {
+        floats.insert(floats.end(), {Vector3F(t.a), Vector3F(t.b), Vector3F(t.c)});
+    }
+    std::vector<Vector3D> doubles;
+    doubles.reserve(floats.size());
+    for (const Vector3F& c : floats) {
+        doubles.push_back(c.toVector3D());
+    }
+    const bool inFloats = state.range(1) != 0;
+    double cpu = 0;
+    for (auto _ : state) {
+        double start = processSeconds();
+        MeshIndex index = inFloats ? MeshIndex(std::span<const Vector3F>(floats), {}, 3.0)
+                                   : MeshIndex(std::span<const Vector3D>(doubles), {}, 3.0);
+        benchmark::DoNotOptimize(index.getCellSize());
+        cpu += processSeconds() - start;
+    }
+    state.counters["CPU-s"] = cpu / static_cast<double>(state.iterations());
+}
+BENCHMARK(MeshIndexBuildOverCorners)
+    ->ArgsProduct({{100000, 1000000}, {0, 1}})
     ->MinWarmUpTime(1)
     ->MinTime(2)
     ->Unit(benchmark::kMillisecond);
