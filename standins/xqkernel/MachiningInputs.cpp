@@ -53,6 +53,13 @@ cam::Cutter cutterOf(const StrategyParameters& p) {
             p.axialStock};
 }
 
+std::vector<cam::Triangle> trianglesOf(const Surface* surface) {
+    std::vector<cam::Triangle> triangles;
+    triangles.reserve(triangleCount(surface));
+    addTriangles(surface, triangles);
+    return triangles;
+}
+
 std::vector<cam::Triangle> trianglesOf(const StrategyJob& job) {
     const Surface* part = job.findSurface(XQ_INPUT_SURFACE_TYPE_ORIGINAL);
     const Surface* check = job.findSurface(XQ_INPUT_SURFACE_TYPE_CHECK);

@@ -13,6 +13,7 @@
 
 namespace xqk {
 
+class Surface;
 struct StrategyJob;
 struct StrategyParameters;
 
@@ -20,6 +21,8 @@ struct StrategyParameters;
 cam::Cutter cutterOf(const StrategyParameters& p);
 // The part's triangles and the check surface's: the tool touches neither.
 std::vector<cam::Triangle> trianglesOf(const StrategyJob& job);
+// The triangles of one surface, read where its corners lie; none for null.
+std::vector<cam::Triangle> trianglesOf(const Surface* surface);
 // The index over the same triangles, read from the job's surfaces where they
 // lie, in floats when read from files (its getTriangles is empty): for a
 // computation that only cuts.

@@ -186,23 +186,24 @@ StrategyJob Operation::makeJob() const {
         for (const InputContour& contour : job.contours)
             job.parameters.tolerance = std::max(job.parameters.tolerance, contour.tolerance);
     }
-    std::map<int, std::vector<std::shared_ptr<const Surface>>> byType;
+    // The job's own surfaces over the corners kept here: whatever a run makes
+    // of them ends with the job.
+    std::map<int, std::vector<std::shared_ptr<const std::vector<Vector3F>>>> byType;
     for (size_t i = 0; i < surfaces_.size(); ++i)
-        if (surfaces_[i].surface)
-            byType[inputs_.surfaces[i].type].push_back(surfaces_[i].surface);
+        if (surfaces_[i].corners)
+            byType[inputs_.surfaces[i].type].push_back(surfaces_[i].corners);
     for (auto& [type, loaded] : byType) {
         if (loaded.size() == 1) {
-            job.surfaces[type] = std::move(loaded.front());
+            job.surfaces[type] = std::make_shared<const Surface>(std::move(loaded.front()));
             continue;
         }
-        // Every file read keeps its corners in floats.
         size_t size = 0;
-        for (const std::shared_ptr<const Surface>& s : loaded)
-            size += s->floatCorners().size();
-        std::vector<Vector3F> merged;
-        merged.reserve(size);
-        for (const std::shared_ptr<const Surface>& s : loaded)
-            merged.insert(merged.end(), s->floatCorners().begin(), s->floatCorners().end());
+        for (const auto& corners : loaded)
+            size += corners->size();
+        auto merged = std::make_shared<std::vector<Vector3F>>();
+        merged->reserve(size);
+        for (const auto& corners : loaded)
+            merged->insert(merged->end(), corners->begin(), corners->end());
         job.surfaces[type] = std::make_shared<const Surface>(std::move(merged));
     }
     return job;
@@ -232,7 +233,7 @@ std::vector<std::string> Operation::verify(const StrategyJob& job, const Strateg
     {
         std::lock_guard lock(mutex_);
         for (size_t i = 0; i < surfaces_.size(); ++i)
-            if (!surfaces_[i].surface)
+            if (!surfaces_[i].corners)
                 problems.push_back("The STL file \"" + toUTF8(inputs_.surfaces[i].path) +
                                    "\" could not be read: " + surfaces_[i].error);
     }

@@ -51,15 +51,11 @@ public:
     bool usesCutter() const override { return false; }
 
     cam::Toolpath generate(const StrategyJob& job, StrategyRun& run) override {
-        const Mesh* mesh = job.surface(XQ_INPUT_SURFACE_TYPE_ORIGINAL);
-        if (!mesh) {
+        const Surface* part = job.findSurface(XQ_INPUT_SURFACE_TYPE_ORIGINAL);
+        if (!part) {
             throw KernelError("No readable part surface was loaded");
         }
-        std::vector<cam::Triangle> triangles;
-        triangles.reserve(mesh->size() / 3);
-        for (size_t k = 0; k + 2 < mesh->size(); k += 3) {
-            triangles.push_back({(*mesh)[k], (*mesh)[k + 1], (*mesh)[k + 2]});
-        }
+        std::vector<cam::Triangle> triangles = trianglesOf(part);
         std::vector<cam::Ring> rings;
         try {
             rings = cam::silhouette(triangles, job.parameters.tolerance,
@@ -172,16 +168,8 @@ public:
     }
 
     cam::Toolpath generate(const StrategyJob& job, StrategyRun& run) override {
-        std::vector<cam::Triangle> input;
-        for (int type : {XQ_INPUT_SURFACE_TYPE_ORIGINAL, XQ_INPUT_SURFACE_TYPE_CHECK}) {
-            if (const Mesh* mesh = job.surface(type)) {
-                for (size_t k = 0; k + 2 < mesh->size(); k += 3) {
-                    input.push_back({(*mesh)[k], (*mesh)[k + 1], (*mesh)[k + 2]});
-                }
-            }
-        }
         const StrategyParameters& p = job.parameters;
-        cam::MeshIndex mesh(std::move(input));
+        cam::MeshIndex mesh(trianglesOf(job));
         std::vector<cam::Triangle> fillets;
         try {
             fillets = cam::filletSurfaces(mesh, p.cutterRadius, p.tolerance,

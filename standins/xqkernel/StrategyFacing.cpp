@@ -36,12 +36,10 @@ struct Box {
     bool isEmpty() const { return lo.x > hi.x; }
 };
 
-Box boxOf(const Mesh* mesh) {
+Box boxOf(const Surface* surface) {
     Box box;
-    if (mesh) {
-        for (const Vector3D& p : *mesh) {
-            box.add(p);
-        }
+    for (size_t i = 0; surface && i < surface->size(); ++i) {
+        box.add(surface->corner(i));
     }
     return box;
 }
@@ -64,8 +62,8 @@ public:
 
     cam::Toolpath generate(const StrategyJob& job, StrategyRun& run) override {
         const StrategyParameters& p = job.parameters;
-        Box part = boxOf(job.surface(XQ_INPUT_SURFACE_TYPE_ORIGINAL));
-        Box stock = boxOf(job.surface(XQ_INPUT_SURFACE_TYPE_STOCK));
+        Box part = boxOf(job.findSurface(XQ_INPUT_SURFACE_TYPE_ORIGINAL));
+        Box stock = boxOf(job.findSurface(XQ_INPUT_SURFACE_TYPE_STOCK));
         cam::Offsetting offsetting(p.tolerance);
 
         std::vector<cam::Ring> region;

@@ -37,27 +37,17 @@ constexpr int kConventional = 1;
 // Above the highest point when no clearance height was written.
 constexpr double kClearanceMargin = 10;
 
-std::vector<cam::Triangle> trianglesFrom(const Mesh* mesh) {
-    std::vector<cam::Triangle> out;
-    if (mesh) {
-        for (size_t k = 0; k + 2 < mesh->size(); k += 3) {
-            out.push_back({(*mesh)[k], (*mesh)[k + 1], (*mesh)[k + 2]});
-        }
-    }
-    return out;
-}
-
 class Swarf final : public Strategy {
 public:
     void verify(const StrategyJob& job, std::vector<std::string>& problems) const override {
-        const Mesh* drive = job.surface(XQ_INPUT_SURFACE_TYPE_SWARF_DRIVE);
+        const Surface* drive = job.findSurface(XQ_INPUT_SURFACE_TYPE_SWARF_DRIVE);
         if (!drive) {
             problems.push_back("No swarf drive surface was loaded");
             return;
         }
         std::vector<cam::SwarfWall> walls;
         try {
-            walls = cam::swarfWalls(trianglesFrom(drive), job.parameters.tolerance);
+            walls = cam::swarfWalls(trianglesOf(drive), job.parameters.tolerance);
         } catch (const std::invalid_argument& e) {
             problems.push_back(e.what());
             return;
@@ -77,7 +67,7 @@ public:
 
     cam::Toolpath generate(const StrategyJob& job, StrategyRun& run) override {
         const StrategyParameters& p = job.parameters;
-        std::vector<cam::Triangle> drive = trianglesFrom(job.surface(XQ_INPUT_SURFACE_TYPE_SWARF_DRIVE));
+        std::vector<cam::Triangle> drive = trianglesOf(job.findSurface(XQ_INPUT_SURFACE_TYPE_SWARF_DRIVE));
         std::vector<cam::SwarfWall> walls;
         try {
             walls = cam::swarfWalls(drive, p.tolerance);

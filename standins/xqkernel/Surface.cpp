@@ -4,7 +4,10 @@ namespace xqk {
 
 Surface::Surface(Mesh corners) : inFloats_(false), mesh_(std::move(corners)) {}
 
-Surface::Surface(std::vector<Vector3F> corners) : inFloats_(true), floats_(std::move(corners)) {}
+Surface::Surface(std::shared_ptr<const std::vector<Vector3F>> corners)
+    : inFloats_(true),
+      kept_(std::move(corners)),
+      floats_(kept_ ? std::span<const Vector3F>(*kept_) : std::span<const Vector3F>()) {}
 
 const Mesh& Surface::mesh() const {
     if (inFloats_) {

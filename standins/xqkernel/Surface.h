@@ -3,8 +3,10 @@
 // millimetres. Read from STL files it keeps their corners in single
 // precision, as the files hold them: the same numbers in half the memory,
 // which an index over the part reads where they lie. The corners in doubles
-// are made from them only for a computation that asks for them.
+// are made from them only for a computation that asks for them, and live as
+// long as the surface: one for each job, over the corners the operation keeps.
 
+#include <memory>
 #include <mutex>
 #include <span>
 #include <vector>
@@ -21,8 +23,9 @@ class Surface {
 public:
     // Corners given in doubles, kept as they are.
     explicit Surface(Mesh corners);
-    // Corners as read, in single precision.
-    explicit Surface(std::vector<Vector3F> corners);
+    // Corners as read, in single precision, shared with whoever else keeps
+    // them; null is no corner.
+    explicit Surface(std::shared_ptr<const std::vector<Vector3F>> corners);
     Surface(const Surface&) = delete;
     Surface& operator=(const Surface&) = delete;
 
@@ -41,7 +44,8 @@ public:
 
 private:
     const bool inFloats_;
-    const std::vector<Vector3F> floats_;
+    const std::shared_ptr<const std::vector<Vector3F>> kept_;
+    const std::span<const Vector3F> floats_;  // over kept_
     mutable std::once_flag made_;
     mutable Mesh mesh_;  // written once, under made_, when inFloats_
 };

@@ -71,7 +71,7 @@ LoadedSurface readSurfaceFile(const std::u16string& path) {
             result.error = "the file holds a coordinate that is not a number";
             return result;
         }
-    result.surface = std::make_shared<const Surface>(std::move(corners));
+    result.corners = std::make_shared<const std::vector<Vector3F>>(std::move(corners));
     return result;
 }
 

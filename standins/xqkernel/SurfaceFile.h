@@ -3,15 +3,16 @@
 
 #include <memory>
 #include <string>
+#include <vector>
 
-#include "standins/xqkernel/Surface.h"
+#include "geometry/Vector3F.h"
 
 namespace xqk {
 
 struct LoadedSurface {
-    // The corners in single precision, as the file holds them. Null when the
-    // file could not be read; `error` then says why.
-    std::shared_ptr<const Surface> surface;
+    // The corners in single precision, as the file holds them, three to a
+    // triangle. Null when the file could not be read; `error` then says why.
+    std::shared_ptr<const std::vector<Vector3F>> corners;
     std::string error;
 };
 
