@@ -7,6 +7,7 @@
 #include <chrono>
 #include <cmath>
 #include <cstring>
+#include <fstream>
 #include <thread>
 
 #include "KernelTestSupport.h"
@@ -36,8 +37,9 @@ public:
     }
 };
 
-// Reports what it was given: a warning "triangles T contours C", and fails
-// with "probe failed" when parameter 300 is 1.
+// Reports what it was given: a warning "triangles T contours C" and the
+// part's corners as its triangles; fails with "probe failed" when parameter
+// 300 is 1.
 class ProbeStrategy final : public Strategy {
 public:
     void verify(const StrategyJob& job, std::vector<std::string>& problems) const override {
@@ -49,8 +51,13 @@ public:
         const Mesh* mesh = job.surface(XQ_INPUT_SURFACE_TYPE_ORIGINAL);
         run.warning("triangles " + std::to_string(mesh ? mesh->size() / 3 : 0) + " contours " +
                     std::to_string(job.contoursOf(XQ_INPUT_CONTOUR_TYPE_MACHINING_BOUNDARY).size()));
+        corners_ = mesh ? *mesh : Mesh{};
         return {{cam::kCutting, job.contours.front().moves}};
     }
+    Mesh outputTriangles() const override { return corners_; }
+
+private:
+    Mesh corners_;
 };
 
 const bool slowStrategyRegistered = registerStrategy(kSlowStrategy, [] { return std::make_unique<SlowStrategy>(); }) &&
@@ -343,6 +350,36 @@ TEST(KernelInterface, StrategyReceivesSurfacesAndContours) {
     auto passes = readPasses(op);
     ASSERT_EQ(passes.size(), 1u);
     EXPECT_EQ(passes[0].segments[1].x, 5.0);
+    deleteOperation(op);
+}
+
+// The files of a type are joined in the order loaded, and each corner is the
+// number the file holds: a single-precision 0.1, not the double nearest 0.1.
+TEST(KernelInterface, SurfaceFilesReachTheStrategyInOrderAsTheirNumbers) {
+    qortest::TempFolder dir;
+    auto first = dir / "first.stl";
+    auto second = dir / "second.stl";
+    writeTriangleSTL(first);
+    std::ofstream(second)
+        << "solid t\n facet normal 0 0 1\n  outer loop\n   vertex 0.1 0.2 -0.3\n"
+           "   vertex 1.1 0.2 -0.3\n   vertex 0.1 1.7 1e-7\n  endloop\n endfacet\nendsolid t\n";
+    int op = createOperation(kProbeStrategy, "TEST", 4, 0, 0);
+    setParameterDouble(op, 1, 1);
+    setParameterDouble(op, 5, 0.1);
+    for (const auto& stl : {first, second}) {
+        std::u16string path = widen(stl);
+        loadSTL(op, 0, path.data(), static_cast<int>(path.size()));
+    }
+    XQSegment s[2] = {segment(1, 0, 0, 0), segment(1, 5, 0, 0)};
+    XQContour c{s, 2, -1, 0, 0};
+    ASSERT_EQ(addInputContour(op, 1, &c, 0.01), XQ_KERNEL_STATUS_OK);
+    ASSERT_EQ(run(op), XQ_KERNEL_STATUS_OK);
+    XQTriangles triangles{};
+    ASSERT_EQ(getOutputTriangles(op, &triangles), XQ_KERNEL_STATUS_OK);
+    ASSERT_EQ(triangles.count, 2u);
+    const std::vector<double> expected{0,    0,    0,     10,   0,    0,     0,    10,   0,
+                                       0.1f, 0.2f, -0.3f, 1.1f, 0.2f, -0.3f, 0.1f, 1.7f, 1e-7f};
+    EXPECT_EQ(std::vector<double>(triangles.triangles, triangles.triangles + 18), expected);
     deleteOperation(op);
 }
 
