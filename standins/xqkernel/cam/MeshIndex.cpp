@@ -68,21 +68,17 @@ MeshIndex::MeshIndex(std::span<const Vector3F> corners, std::span<const Vector3F
 }
 
 template <class Corners>
-void MeshIndex::build(const Corners& cornerOfTriangleAsKept, size_t count, double reach) {
-    // A reference for corners kept in doubles, a value made for float ones.
-    auto cornerOfTriangle = [&](size_t k, int corner) -> decltype(auto) {
-        return pointOf(cornerOfTriangleAsKept(k, corner));
-    };
+void MeshIndex::build(const Corners& cornerOfTriangle, size_t count, double reach) {
     Buffer<Vector3D>& welded = points_;  // the distinct corners
     if (count >= UINT32_MAX / 3) {
         throw std::length_error("Too many triangles for the mesh index.");
     }
     triangleCount_ = count;
     if (count > 0) {
-        minimum_ = maximum_ = cornerOfTriangle(0, 0);
+        minimum_ = maximum_ = pointOf(cornerOfTriangle(0, 0));
         for (size_t k = 0; k < count; ++k) {
-            const Vector3D &a = cornerOfTriangle(k, 0), &b = cornerOfTriangle(k, 1),
-                           &c = cornerOfTriangle(k, 2);
+            const Vector3D &a = pointOf(cornerOfTriangle(k, 0)), &b = pointOf(cornerOfTriangle(k, 1)),
+                           &c = pointOf(cornerOfTriangle(k, 2));
             minimum_ = Vector3D::minimum(minimum_, Vector3D::minimum(Vector3D::minimum(a, b), c));
             maximum_ = Vector3D::maximum(maximum_, Vector3D::maximum(Vector3D::maximum(a, b), c));
         }
@@ -93,7 +89,8 @@ void MeshIndex::build(const Corners& cornerOfTriangleAsKept, size_t count, doubl
     finite.reserve(count);
     double x0 = HUGE_VAL, y0 = HUGE_VAL, x1 = -HUGE_VAL, y1 = -HUGE_VAL, sum = 0;
     for (size_t k = 0; k < count; ++k) {
-        const Vector3D &a = cornerOfTriangle(k, 0), &b = cornerOfTriangle(k, 1), &c = cornerOfTriangle(k, 2);
+        const Vector3D &a = pointOf(cornerOfTriangle(k, 0)), &b = pointOf(cornerOfTriangle(k, 1)),
+                       &c = pointOf(cornerOfTriangle(k, 2));
         if (!isFinite(a) || !isFinite(b) || !isFinite(c)) {
             continue;
         }
@@ -180,8 +177,9 @@ void MeshIndex::build(const Corners& cornerOfTriangleAsKept, size_t count, doubl
     // each other in the list where they are near in space.
     Buffer<uint32_t> vertexOf(finite.size() * 3);  // every one is set below
     {
+        // A reference for corners kept in doubles, a value made for float ones.
         auto cornerOf = [&](size_t corner) -> decltype(auto) {
-            return cornerOfTriangle(finite[corner / 3], static_cast<int>(corner % 3));
+            return pointOf(cornerOfTriangle(finite[corner / 3], static_cast<int>(corner % 3)));
         };
         const size_t corners = finite.size() * 3;
         // The cells in strips a few columns wide, row by row within each,
@@ -230,8 +228,7 @@ void MeshIndex::build(const Corners& cornerOfTriangleAsKept, size_t count, doubl
             for (uint32_t m = begin; m < stop; ++m) {
                 if (m + 16 < corners) {
                     const uint32_t ahead = order[m + 16];
-                    __builtin_prefetch(
-                        &cornerOfTriangleAsKept(finite[ahead / 3], static_cast<int>(ahead % 3)));
+                    __builtin_prefetch(&cornerOfTriangle(finite[ahead / 3], static_cast<int>(ahead % 3)));
                 }
                 const Vector3D& p = cornerOf(order[m]);
                 // Sorted, an equal corner came just before it.
