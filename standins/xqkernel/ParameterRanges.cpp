@@ -188,8 +188,10 @@ Limits limitsOf(const StrategyJob& job) {
 JobExtent JobExtent::of(const StrategyJob& job) {
     JobExtent extent;
     for (const auto& [type, surface] : job.surfaces) {
-        for (size_t i = 0; surface && i < surface->size(); ++i) {
-            grow(extent, surface->corner(i));
+        Vector3D low, high;
+        if (surface && surface->getFiniteBox(low, high)) {
+            grow(extent, low);
+            grow(extent, high);
         }
     }
     for (const InputContour& contour : job.contours) {

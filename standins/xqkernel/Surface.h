@@ -41,6 +41,10 @@ public:
     // Every corner in doubles. Kept in floats, they are made on the first
     // call, from whichever thread, and kept from then on.
     const Mesh& mesh() const;
+    // The box of its finite corners, false when it has none; measured on the
+    // first call, from whichever thread, and kept: every check of a job's
+    // extent would otherwise read millions of corners again.
+    bool getFiniteBox(Vector3D& minimum, Vector3D& maximum) const;
 
 private:
     const bool inFloats_;
@@ -48,6 +52,10 @@ private:
     const std::span<const Vector3F> floats_;  // over kept_
     mutable std::once_flag made_;
     mutable Mesh mesh_;  // written once, under made_, when inFloats_
+    mutable std::once_flag measured_;
+    mutable bool hasBox_ = false;  // these three written once, under measured_
+    mutable Vector3D minimum_;
+    mutable Vector3D maximum_;
 };
 
 }  // namespace xqk

@@ -11,6 +11,7 @@
 #include <vector>
 
 #include "KernelTestSupport.h"
+#include "standins/xqkernel/Surface.h"
 #include "standins/xqkernel/XQKernel.h"
 #include "testsupport/TestEnvironment.h"
 
@@ -35,6 +36,24 @@ protected:
 
     qortest::TempFolder folder;
 };
+
+// The extent every range is measured against comes from each surface's box
+// of its finite corners, in floats as in doubles.
+TEST(SurfaceBoxTest, TheBoxHoldsTheFiniteCornersOnly) {
+    const float nan = std::numeric_limits<float>::quiet_NaN();
+    const Surface floats(std::make_shared<const std::vector<Vector3F>>(
+        std::vector<Vector3F>{{1, 2, 3}, {nan, 50, 0}, {-4, 0.5f, 9}}));
+    const Surface doubles(Mesh{{1, 2, 3}, {std::numeric_limits<double>::infinity(), 0, 0}, {-4, 0.5, 9}});
+    for (const Surface* surface : {&floats, &doubles}) {
+        Vector3D low, high;
+        ASSERT_TRUE(surface->getFiniteBox(low, high));
+        EXPECT_EQ(low, Vector3D(-4, 0.5, 3));
+        EXPECT_EQ(high, Vector3D(1, 2, 9));
+    }
+    Vector3D low, high;
+    EXPECT_FALSE(Surface(Mesh{{nan, 0, 0}}).getFiniteBox(low, high));
+    EXPECT_FALSE(Surface(Mesh{}).getFiniteBox(low, high));
+}
 
 TEST_F(ParameterRangesTest, EachValueIsTakenAtItsLimitsAndRefusedPastThemWithItsName) {
     const double nan = std::numeric_limits<double>::quiet_NaN();
