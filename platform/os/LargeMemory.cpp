@@ -167,26 +167,4 @@ void releaseLarge(void* memory, std::size_t bytes) noexcept {
     munmap(memory, length);
 }
 
-void discardLarge(void* memory, std::size_t bytes, std::size_t from) noexcept {
-    if (memory == nullptr || bytes < kSmallest) {
-        return;  // on the heap
-    }
-    std::size_t length = blockLength(bytes);
-    {
-        std::lock_guard<std::mutex> hold(keptLock());
-        auto& lengths = handedOut();
-        if (auto entry = lengths.find(memory); entry != lengths.end()) {
-            length = entry->second;
-        }
-    }
-    if (length < kHugePage) {
-        return;  // its small pages would cost more faults to touch again than they hold
-    }
-    const std::size_t page = systemPageSize();
-    const std::size_t first = (from + page - 1) / page * page;
-    if (first < length) {
-        madvise(static_cast<char*>(memory) + first, length - first, MADV_DONTNEED);
-    }
-}
-
 }  // namespace platform

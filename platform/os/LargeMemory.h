@@ -18,13 +18,6 @@ namespace platform {
 void* allocateLarge(std::size_t bytes);
 // Gives back memory from allocateLarge, with the size it was asked for.
 void releaseLarge(void* memory, std::size_t bytes) noexcept;
-// Gives the system back the pages of a buffer from allocateLarge (`bytes`
-// long, as asked for) from byte `from` on, to the end of its block, while the
-// buffer stays allocated: what it holds there is done with and would
-// otherwise count in the process's memory until the block serves another
-// buffer. Those pages read zeros when touched again. Blocks shorter than a
-// huge page (2 MiB) keep theirs, which would cost more to touch again.
-void discardLarge(void* memory, std::size_t bytes, std::size_t from = 0) noexcept;
 
 // A standard allocator over allocateLarge. Elements built without a value
 // are default-initialised, so that a buffer of plain numbers resized before

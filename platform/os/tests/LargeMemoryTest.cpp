@@ -1,5 +1,4 @@
 #include <gtest/gtest.h>
-#include <unistd.h>
 
 #include <cstdint>
 #include <vector>
@@ -55,33 +54,6 @@ TEST(LargeMemoryTest, ABlockGivenBackServesShorterBuffersWhole) {
     EXPECT_NE(small, static_cast<void*>(third));
     platform::releaseLarge(small, tiny);
     platform::releaseLarge(third, longer);
-}
-
-// Discarded from a byte on, a buffer keeps what it holds up to the page
-// after that byte and reads zeros beyond; a buffer on the heap or in a block
-// shorter than a huge page keeps all it holds.
-TEST(LargeMemoryTest, ADiscardedBufferReadsZerosFromThePageAfterWhereItWasDiscarded) {
-    const std::size_t page = static_cast<std::size_t>(sysconf(_SC_PAGESIZE));
-    const std::size_t sizes[] = {(9 << 20) + 5, (2 << 20) + 4097, (1 << 20) + 3, (64 << 10) - 1};
-    for (std::size_t size : sizes) {
-        const bool kept = size < (2 << 20);
-        auto* bytes = static_cast<unsigned char*>(platform::allocateLarge(size));
-        auto written = [](std::size_t k) { return static_cast<unsigned char>(k % 251 + 1); };
-        for (std::size_t k = 0; k < size; ++k) {
-            bytes[k] = written(k);
-        }
-        const std::size_t from = size / 3 + 1;
-        const std::size_t zeros = kept ? size : (from + page - 1) / page * page;
-        platform::discardLarge(bytes, size, from);
-        std::size_t wrong = 0;
-        for (std::size_t k = 0; k < size; ++k) {
-            wrong += bytes[k] != (k < zeros ? written(k) : 0);
-        }
-        EXPECT_EQ(wrong, 0u) << size;
-        platform::discardLarge(bytes, size);
-        EXPECT_EQ(bytes[0], kept ? written(0) : 0) << size;
-        platform::releaseLarge(bytes, size);
-    }
 }
 
 // A vector over the allocator grows, keeps its elements through each move

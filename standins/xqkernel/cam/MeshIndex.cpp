@@ -362,8 +362,6 @@ void MeshIndex::build(const Corners& cornerOfTriangle, size_t count, double reac
             found += static_cast<uint32_t>(ends.size());
         }
         start.back() = found;
-        // The pairs beyond the edges are done with.
-        platform::discardLarge(upper.data(), upper.capacity() * sizeof(uint32_t), found * sizeof(uint32_t));
     }
     // Each edge found, by its lower and its upper vertex.
     auto forEdges = [&](auto&& piece) {
@@ -372,12 +370,6 @@ void MeshIndex::build(const Corners& cornerOfTriangle, size_t count, double reac
                 piece(v, upper[e]);
             }
         }
-    };
-    // A buffer done with given back with its pages, which the block kept for
-    // later buffers would hold while the index's pieces take more.
-    auto giveBack = [](auto& buffer) {
-        platform::discardLarge(buffer.data(), buffer.capacity() * sizeof(*buffer.data()));
-        std::remove_reference_t<decltype(buffer)>().swap(buffer);
     };
     // The box of the facet of triangle f, and its highest Z.
     auto ownFacet = [&](size_t f) {
@@ -391,8 +383,6 @@ void MeshIndex::build(const Corners& cornerOfTriangle, size_t count, double reac
     // take the pieces in.
     cells_.assign(cellCount,
                   Cell{HUGE_VALF, HUGE_VALF, -HUGE_VALF, -HUGE_VALF, -HUGE_VALF, 0, 0, 0, 0, 0, 0, 0});
-    // Its block, a longer one done with, holds no more than the cells.
-    platform::discardLarge(cells_.data(), cells_.capacity() * sizeof(Cell), cells_.size() * sizeof(Cell));
     for (const Vector3D& v : welded) {
         ++cells_[own(v.x, v.y, v.x, v.y, v.z)].vertices;
     }
@@ -416,7 +406,7 @@ void MeshIndex::build(const Corners& cornerOfTriangle, size_t count, double reac
             cell.maxX = up(b.maxX), cell.maxY = up(b.maxY), cell.maxZ = up(b.maxZ);
         }
     }
-    giveBack(bounds);
+    Buffer<Bounds>().swap(bounds);
 
     // Each cell's pieces side by side, the cells in their order.
     size_t total = 0;
@@ -479,8 +469,8 @@ void MeshIndex::build(const Corners& cornerOfTriangle, size_t count, double reac
             });
         },
         [](const Edge& e) { return e.top; });
-    giveBack(upper);
-    giveBack(edgeStart);
+    Buffer<uint32_t>().swap(upper);
+    Buffer<uint32_t>().swap(edgeStart);
     place(
         std::type_identity<Facet>(), 1,
         [&](auto&& put) {
