@@ -35,6 +35,9 @@ struct Item {
     Point size{0, kMenuItemHeight};
 };
 
+// The room the arrow of an item opening a sub-menu takes at the item's right.
+constexpr int32_t kSubMenuArrowWidth = 16;
+
 struct MenuRecord {
     bool popup = true;
     std::vector<Item> items;
@@ -270,7 +273,11 @@ void showMenu(MenuHandle menu, WindowHandle owner, Point at, uint32_t position, 
             measure.itemId = drawnItemId(item);
             measure.itemData = item.data;
             sendMessage(owner, WM_MEASUREITEM, 0, reinterpret_cast<LParam>(&measure));
-            item.size = {static_cast<int32_t>(measure.itemWidth), static_cast<int32_t>(measure.itemHeight)};
+            // The arrow of a sub-menu is the window system's, in a column of its
+            // own right of what the owner measured.
+            const int32_t arrow = item.subMenu != nullptr ? kSubMenuArrowWidth : 0;
+            item.size = {static_cast<int32_t>(measure.itemWidth) + arrow,
+                         static_cast<int32_t>(measure.itemHeight)};
         }
         width = std::max(width, item.size.x);
     }
@@ -670,7 +677,7 @@ uint32_t runTracking(MenuHandle menu, WindowHandle owner, bool bar) {
 }
 
 // The arrow of an item that opens a sub-menu, which the window system draws
-// beside owner-drawn items too.
+// beside owner-drawn items too, in the last kSubMenuArrowWidth pixels.
 void drawSubMenuArrow(DeviceContextHandle dc, const Item& item, const Rect& r) {
     const uint32_t ink = getSysColor((item.state & MFS_GRAYED) != 0 ? COLOR_GRAYTEXT : COLOR_MENUTEXT);
     const GdiObject pen = createPen(0, 1, ink);
