@@ -1,5 +1,6 @@
 #include "standins/xqkernel/Surface.h"
 
+#include <algorithm>
 #include <cmath>
 
 namespace xqk {
@@ -23,16 +24,42 @@ const Mesh& Surface::mesh() const {
     return mesh_;
 }
 
+namespace {
+
+// The box of the finite points in `corners`, in their own precision: a float
+// compares as the double it converts to, so the box is the same either way,
+// measured without converting millions of corners.
+template <class V, class T>
+bool finiteBox(std::span<const V> corners, T low[3], T high[3]) {
+    bool any = false;
+    for (const V& p : corners) {
+        if (!std::isfinite(p.x) || !std::isfinite(p.y) || !std::isfinite(p.z)) {
+            continue;
+        }
+        const T c[3] = {p.x, p.y, p.z};
+        for (int k = 0; k < 3; ++k) {
+            low[k] = any ? std::min(low[k], c[k]) : c[k];
+            high[k] = any ? std::max(high[k], c[k]) : c[k];
+        }
+        any = true;
+    }
+    return any;
+}
+
+}  // namespace
+
 bool Surface::getFiniteBox(Vector3D& minimum, Vector3D& maximum) const {
     std::call_once(measured_, [this] {
-        for (size_t i = 0; i < size(); ++i) {
-            const Vector3D p = corner(i);
-            if (!std::isfinite(p.x) || !std::isfinite(p.y) || !std::isfinite(p.z)) {
-                continue;
-            }
-            minimum_ = hasBox_ ? Vector3D::minimum(minimum_, p) : p;
-            maximum_ = hasBox_ ? Vector3D::maximum(maximum_, p) : p;
-            hasBox_ = true;
+        if (inFloats_) {
+            float low[3] = {}, high[3] = {};
+            hasBox_ = finiteBox<Vector3F, float>(floats_, low, high);
+            minimum_ = Vector3D(low[0], low[1], low[2]);
+            maximum_ = Vector3D(high[0], high[1], high[2]);
+        } else {
+            double low[3] = {}, high[3] = {};
+            hasBox_ = finiteBox<Vector3D, double>(std::span<const Vector3D>(mesh_), low, high);
+            minimum_ = Vector3D(low[0], low[1], low[2]);
+            maximum_ = Vector3D(high[0], high[1], high[2]);
         }
     });
     minimum = minimum_;
