@@ -68,8 +68,7 @@ public:
     bool tempOpen = false;
     size_t tempPosition = 0;
 
-    std::vector<int32_t> polyIndices;
-    std::vector<double> polyPoints;
+    std::vector<double> polyPoints;  // the last triangulation's points
 
     void save(PartFileSection& out) const override;
     void load(const PartFileSection& in, Host& host) override;

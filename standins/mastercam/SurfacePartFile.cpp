@@ -9,9 +9,11 @@
 #include <cstring>
 #include <fstream>
 #include <map>
+#include <memory>
 #include <string>
 #include <vector>
 
+#include "platform/os/LargeMemory.h"
 #include "standins/mastercam/PartFile.h"
 #include "standins/mastercam/PartFileError.h"
 #include "standins/mastercam/SurfaceModel.h"
@@ -39,46 +41,51 @@ bool isPlainTriangles(const Mesh& mesh) {
     if (mesh.indices.size() % 3 != 0) {
         return false;
     }
+    // A negative index is taken as a large one: one pass with no branch.
+    uint32_t highest = 0;
     for (int32_t index : mesh.indices) {
-        if (index < 0 || static_cast<size_t>(index) >= mesh.pointCount()) {
-            return false;
-        }
+        highest = std::max(highest, static_cast<uint32_t>(index));
     }
-    return true;
+    return mesh.indices.empty() || highest < mesh.pointCount();
 }
 
-// The mesh's triangles as binary STL records, written out in blocks.
+// The mesh's triangles as binary STL records, written out in blocks. The
+// normal is the unit cross product of the edges from the first corner, in
+// single precision (zero for a triangle without area).
 bool writeTriangles(const Mesh& mesh, std::ostream& out) {
     constexpr size_t kBlockRecords = 4096;
-    std::string block;
-    block.reserve(kBlockRecords * kRecord);
-    for (size_t t = 0; t < mesh.triangleCount(); ++t) {
-        float corners[3][3];
-        for (size_t c = 0; c < 3; ++c) {
-            std::memcpy(corners[c], &mesh.points[3 * static_cast<size_t>(mesh.indices[3 * t + c])],
-                        sizeof corners[c]);
-        }
-        float a[3], b[3], n[3];
-        for (int k = 0; k < 3; ++k) {
-            a[k] = corners[1][k] - corners[0][k];
-            b[k] = corners[2][k] - corners[0][k];
-        }
-        n[0] = a[1] * b[2] - a[2] * b[1];
-        n[1] = a[2] * b[0] - a[0] * b[2];
-        n[2] = a[0] * b[1] - a[1] * b[0];
-        float length = std::sqrt(n[0] * n[0] + n[1] * n[1] + n[2] * n[2]);
-        for (float& v : n) {
-            v = length > 0 ? v / length : 0;
-        }
-        char record[kRecord] = {};
-        std::memcpy(record, n, sizeof n);
-        std::memcpy(record + 12, corners, sizeof corners);
-        block.append(record, kRecord);
-        if (block.size() == kBlockRecords * kRecord || t + 1 == mesh.triangleCount()) {
-            if (!out.write(block.data(), static_cast<std::streamsize>(block.size()))) {
-                return false;
+    const auto block = std::make_unique<char[]>(kBlockRecords * kRecord);
+    const float* points = mesh.points.data();
+    const size_t triangles = mesh.triangleCount();
+    for (size_t t = 0; t < triangles;) {
+        const size_t n = std::min(kBlockRecords, triangles - t);
+        char* record = block.get();
+        for (size_t k = 0; k < n; ++k, ++t, record += kRecord) {
+            const float* p0 = points + 3 * static_cast<size_t>(mesh.indices[3 * t]);
+            const float* p1 = points + 3 * static_cast<size_t>(mesh.indices[3 * t + 1]);
+            const float* p2 = points + 3 * static_cast<size_t>(mesh.indices[3 * t + 2]);
+            const float a0 = p1[0] - p0[0], a1 = p1[1] - p0[1], a2 = p1[2] - p0[2];
+            const float b0 = p2[0] - p0[0], b1 = p2[1] - p0[1], b2 = p2[2] - p0[2];
+            float n0 = a1 * b2 - a2 * b1, n1 = a2 * b0 - a0 * b2, n2 = a0 * b1 - a1 * b0;
+            const float length = std::sqrt(n0 * n0 + n1 * n1 + n2 * n2);
+            if (length > 0) {
+                n0 /= length;
+                n1 /= length;
+                n2 /= length;
+            } else {
+                n0 = n1 = n2 = 0;
             }
-            block.clear();
+            std::memcpy(record, &n0, 4);
+            std::memcpy(record + 4, &n1, 4);
+            std::memcpy(record + 8, &n2, 4);
+            std::memcpy(record + 12, p0, 12);
+            std::memcpy(record + 24, p1, 12);
+            std::memcpy(record + 36, p2, 12);
+            record[48] = 0;
+            record[49] = 0;
+        }
+        if (!out.write(block.get(), static_cast<std::streamsize>(n * kRecord))) {
+            return false;
         }
     }
     return true;
@@ -144,35 +151,43 @@ MeshFile& openMeshFile(const PartFileSection& item, const std::string& folder,
 // triangles meet at their corners, each shared by about six, so the model
 // and every triangulation handed out of it hold a sixth of the points.
 // Corners are equal when their bits are: the triangles read back exactly.
+//
+// The table is sized once from the triangle count: a closed mesh has about
+// half as many points as triangles, so it grows (a full rehash) only for
+// meshes whose triangles share few corners. A slot keeps a tag of the
+// point's hash beside its index, so a probe past another point costs no read
+// of the points. The table is large memory: its huge pages spare the TLB the
+// scattered probes, and the kernel's index builds use it again.
 class PointWelder {
 public:
-    explicit PointWelder(Mesh& mesh) : mesh_(mesh) { slots_.assign(kFirstSlots, kEmpty); }
+    PointWelder(Mesh& mesh, size_t triangles) : mesh_(mesh) {
+        const size_t expected = triangles / 2 + triangles / 16 + 16;
+        mesh_.points.reserve(3 * expected);
+        slots_.assign(2 * expected, Slot{kEmpty, 0});
+    }
 
-    // The point of corner `p`; `recent` are points of the triangle before,
-    // which meets this one at most corners of a mesh written in order and is
-    // looked at before the table.
-    int32_t add(const float* p, const int32_t recent[3]) {
-        for (int k = 0; k < 3; ++k) {
-            if (recent[k] >= 0 &&
-                std::memcmp(&mesh_.points[3 * static_cast<size_t>(recent[k])], p, 3 * sizeof(float)) == 0) {
-                return recent[k];
-            }
-        }
-        uint32_t bits[3];
-        std::memcpy(bits, p, sizeof bits);
-        size_t at = hash(bits) & (slots_.size() - 1);
-        for (;; at = (at + 1) & (slots_.size() - 1)) {
-            const int32_t index = slots_[at];
-            if (index == kEmpty) {
+    // The slot where the search for `p` starts, to be fetched ahead. (A
+    // member that prefetched would be found free of effects and dropped.)
+    const void* firstSlot(const float* p) const { return &slots_[start(hash(p))]; }
+
+    // The point of corner `p`, a new one when no point has its bits.
+    int32_t add(const float* p) {
+        const uint64_t h = hash(p);
+        const auto tag = static_cast<uint32_t>(h);
+        size_t at = start(h);
+        for (;; at = next(at)) {
+            const Slot slot = slots_[at];
+            if (slot.index == kEmpty) {
                 break;
             }
-            if (std::memcmp(&mesh_.points[3 * static_cast<size_t>(index)], p, 3 * sizeof(float)) == 0) {
-                return index;
+            if (slot.tag == tag &&
+                std::memcmp(&mesh_.points[3 * static_cast<size_t>(slot.index)], p, 3 * sizeof(float)) == 0) {
+                return slot.index;
             }
         }
         const auto index = static_cast<int32_t>(mesh_.pointCount());
         mesh_.points.insert(mesh_.points.end(), p, p + 3);
-        slots_[at] = index;
+        slots_[at] = Slot{index, tag};
         if (2 * mesh_.pointCount() > slots_.size()) {
             grow();
         }
@@ -180,32 +195,41 @@ public:
     }
 
 private:
+    struct Slot {
+        int32_t index;
+        uint32_t tag;  // the low half of the point's hash
+    };
     static constexpr int32_t kEmpty = -1;
-    static constexpr size_t kFirstSlots = size_t{1} << 12;
 
-    static size_t hash(const uint32_t bits[3]) {
-        uint64_t h = (uint64_t{bits[0]} * 0x9E3779B97F4A7C15ULL) ^
-                     (uint64_t{bits[1]} * 0xC2B2AE3D27D4EB4FULL) ^
-                     (uint64_t{bits[2]} * 0x165667B19E3779F9ULL);
-        return static_cast<size_t>(h ^ (h >> 29));
+    static uint64_t hash(const float* p) {
+        uint64_t xy;
+        uint32_t z;
+        std::memcpy(&xy, p, sizeof xy);
+        std::memcpy(&z, p + 2, sizeof z);
+        uint64_t h = (xy * 0x9E3779B97F4A7C15ULL) ^ ((uint64_t{z} + 0x165667B1ULL) * 0xC2B2AE3D27D4EB4FULL);
+        h ^= h >> 32;
+        h *= 0xD6E8FEB86659FD93ULL;
+        return h ^ (h >> 32);
     }
 
+    // The high half of the hash scaled to the table.
+    size_t start(uint64_t h) const { return static_cast<size_t>(((h >> 32) * slots_.size()) >> 32); }
+    size_t next(size_t at) const { return at + 1 == slots_.size() ? 0 : at + 1; }
+
     void grow() {
-        std::vector<int32_t> slots(2 * slots_.size(), kEmpty);
+        slots_.assign(2 * slots_.size(), Slot{kEmpty, 0});
         for (size_t i = 0; i < mesh_.pointCount(); ++i) {
-            uint32_t bits[3];
-            std::memcpy(bits, &mesh_.points[3 * i], sizeof bits);
-            size_t at = hash(bits) & (slots.size() - 1);
-            while (slots[at] != kEmpty) {
-                at = (at + 1) & (slots.size() - 1);
+            const uint64_t h = hash(&mesh_.points[3 * i]);
+            size_t at = start(h);
+            while (slots_[at].index != kEmpty) {
+                at = next(at);
             }
-            slots[at] = static_cast<int32_t>(i);
+            slots_[at] = Slot{static_cast<int32_t>(i), static_cast<uint32_t>(h)};
         }
-        slots_ = std::move(slots);
     }
 
     Mesh& mesh_;
-    std::vector<int32_t> slots_;
+    std::vector<Slot, platform::LargeAllocator<Slot>> slots_;
 };
 
 // The mesh's records of the file, read in blocks, their equal corners welded.
@@ -216,30 +240,66 @@ Mesh readStlMesh(const PartFileSection& item, MeshFile& file) {
     if (first < 0 || count < 0 || first > total || count > total - first) {
         item.fail("\"first\" and \"count\" lie outside the mesh file");
     }
+    const auto triangles = static_cast<size_t>(count);
     Mesh mesh;
-    mesh.indices.resize(static_cast<size_t>(count) * 3);
-    PointWelder welder(mesh);
+    mesh.indices.reserve(3 * triangles);
+    PointWelder welder(mesh, triangles);
     file.in.seekg(static_cast<std::streamoff>(kHeader + static_cast<size_t>(first) * kRecord));
     constexpr size_t kBlockRecords = 4096;
+    // How many records ahead the table slots of corners are fetched.
+    constexpr size_t kAhead = 8;
     std::vector<char> block(kBlockRecords * kRecord);
-    for (size_t t = 0; t < static_cast<size_t>(count);) {
-        const size_t n = std::min(kBlockRecords, static_cast<size_t>(count) - t);
+    auto cornersOf = [&block](size_t k) { return block.data() + k * kRecord + 12; };
+    // A corner of the triangle before is looked at before the table: a mesh
+    // written in order has most of its triangles meet the one before it there.
+    auto inTriangleBefore = [](const char* corner, const char* before) {
+        for (size_t c = 0; c < 3; ++c) {
+            if (std::memcmp(corner, before + 12 * c, 12) == 0) {
+                return static_cast<int>(c);
+            }
+        }
+        return -1;
+    };
+    char before[36] = {};
+    int32_t beforeIndices[3] = {};
+    for (size_t t = 0; t < triangles;) {
+        const size_t n = std::min(kBlockRecords, triangles - t);
         if (!file.in.read(block.data(), static_cast<std::streamsize>(n * kRecord))) {
             item.fail("cannot read the mesh file " + item.getText("stl"));
         }
         for (size_t k = 0; k < n; ++k, ++t) {
-            float corners[9];
-            std::memcpy(corners, block.data() + k * kRecord + 12, sizeof corners);
-            int32_t recent[3] = {-1, -1, -1};
-            if (t > 0) {
-                std::copy_n(&mesh.indices[3 * (t - 1)], 3, recent);
+            if (k + kAhead < n) {
+                const char* ahead = cornersOf(k + kAhead);
+                for (size_t c = 0; c < 3; ++c) {
+                    if (inTriangleBefore(ahead + 12 * c, cornersOf(k + kAhead - 1)) < 0) {
+                        float p[3];
+                        std::memcpy(p, ahead + 12 * c, sizeof p);
+                        __builtin_prefetch(welder.firstSlot(p), 1);
+                    }
+                }
             }
+            const char* corners = cornersOf(k);
+            int32_t indices[3];
             for (size_t c = 0; c < 3; ++c) {
-                mesh.indices[3 * t + c] = welder.add(corners + 3 * c, recent);
+                const int known = t > 0 ? inTriangleBefore(corners + 12 * c, before) : -1;
+                if (known >= 0) {
+                    indices[c] = beforeIndices[known];
+                } else {
+                    float p[3];
+                    std::memcpy(p, corners + 12 * c, sizeof p);
+                    indices[c] = welder.add(p);
+                }
             }
+            mesh.indices.insert(mesh.indices.end(), indices, indices + 3);
+            std::memcpy(before, corners, sizeof before);
+            std::copy_n(indices, 3, beforeIndices);
         }
     }
-    mesh.points.shrink_to_fit();
+    // The points were reserved for a closed mesh; a mesh of far fewer gives
+    // the rest back.
+    if (mesh.points.capacity() - mesh.points.size() > mesh.points.size() / 4) {
+        mesh.points.shrink_to_fit();
+    }
     return mesh;
 }
 

@@ -492,8 +492,7 @@ void surface_manager(int32_t op_idn, void*, int mode, int sub, bool* ok) {
 void init_poly_space(int) {
     HostLock host;
     SurfaceModel& surfaces = model(*host);
-    // Given back, not just emptied: the last surface's arrays can be large.
-    surfaces.polyIndices = {};
+    // Given back, not just emptied: the last surface's points can be many.
     surfaces.polyPoints = {};
 }
 
@@ -532,9 +531,10 @@ int generate_surf_triangles(const ent* surface, double, const int32_t** indices,
         host->shouldFail("generate_surf_triangles")) {
         return -1;
     }
-    surfaces.polyIndices = mesh->indices;
+    // The indices are the mesh's own, which lives as long as its surface and
+    // is never changed: only the points need a copy, as doubles.
     surfaces.polyPoints.assign(mesh->points.begin(), mesh->points.end());
-    *indices = surfaces.polyIndices.data();
+    *indices = mesh->indices.data();
     *points = surfaces.polyPoints.data();
     *point_count = static_cast<int32_t>(mesh->pointCount());
     return static_cast<int>(mesh->triangleCount());

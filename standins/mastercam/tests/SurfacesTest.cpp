@@ -181,6 +181,75 @@ TEST(SurfacesTest, CornersReadFromTheMeshFileAreSharedWhereTheyAreEqual) {
     EXPECT_EQ(qortest::readFile(folder / "part.json.meshes.stl"), saved);
 }
 
+// Each record of the mesh file: the unit normal of the edges from the first
+// corner in single precision (zero without area), the corners, no attribute.
+TEST(SurfacesTest, TheMeshFileHoldsEachTriangleWithItsUnitNormal) {
+    qortest::TempFolder folder;
+    const std::string path = (folder / "part.json").string();
+    {
+        control::HostScope host;
+        // A 3-4-5 normal, then a triangle on a line.
+        control::addSurface({{0, 0, 0, 1, 0, 0, 0, -4, 3, 1, 1, 1, 2, 2, 2}, {0, 1, 2, 0, 3, 4}});
+        control::savePartFile(path);
+    }
+    const std::string stl = qortest::readFile(folder / "part.json.meshes.stl");
+    ASSERT_EQ(stl.size(), 84u + 2 * 50u);
+    struct Record {
+        float normal[3];
+        float corners[9];
+        uint16_t attribute;
+    };
+    const Record expected[] = {
+        {{0, -0.6f, -0.8f}, {0, 0, 0, 1, 0, 0, 0, -4, 3}, 0},
+        {{0, 0, 0}, {0, 0, 0, 1, 1, 1, 2, 2, 2}, 0},
+    };
+    for (size_t t = 0; t < 2; ++t) {
+        SCOPED_TRACE(t);
+        const char* record = stl.data() + 84 + 50 * t;
+        EXPECT_EQ(std::memcmp(record, expected[t].normal, 12), 0);
+        EXPECT_EQ(std::memcmp(record + 12, expected[t].corners, 36), 0);
+        EXPECT_EQ(std::memcmp(record + 48, &expected[t].attribute, 2), 0);
+    }
+}
+
+// Triangles that share no corner with the triangle before: the first hundred
+// apart, the next hundred on the first ones' corners in the reverse order,
+// more points than a closed mesh of as many triangles has.
+TEST(SurfacesTest, CornersOfTrianglesApartAreSharedWhereverTheyRecur) {
+    qortest::TempFolder folder;
+    const std::string path = (folder / "part.json").string();
+    constexpr int32_t kApart = 100;
+    control::MeshSpec mesh;
+    for (int32_t t = 0; t < kApart; ++t) {
+        for (int32_t c = 0; c < 3; ++c) {
+            mesh.points.insert(mesh.points.end(), {static_cast<float>(t), static_cast<float>(c), 0.5f * t});
+        }
+    }
+    for (int32_t i = 0; i < 3 * kApart; ++i) {
+        mesh.indices.push_back(i);
+    }
+    for (int32_t i = 3 * kApart - 1; i >= 0; --i) {
+        mesh.indices.push_back(i);
+    }
+    {
+        control::HostScope host;
+        control::addSurface(mesh);
+        control::savePartFile(path);
+    }
+    control::HostScope host;
+    control::loadPartFile(path);
+    const ent* surface = db_record(db_start());
+    init_poly_space(0);
+    const int32_t* indices = nullptr;
+    const double* points = nullptr;
+    int32_t pointCount = 0;
+    ASSERT_EQ(generate_surf_triangles(surface, 0.01, &indices, &points, &pointCount), 2 * kApart);
+    ASSERT_EQ(pointCount, 3 * kApart);
+    EXPECT_EQ(std::vector<int32_t>(indices, indices + 6 * kApart), mesh.indices);
+    EXPECT_EQ(std::vector<double>(points, points + 9 * kApart),
+              std::vector<double>(mesh.points.begin(), mesh.points.end()));
+}
+
 // A surface with an empty mesh used to name an STL file that was never written.
 TEST(SurfacesTest, APartWhoseMeshesAreEmptyLoadsAgain) {
     qortest::TempFolder folder;
