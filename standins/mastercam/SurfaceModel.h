@@ -11,6 +11,7 @@
 #include <map>
 #include <vector>
 
+#include "platform/os/LargeMemory.h"
 #include "standins/mastercam/Host.h"
 #include "standins/mastercam/Records.h"
 
@@ -68,7 +69,9 @@ public:
     bool tempOpen = false;
     size_t tempPosition = 0;
 
-    std::vector<double> polyPoints;  // the last triangulation's points
+    // The last triangulation's points, in large memory: a part's surface
+    // triangulated again takes the pages of the time before.
+    std::vector<double, platform::LargeAllocator<double>> polyPoints;
 
     void save(PartFileSection& out) const override;
     void load(const PartFileSection& in, Host& host) override;
