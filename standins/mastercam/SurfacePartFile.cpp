@@ -157,7 +157,8 @@ MeshFile& openMeshFile(const PartFileSection& item, const std::string& folder,
 // meshes whose triangles share few corners. A slot keeps a tag of the
 // point's hash beside its index, so a probe past another point costs no read
 // of the points. The table is large memory: its huge pages spare the TLB the
-// scattered probes, and the kernel's index builds use it again.
+// scattered probes, and once given back it serves later large buffers
+// without new page faults.
 class PointWelder {
 public:
     PointWelder(Mesh& mesh, size_t triangles) : mesh_(mesh) {
@@ -295,8 +296,8 @@ Mesh readStlMesh(const PartFileSection& item, MeshFile& file) {
             std::copy_n(indices, 3, beforeIndices);
         }
     }
-    // The points were reserved for a closed mesh; a mesh of far fewer gives
-    // the rest back.
+    // The points reserved and not used are never touched; only when they are
+    // many is a copy made to give them back.
     if (mesh.points.capacity() - mesh.points.size() > mesh.points.size() / 4) {
         mesh.points.shrink_to_fit();
     }
