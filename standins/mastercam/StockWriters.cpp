@@ -160,7 +160,7 @@ bool setStockModelMesh(int32_t op, const MeshSpec& mesh) {
         return false;
     }
     host->area<StockModelArea>().meshes[op] =
-        host->area<SurfaceModel>().addMesh(Mesh{mesh.points, mesh.indices});
+        host->area<SurfaceModel>().addMesh(makeMesh(mesh.points, mesh.indices));
     return true;
 }
 

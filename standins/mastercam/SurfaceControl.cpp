@@ -52,7 +52,7 @@ DB_LIST_ENT* addSurface(const MeshSpec& spec, int32_t level) {
     HostLock host;
     auto& surfaces = host->area<SurfaceModel>();
     auto record = zeroed(SURF_ID, level);
-    record->srf.mesh = surfaces.addMesh(Mesh{spec.points, spec.indices});
+    record->srf.mesh = surfaces.addMesh(makeMesh(spec.points, spec.indices));
     surfaces.meshBox(record->srf.mesh, record->srf.box);
     auto& entities = host->area<EntityDatabase>();
     record->number = nextNumber(entities);
@@ -66,7 +66,7 @@ DB_LIST_ENT* addSolid(const std::vector<MeshSpec>& faces, const std::vector<int3
     std::vector<int32_t> meshes;
     bool any = false;
     for (const MeshSpec& face : faces) {
-        meshes.push_back(surfaces.addMesh(Mesh{face.points, face.indices}));
+        meshes.push_back(surfaces.addMesh(makeMesh(face.points, face.indices)));
         double box[2][3];
         if (surfaces.meshBox(meshes.back(), box)) {
             for (int k = 0; k < 3; ++k) {

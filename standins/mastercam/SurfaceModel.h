@@ -17,13 +17,19 @@
 
 namespace mastercam {
 
+// In large memory: a mesh of millions of triangles is read in a few page
+// faults.
 struct Mesh {
-    std::vector<float> points;     // x, y, z a point
-    std::vector<int32_t> indices;  // three a triangle
+    std::vector<float, platform::LargeAllocator<float>> points;       // x, y, z a point
+    std::vector<int32_t, platform::LargeAllocator<int32_t>> indices;  // three a triangle
 
     size_t triangleCount() const { return indices.size() / 3; }
     size_t pointCount() const { return points.size() / 3; }
 };
+
+inline Mesh makeMesh(const std::vector<float>& points, const std::vector<int32_t>& indices) {
+    return {{points.begin(), points.end()}, {indices.begin(), indices.end()}};
+}
 
 struct SolidFace {
     int32_t tag = 0;

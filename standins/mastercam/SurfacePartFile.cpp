@@ -91,18 +91,19 @@ bool writeTriangles(const Mesh& mesh, std::ostream& out) {
     return true;
 }
 
-template <class T>
-std::string encodeArray(const std::vector<T>& values) {
+template <class T, class Allocator>
+std::string encodeArray(const std::vector<T, Allocator>& values) {
     return encodeBase64(reinterpret_cast<const uint8_t*>(values.data()), values.size() * sizeof(T));
 }
 
-template <class T>
-std::vector<T> decodeArray(const PartFileSection& item, const std::string& key) {
+template <class Values>
+Values decodeArray(const PartFileSection& item, const std::string& key) {
+    using T = typename Values::value_type;
     std::vector<uint8_t> bytes;
     if (!decodeBase64(item.getText(key), bytes) || bytes.size() % sizeof(T) != 0) {
         item.fail("\"" + key + "\" is not base64 of whole values");
     }
-    std::vector<T> values(bytes.size() / sizeof(T));
+    Values values(bytes.size() / sizeof(T));
     // An empty mesh decodes to no bytes, whose data pointers may be null.
     if (!bytes.empty()) {
         std::memcpy(values.data(), bytes.data(), bytes.size());
@@ -403,8 +404,8 @@ void SurfaceModel::load(const PartFileSection& in, Host& host) {
         if (item.has("stl")) {
             mesh = readStlMesh(item, openMeshFile(item, folder, files));
         } else {
-            mesh.points = decodeArray<float>(item, "points");
-            mesh.indices = decodeArray<int32_t>(item, "indices");
+            mesh.points = decodeArray<decltype(mesh.points)>(item, "points");
+            mesh.indices = decodeArray<decltype(mesh.indices)>(item, "indices");
             if (mesh.points.size() % 3 != 0 || mesh.indices.size() % 3 != 0) {
                 item.fail("a mesh holds whole points and whole triangles");
             }
