@@ -27,6 +27,7 @@ struct Mesh {
     size_t pointCount() const { return points.size() / 3; }
 };
 
+// A mesh of the points and indices a caller holds.
 inline Mesh makeMesh(const std::vector<float>& points, const std::vector<int32_t>& indices) {
     return {{points.begin(), points.end()}, {indices.begin(), indices.end()}};
 }

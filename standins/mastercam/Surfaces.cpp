@@ -492,7 +492,8 @@ void surface_manager(int32_t op_idn, void*, int mode, int sub, bool* ok) {
 void init_poly_space(int) {
     HostLock host;
     SurfaceModel& surfaces = model(*host);
-    // Given back, not just emptied: the last surface's points can be many.
+    // Given back, not just emptied: the last surface's points can be many,
+    // and their pages serve the next large buffer.
     surfaces.polyPoints = {};
 }
 
@@ -531,8 +532,8 @@ int generate_surf_triangles(const ent* surface, double, const int32_t** indices,
         host->shouldFail("generate_surf_triangles")) {
         return -1;
     }
-    // The indices are the mesh's own, which lives as long as its surface and
-    // is never changed: only the points need a copy, as doubles.
+    // The indices are the mesh's own, which is neither changed nor removed
+    // while the model lives: only the points need a copy, as doubles.
     surfaces.polyPoints.assign(mesh->points.begin(), mesh->points.end());
     *indices = mesh->indices.data();
     *points = surfaces.polyPoints.data();
