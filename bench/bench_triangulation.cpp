@@ -1,5 +1,6 @@
-// Triangulation of host geometry: facets per second from a host solid face of
-// 1 M triangles through the triangulator (transform, normals, colour, the
+// Triangulation of host geometry: facets per second from a host solid face or
+// surface of 1 M triangles (a surface shares each point among its triangles,
+// as the host's meshes do) through the triangulator (transform, normals, colour, the
 // 862-facet buffer) into a binary STL file, beside a plain write of the same
 // bytes in the writer's block size (with the sync the writer's end does, or
 // without), and beside the triangulation into a sink that only counts. The
@@ -24,6 +25,7 @@
 #include "qor/regeneration/Regenerate.h"
 #include "standins/mastercam/GlobalsControl.h"
 #include "standins/mastercam/HostControl.h"
+#include "standins/mastercam/SurfaceControl.h"
 
 namespace fs = std::filesystem;
 using qorbench::scratchFolder;
@@ -35,12 +37,13 @@ constexpr int kColumns = 1000, kRows = 500;
 constexpr size_t kFacets = size_t(kColumns) * kRows * 2;
 constexpr size_t kFileBytes = kBinarySTLHeaderSize + kFacets * kBinarySTLRecordSize;
 
-// A host with one operation whose drive geometry is one face of a wavy grid.
+// A host with one operation whose drive geometry is a wavy grid: one face of
+// a solid, or one surface.
 struct Part {
     control::HostScope host;
     int32_t opId = 0;
 
-    Part() {
+    explicit Part(bool surface = false) {
         control::MeshSpec mesh;
         mesh.points.reserve(size_t(kColumns + 1) * (kRows + 1) * 3);
         for (int j = 0; j <= kRows; ++j) {
@@ -59,6 +62,10 @@ struct Part {
         mastercam::operation record;
         std::memset(static_cast<void*>(&record), 0, sizeof record);
         opId = control::addOperation(record);
+        if (surface) {
+            control::addToolpathGeometry(opId, control::addSurface(mesh), false);
+            return;
+        }
         mastercam::DB_LIST_ENT* solid = control::addSolid({mesh});
         control::addFaceSelection(opId, solid, {{control::solidFaces(solid)[0], 0, 0}});
     }
@@ -70,8 +77,9 @@ void report(benchmark::State& state) {
         benchmark::Counter(double(state.iterations()) * double(kFacets), benchmark::Counter::kIsRate);
 }
 
+// Argument 0: the solid face, 1: the surface.
 void BM_TriangulateToBinarySTL(benchmark::State& state) {
-    Part part;
+    Part part(state.range(0) != 0);
     std::u16string path = fromUTF8((scratchFolder() / "part.stl").string());
     for (auto _ : state) {
         MastercamTriangulator triangulator;
@@ -86,12 +94,12 @@ void BM_TriangulateToBinarySTL(benchmark::State& state) {
     }
     report(state);
 }
-BENCHMARK(BM_TriangulateToBinarySTL)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_TriangulateToBinarySTL)->Arg(0)->Arg(1)->Unit(benchmark::kMillisecond);
 
 // The regeneration's part STL of the same face, in an inch document (scaled
 // to millimetres) with the tool plane moved off the origin.
 void BM_GeneratePartStereolithography(benchmark::State& state) {
-    Part part;
+    Part part(state.range(0) != 0);
     control::setDocumentUnit(control::DocumentUnit::ENGLISH);
     MasterCam::beginSession();
     ApplicationContext::create();
@@ -109,7 +117,7 @@ void BM_GeneratePartStereolithography(benchmark::State& state) {
     MasterCam::invalidateSession();
     report(state);
 }
-BENCHMARK(BM_GeneratePartStereolithography)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_GeneratePartStereolithography)->Arg(0)->Arg(1)->Unit(benchmark::kMillisecond);
 
 class CountingSink final : public ColorFacetStream {
 public:
@@ -125,7 +133,7 @@ public:
 
 // Without the file: host mesh to facets only.
 void BM_TriangulateToSink(benchmark::State& state) {
-    Part part;
+    Part part(state.range(0) != 0);
     for (auto _ : state) {
         MastercamTriangulator triangulator;
         triangulator.operationId = uint32_t(part.opId);
@@ -138,7 +146,7 @@ void BM_TriangulateToSink(benchmark::State& state) {
     }
     report(state);
 }
-BENCHMARK(BM_TriangulateToSink)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_TriangulateToSink)->Arg(0)->Arg(1)->Unit(benchmark::kMillisecond);
 
 // The same bytes written plainly in the writer's block size.
 void BM_RawWrite(benchmark::State& state) {

@@ -20,14 +20,13 @@ void fillRecord(uint8_t* record, const Facet& facet, uint16_t attribute) {
     const float* p0 = facet.vertices[0].position;
     const float* p1 = facet.vertices[1].position;
     const float* p2 = facet.vertices[2].position;
-    double p[3][3];
-    for (int v = 0; v < 3; ++v) {
-        for (int c = 0; c < 3; ++c) {
-            p[v][c] = facet.vertices[v].position[c];
-        }
-    }
+    // Named doubles rather than filled arrays: the compiler keeps them in
+    // registers instead of storing and reloading them.
+    const double a[3] = {p0[0], p0[1], p0[2]};
+    const double b[3] = {p1[0], p1[1], p1[2]};
+    const double c[3] = {p2[0], p2[1], p2[2]};
     double n[3];
-    triangleCross(p[0], p[1], p[2], n);
+    triangleCross(a, b, c, n);
     toUnitNormal(n);
     const float normal[3] = {float(n[0]), float(n[1]), float(n[2])};
     std::memcpy(record, normal, 12);

@@ -71,6 +71,15 @@ bool BufferedColorFacetStream::addColorFacets(const ColorFacet* facets, size_t c
     return true;
 }
 
+bool BufferedColorFacetStream::commit(size_t count) {
+    fill_ += std::min(count, size_t(limit_ - fill_));
+    if (fill_ == limit_) {
+        fill_ = block();
+        return passOn(block(), kCapacity);
+    }
+    return true;
+}
+
 bool BufferedColorFacetStream::end() {
     size_t rest = getBufferedCount();
     fill_ = block();

@@ -64,6 +64,15 @@ public:
     explicit BufferedColorFacetStream(ColorFacetStream* target);
 
     bool addColorFacets(const ColorFacet* facets, size_t count) override;
+    // The free slots of the buffer (at least one) and their number, for a
+    // producer that builds facets in place instead of copying them in.
+    ColorFacet* room(size_t& free) const {
+        free = size_t(limit_ - fill_);
+        return fill_;
+    }
+    // Takes `count` facets (at most the free room) built in the room; a
+    // buffer they fill is handed on, as addColorFacets does.
+    bool commit(size_t count);
     // Passes the buffered rest on, then forwards end.
     bool end() override;
     // Hands one block to the target.

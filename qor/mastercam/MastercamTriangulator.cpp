@@ -96,22 +96,92 @@ bool eachItem(const std::vector<Item>& items, One one, Progress progress) {
 
 bool isValidCoordinate(double v) { return std::isfinite(v) && std::fabs(v) <= kLargest; }
 
-// The box of the corners; the first span holds a triangle.
-BoundingBox3D cornerBox(const std::vector<CornerSpan>& spans) {
-    const double* first = spans.front().corner(0);
-    double low[3] = {first[0], first[1], first[2]};
-    double high[3] = {first[0], first[1], first[2]};
-    for (const CornerSpan& span : spans) {
-        for (size_t i = 0; i < 3 * span.count; ++i) {
-            const double* corner = span.corner(i);
-            for (size_t k = 0; k < 3; ++k) {
-                const double v = corner[k];
-                low[k] = v < low[k] ? v : low[k];
-                high[k] = v > high[k] ? v : high[k];
-            }
+// Calls `take` with each corner of the span in order; the indexed and the plain
+// forms are separate loops so that neither asks which it is per corner.
+template <class Take>
+void eachCorner(const CornerSpan& span, Take take) {
+    const size_t n = 3 * span.count;
+    if (span.indices != nullptr) {
+        for (size_t i = 0; i < n; ++i) {
+            take(span.corners + 3 * static_cast<size_t>(span.indices[i]));
+        }
+    } else {
+        for (size_t i = 0; i < n; ++i) {
+            take(span.corners + 3 * i);
         }
     }
-    return BoundingBox3D(Vector3D(low[0], low[1], low[2]), Vector3D(high[0], high[1], high[2]));
+}
+
+// The box of the corners; the first span holds a triangle. A coordinate
+// replaces a bound only when strictly beyond it, so the first of equal values
+// (a 0 or a -0) stays and a NaN after the first corner is passed over.
+BoundingBox3D cornerBox(const std::vector<CornerSpan>& spans) {
+    const double* first = spans.front().corner(0);
+    double lowX = first[0], lowY = first[1], lowZ = first[2];
+    double highX = lowX, highY = lowY, highZ = lowZ;
+    for (const CornerSpan& span : spans) {
+        eachCorner(span, [&](const double* corner) {
+            const double x = corner[0], y = corner[1], z = corner[2];
+            lowX = x < lowX ? x : lowX;
+            lowY = y < lowY ? y : lowY;
+            lowZ = z < lowZ ? z : lowZ;
+            highX = x > highX ? x : highX;
+            highY = y > highY ? y : highY;
+            highZ = z > highZ ? z : highZ;
+        });
+    }
+    return BoundingBox3D(Vector3D(lowX, lowY, lowZ), Vector3D(highX, highY, highZ));
+}
+
+// The run's transform as Matrix4x4::transform applies it, each coordinate
+// summed in the same order, so a corner moves to the same doubles.
+struct Placement {
+    double m[12];
+
+    explicit Placement(const Matrix4x4& transform) { std::copy(transform.m, transform.m + 12, m); }
+    void apply(const double* p, double out[3]) const {
+        const double x = p[0], y = p[1], z = p[2];
+        out[0] = m[0] * x + m[1] * y + m[2] * z + m[3];
+        out[1] = m[4] * x + m[5] * y + m[6] * z + m[7];
+        out[2] = m[8] * x + m[9] * y + m[10] * z + m[11];
+    }
+};
+
+// The facet of three moved corners: the unit normal from the doubles, the
+// positions as floats.
+void buildFacet(const double p[3][3], uint32_t color, ColorFacet& facet) {
+    double n[3];
+    triangleCross(p[0], p[1], p[2], n);
+    toUnitNormal(n);
+    const float nx = static_cast<float>(n[0]), ny = static_cast<float>(n[1]), nz = static_cast<float>(n[2]);
+    facet.color = color;
+    for (int c = 0; c < 3; ++c) {
+        FacetVertex& vertex = facet.facet.vertices[c];
+        vertex.normal[0] = nx;
+        vertex.normal[1] = ny;
+        vertex.normal[2] = nz;
+        vertex.position[0] = static_cast<float>(p[c][0]);
+        vertex.position[1] = static_cast<float>(p[c][1]);
+        vertex.position[2] = static_cast<float>(p[c][2]);
+    }
+}
+
+// Facets of `count` triangles of the span from `first` on, built into `out`;
+// `flat` turns false when a moved corner is more than epsilon from h0.
+template <bool Indexed>
+void buildFacets(const CornerSpan& span, size_t first, size_t count, const Placement& place, uint32_t color,
+                 double h0, double epsilon, bool& flat, ColorFacet* out) {
+    bool level = flat;
+    for (size_t t = first; t < first + count; ++t, ++out) {
+        double p[3][3];
+        for (size_t c = 0; c < 3; ++c) {
+            const size_t i = 3 * t + c;
+            place.apply(span.corners + 3 * (Indexed ? static_cast<size_t>(span.indices[i]) : i), p[c]);
+            level &= std::fabs(p[c][2] - h0) <= epsilon;
+        }
+        buildFacet(p, color, *out);
+    }
+    flat = level;
 }
 
 }  // namespace
@@ -232,15 +302,18 @@ bool MastercamTriangulator::triangulateSurface(const mastercam::ent* record, boo
         return true;
     }
     const size_t indexCount = 3 * static_cast<size_t>(count);
-    if (*std::max_element(indices, indices + indexCount) == -1) {
+    int32_t lowest = indices[0], highest = indices[0];
+    for (size_t i = 1; i < indexCount; ++i) {
+        lowest = std::min(lowest, indices[i]);
+        highest = std::max(highest, indices[i]);
+    }
+    if (highest == -1) {
         return false;
     }
     // Indices outside the points are a broken answer of the host, not a surface.
-    for (size_t i = 0; i < indexCount; ++i) {
-        if (indices[i] < 0 || indices[i] >= pointCount) {
-            reportError(format(getMessageText(SURFACE_INVALID), record->number));
-            return false;
-        }
+    if (lowest < 0 || highest >= pointCount) {
+        reportError(format(getMessageText(SURFACE_INVALID), record->number));
+        return false;
     }
     // The corners are read through the indices where the host keeps them, and
     // the host's copy is given back once they are taken: a surface of millions
@@ -299,43 +372,29 @@ bool MastercamTriangulator::takeBox(const BoundingBox3D& box, const std::u16stri
 }
 
 bool MastercamTriangulator::addTriangles(const std::vector<CornerSpan>& spans, bool check) {
-    constexpr size_t kBatch = 128;
-    ColorFacet batch[kBatch];
-    size_t filled = 0;
     const double epsilon = tolerance * 0.001;
-    const double* first = spans.front().corner(0);
-    const double h0 = transform_.transform(Vector3D(first[0], first[1], first[2])).z;
+    const Placement place(transform_);
+    double start[3];
+    place.apply(spans.front().corner(0), start);
+    const double h0 = start[2];
+    const uint32_t color = check ? 0 : 1;
     bool flat = true;
+    // The facets are built in the buffer's free room and handed on with it.
     for (const CornerSpan& span : spans) {
-        for (size_t t = 0; t < span.count; ++t) {
-            double p[3][3];
-            float position[3][3];
-            for (int c = 0; c < 3; ++c) {
-                const double* corner = span.corner(3 * t + c);
-                const Vector3D moved = transform_.transform(Vector3D(corner[0], corner[1], corner[2]));
-                p[c][0] = moved.x;
-                p[c][1] = moved.y;
-                p[c][2] = moved.z;
-                for (int k = 0; k < 3; ++k) {
-                    position[c][k] = static_cast<float>(p[c][k]);
-                }
-                flat = flat && std::fabs(moved.z - h0) <= epsilon;
+        for (size_t t = 0; t < span.count;) {
+            size_t free = 0;
+            ColorFacet* room = buffer_->room(free);
+            const size_t n = std::min(free, span.count - t);
+            if (span.indices != nullptr) {
+                buildFacets<true>(span, t, n, place, color, h0, epsilon, flat, room);
+            } else {
+                buildFacets<false>(span, t, n, place, color, h0, epsilon, flat, room);
             }
-            double n[3];
-            triangleCross(p[0], p[1], p[2], n);
-            toUnitNormal(n);
-            const float normal[3] = {static_cast<float>(n[0]), static_cast<float>(n[1]),
-                                     static_cast<float>(n[2])};
-            ColorFacet& facet = batch[filled++];
-            facet.color = check ? 0 : 1;
-            facet.facet.set(normal, position[0], position[1], position[2]);
-            if (filled == kBatch && !buffer_->addColorFacets(batch, std::exchange(filled, 0))) {
+            t += n;
+            if (!buffer_->commit(n)) {
                 return false;
             }
         }
-    }
-    if (filled > 0 && !buffer_->addColorFacets(batch, filled)) {
-        return false;
     }
     if (flat && std::none_of(zLevels.begin(), zLevels.end(),
                              [&](double level) { return std::fabs(level - h0) <= epsilon; })) {

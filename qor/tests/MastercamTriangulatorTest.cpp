@@ -10,6 +10,8 @@
 #include "base/locale/LocaleTable.h"
 #include "base/system/Registry.h"
 #include "geometry/BinarySTLWriter.h"
+#include "geometry/FacetStreamFilter.h"
+#include "geometry/TriangleNormal.h"
 #include "qor/Product.h"
 #include "qor/mastercam/MasterCam.h"
 #include "qor/mastercam/MastercamTriangulator.h"
@@ -166,6 +168,77 @@ TEST_F(MastercamTriangulatorTest, NormalsColoursTransformsAndSkipping) {
     for (const ColorFacet& facet : only.facetsIn) {
         EXPECT_EQ(facet.color, 0u);
     }
+}
+
+// Every facet, bit for bit, as each corner moved on its own gives it: shared
+// points of a surface and the corners of a face, a tilted and scaled
+// placement, signed zeros, a degenerate triangle, more than one buffer.
+TEST_F(MastercamTriangulatorTest, FacetsEqualTheCornerByCornerComputation) {
+    constexpr int kColumns = 31, kRows = 17;
+    control::MeshSpec mesh;
+    for (int j = 0; j <= kRows; ++j) {
+        for (int i = 0; i <= kColumns; ++i) {
+            const float z = i % 5 == 0 ? -0.0f : static_cast<float>(std::sin(i * 0.7) * std::cos(j * 0.3));
+            mesh.points.insert(mesh.points.end(),
+                               {i == 0 ? (j % 2 == 0 ? 0.0f : -0.0f) : static_cast<float>(i) * 0.37f,
+                                static_cast<float>(j) * 0.41f, z});
+        }
+    }
+    for (int j = 0; j < kRows; ++j) {
+        for (int i = 0; i < kColumns; ++i) {
+            const int32_t a = j * (kColumns + 1) + i, b = a + 1, c = a + kColumns + 1, d = c + 1;
+            mesh.indices.insert(mesh.indices.end(), {a, b, d, a, d, c});
+        }
+    }
+    mesh.indices.insert(mesh.indices.end(), {kColumns + 1, kColumns + 2, kColumns + 2});
+    const size_t count = mesh.indices.size() / 3;
+    ASSERT_GT(count, BufferedColorFacetStream::kCapacity);
+    addFaces({mesh}, false);
+    control::addToolpathGeometry(opId, control::addSurface(mesh), true);
+    Matrix4x4 tilt = Matrix4x4::identity();
+    tilt.set(1, 1, 0.8);
+    tilt.set(2, 1, -0.6);
+    tilt.set(1, 2, 0.6);
+    tilt.set(2, 2, 0.8);
+    triangulator.firstTransform = Matrix4x4::scaling(25.4);
+    triangulator.secondTransform = Matrix4x4::translation(Vector3D(-3.5, 0.25, 7)) * tilt;
+    ASSERT_EQ(triangulator.triangulate(&sink), 0);
+
+    const Matrix4x4 transform = triangulator.secondTransform * triangulator.firstTransform;
+    ASSERT_EQ(sink.facetsIn.size(), 2 * count);
+    size_t mismatches = 0;
+    for (size_t f = 0; f < 2 * count; ++f) {
+        const size_t t = f % count;
+        double p[3][3];
+        float position[3][3];
+        for (size_t c = 0; c < 3; ++c) {
+            const float* corner = &mesh.points[3 * static_cast<size_t>(mesh.indices[3 * t + c])];
+            const Vector3D moved = transform.transform(Vector3D(corner[0], corner[1], corner[2]));
+            p[c][0] = moved.x;
+            p[c][1] = moved.y;
+            p[c][2] = moved.z;
+            for (size_t k = 0; k < 3; ++k) {
+                position[c][k] = static_cast<float>(p[c][k]);
+            }
+        }
+        double n[3];
+        triangleCross(p[0], p[1], p[2], n);
+        toUnitNormal(n);
+        const float normal[3] = {static_cast<float>(n[0]), static_cast<float>(n[1]),
+                                 static_cast<float>(n[2])};
+        ColorFacet expected;
+        expected.color = f < count ? 1 : 0;  // the face drives, the surface checks
+        expected.facet.set(normal, position[0], position[1], position[2]);
+        mismatches += std::memcmp(&expected, &sink.facetsIn[f], sizeof expected) != 0;
+    }
+    EXPECT_EQ(mismatches, 0u);
+    EXPECT_EQ(sink.batches,
+              (2 * count + BufferedColorFacetStream::kCapacity - 1) / BufferedColorFacetStream::kCapacity);
+    EXPECT_TRUE(triangulator.zLevels.empty());
+    // The box in host coordinates keeps the first of equal values: the 0 of
+    // the first corner, not a -0 that comes later.
+    EXPECT_FALSE(std::signbit(triangulator.getBoundingBox().minimum.x));
+    EXPECT_EQ(triangulator.getBoundingBox().maximum.x, static_cast<double>(kColumns * 0.37f));
 }
 
 TEST_F(MastercamTriangulatorTest, SurfaceRoadFailures) {

@@ -7,19 +7,39 @@ FacetBoundingBox::FacetBoundingBox(const Matrix4x4& matrix) : translation_(matri
     matrix.rotationPart(rotation_);
 }
 
-void FacetBoundingBox::add(const ColorFacet& facet) {
-    for (const FacetVertex& vertex : facet.facet.vertices) {
-        const double x = vertex.position[0];
-        const double y = vertex.position[1];
-        const double z = vertex.position[2];
-        const Vector3D turned(rotation_[0] * x + rotation_[1] * y + rotation_[2] * z,
-                              rotation_[3] * x + rotation_[4] * y + rotation_[5] * z,
-                              rotation_[6] * x + rotation_[7] * y + rotation_[8] * z);
-        if (empty_) {
-            box_ = BoundingBox3D(turned);
-            empty_ = false;
-        } else {
-            box_.extend(turned);
+void FacetBoundingBox::add(const ColorFacet* facets, size_t count) {
+    if (count == 0) {
+        return;
+    }
+    const double r0 = rotation_[0], r1 = rotation_[1], r2 = rotation_[2];
+    const double r3 = rotation_[3], r4 = rotation_[4], r5 = rotation_[5];
+    const double r6 = rotation_[6], r7 = rotation_[7], r8 = rotation_[8];
+    if (empty_) {
+        const float* p = facets[0].facet.vertices[0].position;
+        const double x = p[0], y = p[1], z = p[2];
+        box_ = BoundingBox3D(
+            Vector3D(r0 * x + r1 * y + r2 * z, r3 * x + r4 * y + r5 * z, r6 * x + r7 * y + r8 * z));
+        empty_ = false;
+    }
+    // The bounds move as BoundingBox3D::extend moves them (std::min and
+    // std::max: only a value strictly beyond a bound replaces it), in named
+    // locals the compiler keeps in registers.
+    double lowX = box_.minimum.x, lowY = box_.minimum.y, lowZ = box_.minimum.z;
+    double highX = box_.maximum.x, highY = box_.maximum.y, highZ = box_.maximum.z;
+    for (size_t i = 0; i < count; ++i) {
+        for (const FacetVertex& vertex : facets[i].facet.vertices) {
+            const double x = vertex.position[0], y = vertex.position[1], z = vertex.position[2];
+            const double u = r0 * x + r1 * y + r2 * z;
+            const double v = r3 * x + r4 * y + r5 * z;
+            const double w = r6 * x + r7 * y + r8 * z;
+            lowX = u < lowX ? u : lowX;
+            lowY = v < lowY ? v : lowY;
+            lowZ = w < lowZ ? w : lowZ;
+            highX = highX < u ? u : highX;
+            highY = highY < v ? v : highY;
+            highZ = highZ < w ? w : highZ;
         }
     }
+    box_.minimum = Vector3D(lowX, lowY, lowZ);
+    box_.maximum = Vector3D(highX, highY, highZ);
 }

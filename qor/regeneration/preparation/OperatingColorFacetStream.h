@@ -1,7 +1,8 @@
 #pragma once
 // A coloured filter that shows every facet to an operation on its way to the
 // next stage, which receives them unchanged (the regeneration measures the
-// box of its STL this way). The operation needs `void add(const ColorFacet&)`.
+// box of its STL this way). The operation needs `void add(const ColorFacet&)`,
+// or takes a whole block by `void add(const ColorFacet*, size_t)`.
 
 #include <cstddef>
 
@@ -21,8 +22,12 @@ public:
         if (getTarget() == nullptr || operation_ == nullptr) {
             throwException(NullPointerException());
         }
-        for (size_t i = 0; i < count; ++i) {
-            operation_->add(facets[i]);
+        if constexpr (requires { operation_->add(facets, count); }) {
+            operation_->add(facets, count);
+        } else {
+            for (size_t i = 0; i < count; ++i) {
+                operation_->add(facets[i]);
+            }
         }
         return ColorFacetStreamFilter::addColorFacets(facets, count);
     }
