@@ -14,26 +14,35 @@ static_assert(std::endian::native == std::endian::little, "records are copied as
 
 namespace {
 
-// The record of one facet: the normal computed in double from the positions,
-// (0, 0, 1) for a degenerate triangle, the positions as they are, the attribute.
-void fillRecord(uint8_t* record, const Facet& facet, uint16_t attribute) {
-    const float* p0 = facet.vertices[0].position;
-    const float* p1 = facet.vertices[1].position;
-    const float* p2 = facet.vertices[2].position;
-    // Named doubles rather than filled arrays: the compiler keeps them in
-    // registers instead of storing and reloading them.
-    const double a[3] = {p0[0], p0[1], p0[2]};
-    const double b[3] = {p1[0], p1[1], p1[2]};
-    const double c[3] = {p2[0], p2[1], p2[2]};
-    double n[3];
-    triangleCross(a, b, c, n);
+// The records of two facets (the same one twice for an odd last record, then
+// only the first written): the normal computed in double from the positions,
+// (0, 0, 1) for a degenerate triangle, the positions as they are, the
+// attribute. One facet in each lane, so both square roots run together.
+void fillRecords(uint8_t* first, uint8_t* second, const Facet& a, const Facet& b, uint16_t attributeA,
+                 uint16_t attributeB) {
+    TriangleLanes p[3][3];
+#pragma GCC unroll 3
+    for (int v = 0; v < 3; ++v) {
+#pragma GCC unroll 3
+        for (int c = 0; c < 3; ++c) {
+            p[v][c] = TriangleLanes{a.vertices[v].position[c], b.vertices[v].position[c]};
+        }
+    }
+    TriangleLanes n[3];
+    triangleCross(p[0], p[1], p[2], n);
     toUnitNormal(n);
-    const float normal[3] = {float(n[0]), float(n[1]), float(n[2])};
-    std::memcpy(record, normal, 12);
-    std::memcpy(record + 12, p0, 12);
-    std::memcpy(record + 24, p1, 12);
-    std::memcpy(record + 36, p2, 12);
-    std::memcpy(record + 48, &attribute, 2);
+    auto fill = [&n](uint8_t* record, const Facet& facet, uint16_t attribute, int lane) {
+        const float normal[3] = {float(n[0][lane]), float(n[1][lane]), float(n[2][lane])};
+        std::memcpy(record, normal, 12);
+        std::memcpy(record + 12, facet.vertices[0].position, 12);
+        std::memcpy(record + 24, facet.vertices[1].position, 12);
+        std::memcpy(record + 36, facet.vertices[2].position, 12);
+        std::memcpy(record + 48, &attribute, 2);
+    };
+    fill(first, a, attributeA, 0);
+    if (second != nullptr) {
+        fill(second, b, attributeB, 1);
+    }
 }
 
 const Facet& facetOf(const Facet& facet) { return facet; }
@@ -182,8 +191,10 @@ bool BinarySTLWriter::writeRecords(const Source* facets, size_t count) {
         while (left > 0) {
             size_t k = std::min(left, kBlockRecords);
             uint8_t* record = records_.data();
-            for (size_t i = 0; i < k; ++i, record += kBinarySTLRecordSize) {
-                fillRecord(record, facetOf(facets[i]), attributeOf(facets[i]));
+            for (size_t i = 0; i < k; i += 2, record += 2 * kBinarySTLRecordSize) {
+                const size_t j = i + 1 < k ? i + 1 : i;
+                fillRecords(record, j != i ? record + kBinarySTLRecordSize : nullptr, facetOf(facets[i]),
+                            facetOf(facets[j]), attributeOf(facets[i]), attributeOf(facets[j]));
             }
             writeAll(records_.data(), k * kBinarySTLRecordSize);
             facets += k;

@@ -19,6 +19,7 @@
 #include "geometry/BinarySTLReader.h"
 #include "geometry/BinarySTLWriter.h"
 #include "geometry/FacetContainer.h"
+#include "geometry/TriangleNormal.h"
 #include "geometry/tests/FacetTestSupport.h"
 #include "platform/os/HandleTable.h"
 #include "testsupport/TestEnvironment.h"
@@ -119,6 +120,57 @@ TEST(BinarySTLTest, RecordsCarryComputedNormalsAndColourBytes) {
                            record({0, 0, 1, 0, 0, 0, 1, 0, 0, 2, 0, 0}) +
                            floatBytes({-1, 0, 0, 0, 0, 0, 0, 0, 1, 0, 1, 0}) + "\x40\x80";
     EXPECT_EQ(out.bytes, expected);
+}
+
+// A call of many facets, an odd count beyond one block, every kind of normal:
+// each record as the one-facet form gives it, bit for bit.
+TEST(BinarySTLTest, ManyFacetsInOneCallKeepEachRecordsNormal) {
+    std::mt19937 random(7);
+    std::uniform_real_distribution<float> coordinate(-50, 50);
+    const float nan = std::numeric_limits<float>::quiet_NaN();
+    std::vector<ColorFacet> facets(2 * BinarySTLWriter::kBlockRecords + 3);
+    for (size_t i = 0; i < facets.size(); ++i) {
+        float p[9];
+        for (float& v : p) {
+            v = coordinate(random);
+        }
+        if (i % 7 == 3) {  // collinear
+            p[6] = p[3];
+            p[7] = p[4];
+            p[8] = p[5];
+        } else if (i % 11 == 5) {
+            p[4] = nan;
+        } else if (i % 13 == 6) {
+            p[0] = 3e38f;
+            p[3] = -3e38f;
+        }
+        facets[i].color = static_cast<uint32_t>(i * 2654435761u);
+        facets[i].facet = makeFacet(p[0], p[1], p[2], p[3], p[4], p[5], p[6], p[7], p[8]);
+    }
+    MemoryOutput out;
+    BinarySTLWriter writer(&out);
+    ASSERT_TRUE(writer.begin());
+    ASSERT_TRUE(writer.addColorFacets(facets.data(), facets.size()));
+    ASSERT_TRUE(writer.end());
+
+    std::string expected = header("application/sla", static_cast<uint32_t>(facets.size()));
+    for (const ColorFacet& facet : facets) {
+        double p[3][3];
+        for (int v = 0; v < 3; ++v) {
+            for (int c = 0; c < 3; ++c) {
+                p[v][c] = facet.facet.vertices[v].position[c];
+            }
+        }
+        double n[3];
+        triangleCross(p[0], p[1], p[2], n);
+        toUnitNormal(n);
+        expected += floatBytes({float(n[0]), float(n[1]), float(n[2])});
+        for (const FacetVertex& vertex : facet.facet.vertices) {
+            expected.append(reinterpret_cast<const char*>(vertex.position), 12);
+        }
+        expected.append(reinterpret_cast<const char*>(&facet.color), 2);
+    }
+    EXPECT_TRUE(out.bytes == expected);
 }
 
 TEST(BinarySTLTest, CountIsRewrittenAtEndOnlyWhereTheOutputSeeks) {

@@ -134,7 +134,8 @@ BoundingBox3D cornerBox(const std::vector<CornerSpan>& spans) {
 }
 
 // The run's transform as Matrix4x4::transform applies it, each coordinate
-// summed in the same order, so a corner moves to the same doubles.
+// summed in the same order, so a corner moves to the same doubles; two
+// corners at once, one in each lane.
 struct Placement {
     double m[12];
 
@@ -145,43 +146,65 @@ struct Placement {
         out[1] = m[4] * x + m[5] * y + m[6] * z + m[7];
         out[2] = m[8] * x + m[9] * y + m[10] * z + m[11];
     }
+    void apply(const double* a, const double* b, TriangleLanes out[3]) const {
+        const TriangleLanes x = {a[0], b[0]}, y = {a[1], b[1]}, z = {a[2], b[2]};
+        out[0] = m[0] * x + m[1] * y + m[2] * z + m[3];
+        out[1] = m[4] * x + m[5] * y + m[6] * z + m[7];
+        out[2] = m[8] * x + m[9] * y + m[10] * z + m[11];
+    }
 };
 
-// The facet of three moved corners: the unit normal from the doubles, the
-// positions as floats.
-void buildFacet(const double p[3][3], uint32_t color, ColorFacet& facet) {
-    double n[3];
-    triangleCross(p[0], p[1], p[2], n);
-    toUnitNormal(n);
-    const float nx = static_cast<float>(n[0]), ny = static_cast<float>(n[1]), nz = static_cast<float>(n[2]);
+// The facet in `lane` of moved corners p (corner by corner, three
+// coordinates each) and their unit normal; straight into the facet, float by
+// float, without staging them in arrays.
+void storeFacet(const TriangleLanes p[3][3], const TriangleLanes n[3], int lane, uint32_t color,
+                ColorFacet& facet) {
+    const float nx = static_cast<float>(n[0][lane]);
+    const float ny = static_cast<float>(n[1][lane]);
+    const float nz = static_cast<float>(n[2][lane]);
     facet.color = color;
+#pragma GCC unroll 3
     for (int c = 0; c < 3; ++c) {
         FacetVertex& vertex = facet.facet.vertices[c];
         vertex.normal[0] = nx;
         vertex.normal[1] = ny;
         vertex.normal[2] = nz;
-        vertex.position[0] = static_cast<float>(p[c][0]);
-        vertex.position[1] = static_cast<float>(p[c][1]);
-        vertex.position[2] = static_cast<float>(p[c][2]);
+        vertex.position[0] = static_cast<float>(p[c][0][lane]);
+        vertex.position[1] = static_cast<float>(p[c][1][lane]);
+        vertex.position[2] = static_cast<float>(p[c][2][lane]);
     }
 }
 
-// Facets of `count` triangles of the span from `first` on, built into `out`;
-// `flat` turns false when a moved corner is more than epsilon from h0.
+// Facets of `count` triangles of the span from `first` on, built into `out`
+// two at a time (an odd last one beside a copy of itself); `flat` turns false
+// when a moved corner is more than epsilon from h0.
 template <bool Indexed>
 void buildFacets(const CornerSpan& span, size_t first, size_t count, const Placement& place, uint32_t color,
                  double h0, double epsilon, bool& flat, ColorFacet* out) {
-    bool level = flat;
-    for (size_t t = first; t < first + count; ++t, ++out) {
-        double p[3][3];
+    auto corner = [&span](size_t i) {
+        return span.corners + 3 * (Indexed ? static_cast<size_t>(span.indices[i]) : i);
+    };
+    // |z - h0| <= epsilon, as a pair of comparisons that the lanes can take.
+    TriangleLaneMask level = {-1, -1};
+    for (size_t i = 0; i < count; i += 2) {
+        const size_t a = first + i;
+        const size_t b = i + 1 < count ? a + 1 : a;
+        TriangleLanes p[3][3];
+#pragma GCC unroll 3
         for (size_t c = 0; c < 3; ++c) {
-            const size_t i = 3 * t + c;
-            place.apply(span.corners + 3 * (Indexed ? static_cast<size_t>(span.indices[i]) : i), p[c]);
-            level &= std::fabs(p[c][2] - h0) <= epsilon;
+            place.apply(corner(3 * a + c), corner(3 * b + c), p[c]);
+            const TriangleLanes d = p[c][2] - h0;
+            level &= (d <= epsilon) & (d >= -epsilon);
         }
-        buildFacet(p, color, *out);
+        TriangleLanes n[3];
+        triangleCross(p[0], p[1], p[2], n);
+        toUnitNormal(n);
+        storeFacet(p, n, 0, color, out[i]);
+        if (i + 1 < count) {
+            storeFacet(p, n, 1, color, out[i + 1]);
+        }
     }
-    flat = level;
+    flat = flat && level[0] != 0 && level[1] != 0;
 }
 
 }  // namespace
