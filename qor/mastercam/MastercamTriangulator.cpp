@@ -117,20 +117,21 @@ void eachCorner(const CornerSpan& span, Take take) {
 // (a 0 or a -0) stays and a NaN after the first corner is passed over.
 BoundingBox3D cornerBox(const std::vector<CornerSpan>& spans) {
     const double* first = spans.front().corner(0);
-    double lowX = first[0], lowY = first[1], lowZ = first[2];
-    double highX = lowX, highY = lowY, highZ = lowZ;
+    // x and y side by side in the lanes of a pair, z on its own.
+    TriangleLanes low = {first[0], first[1]};
+    TriangleLanes high = low;
+    double lowZ = first[2], highZ = first[2];
     for (const CornerSpan& span : spans) {
         eachCorner(span, [&](const double* corner) {
-            const double x = corner[0], y = corner[1], z = corner[2];
-            lowX = x < lowX ? x : lowX;
-            lowY = y < lowY ? y : lowY;
+            const TriangleLanes xy = {corner[0], corner[1]};
+            const double z = corner[2];
+            low = xy < low ? xy : low;
+            high = xy > high ? xy : high;
             lowZ = z < lowZ ? z : lowZ;
-            highX = x > highX ? x : highX;
-            highY = y > highY ? y : highY;
             highZ = z > highZ ? z : highZ;
         });
     }
-    return BoundingBox3D(Vector3D(lowX, lowY, lowZ), Vector3D(highX, highY, highZ));
+    return BoundingBox3D(Vector3D(low[0], low[1], lowZ), Vector3D(high[0], high[1], highZ));
 }
 
 // The run's transform as Matrix4x4::transform applies it, each coordinate

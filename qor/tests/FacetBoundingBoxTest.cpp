@@ -1,5 +1,7 @@
 #include <gtest/gtest.h>
 
+#include <cmath>
+
 #include "geometry/FacetStream.h"
 #include "geometry/Matrix4x4.h"
 #include "qor/regeneration/preparation/FacetBoundingBox.h"
@@ -43,6 +45,26 @@ TEST(FacetBoundingBoxTest, MeasuresRotatedCornersWithoutTheTranslation) {
     box.add(facetAt(-4, 1, -1));
     EXPECT_EQ(box.getBox().minimum, Vector3D(-3, -4, -1));
     EXPECT_EQ(box.getTranslation(), Vector3D(5, 6, 7));
+}
+
+// Corner by corner in order, a bound moves only for a value strictly beyond
+// it: of -0 and 0 the first stays, in a block of facets as one by one.
+TEST(FacetBoundingBoxTest, TheFirstOfEqualValuesStays) {
+    const float normal[3] = {0, 0, 1};
+    const float a[3] = {-0.0f, -1, -1}, b[3] = {0, -1, -1}, c[3] = {0, -2, -1};
+    ColorFacet facets[2] = {};
+    facets[0].facet.set(normal, a, b, c);
+    facets[1].facet.set(normal, b, c, b);
+    FacetBoundingBox block(Matrix4x4::identity());
+    block.add(facets, 2);
+    FacetBoundingBox single(Matrix4x4::identity());
+    single.add(facets[0]);
+    single.add(facets[1]);
+    for (const FacetBoundingBox* box : {&block, &single}) {
+        EXPECT_TRUE(std::signbit(box->getBox().minimum.x));
+        EXPECT_TRUE(std::signbit(box->getBox().maximum.x));
+        EXPECT_EQ(box->getBox().minimum, Vector3D(0, -2, -1));
+    }
 }
 
 TEST(WorkplaneTransformTest, MovesPositionsAndTurnsNormals) {

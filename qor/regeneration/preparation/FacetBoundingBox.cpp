@@ -22,24 +22,24 @@ void FacetBoundingBox::add(const ColorFacet* facets, size_t count) {
         empty_ = false;
     }
     // The bounds move as BoundingBox3D::extend moves them (std::min and
-    // std::max: only a value strictly beyond a bound replaces it), in named
-    // locals the compiler keeps in registers.
-    double lowX = box_.minimum.x, lowY = box_.minimum.y, lowZ = box_.minimum.z;
-    double highX = box_.maximum.x, highY = box_.maximum.y, highZ = box_.maximum.z;
+    // std::max: only a value strictly beyond a bound replaces it), corner by
+    // corner in order; x and y side by side in the lanes of a pair.
+    typedef double Pair __attribute__((vector_size(16)));
+    const Pair rx = {r0, r3}, ry = {r1, r4}, rz = {r2, r5};
+    Pair low = {box_.minimum.x, box_.minimum.y};
+    Pair high = {box_.maximum.x, box_.maximum.y};
+    double lowZ = box_.minimum.z, highZ = box_.maximum.z;
     for (size_t i = 0; i < count; ++i) {
         for (const FacetVertex& vertex : facets[i].facet.vertices) {
             const double x = vertex.position[0], y = vertex.position[1], z = vertex.position[2];
-            const double u = r0 * x + r1 * y + r2 * z;
-            const double v = r3 * x + r4 * y + r5 * z;
+            const Pair uv = rx * x + ry * y + rz * z;
             const double w = r6 * x + r7 * y + r8 * z;
-            lowX = u < lowX ? u : lowX;
-            lowY = v < lowY ? v : lowY;
+            low = uv < low ? uv : low;
+            high = high < uv ? uv : high;
             lowZ = w < lowZ ? w : lowZ;
-            highX = highX < u ? u : highX;
-            highY = highY < v ? v : highY;
             highZ = highZ < w ? w : highZ;
         }
     }
-    box_.minimum = Vector3D(lowX, lowY, lowZ);
-    box_.maximum = Vector3D(highX, highY, highZ);
+    box_.minimum = Vector3D(low[0], low[1], lowZ);
+    box_.maximum = Vector3D(high[0], high[1], highZ);
 }
