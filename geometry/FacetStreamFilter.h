@@ -66,7 +66,7 @@ public:
     bool addColorFacets(const ColorFacet* facets, size_t count) override;
     // The free slots of the buffer (at least one) and their number, for a
     // producer that builds facets in place instead of copying them in.
-    ColorFacet* room(size_t& free) const {
+    ColorFacet* room(size_t& free) {
         free = size_t(limit_ - fill_);
         return fill_;
     }
