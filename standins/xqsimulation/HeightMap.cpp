@@ -1,7 +1,12 @@
 #include "standins/xqsimulation/HeightMap.h"
 
 #include <algorithm>
+#include <bit>
 #include <cmath>
+
+#if defined(__SSE2__)
+#include <emmintrin.h>
+#endif
 
 #include "geometry/Math.h"
 #include "standins/xqsimulation/CutterProfile.h"
@@ -11,6 +16,29 @@ namespace xqs {
 using namespace Math;
 
 namespace {
+
+// Two doubles side by side: GCC and Clang turn the arithmetic and the
+// comparisons (a lane of all ones where true) into single SSE2 instructions.
+using Pair = double __attribute__((vector_size(16)));
+using PairMask = decltype(Pair{} < Pair{});
+
+Pair splat(double v) { return Pair{v, v}; }
+
+Pair pick(PairMask where, Pair yes, Pair no) {
+    return std::bit_cast<Pair>((std::bit_cast<PairMask>(yes) & where) |
+                               (std::bit_cast<PairMask>(no) & ~where));
+}
+
+// std::min lane by lane.
+Pair least(Pair a, Pair b) { return pick(b < a, b, a); }
+
+Pair sqrtOf(Pair v) {
+#if defined(__SSE2__)
+    return _mm_sqrt_pd(v);
+#else
+    return Pair{std::sqrt(v[0]), std::sqrt(v[1])};
+#endif
+}
 
 // The range [lo, hi] of x on the line y = `y` within `reach` of the segment
 // from a to b in XY; false when the line misses. `length` is the segment's
@@ -153,35 +181,44 @@ void HeightMap::cut(const Vector3D& a, const Vector3D& b, const CutterProfile& t
 
 // The ball's centre sweeps a segment, so the ball sweeps a capsule: the
 // lowest point above a cell is on one of the end spheres or on the lower side
-// of the cylinder between them, where its foot lies within the segment.
+// of the cylinder between them, where its foot lies within the segment. Two
+// cells at a time, each lane doing the IEEE operations one cell would.
 void HeightMap::cutSlopedBall(const Vector3D& a, const Vector3D& b, int i0, int i1, int j, double radius) {
     double vx = b.x - a.x, vy = b.y - a.y, vz = b.z - a.z;
     double across2 = vx * vx + vy * vy, length2 = across2 + vz * vz, r2 = radius * radius;
-    double cy = centreY(j);
+    double wy = centreY(j) - a.y, ey = centreY(j) - b.y;
+    double wy2 = wy * wy, ey2 = ey * ey, wyvy = wy * vy;
+    double topA = a.z + radius, topB = b.z + radius;
+    // No point of the capsule lies below its lower tip, and the heights
+    // worked out here fall short of the exact ones by rounding only, far less
+    // than `slack`: a cell at or below `floor` keeps its height.
+    double length = std::sqrt(across2);
+    double slack = 1e-12 * (1 + std::abs(a.z) + std::abs(b.z) + radius + length * (1 + length / radius));
+    float floor = static_cast<float>(std::min(a.z, b.z) - slack);
+    const Pair none = splat(getInfinity());
     float* cells = row(j);
-    for (int i = i0; i <= i1; ++i) {
-        double cx = centreX(i);
-        double wx = cx - a.x, wy = cy - a.y;
-        double w2 = wx * wx + wy * wy;
-        double best = getInfinity();
-        if (w2 <= r2)
-            best = a.z + radius - std::sqrt(r2 - w2);
-        double e2 = square(cx - b.x) + square(cy - b.y);
-        if (e2 <= r2)
-            best = std::min(best, b.z + radius - std::sqrt(r2 - e2));
+    for (int i = i0; i <= i1; i += 2) {
+        // The row's last cell may pair with itself.
+        int next = std::min(i + 1, i1);
+        if (cells[i] <= floor && cells[next] <= floor)
+            continue;
+        Pair cx = frame_.x0 + (Pair{static_cast<double>(i), static_cast<double>(next)} + 0.5) * frame_.dx;
+        Pair wx = cx - a.x, ex = cx - b.x;
+        Pair w2 = wx * wx + wy2, e2 = ex * ex + ey2;
+        Pair best = pick(w2 <= r2, topA - sqrtOf(r2 - w2), none);
+        best = least(best, pick(e2 <= r2, topB - sqrtOf(r2 - e2), none));
         // Heights s above the start's centre where the vertical through the
         // cell meets the cylinder: across2 s^2 - 2 k vz s + c = 0.
-        double k = wx * vx + wy * vy;
-        double c = length2 * (w2 - r2) - k * k;
-        double quarter = k * k * vz * vz - across2 * c;
-        if (quarter >= 0) {
-            double s = (k * vz - std::sqrt(quarter)) / across2;
-            double t = (k + s * vz) / length2;
-            if (t >= 0 && t <= 1)
-                best = std::min(best, a.z + radius + s);
-        }
-        if (best < getInfinity())
-            cells[i] = std::min(cells[i], static_cast<float>(best));
+        Pair k = wx * vx + wyvy;
+        Pair c = length2 * (w2 - r2) - k * k;
+        Pair quarter = k * k * vz * vz - across2 * c;
+        Pair s = (k * vz - sqrtOf(quarter)) / across2;
+        Pair t = (k + s * vz) / length2;
+        best = least(best, pick((quarter >= 0) & (t >= 0) & (t <= 1), topA + s, none));
+        // Where no part of the ball is above a cell its lane holds infinity,
+        // which leaves the cell as it is.
+        cells[next] = std::min(cells[next], static_cast<float>(best[1]));
+        cells[i] = std::min(cells[i], static_cast<float>(best[0]));
     }
 }
 

@@ -2,6 +2,10 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <bit>
+#include <cmath>
+#include <limits>
 #include <random>
 
 #include "standins/xqsimulation/CutterProfile.h"
@@ -42,6 +46,86 @@ TEST(HeightMap, SlopedMovesMatchDenseSampling) {
                         << "type " << shape.type << " move " << move << " cell " << i << ", " << j;
                 }
         }
+    }
+}
+
+// The lowest height of the capsule a ball of `radius` sweeps from a to b above
+// (cx, cy), worked out for one cell on its own; infinity where it is not above.
+double capsuleHeight(const Vector3D& a, const Vector3D& b, double radius, double cx, double cy) {
+    double vx = b.x - a.x, vy = b.y - a.y, vz = b.z - a.z;
+    double across2 = vx * vx + vy * vy, length2 = across2 + vz * vz, r2 = radius * radius;
+    double wx = cx - a.x, wy = cy - a.y;
+    double w2 = wx * wx + wy * wy;
+    double best = std::numeric_limits<double>::infinity();
+    if (w2 <= r2)
+        best = a.z + radius - std::sqrt(r2 - w2);
+    double e2 = (cx - b.x) * (cx - b.x) + (cy - b.y) * (cy - b.y);
+    if (e2 <= r2)
+        best = std::min(best, b.z + radius - std::sqrt(r2 - e2));
+    double k = wx * vx + wy * vy;
+    double c = length2 * (w2 - r2) - k * k;
+    double quarter = k * k * vz * vz - across2 * c;
+    if (quarter >= 0) {
+        double s = (k * vz - std::sqrt(quarter)) / across2;
+        double t = (k + s * vz) / length2;
+        if (t >= 0 && t <= 1)
+            best = std::min(best, a.z + radius + s);
+    }
+    return best;
+}
+
+// Sloped ball moves of every length and slope, a lower end on a cell's
+// centre in half of them, over cells at heights about the capsule's own and
+// the lower tip's: each cell ends at exactly the height the capsule gives it
+// on its own. No cell starts as high as the capsule's rim, so cells the cut
+// leaves out cannot differ.
+TEST(HeightMap, SlopedBallCutsEachCellExactly) {
+    GridFrame frame{-4, -3, 0.125, 0.125, 63, 64, 0, 10};
+    HeightMap map(frame);
+    std::mt19937 random(11);
+    std::uniform_real_distribution<double> unit(0, 1);
+    std::uniform_int_distribution<int> cell(8, 55), kind(0, 6);
+    for (int move = 0; move < 400; ++move) {
+        double radius = 0.2 + 3 * unit(random);
+        double length = std::pow(10.0, -3 + 4 * unit(random)), angle = 6.283185307179586 * unit(random);
+        double slope = std::pow(10.0, -8 + 8.5 * unit(random)) * (move % 2 ? 1 : -1);
+        Vector3D a(-4 + 8 * unit(random), -3 + 8 * unit(random), 1 + 5 * unit(random));
+        Vector3D b(a.x + length * std::cos(angle), a.y + length * std::sin(angle), a.z + slope * length);
+        if (move % 4 < 2) {
+            // The lower tip right above a cell's centre.
+            Vector3D& low = a.z < b.z ? a : b;
+            Vector3D shift(map.centreX(cell(random)) - low.x, map.centreY(cell(random)) - low.y, 0);
+            a = a + shift, b = b + shift;
+        }
+        if (std::abs(b.z - a.z) < 1e-8)
+            continue;  // a level move, cut another way
+        double lowest = std::min(a.z, b.z);
+        float tip = static_cast<float>(lowest);
+        CutterProfile ball(ToolShape{2, radius});
+        std::vector<float> expected;
+        for (int j = 0; j < frame.rows; ++j) {
+            for (int i = 0; i < frame.columns; ++i) {
+                double best = capsuleHeight(a, b, radius, map.centreX(i), map.centreY(j));
+                float own = best < lowest + 0.8 * radius ? static_cast<float>(best) : tip;
+                const float starts[] = {own,
+                                        std::nextafter(own, 100.0f),
+                                        std::nextafter(own, -100.0f),
+                                        tip,
+                                        std::nextafter(tip, 100.0f),
+                                        static_cast<float>(lowest - unit(random)),
+                                        static_cast<float>(lowest + 0.8 * radius * unit(random))};
+                float h = starts[kind(random)];
+                map.row(j)[i] = h;
+                expected.push_back(std::min(h, static_cast<float>(best)));
+            }
+        }
+        map.cut(a, b, ball, 0, frame.rows);
+        for (int j = 0; j < frame.rows; ++j)
+            for (int i = 0; i < frame.columns; ++i)
+                ASSERT_EQ(std::bit_cast<uint32_t>(map.at(i, j)),
+                          std::bit_cast<uint32_t>(expected[static_cast<size_t>(j) * frame.columns + i]))
+                    << "move " << move << " cell " << i << ", " << j << ": " << map.at(i, j) << " for "
+                    << expected[static_cast<size_t>(j) * frame.columns + i];
     }
 }
 
