@@ -80,27 +80,54 @@ bool StockSurface::stopped(const std::atomic<bool>& stop) {
     return (++visits_ & 0xfff) == 0 && stop.load(std::memory_order_relaxed);
 }
 
-bool StockSurface::measure(Corner a, Corner b, Corner c, int depth, const std::atomic<bool>& stop) {
-    if (stopped(stop))
-        return false;
+void StockSurface::measure(Corner a, Corner b, Corner c) {
     const Place place = placeOf(a, b, c);
-    if (place == Place::kOutside || !hasChildren(a, c))
-        return true;
+    if (place == Place::kOutside)
+        return;
     const Corner m = middle(a, b);
-    if (depth > 0)
-        return measure(c, a, m, depth - 1, stop) && measure(b, c, m, depth - 1, stop);
     if (place == Place::kAcross) {
         // Triangles across the box's sides are split down to the cells (a
         // middle beyond the grid reads as split without being kept).
         if (inGrid(m))
             errors_[index(m)] = std::numeric_limits<float>::infinity();
-        return true;
+        return;
     }
     float& error = errors_[index(m)];
     float e = std::fabs((heights_[index(a)] + heights_[index(b)]) / 2 - heights_[index(m)]);
     if (hasChildren(c, m))
         e = std::max({e, errors_[index(middle(c, a))], errors_[index(middle(b, c))]});
     error = std::max(error, e);
+}
+
+bool StockSurface::measureLevel(int depth, const std::atomic<bool>& stop) {
+    // The triangles of one level tile squares of a side `s`: on the even
+    // levels two halves of each square share one diagonal, the one through
+    // the centre of the square of twice the side it lies in; on the odd
+    // levels four quarters meet at each square's centre, each on one side.
+    // Squares that begin beyond the grid hold only triangles outside it.
+    const int s = side_ >> (depth / 2), h = s / 2;
+    for (int y = 0; y < frame_.rows; y += s) {
+        for (int x = 0; x < frame_.columns; x += s) {
+            if (stopped(stop))
+                return false;
+            const Corner low{x, y}, right{x + s, y}, high{x + s, y + s}, left{x, y + s};
+            if (depth % 2 == 0) {
+                if ((x / s + y / s) % 2 == 0) {
+                    measure(low, high, right);
+                    measure(high, low, left);
+                } else {
+                    measure(right, left, high);
+                    measure(left, right, low);
+                }
+            } else {
+                const Corner centre{x + h, y + h};
+                measure(low, right, centre);
+                measure(right, high, centre);
+                measure(high, left, centre);
+                measure(left, low, centre);
+            }
+        }
+    }
     return true;
 }
 
@@ -131,10 +158,8 @@ bool StockSurface::append(std::vector<double>& triangles, const std::atomic<bool
     for (int s = side_; s > 1; s /= 2)
         levels += 2;
     for (int depth = levels - 1; depth >= 0; --depth) {
-        for (const auto& root : roots) {
-            if (!measure(root[0], root[1], root[2], depth, stop))
-                return false;
-        }
+        if (!measureLevel(depth, stop))
+            return false;
     }
     // From here on only whether each middle splits matters: a bit, not a float.
     split_.resize(errors_.size());

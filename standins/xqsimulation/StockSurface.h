@@ -45,9 +45,12 @@ private:
     static bool hasChildren(Corner a, Corner c) { return std::abs(a.x - c.x) + std::abs(a.y - c.y) > 1; }
     static Corner middle(Corner a, Corner b) { return {(a.x + b.x) / 2, (a.y + b.y) / 2}; }
 
-    // The triangle a b c (right angle at c) and its descendants down to
-    // `depth` levels below it: the error at the middle of each hypotenuse.
-    bool measure(Corner a, Corner b, Corner c, int depth, const std::atomic<bool>& stop);
+    // The triangle a b c (right angle at c) adds its error to the one at the
+    // middle of its hypotenuse: the larger of its own and its children's.
+    void measure(Corner a, Corner b, Corner c);
+    // Every triangle `depth` levels below the two halves of the hierarchy's
+    // square, from whose children the errors are complete.
+    bool measureLevel(int depth, const std::atomic<bool>& stop);
     // Hands `visit` each triangle of the thinned top, marking the corners it
     // uses on the box's sides.
     template <class Visit>
