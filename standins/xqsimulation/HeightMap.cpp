@@ -118,14 +118,17 @@ void HeightMap::cut(const Vector3D& a, const Vector3D& b, const CutterProfile& t
                     cells[i] = std::min(cells[i], h);
                 continue;
             }
+            if (ball) {
+                cutLevelBall(a, ux, uy, point ? 0 : length, z, i0, i1, j, reach);
+                continue;
+            }
             for (int i = i0; i <= i1; ++i) {
                 double wx = centreX(i) - a.x;
                 double t = point ? 0 : std::clamp(wx * ux + wy * uy, 0.0, length);
                 double d2 = square(wx - t * ux) + square(wy - t * uy);
                 if (d2 > reach2)
                     continue;
-                // A ball needs no distance, only its square.
-                double lift = ball ? reach - std::sqrt(reach2 - d2) : tool.heightAt(std::sqrt(d2));
+                double lift = tool.heightAt(std::sqrt(d2));
                 cells[i] = std::min(cells[i], static_cast<float>(z + lift));
             }
             continue;
@@ -176,6 +179,39 @@ void HeightMap::cut(const Vector3D& a, const Vector3D& b, const CutterProfile& t
             float h = static_cast<float>(best);
             cells[i] = std::min(cells[i], h);
         }
+    }
+}
+
+// A ball moving level, or standing (a `length` of zero), at the height `z`:
+// above each cell its lowest point is over the nearest point of the move.
+// Two cells at a time, each lane doing the IEEE operations one cell would.
+void HeightMap::cutLevelBall(const Vector3D& a, double ux, double uy, double length, double z, int i0, int i1,
+                             int j, double radius) {
+    double wy = centreY(j) - a.y, wyuy = wy * uy, r2 = radius * radius;
+    const Pair none = splat(getInfinity());
+    // The ball's underside rises from its tip, so a cell at or below the tip
+    // keeps its height.
+    float floor = static_cast<float>(z);
+    float* cells = row(j);
+    for (int i = i0; i <= i1; i += 2) {
+        int next = std::min(i + 1, i1);
+        if (cells[i] <= floor && cells[next] <= floor)
+            continue;
+        Pair cx = frame_.x0 + (Pair{static_cast<double>(i), static_cast<double>(next)} + 0.5) * frame_.dx;
+        Pair wx = cx - a.x;
+        // std::clamp(along, 0, length), which is max first, then min.
+        Pair t = splat(0);
+        if (length > 0) {
+            Pair along = wx * ux + wyuy;
+            t = pick(along < 0.0, splat(0), along);
+            t = pick(length < t, splat(length), t);
+        }
+        Pair across = wx - t * ux, up = wy - t * uy;
+        Pair d2 = across * across + up * up;
+        // A ball needs no distance, only its square.
+        Pair best = pick(d2 <= r2, z + (radius - sqrtOf(r2 - d2)), none);
+        cells[next] = std::min(cells[next], static_cast<float>(best[1]));
+        cells[i] = std::min(cells[i], static_cast<float>(best[0]));
     }
 }
 

@@ -48,6 +48,8 @@ public:
     void cut(const Vector3D& a, const Vector3D& b, const CutterProfile& tool, int row0, int row1);
 
 private:
+    void cutLevelBall(const Vector3D& a, double ux, double uy, double length, double z, int i0, int i1, int j,
+                      double radius);
     void cutSlopedBall(const Vector3D& a, const Vector3D& b, int i0, int i1, int j, double radius);
 
     GridFrame frame_;

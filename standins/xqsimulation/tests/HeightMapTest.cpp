@@ -53,6 +53,19 @@ TEST(HeightMap, SlopedMovesMatchDenseSampling) {
 // (cx, cy), worked out for one cell on its own; infinity where it is not above.
 double capsuleHeight(const Vector3D& a, const Vector3D& b, double radius, double cx, double cy) {
     double vx = b.x - a.x, vy = b.y - a.y, vz = b.z - a.z;
+    double length = std::hypot(vx, vy);
+    bool point = length < 1e-9;
+    if (point || std::abs(vz) < 1e-9) {
+        // Level or standing: the nearest point of the move in XY.
+        double ux = point ? 0 : vx / length, uy = point ? 0 : vy / length;
+        double z = point ? std::min(a.z, b.z) : a.z;
+        double wx = cx - a.x, wy = cy - a.y;
+        double t = point ? 0 : std::clamp(wx * ux + wy * uy, 0.0, length);
+        double d2 = (wx - t * ux) * (wx - t * ux) + (wy - t * uy) * (wy - t * uy);
+        if (d2 > radius * radius)
+            return std::numeric_limits<double>::infinity();
+        return z + (radius - std::sqrt(radius * radius - d2));
+    }
     double across2 = vx * vx + vy * vy, length2 = across2 + vz * vz, r2 = radius * radius;
     double wx = cx - a.x, wy = cy - a.y;
     double w2 = wx * wx + wy * wy;
@@ -74,12 +87,12 @@ double capsuleHeight(const Vector3D& a, const Vector3D& b, double radius, double
     return best;
 }
 
-// Sloped ball moves of every length and slope, a lower end on a cell's
-// centre in half of them, over cells at heights about the capsule's own and
+// Ball moves of every length and slope, level and standing ones among them,
+// a lower end on a cell's centre in half of them, over cells at heights about the capsule's own and
 // the lower tip's: each cell ends at exactly the height the capsule gives it
 // on its own. No cell starts as high as the capsule's rim, so cells the cut
 // leaves out cannot differ.
-TEST(HeightMap, SlopedBallCutsEachCellExactly) {
+TEST(HeightMap, BallCutsEachCellExactly) {
     GridFrame frame{-4, -3, 0.125, 0.125, 63, 64, 0, 10};
     HeightMap map(frame);
     std::mt19937 random(11);
@@ -97,8 +110,10 @@ TEST(HeightMap, SlopedBallCutsEachCellExactly) {
             Vector3D shift(map.centreX(cell(random)) - low.x, map.centreY(cell(random)) - low.y, 0);
             a = a + shift, b = b + shift;
         }
-        if (std::abs(b.z - a.z) < 1e-8)
-            continue;  // a level move, cut another way
+        if (move % 5 == 3)
+            b.z = a.z + slope * 1e-10;  // level
+        else if (move % 5 == 4)
+            b = Vector3D(a.x + slope * 1e-10, a.y, a.z + slope);  // standing
         double lowest = std::min(a.z, b.z);
         float tip = static_cast<float>(lowest);
         CutterProfile ball(ToolShape{2, radius});
