@@ -29,6 +29,10 @@ Pair pick(PairMask where, Pair yes, Pair no) {
                                (std::bit_cast<PairMask>(no) & ~where));
 }
 
+Pair magnitude(Pair v) { return pick(v < 0.0, -v, v); }
+
+bool any(PairMask where) { return (where[0] | where[1]) != 0; }
+
 // std::min lane by lane.
 Pair least(Pair a, Pair b) { return pick(b < a, b, a); }
 
@@ -231,6 +235,7 @@ void HeightMap::cutSlopedBall(const Vector3D& a, const Vector3D& b, int i0, int 
     double length = std::sqrt(across2);
     double slack = 1e-12 * (1 + std::abs(a.z) + std::abs(b.z) + radius + length * (1 + length / radius));
     float floor = static_cast<float>(std::min(a.z, b.z) - slack);
+    double reachUp = radius * std::abs(vz), rounding = reachUp + across2 + std::abs(vz) * length;
     const Pair none = splat(getInfinity());
     float* cells = row(j);
     for (int i = i0; i <= i1; i += 2) {
@@ -243,14 +248,20 @@ void HeightMap::cutSlopedBall(const Vector3D& a, const Vector3D& b, int i0, int 
         Pair w2 = wx * wx + wy2, e2 = ex * ex + ey2;
         Pair best = pick(w2 <= r2, topA - sqrtOf(r2 - w2), none);
         best = least(best, pick(e2 <= r2, topB - sqrtOf(r2 - e2), none));
-        // Heights s above the start's centre where the vertical through the
-        // cell meets the cylinder: across2 s^2 - 2 k vz s + c = 0.
+        // The point's foot t on the segment is within r |vz| / across2 of
+        // k / across2; pairs farther off than rounding could ever take them
+        // meet the cylinder beyond its ends.
         Pair k = wx * vx + wyvy;
-        Pair c = length2 * (w2 - r2) - k * k;
-        Pair quarter = k * k * vz * vz - across2 * c;
-        Pair s = (k * vz - sqrtOf(quarter)) / across2;
-        Pair t = (k + s * vz) / length2;
-        best = least(best, pick((quarter >= 0) & (t >= 0) & (t <= 1), topA + s, none));
+        Pair spare = 1e-6 * (magnitude(k) + rounding);
+        if (any((k + reachUp >= -spare) & (k - reachUp <= across2 + spare))) {
+            // Heights s above the start's centre where the vertical through
+            // the cell meets the cylinder: across2 s^2 - 2 k vz s + c = 0.
+            Pair c = length2 * (w2 - r2) - k * k;
+            Pair quarter = k * k * vz * vz - across2 * c;
+            Pair s = (k * vz - sqrtOf(quarter)) / across2;
+            Pair t = (k + s * vz) / length2;
+            best = least(best, pick((quarter >= 0) & (t >= 0) & (t <= 1), topA + s, none));
+        }
         // Where no part of the ball is above a cell its lane holds infinity,
         // which leaves the cell as it is.
         cells[next] = std::min(cells[next], static_cast<float>(best[1]));
