@@ -1,8 +1,8 @@
 // Stock simulation: cell updates per second on one and on every core beside a
 // memset-bound pass over the same grid, output triangles per cell after
-// merging, a 1,000 x 1,000 grid cut by 100k moves, and how soon a stop ends a
-// long run (the worst of 20 stops), also on two processors kept busy by
-// other work.
+// merging, a 1,000 x 1,000 grid cut by 100k moves, a finishing raster into its
+// thinned stock, and how soon a stop ends a long run (the worst of 20 stops),
+// also on two processors kept busy by other work.
 
 #include <sched.h>
 
@@ -42,13 +42,16 @@ std::vector<XQSegment> raster(double stepover, int pieces, double z, double slop
     return path;
 }
 
-int makeSimulation(int toolType, const std::vector<XQSegment>& path, bool parallel, double heightStep) {
+int makeSimulation(int toolType, const std::vector<XQSegment>& path, bool parallel, double heightStep,
+                   double surfaceTolerance = 0) {
     int simulation = XQSimulation_createOperation(0);
     double lo[3] = {0, 0, 0}, hi[3] = {kSide, kSide, 20};
     XQSimulation_setStockBox(simulation, lo, hi);
     XQSimulation_setParameterDouble(simulation, XQ_SIMULATION_CELL_SIZE, kCell);
     XQSimulation_setParameterDouble(simulation, XQ_SIMULATION_HEIGHT_STEP, heightStep);
     XQSimulation_setParameterInt(simulation, XQ_SIMULATION_PARALLEL, parallel ? 1 : 0);
+    if (surfaceTolerance > 0)
+        XQSimulation_setParameterDouble(simulation, XQ_SIMULATION_SURFACE_TOLERANCE, surfaceTolerance);
     int section = XQSimulation_addSection(simulation, nullptr, 0);
     XQSimulationTool tool{toolType, 0, kRadius, 0, 0, 0, {0, 0}};
     XQSimulation_setSectionTool(simulation, section, &tool, kRadius);
@@ -126,6 +129,30 @@ void BM_Grid1000With100kMoves(benchmark::State& state) {
     XQSimulation_deleteOperation(simulation);
 }
 BENCHMARK(BM_Grid1000With100kMoves)->Unit(benchmark::kMillisecond)->UseRealTime();
+
+// A ball finishing raster over a wavy part (passes and points 1 mm apart)
+// into its 1,000 x 1,000 stock, thinned to 0.02 mm as after
+// machining, on one core.
+void BM_FinishingIntoItsStock(benchmark::State& state) {
+    std::vector<XQSegment> path;
+    for (int k = 0; k <= 100; ++k) {
+        double y = k;
+        for (int p = 0; p <= 100; ++p) {
+            double x = k % 2 ? kSide - p : p;
+            path.push_back(line(x, y, 15 + 2 * std::sin(x / 9) * std::cos(y / 13)));
+        }
+    }
+    int simulation = makeSimulation(2, path, false, 0, 0.02);
+    XQTriangles out{};
+    for (auto _ : state) {
+        XQSimulation_process(simulation, 0);
+        XQSimulation_getOutputTriangles(simulation, &out);
+    }
+    state.counters["moves"] = static_cast<double>(path.size());
+    state.counters["triangles"] = out.count;
+    XQSimulation_deleteOperation(simulation);
+}
+BENCHMARK(BM_FinishingIntoItsStock)->Unit(benchmark::kMillisecond)->UseRealTime();
 
 // From XQSimulation_stop to the Finished status, in the middle of a long run.
 void BM_StopLatency(benchmark::State& state) {
