@@ -33,8 +33,15 @@ Pair magnitude(Pair v) { return pick(v < 0.0, -v, v); }
 
 bool any(PairMask where) { return (where[0] | where[1]) != 0; }
 
-// std::min lane by lane.
-Pair least(Pair a, Pair b) { return pick(b < a, b, a); }
+// std::min(a, b) lane by lane: a where b is not below it, so also where b is
+// NaN, as a square root of a negative number is.
+Pair least(Pair a, Pair b) {
+#if defined(__SSE2__)
+    return _mm_min_pd(b, a);
+#else
+    return pick(b < a, b, a);
+#endif
+}
 
 Pair sqrtOf(Pair v) {
 #if defined(__SSE2__)
@@ -192,7 +199,6 @@ void HeightMap::cut(const Vector3D& a, const Vector3D& b, const CutterProfile& t
 void HeightMap::cutLevelBall(const Vector3D& a, double ux, double uy, double length, double z, int i0, int i1,
                              int j, double radius) {
     double wy = centreY(j) - a.y, wyuy = wy * uy, r2 = radius * radius;
-    const Pair none = splat(getInfinity());
     // The ball's underside rises from its tip, so a cell at or below the tip
     // keeps its height.
     float floor = static_cast<float>(z);
@@ -212,8 +218,9 @@ void HeightMap::cutLevelBall(const Vector3D& a, double ux, double uy, double len
         }
         Pair across = wx - t * ux, up = wy - t * uy;
         Pair d2 = across * across + up * up;
-        // A ball needs no distance, only its square.
-        Pair best = pick(d2 <= r2, z + (radius - sqrtOf(r2 - d2)), none);
+        // A ball needs no distance, only its square. Beyond its reach the
+        // root is NaN, which std::min passes over.
+        Pair best = z + (radius - sqrtOf(r2 - d2));
         cells[next] = std::min(cells[next], static_cast<float>(best[1]));
         cells[i] = std::min(cells[i], static_cast<float>(best[0]));
     }
@@ -246,8 +253,10 @@ void HeightMap::cutSlopedBall(const Vector3D& a, const Vector3D& b, int i0, int 
         Pair cx = frame_.x0 + (Pair{static_cast<double>(i), static_cast<double>(next)} + 0.5) * frame_.dx;
         Pair wx = cx - a.x, ex = cx - b.x;
         Pair w2 = wx * wx + wy2, e2 = ex * ex + ey2;
-        Pair best = pick(w2 <= r2, topA - sqrtOf(r2 - w2), none);
-        best = least(best, pick(e2 <= r2, topB - sqrtOf(r2 - e2), none));
+        // Beyond an end sphere's reach its root is NaN, which least() passes
+        // over.
+        Pair best = least(none, topA - sqrtOf(r2 - w2));
+        best = least(best, topB - sqrtOf(r2 - e2));
         // The point's foot t on the segment is within r |vz| / across2 of
         // k / across2; pairs farther off than rounding could ever take them
         // meet the cylinder beyond its ends.
