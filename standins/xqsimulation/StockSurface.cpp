@@ -80,8 +80,8 @@ bool StockSurface::stopped(const std::atomic<bool>& stop) {
     return (++visits_ & 0xfff) == 0 && stop.load(std::memory_order_relaxed);
 }
 
-void StockSurface::measure(Corner a, Corner b, Corner c) {
-    const Place place = placeOf(a, b, c);
+void StockSurface::measure(Corner a, Corner b, Corner c, bool inside) {
+    const Place place = inside ? Place::kInside : placeOf(a, b, c);
     if (place == Place::kOutside)
         return;
     const Corner m = middle(a, b);
@@ -111,20 +111,22 @@ bool StockSurface::measureLevel(int depth, const std::atomic<bool>& stop) {
             if (stopped(stop))
                 return false;
             const Corner low{x, y}, right{x + s, y}, high{x + s, y + s}, left{x, y + s};
+            // A square within the grid holds only triangles inside it.
+            const bool inside = x + s <= frame_.columns && y + s <= frame_.rows;
             if (depth % 2 == 0) {
                 if ((x / s + y / s) % 2 == 0) {
-                    measure(low, high, right);
-                    measure(high, low, left);
+                    measure(low, high, right, inside);
+                    measure(high, low, left, inside);
                 } else {
-                    measure(right, left, high);
-                    measure(left, right, low);
+                    measure(right, left, high, inside);
+                    measure(left, right, low, inside);
                 }
             } else {
                 const Corner centre{x + h, y + h};
-                measure(low, right, centre);
-                measure(right, high, centre);
-                measure(high, left, centre);
-                measure(left, low, centre);
+                measure(low, right, centre, inside);
+                measure(right, high, centre, inside);
+                measure(high, left, centre, inside);
+                measure(left, low, centre, inside);
             }
         }
     }

@@ -47,7 +47,8 @@ private:
 
     // The triangle a b c (right angle at c) adds its error to the one at the
     // middle of its hypotenuse: the larger of its own and its children's.
-    void measure(Corner a, Corner b, Corner c);
+    // `inside` when it is known to lie inside the grid.
+    void measure(Corner a, Corner b, Corner c, bool inside);
     // Every triangle `depth` levels below the two halves of the hierarchy's
     // square, from whose children the errors are complete.
     bool measureLevel(int depth, const std::atomic<bool>& stop);
