@@ -242,7 +242,13 @@ void HeightMap::cutSlopedBall(const Vector3D& a, const Vector3D& b, int i0, int 
     double length = std::sqrt(across2);
     double slack = 1e-12 * (1 + std::abs(a.z) + std::abs(b.z) + radius + length * (1 + length / radius));
     float floor = static_cast<float>(std::min(a.z, b.z) - slack);
+    // The foot t on the segment of the cylinder's lower side above a cell
+    // is where across2 t = k + (the side's height below the axis there) vz,
+    // that height between 0 and r: a cell whose k is beyond [kLow, kHigh]
+    // by far more than rounding could ever take it meets the cylinder beyond
+    // the segment's ends.
     double reachUp = radius * std::abs(vz), rounding = reachUp + across2 + std::abs(vz) * length;
+    double kLow = vz > 0 ? 0 : -reachUp, kHigh = vz > 0 ? across2 + reachUp : across2;
     const Pair none = splat(getInfinity());
     float* cells = row(j);
     for (int i = i0; i <= i1; i += 2) {
@@ -257,12 +263,9 @@ void HeightMap::cutSlopedBall(const Vector3D& a, const Vector3D& b, int i0, int 
         // over.
         Pair best = least(none, topA - sqrtOf(r2 - w2));
         best = least(best, topB - sqrtOf(r2 - e2));
-        // The point's foot t on the segment is within r |vz| / across2 of
-        // k / across2; pairs farther off than rounding could ever take them
-        // meet the cylinder beyond its ends.
         Pair k = wx * vx + wyvy;
         Pair spare = 1e-6 * (magnitude(k) + rounding);
-        if (any((k + reachUp >= -spare) & (k - reachUp <= across2 + spare))) {
+        if (any((k >= kLow - spare) & (k <= kHigh + spare))) {
             // Heights s above the start's centre where the vertical through
             // the cell meets the cylinder: across2 s^2 - 2 k vz s + c = 0.
             Pair c = length2 * (w2 - r2) - k * k;
