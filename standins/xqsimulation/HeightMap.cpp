@@ -51,6 +51,22 @@ Pair sqrtOf(Pair v) {
 #endif
 }
 
+// Lowers the cells [i0, i1] of a row two at a time (the last may pair with
+// itself) to the heights `lowest` gives for their centres' X, passing over
+// pairs both at or below `floor`, which the move cannot lower. A height that
+// is NaN or infinite leaves its cell as it is.
+template <class Lowest>
+void lowerPairs(float* cells, int i0, int i1, double x0, double dx, float floor, Lowest lowest) {
+    for (int i = i0; i <= i1; i += 2) {
+        int next = std::min(i + 1, i1);
+        if (cells[i] <= floor && cells[next] <= floor)
+            continue;
+        Pair best = lowest(x0 + (Pair{static_cast<double>(i), static_cast<double>(next)} + 0.5) * dx);
+        cells[next] = std::min(cells[next], static_cast<float>(best[1]));
+        cells[i] = std::min(cells[i], static_cast<float>(best[0]));
+    }
+}
+
 // The range [lo, hi] of x on the line y = `y` within `reach` of the segment
 // from a to b in XY; false when the line misses. `length` is the segment's
 // length and (ux, uy) its direction (zero for a point).
@@ -201,13 +217,7 @@ void HeightMap::cutLevelBall(const Vector3D& a, double ux, double uy, double len
     double wy = centreY(j) - a.y, wyuy = wy * uy, r2 = radius * radius;
     // The ball's underside rises from its tip, so a cell at or below the tip
     // keeps its height.
-    float floor = static_cast<float>(z);
-    float* cells = row(j);
-    for (int i = i0; i <= i1; i += 2) {
-        int next = std::min(i + 1, i1);
-        if (cells[i] <= floor && cells[next] <= floor)
-            continue;
-        Pair cx = frame_.x0 + (Pair{static_cast<double>(i), static_cast<double>(next)} + 0.5) * frame_.dx;
+    lowerPairs(row(j), i0, i1, frame_.x0, frame_.dx, static_cast<float>(z), [&](Pair cx) {
         Pair wx = cx - a.x;
         // std::clamp(along, 0, length), which is max first, then min.
         Pair t = splat(0);
@@ -219,11 +229,9 @@ void HeightMap::cutLevelBall(const Vector3D& a, double ux, double uy, double len
         Pair across = wx - t * ux, up = wy - t * uy;
         Pair d2 = across * across + up * up;
         // A ball needs no distance, only its square. Beyond its reach the
-        // root is NaN, which std::min passes over.
-        Pair best = z + (radius - sqrtOf(r2 - d2));
-        cells[next] = std::min(cells[next], static_cast<float>(best[1]));
-        cells[i] = std::min(cells[i], static_cast<float>(best[0]));
-    }
+        // root is NaN.
+        return z + (radius - sqrtOf(r2 - d2));
+    });
 }
 
 // The ball's centre sweeps a segment, so the ball sweeps a capsule: the
@@ -250,13 +258,7 @@ void HeightMap::cutSlopedBall(const Vector3D& a, const Vector3D& b, int i0, int 
     double reachUp = radius * std::abs(vz), rounding = reachUp + across2 + std::abs(vz) * length;
     double kLow = vz > 0 ? 0 : -reachUp, kHigh = vz > 0 ? across2 + reachUp : across2;
     const Pair none = splat(getInfinity());
-    float* cells = row(j);
-    for (int i = i0; i <= i1; i += 2) {
-        // The row's last cell may pair with itself.
-        int next = std::min(i + 1, i1);
-        if (cells[i] <= floor && cells[next] <= floor)
-            continue;
-        Pair cx = frame_.x0 + (Pair{static_cast<double>(i), static_cast<double>(next)} + 0.5) * frame_.dx;
+    lowerPairs(row(j), i0, i1, frame_.x0, frame_.dx, floor, [&](Pair cx) {
         Pair wx = cx - a.x, ex = cx - b.x;
         Pair w2 = wx * wx + wy2, e2 = ex * ex + ey2;
         // Beyond an end sphere's reach its root is NaN, which least() passes
@@ -274,11 +276,9 @@ void HeightMap::cutSlopedBall(const Vector3D& a, const Vector3D& b, int i0, int 
             Pair t = (k + s * vz) / length2;
             best = least(best, pick((quarter >= 0) & (t >= 0) & (t <= 1), topA + s, none));
         }
-        // Where no part of the ball is above a cell its lane holds infinity,
-        // which leaves the cell as it is.
-        cells[next] = std::min(cells[next], static_cast<float>(best[1]));
-        cells[i] = std::min(cells[i], static_cast<float>(best[0]));
-    }
+        // Where no part of the ball is above a cell its lane holds infinity.
+        return best;
+    });
 }
 
 }  // namespace xqs
