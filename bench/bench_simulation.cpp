@@ -131,8 +131,8 @@ void BM_Grid1000With100kMoves(benchmark::State& state) {
 BENCHMARK(BM_Grid1000With100kMoves)->Unit(benchmark::kMillisecond)->UseRealTime();
 
 // A ball finishing raster over a wavy part (passes and points 1 mm apart)
-// into its 1,000 x 1,000 stock, thinned to 0.02 mm as after
-// machining, on one core.
+// into its 1,000 x 1,000 stock, thinned to 0.02 mm as after machining, on
+// one core.
 void BM_FinishingIntoItsStock(benchmark::State& state) {
     std::vector<XQSegment> path;
     for (int k = 0; k <= 100; ++k) {

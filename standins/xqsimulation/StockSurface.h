@@ -49,8 +49,8 @@ private:
     // middle of its hypotenuse: the larger of its own and its children's.
     // `inside` when it is known to lie inside the grid.
     void measure(Corner a, Corner b, Corner c, bool inside);
-    // Every triangle `depth` levels below the two halves of the hierarchy's
-    // square, from whose children the errors are complete.
+    // Measures every triangle `depth` levels below the two halves of the
+    // hierarchy's square; the levels below it must be measured already.
     bool measureLevel(int depth, const std::atomic<bool>& stop);
     // Hands `visit` each triangle of the thinned top, marking the corners it
     // uses on the box's sides.
