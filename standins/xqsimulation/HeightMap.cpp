@@ -17,21 +17,59 @@ using namespace Math;
 
 namespace {
 
-// Two doubles side by side: GCC and Clang turn the arithmetic and the
-// comparisons (a lane of all ones where true) into single SSE2 instructions.
+// Two doubles side by side: GCC and Clang turn the arithmetic into single
+// SSE2 instructions. Comparisons give masks of the same type, a lane of all
+// ones where true, kept in the doubles' own registers.
 using Pair = double __attribute__((vector_size(16)));
-using PairMask = decltype(Pair{} < Pair{});
+#if !defined(__SSE2__)
+using PairBits = decltype(Pair{} < Pair{});
+#endif
 
 Pair splat(double v) { return Pair{v, v}; }
 
-Pair pick(PairMask where, Pair yes, Pair no) {
-    return std::bit_cast<Pair>((std::bit_cast<PairMask>(yes) & where) |
-                               (std::bit_cast<PairMask>(no) & ~where));
+Pair below(Pair a, Pair b) {
+#if defined(__SSE2__)
+    return _mm_cmplt_pd(a, b);
+#else
+    return std::bit_cast<Pair>(a < b);
+#endif
 }
 
-Pair magnitude(Pair v) { return pick(v < 0.0, -v, v); }
+Pair atMost(Pair a, Pair b) {
+#if defined(__SSE2__)
+    return _mm_cmple_pd(a, b);
+#else
+    return std::bit_cast<Pair>(a <= b);
+#endif
+}
 
-bool any(PairMask where) { return (where[0] | where[1]) != 0; }
+Pair both(Pair where, Pair also) {
+#if defined(__SSE2__)
+    return _mm_and_pd(where, also);
+#else
+    return std::bit_cast<Pair>(std::bit_cast<PairBits>(where) & std::bit_cast<PairBits>(also));
+#endif
+}
+
+Pair pick(Pair where, Pair yes, Pair no) {
+#if defined(__SSE2__)
+    return _mm_or_pd(_mm_and_pd(where, yes), _mm_andnot_pd(where, no));
+#else
+    PairBits mask = std::bit_cast<PairBits>(where);
+    return std::bit_cast<Pair>((std::bit_cast<PairBits>(yes) & mask) | (std::bit_cast<PairBits>(no) & ~mask));
+#endif
+}
+
+bool any(Pair where) {
+#if defined(__SSE2__)
+    return _mm_movemask_pd(where) != 0;
+#else
+    PairBits bits = std::bit_cast<PairBits>(where);
+    return (bits[0] | bits[1]) != 0;
+#endif
+}
+
+Pair magnitude(Pair v) { return pick(below(v, splat(0)), -v, v); }
 
 // std::min(a, b) lane by lane: a where b is not below it, so also where b is
 // NaN, as a square root of a negative number is.
@@ -39,7 +77,7 @@ Pair least(Pair a, Pair b) {
 #if defined(__SSE2__)
     return _mm_min_pd(b, a);
 #else
-    return pick(b < a, b, a);
+    return pick(below(b, a), b, a);
 #endif
 }
 
@@ -223,8 +261,8 @@ void HeightMap::cutLevelBall(const Vector3D& a, double ux, double uy, double len
         Pair t = splat(0);
         if (length > 0) {
             Pair along = wx * ux + wyuy;
-            t = pick(along < 0.0, splat(0), along);
-            t = pick(length < t, splat(length), t);
+            t = pick(below(along, splat(0)), splat(0), along);
+            t = pick(below(splat(length), t), splat(length), t);
         }
         Pair across = wx - t * ux, up = wy - t * uy;
         Pair d2 = across * across + up * up;
@@ -267,14 +305,15 @@ void HeightMap::cutSlopedBall(const Vector3D& a, const Vector3D& b, int i0, int 
         best = least(best, topB - sqrtOf(r2 - e2));
         Pair k = wx * vx + wyvy;
         Pair spare = 1e-6 * (magnitude(k) + rounding);
-        if (any((k >= kLow - spare) & (k <= kHigh + spare))) {
+        if (any(both(atMost(kLow - spare, k), atMost(k, kHigh + spare)))) {
             // Heights s above the start's centre where the vertical through
             // the cell meets the cylinder: across2 s^2 - 2 k vz s + c = 0.
             Pair c = length2 * (w2 - r2) - k * k;
             Pair quarter = k * k * vz * vz - across2 * c;
             Pair s = (k * vz - sqrtOf(quarter)) / across2;
             Pair t = (k + s * vz) / length2;
-            best = least(best, pick((quarter >= 0) & (t >= 0) & (t <= 1), topA + s, none));
+            Pair ahead = both(atMost(splat(0), quarter), both(atMost(splat(0), t), atMost(t, splat(1))));
+            best = least(best, pick(ahead, topA + s, none));
         }
         // Where no part of the ball is above a cell its lane holds infinity.
         return best;
