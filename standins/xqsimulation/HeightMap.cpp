@@ -295,25 +295,31 @@ void HeightMap::cutSlopedBall(const Vector3D& a, const Vector3D& b, int i0, int 
     // the segment's ends.
     double reachUp = radius * std::abs(vz), rounding = reachUp + across2 + std::abs(vz) * length;
     double kLow = vz > 0 ? 0 : -reachUp, kHigh = vz > 0 ? across2 + reachUp : across2;
-    const Pair none = splat(getInfinity());
+    const Pair none = splat(getInfinity()), zero = splat(0), one = splat(1);
+    // Broadcast once: the loop has more of them than there are registers.
+    const Pair ax = splat(a.x), bx = splat(b.x), wy2s = splat(wy2), ey2s = splat(ey2), r2s = splat(r2);
+    const Pair topAs = splat(topA), topBs = splat(topB), vxs = splat(vx), vzs = splat(vz),
+               wyvys = splat(wyvy);
+    const Pair across2s = splat(across2), length2s = splat(length2), roundings = splat(rounding);
+    const Pair kLows = splat(kLow), kHighs = splat(kHigh);
     lowerPairs(row(j), i0, i1, frame_.x0, frame_.dx, floor, [&](Pair cx) {
-        Pair wx = cx - a.x, ex = cx - b.x;
-        Pair w2 = wx * wx + wy2, e2 = ex * ex + ey2;
+        Pair wx = cx - ax, ex = cx - bx;
+        Pair w2 = wx * wx + wy2s, e2 = ex * ex + ey2s;
         // Beyond an end sphere's reach its root is NaN, which least() passes
         // over.
-        Pair best = least(none, topA - sqrtOf(r2 - w2));
-        best = least(best, topB - sqrtOf(r2 - e2));
-        Pair k = wx * vx + wyvy;
-        Pair spare = 1e-6 * (magnitude(k) + rounding);
-        if (any(both(atMost(kLow - spare, k), atMost(k, kHigh + spare)))) {
+        Pair best = least(none, topAs - sqrtOf(r2s - w2));
+        best = least(best, topBs - sqrtOf(r2s - e2));
+        Pair k = wx * vxs + wyvys;
+        Pair spare = 1e-6 * (magnitude(k) + roundings);
+        if (any(both(atMost(kLows - spare, k), atMost(k, kHighs + spare)))) {
             // Heights s above the start's centre where the vertical through
             // the cell meets the cylinder: across2 s^2 - 2 k vz s + c = 0.
-            Pair c = length2 * (w2 - r2) - k * k;
-            Pair quarter = k * k * vz * vz - across2 * c;
-            Pair s = (k * vz - sqrtOf(quarter)) / across2;
-            Pair t = (k + s * vz) / length2;
-            Pair ahead = both(atMost(splat(0), quarter), both(atMost(splat(0), t), atMost(t, splat(1))));
-            best = least(best, pick(ahead, topA + s, none));
+            Pair c = length2s * (w2 - r2s) - k * k;
+            Pair quarter = k * k * vzs * vzs - across2s * c;
+            Pair s = (k * vzs - sqrtOf(quarter)) / across2s;
+            Pair t = (k + s * vzs) / length2s;
+            Pair ahead = both(atMost(zero, quarter), both(atMost(zero, t), atMost(t, one)));
+            best = least(best, pick(ahead, topAs + s, none));
         }
         // Where no part of the ball is above a cell its lane holds infinity.
         return best;
