@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <climits>
+#include <cstddef>
 #include <cstring>
 #include <iterator>
 #include <map>
@@ -33,16 +34,42 @@ struct NciSection {
 
     int64_t fileSize() const { return SECTION_HEADER_SIZE + static_cast<int64_t>(bytes.size()); }
 
-    void append(const nci_bin& record) {
+    // Appends `record` stamped with the operation `id` and position 0.
+    void append(const nci_bin& record, int32_t stamp) {
+        // The stamped head of the record, the rest read where it lies: a
+        // record is some 6 KB, mostly the zeros of its other kinds' fields.
+        constexpr size_t kHead = offsetof(nci_bin, section);
+        uint8_t head[kHead];
+        std::memcpy(head, &record, kHead);
+        const int64_t position = 0;
+        std::memcpy(head + offsetof(nci_bin, op_idn), &stamp, sizeof stamp);
+        std::memcpy(head + offsetof(nci_bin, position), &position, sizeof position);
         const auto* data = reinterpret_cast<const uint8_t*>(&record);
         size_t size = sizeof record;
-        while (size > 0 && data[size - 1] == 0) {
+        // Whole words of zeros first, then the bytes of the last word.
+        while (size >= kHead + sizeof(uint64_t)) {
+            uint64_t word;
+            std::memcpy(&word, data + size - sizeof word, sizeof word);
+            if (word != 0) {
+                break;
+            }
+            size -= sizeof word;
+        }
+        while (size > kHead && data[size - 1] == 0) {
             --size;
+        }
+        if (size == kHead) {
+            while (size > 0 && head[size - 1] == 0) {
+                --size;
+            }
         }
         auto length = static_cast<uint16_t>(size);
         const auto* lengthBytes = reinterpret_cast<const uint8_t*>(&length);
         bytes.insert(bytes.end(), lengthBytes, lengthBytes + LENGTH_SIZE);
-        bytes.insert(bytes.end(), data, data + size);
+        bytes.insert(bytes.end(), head, head + std::min(size, kHead));
+        if (size > kHead) {
+            bytes.insert(bytes.end(), data + kHead, data + size);
+        }
         ++count;
     }
     void clear() {
@@ -189,12 +216,7 @@ void start(NciSection& section) {
 }
 
 // Appends a copy of `record` stamped with the operation.
-void appendRecord(NciSection& section, const nci_bin& record) {
-    nci_bin copy = record;
-    copy.op_idn = section.id;
-    copy.position = 0;
-    section.append(copy);
-}
+void appendRecord(NciSection& section, const nci_bin& record) { section.append(record, section.id); }
 
 // Appends a record of `code` whose fields `fill` sets on a zeroed record.
 template <typename Fill>

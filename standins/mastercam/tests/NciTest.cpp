@@ -238,3 +238,45 @@ TEST(NciSectionsTest, AHookOperationsNCIStartsWithItsToolBlock) {
     EXPECT_TRUE(call(id, NCI_START, makeRecord(id, NCI_CLEAR, 0)));
     EXPECT_TRUE(codes(id).empty());
 }
+
+// A record is kept stamped with its operation and position 0, up to its last
+// non-zero byte wherever that lies: in the stamped head, just past it, on a
+// word's edge or at the record's very end.
+TEST(NciSectionsTest, EachRecordIsKeptUpToItsLastNonZeroByte) {
+    control::HostScope host;
+    const int32_t id = addHookOperation();
+    ASSERT_TRUE(call(id, NCI_START, makeRecord(id, NCI_CLEAR, 0)));
+    const size_t start = control::nciStoredBytes(id);
+    const size_t before = control::nciRecords(id).size();
+    struct Case {
+        size_t at;  // the last non-zero byte, 0 for none past the code
+        int64_t position;
+    } cases[] = {{0, 0}, {0, 12345}, {16, 0}, {17, 0}, {23, 0}, {24, 0}, {1001, 7}, {sizeof(nci_bin) - 1, 0}};
+    size_t expected = 0;
+    std::vector<nci_bin> stamped;
+    for (const Case& c : cases) {
+        nci_bin record = makeRecord(id + 1, NCI_LINEAR, 0);
+        record.position = c.position;
+        if (c.at != 0) {
+            reinterpret_cast<uint8_t*>(&record)[c.at] = 0x5A;
+        }
+        ASSERT_TRUE(call(id, NCI_APPEND, record));
+        record.op_idn = id;
+        record.position = 0;
+        const auto* bytes = reinterpret_cast<const uint8_t*>(&record);
+        size_t size = sizeof record;
+        while (size > 0 && bytes[size - 1] == 0) {
+            --size;
+        }
+        expected += sizeof(uint16_t) + size;
+        stamped.push_back(record);
+    }
+    EXPECT_EQ(control::nciStoredBytes(id) - start, expected);
+    const std::vector<nci_bin> records = control::nciRecords(id);
+    ASSERT_EQ(records.size(), before + stamped.size());
+    for (size_t k = 0; k < stamped.size(); ++k) {
+        nci_bin back = records[before + k];
+        back.position = 0;  // where the reader found it
+        EXPECT_EQ(std::memcmp(&back, &stamped[k], sizeof back), 0) << "case " << k;
+    }
+}
