@@ -6,10 +6,6 @@
 #include <cstring>
 #include <string_view>
 
-#if defined(__SSE2__)
-#include <emmintrin.h>
-#endif
-
 #include "base/Exception.h"
 #include "base/FileInputStream.h"
 #include "base/IntervalTimer.h"
@@ -60,30 +56,17 @@ void readHeaderOptions(const uint8_t* header, STLFileInfo& info) {
     }
 }
 
-// Two doubles: the same value of two records, one per lane.
-typedef double Double2 __attribute__((vector_size(16)));
-// What comparing two of them gives: all ones in each lane where it holds.
-typedef int64_t Mask2 __attribute__((vector_size(16)));
-
-Double2 squareRoot(Double2 x) {
-#if defined(__SSE2__)
-    return _mm_sqrt_pd(x);
-#else
-    return Double2{std::sqrt(x[0]), std::sqrt(x[1])};
-#endif
-}
-
 // Of a and b the smaller, and on a tie b, lane by lane: with b the earlier
 // value, of 0 and -0 the first one stays. The same with larger.
-Double2 earlierMinimum(Double2 a, Double2 b) { return a < b ? a : b; }
-Double2 earlierMaximum(Double2 a, Double2 b) { return a > b ? a : b; }
+DoubleLanes earlierMinimum(DoubleLanes a, DoubleLanes b) { return a < b ? a : b; }
+DoubleLanes earlierMaximum(DoubleLanes a, DoubleLanes b) { return a > b ? a : b; }
 
 // Turns records into facets and keeps the box they span. A batch of records
 // is run as two halves side by side, one per lane, so that each step works on
 // two records at once and the box of each half still folds its records in
 // order; the halves' boxes join in order at the end of the batch. The unit
-// normal takes toUnitNormal's steps with both outcomes computed and one chosen,
-// so every value has the bits of the record-by-record form.
+// normals are the two-lane forms of triangleCross and toUnitNormal, so every
+// value has the bits of the record-by-record form.
 class RecordConverter {
 public:
     RecordConverter(const STLFileInfo& info, double factor) : info_(info), factor_(factor) {}
@@ -164,27 +147,27 @@ private:
     template <bool Recompute>
     bool convertBatch(size_t n, Facet* facets, double minimum[3], double maximum[3]) const {
         const size_t half = (n + 1) / 2;
-        const Double2 factor = {factor_, factor_};
-        Double2 low[3], high[3];
+        const DoubleLanes factor = {factor_, factor_};
+        DoubleLanes low[3], high[3];
         for (int c = 0; c < 3; ++c) {
-            low[c] = Double2{HUGE_VAL, HUGE_VAL};
-            high[c] = Double2{-HUGE_VAL, -HUGE_VAL};
+            low[c] = DoubleLanes{HUGE_VAL, HUGE_VAL};
+            high[c] = DoubleLanes{-HUGE_VAL, -HUGE_VAL};
         }
         // One in each lane while every coordinate fits a float (a mask
         // of doubles, not of integers, which SSE2 selects in registers).
-        const Double2 zero = {0, 0};
-        const Double2 one = {1, 1};
-        Double2 fits = one;
+        const DoubleLanes zero = {0, 0};
+        const DoubleLanes one = {1, 1};
+        DoubleLanes fits = one;
         for (size_t a = 0; a < half; ++a) {
             const size_t b = a + half;
             const float* wordsA = words_[a];
             const float* wordsB = words_[b];
             // The loops over coordinates are unrolled in full so that the
             // values stay in registers.
-            Double2 p[9];
+            DoubleLanes p[9];
 #pragma GCC unroll 9
             for (int k = 0; k < 9; ++k) {
-                p[k] = Double2{double(wordsA[3 + k]), double(wordsB[3 + k])} * factor;
+                p[k] = DoubleLanes{double(wordsA[3 + k]), double(wordsB[3 + k])} * factor;
                 fits = ((p[k] <= FLT_MAX) & (p[k] >= -FLT_MAX)) ? fits : zero;
             }
 #pragma GCC unroll 9
@@ -194,31 +177,19 @@ private:
                 low[c] = earlierMinimum(earlierMinimum(p[6 + c], earlierMinimum(p[3 + c], p[c])), low[c]);
                 high[c] = earlierMaximum(earlierMaximum(p[6 + c], earlierMaximum(p[3 + c], p[c])), high[c]);
             }
-            Double2 normal[3];
+            DoubleLanes normal[3];
             if (Recompute) {
-                Double2 e1[3], e2[3];
-#pragma GCC unroll 9
-                for (int c = 0; c < 3; ++c) {
-                    e1[c] = p[3 + c] - p[c];
-                    e2[c] = p[6 + c] - p[c];
-                }
-                normal[0] = e1[1] * e2[2] - e1[2] * e2[1];
-                normal[1] = e1[2] * e2[0] - e1[0] * e2[2];
-                normal[2] = e1[0] * e2[1] - e1[1] * e2[0];
+                triangleCross(p, p + 3, p + 6, normal);
             } else {
 #pragma GCC unroll 9
                 for (int c = 0; c < 3; ++c) {
-                    normal[c] = Double2{double(wordsA[c]), double(wordsB[c])};
+                    normal[c] = DoubleLanes{double(wordsA[c]), double(wordsB[c])};
                 }
             }
-            Double2 squared = normal[0] * normal[0] + normal[1] * normal[1] + normal[2] * normal[2];
-            Mask2 usable = (squared >= Math::getSquaredEpsilon()) & (squared <= DBL_MAX);
-            Double2 inverse = 1.0 / squareRoot(squared);
-            Double2 unit[3] = {usable ? normal[0] * inverse : zero, usable ? normal[1] * inverse : zero,
-                               usable ? normal[2] * inverse : one};
-            store(facets + a, unit, p, 0);
+            toUnitNormal(normal);
+            store(facets + a, normal, p, 0);
             if (b < n) {
-                store(facets + b, unit, p, 1);
+                store(facets + b, normal, p, 1);
             }
         }
         // The first half came before the second.
@@ -233,7 +204,7 @@ private:
 
     // Straight into the facet, float by float: staging the floats in an
     // array first makes the copies read what was just written in smaller pieces.
-    static void store(Facet* facet, const Double2 unit[3], const Double2 p[9], int lane) {
+    static void store(Facet* facet, const DoubleLanes unit[3], const DoubleLanes p[9], int lane) {
         const float normal[3] = {float(unit[0][lane]), float(unit[1][lane]), float(unit[2][lane])};
 #pragma GCC unroll 9
         for (int v = 0; v < 3; ++v) {

@@ -20,15 +20,15 @@ namespace {
 // attribute. One facet in each lane, so both square roots run together.
 void fillRecords(uint8_t* first, uint8_t* second, const Facet& a, const Facet& b, uint16_t attributeA,
                  uint16_t attributeB) {
-    TriangleLanes p[3][3];
+    DoubleLanes p[3][3];
 #pragma GCC unroll 3
     for (int v = 0; v < 3; ++v) {
 #pragma GCC unroll 3
         for (int c = 0; c < 3; ++c) {
-            p[v][c] = TriangleLanes{a.vertices[v].position[c], b.vertices[v].position[c]};
+            p[v][c] = DoubleLanes{a.vertices[v].position[c], b.vertices[v].position[c]};
         }
     }
-    TriangleLanes n[3];
+    DoubleLanes n[3];
     triangleCross(p[0], p[1], p[2], n);
     toUnitNormal(n);
     auto fill = [&n](uint8_t* record, const Facet& facet, uint16_t attribute, int lane) {

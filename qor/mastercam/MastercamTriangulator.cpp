@@ -117,12 +117,12 @@ void eachCorner(const CornerSpan& span, Take take) {
 BoundingBox3D cornerBox(const std::vector<CornerSpan>& spans) {
     const double* first = spans.front().corner(0);
     // x and y side by side in the lanes of a pair, z on its own.
-    TriangleLanes low = {first[0], first[1]};
-    TriangleLanes high = low;
+    DoubleLanes low = {first[0], first[1]};
+    DoubleLanes high = low;
     double lowZ = first[2], highZ = first[2];
     for (const CornerSpan& span : spans) {
         eachCorner(span, [&](const double* corner) {
-            const TriangleLanes xy = {corner[0], corner[1]};
+            const DoubleLanes xy = {corner[0], corner[1]};
             const double z = corner[2];
             low = xy < low ? xy : low;
             high = xy > high ? xy : high;
@@ -146,8 +146,8 @@ struct Placement {
         out[1] = m[4] * x + m[5] * y + m[6] * z + m[7];
         out[2] = m[8] * x + m[9] * y + m[10] * z + m[11];
     }
-    void apply(const double* a, const double* b, TriangleLanes out[3]) const {
-        const TriangleLanes x = {a[0], b[0]}, y = {a[1], b[1]}, z = {a[2], b[2]};
+    void apply(const double* a, const double* b, DoubleLanes out[3]) const {
+        const DoubleLanes x = {a[0], b[0]}, y = {a[1], b[1]}, z = {a[2], b[2]};
         out[0] = m[0] * x + m[1] * y + m[2] * z + m[3];
         out[1] = m[4] * x + m[5] * y + m[6] * z + m[7];
         out[2] = m[8] * x + m[9] * y + m[10] * z + m[11];
@@ -157,7 +157,7 @@ struct Placement {
 // The facet in `lane` of moved corners p (corner by corner, three
 // coordinates each) and their unit normal; straight into the facet, float by
 // float, without staging them in arrays.
-void storeFacet(const TriangleLanes p[3][3], const TriangleLanes n[3], int lane, uint32_t color,
+void storeFacet(const DoubleLanes p[3][3], const DoubleLanes n[3], int lane, uint32_t color,
                 ColorFacet& facet) {
     const float nx = static_cast<float>(n[0][lane]);
     const float ny = static_cast<float>(n[1][lane]);
@@ -185,18 +185,18 @@ void buildFacets(const CornerSpan& span, size_t first, size_t count, const Place
         return span.corners + 3 * (Indexed ? static_cast<size_t>(span.indices[i]) : i);
     };
     // |z - h0| <= epsilon, as a pair of comparisons that the lanes can take.
-    TriangleLaneMask level = {-1, -1};
+    LaneMask level = {-1, -1};
     for (size_t i = 0; i < count; i += 2) {
         const size_t a = first + i;
         const size_t b = i + 1 < count ? a + 1 : a;
-        TriangleLanes p[3][3];
+        DoubleLanes p[3][3];
 #pragma GCC unroll 3
         for (size_t c = 0; c < 3; ++c) {
             place.apply(corner(3 * a + c), corner(3 * b + c), p[c]);
-            const TriangleLanes d = p[c][2] - h0;
+            const DoubleLanes d = p[c][2] - h0;
             level &= (d <= epsilon) & (d >= -epsilon);
         }
-        TriangleLanes n[3];
+        DoubleLanes n[3];
         triangleCross(p[0], p[1], p[2], n);
         toUnitNormal(n);
         storeFacet(p, n, 0, color, out[i]);

@@ -8,6 +8,7 @@
 #include <emmintrin.h>
 #endif
 
+#include "geometry/DoubleLanes.h"
 #include "geometry/Math.h"
 #include "standins/xqsimulation/CutterProfile.h"
 
@@ -17,75 +18,62 @@ using namespace Math;
 
 namespace {
 
-// Two doubles side by side: GCC and Clang turn the arithmetic into single
-// SSE2 instructions. Comparisons give masks of the same type, a lane of all
-// ones where true, kept in the doubles' own registers.
-using Pair = double __attribute__((vector_size(16)));
-#if !defined(__SSE2__)
-using PairBits = decltype(Pair{} < Pair{});
-#endif
+// Comparisons give masks kept as doubles, a lane of all ones where true, so
+// that they stay in the doubles' own registers.
+DoubleLanes splat(double v) { return DoubleLanes{v, v}; }
 
-Pair splat(double v) { return Pair{v, v}; }
-
-Pair below(Pair a, Pair b) {
+DoubleLanes below(DoubleLanes a, DoubleLanes b) {
 #if defined(__SSE2__)
     return _mm_cmplt_pd(a, b);
 #else
-    return std::bit_cast<Pair>(a < b);
+    return std::bit_cast<DoubleLanes>(a < b);
 #endif
 }
 
-Pair atMost(Pair a, Pair b) {
+DoubleLanes atMost(DoubleLanes a, DoubleLanes b) {
 #if defined(__SSE2__)
     return _mm_cmple_pd(a, b);
 #else
-    return std::bit_cast<Pair>(a <= b);
+    return std::bit_cast<DoubleLanes>(a <= b);
 #endif
 }
 
-Pair both(Pair where, Pair also) {
+DoubleLanes both(DoubleLanes where, DoubleLanes also) {
 #if defined(__SSE2__)
     return _mm_and_pd(where, also);
 #else
-    return std::bit_cast<Pair>(std::bit_cast<PairBits>(where) & std::bit_cast<PairBits>(also));
+    return std::bit_cast<DoubleLanes>(std::bit_cast<LaneMask>(where) & std::bit_cast<LaneMask>(also));
 #endif
 }
 
-Pair pick(Pair where, Pair yes, Pair no) {
+DoubleLanes pick(DoubleLanes where, DoubleLanes yes, DoubleLanes no) {
 #if defined(__SSE2__)
     return _mm_or_pd(_mm_and_pd(where, yes), _mm_andnot_pd(where, no));
 #else
-    PairBits mask = std::bit_cast<PairBits>(where);
-    return std::bit_cast<Pair>((std::bit_cast<PairBits>(yes) & mask) | (std::bit_cast<PairBits>(no) & ~mask));
+    LaneMask mask = std::bit_cast<LaneMask>(where);
+    return std::bit_cast<DoubleLanes>((std::bit_cast<LaneMask>(yes) & mask) |
+                                      (std::bit_cast<LaneMask>(no) & ~mask));
 #endif
 }
 
-bool any(Pair where) {
+bool any(DoubleLanes where) {
 #if defined(__SSE2__)
     return _mm_movemask_pd(where) != 0;
 #else
-    PairBits bits = std::bit_cast<PairBits>(where);
+    LaneMask bits = std::bit_cast<LaneMask>(where);
     return (bits[0] | bits[1]) != 0;
 #endif
 }
 
-Pair magnitude(Pair v) { return pick(below(v, splat(0)), -v, v); }
+DoubleLanes magnitude(DoubleLanes v) { return pick(below(v, splat(0)), -v, v); }
 
 // std::min(a, b) lane by lane: a where b is not below it, so also where b is
 // NaN, as a square root of a negative number is.
-Pair least(Pair a, Pair b) {
+DoubleLanes least(DoubleLanes a, DoubleLanes b) {
 #if defined(__SSE2__)
     return _mm_min_pd(b, a);
 #else
     return pick(below(b, a), b, a);
-#endif
-}
-
-Pair sqrtOf(Pair v) {
-#if defined(__SSE2__)
-    return _mm_sqrt_pd(v);
-#else
-    return Pair{std::sqrt(v[0]), std::sqrt(v[1])};
 #endif
 }
 
@@ -99,7 +87,8 @@ void lowerPairs(float* cells, int i0, int i1, double x0, double dx, float floor,
         int next = std::min(i + 1, i1);
         if (cells[i] <= floor && cells[next] <= floor)
             continue;
-        Pair best = lowest(x0 + (Pair{static_cast<double>(i), static_cast<double>(next)} + 0.5) * dx);
+        DoubleLanes best =
+            lowest(x0 + (DoubleLanes{static_cast<double>(i), static_cast<double>(next)} + 0.5) * dx);
         cells[next] = std::min(cells[next], static_cast<float>(best[1]));
         cells[i] = std::min(cells[i], static_cast<float>(best[0]));
     }
@@ -255,20 +244,20 @@ void HeightMap::cutLevelBall(const Vector3D& a, double ux, double uy, double len
     double wy = centreY(j) - a.y, wyuy = wy * uy, r2 = radius * radius;
     // The ball's underside rises from its tip, so a cell at or below the tip
     // keeps its height.
-    lowerPairs(row(j), i0, i1, frame_.x0, frame_.dx, static_cast<float>(z), [&](Pair cx) {
-        Pair wx = cx - a.x;
+    lowerPairs(row(j), i0, i1, frame_.x0, frame_.dx, static_cast<float>(z), [&](DoubleLanes cx) {
+        DoubleLanes wx = cx - a.x;
         // std::clamp(along, 0, length), which is max first, then min.
-        Pair t = splat(0);
+        DoubleLanes t = splat(0);
         if (length > 0) {
-            Pair along = wx * ux + wyuy;
+            DoubleLanes along = wx * ux + wyuy;
             t = pick(below(along, splat(0)), splat(0), along);
             t = pick(below(splat(length), t), splat(length), t);
         }
-        Pair across = wx - t * ux, up = wy - t * uy;
-        Pair d2 = across * across + up * up;
+        DoubleLanes across = wx - t * ux, up = wy - t * uy;
+        DoubleLanes d2 = across * across + up * up;
         // A ball needs no distance, only its square. Beyond its reach the
         // root is NaN.
-        return z + (radius - sqrtOf(r2 - d2));
+        return z + (radius - laneSquareRoot(r2 - d2));
     });
 }
 
@@ -295,30 +284,30 @@ void HeightMap::cutSlopedBall(const Vector3D& a, const Vector3D& b, int i0, int 
     // the segment's ends.
     double reachUp = radius * std::abs(vz), rounding = reachUp + across2 + std::abs(vz) * length;
     double kLow = vz > 0 ? 0 : -reachUp, kHigh = vz > 0 ? across2 + reachUp : across2;
-    const Pair none = splat(getInfinity()), zero = splat(0), one = splat(1);
+    const DoubleLanes none = splat(getInfinity()), zero = splat(0), one = splat(1);
     // Broadcast once: the loop has more of them than there are registers.
-    const Pair ax = splat(a.x), bx = splat(b.x), wy2s = splat(wy2), ey2s = splat(ey2), r2s = splat(r2);
-    const Pair topAs = splat(topA), topBs = splat(topB), vxs = splat(vx), vzs = splat(vz),
-               wyvys = splat(wyvy);
-    const Pair across2s = splat(across2), length2s = splat(length2), roundings = splat(rounding);
-    const Pair kLows = splat(kLow), kHighs = splat(kHigh);
-    lowerPairs(row(j), i0, i1, frame_.x0, frame_.dx, floor, [&](Pair cx) {
-        Pair wx = cx - ax, ex = cx - bx;
-        Pair w2 = wx * wx + wy2s, e2 = ex * ex + ey2s;
+    const DoubleLanes ax = splat(a.x), bx = splat(b.x), wy2s = splat(wy2), ey2s = splat(ey2), r2s = splat(r2);
+    const DoubleLanes topAs = splat(topA), topBs = splat(topB), vxs = splat(vx), vzs = splat(vz),
+                      wyvys = splat(wyvy);
+    const DoubleLanes across2s = splat(across2), length2s = splat(length2), roundings = splat(rounding);
+    const DoubleLanes kLows = splat(kLow), kHighs = splat(kHigh);
+    lowerPairs(row(j), i0, i1, frame_.x0, frame_.dx, floor, [&](DoubleLanes cx) {
+        DoubleLanes wx = cx - ax, ex = cx - bx;
+        DoubleLanes w2 = wx * wx + wy2s, e2 = ex * ex + ey2s;
         // Beyond an end sphere's reach its root is NaN, which least() passes
         // over.
-        Pair best = least(none, topAs - sqrtOf(r2s - w2));
-        best = least(best, topBs - sqrtOf(r2s - e2));
-        Pair k = wx * vxs + wyvys;
-        Pair spare = 1e-6 * (magnitude(k) + roundings);
+        DoubleLanes best = least(none, topAs - laneSquareRoot(r2s - w2));
+        best = least(best, topBs - laneSquareRoot(r2s - e2));
+        DoubleLanes k = wx * vxs + wyvys;
+        DoubleLanes spare = 1e-6 * (magnitude(k) + roundings);
         if (any(both(atMost(kLows - spare, k), atMost(k, kHighs + spare)))) {
             // Heights s above the start's centre where the vertical through
             // the cell meets the cylinder: across2 s^2 - 2 k vz s + c = 0.
-            Pair c = length2s * (w2 - r2s) - k * k;
-            Pair quarter = k * k * vzs * vzs - across2s * c;
-            Pair s = (k * vzs - sqrtOf(quarter)) / across2s;
-            Pair t = (k + s * vzs) / length2s;
-            Pair ahead = both(atMost(zero, quarter), both(atMost(zero, t), atMost(t, one)));
+            DoubleLanes c = length2s * (w2 - r2s) - k * k;
+            DoubleLanes quarter = k * k * vzs * vzs - across2s * c;
+            DoubleLanes s = (k * vzs - laneSquareRoot(quarter)) / across2s;
+            DoubleLanes t = (k + s * vzs) / length2s;
+            DoubleLanes ahead = both(atMost(zero, quarter), both(atMost(zero, t), atMost(t, one)));
             best = least(best, pick(ahead, topAs + s, none));
         }
         // Where no part of the ball is above a cell its lane holds infinity.

@@ -1,5 +1,6 @@
 #include "qor/regeneration/preparation/FacetBoundingBox.h"
 
+#include "geometry/DoubleLanes.h"
 #include "geometry/FacetStream.h"
 #include "geometry/Matrix4x4.h"
 
@@ -24,15 +25,14 @@ void FacetBoundingBox::add(const ColorFacet* facets, size_t count) {
     // The bounds move as BoundingBox3D::extend moves them (std::min and
     // std::max: only a value strictly beyond a bound replaces it), corner by
     // corner in order; x and y side by side in the lanes of a pair.
-    typedef double Pair __attribute__((vector_size(16)));
-    const Pair rx = {r0, r3}, ry = {r1, r4}, rz = {r2, r5};
-    Pair low = {box_.minimum.x, box_.minimum.y};
-    Pair high = {box_.maximum.x, box_.maximum.y};
+    const DoubleLanes rx = {r0, r3}, ry = {r1, r4}, rz = {r2, r5};
+    DoubleLanes low = {box_.minimum.x, box_.minimum.y};
+    DoubleLanes high = {box_.maximum.x, box_.maximum.y};
     double lowZ = box_.minimum.z, highZ = box_.maximum.z;
     for (size_t i = 0; i < count; ++i) {
         for (const FacetVertex& vertex : facets[i].facet.vertices) {
             const double x = vertex.position[0], y = vertex.position[1], z = vertex.position[2];
-            const Pair uv = rx * x + ry * y + rz * z;
+            const DoubleLanes uv = rx * x + ry * y + rz * z;
             const double w = r6 * x + r7 * y + r8 * z;
             low = uv < low ? uv : low;
             high = high < uv ? uv : high;
