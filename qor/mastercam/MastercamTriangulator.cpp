@@ -140,12 +140,6 @@ struct Placement {
     double m[12];
 
     explicit Placement(const Matrix4x4& transform) { std::copy(transform.m, transform.m + 12, m); }
-    void apply(const double* p, double out[3]) const {
-        const double x = p[0], y = p[1], z = p[2];
-        out[0] = m[0] * x + m[1] * y + m[2] * z + m[3];
-        out[1] = m[4] * x + m[5] * y + m[6] * z + m[7];
-        out[2] = m[8] * x + m[9] * y + m[10] * z + m[11];
-    }
     void apply(const double* a, const double* b, DoubleLanes out[3]) const {
         const DoubleLanes x = {a[0], b[0]}, y = {a[1], b[1]}, z = {a[2], b[2]};
         out[0] = m[0] * x + m[1] * y + m[2] * z + m[3];
@@ -397,9 +391,8 @@ bool MastercamTriangulator::takeBox(const BoundingBox3D& box, const std::u16stri
 bool MastercamTriangulator::addTriangles(const std::vector<CornerSpan>& spans, bool check) {
     const double epsilon = tolerance * 0.001;
     const Placement place(transform_);
-    double start[3];
-    place.apply(spans.front().corner(0), start);
-    const double h0 = start[2];
+    const double* first = spans.front().corner(0);
+    const double h0 = transform_.transform(Vector3D(first[0], first[1], first[2])).z;
     const uint32_t color = check ? 0 : 1;
     bool flat = true;
     // The facets are built in the buffer's free room and handed on with it.
