@@ -267,6 +267,14 @@ void MeshIndex::build(const Corners& cornerOfTriangle, size_t count, double reac
         const Vector3D n = (welded[vertexOf[3 * f + 1]] - a).cross(welded[vertexOf[3 * f + 2]] - a);
         return std::pair(n, n.getLength());
     };
+    // The cell of the facet of triangle f, its box and highest Z taken in
+    // while its corners are at hand.
+    auto ownFacet = [&](size_t f) {
+        const Vector3D &a = welded[vertexOf[3 * f]], &b = welded[vertexOf[3 * f + 1]],
+                       &c = welded[vertexOf[3 * f + 2]];
+        return own(std::min({a.x, b.x, c.x}), std::min({a.y, b.y, c.y}), std::max({a.x, b.x, c.x}),
+                   std::max({a.y, b.y, c.y}), std::max({a.z, b.z, c.z}));
+    };
     {
         // The pairs by their lower vertex (a counting sort), each with the
         // third corner of its triangle (marked when the triangle is no
@@ -294,7 +302,7 @@ void MeshIndex::build(const Corners& cornerOfTriangle, size_t count, double reac
             // for the edges.
             const auto [n, length] = normalOf(f);
             const uint32_t mark = length > 0 && std::fabs(n.z) / length >= kVerticalFacet ? 0 : kNoFacet;
-            facetCell[f] = !(length > 0) || std::fabs(n.z) / length < kVerticalFacet ? kNoCell : 0;
+            facetCell[f] = !(length > 0) || std::fabs(n.z) / length < kVerticalFacet ? kNoCell : ownFacet(f);
             for (int k = 0; k < 3; ++k) {
                 uint32_t a = vertexOf[3 * f + k], b = vertexOf[3 * f + (k + 1) % 3];
                 if (a != b) {
@@ -371,13 +379,6 @@ void MeshIndex::build(const Corners& cornerOfTriangle, size_t count, double reac
             }
         }
     };
-    // The box of the facet of triangle f, and its highest Z.
-    auto ownFacet = [&](size_t f) {
-        const Vector3D &a = welded[vertexOf[3 * f]], &b = welded[vertexOf[3 * f + 1]],
-                       &c = welded[vertexOf[3 * f + 2]];
-        return own(std::min({a.x, b.x, c.x}), std::min({a.y, b.y, c.y}), std::max({a.x, b.x, c.x}),
-                   std::max({a.y, b.y, c.y}), std::max({a.z, b.z, c.z}));
-    };
 
     // Each cell's count of pieces of each kind; the cell's box and height
     // take the pieces in.
@@ -388,7 +389,6 @@ void MeshIndex::build(const Corners& cornerOfTriangle, size_t count, double reac
     }
     for (size_t f = 0; f < triangles; ++f) {
         if (facetCell[f] != kNoCell) {
-            facetCell[f] = ownFacet(f);
             ++cells_[facetCell[f]].facets;
         }
     }
@@ -471,14 +471,28 @@ void MeshIndex::build(const Corners& cornerOfTriangle, size_t count, double reac
         [](const Edge& e) { return e.top; });
     Buffer<uint32_t>().swap(upper);
     Buffer<uint32_t>().swap(edgeStart);
+    // The facets' triangles cell by cell, each cell's in the order of their
+    // triangles (the order the facets are found in), so that the facets are
+    // made near those made before, their corners read and written alike.
+    Buffer<uint32_t> byCell;
+    {
+        size_t facets = 0;
+        for (size_t c = 0; c < cellCount; ++c) {
+            cursor[c] = static_cast<uint32_t>(facets);
+            facets += cells_[c].facets;
+        }
+        byCell.resize(facets);  // every one is set below
+        for (size_t f = 0; f < triangles; ++f) {
+            if (facetCell[f] != kNoCell) {
+                byCell[cursor[facetCell[f]]++] = static_cast<uint32_t>(f);
+            }
+        }
+    }
     place(
         std::type_identity<Facet>(), 1,
         [&](auto&& put) {
             // Each with its plane: the unit normal turned upwards.
-            for (size_t f = 0; f < triangles; ++f) {
-                if (facetCell[f] == kNoCell) {
-                    continue;
-                }
+            for (const uint32_t f : byCell) {
                 auto [n, length] = normalOf(f);
                 n *= 1.0 / length;
                 if (n.z < 0) {
@@ -490,6 +504,7 @@ void MeshIndex::build(const Corners& cornerOfTriangle, size_t count, double reac
             }
         },
         [](const Facet& f) { return f.top; });
+    Buffer<uint32_t>().swap(byCell);
     Buffer<uint32_t>().swap(vertexOf);
     Buffer<uint32_t>().swap(facetCell);
     Buffer<uint32_t>().swap(cursor);
