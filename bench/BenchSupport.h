@@ -21,8 +21,8 @@ namespace qorbench {
 
 // A private folder for the benchmark's files, removed at exit.
 inline const std::filesystem::path& scratchFolder() {
-    // Never destroyed: the handler that removes it runs after the statics
-    // built later are gone, and must still find its name.
+    // Never destroyed: the handler that removes it is registered while the
+    // name is being made, so it runs after the name's own destructor would.
     static const std::filesystem::path* const folder = [] {
         std::string pattern = (std::filesystem::temp_directory_path() / "qorbench-XXXXXX").string();
         if (::mkdtemp(pattern.data()) == nullptr) {
