@@ -203,8 +203,11 @@ double generalEdgeTip(const Profile& p, const Vector3D& a, const Vector3D& b, do
         }
         return e.slope - p.slope(distance) * (s - e.foot) / distance;
     };
+    // To a part of the bracket's own width: on a part a millionth of a
+    // millimetre wide the edge may rise 1e38 a unit, so no width in
+    // millimetres is fine enough.
     double lo = e.lo, hi = e.hi;
-    double stop = 1e-13 * (1 + e.length);
+    const double stop = 1e-13 * (hi - lo);
     for (int i = 0; i < 200 && hi - lo > stop; ++i) {
         double mid = 0.5 * (lo + hi);
         if (derivative(mid) > 0) {
