@@ -380,9 +380,10 @@ double bullEdgeTip(const Profile& p, const EdgeView& e, double az, double best) 
             return std::min(std::isinf(a.slope) ? HUGE_VAL : a.tip + a.slope * width,
                             std::isinf(b.slope) ? HUGE_VAL : b.tip - b.slope * width);
         }
-        double cross =
-            std::clamp((b.tip - a.tip + a.slope * lo - b.slope * hi) / (a.slope - b.slope), lo, hi);
-        return std::min(a.tip + a.slope * (cross - lo), b.tip + b.slope * (cross - hi));
+        // Where they cross, measured from the lower end: far from the origin
+        // the ends' own positions would round away more than the tip rises.
+        const double cross = std::clamp((b.tip - a.tip - b.slope * width) / (a.slope - b.slope), 0.0, width);
+        return std::min(a.tip + a.slope * cross, b.tip + b.slope * (cross - width));
     };
     double s = 0.5 * (lo + hi);
     for (int i = 0; i < 200; ++i) {

@@ -302,6 +302,26 @@ TEST(DropCutter, AnIndexOverMeshCornersIsTheIndexOverTheirTriangles) {
     EXPECT_TRUE(MeshIndex(std::span<const Vector3F>(), std::span<const Vector3F>()).isEmpty());
 }
 
+// A bull nose standing on the low end of a long, gently rising edge far from
+// the origin: it rests on the edge just beyond its flat, where the corner's
+// slope meets the edge's. The search's bound between two places on the edge
+// once lost the tangents there to the rounding of their positions and passed
+// the edge over.
+TEST(DropCutter, ABullNoseFindsAnEdgeFarFromTheOrigin) {
+    const Vector3D low(1.8523600588218255e+28, 2.7260821587710758e+20, 1.3563191323622204e-19);
+    const Vector3D high(0, 2, 2.6218605950662817e+20);
+    const std::vector<Triangle> sliver{{Vector3D(1, 2, 0.69614458084106445), high, low}};
+    const Cutter bull{4.6309001470545638e+27, 1.5436333823515212e+27};
+    const MeshIndex index(sliver, bull.radius);
+    const double tip = DropCutter(index, bull).getTipZ(low.x, low.y);
+    // The edge rises k a unit from the axis: the tip at the flat's rim plus
+    // what the corner gives back, r (sqrt(1 + k^2) - 1).
+    const double k = (high.z - low.z) / std::hypot(high.x - low.x, high.y - low.y);
+    const double r = bull.cornerRadius, flat = bull.radius - r;
+    const double expected = low.z + k * flat + r * k * k / (std::sqrt(1 + k * k) + 1);
+    EXPECT_NEAR(tip, expected, 1e-12 * expected);
+}
+
 TEST(DropCutter, EmptyMeshAndBadCutter) {
     MeshIndex empty({});
     EXPECT_EQ(DropCutter(empty, {1, 0}).getTipZ(0, 0), kNoContact);
