@@ -123,6 +123,12 @@ double facetTip(const Profile& p, const Triangle& t, double x, double y, bool wh
         return zc - p.r;
     }
     double qx = cx - p.r * n.x, qy = cy - p.r * n.y;
+    // Beyond the triangle's box it lies beyond the triangle; the signed areas
+    // below cannot tell that of a sliver whose width is lost in their rounding.
+    if (qx < std::min({t.a.x, t.b.x, t.c.x}) || qx > std::max({t.a.x, t.b.x, t.c.x}) ||
+        qy < std::min({t.a.y, t.b.y, t.c.y}) || qy > std::max({t.a.y, t.b.y, t.c.y})) {
+        return kNoContact;
+    }
     // Inside test in XY by signed areas, edges included.
     auto side = [&](const Vector3D& u, const Vector3D& v) {
         return (v.x - u.x) * (qy - u.y) - (v.y - u.y) * (qx - u.x);

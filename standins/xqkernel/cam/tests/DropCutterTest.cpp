@@ -322,6 +322,20 @@ TEST(DropCutter, ABullNoseFindsAnEdgeFarFromTheOrigin) {
     EXPECT_NEAR(tip, expected, 1e-12 * expected);
 }
 
+// A sliver 7e-41 wide along the line y = x, seen from beyond its end on that
+// line: the plane's touch point lies on the line's continuation, where the
+// signed areas of the inside test round to zero and once took it for inside.
+// Only the corner at (1, 1) can touch.
+TEST(DropCutter, ASliversFacetEndsWhereItDoes) {
+    const std::vector<Triangle> sliver{
+        {Vector3D(0, 0, 0), Vector3D(1, 1, -3.3881317890172014e-21), Vector3D(6.8558527367091675e-41, 0, 0)}};
+    const Cutter ball{5, 5};
+    const MeshIndex index(sliver, ball.radius);
+    const double expected = -3.3881317890172014e-21 - (5 - std::sqrt(7.0));
+    EXPECT_NEAR(DropCutter(index, ball).getTipZ(4, 4), expected, 1e-12);
+    EXPECT_NEAR(dropCutterBruteForce(sliver, ball, 4, 4), expected, 1e-12);
+}
+
 TEST(DropCutter, EmptyMeshAndBadCutter) {
     MeshIndex empty({});
     EXPECT_EQ(DropCutter(empty, {1, 0}).getTipZ(0, 0), kNoContact);
