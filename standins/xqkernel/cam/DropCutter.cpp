@@ -504,16 +504,26 @@ double DropCutter::getTipZ(double x, double y) const {
         if (lx > hx || ly > hy) {
             return -HUGE_VAL;
         }
-        const double gx = c.slopeX, gy = c.slopeY, g = std::sqrt(gx * gx + gy * gy);
+        const double gx = c.slopeX, gy = c.slopeY;
         if (shape_ == kFlat) {
             // A flat end mill's face does not rise towards its rim: the
             // plane peaks at the corner of the box within the square about
             // the reach, and, as no piece beyond the rim touches, no higher
-            // than its slope over the radius from the axis.
-            const double square =
-                c.lift + gx * ((gx > 0 ? hx : lx) - c.minX) + gy * ((gy > 0 ? hy : ly) - c.minY);
-            return std::min(square, c.lift + gx * (x - c.minX) + gy * (y - c.minY) + g * radius_);
+            // than the rim reaches uphill across the box: at an offset b
+            // from the axis across the slope g, no more than sqrt(R^2 - b^2),
+            // b no less than the box's nearest. Taken in units of g, as the
+            // plane rises g times the distance uphill, and with the edges'
+            // margin for rounding, as a piece on the rim must not be lost.
+            const double square = c.lift + std::max(gx * (hx - c.minX), gx * (lx - c.minX)) +
+                                  std::max(gy * (hy - c.minY), gy * (ly - c.minY));
+            const double across = gx * (0.5 * (ly + hy) - y) - gy * (0.5 * (lx + hx) - x);
+            const double side = std::max(
+                0.0, std::fabs(across) - 0.5 * (std::fabs(gy) * (hx - lx) + std::fabs(gx) * (hy - ly)));
+            const double uphill =
+                std::sqrt(std::max(0.0, (gx * gx + gy * gy) * reach2 * (1 + 1e-9) - side * side));
+            return std::min(square, c.lift + gx * (x - c.minX) + gy * (y - c.minY) + uphill);
         }
+        const double g = std::sqrt(gx * gx + gy * gy);
         const double peak = g > 0 ? rising.where(g, 2 * radius_) / g : 0;
         const double cx = std::clamp(x + gx * peak, lx, hx), cy = std::clamp(y + gy * peak, ly, hy);
         const double dx = cx - x, dy = cy - y, d = std::sqrt(dx * dx + dy * dy);
