@@ -274,6 +274,11 @@ double facetTip(const Profile& p, const MeshIndex::Facet& f, const Vector3D* poi
     }
     double zc = a.z + (p.r - f.nx * (cx - a.x) - f.ny * (cy - a.y)) / f.nz;
     double qx = cx - p.r * f.nx, qy = cy - p.r * f.ny;
+    // Beyond the facet's box, as the signed areas cannot tell of a sliver.
+    if (qx < std::min({a.x, b.x, c.x}) || qx > std::max({a.x, b.x, c.x}) || qy < std::min({a.y, b.y, c.y}) ||
+        qy > std::max({a.y, b.y, c.y})) {
+        return kNoContact;
+    }
     double s0 = (b.x - a.x) * (qy - a.y) - (b.y - a.y) * (qx - a.x);
     double s1 = (c.x - b.x) * (qy - b.y) - (c.y - b.y) * (qx - b.x);
     double s2 = (a.x - c.x) * (qy - c.y) - (a.y - c.y) * (qx - c.x);

@@ -334,6 +334,17 @@ TEST(DropCutter, ASliversFacetEndsWhereItDoes) {
     const double expected = -3.3881317890172014e-21 - (5 - std::sqrt(7.0));
     EXPECT_NEAR(DropCutter(index, ball).getTipZ(4, 4), expected, 1e-12);
     EXPECT_NEAR(dropCutterBruteForce(sliver, ball, 4, 4), expected, 1e-12);
+    // A bull nose on the low end of a sliver 1.4e-43 wide rising to (1, 1, 1):
+    // the plane would be touched beyond the high end, so the corner there,
+    // sqrt 2 from the axis, holds the tip, on the nose's rounded corner.
+    const std::vector<Triangle> rising{{Vector3D(0, 0, 0), Vector3D(-1e-43, 1e-43, 0), Vector3D(1, 1, 1)}};
+    const Cutter bull{2, 2.0 / 3};
+    const MeshIndex risingIndex(rising, bull.radius);
+    const double u = std::sqrt(2.0) - (bull.radius - bull.cornerRadius);
+    const double onTheCorner =
+        1 - (bull.cornerRadius - std::sqrt(bull.cornerRadius * bull.cornerRadius - u * u));
+    EXPECT_NEAR(DropCutter(risingIndex, bull).getTipZ(0, 0), onTheCorner, 1e-12);
+    EXPECT_NEAR(dropCutterBruteForce(rising, bull, 0, 0), onTheCorner, 1e-12);
 }
 
 TEST(DropCutter, EmptyMeshAndBadCutter) {
