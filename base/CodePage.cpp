@@ -291,7 +291,9 @@ std::u16string wideByIconv(std::string_view text, uint32_t codePage) {
             out.resize(out.size() * 2 + 8);
         }
         out[used++] = kReplacement;
-        if (errno == EINVAL) {  // an incomplete sequence ends the text
+        // An incomplete sequence ends the text, and so does an invalid one
+        // some decoders (Korean's) report after taking the last bytes in.
+        if (errno == EINVAL || inLeft == 0) {
             break;
         }
         ++in;
@@ -322,6 +324,9 @@ size_t boundaryByIconv(std::string_view text, size_t limit, uint32_t codePage) {
         }
         if (errno == EINVAL) {  // the limit falls inside a character
             return limit - inLeft;
+        }
+        if (inLeft == 0) {  // an invalid sequence reported once the bytes were taken in
+            break;
         }
         ++in;  // an invalid byte counts as one character
         --inLeft;

@@ -124,6 +124,10 @@ TEST(CodePage, MultiByteCodePagesConvertWholeTexts) {
     EXPECT_EQ(gb18030.substr(0, 4), "\x81\x30\x86\x38");
     EXPECT_EQ(toWide(gb18030, 54936), latin);
     EXPECT_EQ(toWide("a\xa4\xa4", 950), u"a\u4e2d");
+    // The Korean decoder takes an invalid pair in at the end before it says so:
+    // its replacement ends the text, which is not read past.
+    EXPECT_EQ(toWide("\x82\xa0\x82\x30\xa2\xe8", 949), u"\uad87\ufffd0\ufffd");
+    EXPECT_EQ(cutToByteLimit("\x82\xa0\x82\x30\xa2\xe8", 6, 949), "\x82\xa0\x82\x30\xa2\xe8");
     EXPECT_EQ(toWide("\xc6", 1251), u"\u0416");
 }
 
