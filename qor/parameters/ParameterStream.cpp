@@ -26,11 +26,23 @@ enum Tag : uint16_t {
 constexpr uint16_t VERSION = 1;
 constexpr size_t MAX_TEXT_BYTES = 1024;
 
-// The texts' code page: the set's own when it records one.
+bool isIntegral(double value) {
+    double integral = 0;
+    const double fraction = std::modf(value, &integral);
+    return std::fabs(fraction) < DBL_EPSILON && value >= std::numeric_limits<int32_t>::min() &&
+           value <= std::numeric_limits<int32_t>::max();
+}
+
+// The texts' code page: the set's own when it records one, as an integer or
+// as an integral real, which the stream stores as that integer.
 uint32_t getStreamCodePage(const ParameterContainer& parameters) {
     auto found = parameters.getEntries().find(ID::CODE_PAGE);
     if (found != parameters.end() && found->second.kind == Parameter::INTEGER) {
         return static_cast<uint32_t>(found->second.integerValue);
+    }
+    if (found != parameters.end() && found->second.kind == Parameter::REAL &&
+        isIntegral(found->second.realValue)) {
+        return static_cast<uint32_t>(static_cast<int32_t>(found->second.realValue));
     }
     return getCodePage();
 }
@@ -72,13 +84,6 @@ void addInteger(Section (&sections)[TEXTS + 1], ID id, int32_t value) {
     } else {
         sections[INTEGERS_32].add(id, value);
     }
-}
-
-bool isIntegral(double value) {
-    double integral = 0;
-    const double fraction = std::modf(value, &integral);
-    return std::fabs(fraction) < DBL_EPSILON && value >= std::numeric_limits<int32_t>::min() &&
-           value <= std::numeric_limits<int32_t>::max();
 }
 
 // Reads little-endian values, never past the end of its bytes.
@@ -166,7 +171,7 @@ std::vector<uint8_t> writeParameterStream(const ParameterContainer& parameters) 
     }
     for (auto [id, parameter] : parameters) {
         if (replaceCodePage && id == ID::CODE_PAGE) {
-            parameter.integerValue = static_cast<int32_t>(CP_UTF8);
+            parameter = Parameter(static_cast<int32_t>(CP_UTF8));
         }
         switch (parameter.kind) {
             case Parameter::BOOLEAN:

@@ -211,6 +211,9 @@ TEST(ParameterStreamTest, TextsFollowTheSetsCodePage) {
     ParameterContainer read;
     ASSERT_TRUE(readParameterStream(stream, read));
     EXPECT_EQ(read.get<std::u16string>(ID{30000}), u"\u00e9");
+    // The code page held as a real is stored as that integer: the texts follow it too.
+    set.replace(ID::CODE_PAGE, Parameter(1252.0));
+    EXPECT_EQ(writeParameterStream(set), stream);
 }
 
 // An unknown code page used to write every text with 0 bytes, and a stream
@@ -229,6 +232,12 @@ TEST(ParameterStreamTest, AnUnknownCodePageWritesUTF8AndIsARefusedRead) {
         EXPECT_EQ(read.get<int>(ID::CODE_PAGE), 65001);
         EXPECT_EQ(read.get<std::u16string>(ID{30000}), u"plain");
         EXPECT_EQ(read.get<std::u16string>(ID{30001}), u"\u00e9\u6d4b");
+        // The same held as a real, which the stream would store as the integer.
+        set.replace(ID::CODE_PAGE, Parameter(static_cast<double>(codePage)));
+        ParameterContainer readFromReal;
+        ASSERT_TRUE(readParameterStream(writeParameterStream(set), readFromReal, error));
+        EXPECT_EQ(readFromReal.get<int>(ID::CODE_PAGE), 65001);
+        EXPECT_EQ(readFromReal.get<std::u16string>(ID{30001}), u"\u00e9\u6d4b");
 
         // A stream written elsewhere that names the code page.
         // The 32-bit integer section carries the code page.
