@@ -94,6 +94,21 @@ double vertexTip(const Profile& p, const Vector3D& v, double x, double y) {
     return v.z - p.height(std::sqrt(d2));
 }
 
+// Whether (qx, qy) lies on the triangle abc seen from above, its edges
+// included, by the signed areas of its sides. Beyond the corners' box it lies
+// beyond the triangle: the signed areas cannot tell that of a sliver whose
+// width is lost in their rounding.
+bool coversXY(const Vector3D& a, const Vector3D& b, const Vector3D& c, double qx, double qy) {
+    if (qx < std::min({a.x, b.x, c.x}) || qx > std::max({a.x, b.x, c.x}) || qy < std::min({a.y, b.y, c.y}) ||
+        qy > std::max({a.y, b.y, c.y})) {
+        return false;
+    }
+    const double s0 = (b.x - a.x) * (qy - a.y) - (b.y - a.y) * (qx - a.x);
+    const double s1 = (c.x - b.x) * (qy - b.y) - (c.y - b.y) * (qx - b.x);
+    const double s2 = (a.x - c.x) * (qy - c.y) - (a.y - c.y) * (qx - c.x);
+    return (s0 >= 0 && s1 >= 0 && s2 >= 0) || (s0 <= 0 && s1 <= 0 && s2 <= 0);
+}
+
 // Facet contact: the point of the corner-centre circle lowest against the
 // facet's plane carries the corner sphere that touches the plane; it counts
 // when the touch point lies inside the triangle. With `wholePlane` the touch
@@ -122,20 +137,7 @@ double facetTip(const Profile& p, const Triangle& t, double x, double y, bool wh
     if (wholePlane) {
         return zc - p.r;
     }
-    double qx = cx - p.r * n.x, qy = cy - p.r * n.y;
-    // Beyond the triangle's box it lies beyond the triangle; the signed areas
-    // below cannot tell that of a sliver whose width is lost in their rounding.
-    if (qx < std::min({t.a.x, t.b.x, t.c.x}) || qx > std::max({t.a.x, t.b.x, t.c.x}) ||
-        qy < std::min({t.a.y, t.b.y, t.c.y}) || qy > std::max({t.a.y, t.b.y, t.c.y})) {
-        return kNoContact;
-    }
-    // Inside test in XY by signed areas, edges included.
-    auto side = [&](const Vector3D& u, const Vector3D& v) {
-        return (v.x - u.x) * (qy - u.y) - (v.y - u.y) * (qx - u.x);
-    };
-    double s0 = side(t.a, t.b), s1 = side(t.b, t.c), s2 = side(t.c, t.a);
-    bool inside = (s0 >= 0 && s1 >= 0 && s2 >= 0) || (s0 <= 0 && s1 <= 0 && s2 <= 0);
-    return inside ? zc - p.r : kNoContact;
+    return coversXY(t.a, t.b, t.c, cx - p.r * n.x, cy - p.r * n.y) ? zc - p.r : kNoContact;
 }
 
 // An edge seen from the axis: its horizontal length, the foot of the axis on
@@ -273,17 +275,7 @@ double facetTip(const Profile& p, const MeshIndex::Facet& f, const Vector3D* poi
         }
     }
     double zc = a.z + (p.r - f.nx * (cx - a.x) - f.ny * (cy - a.y)) / f.nz;
-    double qx = cx - p.r * f.nx, qy = cy - p.r * f.ny;
-    // Beyond the facet's box, as the signed areas cannot tell of a sliver.
-    if (qx < std::min({a.x, b.x, c.x}) || qx > std::max({a.x, b.x, c.x}) || qy < std::min({a.y, b.y, c.y}) ||
-        qy > std::max({a.y, b.y, c.y})) {
-        return kNoContact;
-    }
-    double s0 = (b.x - a.x) * (qy - a.y) - (b.y - a.y) * (qx - a.x);
-    double s1 = (c.x - b.x) * (qy - b.y) - (c.y - b.y) * (qx - b.x);
-    double s2 = (a.x - c.x) * (qy - c.y) - (a.y - c.y) * (qx - c.x);
-    bool inside = (s0 >= 0 && s1 >= 0 && s2 >= 0) || (s0 <= 0 && s1 <= 0 && s2 <= 0);
-    return inside ? zc - p.r : kNoContact;
+    return coversXY(a, b, c, cx - p.r * f.nx, cy - p.r * f.ny) ? zc - p.r : kNoContact;
 }
 
 // An edge's line: its start, the unit of its horizontal direction, its
