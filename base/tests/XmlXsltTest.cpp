@@ -35,7 +35,6 @@ public:
     size_t write(const void*, size_t) override { throw IOException(u"disk full", 112); }
 };
 
-
 DOM::Node loadStylesheet(const std::filesystem::path& path, bool allowDocumentFunction) {
     DOM::Node document = DOM::createFreeThreadedDocument();
     DOM::loadDocument(document, fromUTF8(path.string()));
@@ -62,12 +61,13 @@ const char* const kHeader =
 
 TEST(XSLTransform, NamedParametersReachTheStylesheetAsText) {
     qortest::TempFolder folder;
-    qortest::writeFile(folder / "report.xsl", std::string(kHeader) +
-                                         "<xsl:param name='title'/><xsl:param name='who'/>"
-                                         "<xsl:template match='/'>[<xsl:value-of select='$title'/>]"
-                                         "<xsl:for-each select='report/item'>(<xsl:value-of select='@name'/>)"
-                                         "</xsl:for-each>[<xsl:value-of select='$who'/>]</xsl:template>"
-                                         "</xsl:stylesheet>");
+    qortest::writeFile(folder / "report.xsl",
+                       std::string(kHeader) +
+                           "<xsl:param name='title'/><xsl:param name='who'/>"
+                           "<xsl:template match='/'>[<xsl:value-of select='$title'/>]"
+                           "<xsl:for-each select='report/item'>(<xsl:value-of select='@name'/>)"
+                           "</xsl:for-each>[<xsl:value-of select='$who'/>]</xsl:template>"
+                           "</xsl:stylesheet>");
     XSLTransform transform;
     ASSERT_TRUE(transform.create());
     ASSERT_TRUE(transform.setStylesheet(loadStylesheet(folder / "report.xsl", true)));
@@ -86,9 +86,9 @@ TEST(XSLTransform, NamedParametersReachTheStylesheetAsText) {
 TEST(XSLTransform, TerminatingMessageRaisesWithNegativeCode) {
     qortest::TempFolder folder;
     qortest::writeFile(folder / "stop.xsl",
-              std::string(kHeader) +
-                  "<xsl:template match='/'>partial<xsl:message terminate='yes'>  Stopped here  "
-                  "</xsl:message></xsl:template></xsl:stylesheet>");
+                       std::string(kHeader) +
+                           "<xsl:template match='/'>partial<xsl:message terminate='yes'>  Stopped here  "
+                           "</xsl:message></xsl:template></xsl:stylesheet>");
     XSLTransform transform;
     ASSERT_TRUE(transform.create());
     ASSERT_TRUE(transform.setStylesheet(loadStylesheet(folder / "stop.xsl", false)));
@@ -109,10 +109,11 @@ TEST(XSLTransform, StylesheetsNeitherWriteFilesNorReachTheNetwork) {
     qortest::TempFolder folder;
     const std::string target = (folder / "written.txt").string();
     qortest::writeFile(folder / "write.xsl",
-              "<xsl:stylesheet version='1.0' xmlns:xsl='http://www.w3.org/1999/XSL/Transform' "
-              "xmlns:exsl='http://exslt.org/common' extension-element-prefixes='exsl'>"
-              "<xsl:template match='/'><exsl:document href='" +
-                  target + "' method='text'>leak</exsl:document>done</xsl:template></xsl:stylesheet>");
+                       "<xsl:stylesheet version='1.0' xmlns:xsl='http://www.w3.org/1999/XSL/Transform' "
+                       "xmlns:exsl='http://exslt.org/common' extension-element-prefixes='exsl'>"
+                       "<xsl:template match='/'><exsl:document href='" +
+                           target +
+                           "' method='text'>leak</exsl:document>done</xsl:template></xsl:stylesheet>");
     XSLTransform transform;
     ASSERT_TRUE(transform.create());
     ASSERT_TRUE(transform.setStylesheet(loadStylesheet(folder / "write.xsl", true)));
@@ -120,10 +121,11 @@ TEST(XSLTransform, StylesheetsNeitherWriteFilesNorReachTheNetwork) {
     EXPECT_THROW(transform.transform(dataDocument(), out), DOM::XSLTException);
     EXPECT_FALSE(std::filesystem::exists(target));
 
-    qortest::writeFile(folder / "fetch.xsl", std::string(kHeader) +
-                                        "<xsl:template match='/'>[<xsl:value-of "
-                                        "select=\"document('http://127.0.0.1:9/x.xml')\"/>]</xsl:template>"
-                                        "</xsl:stylesheet>");
+    qortest::writeFile(folder / "fetch.xsl",
+                       std::string(kHeader) +
+                           "<xsl:template match='/'>[<xsl:value-of "
+                           "select=\"document('http://127.0.0.1:9/x.xml')\"/>]</xsl:template>"
+                           "</xsl:stylesheet>");
     XSLTransform fetch;
     ASSERT_TRUE(fetch.create());
     ASSERT_TRUE(fetch.setStylesheet(loadStylesheet(folder / "fetch.xsl", true)));
@@ -139,9 +141,9 @@ TEST(XSLTransform, DocumentFunctionReadsLocalFilesOnlyWhenAllowed) {
     qortest::TempFolder folder;
     qortest::writeFile(folder / "extra.xml", "<extra>from the second document</extra>");
     qortest::writeFile(folder / "read.xsl",
-              std::string(kHeader) +
-                  "<xsl:template match='/'>[<xsl:value-of select=\"document('extra.xml')\"/>]"
-                  "</xsl:template></xsl:stylesheet>");
+                       std::string(kHeader) +
+                           "<xsl:template match='/'>[<xsl:value-of select=\"document('extra.xml')\"/>]"
+                           "</xsl:template></xsl:stylesheet>");
     for (bool allowed : {true, false}) {
         XSLTransform transform;
         ASSERT_TRUE(transform.create());
@@ -153,6 +155,43 @@ TEST(XSLTransform, DocumentFunctionReadsLocalFilesOnlyWhenAllowed) {
             EXPECT_FALSE(allowed);
         }
         EXPECT_EQ(out.text == "[from the second document]", allowed) << out.text;
+    }
+}
+
+// A stylesheet in a folder whose name is no URI as it stands (a space, '#',
+// '%', non-ASCII) includes and reads the files beside it, and never the ones
+// of the folder above, where a name cut at its '#' would lead.
+TEST(XSLTransform, FilesBesideAStylesheetAreFoundInAFolderOfAnyName) {
+    qortest::TempFolder folder;
+    auto writeNeighbours = [](const std::filesystem::path& at, const std::string& text) {
+        qortest::writeFile(at / "common.xsl", std::string(kHeader) + "<xsl:template name='greet'>" + text +
+                                                  "</xsl:template></xsl:stylesheet>");
+        qortest::writeFile(at / "extra.xml", "<extra>" + text + "</extra>");
+    };
+    writeNeighbours(folder.path(), "above");
+    for (const char* name : {"plain", "my sheets", "sheets#2", "100% done", "a%41b",
+                             "gr\xc3\xb6\xc3\x9f"
+                             "e"}) {
+        SCOPED_TRACE(name);
+        const std::filesystem::path sheets = folder / name;
+        std::filesystem::create_directories(sheets);
+        writeNeighbours(sheets, "beside");
+        std::string main = kHeader;
+        main.insert(main.find('>') + 1, "<xsl:include href='common.xsl'/>");
+        qortest::writeFile(sheets / "main.xsl",
+                           main +
+                               "<xsl:template match='/'><xsl:call-template name='greet'/>-"
+                               "<xsl:value-of select=\"document('extra.xml')\"/>"
+                               "</xsl:template></xsl:stylesheet>");
+        XSLTransform transform;
+        ASSERT_TRUE(transform.create());
+        if (!transform.setStylesheet(loadStylesheet(sheets / "main.xsl", true))) {
+            ADD_FAILURE() << "the stylesheet does not compile";
+            continue;
+        }
+        StringOutputStream out;
+        EXPECT_TRUE(transform.transform(dataDocument(), out));
+        EXPECT_EQ(out.text, "beside-beside");
     }
 }
 
@@ -170,8 +209,9 @@ std::string networkText(const std::filesystem::path& path) {
 
 TEST(XSLTransform, IncludesAndImportsReadLocalFilesWhenDocumentMay) {
     qortest::TempFolder folder;
-    qortest::writeFile(folder / "common.xsl",
-              std::string(kHeader) + "<xsl:template name='greet'>imported</xsl:template></xsl:stylesheet>");
+    qortest::writeFile(
+        folder / "common.xsl",
+        std::string(kHeader) + "<xsl:template name='greet'>imported</xsl:template></xsl:stylesheet>");
     struct Case {
         const char* name;
         std::string href;
@@ -188,17 +228,18 @@ TEST(XSLTransform, IncludesAndImportsReadLocalFilesWhenDocumentMay) {
         {"include of a large entity used often", "bomb.xsl", true, false},
     };
     qortest::writeFile(folder / "bomb.xsl", xmltest::largeEntity("xsl:stylesheet") + kHeader +
-                                       "<xsl:template name='greet'>" + xmltest::references(100) +
-                                       "</xsl:template></xsl:stylesheet>");
+                                                "<xsl:template name='greet'>" + xmltest::references(100) +
+                                                "</xsl:template></xsl:stylesheet>");
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
         // An import comes before every other element of the stylesheet.
         const std::string element = std::string(c.name).rfind("import", 0) == 0 ? "import" : "include";
         std::string main = kHeader;
         main.insert(main.find('>') + 1, "<xsl:" + element + " href='" + c.href + "'/>");
-        qortest::writeFile(folder / "main.xsl", main +
-                                           "<xsl:template match='/'><xsl:call-template name='greet'/>"
-                                           "</xsl:template></xsl:stylesheet>");
+        qortest::writeFile(folder / "main.xsl",
+                           main +
+                               "<xsl:template match='/'><xsl:call-template name='greet'/>"
+                               "</xsl:template></xsl:stylesheet>");
         XSLTransform transform;
         ASSERT_TRUE(transform.create());
         EXPECT_EQ(transform.setStylesheet(loadStylesheet(folder / "main.xsl", c.allowed)), c.compiles);
@@ -212,11 +253,12 @@ TEST(XSLTransform, IncludesAndImportsReadLocalFilesWhenDocumentMay) {
 
 TEST(XSLTransform, DocumentFunctionRefusesEntityExpansions) {
     qortest::TempFolder folder;
-    qortest::writeFile(folder / "bomb.xml", xmltest::largeEntity("r") + "<r>" + xmltest::references(100) + "</r>");
+    qortest::writeFile(folder / "bomb.xml",
+                       xmltest::largeEntity("r") + "<r>" + xmltest::references(100) + "</r>");
     qortest::writeFile(folder / "read.xsl",
-              std::string(kHeader) +
-                  "<xsl:template match='/'>[<xsl:value-of select=\"document('bomb.xml')\"/>]"
-                  "</xsl:template></xsl:stylesheet>");
+                       std::string(kHeader) +
+                           "<xsl:template match='/'>[<xsl:value-of select=\"document('bomb.xml')\"/>]"
+                           "</xsl:template></xsl:stylesheet>");
     XSLTransform transform;
     ASSERT_TRUE(transform.create());
     ASSERT_TRUE(transform.setStylesheet(loadStylesheet(folder / "read.xsl", true)));
@@ -232,9 +274,9 @@ TEST(XSLTransform, DocumentFunctionRefusesAnEntityBombWhileItIsParsed) {
     qortest::TempFolder folder;
     qortest::writeFile(folder / "bomb.xml", xmltest::entityBomb("r", false));
     qortest::writeFile(folder / "read.xsl",
-              std::string(kHeader) +
-                  "<xsl:template match='/'>[<xsl:value-of select=\"document('bomb.xml')\"/>]"
-                  "</xsl:template></xsl:stylesheet>");
+                       std::string(kHeader) +
+                           "<xsl:template match='/'>[<xsl:value-of select=\"document('bomb.xml')\"/>]"
+                           "</xsl:template></xsl:stylesheet>");
     const int outcome = qortest::runInChild(
         [&] {
             XSLTransform transform;
@@ -260,14 +302,14 @@ TEST(XSLTransform, RefusalsAndEmptyCases) {
     EXPECT_THROW(notCreated.setStylesheet(DOM::createFreeThreadedDocument()), COMException);
 
     qortest::writeFile(folder / "bad.xsl",
-              "<xsl:stylesheet version='1.0' xmlns:xsl='http://www.w3.org/1999/XSL/Transform'>"
-              "<xsl:template match='/'><xsl:no-such-thing/></xsl:template></xsl:stylesheet>");
+                       "<xsl:stylesheet version='1.0' xmlns:xsl='http://www.w3.org/1999/XSL/Transform'>"
+                       "<xsl:template match='/'><xsl:no-such-thing/></xsl:template></xsl:stylesheet>");
     XSLTransform transform;
     ASSERT_TRUE(transform.create());
     EXPECT_FALSE(transform.setStylesheet(loadStylesheet(folder / "bad.xsl", false)));
 
     qortest::writeFile(folder / "copy.xsl",
-              std::string(kHeader) + "<xsl:template match='/'>ok</xsl:template></xsl:stylesheet>");
+                       std::string(kHeader) + "<xsl:template match='/'>ok</xsl:template></xsl:stylesheet>");
     DOM::Node stylesheet = loadStylesheet(folder / "copy.xsl", false);
     EXPECT_FALSE(DOM::transformNode(DOM::Node(), stylesheet, out));
     DOM::Node data = dataDocument();

@@ -10,6 +10,7 @@
 #include <algorithm>
 #include <cstdio>
 #include <cstring>
+#include <filesystem>
 #include <fstream>
 #include <mutex>
 #include <new>
@@ -364,6 +365,34 @@ std::pair<int32_t, const char*> openFailure(uint32_t error, const std::string& p
     }
 }
 
+// What libxml2 records as a document's URL, against which the relative
+// references of its includes, imports and document() calls resolve: the path
+// as it stands when it needs no escaping, else a file URL of the absolute path
+// with its other bytes (a space, '%', '#', '?', non-ASCII) escaped, which
+// openSource takes back. A raw path with a space is no URI and resolves
+// nothing; one with '#' would resolve in the wrong folder.
+std::string documentURL(const std::string& path) {
+    xmlChar* escaped = xmlURIEscapeStr(reinterpret_cast<const xmlChar*>(path.c_str()),
+                                       reinterpret_cast<const xmlChar*>("/"));
+    if (escaped == nullptr) {
+        return path;
+    }
+    std::string text(reinterpret_cast<const char*>(escaped));
+    xmlFree(escaped);
+    if (text == path) {
+        return path;
+    }
+    if (path.empty() || path[0] != '/') {
+        std::error_code error;
+        const std::filesystem::path absolute = std::filesystem::absolute(path, error);
+        if (error) {
+            return path;
+        }
+        return documentURL(absolute.string());
+    }
+    return "file://" + text;
+}
+
 bool hasScheme(const std::string& text) {
     // "x:" alone is a drive letter, not a scheme.
     size_t i = 0;
@@ -491,7 +520,7 @@ Source openSource(const std::string& pathOrURL) {
                                                                        : "no such file or directory"));
     }
     source.path = native.path;
-    source.url = native.path;
+    source.url = documentURL(native.path);
     // Others may go on reading, writing or renaming the file while it is parsed.
     platform::NativeHandle file = nullptr;
     const uint32_t openError =
