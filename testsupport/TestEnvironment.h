@@ -50,6 +50,12 @@ private:
 // under CI (CI=true) it fails instead, so a missing locale is never hidden.
 bool haveLocale(const char* name);
 
+// A file URL of the absolute `path`, every byte but letters, digits, "-._~"
+// and '/' escaped, and the path as one word of a POSIX shell: the tests' own
+// documents and command lines hold for a temporary folder of any name.
+std::string fileURL(const std::filesystem::path& path);
+std::string shellWord(const std::string& text);
+
 // The whole file as bytes; empty when it cannot be read.
 std::string readFile(const std::filesystem::path& path);
 

@@ -160,7 +160,7 @@ TEST(ProcessTest, CurrentProcessFigures) {
 TEST(ProcessTest, StartProcessSplitsTheCommandLineAsWindowsDoes) {
     qortest::TempFolder folder;
     std::string out = (folder / "args.txt").string();
-    std::u16string line = u"sh -c \"printf '%s|' \\\"$@\\\" > " + std::u16string(out.begin(), out.end()) +
+    std::u16string line = u"sh -c \"printf '%s|' \\\"$@\\\" > " + fromUTF8(qortest::shellWord(out)) +
                           u"\" sh \"two words\" a\\\\\\\"b c\\d";
     Process child = startProcess(u"", line, u"");
     ASSERT_TRUE(child.getHandle().isOpen());
@@ -183,9 +183,11 @@ TEST(ProcessTest, VariablesSetHereReachReadsAndChildrenButNotTheCLibrary) {
     EXPECT_EQ(std::getenv("QOR_PROCESS_TEST"), nullptr);
     // A child gets the variable beside the process's own ones.
     const std::string out = (folder / "environment.txt").string();
-    Process child = startProcess(
-        u"", fromUTF8("sh -c \"printf '%s|%s' \\\"$QOR_PROCESS_TEST\\\" \\\"$QOR_HOME\\\" > " + out + "\""),
-        u"");
+    Process child =
+        startProcess(u"",
+                     fromUTF8("sh -c \"printf '%s|%s' \\\"$QOR_PROCESS_TEST\\\" \\\"$QOR_HOME\\\" > " +
+                              qortest::shellWord(out) + "\""),
+                     u"");
     ASSERT_TRUE(child.getHandle().isOpen());
     ASSERT_TRUE(child.wait(10000000));
     std::ifstream in(out);

@@ -157,10 +157,11 @@ TEST(UpdateCheck, FailedTransfersAnswerInvalid) {
 TEST(UpdateCheck, AnExternalEntityReadsNoLocalFile) {
     qortest::TempFolder folder;
     const std::string secretPath = (folder / "secret.txt").string();
+    const std::string secretURL = qortest::fileURL(folder / "secret.txt");
     std::ofstream(secretPath) << "classified";
     HttpResponder server;
-    const std::string general = "<!ENTITY secret SYSTEM \"file://" + secretPath + "\">\n";
-    const std::string parameter = "<!ENTITY % remote SYSTEM \"file://" + secretPath + "\"> %remote;\n";
+    const std::string general = "<!ENTITY secret SYSTEM \"" + secretURL + "\">\n";
+    const std::string parameter = "<!ENTITY % remote SYSTEM \"" + secretURL + "\"> %remote;\n";
     for (const std::string& subset : {general, general + parameter}) {
         server.answer("<?xml version=\"1.0\"?>\n<!DOCTYPE answer [\n" + subset +
                       "]>\n<answer><note>before &secret; after</note>"

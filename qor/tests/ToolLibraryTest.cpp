@@ -135,8 +135,9 @@ TEST_F(ToolLibraryTest, RefusalsThrow) {
 
     // An external entity is never read.
     const std::u16string secret = write("secret.txt", "secret");
-    EXPECT_TRUE(tools.load(write("entity.tl.xml", "<!DOCTYPE x [<!ENTITY e SYSTEM '" + toUTF8(secret) +
-                                                      "'>]>" + library("<meta>&e;</meta>"))));
+    EXPECT_TRUE(tools.load(write("entity.tl.xml", "<!DOCTYPE x [<!ENTITY e SYSTEM '" +
+                                                      qortest::fileURL(toUTF8(secret)) + "'>]>" +
+                                                      library("<meta>&e;</meta>"))));
     EXPECT_EQ(std::u16string::npos, tools.metaText.find(u"secret"));
 }
 

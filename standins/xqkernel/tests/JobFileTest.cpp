@@ -26,8 +26,12 @@ std::string readFile(const std::filesystem::path& path) {
     return text.str();
 }
 
-int runTool(const std::string& arguments) {
-    int rc = std::system((std::string(XQK_RUN_PROGRAM) + " " + arguments + " 2>/dev/null").c_str());
+int runTool(std::initializer_list<std::string> arguments) {
+    std::string line = XQK_RUN_PROGRAM;
+    for (const std::string& argument : arguments) {
+        line += " " + qortest::shellWord(argument);
+    }
+    int rc = std::system((line + " 2>/dev/null").c_str());
     return WIFEXITED(rc) ? WEXITSTATUS(rc) : -1;
 }
 
@@ -72,7 +76,7 @@ TEST(JobFile, SavedJobReadsBackAndReplaysToTheSamePasses) {
     EXPECT_EQ(loaded.parameters.points(1).size(), 3u);
     EXPECT_TRUE(std::isnan(*loaded.parameters.real(500)));
 
-    ASSERT_EQ(runTool((dir / "job17.json").string() + " " + (dir / "out.json").string()), 0);
+    ASSERT_EQ(runTool({(dir / "job17.json").string(), (dir / "out.json").string()}), 0);
     picojson::value out;
     ASSERT_EQ(picojson::parse(out, readFile(dir / "out.json")), "");
     const auto& passes = out.get("passes").get<picojson::array>();
@@ -128,14 +132,14 @@ TEST(JobFile, FailedRunAndBadJobsAreReported) {
     std::u16string job = widen(dir / "empty.json");
     ASSERT_EQ(saveJob(op, job.data(), static_cast<int>(job.size())), XQ_KERNEL_STATUS_OK);
     deleteOperation(op);
-    EXPECT_EQ(runTool((dir / "empty.json").string() + " " + (dir / "out.json").string()), 1);
+    EXPECT_EQ(runTool({(dir / "empty.json").string(), (dir / "out.json").string()}), 1);
     picojson::value out;
     ASSERT_EQ(picojson::parse(out, readFile(dir / "out.json")), "");
     EXPECT_EQ(out.get("status").get<double>(), XQ_PROCESSING_STATUS_STOPPED);
     EXPECT_EQ(out.get("errors").serialize(), "[\"No drill positions were given\"]");
 
-    EXPECT_EQ(runTool((dir / "missing.json").string() + " " + (dir / "out.json").string()), 2);
-    EXPECT_EQ(runTool("only-one-argument"), 2);
+    EXPECT_EQ(runTool({(dir / "missing.json").string(), (dir / "out.json").string()}), 2);
+    EXPECT_EQ(runTool({"only-one-argument"}), 2);
 
     struct Case {
         const char* text;
