@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include <charconv>
 #include <cmath>
 #include <cstdlib>
 #include <cstring>
@@ -149,7 +150,8 @@ TEST(ASCIISTLTest, BoxKeepsTheSignOfZeroAsFminAndFmaxDid) {
                     // Mostly zeros of either sign, so that the box often ends on one.
                     const char* value = values[pick(random) % (round % 2 == 0 ? 4 : std::size(values))];
                     vertices[v] += std::string(c == 0 ? "" : " ") + value;
-                    double number = std::strtod(value, nullptr);
+                    double number = 0;
+                    std::from_chars(value, value + std::strlen(value), number);
                     if (f == 0 && v == 0) {
                         minimum[c] = maximum[c] = number;
                     } else {

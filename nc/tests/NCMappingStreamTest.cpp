@@ -1,7 +1,6 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
-#include <cstdio>
 #include <functional>
 #include <limits>
 #include <string>
@@ -66,7 +65,8 @@ TEST(NCMappingStreamTest, PointsAreScaledAndOffsetAlongTheToolAxis) {
     stream.axisOffset = 0;
     ASSERT_TRUE(stream.linear(Vector3D(25.4, 50.8, -2.54), 10, START));
     Vector3D p;
-    ASSERT_EQ(3, std::sscanf(sink.last().c_str(), "linear (%lf,%lf,%lf) 10 0x1", &p.x, &p.y, &p.z));
+    ASSERT_TRUE(readPoint(sink.last(), "linear ", p)) << sink.last();
+    EXPECT_EQ(sink.last().substr(sink.last().find(')')), ") 10 0x1");
     EXPECT_NEAR(1, p.x, 1e-12);
     EXPECT_NEAR(2, p.y, 1e-12);
     EXPECT_NEAR(-0.1, p.z, 1e-12);

@@ -1,7 +1,6 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
-#include <cstdio>
 #include <string>
 #include <utility>
 #include <vector>
@@ -129,8 +128,9 @@ TEST_F(CompensationTest, AnInsideCornerBeforeAnArcIsTrimmedOnBoth) {
     EXPECT_TRUE(filter.arcCCW(Vector3D(15, 5, 0), Vector3D(20, 10, 0), Vector3D(0, 0, 1), 100, LEFT));
     const std::vector<std::string> calls = finish();
     ASSERT_EQ(3u, calls.size());
-    double x = 0, y = 0, z = 0;
-    ASSERT_EQ(3, std::sscanf(calls[1].c_str(), "linear (%lf,%lf,%lf)", &x, &y, &z)) << calls[1];
+    Vector3D p;
+    ASSERT_TRUE(readPoint(calls[1], "linear ", p)) << calls[1];
+    const double x = p.x, y = p.y;
     // On the line's offset and on the arc's offset circle of radius sqrt(50) - 1.
     EXPECT_NEAR(1, y, 1e-12);
     EXPECT_NEAR(std::sqrt(50.0) - 1, std::hypot(x - 15, y - 5), 1e-9);

@@ -31,6 +31,23 @@ std::string formatPoint(const Vector3D& p) {
     return "(" + formatReal(p.x) + "," + formatReal(p.y) + "," + formatReal(p.z) + ")";
 }
 
+bool readPoint(const std::string& line, const std::string& prefix, Vector3D& point) {
+    if (line.compare(0, prefix.size() + 1, prefix + "(") != 0) {
+        return false;
+    }
+    const char* at = line.data() + prefix.size() + 1;
+    const char* const end = line.data() + line.size();
+    double* const coordinates[] = {&point.x, &point.y, &point.z};
+    for (int i = 0; i < 3; ++i) {
+        auto [next, error] = std::from_chars(at, end, *coordinates[i]);
+        if (error != std::errc() || next == end || *next != (i < 2 ? ',' : ')')) {
+            return false;
+        }
+        at = next + 1;
+    }
+    return true;
+}
+
 std::string formatFlags(uint32_t flags) {
     char buffer[16];
     std::snprintf(buffer, sizeof(buffer), "0x%x", flags);

@@ -44,6 +44,9 @@ private:
 std::string formatReal(double value);
 std::string formatPoint(const Vector3D& point);
 std::string formatFlags(uint32_t flags);
+// Reads back the point of a line that starts with `prefix` followed by a point
+// in its logged form; false when the line is not such a line.
+bool readPoint(const std::string& line, const std::string& prefix, Vector3D& point);
 
 class RecordingNCStream final : public NCStream, public CallRecorder {
 public:

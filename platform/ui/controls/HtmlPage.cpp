@@ -6,6 +6,7 @@
 
 #include <algorithm>
 #include <cctype>
+#include <charconv>
 #include <cmath>
 #include <cstring>
 #include <map>
@@ -93,9 +94,11 @@ bool startsWithNoCase(const std::string& text, size_t at, const char* word) {
 
 std::string toMegabytes(size_t bytes) {
     const double value = static_cast<double>(bytes) / (1 << 20);
+    // Not through the process locale: a host's comma locale would make "4,0 MB".
     char text[32];
-    std::snprintf(text, sizeof text, value < 10 ? "%.1f MB" : "%.0f MB", value);
-    return text;
+    char* end =
+        std::to_chars(text, text + sizeof text, value, std::chars_format::fixed, value < 10 ? 1 : 0).ptr;
+    return std::string(text, end) + " MB";
 }
 
 // Flex and grid boxes, which the engine does not lay out (it would take them

@@ -7,6 +7,7 @@
 
 #include <gtest/gtest.h>
 
+#include <cerrno>
 #include <cstring>
 #include <filesystem>
 #include <fstream>
@@ -15,6 +16,7 @@
 #include <vector>
 
 #include "platform/os/Desktop.h"
+#include "platform/os/Utf8.h"
 #include "platform/ui/controls/HtmlPage.h"
 #include "platform/ui/core/Constants.h"
 #include "platform/ui/core/Messages.h"
@@ -319,7 +321,7 @@ TEST_F(BrowserControlTest, WhatCannotBeReadShowsAnErrorPage) {
         std::string reason;
     };
     const Case cases[] = {
-        {url("missing.html"), "No such file or directory"},
+        {url("missing.html"), std::strerror(ENOENT)},
         {url(""), "it is not a file"},
         {u"https://example.org/first.php", "web pages are not read here"},
         {u"ftp://example.org/x.html", "\"ftp:\" are not read"},
@@ -330,7 +332,7 @@ TEST_F(BrowserControlTest, WhatCannotBeReadShowsAnErrorPage) {
         EXPECT_TRUE(browserShowsErrorPage(browser));
         EXPECT_EQ(block("h2").text, u"This page cannot be shown");
         const std::u16string reason = block("p", 1).text;
-        EXPECT_NE(reason.find(std::u16string(c.reason.begin(), c.reason.end())), std::u16string::npos)
+        EXPECT_NE(reason.find(platform::utf16FromUtf8(c.reason)), std::u16string::npos)
             << std::string(reason.begin(), reason.end());
         EXPECT_EQ(browserLocation(browser), c.address);
     }
