@@ -1,8 +1,8 @@
 #include "standins/xqkernel/ParameterRanges.h"
 
 #include <algorithm>
+#include <charconv>
 #include <cmath>
-#include <cstdio>
 #include <functional>
 #include <optional>
 
@@ -129,10 +129,11 @@ const std::vector<Range>& ranges() {
     return table;
 }
 
+// As "%g" writes it in the C locale: a host's comma locale would make "0,5 mm".
 std::string number(double value) {
     char text[32];
-    std::snprintf(text, sizeof text, "%g", value);
-    return text;
+    char* end = std::to_chars(text, text + sizeof text, value, std::chars_format::general, 6).ptr;
+    return std::string(text, end);
 }
 
 std::string withUnit(double value, Unit unit) {

@@ -2,9 +2,9 @@
 
 #include <algorithm>
 #include <cmath>
-#include <cstdio>
 #include <mutex>
 
+#include "base/FormatPrintf.h"
 #include "standins/xqkernel/XQKernel.h"
 
 namespace xqk {
@@ -95,12 +95,10 @@ void requirePartSurface(const StrategyJob& job, std::vector<std::string>& proble
 
 void explainEntries(const StrategyJob& job, StrategyRun& run, const cam::Toolpath* passes) {
     const StrategyParameters& p = job.parameters;
-    char text[256];
+    // The numbers in the C locale whatever the host's.
     if (p.rampAngleReplaced()) {
-        std::snprintf(text, sizeof text,
-                      "The ramp angle %g degrees cannot ramp: the entries ramp at %g degrees", p.rampMaxAngle,
-                      p.entryRampAngle());
-        run.warning(text);
+        run.warning(formatPrintf("The ramp angle %g degrees cannot ramp: the entries ramp at %g degrees",
+                                 p.rampMaxAngle, p.entryRampAngle()));
     }
     constexpr int kHelixRampType = 4;
     if (passes == nullptr || p.rampType != kHelixRampType) {
@@ -113,12 +111,10 @@ void explainEntries(const StrategyJob& job, StrategyRun& run, const cam::Toolpat
         ramps += pass.kind == cam::kProfileRamp || pass.kind == cam::kRamp ? 1 : 0;
     }
     if (ramps > 0) {
-        std::snprintf(text, sizeof text,
-                      "No helix of %g mm down to %g mm across fits where %s: %s along the cut instead",
-                      p.rampHelixMaxDiameter, std::min(p.rampHelixMaxDiameter, p.rampMinDiameter),
-                      helices > 0 ? "some entries are" : "the entries are",
-                      helices > 0 ? "those ramp" : "they ramp");
-        run.warning(text);
+        run.warning(formatPrintf(
+            "No helix of %g mm down to %g mm across fits where %s: %s along the cut instead",
+            p.rampHelixMaxDiameter, std::min(p.rampHelixMaxDiameter, p.rampMinDiameter),
+            helices > 0 ? "some entries are" : "the entries are", helices > 0 ? "those ramp" : "they ramp"));
     }
 }
 

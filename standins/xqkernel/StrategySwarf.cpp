@@ -14,8 +14,8 @@
 // the axis from the safe distance (70) under the clearance height (63).
 
 #include <algorithm>
-#include <cstdio>
 
+#include "base/FormatPrintf.h"
 #include "standins/xqkernel/MachiningInputs.h"
 #include "standins/xqkernel/Strategy.h"
 #include "standins/xqkernel/XQKernel.h"
@@ -55,12 +55,10 @@ public:
         for (size_t k = 0; k < walls.size(); ++k) {
             double off = cam::rulingDeviation(walls[k]);
             if (off > job.parameters.tolerance) {
-                char text[160];
-                std::snprintf(
-                    text, sizeof text,
+                // The number in the C locale whatever the host's.
+                problems.push_back(formatPrintf(
                     "Swarf wall %zu is not ruled within the tolerance: it stands %.4g off its rulings", k + 1,
-                    off);
-                problems.push_back(text);
+                    off));
             }
         }
     }

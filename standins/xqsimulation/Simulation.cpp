@@ -2,11 +2,11 @@
 
 #include <algorithm>
 #include <cmath>
-#include <cstdio>
 #include <exception>
 #include <memory>
 #include <stdexcept>
 
+#include "base/FormatPrintf.h"
 #include "geometry/Math.h"
 #include "platform/os/Processors.h"
 #include "standins/xqsimulation/HeightMap.h"
@@ -35,12 +35,6 @@ std::string join(const std::vector<std::string>& texts) {
     for (const std::string& t : texts)
         all += (all.empty() ? "" : ", ") + t;
     return all;
-}
-
-std::string format(const char* pattern, double a, double b = 0, double c = 0, double d = 0) {
-    char text[256];
-    std::snprintf(text, sizeof text, pattern, a, b, c, d);
-    return text;
 }
 
 // Rows [0, rows) in `bands` bands, handed out to `threads` threads as each
@@ -189,7 +183,8 @@ GridFrame Simulation::frameFor(const Stock& stock, double cellSize, std::string&
     warning.clear();
     if (nx > kMaxCells || ny > kMaxCells) {
         double coarser = std::max(ex, ey) / kMaxCells;
-        warning = format(
+        // The numbers in the C locale whatever the host's.
+        warning = formatPrintf(
             "The resolution of %g mm needs %.0f x %.0f cells; the stock is simulated with cells of %g mm",
             size, nx, ny, coarser);
         nx = std::min(kMaxCells, std::max(1.0, std::ceil(ex / coarser - 1e-9)));
@@ -221,14 +216,15 @@ std::vector<std::string> Simulation::problems() const {
         texts.push_back("The surface tolerance is not a number above zero");
     for (size_t i = 0; i < sections_.size(); ++i) {
         if (!sections_[i].hasTool) {
-            texts.push_back(format("Section %.0f has no tool", static_cast<double>(i)));
+            texts.push_back(formatPrintf("Section %.0f has no tool", static_cast<double>(i)));
             continue;
         }
         try {
             CutterProfile profile(sections_[i].tool);
         } catch (const std::invalid_argument& e) {
-            texts.push_back(format("The tool of section %.0f cannot be simulated: ", static_cast<double>(i)) +
-                            e.what());
+            texts.push_back(
+                formatPrintf("The tool of section %.0f cannot be simulated: ", static_cast<double>(i)) +
+                e.what());
         }
     }
     return texts;
@@ -243,8 +239,9 @@ std::vector<std::string> Simulation::warnings() const {
         texts.push_back(grid);
     for (size_t i = 0; i < sections_.size(); ++i)
         if (sections_[i].fiveAxis)
-            texts.push_back(format("Section %.0f holds 5-axis moves; they are simulated with a vertical tool",
-                                   static_cast<double>(i)));
+            texts.push_back(
+                formatPrintf("Section %.0f holds 5-axis moves; they are simulated with a vertical tool",
+                             static_cast<double>(i)));
     return texts;
 }
 
@@ -399,7 +396,7 @@ std::string Simulation::compute() {
         if (stopping_.load())
             return kStopped;
         if (triangles.load() > kMaxTriangles)
-            return format(
+            return formatPrintf(
                 "The remaining stock needs more than %.0f triangles; simulate it with larger cells or "
                 "a height step",
                 static_cast<double>(kMaxTriangles));

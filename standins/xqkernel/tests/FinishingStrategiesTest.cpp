@@ -7,6 +7,7 @@
 #include <algorithm>
 #include <cmath>
 #include <fstream>
+#include <locale>
 
 #include "KernelTestSupport.h"
 #include "standins/xqkernel/Strategy.h"
@@ -18,6 +19,7 @@ namespace {
 // A closed box as ASCII STL.
 void writeBox(const std::filesystem::path& path, Vector3D lo, Vector3D hi) {
     std::ofstream out(path);
+    out.imbue(std::locale::classic());  // STL numbers have a "." whatever the locale
     out << "solid box\n";
     auto v = [&](int i) { return Vector3D(i & 1 ? hi.x : lo.x, i & 2 ? hi.y : lo.y, i & 4 ? hi.z : lo.z); };
     auto quad = [&](int a, int b, int c, int d) {

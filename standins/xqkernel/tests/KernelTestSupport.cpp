@@ -6,6 +6,7 @@
 #include <chrono>
 #include <cmath>
 #include <fstream>
+#include <locale>
 #include <thread>
 
 namespace xqk::test {
@@ -76,6 +77,7 @@ int waitWhileComputing(int operation, int ms) {
 
 void writeDome(const std::filesystem::path& path) {
     std::ofstream out(path);
+    out.imbue(std::locale::classic());  // STL numbers have a "." whatever the locale
     out << "solid dome\n";
     auto facet = [&](double a[3], double b[3], double c[3]) {
         out << " facet normal 0 0 1\n  outer loop\n";

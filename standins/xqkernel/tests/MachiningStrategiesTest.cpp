@@ -162,8 +162,8 @@ TEST(MachiningStrategies, Pocket2DHelixAtAngleZeroOrTooWideIsExplained) {
         const char* warning;  // a warning holding this
     } cases[] = {
         {0, 4, true, "The ramp angle 0 degrees cannot ramp: the entries ramp at 3 degrees"},
-        {3, 40, false,
-         "No helix of 40 mm down to 20 mm across fits where the entries are: they ramp along the cut"},
+        {3, 40.5, false,
+         "No helix of 40.5 mm down to 20 mm across fits where the entries are: they ramp along the cut"},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.warning);

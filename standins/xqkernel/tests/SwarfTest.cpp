@@ -11,6 +11,7 @@
 #include <cmath>
 #include <fstream>
 #include <limits>
+#include <locale>
 
 #include "standins/xqkernel/Strategy.h"
 #include "standins/xqkernel/XQKernel.h"
@@ -293,6 +294,7 @@ TEST(Swarf, CutsAPocketsWallsFromInsideThePocket) {
 
 void writeSTL(const std::filesystem::path& path, const std::vector<cam::Triangle>& triangles) {
     std::ofstream out(path);
+    out.imbue(std::locale::classic());  // STL numbers have a "." whatever the locale
     out << "solid wall\n";
     for (const cam::Triangle& t : triangles) {
         out << "facet normal 0 0 0\nouter loop\n";
