@@ -5,9 +5,9 @@
 
 #include <algorithm>
 #include <cmath>
-#include <cstdio>
 #include <cstring>
 #include <fstream>
+#include <locale>
 #include <sstream>
 
 #include "TestPaths.h"
@@ -33,6 +33,7 @@ void writeBox(const std::filesystem::path& path, double x, double y, double z) {
     const int faces[12][3] = {{0, 2, 1}, {0, 3, 2}, {4, 5, 6}, {4, 6, 7}, {0, 1, 5}, {0, 5, 4},
                               {1, 2, 6}, {1, 6, 5}, {2, 3, 7}, {2, 7, 6}, {3, 0, 4}, {3, 4, 7}};
     std::ofstream out(path);
+    out.imbue(std::locale::classic());
     out << "solid box\n";
     for (const auto& face : faces) {
         out << " facet normal 0 0 0\n  outer loop\n";
@@ -256,9 +257,13 @@ TEST_F(CompositeSurfacesTest, FilletsOfABallRoundTheFootOfABlock) {
     auto move = [](const std::filesystem::path& path, double dx, double dy) {
         std::ifstream in(path);
         std::stringstream moved;
+        moved.imbue(std::locale::classic());
         for (std::string line; std::getline(in, line);) {
+            std::istringstream fields(line);
+            fields.imbue(std::locale::classic());
+            std::string word;
             double x, y, z;
-            if (std::sscanf(line.c_str(), " vertex %lf %lf %lf", &x, &y, &z) == 3) {
+            if (fields >> word >> x >> y >> z && word == "vertex") {
                 moved << "   vertex " << x + dx << ' ' << y + dy << ' ' << z << '\n';
             } else {
                 moved << line << '\n';

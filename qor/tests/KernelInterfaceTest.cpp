@@ -5,9 +5,11 @@
 
 #include <algorithm>
 #include <array>
+#include <cerrno>
 #include <chrono>
 #include <cmath>
 #include <cstdio>
+#include <cstring>
 #include <filesystem>
 #include <fstream>
 #include <list>
@@ -123,7 +125,7 @@ TEST_F(KernelInterfaceTest, NoLibraryInAnyKernelFolderFailsEveryCallCleanly) {
                           0),
               0u)
         << cause;
-    EXPECT_NE(cause.find("No such file"), std::string::npos) << cause;
+    EXPECT_NE(cause.find(std::strerror(ENOENT)), std::string::npos) << cause;
     // The path once: the loader's own naming of it is left out.
     const std::string library = (empty.path() / "libXQKernel.so").string();
     EXPECT_EQ(cause.find(library, cause.find(library) + 1), std::string::npos) << cause;

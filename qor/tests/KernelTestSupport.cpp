@@ -5,6 +5,7 @@
 #include <cmath>
 #include <fstream>
 #include <functional>
+#include <locale>
 #include <numbers>
 #include <thread>
 
@@ -45,6 +46,7 @@ void forEachHemisphereFacet(
 
 void writeHemisphere(const std::filesystem::path& path, double radius) {
     std::ofstream out(path);
+    out.imbue(std::locale::classic());
     out.precision(17);
     out << "solid hemisphere\n";
     forEachHemisphereFacet(radius, [&out](const Vector3D& a, const Vector3D& b, const Vector3D& c) {
