@@ -1,3 +1,4 @@
+#include <fmt/format.h>
 #include <gtest/gtest.h>
 
 #include <atomic>
@@ -69,7 +70,9 @@ public:
     void setStatusText(const std::u16string& text) override { calls_.push_back("status " + toUTF8(text)); }
     void setElapsedTime(const std::u16string&) override {}
     void setProcessingTime(const std::u16string&) override {}
-    void setProgress(double fraction) override { calls_.push_back("progress " + std::to_string(fraction)); }
+    void setProgress(double fraction) override {
+        calls_.push_back("progress " + fmt::format("{:f}", fraction));
+    }
     bool isAbortRequested() const override { return false; }
 
 private:
@@ -84,7 +87,7 @@ public:
     void addHintMessage(const std::u16string&) override {}
     void setTask(const std::u16string& text) override { calls.push_back("task " + toUTF8(text)); }
     void setTaskProgress(const std::u16string& text, double fraction) override {
-        calls.push_back("task " + toUTF8(text) + " " + std::to_string(fraction));
+        calls.push_back("task " + toUTF8(text) + " " + fmt::format("{:f}", fraction));
     }
     void setElapsedTime(const std::u16string& text) override { calls.push_back(toUTF8(text)); }
     void setProcessingTime(const std::u16string& text) override { calls.push_back(toUTF8(text)); }

@@ -1,6 +1,7 @@
 #include <gtest/gtest.h>
 
 #include <charconv>
+#include <locale>
 #include <optional>
 #include <set>
 #include <sstream>
@@ -38,6 +39,7 @@ std::string realText(double value) {
 // creation time changes with every call and shows as "*".
 std::string dump(const ParameterContainer& container) {
     std::ostringstream out;
+    out.imbue(std::locale::classic());
     for (const auto& [id, p] : container) {
         out << static_cast<int>(id) << ' ';
         if (id == ID::CREATION_TIME) {

@@ -1,3 +1,4 @@
+#include <fmt/format.h>
 #include <gtest/gtest.h>
 
 #include <cmath>
@@ -7,15 +8,15 @@
 #include <vector>
 
 #include "base/CodePage.h"
-#include "standins/mastercam/Entities.h"
-#include "standins/mastercam/HostControl.h"
-#include "standins/mastercam/Operations.h"
 #include "qor/mastercam/AssociationIterator.h"
 #include "qor/mastercam/ChainManager.h"
 #include "qor/mastercam/Entity.h"
 #include "qor/mastercam/EntityIterator.h"
 #include "qor/mastercam/MasterCam.h"
 #include "qor/mastercam/OperationTable.h"
+#include "standins/mastercam/Entities.h"
+#include "standins/mastercam/HostControl.h"
+#include "standins/mastercam/Operations.h"
 
 using mastercam::ChainManager;
 using mastercam::DB_LIST_ENT;
@@ -27,7 +28,7 @@ namespace {
 std::string text(const Vector3D& p) {
     auto number = [](double v) {
         double rounded = std::round(v * 1000) / 1000;
-        std::string s = std::to_string(rounded == 0 ? 0.0 : rounded);
+        std::string s = fmt::format("{:f}", rounded == 0 ? 0.0 : rounded);
         s.erase(s.find_last_not_of('0') + 1);
         if (s.back() == '.') {
             s.pop_back();

@@ -7,7 +7,6 @@
 
 #include <gtest/gtest.h>
 
-#include <clocale>
 #include <cstring>
 #include <filesystem>
 #include <optional>
@@ -25,6 +24,7 @@
 #include "qor/ui/sheet/PageSet.h"
 #include "standins/mastercam/HostControl.h"
 #include "standins/mastercam/ToolSystem.h"
+#include "testsupport/TestEnvironment.h"
 
 namespace ui = platform::ui;
 namespace tl = mastercam::Cnc::Tool;
@@ -178,7 +178,8 @@ TEST_F(HolderPropertyPageTest, TheProjectionStaysBetweenShoulderAndBody) {
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(testing::Message() << c.locale << " " << std::string(c.entry.begin(), c.entry.end()));
-        ASSERT_NE(std::setlocale(LC_ALL, c.locale), nullptr);
+        const qortest::ScopedCLocale scoped(c.locale);
+        ASSERT_TRUE(scoped.ok());
         openHolder(Strategy::PARALLEL, Page::TILT);
         ui::InteractionScript script;
         if (c.stored != 40) {
@@ -186,12 +187,11 @@ TEST_F(HolderPropertyPageTest, TheProjectionStaysBetweenShoulderAndBody) {
         }
         enter(Page::PROJECTION, c.entry);
         EXPECT_EQ(working().tool.getStickout(), c.stored);
-        std::setlocale(LC_ALL, "C");
     }
     // Written with a point and at full precision under every locale.
-    ASSERT_NE(std::setlocale(LC_ALL, "de_DE.utf8"), nullptr);
+    const qortest::ScopedCLocale german("de_DE.utf8");
+    ASSERT_TRUE(german.ok());
     EXPECT_EQ(Page::projectionConstraint(20.25, 60.125), u"value >= 20.25 && value <= 60.125");
-    std::setlocale(LC_ALL, "C");
 }
 
 // Leaving the page with a changed projection hands it over; a tool that

@@ -4,6 +4,7 @@
 // pages' tables say of their own controls). Each table of exceptions names
 // why the page may differ.
 
+#include <fmt/format.h>
 #include <gtest/gtest.h>
 
 #include <array>
@@ -97,7 +98,7 @@ std::vector<std::string> takingInput(const TourPage& page) {
 // with a fraction that an integer target drops.
 double pickedValue(double current, const std::u16string& constraint) {
     for (const double candidate : {current + 1.25, current - 1.25, current / 2 + 0.25, current + 0.25}) {
-        const std::string text = std::to_string(candidate);
+        const std::string text = fmt::format("{:f}", candidate);
         if (mfcutil::widgets::evaluateFieldEntry(std::u16string(text.begin(), text.end()), constraint).kind ==
             mfcutil::widgets::ExpressionOutcome::ACCEPTED) {
             return candidate;

@@ -8,6 +8,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <charconv>
 
 #include "mfcutil/widgets/EntityEditWidget.h"
 #include "platform/ui/dialogs/MessageBox.h"
@@ -151,8 +152,10 @@ TEST_F(SwarfPropertyPageTest, TheToolAxisSweepLiesBetweenZeroAndNinety) {
         ui::clearMessageBoxLog();
         h.enter(1100, text);
         EXPECT_EQ(ui::messageBoxLog().empty(), taken);
-        EXPECT_EQ(h.real(ID::MAXIMUM_TOOL_AXIS_SWEEP),
-                  taken ? std::stod(std::string(text.begin(), text.end())) : before);
+        const std::string narrow(text.begin(), text.end());
+        double entered = 0;
+        std::from_chars(narrow.data(), narrow.data() + narrow.size(), entered);
+        EXPECT_EQ(h.real(ID::MAXIMUM_TOOL_AXIS_SWEEP), taken ? entered : before);
         if (!taken) {
             h.type(1100, u"45");  // leaves the field quietly
             h.leave(1100);

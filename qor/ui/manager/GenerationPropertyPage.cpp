@@ -1,9 +1,9 @@
 #include "qor/ui/manager/GenerationPropertyPage.h"
 
 #include <algorithm>
-#include <cstdio>
 
 #include "base/CodePage.h"
+#include "base/FormatPrintf.h"
 #include "base/TextConversion.h"
 #include "base/locale/LocaleListener.h"
 #include "base/locale/LocaleText.h"
@@ -59,9 +59,7 @@ int32_t barPosition(double fraction) {
 }
 
 std::u16string percentText(double fraction) {
-    char text[32];
-    std::snprintf(text, sizeof(text), "%.1f%%", fraction * 100);
-    return fromUTF8(text);
+    return formatPrintf(std::u16string_view(u"%.1f%%"), fraction * 100);
 }
 
 double systemMemoryUsage(const MemoryStatusRecord& status) {

@@ -14,6 +14,7 @@
 #include <filesystem>
 #include <iomanip>
 #include <iostream>
+#include <locale>
 #include <memory>
 #include <mutex>
 #include <sstream>
@@ -680,13 +681,16 @@ void HostJob::progress(const std::string& line, bool final) {
 }
 
 void HostJob::printSummary() const {
+    // The figures read the same whatever the process's locale.
     std::ostringstream table;
+    table.imbue(std::locale::classic());
     table << "\n"
           << std::left << std::setw(24) << "operation" << std::setw(20) << "strategy" << std::right
           << std::setw(8) << "moves" << std::setw(14) << "cutting (mm)" << std::setw(10) << "time"
           << "  result\n";
     for (const OperationResult& r : results_) {
         std::ostringstream time;
+        time.imbue(std::locale::classic());
         const long seconds = std::lround(r.seconds);
         time << seconds / 60 << ":" << std::setw(2) << std::setfill('0') << seconds % 60;
         table << std::left << std::setw(24) << (std::to_string(r.number) + " " + r.name).substr(0, 23)

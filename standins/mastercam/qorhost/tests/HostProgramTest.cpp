@@ -9,6 +9,7 @@
 
 #include <algorithm>
 #include <array>
+#include <charconv>
 #include <cmath>
 #include <cstdint>
 #include <cstdlib>
@@ -35,6 +36,13 @@
 namespace fs = std::filesystem;
 
 namespace {
+
+// The number a text starts with, read in the C locale; 0 when it starts with none.
+double leadingNumber(const std::string& text) {
+    double value = 0;
+    std::from_chars(text.data(), text.data() + text.size(), value);
+    return value;
+}
 
 class HostProgramTest : public ::testing::Test {
 protected:
@@ -293,7 +301,7 @@ TEST_F(HostProgramTest, CreatedOperationsTakeTheirGeometryOnTheGeometryPage) {
         }
         ASSERT_GE(words.size(), 4u) << line;
         EXPECT_GT(std::stol(words[words.size() - 4]), 0) << line;
-        EXPECT_GT(std::stod(words[words.size() - 3]), 0) << line;
+        EXPECT_GT(leadingNumber(words[words.size() - 3]), 0) << line;
     }
     // Morph's passes blend from one half of the boss's top edge to the other
     // over its top face: from the edge to the middle and never outside it.
@@ -387,7 +395,7 @@ TEST_F(HostProgramTest, SwarfTakesThePartsWallsAsItsDriveSurfaces) {
     // running on into the next wall.
     const size_t toolAt = toolpath.find("<tool ");
     ASSERT_NE(toolAt, std::string::npos);
-    const double radius = std::stod(toolpath.substr(toolpath.find("diameter='", toolAt) + 10)) / 2;
+    const double radius = leadingNumber(toolpath.substr(toolpath.find("diameter='", toolAt) + 10)) / 2;
     const double tolerance = 0.025;  // the swarf operation's default in millimetres
     auto field = [&](size_t from, const std::string& name, Vector3D& value) {
         const size_t at = toolpath.find(name + "='", from);
@@ -462,6 +470,7 @@ double passSpacing(const fs::path& toolpath) {
     for (size_t at = text.find("<linear to='"); at != std::string::npos;
          at = text.find("<linear to='", at + 1)) {
         std::istringstream point(text.substr(at + 12, 64));
+        point.imbue(std::locale::classic());
         double x = 0;
         double y = 0;
         if (point >> x >> y) {
