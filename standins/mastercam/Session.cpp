@@ -1,6 +1,7 @@
 #include "standins/mastercam/Session.h"
 
 #include <algorithm>
+#include <charconv>
 #include <cstring>
 #include <deque>
 #include <optional>
@@ -59,11 +60,17 @@ std::string narrow(const char16_t* value) {
     return utf16ToUtf8(wide.c_str(), wide.size() + 1);
 }
 
+// As std::to_string writes it in the C locale ("%f"), whatever the process's locale.
+std::string realText(double value) {
+    char text[400];
+    return std::string(text, std::to_chars(text, text + sizeof text, value, std::chars_format::fixed, 6).ptr);
+}
+
 std::string pointText(const double p[3]) {
     if (p == nullptr) {
         return "()";
     }
-    return "(" + std::to_string(p[0]) + ", " + std::to_string(p[1]) + ", " + std::to_string(p[2]) + ")";
+    return "(" + realText(p[0]) + ", " + realText(p[1]) + ", " + realText(p[2]) + ")";
 }
 
 // The user's next selection: the queued live entities of the kinds offered,
