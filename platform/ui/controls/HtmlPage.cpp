@@ -340,8 +340,10 @@ std::string resolveUrl(const std::string& base, const std::string& relative) {
 std::string boundMarkup(std::string& html, const PageLimits& limits) {
     std::string notice;
     if (html.size() > limits.maximumBytes) {
-        notice = "This page is " + toMegabytes(html.size()) + " long: only its first " +
-                 toMegabytes(limits.maximumBytes) + " are shown.";
+        // The page is read only a byte past the limit, so its whole length is
+        // not known here.
+        const std::string limit = toMegabytes(limits.maximumBytes);
+        notice = "This page is longer than " + limit + ": only its first " + limit + " are shown.";
         const size_t tag = html.rfind('<', limits.maximumBytes);
         html.resize(tag != std::string::npos && tag > 0 ? tag : limits.maximumBytes);
     }

@@ -433,7 +433,7 @@ TEST_F(BrowserControlTest, HostilePagesEndAsAPictureWithinTheLimits) {
              }
              return s;
          },
-         "only its first 4.0 MB", "50MB"},
+         "This page is longer than 4.0 MB: only its first 4.0 MB are shown.", "50MB"},
         {"tags among much text",
          [] {
              std::string s;
