@@ -45,23 +45,24 @@ void appendUnsigned(std::string& out, uint32_t value) {
 // millimetre: 1e-6 mm, or 1e-8 in (2.5e-7 mm).
 int coordinateDecimals(int32_t unit) { return unit == UNIT_INCHES ? 8 : 6; }
 
+// 10^-2 to 10^16: the magnitudes from which a coordinate takes one digit more.
+constexpr int kPowerOfTenOffset = 2;
+constexpr double kPowersOfTen[] = {1e-2, 1e-1, 1e0,  1e1,  1e2,  1e3,  1e4,  1e5,  1e6, 1e7,
+                                   1e8,  1e9,  1e10, 1e11, 1e12, 1e13, 1e14, 1e15, 1e16};
+
 // A coordinate in the "%g" form with as many significant digits as its whole
 // part needs beside those decimals: six as before up to magnitude 1 (which keeps
 // the decimals already), more further out, so that a part 100 m from the
 // origin keeps its micrometres. A double holds no more than 17.
 void appendCoordinate(std::string& out, double value, int decimals) {
     value = band(value);
+    // Six digits keep the decimals below 10^(6 - decimals); each power of ten
+    // from there on takes one digit more.
     int digits = 6;
-    if (std::isfinite(value) && value != 0) {
-        const double magnitude = std::fabs(value);
-        int exponent = static_cast<int>(std::floor(std::log10(magnitude)));
-        // log10 may round across a power of ten.
-        if (std::pow(10.0, exponent + 1) <= magnitude)
-            ++exponent;
-        else if (std::pow(10.0, exponent) > magnitude)
-            --exponent;
-        digits = std::clamp(exponent + 1 + decimals, 6, 17);
-    }
+    const double magnitude = std::fabs(value);
+    for (size_t power = static_cast<size_t>(6 - decimals + kPowerOfTenOffset);
+         power < std::size(kPowersOfTen) && digits < 17 && magnitude >= kPowersOfTen[power]; ++power)
+        ++digits;
     char buffer[40];
     auto result = std::to_chars(buffer, buffer + sizeof(buffer), value, std::chars_format::general, digits);
     out.append(buffer, result.ptr);
