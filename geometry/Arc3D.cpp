@@ -132,8 +132,10 @@ int Arc3D::getSegmentCount(double tolerance) const {
 
 Vector3D Arc3D::endTangent() const {
     Vector3D tangent = (perpendicular * std::cos(sweep) - startDirection * std::sin(sweep)) * endRadius;
-    if (sweep > Math::getEpsilon())
-        return tangent + advanceVector * (1 / sweep);
+    if (sweep > Math::getEpsilon()) {
+        Vector3D outward = startDirection * std::cos(sweep) + perpendicular * std::sin(sweep);
+        return tangent + (outward * (endRadius - startRadius) + advanceVector) * (1 / sweep);
+    }
     return advanceVector.isNonZero() ? advanceVector : tangent;
 }
 

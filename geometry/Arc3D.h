@@ -66,9 +66,10 @@ public:
     static int boundSegmentCount(double count);
     // The direction of travel at the end, not normalised: the change of the point
     // per radian, endRadius (cos sweep perpendicular - sin sweep startDirection) +
-    // advanceVector / sweep (the change of radius of a spiral is not included). For a
-    // sweep of at most 1e-9 the arc is a straight rise: advanceVector when it is not
-    // zero, else the circular term alone.
+    // (endRadius - startRadius) / sweep (cos sweep startDirection + sin sweep
+    // perpendicular) + advanceVector / sweep, so that a spiral's tangent leans
+    // outward as its radius grows. For a sweep of at most 1e-9 the arc is a straight
+    // rise: advanceVector when it is not zero, else the circular term alone.
     Vector3D endTangent() const;
     // Widens the box to contain the arc: exactly for circular arcs in their plane,
     // conservatively for helices and spirals.

@@ -17,10 +17,25 @@ constexpr uint32_t RIGHT_TAP = NCCycleFlags::FEED_RETRACT | NCCycleFlags::TAPPIN
 
 std::string groupOf(int32_t kind) { return NCCycle::uriOf(kind) + "/expanded"; }
 
-// Too many steps of `step` over `span` to send, or values that would never end
-// the loop.
-bool tooManySteps(double span, double step) {
-    return !(std::isfinite(span) && span / step <= NCCycle::MAXIMUM_STEPS);
+// How many pecks reach `depth` when the first is `q` and each next one is
+// `reduction` smaller, but never below `minimum`: the pecks shrink only while
+// they are above the minimum, so the minimum bounds the count only of the depth
+// left below that.
+double peckCount(double depth, double q, double reduction, double minimum) {
+    if (!(depth > 0))
+        return 1;
+    // Pecks that never shrink below the first.
+    if (!(reduction > 0) || !(q > minimum))
+        return 1 + depth / q;
+    // Pecks q, q - r, ... above the minimum: n of them cut n (q - r (n - 1) / 2).
+    const double shrinking = std::ceil((q - minimum) / reduction);
+    const double shrunk = shrinking * (q - reduction * (shrinking - 1) / 2);
+    if (depth > shrunk)
+        return shrinking + 1 + (depth - shrunk) / minimum;
+    // The smallest n whose n pecks reach the depth, in the form that keeps its
+    // digits for a small reduction.
+    const double b = q + reduction / 2;
+    return 1 + 2 * depth / (b + std::sqrt(std::max(0.0, b * b - 2 * reduction * depth)));
 }
 
 }  // namespace
@@ -179,7 +194,7 @@ bool NCCycle::expandPecking(const char* group, const Vector3D& p, double clearan
         reduction = 0;
     if (minimum < Math::getEpsilon())
         minimum = q * 0.01;
-    if (!turning && tooManySteps(depth, std::min(q, minimum))) {
+    if (!turning && !(std::isfinite(depth) && peckCount(depth, q, reduction, minimum) <= MAXIMUM_STEPS)) {
         onError(NCCycleError::TOO_MANY_STEPS);
         return false;
     }
@@ -243,7 +258,9 @@ bool NCCycle::expandPecking(const char* group, const Vector3D& p, double clearan
             return false;
         if (atBottom)
             break;
-        if (accumulatedDepth > fullRetractLevel - level) {
+        // Within the length tolerance: the depth cut since the last full retract
+        // rounds a little below an accumulated depth of one peck.
+        if (accumulatedDepth > fullRetractLevel - level + Math::getEpsilon()) {
             // Chip break: back off a little and go on.
             double distance = chipBreakDistance < 0 ? c : chipBreakDistance;
             if (!feedTo(withHeight(p, level + distance), feed, 0) || !dwellFor(topDwell))

@@ -1,6 +1,8 @@
 #include "nc/XMLNCWriter.h"
 
+#include <algorithm>
 #include <charconv>
+#include <cmath>
 #include <string_view>
 #include <vector>
 
@@ -39,6 +41,33 @@ void appendUnsigned(std::string& out, uint32_t value) {
     out.append(buffer, result.ptr);
 }
 
+// Decimals a coordinate keeps so that it is off by less than a millionth of a
+// millimetre: 1e-6 mm, or 1e-8 in (2.5e-7 mm).
+int coordinateDecimals(int32_t unit) { return unit == UNIT_INCHES ? 8 : 6; }
+
+// 10^-2 to 10^16: the magnitudes from which a coordinate takes one digit more.
+constexpr int kPowerOfTenOffset = 2;
+constexpr double kPowersOfTen[] = {1e-2, 1e-1, 1e0,  1e1,  1e2,  1e3,  1e4,  1e5,  1e6, 1e7,
+                                   1e8,  1e9,  1e10, 1e11, 1e12, 1e13, 1e14, 1e15, 1e16};
+
+// A coordinate in the "%g" form with as many significant digits as its whole
+// part needs beside those decimals: six as before up to magnitude 1 (which keeps
+// the decimals already), more further out, so that a part 100 m from the
+// origin keeps its micrometres. A double holds no more than 17.
+void appendCoordinate(std::string& out, double value, int decimals) {
+    value = band(value);
+    // Six digits keep the decimals below 10^(6 - decimals); each power of ten
+    // from there on takes one digit more.
+    int digits = 6;
+    const double magnitude = std::fabs(value);
+    for (size_t power = static_cast<size_t>(6 - decimals + kPowerOfTenOffset);
+         power < std::size(kPowersOfTen) && digits < 17 && magnitude >= kPowersOfTen[power]; ++power)
+        ++digits;
+    char buffer[40];
+    auto result = std::to_chars(buffer, buffer + sizeof(buffer), value, std::chars_format::general, digits);
+    out.append(buffer, result.ptr);
+}
+
 // Three banded numbers separated by blanks.
 void appendTriple(std::string& out, const char* attribute, const Vector3D& v) {
     out += attribute;
@@ -47,6 +76,23 @@ void appendTriple(std::string& out, const char* attribute, const Vector3D& v) {
     appendNumber(out, band(v.y));
     out.push_back(' ');
     appendNumber(out, band(v.z));
+    out.push_back('\'');
+}
+
+// A point: three coordinates separated by blanks.
+std::string pointText(const Vector3D& p, int decimals) {
+    std::string out;
+    appendCoordinate(out, p.x, decimals);
+    out.push_back(' ');
+    appendCoordinate(out, p.y, decimals);
+    out.push_back(' ');
+    appendCoordinate(out, p.z, decimals);
+    return out;
+}
+
+void appendPoint(std::string& out, const char* attribute, const Vector3D& p, int decimals) {
+    out += attribute;
+    out += pointText(p, decimals);
     out.push_back('\'');
 }
 
@@ -202,15 +248,15 @@ bool XMLNCWriter::setContext(const NCContext& context) {
     double workPlane[9];
     appendColumns(plane, context.plane);
     appendColumns(workPlane, context.workPlane);
-    const Vector3D& o = context.origin;
-    const Vector3D& w = context.workOrigin;
+    const int decimals = coordinateDecimals(context.unit);
     std::string text = formatPrintf(
-        "<context unit='%s' compensation='%s' origin='%g %g %g' plane='%g %g %g %g %g %g %g %g %g' "
-        "wcs-origin='%g %g %g' wcs-plane='%g %g %g %g %g %g %g %g %g' work-offset='%d'",
-        unitWord(context.unit), context.compensation == 0 ? "tip" : "center", band(o.x), band(o.y), band(o.z),
-        plane[0], plane[1], plane[2], plane[3], plane[4], plane[5], plane[6], plane[7], plane[8], band(w.x),
-        band(w.y), band(w.z), workPlane[0], workPlane[1], workPlane[2], workPlane[3], workPlane[4],
-        workPlane[5], workPlane[6], workPlane[7], workPlane[8], context.workOffset);
+        "<context unit='%s' compensation='%s' origin='%s' plane='%g %g %g %g %g %g %g %g %g' "
+        "wcs-origin='%s' wcs-plane='%g %g %g %g %g %g %g %g %g' work-offset='%d'",
+        unitWord(context.unit), context.compensation == 0 ? "tip" : "center",
+        pointText(context.origin, decimals).c_str(), plane[0], plane[1], plane[2], plane[3], plane[4],
+        plane[5], plane[6], plane[7], plane[8], pointText(context.workOrigin, decimals).c_str(), workPlane[0],
+        workPlane[1], workPlane[2], workPlane[3], workPlane[4], workPlane[5], workPlane[6], workPlane[7],
+        workPlane[8], context.workOffset);
     if (context.axisSubstitution) {
         text += " axis-substitution='yes'";
         text += format(" axis-substitution-radius='%1'", Variant(1.0 / context.axisSubstitutionScale));
@@ -303,7 +349,7 @@ void XMLNCWriter::beginMove(const char* element, const Vector3D& to) {
     line_.clear();
     line_ += element;
     if (!positionSet_ || to != position_)
-        appendTriple(line_, " to='", to);
+        appendPoint(line_, " to='", to, coordinateDecimals(context_.unit));
     position_ = to;
     positionSet_ = true;
 }
@@ -323,7 +369,7 @@ void XMLNCWriter::keepDirection() {
 }
 
 void XMLNCWriter::appendArc(const Vector3D& center, const Vector3D& normal) {
-    appendTriple(line_, " center='", center);
+    appendPoint(line_, " center='", center, coordinateDecimals(context_.unit));
     if (normal != Vector3D(0, 0, 1))
         appendTriple(line_, " normal='", normal);
 }

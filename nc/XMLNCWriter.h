@@ -5,7 +5,9 @@
 // compensation side are modal (written only when they change).
 //
 // Numbers are written in the "%g" form independently of the process locale;
-// coordinates, vectors, feeds, sweeps, dwell times, context values and tool
+// points (move ends, arc centres, the context's origins) with as many digits as
+// keep a millionth of a millimetre at any distance from the origin, at least
+// six, the other numbers with six. Coordinates, vectors, feeds, sweeps, dwell times, context values and tool
 // dimensions strictly between -1e-9 and 1e-9 are written as 0. Texts are written
 // as UTF-8 (narrow texts are taken as the process's code page, invalid bytes
 // become U+FFFD), with & < > ' " as entity references, tab, line feed and

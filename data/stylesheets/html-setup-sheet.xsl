@@ -2,10 +2,11 @@
 <!--
   The setup sheet of one operation: a printable page for the machine shop made
   from the operation's parameters document. Everything that is not in the
-  document arrives as text parameters; the toolpath's figures and the
-  geometry's extents are in the document unit (the NCI holds an inch part's
-  toolpath in inches), feed rates in that unit per minute. Parameters that
-  describe moves are only passed when the toolpath has moves.
+  document arrives as text parameters. The toolpath's figures arrive in
+  millimetres and millimetres per minute whatever the part's unit, and are
+  shown in the part's unit ("unit"); the geometry's extents arrive in the
+  part's unit. Parameters that describe moves are only passed when the
+  toolpath has moves.
 -->
 <xsl:stylesheet version="1.0"
     xmlns:xsl="http://www.w3.org/1999/XSL/Transform"
@@ -67,6 +68,20 @@
       <xsl:otherwise>mm</xsl:otherwise>
     </xsl:choose>
   </xsl:variable>
+  <!-- Millimetres to the part's unit for the toolpath's figures. -->
+  <xsl:variable name="toolpath-scale">
+    <xsl:choose>
+      <xsl:when test="$unit = 'inches'">0.03937007874015748</xsl:when>
+      <xsl:otherwise>1</xsl:otherwise>
+    </xsl:choose>
+  </xsl:variable>
+  <!-- The strategy as the pages name it; its section's word where none is given. -->
+  <xsl:variable name="strategy-title">
+    <xsl:choose>
+      <xsl:when test="string-length($strategy-name) &gt; 0"><xsl:value-of select="$strategy-name"/></xsl:when>
+      <xsl:otherwise><xsl:value-of select="translate(local-name($strategy), '-', ' ')"/></xsl:otherwise>
+    </xsl:choose>
+  </xsl:variable>
   <xsl:variable name="tool-unit">
     <xsl:choose>
       <xsl:when test="$tool/@unit = 'inches'">in</xsl:when>
@@ -117,18 +132,18 @@
           <h2>Operation</h2>
           <table>
             <tr><th>Operation</th><td id="operation-id"><xsl:value-of select="$operation-id"/></td></tr>
-            <tr><th>Strategy</th><td id="strategy">
-              <xsl:choose>
-                <xsl:when test="$strategy"><xsl:value-of select="local-name($strategy)"/></xsl:when>
-                <xsl:otherwise><xsl:value-of select="$strategy-name"/></xsl:otherwise>
-              </xsl:choose>
-            </td></tr>
+            <tr><th>Strategy</th><td id="strategy"><xsl:value-of select="$strategy-title"/></td></tr>
             <xsl:for-each select="/p:parameters/p:operation/@*">
               <tr><th><xsl:value-of select="translate(local-name(), '-', ' ')"/></th><td><xsl:value-of select="."/></td></tr>
             </xsl:for-each>
             <tr>
               <th>Part</th>
-              <td class="part"><xsl:value-of select="$geometry"/></td>
+              <td class="part" id="part">
+                <xsl:attribute name="title">
+                  <xsl:call-template name="file-path"><xsl:with-param name="url" select="$geometry"/></xsl:call-template>
+                </xsl:attribute>
+                <xsl:call-template name="file-name"><xsl:with-param name="path" select="$geometry"/></xsl:call-template>
+              </td>
             </tr>
           </table>
         </section>
@@ -189,9 +204,9 @@
               <table id="toolpath-box">
                 <caption>Toolpath (<xsl:value-of select="$geometry-unit"/>)</caption>
                 <tr><th></th><th>Minimum</th><th>Maximum</th></tr>
-                <tr><th>X</th><td class="number"><xsl:value-of select="$toolpath-minimum-x"/></td><td class="number"><xsl:value-of select="$toolpath-maximum-x"/></td></tr>
-                <tr><th>Y</th><td class="number"><xsl:value-of select="$toolpath-minimum-y"/></td><td class="number"><xsl:value-of select="$toolpath-maximum-y"/></td></tr>
-                <tr><th>Z</th><td class="number"><xsl:value-of select="$toolpath-minimum-z"/></td><td class="number"><xsl:value-of select="$toolpath-maximum-z"/></td></tr>
+                <tr><th>X</th><td class="number"><xsl:call-template name="toolpath-length"><xsl:with-param name="value" select="$toolpath-minimum-x"/></xsl:call-template></td><td class="number"><xsl:call-template name="toolpath-length"><xsl:with-param name="value" select="$toolpath-maximum-x"/></xsl:call-template></td></tr>
+                <tr><th>Y</th><td class="number"><xsl:call-template name="toolpath-length"><xsl:with-param name="value" select="$toolpath-minimum-y"/></xsl:call-template></td><td class="number"><xsl:call-template name="toolpath-length"><xsl:with-param name="value" select="$toolpath-maximum-y"/></xsl:call-template></td></tr>
+                <tr><th>Z</th><td class="number"><xsl:call-template name="toolpath-length"><xsl:with-param name="value" select="$toolpath-minimum-z"/></xsl:call-template></td><td class="number"><xsl:call-template name="toolpath-length"><xsl:with-param name="value" select="$toolpath-maximum-z"/></xsl:call-template></td></tr>
               </table>
             </div>
           </div>
@@ -210,9 +225,9 @@
                   </xsl:call-template>
                 </td>
               </tr>
-              <tr><th>Rapid distance</th><td class="number" id="rapid-distance"><xsl:value-of select="$toolpath-rapid-distance"/><xsl:text> </xsl:text><xsl:value-of select="$geometry-unit"/></td></tr>
-              <tr><th>Lead distance</th><td class="number" id="lead-distance"><xsl:value-of select="$toolpath-lead-distance"/><xsl:text> </xsl:text><xsl:value-of select="$geometry-unit"/></td></tr>
-              <tr><th>Cutting distance</th><td class="number" id="cutting-distance"><xsl:value-of select="$toolpath-cutting-distance"/><xsl:text> </xsl:text><xsl:value-of select="$geometry-unit"/></td></tr>
+              <tr><th>Rapid distance</th><td class="number" id="rapid-distance"><xsl:call-template name="toolpath-length"><xsl:with-param name="value" select="$toolpath-rapid-distance"/><xsl:with-param name="pattern" select="'0.##'"/></xsl:call-template><xsl:text> </xsl:text><xsl:value-of select="$geometry-unit"/></td></tr>
+              <tr><th>Lead distance</th><td class="number" id="lead-distance"><xsl:call-template name="toolpath-length"><xsl:with-param name="value" select="$toolpath-lead-distance"/><xsl:with-param name="pattern" select="'0.##'"/></xsl:call-template><xsl:text> </xsl:text><xsl:value-of select="$geometry-unit"/></td></tr>
+              <tr><th>Cutting distance</th><td class="number" id="cutting-distance"><xsl:call-template name="toolpath-length"><xsl:with-param name="value" select="$toolpath-cutting-distance"/><xsl:with-param name="pattern" select="'0.##'"/></xsl:call-template><xsl:text> </xsl:text><xsl:value-of select="$geometry-unit"/></td></tr>
             </table>
             <xsl:if test="string-length($toolpath-number-of-linear) &gt; 0">
               <table>
@@ -221,15 +236,15 @@
                 <tr><th>Linear moves</th><td class="number" id="linear-moves"><xsl:value-of select="$toolpath-number-of-linear"/></td></tr>
                 <tr><th>Arcs</th><td class="number" id="circular-moves"><xsl:value-of select="$toolpath-number-of-circular"/></td></tr>
                 <xsl:if test="string-length($toolpath-minimum-arc-radius) &gt; 0">
-                  <tr><th>Arc radius</th><td class="number"><xsl:value-of select="$toolpath-minimum-arc-radius"/> to <xsl:value-of select="$toolpath-maximum-arc-radius"/><xsl:text> </xsl:text><xsl:value-of select="$geometry-unit"/></td></tr>
-                  <tr><th>Arc chord length</th><td class="number"><xsl:value-of select="$toolpath-minimum-arc-chord-length"/> to <xsl:value-of select="$toolpath-maximum-arc-chord-length"/><xsl:text> </xsl:text><xsl:value-of select="$geometry-unit"/></td></tr>
+                  <tr><th>Arc radius</th><td class="number"><xsl:call-template name="toolpath-length"><xsl:with-param name="value" select="$toolpath-minimum-arc-radius"/></xsl:call-template> to <xsl:call-template name="toolpath-length"><xsl:with-param name="value" select="$toolpath-maximum-arc-radius"/></xsl:call-template><xsl:text> </xsl:text><xsl:value-of select="$geometry-unit"/></td></tr>
+                  <tr><th>Arc chord length</th><td class="number"><xsl:call-template name="toolpath-length"><xsl:with-param name="value" select="$toolpath-minimum-arc-chord-length"/></xsl:call-template> to <xsl:call-template name="toolpath-length"><xsl:with-param name="value" select="$toolpath-maximum-arc-chord-length"/></xsl:call-template><xsl:text> </xsl:text><xsl:value-of select="$geometry-unit"/></td></tr>
                 </xsl:if>
               </table>
               <table>
                 <caption>Feed rates (<xsl:value-of select="$geometry-unit"/>/min)</caption>
-                <tr><th>Minimum</th><td class="number"><xsl:value-of select="$toolpath-minimum-feedrate"/></td></tr>
-                <tr><th>Maximum</th><td class="number"><xsl:value-of select="$toolpath-maximum-feedrate"/></td></tr>
-                <tr><th>Average</th><td class="number" id="average-feedrate"><xsl:value-of select="$toolpath-average-feedrate"/></td></tr>
+                <tr><th>Minimum</th><td class="number" id="minimum-feedrate"><xsl:call-template name="toolpath-feed"><xsl:with-param name="value" select="$toolpath-minimum-feedrate"/></xsl:call-template></td></tr>
+                <tr><th>Maximum</th><td class="number" id="maximum-feedrate"><xsl:call-template name="toolpath-feed"><xsl:with-param name="value" select="$toolpath-maximum-feedrate"/></xsl:call-template></td></tr>
+                <tr><th>Average</th><td class="number" id="average-feedrate"><xsl:call-template name="toolpath-feed"><xsl:with-param name="value" select="$toolpath-average-feedrate"/></xsl:call-template></td></tr>
               </table>
             </xsl:if>
             <xsl:if test="string-length($toolpath-number-of-linear) = 0">
@@ -240,7 +255,7 @@
 
         <xsl:if test="$strategy">
           <section class="strategy">
-            <h2>Strategy: <xsl:value-of select="local-name($strategy)"/></h2>
+            <h2>Strategy: <xsl:value-of select="$strategy-title"/></h2>
             <xsl:call-template name="settings">
               <xsl:with-param name="section" select="$strategy"/>
             </xsl:call-template>
@@ -281,6 +296,64 @@
         </td>
       </tr>
     </xsl:if>
+  </xsl:template>
+
+  <!-- A toolpath length (millimetres) in the part's unit: as given in
+       millimetres, in inches to the pattern's decimals (a ten-thousandth for
+       places; the six digits of a distance in millimetres hold no more than a
+       hundredth of an inch). -->
+  <xsl:template name="toolpath-length">
+    <xsl:param name="value"/>
+    <xsl:param name="pattern" select="'0.####'"/>
+    <xsl:choose>
+      <xsl:when test="$unit = 'inches' and string(number($value)) != 'NaN'">
+        <xsl:variable name="scaled" select="number($value) * $toolpath-scale"/>
+        <xsl:choose>
+          <!-- No "-0" for what rounds to nothing. -->
+          <xsl:when test="format-number($scaled, $pattern) = '-0'">0</xsl:when>
+          <xsl:otherwise><xsl:value-of select="format-number($scaled, $pattern)"/></xsl:otherwise>
+        </xsl:choose>
+      </xsl:when>
+      <xsl:otherwise><xsl:value-of select="$value"/></xsl:otherwise>
+    </xsl:choose>
+  </xsl:template>
+
+  <!-- A feed rate (millimetres per minute) in the part's unit per minute. -->
+  <xsl:template name="toolpath-feed">
+    <xsl:param name="value"/>
+    <xsl:choose>
+      <xsl:when test="$unit = 'inches' and string(number($value)) != 'NaN'">
+        <xsl:variable name="scaled" select="number($value) * $toolpath-scale"/>
+        <xsl:choose>
+          <!-- No "-0" for what rounds to nothing. -->
+          <xsl:when test="format-number($scaled, '0.##') = '-0'">0</xsl:when>
+          <xsl:otherwise><xsl:value-of select="format-number($scaled, '0.##')"/></xsl:otherwise>
+        </xsl:choose>
+      </xsl:when>
+      <xsl:otherwise><xsl:value-of select="$value"/></xsl:otherwise>
+    </xsl:choose>
+  </xsl:template>
+
+  <!-- The last part of a path or file URL: the part's file name. -->
+  <xsl:template name="file-name">
+    <xsl:param name="path"/>
+    <xsl:choose>
+      <xsl:when test="contains($path, '/')">
+        <xsl:call-template name="file-name">
+          <xsl:with-param name="path" select="substring-after($path, '/')"/>
+        </xsl:call-template>
+      </xsl:when>
+      <xsl:otherwise><xsl:value-of select="$path"/></xsl:otherwise>
+    </xsl:choose>
+  </xsl:template>
+
+  <!-- A file URL's path, for the part's tooltip. -->
+  <xsl:template name="file-path">
+    <xsl:param name="url"/>
+    <xsl:choose>
+      <xsl:when test="starts-with($url, 'file://')"><xsl:value-of select="substring-after($url, 'file://')"/></xsl:when>
+      <xsl:otherwise><xsl:value-of select="$url"/></xsl:otherwise>
+    </xsl:choose>
   </xsl:template>
 
   <!-- Seconds as h:mm:ss. -->

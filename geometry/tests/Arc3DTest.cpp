@@ -312,6 +312,27 @@ TEST(Arc3DTest, EndTangent) {
     Vector3D tangent = helix.endTangent();
     expectNear(chord.normalized(), tangent.normalized(), 1e-6);
 
+    // Spirals, growing and shrinking, flat and rising: the tangent follows the
+    // curve, leaning outward as the radius grows (6 degrees for 10 to 12 over a
+    // quarter turn).
+    struct Spiral {
+        Vector3D start, end;
+        double sweep;
+    } spirals[] = {
+        {Vector3D(10, 0, 0), Vector3D(0, 12, 0), 0.25 * TWO_PI},
+        {Vector3D(12, 0, 0), Vector3D(0, -10, 0), -0.25 * TWO_PI},
+        {Vector3D(10, 0, 0), Vector3D(-3, 0, 4), 0.5 * TWO_PI},
+        {Vector3D(2, 0, 0), Vector3D(0, 20, -1), 1.25 * TWO_PI},
+    };
+    for (const Spiral& s : spirals) {
+        Arc3D spiral(Vector3D(), s.start, s.end, s.sweep, Z);
+        Vector3D along = spiral.getPoint(1) - spiral.getPoint(1 - 1e-7);
+        expectNear(along.normalized(), spiral.endTangent().normalized(), 1e-6);
+    }
+    Arc3D growing(Vector3D(), Vector3D(10, 0, 0), Vector3D(0, 12, 0), Z, Arc3D::ARC_CCW);
+    const Vector3D t = growing.endTangent().normalized();
+    EXPECT_NEAR(std::atan2(t.y, -t.x) * 180 / M_PI, std::atan(2 / (M_PI / 2) / 12) * 180 / M_PI, 1e-9);
+
     // Without a sweep the arc is a straight rise along its axis.
     Arc3D straight(Vector3D(), Vector3D(5, 0, 0), Vector3D(5, 0, 3), 0.0, Z);
     EXPECT_EQ(Vector3D(0, 0, 3), straight.endTangent());

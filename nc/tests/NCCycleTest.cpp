@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
 #include <functional>
 #include <string>
@@ -66,6 +67,20 @@ public:
     }
     bool arcCCW(const Vector3D& c, const Vector3D& to, const Vector3D&, double, uint32_t flags) override {
         arcs.push_back({true, c, to, flags});
+        return true;
+    }
+};
+
+// The pecks of a pecking cycle: its cutting moves, and the deepest point.
+class PeckCounter final : public NCStreamDefaultImpl {
+public:
+    size_t pecks = 0;
+    double deepest = 0;
+    bool linear(const Vector3D& to, double, uint32_t flags) override {
+        if (flags == (NCMoveFlags::START | NCMoveFlags::END)) {
+            ++pecks;
+            deepest = std::min(deepest, to.z);
+        }
         return true;
     }
 };
@@ -241,6 +256,20 @@ TEST_F(CycleTest, ChipBreakingBacksOffUntilTheAccumulatedDepth) {
               lines());
 }
 
+// An accumulated depth of one peck retracts fully after every peck, also
+// where the levels round a little short of whole pecks.
+TEST_F(CycleTest, ChipBreakingByOnePeckRetractsAfterEveryPeck) {
+    for (double stock : {0.0, 1.0, 5.0, 100.1}) {
+        out.clear();
+        cycle.position = Vector3D(0, 0, stock + 10);
+        EXPECT_TRUE(
+            cycle.chipBreaking(Vector3D(), stock + 10, stock + 2, stock, 3, 100, 0.1, 0, 0, 0.1, 0, 0, 0, 0));
+        EXPECT_EQ(countOf("linear"), 30u) << stock;
+        EXPECT_EQ(countOf("rapid (0,0," + formatReal(stock + 2) + ") 0x0"), 30u) << stock << "\n"
+                                                                                 << out.text();
+    }
+}
+
 TEST_F(CycleTest, TappingWithChipBreakingFeedsOutWithCodes) {
     cycle.position = Vector3D(0, 0, 10);
     EXPECT_TRUE(cycle.rightTappingWithChipBreaking(Vector3D(), 10, 10, 0, 4, 100, 3, 0, 0, 0, 0, 0));
@@ -271,6 +300,37 @@ TEST_F(CycleTest, PeckAndLevelCountsAreBounded) {
     CodeKeepingCycle quiet(&sink);
     EXPECT_FALSE(quiet.deepDrilling(Vector3D(), 1e300, 1e300, 1e300, 10, 100, 3, 0, 0, 0, 0));
     EXPECT_EQ((std::vector<int>{9}), quiet.errors);
+}
+
+// The bound counts the pecks the hole takes: pecks that never shrink are not
+// counted at the size of the smallest peck they could have shrunk to.
+TEST_F(CycleTest, DeepHolesOfManyPecksAreDrilledToTheBottom) {
+    struct Case {
+        double depth, peck, reduction, minimum;
+        size_t pecks;  // 0: refused
+    } cases[] = {
+        {20, 0.01, 0, 0, 2000},       // 1 % of the peck would count 200,000
+        {999, 0.01, 0, 0, 99900},     // nearly the most pecks one hole may take
+        {1001, 0.01, 0, 0, 0},        // more than that
+        {20, 1, 0.125, 0.0625, 256},  // eight shrinking pecks cut 4.5, then 15.5 at the minimum
+        {20, 1, 0.1, 0.0001, 0},      // 145,000 pecks of the minimum
+        {20, 1, 1e-160, 0.5, 20},     // a reduction too small to count
+        {20, 0.5, 0, 2, 11},          // a minimum above the peck: the later pecks are larger
+    };
+    for (const Case& c : cases) {
+        PeckCounter pecks;
+        CodeKeepingCycle drill(&pecks);
+        const bool ok =
+            drill.deepDrilling(Vector3D(), 10, 2, 0, c.depth, 100, c.peck, c.reduction, c.minimum, 0, 0);
+        EXPECT_EQ(c.pecks != 0, ok) << c.depth << " " << c.peck << " " << c.minimum;
+        if (c.pecks != 0) {
+            EXPECT_EQ(c.pecks, pecks.pecks) << c.depth << " " << c.peck << " " << c.minimum;
+            EXPECT_DOUBLE_EQ(-c.depth, pecks.deepest) << c.depth;
+        } else {
+            EXPECT_EQ(0u, pecks.pecks) << c.depth;
+            EXPECT_EQ((std::vector<int>{9}), drill.errors) << c.depth;
+        }
+    }
 }
 
 TEST_F(CycleTest, BackBoring) {

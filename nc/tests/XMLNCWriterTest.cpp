@@ -2,12 +2,15 @@
 
 #include <gtest/gtest.h>
 
+#include <charconv>
+#include <cmath>
 #include <cstring>
 #include <filesystem>
 #include <fstream>
 #include <memory>
 #include <sstream>
 #include <string>
+#include <vector>
 
 #include "TestPaths.h"
 #include "base/Exception.h"
@@ -210,6 +213,69 @@ TEST(XMLNCWriter, NullTextsAreWrittenEmpty) {
     EXPECT_EQ(lastLine([](XMLNCWriter& w) { w.setStringParameter("a", nullptr); }),
               "<parameter name='a' value='' type='string'/>");
     EXPECT_EQ(lastLine([](XMLNCWriter& w) { w.beginGroup(nullptr); }), "<group id=''>");
+}
+
+// The points of every "to" or "center" attribute of a document, in order.
+std::vector<Vector3D> pointsOf(const std::string& text) {
+    std::vector<Vector3D> points;
+    for (const char* key : {" to='", " center='"}) {
+        for (size_t at = text.find(key); at != std::string::npos; at = text.find(key, at + 1)) {
+            const char* next = text.data() + at + std::strlen(key);
+            Vector3D p;
+            for (double* c : {&p.x, &p.y, &p.z}) {
+                next = std::from_chars(next, text.data() + text.size(), *c).ptr + 1;
+            }
+            points.push_back(p);
+        }
+    }
+    return points;
+}
+
+// A part far from the origin reads back from the document within a millionth
+// of a millimetre in both units, at any distance a double can place it; small
+// and round numbers keep their short form.
+TEST(XMLNCWriter, PointsFarFromTheOriginReadBackToAMillionthOfAMillimetre) {
+    const std::vector<Vector3D> points = {
+        {100000.1234564, -99999.9999996, 0.0000004},  // 100 m out
+        {123456789.0000013, 5e-7, -987654.3210987},   // 123 km
+        {1e12 + 0.5, -3.25e15, 1e300},                // beyond what a millionth can resolve
+        {0.1, -2.5, 10},
+    };
+    for (int32_t unit : {UNIT_MILLIMETERS, UNIT_INCHES}) {
+        SCOPED_TRACE(unit);
+        StringSink sink;
+        {
+            XMLNCWriter writer(sink);
+            NCContext context;
+            context.unit = unit;
+            writer.beginDocument();
+            writer.setContext(context);
+            writer.beginSection();
+            for (const Vector3D& p : points) {
+                writer.linear(p, 500, 0);
+                writer.arcCCW(p + Vector3D(0.5, 0, 0), p + Vector3D(1, 0, 0), Vector3D(0, 0, 1), 500, 0);
+            }
+            writer.endSection();
+            writer.endDocument();
+        }
+        const std::vector<Vector3D> read = pointsOf(sink.bytes);
+        ASSERT_EQ(read.size(), 3 * points.size()) << sink.bytes;
+        const double allowed = unit == UNIT_INCHES ? 0.5e-6 / 25.4 : 0.5e-6;
+        for (size_t i = 0; i < points.size(); ++i) {
+            const Vector3D written[] = {points[i], points[i] + Vector3D(1, 0, 0),
+                                        points[i] + Vector3D(0.5, 0, 0)};
+            const Vector3D back[] = {read[2 * i], read[2 * i + 1], read[2 * points.size() + i]};
+            for (int k = 0; k < 3; ++k) {
+                for (int axis = 0; axis < 3; ++axis) {
+                    const double w = written[k][axis];
+                    // Where a double is coarser than that, it comes back exact.
+                    const double tolerance = std::fabs(w) > 1e9 ? 0 : allowed;
+                    EXPECT_NEAR(back[k][axis], w, tolerance) << i << " " << k << " " << axis;
+                }
+            }
+        }
+        EXPECT_NE(sink.bytes.find("<linear to='0.1 -2.5 10'"), std::string::npos) << sink.bytes;
+    }
 }
 
 TEST(XMLNCWriter, DestroyingTheWriterKeepsWhatWasWritten) {

@@ -90,7 +90,9 @@ private:
     bool dimensionsSeen_ = false;
     double lastFeed_ = 0;
     uint32_t markRequest_ = 0;
-    uint32_t cycleFlag_ = 0;
+    // The unit of the cycles' small distances: the NCI's unit record, or the
+    // document's unit the NCI is held in when it has none.
+    int32_t cycleUnit_ = UNIT_MILLIMETERS;
     bool cycleOpen_ = false;
     nci_cycle cycle_{};  // the record 81 that opened the cycle
     Vector3D position_;
@@ -162,10 +164,12 @@ BinaryNCIReader::Import::Step BinaryNCIReader::Import::fiveAxis(const nci_bin& r
 
 BinaryNCIReader::Import::Step BinaryNCIReader::Import::cycle(const Vector3D& hole, double start, double third,
                                                              double feed, double dwell, int16_t leftHand) {
+    // Heights run along the host's Z, which a turning NCI holds as X.
+    const double holeHeight = turning_ ? hole.x : hole.z;
     const double s = start;
     const double clearance = s - (cycle_.heights[0] - cycle_.heights[1]);
     const double top = s - (cycle_.heights[0] - third);
-    const double depth = top - hole.z;
+    const double depth = top - holeHeight;
     int16_t type = cycle_.type;
     if (type < 0 || type > 6) {
         if (reader_.stopAtUnknownCycle_) {
@@ -175,43 +179,44 @@ BinaryNCIReader::Import::Step BinaryNCIReader::Import::cycle(const Vector3D& hol
         type = 0;
     }
     NCCycle expansion(&stream_);
+    expansion.turning = turning_;
+    expansion.axis = 2;
+    expansion.unit = cycleUnit_;
     expansion.position = position_;
-    const uint32_t options = cycleFlag_;
     const double peck = cycle_.first_peck;
     bool ok = false;
     switch (type) {
         case 1:
-            ok = expansion.deepDrilling(hole, s, clearance, top, depth, feed, peck, 0, 0, dwell, options);
+            ok = expansion.deepDrilling(hole, s, clearance, top, depth, feed, peck, 0, 0, dwell, 0);
             break;
         case 2:
-            ok = expansion.chipBreaking(hole, s, clearance, top, depth, feed, peck, 0, 0, peck,
-                                        expansion.getDefaultChipBreakDistance(), dwell, 0, options);
+            // The accumulated depth of one peck: a full retract after every peck.
+            ok = expansion.chipBreaking(hole, s, clearance, top, depth, feed, peck, 0, 0, peck, 0, dwell, 0,
+                                        0);
             break;
         case 3:
-            ok = leftHand != 0 ? expansion.leftTapping(hole, s, clearance, top, depth, feed, options)
-                               : expansion.rightTapping(hole, s, clearance, top, depth, feed, options);
+            ok = leftHand != 0 ? expansion.leftTapping(hole, s, clearance, top, depth, feed, 0)
+                               : expansion.rightTapping(hole, s, clearance, top, depth, feed, 0);
             break;
         case 4:
-            ok = expansion.boring(hole, s, clearance, top, depth, feed, feed, dwell, options);
+            ok = expansion.boring(hole, s, clearance, top, depth, feed, feed, dwell, 0);
             break;
         case 5:
-            // A drill with a dwell at the bottom is the counter-boring motion.
-            ok = dwell != 0 ? expansion.counterBoring(hole, s, clearance, top, depth, feed, dwell, options)
-                            : expansion.drilling(hole, s, clearance, top, depth, feed, options);
+            ok = expansion.stopBoring(hole, s, clearance, top, depth, feed, dwell, 0);
             break;
         case 6:
-            ok = expansion.fineBoring(hole, s, clearance, top, depth, feed, dwell, cycle_.shift, options);
+            ok = expansion.fineBoring(hole, s, clearance, top, depth, feed, dwell, cycle_.shift, 0);
             break;
         default:
-            ok = expansion.counterBoring(hole, s, clearance, top, depth, feed, dwell, options);
+            ok = expansion.counterBoring(hole, s, clearance, top, depth, feed, dwell, 0);
             break;
     }
     if (!ok) {
         return fail();
     }
     position_ = expansion.position;
-    if (std::fabs(s - (hole.z + clearance)) >= NEAR_ZERO) {
-        position_ = Vector3D(hole.x, hole.y, s);
+    if (std::fabs(s - (holeHeight + clearance)) >= NEAR_ZERO) {
+        position_ = turning_ ? Vector3D(s, hole.y, 0) : Vector3D(hole.x, hole.y, s);
         return check(stream_.rapid(position_, 0));
     }
     return Step::NEXT;
@@ -415,8 +420,8 @@ BinaryNCIReader::Import::Step BinaryNCIReader::Import::dispatch(const nci_bin& r
                 }
             }
             return Step::NEXT;
-        case NCI_CYCLE_FLAG:
-            cycleFlag_ = static_cast<uint16_t>(record.flag);
+        case NCI_CYCLE_UNIT:
+            cycleUnit_ = record.flag != 0 ? UNIT_MILLIMETERS : UNIT_INCHES;
             return Step::NEXT;
         case NCI_PARAMETER: {
             std::string name =
@@ -485,6 +490,7 @@ bool BinaryNCIReader::Import::run() {
     // document's unit: an inch part's toolpath reaches the stream as inches.
     context_.unit = MasterCam::getUnit();
     tool_.unit = context_.unit;
+    cycleUnit_ = context_.unit;
     Operation handle(operation_);
     if (int32_t level = handle.getToolProfile(); level != 0) {
         tool_.customProfile = MasterCam::getLevelProfile(level, handle.getToolDiameter() / 2);

@@ -288,6 +288,91 @@ TEST_F(BinaryNCIReaderTest, RecordCases) {
     EXPECT_EQ(stream.text(), "beginDocument\nendDocument");
 }
 
+// The pecks of a drill cycle re-approach by the small distance of the
+// cycle's unit: the NCI's unit record, or the document's unit without one.
+TEST_F(BinaryNCIReaderTest, PeckCyclesReapproachInTheirUnit) {
+    struct Case {
+        bool inchDocument;
+        int unitRecord;  // -1: none
+        double clearance;
+    } cases[] = {
+        {false, -1, 0.125},
+        {true, -1, 0.005},
+        {true, 1, 0.125},
+        {false, 0, 0.005},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(std::to_string(c.inchDocument) + " " + std::to_string(c.unitRecord));
+        control::setDocumentUnit(c.inchDocument ? control::DocumentUnit::ENGLISH
+                                                : control::DocumentUnit::METRIC);
+        MasterCam::beginSession();
+        nci_bin deep = cycle81(1);
+        deep.cycle.first_peck = 3;
+        std::vector<nci_bin> records = {tool1001()};
+        if (c.unitRecord >= 0) {
+            nci_bin unit = makeRecord(mastercam::NCI_CYCLE_UNIT);
+            unit.flag = static_cast<int16_t>(c.unitRecord);
+            records.push_back(unit);
+        }
+        records.push_back(deep);
+        records.push_back(makeRecord(mastercam::NCI_CYCLE_END));
+        store(records);
+        ASSERT_TRUE(import()) << stream.text();
+        std::vector<double> again;
+        for (const std::string& line : linesOf(stream.calls, "rapid ")) {
+            Vector3D point;
+            if (line.ends_with(formatFlags(NCMoveFlags::PECK_REAPPROACH)) &&
+                readPoint(line, "rapid ", point)) {
+                again.push_back(point.z);
+            }
+        }
+        ASSERT_EQ(again.size(), 3u) << stream.text();
+        for (size_t i = 0; i < again.size(); ++i) {
+            EXPECT_NEAR(again[i], -3.0 * double(i + 1) + c.clearance, 1e-12);
+        }
+    }
+    control::setDocumentUnit(control::DocumentUnit::METRIC);
+}
+
+// A turning NCI drills along the turning axis (its host Z, read as X), with
+// no peck, and stays in the XY plane; cycle type 5 bores with a spindle stop.
+TEST_F(BinaryNCIReaderTest, TurningAndStopBoringCycles) {
+    nci_bin turningTool = tool1001();
+    turningTool.section = 1;
+    nci_bin deep = cycle81(1);
+    deep.section = 1;
+    deep.cycle.first_peck = 3;
+    nci_bin end = makeRecord(mastercam::NCI_CYCLE_END, 1);
+    store({turningTool, deep, end});
+    ASSERT_TRUE(import()) << stream.text();
+    std::vector<Vector3D> moves;
+    for (const std::string& line : stream.calls) {
+        Vector3D point;
+        if (readPoint(line, "rapid ", point) || readPoint(line, "linear ", point)) {
+            moves.push_back(point);
+        }
+    }
+    ASSERT_FALSE(moves.empty());
+    for (const Vector3D& point : moves) {
+        EXPECT_EQ(point.z, 0) << stream.text();
+    }
+    EXPECT_EQ(linesOf(stream.calls, "linear ").size(), 1u) << stream.text();
+    EXPECT_NE(std::find(stream.calls.begin(), stream.calls.end(), "linear (-10,0,0) 50 0x3"),
+              stream.calls.end())
+        << stream.text();
+    EXPECT_EQ(stream.calls[stream.calls.size() - 3], "rapid (5,0,0) 0x0") << stream.text();
+
+    store({tool1001(), cycle81(5), makeRecord(mastercam::NCI_CYCLE_END)});
+    ASSERT_TRUE(import()) << stream.text();
+    const std::vector<std::string> stop = {"linear (0,0,-10) 50 0x3", "reserved4 7", "reserved4 6",
+                                           "rapid (0,0,5) 0x0"};
+    auto at = stream.calls.begin();
+    for (const std::string& line : stop) {
+        at = std::find(at, stream.calls.end(), line);
+        EXPECT_NE(at, stream.calls.end()) << line << "\n" << stream.text();
+    }
+}
+
 TEST_F(BinaryNCIReaderTest, NoRecordsAnswersFalseAfterEndDocument) {
     EXPECT_FALSE(import());
     EXPECT_EQ(stream.text(), "beginDocument\nendDocument");

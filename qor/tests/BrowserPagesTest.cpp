@@ -26,6 +26,7 @@
 #include "platform/ui/gdi/Png.h"
 #include "qor/Product.h"
 #include "qor/VersionCheck.h"
+#include "qor/parameters/Strategy.h"
 #include "qor/tests/ChromiumSupport.h"
 #include "qor/tests/ReportTestSupport.h"
 #include "qor/ui/reports/BrowserDialog.h"
@@ -152,7 +153,8 @@ TEST_F(BrowserPagesTest, TheSetupSheetShowsItsOperationToolPictureAndRows) {
     EXPECT_EQ(shown.blocks[1].at(0).text, u"1");
     // The operation's strategy in the row the page gives it.
     const ui::BrowserTextBlock strategy = shown.blocks[3].at(0);
-    EXPECT_EQ(strategy.text.substr(strategy.text.find_first_not_of(u" \n")), u"parallel");
+    EXPECT_EQ(strategy.text.substr(strategy.text.find_first_not_of(u" \n")),
+              getStrategyDisplayName(Strategy::PARALLEL));
     EXPECT_NEAR(strategy.box.top, withText(shown.blocks[2], u"Strategy").box.top, 2);
     EXPECT_GT(inked(shown.picture, strategy.box), 20);
 

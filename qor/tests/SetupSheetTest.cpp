@@ -2,14 +2,23 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <charconv>
+#include <cmath>
 #include <fstream>
+#include <locale>
 #include <map>
+#include <sstream>
 #include <string>
 #include <vector>
 
 #include "base/Exception.h"
+#include "base/OutputStream.h"
 #include "base/locale/Locale.h"
+#include "geometry/BoundingBox3D.h"
+#include "nc/XMLNCWriter.h"
 #include "platform/ui/gl/Wgl.h"
+#include "qor/mastercam/BinaryNCIReader.h"
 #include "qor/mastercam/OperationGeometry.h"
 #include "qor/parameters/Strategy.h"
 #include "qor/tests/ReportTestSupport.h"
@@ -22,6 +31,18 @@ using namespace reporttest;
 namespace control = mastercam::control;
 
 namespace {
+
+// The bytes written to it.
+class StringOutput final : public OutputStream {
+public:
+    size_t write(const void* data, size_t size) override {
+        text.append(static_cast<const char*>(data), size);
+        return size;
+    }
+    void flush() override {}
+    bool isOpen() override { return true; }
+    std::string text;
+};
 
 class SetupSheetTest : public ReportTest {
 protected:
@@ -207,7 +228,7 @@ TEST_F(SetupSheetTest, PageWithToolPictureAndLogo) {
     const fs::path page = sheets / "sheet.html";
     EXPECT_EQ(htmlText(page, "//*[@id='operation-id']"), "1");
     EXPECT_EQ(htmlText(page, "//*[@id='tool-diameter']"), "10 mm");
-    EXPECT_EQ(htmlText(page, "//*[@id='strategy']"), "parallel");
+    EXPECT_EQ(htmlText(page, "//*[@id='strategy']"), toUTF8(getStrategyDisplayName(Strategy::PARALLEL)));
     EXPECT_EQ(htmlText(page, "//img[@id='tool-image']/@src"), "tool1.bmp");
     EXPECT_EQ(htmlText(page, "//*[@id='machining-time']").substr(0, 2), "0:");
     const std::string bmp = qortest::readFile(sheets / "tool1.bmp");
@@ -224,17 +245,81 @@ TEST_F(SetupSheetTest, PageWithToolPictureAndLogo) {
     EXPECT_FALSE(fs::exists(sheets / "geometry1.bmp"));
 }
 
-// The NCI holds an inch part's toolpath in inches: the page says so beside
-// the geometry's inches, not millimetres.
-TEST_F(SetupSheetTest, AnInchPartsToolpathIsShownInInches) {
+// The NCI holds an inch part's toolpath in inches, the statistics measure it
+// in millimetres: the page shows the figures the NC XML of the same NCI holds,
+// under inch labels.
+TEST_F(SetupSheetTest, AnInchSheetReadsAsItsNCXML) {
     mastercam::control::setDocumentUnit(mastercam::control::DocumentUnit::ENGLISH);
-    ASSERT_TRUE(generate(addOperation(Parameters(Strategy::PARALLEL, UNIT_INCHES), withArcs)))
-        << toUTF8(sheet->getErrorText());
+    const uint32_t id = addOperation(Parameters(Strategy::PARALLEL, UNIT_INCHES), linesOnly);
+    ASSERT_TRUE(generate(id)) << toUTF8(sheet->getErrorText());
     const fs::path page = sheets / "sheet.html";
     EXPECT_EQ(values["unit"], "inches");
+
+    StringOutput xml;
+    {
+        XMLNCWriter writer(xml);
+        ASSERT_TRUE(mastercam::BinaryNCIReader(static_cast<int32_t>(id)).import(writer));
+    }
+    BoundingBox3D box;
+    bool first = true;
+    double fastest = 0;
+    for (size_t at = xml.text.find(" to='"); at != std::string::npos; at = xml.text.find(" to='", at + 1)) {
+        Vector3D p;
+        std::istringstream in(xml.text.substr(at + 5));
+        in.imbue(std::locale::classic());
+        in >> p.x >> p.y >> p.z;
+        box = first ? BoundingBox3D(p) : (box.extend(p), box);
+        first = false;
+    }
+    for (size_t at = xml.text.find(" feed='"); at != std::string::npos;
+         at = xml.text.find(" feed='", at + 1)) {
+        double feed = 0;
+        std::from_chars(xml.text.data() + at + 7, xml.text.data() + xml.text.size(), feed);
+        fastest = std::max(fastest, feed);
+    }
+    ASSERT_FALSE(first) << xml.text;
+    const auto cell = [&](int row, int column) {
+        return htmlText(page, "//table[@id='toolpath-box']/tr[" + std::to_string(row + 2) + "]/td[" +
+                                  std::to_string(column) + "]");
+    };
+    const auto number = [](double value, double decimals = 4) {
+        std::ostringstream text;
+        text.imbue(std::locale::classic());
+        const double scale = std::pow(10.0, decimals);
+        text << std::round(value * scale) / scale;
+        return text.str();
+    };
+    for (int axis = 0; axis < 3; ++axis) {
+        EXPECT_EQ(cell(axis, 1), number(box.minimum[axis])) << axis;
+        EXPECT_EQ(cell(axis, 2), number(box.maximum[axis])) << axis;
+    }
     EXPECT_EQ(htmlText(page, "//table[@id='toolpath-box']/caption"), "Toolpath (in)");
-    EXPECT_EQ(htmlText(page, "//*[@id='cutting-distance']"), values["toolpath-cutting-distance"] + " in");
+    // The cut of 25.4 and 10 in, to the hundredth its six digits in millimetres hold.
+    EXPECT_EQ(htmlText(page, "//*[@id='cutting-distance']"), number(35.4, 2) + " in");
+    EXPECT_EQ(htmlText(page, "//*[@id='lead-distance']"), number(10, 2) + " in");
+    EXPECT_EQ(htmlText(page, "//*[@id='maximum-feedrate']"), number(fastest));
+    EXPECT_EQ(fastest, 1000);
     EXPECT_EQ(htmlText(page, "//caption[starts-with(., 'Feed rates')]"), "Feed rates (in/min)");
+}
+
+// Every sheet names the strategy as the pages do, 3D strategies with a
+// section of their own and those without one alike, and the part by its file
+// name, whatever the characters of its folder.
+TEST_F(SetupSheetTest, TheStrategyByItsDisplayNameAndThePartByItsFileName) {
+    mastercam::control::setGeometryFileName(fromUTF8((folder / "a b#%41/Würfel 1.part").string()));
+    for (const auto strategy : {Strategy::PARALLEL_ROUGHING, Strategy::POCKET, Strategy::POCKET_2D,
+                                Strategy::DRILLING, Strategy::ADAPTIVE_CLEARING_2D}) {
+        SCOPED_TRACE(strategy);
+        ASSERT_TRUE(generate(addOperation(Parameters(strategy, UNIT_MILLIMETERS), linesOnly)))
+            << toUTF8(sheet->getErrorText());
+        const fs::path page = sheets / "sheet.html";
+        const std::string name = toUTF8(getStrategyDisplayName(strategy));
+        EXPECT_EQ(htmlText(page, "//*[@id='strategy']"), name);
+        const std::string heading = htmlText(page, "//section[@class='strategy']/h2");
+        EXPECT_TRUE(heading == "<none>" || heading == "Strategy: " + name) << heading;
+        EXPECT_EQ(htmlText(page, "//*[@id='part']"), "Würfel 1.part");
+    }
+    mastercam::control::setGeometryFileName(u"");
 }
 
 TEST_F(SetupSheetTest, StylesheetFolderRelativeOrAbsolute) {

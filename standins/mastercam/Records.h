@@ -415,7 +415,7 @@ constexpr int16_t NCI_MISC_REALS = 1011;
 constexpr int16_t NCI_MISC_INTEGERS = 1012;
 constexpr int16_t NCI_MACHINE_KIND = 1013;
 constexpr int16_t NCI_PLANE_MATRIX = 1014;
-constexpr int16_t NCI_CYCLE_FLAG = 1016;
+constexpr int16_t NCI_CYCLE_UNIT = 1016;  // the unit of later cycles: non-zero millimetres
 constexpr int16_t NCI_PARAMETER = 10000;
 constexpr int16_t NCI_TOOL_COMMENT = 20001;
 constexpr int16_t NCI_TOOL_VENDOR = 20002;
@@ -578,7 +578,7 @@ struct nci_bin {
         nci_tool_change tool_change;
         double reals[10];      // NCI_MISC_REALS; 3x3 matrices by rows (NCI_PLANE_MATRIX ...)
         int32_t integers[10];  // NCI_MISC_INTEGERS
-        int16_t flag;          // NCI_CYCLE_FLAG, NCI_TOOL_VALUE
+        int16_t flag;          // NCI_CYCLE_UNIT, NCI_TOOL_VALUE
         nci_machine_kind machine_kind;
         char16_t comment[3172];  // NCI_COMMENT, zero-terminated
         nci_parameter parameter;

@@ -408,8 +408,8 @@ int HostJob::regenerateOperations() {
         }
         for (const std::string& file : result.files) {
             if (file.ends_with(".part.stl") && result.succeeded) {
-                const std::string hint =
-                    restMaterialHint(result.strategy, id, (fs::path(outFolder_) / file).string());
+                const std::string hint = restMaterialHint(result.strategy, addinModule(), id,
+                                                          (fs::path(outFolder_) / file).string());
                 if (!hint.empty()) {
                     err_ << "qorhost: " << result.name << ": " << hint << "\n";
                 }

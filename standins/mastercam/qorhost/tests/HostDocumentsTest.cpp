@@ -14,6 +14,8 @@
 
 #include "HostProgram.h"
 #include "TestPaths.h"
+#include "base/CodePage.h"
+#include "base/system/FileUrl.h"
 #include "testsupport/TestEnvironment.h"
 
 namespace fs = std::filesystem;
@@ -265,15 +267,48 @@ TEST_F(HostDocumentsTest, AnEmptyToolpathIsSaidAndSummarisedAsEmpty) {
 }
 
 // A roughing without rest material starts at the part's top: below the
-// sample's stock box (2 mm above the part) qorhost says so. (A finishing
-// says nothing of it: see the table above.)
+// sample's stock box (2 mm above the part) qorhost says so, in the part's unit
+// (an inch part's kernel mesh is in millimetres). The add-in's own set tells
+// whether the roughing has rest material: a rest-material model or a reference
+// tool, which leave the host's record without a source operation, get no hint.
+// (A finishing says nothing of it: see the table above.)
 TEST_F(HostDocumentsTest, ARoughingWithoutRestMaterialBelowTheStocksTopIsHinted) {
-    const qortest::ProgramRun run =
-        host({"run", bareSample().string(), "--out", (home / "out").string(), "--op", "parallel_roughing"});
-    ASSERT_EQ(run.exitCode, 0) << run.out << run.err;
-    EXPECT_NE(
-        run.err.find("qorhost: Parallel roughing: without rest material the kernel knows nothing of the "
-                     "stock: the roughing starts at the part's top (Z 38), not the stock's (Z 40)"),
-        std::string::npos)
-        << run.err;
+    const std::string hint =
+        "qorhost: Parallel roughing: without rest material the kernel knows nothing of the stock: the "
+        "roughing starts at the part's top (Z 38), not the stock's (Z 40)";
+    const fs::path part = bareSample();
+    std::string inches = qortest::readFile(part);
+    const size_t unit = inches.find("\"unit\": \"millimetre\"");
+    ASSERT_NE(unit, std::string::npos);
+    inches.replace(unit, std::string("\"unit\": \"millimetre\"").size(), "\"unit\": \"inch\"");
+    const fs::path inchPart = home / "bare-inch.part";
+    qortest::writeFile(inchPart, inches);
+    for (const fs::path& which : {part, inchPart}) {
+        const fs::path out = home / ("out-" + which.stem().string());
+        const qortest::ProgramRun run =
+            host({"run", which.string(), "--out", out.string(), "--op", "parallel_roughing"});
+        ASSERT_EQ(run.exitCode, 0) << run.out << run.err;
+        EXPECT_NE(run.err.find(hint), std::string::npos) << which << "\n" << run.err;
+    }
+
+    // The roughing as a document, with a rest-material source of the add-in's own.
+    const fs::path document = home / "roughing.param.xml";
+    const fs::path made = home / "out-bare";
+    ASSERT_EQ(host({"export", (made / "bare.part").string(), "1", document.string()}).exitCode, 0);
+    const std::string none = "<rest-material source=\"none\">";
+    const std::string sources[] = {"<rest-material source=\"tool\">",
+                                   "<rest-material source=\"model\"><model url=\"" +
+                                       toUTF8(pathToFileUrl(fromUTF8((made / "stock.stl").string()), true)) +
+                                       "\"/>"};
+    int n = 0;
+    for (const std::string& source : sources) {
+        const fs::path given = home / ("rest" + std::to_string(++n) + ".param.xml");
+        fs::copy_file(document, given);
+        edit(given, none, source);
+        const qortest::ProgramRun run = host({"run", part.string(), "--out", (home / given.stem()).string(),
+                                              "--op", "parallel_roughing=" + given.string()});
+        ASSERT_EQ(run.exitCode, 0) << source << "\n" << run.out << run.err;
+        EXPECT_TRUE(summaryLine(run.out, 1).ends_with("ok")) << run.out;
+        EXPECT_EQ(run.err.find("without rest material"), std::string::npos) << source << "\n" << run.err;
+    }
 }
