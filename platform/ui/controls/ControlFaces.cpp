@@ -128,6 +128,8 @@ void drawButton(WindowHandle window, DeviceContextHandle dc, const Rect& client,
     const uint32_t face = getSysColor(COLOR_BTNFACE);
     const uint32_t dark = getSysColor(COLOR_BTNSHADOW);
     const uint32_t ink = getSysColor(enabled ? COLOR_BTNTEXT : COLOR_GRAYTEXT);
+    // A disabled check box or radio button's mark is no live white box.
+    const uint32_t markFace = getSysColor(enabled ? COLOR_WINDOW : COLOR_BTNFACE);
     const int32_t middle = (client.top + client.bottom) / 2;
     switch (kind) {
         case BS_GROUPBOX: {
@@ -152,7 +154,7 @@ void drawButton(WindowHandle window, DeviceContextHandle dc, const Rect& client,
         case BS_3STATE:
         case BS_AUTO3STATE: {
             const Rect mark{client.left, middle - 6, client.left + 13, middle + 7};
-            box(dc, mark, dark, getSysColor(COLOR_WINDOW));
+            box(dc, mark, dark, markFace);
             if (checked != 0) {
                 Tools tools(dc, ink, 0, true);
                 moveTo(dc, mark.left + 3, mark.top + 3);
@@ -168,7 +170,7 @@ void drawButton(WindowHandle window, DeviceContextHandle dc, const Rect& client,
         case BS_AUTORADIOBUTTON: {
             const Rect mark{client.left, middle - 6, client.left + 12, middle + 6};
             {
-                Tools tools(dc, dark, getSysColor(COLOR_WINDOW));
+                Tools tools(dc, dark, markFace);
                 ellipse(dc, mark.left, mark.top, mark.right, mark.bottom);
             }
             if (checked != 0) {
