@@ -49,11 +49,8 @@ class ScrollingTest : public UiTest {
 protected:
     void SetUp() override {
         UiTest::SetUp();
-        DialogTemplate scrolling;
-        ASSERT_TRUE(findDialogTemplate(ResourceName(u"qor.dialog.scrolling"), scrolling));
-        dialog_ = createDialogIndirect(scrolling, nullptr);
+        dialog_ = showDialog(u"qor.dialog.scrolling");
         ASSERT_NE(dialog_, nullptr);
-        showWindow(dialog_, SW_SHOW);
         ui_.attach(dialog_);
         insertListColumn(ui_.control(kList), 0, u"Name", 80);
     }

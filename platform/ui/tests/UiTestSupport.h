@@ -14,9 +14,13 @@
 #include "platform/ui/core/Constants.h"
 #include "platform/ui/core/Focus.h"
 #include "platform/ui/core/Messages.h"
+#include "platform/ui/core/Resources.h"
 #include "platform/ui/core/Timers.h"
 #include "platform/ui/core/Types.h"
+#include "platform/ui/core/WindowGeometry.h"
 #include "platform/ui/core/Windows.h"
+#include "platform/ui/dialogs/DialogManager.h"
+#include "platform/ui/dialogs/DialogTemplate.h"
 #include "platform/ui/gdi/DeviceContext.h"
 #include "platform/ui/gdi/Gdi.h"
 
@@ -121,6 +125,18 @@ protected:
 
     static WindowHandle topLevel(std::u16string_view name = u"top", uint32_t style = WS_OVERLAPPEDWINDOW) {
         return createWindow(0, kTestClass, name, style, 10, 20, 300, 200, nullptr, 0);
+    }
+    // A dialog of the test templates made modeless and shown; null when there is none of the name.
+    static WindowHandle showDialog(std::u16string_view name) {
+        DialogTemplate found;
+        if (!findDialogTemplate(ResourceName(name), found)) {
+            return nullptr;
+        }
+        const WindowHandle dialog = createDialogIndirect(found, nullptr);
+        if (dialog != nullptr) {
+            showWindow(dialog, SW_SHOW);
+        }
+        return dialog;
     }
     static WindowHandle child(WindowHandle parent, intptr_t id, std::u16string_view className = kTestClass,
                               uint32_t style = WS_VISIBLE) {
