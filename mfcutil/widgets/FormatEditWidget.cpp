@@ -27,6 +27,10 @@ Message DISTANCE("&Distance between points");
 
 BEGIN_MESSAGE_MAP(FormatEditWidget, platform::ui::CStatic)
 QOR_MESSAGE_ENTRY(platform::ui::WM_PAINT, 0, 0, 0, self_.OnPaint(); return true;)
+// A picture of the window shows the sample as the screen does.
+QOR_MESSAGE_ENTRY(platform::ui::WM_PRINTCLIENT, 0, 0, 0,
+                  self_.paint(reinterpret_cast<platform::ui::DeviceContextHandle>(call_.wParam));
+                  return true;)
 ON_WM_RBUTTONDOWN()
 END_MESSAGE_MAP()
 

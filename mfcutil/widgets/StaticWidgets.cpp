@@ -23,6 +23,10 @@ ON_CONTROL_REFLECT_EX(platform::ui::STN_CLICKED, &StaticLink::onClicked)
 ON_WM_MOUSEMOVE()
 ON_WM_SETCURSOR()
 QOR_MESSAGE_ENTRY(platform::ui::WM_PAINT, 0, 0, 0, self_.OnPaint(); return true;)
+// A picture of the window shows the link as the screen does.
+QOR_MESSAGE_ENTRY(platform::ui::WM_PRINTCLIENT, 0, 0, 0,
+                  self_.paint(reinterpret_cast<platform::ui::DeviceContextHandle>(call_.wParam));
+                  return true;)
 END_MESSAGE_MAP()
 
 StaticLink::StaticLink()
@@ -118,16 +122,27 @@ bool StaticLink::OnSetCursor(ui::CWnd* window, uint32_t hitTest, uint32_t messag
 
 void StaticLink::OnPaint() {
     ui::CPaintDC dc(this);
-    const ui::DeviceContextHandle hdc = dc.GetSafeHdc();
+    paint(dc.GetSafeHdc());
+}
+
+void StaticLink::paint(ui::DeviceContextHandle dc) {
+    if (dc == nullptr) {
+        return;
+    }
     ui::Rect client;
     ui::getClientRect(m_hWnd, client);
-    const ui::GdiObject previousFont = ui::selectObject(hdc, fontForState().m_hObject);
-    const int previousMode = ui::setBkMode(hdc, ui::TRANSPARENT);
-    ui::setTextColor(hdc, textColour());
-    ui::textOut(hdc, client.left + 1, client.top + 1, getText());
-    ui::setBkMode(hdc, previousMode);
+    const uint32_t alignment = GetStyle() & 0xFF;
+    const uint32_t format = alignment == ui::SS_RIGHT    ? ui::DT_RIGHT
+                            : alignment == ui::SS_CENTER ? ui::DT_CENTER
+                                                         : ui::DT_LEFT;
+    const ui::GdiObject previousFont = ui::selectObject(dc, fontForState().m_hObject);
+    const int previousMode = ui::setBkMode(dc, ui::TRANSPARENT);
+    ui::setTextColor(dc, textColour());
+    ui::Rect text{client.left + 1, client.top + 1, client.right - 1, client.bottom};
+    ui::drawText(dc, getText(), text, format | ui::DT_SINGLELINE | ui::DT_NOPREFIX);
+    ui::setBkMode(dc, previousMode);
     if (previousFont != nullptr) {
-        ui::selectObject(hdc, previousFont);
+        ui::selectObject(dc, previousFont);
     }
 }
 

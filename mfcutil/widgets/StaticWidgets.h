@@ -8,6 +8,7 @@
 
 #include "platform/ui/controls/ControlObjects.h"
 #include "platform/ui/core/Input.h"
+#include "platform/ui/gdi/DeviceContext.h"
 #include "platform/ui/gdi/GdiObjects.h"
 
 namespace mfcutil::widgets {
@@ -27,6 +28,9 @@ public:
     uint32_t textColour() const;
     bool underlined() const { return !hovered; }
     void loadLinkCursor();
+    // The text in the state's colour and font, aligned as the style says:
+    // what WM_PAINT and a picture of the window (WM_PRINTCLIENT) draw.
+    void paint(platform::ui::DeviceContextHandle dc);
 
     bool visited = false;
     bool hovered = false;

@@ -18,10 +18,13 @@
 #include "base/NamedProperties.h"
 #include "base/locale/Locale.h"
 #include "base/locale/LocaleTable.h"
+#include "base/locale/Message.h"
 #include "base/system/Files.h"
 #include "base/system/Path.h"
 #include "base/system/Registry.h"
 #include "platform/ui/controls/ControlConstants.h"
+#include "platform/ui/controls/ScrollBars.h"
+#include "platform/ui/controls/TabControl.h"
 #include "platform/ui/core/Constants.h"
 #include "platform/ui/core/Focus.h"
 #include "platform/ui/core/Input.h"
@@ -221,6 +224,56 @@ TEST_F(ParametersPropertySheetTest, TheEditSheetOffersAcceptOnlyWithAHostToolAnd
     }
 }
 
+TEST_F(ParametersPropertySheetTest, TabsTooLongForTheRowScrollAndTakeTheVersionLabelsRoom) {
+    addTool(1);
+    const uint32_t id = addStrategy(Strategy::PARALLEL);
+    Parameters set(Strategy::PARALLEL, UNIT_MILLIMETERS);
+    set.toolSlot = 1;
+    set.tool = Tool::getToolFromSlot(1);
+    ParametersPropertySheet sheet(document(), mastercam::Operation(id), set,
+                                  ParametersPropertySheet::MODE_EDIT, false);
+    sheet.prepare();
+    Locale* native = getCurrentLocale();
+    Locale* wordy = copyLocale(u"Long tab titles test", native);
+    for (const char* title : {"Tool", "Holder", "Linking", "Milling", "Geometry", "Toolpath", "Operation"}) {
+        wordy->setMessage(findMessageId(title), u"Sehr ausf\u00fchrliche Registerkarte");
+    }
+    runEdit(sheet, [&](ui::WindowHandle window) {
+        const ui::WindowHandle tabs = sheet.GetTabControl();
+        const auto count = static_cast<int32_t>(ui::sendMessage(tabs, ui::TCM_GETITEMCOUNT));
+        ui::Rect back;
+        ui::Rect forward;
+        // In English the row fits and the label stands after its last tab.
+        EXPECT_FALSE(ui::getTabScrollArrows(tabs, back, forward));
+        ASSERT_TRUE(visible(window, ParametersPropertySheet::NEW_VERSION));
+        ui::Rect last;
+        ui::sendMessage(tabs, ui::TCM_GETITEMRECT, static_cast<ui::WParam>(count - 1),
+                        reinterpret_cast<ui::LParam>(&last));
+        ui::Point corner{last.right, last.top};
+        ui::clientToScreen(tabs, corner);
+        ui::Rect label;
+        ui::getWindowRect(ui::getDlgItem(window, ParametersPropertySheet::NEW_VERSION), label);
+        EXPECT_GE(label.left, corner.x);
+
+        // Titles too long for the row: its arrows, no label, and every tab a click away.
+        setCurrentLocale(wordy);
+        sheet.applyTexts();
+        EXPECT_TRUE(ui::getTabScrollArrows(tabs, back, forward));
+        EXPECT_FALSE(visible(window, ParametersPropertySheet::NEW_VERSION));
+        ui::UiDriver driver(window);
+        for (const int32_t tab : {count - 1, 0}) {
+            ASSERT_TRUE(driver.clickTab(tab)) << tab;
+            EXPECT_EQ(sheet.GetActiveIndex(), tab);
+        }
+        setCurrentLocale(native);
+        sheet.applyTexts();
+        EXPECT_FALSE(ui::getTabScrollArrows(tabs, back, forward));
+        EXPECT_TRUE(visible(window, ParametersPropertySheet::NEW_VERSION));
+        EXPECT_TRUE(driver.click(ui::IDCANCEL));
+    });
+    setCurrentLocale(native);
+}
+
 TEST_F(ParametersPropertySheetTest, ViewModeIsReadOnlyButStillViewsOtherOperations) {
     const uint32_t first = addStrategy(Strategy::PARALLEL);
     const uint32_t second = addStrategy(Strategy::SCALLOP);
@@ -415,6 +468,18 @@ TEST_F(ParametersPropertySheetTest, ProgressAndMessagesReachTheGenerationPage) {
     EXPECT_EQ(text(pageWindow, GenerationPropertyPage::LOG), u"Error: bad\nHint: look\n");
     ui::UiDriver(sheet->m_hWnd).pump();
     EXPECT_EQ(text(pageWindow, GenerationPropertyPage::LOG), u"Error: bad\nHint: look\nWarning: late\n");
+
+    // A long run's log shows its newest lines, the last warning among them.
+    const ui::WindowHandle log = ui::getDlgItem(pageWindow, GenerationPropertyPage::LOG);
+    for (int i = 0; i < 60; ++i) {
+        sheet->getProgress().invoke(SheetProgress::HINT_MESSAGE, {std::u16string(u"pass done")});
+    }
+    sheet->getProgress().invoke(SheetProgress::WARNING_MESSAGE, {std::u16string(u"gouge")});
+    const auto first = ui::sendMessage(log, ui::EM_GETFIRSTVISIBLELINE);
+    EXPECT_GT(first, 0);
+    // Scrolled to its end: a line further down there is nothing more.
+    ui::sendMessage(log, ui::WM_VSCROLL, ui::SB_LINEDOWN);
+    EXPECT_EQ(ui::sendMessage(log, ui::EM_GETFIRSTVISIBLELINE), first);
 }
 
 TEST_F(ParametersPropertySheetTest, CloseOnCompletionCountsDownFiveSecondsUnlessUnchecked) {

@@ -4,6 +4,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <functional>
 #include <optional>
 #include <string>
 #include <vector>
@@ -388,8 +389,10 @@ TEST(ProgressWidgetTest, PositionIsThePercentageClampedToTheRange) {
 
 namespace {
 
-// The pixels of one painting of a format sample the size of its field.
-std::vector<uint32_t> paintSample(FormatEditWidget& sample, int32_t width, int32_t height) {
+// The pixels, row by row, of what `draw` paints into a picture of the size
+// over a colour no widget uses.
+std::vector<uint32_t> drawnPixels(int32_t width, int32_t height,
+                                  const std::function<void(ui::DeviceContextHandle)>& draw) {
     const ui::DeviceContextHandle dc = ui::createCompatibleDC(nullptr);
     ui::BitmapInfoHeader header;
     header.width = width;
@@ -399,7 +402,7 @@ std::vector<uint32_t> paintSample(FormatEditWidget& sample, int32_t width, int32
     const ui::GdiObjectHandle bitmap = ui::createDIBSection(dc, header, 0, &bits);
     const ui::GdiObjectHandle previous = ui::selectObject(dc, bitmap);
     ui::fillSolidRect(dc, {0, 0, width, height}, ui::rgb(1, 2, 3));
-    sample.paint(dc);
+    draw(dc);
     std::vector<uint32_t> pixels;
     for (int32_t y = 0; y < height; ++y) {
         for (int32_t x = 0; x < width; ++x) {
@@ -410,6 +413,21 @@ std::vector<uint32_t> paintSample(FormatEditWidget& sample, int32_t width, int32
     ui::deleteObject(bitmap);
     ui::deleteDC(dc);
     return pixels;
+}
+
+// The pixels of one painting of a format sample the size of its field.
+std::vector<uint32_t> paintSample(FormatEditWidget& sample, int32_t width, int32_t height) {
+    return drawnPixels(width, height, [&](ui::DeviceContextHandle dc) { sample.paint(dc); });
+}
+
+// A picture of a window, as the gallery takes it (WM_PRINT).
+std::vector<uint32_t> printedPixels(ui::WindowHandle window) {
+    ui::Rect r;
+    ui::getWindowRect(window, r);
+    return drawnPixels(r.width(), r.height(), [&](ui::DeviceContextHandle dc) {
+        ui::sendMessage(window, ui::WM_PRINT, reinterpret_cast<ui::WParam>(dc),
+                        ui::PRF_NONCLIENT | ui::PRF_CLIENT | ui::PRF_ERASEBKGND | ui::PRF_CHILDREN);
+    });
 }
 
 TEST(FormatEditWidgetTest, PaintsTheBackgroundAndOneLineOfTextInItsColours) {
@@ -435,6 +453,10 @@ TEST(FormatEditWidgetTest, PaintsTheBackgroundAndOneLineOfTextInItsColours) {
     const bool textShown =
         std::any_of(pixels.begin(), pixels.end(), [](uint32_t pixel) { return pixel != ui::rgb(0, 0, 128); });
     EXPECT_TRUE(textShown) << width << "x" << height;
+
+    // A picture of the window shows what the screen does: the sample in its colours.
+    sample.text = u"Warning";
+    EXPECT_EQ(printedPixels(sample.m_hWnd), paintSample(sample, width, height));
     sample.UnsubclassWindow();
 }
 
@@ -473,6 +495,35 @@ TEST(StaticLinkTest, ColourMessageSetsTheStateColourOnlyForTextLabels) {
     link.hovered = true;
     colour();
     EXPECT_EQ(ui::getTextColor(dc), ui::rgb(192, 64, 192));
+
+    // A picture of the link shows its text in the state's colour, aligned as its style says.
+    link.visited = false;
+    link.hovered = false;
+    ui::Rect client;
+    ui::getClientRect(link.m_hWnd, client);
+    const auto inkColumns = [&](uint32_t style) {
+        link.ModifyStyle(0xFF, style);
+        const std::vector<uint32_t> pixels = printedPixels(link.m_hWnd);
+        int32_t first = client.right;
+        int32_t last = -1;
+        for (size_t i = 0; i < pixels.size(); ++i) {
+            const uint32_t p = pixels[i];
+            const int r = static_cast<int>(p & 0xFF);
+            const int g = static_cast<int>((p >> 8) & 0xFF);
+            const int b = static_cast<int>((p >> 16) & 0xFF);
+            if (b > r + 60 && b > g + 60) {  // blue, smoothed or not
+                const auto x = static_cast<int32_t>(i % static_cast<size_t>(client.right));
+                first = std::min(first, x);
+                last = std::max(last, x);
+            }
+        }
+        return std::pair{first, last};
+    };
+    const auto left = inkColumns(ui::SS_LEFT);
+    ASSERT_GE(left.second, 0) << "no link colour in the picture";
+    EXPECT_LE(left.first, 2);
+    const auto right = inkColumns(ui::SS_RIGHT);
+    EXPECT_GE(right.second, client.right - 3);
 
     ui::setTextColor(dc, 0);
     link.ModifyStyle(0xFF, 0x3);  // an icon label: left to the dialog

@@ -13,6 +13,7 @@
 #include "platform/ui/controls/ImageList.h"
 #include "platform/ui/controls/ListView.h"
 #include "platform/ui/controls/RichEdit.h"
+#include "platform/ui/controls/ScrollBars.h"
 #include "platform/ui/controls/TabControl.h"
 #include "platform/ui/controls/TreeView.h"
 #include "platform/ui/core/Constants.h"
@@ -128,6 +129,8 @@ void drawButton(WindowHandle window, DeviceContextHandle dc, const Rect& client,
     const uint32_t face = getSysColor(COLOR_BTNFACE);
     const uint32_t dark = getSysColor(COLOR_BTNSHADOW);
     const uint32_t ink = getSysColor(enabled ? COLOR_BTNTEXT : COLOR_GRAYTEXT);
+    // A disabled check box or radio button's mark is no live white box.
+    const uint32_t markFace = getSysColor(enabled ? COLOR_WINDOW : COLOR_BTNFACE);
     const int32_t middle = (client.top + client.bottom) / 2;
     switch (kind) {
         case BS_GROUPBOX: {
@@ -152,7 +155,7 @@ void drawButton(WindowHandle window, DeviceContextHandle dc, const Rect& client,
         case BS_3STATE:
         case BS_AUTO3STATE: {
             const Rect mark{client.left, middle - 6, client.left + 13, middle + 7};
-            box(dc, mark, dark, getSysColor(COLOR_WINDOW));
+            box(dc, mark, dark, markFace);
             if (checked != 0) {
                 Tools tools(dc, ink, 0, true);
                 moveTo(dc, mark.left + 3, mark.top + 3);
@@ -168,7 +171,7 @@ void drawButton(WindowHandle window, DeviceContextHandle dc, const Rect& client,
         case BS_AUTORADIOBUTTON: {
             const Rect mark{client.left, middle - 6, client.left + 12, middle + 6};
             {
-                Tools tools(dc, dark, getSysColor(COLOR_WINDOW));
+                Tools tools(dc, dark, markFace);
                 ellipse(dc, mark.left, mark.top, mark.right, mark.bottom);
             }
             if (checked != 0) {
@@ -252,7 +255,10 @@ void drawEdit(WindowHandle window, DeviceContextHandle dc, const Rect& client, b
     const uint32_t style = styleOf(window);
     const bool editable = enabled && (style & ES_READONLY) == 0;
     box(dc, client, getSysColor(COLOR_BTNSHADOW), getSysColor(editable ? COLOR_WINDOW : COLOR_BTNFACE));
-    const Rect inner{client.left + 2, client.top, client.right - 2, client.bottom};
+    const bool multiLine = (style & ES_MULTILINE) != 0;
+    const ScrollBars bars = multiLine ? editScrollBars(window) : unscrolled(client);
+    const Rect& view = bars.view;
+    Rect inner{view.left + 2, view.top, view.right - 2, view.bottom};
     const uint32_t align = (style & ES_RIGHT) != 0    ? DT_RIGHT
                            : (style & ES_CENTER) != 0 ? DT_CENTER
                                                       : DT_LEFT;
@@ -260,84 +266,110 @@ void drawEdit(WindowHandle window, DeviceContextHandle dc, const Rect& client, b
     if ((style & ES_PASSWORD) != 0) {
         shown.assign(shown.size(), u'*');
     }
+    if (!multiLine) {
+        text(dc, shown, inner, align | DT_VCENTER | DT_SINGLELINE | DT_NOPREFIX, enabled);
+        return;
+    }
+    // From the first line in view: the lines above lie over the top, cut off.
+    const int level = saveDC(dc);
+    intersectClipRect(dc, inner);
+    TextMetrics metrics;
+    getTextMetrics(dc, metrics);
+    inner.top -= std::max(0, bars.down.position) * metrics.height;
     text(dc, shown, inner,
-         (style & ES_MULTILINE) != 0 ? (align | DT_NOPREFIX | DT_WORDBREAK)
-                                     : (align | DT_VCENTER | DT_SINGLELINE | DT_NOPREFIX),
+         align | DT_NOPREFIX | ((style & ES_AUTOHSCROLL) != 0 ? 0u : static_cast<uint32_t>(DT_WORDBREAK)),
          enabled);
+    restoreDC(dc, level);
+    drawScrollBars(dc, bars);
 }
 
-// A rich edit: its text from the top, each run in its own format, broken at
-// line ends and, when it is multi-line without horizontal scrolling, between
-// words at the control's width.
-void drawRichEdit(WindowHandle window, DeviceContextHandle dc, const Rect& client, bool enabled) {
-    const uint32_t style = styleOf(window);
-    const uint32_t background = getSysColor(enabled ? COLOR_WINDOW : COLOR_BTNFACE);
-    if ((style & WS_BORDER) != 0) {
-        box(dc, client, getSysColor(COLOR_BTNSHADOW), background);
-    } else {
-        fillSolidRect(dc, client, background);
+// A rich edit's fonts, one for each mix of bold, italic, underline and
+// strike-out, made when first needed, and each character's advance in them.
+class RichFonts {
+public:
+    RichFonts(WindowHandle window, DeviceContextHandle dc) : dc_(dc) {
+        const auto chosen = reinterpret_cast<GdiObject>(sendMessage(window, WM_GETFONT));
+        getFontDescription(chosen != nullptr ? chosen : getStockObject(DEFAULT_GUI_FONT), base_);
     }
-    const Rect inner{client.left + 2, client.top + 1, client.right - 2, client.bottom - 1};
-    const bool multiLine = (style & ES_MULTILINE) != 0;
-    const bool wraps = multiLine && (style & ES_AUTOHSCROLL) == 0;
+    ~RichFonts() {
+        for (const GdiObject font : fonts_) {
+            if (font != nullptr) {
+                deleteObject(font);
+            }
+        }
+    }
+    RichFonts(const RichFonts&) = delete;
+    RichFonts& operator=(const RichFonts&) = delete;
 
-    // A font for each mix of bold, italic, underline and strike-out, made when first needed.
-    LogFont base;
-    const auto chosen = reinterpret_cast<GdiObject>(sendMessage(window, WM_GETFONT));
-    getFontDescription(chosen != nullptr ? chosen : getStockObject(DEFAULT_GUI_FONT), base);
-    constexpr uint32_t kEffects = CFE_BOLD | CFE_ITALIC | CFE_UNDERLINE | CFE_STRIKEOUT;
-    GdiObject fonts[kEffects + 1] = {};
-    std::map<std::pair<uint32_t, char16_t>, int32_t> widths;
-    const auto fontFor = [&](uint32_t effects) {
+    GdiObject fontFor(uint32_t effects) {
         const uint32_t k = effects & kEffects;
-        if (fonts[k] == nullptr) {
-            LogFont font = base;
-            font.weight = (k & CFE_BOLD) != 0 ? FW_BOLD : base.weight;
+        if (fonts_[k] == nullptr) {
+            LogFont font = base_;
+            font.weight = (k & CFE_BOLD) != 0 ? FW_BOLD : base_.weight;
             font.italic = (k & CFE_ITALIC) != 0;
             font.underline = (k & CFE_UNDERLINE) != 0;
             font.strikeOut = (k & CFE_STRIKEOUT) != 0;
-            fonts[k] = createFontIndirect(font);
+            fonts_[k] = createFontIndirect(font);
         }
-        return k;
-    };
-    // Each character's advance in its run's font.
-    const auto widthOf = [&](uint32_t effects, char16_t c) {
-        const uint32_t k = fontFor(effects);
-        const auto [at, made] = widths.try_emplace({k, c}, 0);
+        return fonts_[k];
+    }
+    int32_t widthOf(uint32_t effects, char16_t c) {
+        const GdiObject font = fontFor(effects);
+        const auto [at, made] = widths_.try_emplace({effects & kEffects, c}, 0);
         if (made) {
-            const GdiObject old = selectObject(dc, fonts[k]);
+            const GdiObject old = selectObject(dc_, font);
             Size size;
-            getTextExtentPoint32(dc, std::u16string_view(&c, 1), size);
+            getTextExtentPoint32(dc_, std::u16string_view(&c, 1), size);
             at->second = size.cx;
-            selectObject(dc, old);
+            selectObject(dc_, old);
         }
         return at->second;
-    };
+    }
 
-    // The characters laid out in lines: each keeps the run it came from.
-    struct Placed {
-        char16_t c;
-        size_t run;
-        int32_t x;
-    };
-    const std::vector<RichRun> runs = richEditRuns(window);
+private:
+    static constexpr uint32_t kEffects = CFE_BOLD | CFE_ITALIC | CFE_UNDERLINE | CFE_STRIKEOUT;
+    DeviceContextHandle dc_;
+    LogFont base_;
+    GdiObject fonts_[kEffects + 1] = {};
+    std::map<std::pair<uint32_t, char16_t>, int32_t> widths_;
+};
+
+// A character laid out: the run it came from, its place in the text and on its line.
+struct Placed {
+    char16_t c;
+    size_t run;
+    size_t index;
+    int32_t x;
+};
+
+// The characters of the runs in lines: broken at line ends and, when the
+// edit wraps, between words at `width`; with `starts`, where in the text each line starts.
+std::vector<std::vector<Placed>> richLines(const std::vector<RichRun>& runs, RichFonts& fonts, int32_t width,
+                                           bool multiLine, bool wraps,
+                                           std::vector<size_t>* starts = nullptr) {
     std::vector<std::vector<Placed>> lines(1);
+    std::vector<size_t> begun(1, 0);
     int32_t x = 0;
+    size_t index = 0;
     for (size_t r = 0; r < runs.size(); ++r) {
-        for (size_t i = 0; i < runs[r].text.size(); ++i) {
+        for (size_t i = 0; i < runs[r].text.size(); ++i, ++index) {
             const char16_t c = runs[r].text[i];
-            const int32_t width = widthOf(runs[r].effects, c);
+            const int32_t advance = fonts.widthOf(runs[r].effects, c);
             if (c == u'\r' || c == u'\n') {
                 const bool pair = c == u'\r' && i + 1 < runs[r].text.size() && runs[r].text[i + 1] == u'\n';
-                i += pair ? 1 : 0;
+                if (pair) {
+                    ++i;
+                    ++index;
+                }
                 if (multiLine) {
                     lines.emplace_back();
+                    begun.push_back(index + 1);
                     x = 0;
                 }
                 continue;
             }
             std::vector<Placed>& line = lines.back();
-            if (wraps && c != u' ' && x + width > inner.width() && !line.empty()) {
+            if (wraps && c != u' ' && x + advance > width && !line.empty()) {
                 // Back to the last blank: the word moves down whole, unless it fills the line alone.
                 size_t cut = line.size();
                 while (cut > 0 && line[cut - 1].c != u' ') {
@@ -349,17 +381,44 @@ void drawRichEdit(WindowHandle window, DeviceContextHandle dc, const Rect& clien
                     line.resize(cut);
                 }
                 lines.emplace_back();
+                begun.push_back(moved.empty() ? index : moved.front().index);
                 x = 0;
                 for (Placed& p : moved) {
-                    const int32_t w = widthOf(runs[p.run].effects, p.c);
-                    lines.back().push_back({p.c, p.run, x});
+                    const int32_t w = fonts.widthOf(runs[p.run].effects, p.c);
+                    lines.back().push_back({p.c, p.run, p.index, x});
                     x += w;
                 }
             }
-            lines.back().push_back({c, r, x});
-            x += width;
+            lines.back().push_back({c, r, index, x});
+            x += advance;
         }
     }
+    if (starts != nullptr) {
+        *starts = std::move(begun);
+    }
+    return lines;
+}
+
+bool richWraps(uint32_t style) { return (style & ES_MULTILINE) != 0 && (style & ES_AUTOHSCROLL) == 0; }
+
+// A rich edit: its text from its first line in view, each run in its own
+// format, broken at line ends and, when it is multi-line without horizontal
+// scrolling, between words at the control's width.
+void drawRichEdit(WindowHandle window, DeviceContextHandle dc, const Rect& client, bool enabled) {
+    const uint32_t style = styleOf(window);
+    const uint32_t background = getSysColor(enabled ? COLOR_WINDOW : COLOR_BTNFACE);
+    if ((style & WS_BORDER) != 0) {
+        box(dc, client, getSysColor(COLOR_BTNSHADOW), background);
+    } else {
+        fillSolidRect(dc, client, background);
+    }
+    const ScrollBars bars = editScrollBars(window);
+    const Rect& view = bars.view;
+    const Rect inner{view.left + 2, view.top + 1, view.right - 2, view.bottom - 1};
+    const std::vector<RichRun> runs = richEditRuns(window);
+    RichFonts fonts(window, dc);
+    const std::vector<std::vector<Placed>> lines =
+        richLines(runs, fonts, inner.width(), (style & ES_MULTILINE) != 0, richWraps(style));
 
     TextMetrics metrics;
     getTextMetrics(dc, metrics);
@@ -367,7 +426,8 @@ void drawRichEdit(WindowHandle window, DeviceContextHandle dc, const Rect& clien
     intersectClipRect(dc, inner);
     setBkMode(dc, TRANSPARENT);
     int32_t y = inner.top;
-    for (const std::vector<Placed>& line : lines) {
+    for (size_t l = static_cast<size_t>(std::max(0, bars.down.position)); l < lines.size(); ++l) {
+        const std::vector<Placed>& line = lines[l];
         if (y >= inner.bottom) {
             break;
         }
@@ -378,7 +438,7 @@ void drawRichEdit(WindowHandle window, DeviceContextHandle dc, const Rect& clien
                 piece.push_back(line[end++].c);
             }
             const RichRun& run = runs[line[start].run];
-            selectObject(dc, fonts[fontFor(run.effects)]);
+            selectObject(dc, fonts.fontFor(run.effects));
             setTextColor(dc, !enabled                             ? getSysColor(COLOR_GRAYTEXT)
                              : (run.effects & CFE_AUTOCOLOR) != 0 ? getSysColor(COLOR_WINDOWTEXT)
                                                                   : run.color);
@@ -388,11 +448,7 @@ void drawRichEdit(WindowHandle window, DeviceContextHandle dc, const Rect& clien
         y += metrics.height;
     }
     restoreDC(dc, level);
-    for (const GdiObject font : fonts) {
-        if (font != nullptr) {
-            deleteObject(font);
-        }
-    }
+    drawScrollBars(dc, bars);
 }
 
 void drawCombo(WindowHandle window, DeviceContextHandle dc, const Rect& client, bool enabled) {
@@ -523,10 +579,19 @@ void drawTabs(WindowHandle window, DeviceContextHandle dc, const Rect& client, b
     frameOnly(dc, {client.left, body.top - 4, client.right, client.bottom}, getSysColor(COLOR_BTNSHADOW));
     const auto count = static_cast<int32_t>(sendMessage(window, TCM_GETITEMCOUNT));
     const auto selected = static_cast<int32_t>(sendMessage(window, TCM_GETCURSEL));
+    // Tabs scrolled out of the row are not drawn; one the arrows cut shows up to them.
+    Rect back;
+    Rect forward;
+    const bool arrows = getTabScrollArrows(window, back, forward);
+    const int level = saveDC(dc);
+    if (arrows) {
+        intersectClipRect(dc, {client.left, client.top, back.left, client.bottom});
+    }
     for (int32_t i = 0; i < count; ++i) {
         Rect tab;
         if (sendMessage(window, TCM_GETITEMRECT, static_cast<WParam>(i), reinterpret_cast<LParam>(&tab)) ==
-            0) {
+                0 ||
+            tab.right <= client.left || (arrows && tab.left >= back.left)) {
             continue;
         }
         char16_t buffer[128] = {};
@@ -537,6 +602,11 @@ void drawTabs(WindowHandle window, DeviceContextHandle dc, const Rect& client, b
         }
         box(dc, tab, getSysColor(COLOR_BTNSHADOW), getSysColor(i == selected ? COLOR_WINDOW : COLOR_BTNFACE));
         text(dc, buffer, tab, DT_CENTER | DT_VCENTER | DT_SINGLELINE, enabled);
+    }
+    restoreDC(dc, level);
+    if (arrows) {
+        drawFrameControl(dc, back, DFC_SCROLL, DFCS_SCROLLLEFT);
+        drawFrameControl(dc, forward, DFC_SCROLL, DFCS_SCROLLRIGHT);
     }
 }
 
@@ -598,10 +668,11 @@ void treeButton(WindowHandle window, DeviceContextHandle dc, TreeItemHandle item
 
 void drawTree(WindowHandle window, DeviceContextHandle dc, const Rect& client, bool enabled) {
     box(dc, client, getSysColor(COLOR_BTNSHADOW), getSysColor(COLOR_WINDOW));
+    const ScrollBars bars = treeViewScrollBars(window);
     for (TreeItemHandle item = getNextTreeItem(window, nullptr, TVGN_FIRSTVISIBLE); item != nullptr;
          item = getNextTreeItem(window, item, TVGN_NEXTVISIBLE)) {
         Rect label;
-        if (!getTreeItemRect(window, item, true, label) || label.top >= client.bottom) {
+        if (!getTreeItemRect(window, item, true, label) || label.top >= bars.view.bottom) {
             break;
         }
         if (TreeItemIndent at; getTreeItemIndent(window, item, at)) {
@@ -639,6 +710,7 @@ void drawTree(WindowHandle window, DeviceContextHandle dc, const Rect& client, b
         inked(dc, getTreeItemText(window, item), {label.left + 2, label.top, label.right + 40, label.bottom},
               DT_LEFT | DT_VCENTER | DT_SINGLELINE | DT_NOPREFIX, ink);
     }
+    drawScrollBars(dc, bars);
 }
 
 // The column titles of a report list, over the band at its top: drawn by
@@ -667,7 +739,8 @@ void drawHeader(WindowHandle window, DeviceContextHandle dc, const Rect& client,
     fillSolidRect(dc, client, getSysColor(COLOR_BTNFACE));
     const WindowHandle list = getParent(window);
     if (list != nullptr && getClassName(list) == WC_LISTVIEW) {
-        drawColumnTitles(list, dc, client.left, client.top, enabled && isWindowEnabled(list));
+        drawColumnTitles(list, dc, client.left - listViewScrollBars(list).across.position, client.top,
+                         enabled && isWindowEnabled(list));
     }
 }
 
@@ -679,8 +752,9 @@ void drawList(WindowHandle window, DeviceContextHandle dc, const Rect& client, b
     const bool fullRow = report && (extended & LVS_EX_FULLROWSELECT) != 0;
     const bool grid = report && (extended & LVS_EX_GRIDLINES) != 0;
     const bool header = report && (styleOf(window) & LVS_NOCOLUMNHEADER) == 0;
+    const ScrollBars bars = listViewScrollBars(window);
     if (header) {
-        drawColumnTitles(window, dc, client.left, client.top, enabled);
+        drawColumnTitles(window, dc, client.left - bars.across.position, client.top, enabled);
     }
     const uint32_t plainInk = getSysColor(enabled ? COLOR_WINDOWTEXT : COLOR_GRAYTEXT);
     const auto count = static_cast<int32_t>(sendMessage(window, LVM_GETITEMCOUNT));
@@ -692,7 +766,7 @@ void drawList(WindowHandle window, DeviceContextHandle dc, const Rect& client, b
             !getListItemRect(window, i, LVIR_BOUNDS, bounds)) {
             continue;
         }
-        if (label.top >= client.bottom || label.bottom <= (header ? kListHeaderHeight : 0)) {
+        if (label.top >= bars.view.bottom || label.bottom <= (header ? kListHeaderHeight : 0)) {
             continue;
         }
         ListItem image;
@@ -741,7 +815,7 @@ void drawList(WindowHandle window, DeviceContextHandle dc, const Rect& client, b
     }
     if (grid) {
         // The column borders down the whole list.
-        int32_t x = client.left;
+        int32_t x = client.left - bars.across.position;
         for (int32_t column = 0;; ++column) {
             ListColumn info;
             info.mask = LVCF_WIDTH;
@@ -754,6 +828,7 @@ void drawList(WindowHandle window, DeviceContextHandle dc, const Rect& client, b
                           getSysColor(COLOR_BTNFACE));
         }
     }
+    drawScrollBars(dc, bars);
 }
 
 // A top-level window's frame with its caption bar.
@@ -788,6 +863,35 @@ void drawFrame(WindowHandle window, DeviceContextHandle dc, const Rect& whole, P
 }
 
 }  // namespace
+
+EditLines richEditLines(WindowHandle window, int32_t width, size_t caret) {
+    EditLines out;
+    const DeviceContextHandle dc = createCompatibleDC(nullptr);
+    if (dc == nullptr) {
+        return out;
+    }
+    {
+        RichFonts fonts(window, dc);
+        const GdiObject old = selectObject(dc, fonts.fontFor(0));
+        TextMetrics metrics;
+        getTextMetrics(dc, metrics);
+        out.lineHeight = std::max(1, metrics.height);
+        const uint32_t style = styleOf(window);
+        std::vector<size_t> starts;
+        const std::vector<std::vector<Placed>> lines = richLines(
+            richEditRuns(window), fonts, width, (style & ES_MULTILINE) != 0, richWraps(style), &starts);
+        out.count = static_cast<int32_t>(lines.size());
+        // The caret's line: the last that starts at or before it.
+        for (size_t l = 0; l < starts.size(); ++l) {
+            if (starts[l] <= caret) {
+                out.caretLine = static_cast<int32_t>(l);
+            }
+        }
+        selectObject(dc, old);
+    }
+    deleteDC(dc);
+    return out;
+}
 
 bool eraseBackground(WindowHandle window, DeviceContextHandle dc) {
     if (dc == nullptr) {

@@ -7,11 +7,15 @@
 
 #include "platform/ui/controls/ControlConstants.h"
 #include "platform/ui/controls/ControlState.h"
+#include "platform/ui/controls/RichEdit.h"
+#include "platform/ui/controls/ScrollBars.h"
 #include "platform/ui/core/Clipboard.h"
 #include "platform/ui/core/Focus.h"
 #include "platform/ui/core/Input.h"
 #include "platform/ui/core/Messages.h"
+#include "platform/ui/core/WindowGeometry.h"
 #include "platform/ui/core/Windows.h"
+#include "platform/ui/gdi/Gdi.h"
 
 namespace platform::ui::detail {
 
@@ -28,6 +32,11 @@ struct EditState {
     std::u16string undoText;
     size_t undoAnchor = 0;
     size_t undoCaret = 0;
+    // A multi-line edit's first line in view, brought to the caret when that
+    // moved (resolved when next asked, so a run of changes lays the text out once).
+    int32_t firstLine = 0;
+    bool followCaret = false;
+    ScrollDrag drag;
 };
 
 uint32_t styleOf(WindowHandle window) { return static_cast<uint32_t>(getWindowLongPtr(window, GWL_STYLE)); }
@@ -86,6 +95,7 @@ bool replaceSelection(WindowHandle window, EditState& state, std::u16string inse
     text.replace(start, end - start, insert);
     storeText(window, text);
     state.anchor = state.caret = start + insert.size();
+    state.followCaret = true;
     if (full) {
         notifyParent(window, EN_MAXTEXT);
     }
@@ -95,6 +105,58 @@ bool replaceSelection(WindowHandle window, EditState& state, std::u16string inse
 }
 
 bool readOnly(WindowHandle window) { return (styleOf(window) & ES_READONLY) != 0; }
+
+bool multiLine(WindowHandle window) { return (styleOf(window) & ES_MULTILINE) != 0; }
+
+// The text laid out as the edit draws it inside `width` (its margins taken
+// off): broken at line ends and, unless it scrolls across, between words.
+EditLines linesOf(WindowHandle window, const EditState& state, int32_t width) {
+    const int32_t inner = std::max(1, width - 4);
+    if (getClassName(window) == RICHEDIT_CLASS) {
+        return richEditLines(window, inner, state.caret);
+    }
+    const auto font = reinterpret_cast<GdiObject>(sendMessage(window, WM_GETFONT));
+    const uint32_t format =
+        DT_NOPREFIX | ((styleOf(window) & ES_AUTOHSCROLL) != 0 ? 0u : static_cast<uint32_t>(DT_WORDBREAK));
+    const std::u16string text = textOf(window);
+    EditLines lines;
+    lines.lineHeight = std::max(1, textBlock(font, u"X", 0, DT_SINGLELINE).cy);
+    lines.count = std::max(1, textBlock(font, text, inner, format).cy / lines.lineHeight);
+    const size_t caret = std::min(state.caret, text.size());
+    lines.caretLine = std::max(
+        0,
+        textBlock(font, std::u16string_view(text).substr(0, caret), inner, format).cy / lines.lineHeight - 1);
+    return lines;
+}
+
+// The vertical bar of a multi-line edit with WS_VSCROLL; one without still
+// scrolls by lines. The first line is brought to the caret first if it moved.
+ScrollBars barsOf(WindowHandle window, EditState& state) {
+    Rect client;
+    getClientRect(window, client);
+    if (!multiLine(window)) {
+        return unscrolled(client);
+    }
+    const bool allowed = (styleOf(window) & WS_VSCROLL) != 0;
+    EditLines lines = linesOf(window, state, client.width());
+    ScrollBars bars = placeScrollBars(client, {0, lines.count * lines.lineHeight + 2}, allowed, false);
+    if (bars.vertical) {
+        lines = linesOf(window, state, bars.view.width());
+    }
+    const int32_t page = std::max(1, (bars.view.height() - 2) / lines.lineHeight);
+    bars.down = {lines.count, page, state.firstLine};
+    if (state.followCaret) {
+        state.followCaret = false;
+        if (lines.caretLine < state.firstLine) {
+            state.firstLine = lines.caretLine;
+        } else if (lines.caretLine >= state.firstLine + page) {
+            state.firstLine = lines.caretLine - page + 1;
+        }
+    }
+    state.firstLine = std::clamp(state.firstLine, 0, bars.down.most());
+    bars.down.position = state.firstLine;
+    return bars;
+}
 
 void copySelection(WindowHandle window, const EditState& state) {
     const size_t start = selectionStart(state);
@@ -162,7 +224,8 @@ void typeCharacter(WindowHandle window, EditState& state, char16_t c) {
             state.anchor = state.caret - 1;
         }
         replaceSelection(window, state, u"", true);
-    } else if (c == u'\r') {
+    } else if (c == u'\r' || c == u'\n') {
+        // Enter, or Ctrl+Enter (a line feed), breaks the line of a multi-line edit.
         if ((styleOf(window) & ES_MULTILINE) != 0) {
             replaceSelection(window, state, u"\r\n", true);
         }
@@ -210,10 +273,23 @@ void pressKey(WindowHandle window, EditState& state, WParam key) {
             }
             replaceSelection(window, state, u"", true);
             return;
+        case VK_UP:
+        case VK_DOWN:
+        case VK_PRIOR:
+        case VK_NEXT:
+            // A multi-line edit's view moves a line or a page; the caret stays.
+            if ((styleOf(window) & ES_MULTILINE) != 0) {
+                const bool up = key == VK_UP || key == VK_PRIOR;
+                const WParam request = key == VK_UP || key == VK_DOWN ? (up ? SB_LINEUP : SB_LINEDOWN)
+                                                                      : (up ? SB_PAGEUP : SB_PAGEDOWN);
+                sendMessage(window, WM_VSCROLL, request);
+            }
+            return;
         default:
             return;
     }
     state.caret = caret;
+    state.followCaret = true;
     if (!extend) {
         state.anchor = caret;
     }
@@ -229,6 +305,7 @@ void setSelection(WindowHandle window, EditState& state, intptr_t start, intptr_
     const auto clamp = [length](intptr_t v) { return static_cast<size_t>(v < 0 || v > length ? length : v); };
     state.anchor = clamp(start);
     state.caret = clamp(end);
+    state.followCaret = true;
 }
 
 LResult packedSelection(const EditState& state, WParam wParam, LParam lParam) {
@@ -260,14 +337,19 @@ LResult dialogCode(WindowHandle window, const Message* message) {
         }
         return code;
     }
-    // Enter makes a new line only where the edit asks for it; otherwise it presses the default button.
-    if (multiline && (styleOf(window) & ES_WANTRETURN) != 0) {
+    // Enter makes a new line only where the edit asks for it, Ctrl+Enter in
+    // every multi-line edit; otherwise Enter presses the default button.
+    const bool controlReturn = message != nullptr && message->message == WM_KEYDOWN &&
+                               message->wParam == VK_RETURN && getKeyState(VK_CONTROL) < 0;
+    if (multiline && ((styleOf(window) & ES_WANTRETURN) != 0 || controlReturn)) {
         code |= DLGC_WANTALLKEYS;
     }
     return code;
 }
 
 }  // namespace
+
+ScrollBars editScrollBars(WindowHandle edit) { return barsOf(edit, controlState<EditState>(edit)); }
 
 LResult editProcedure(WindowHandle window, uint32_t message, WParam wParam, LParam lParam) {
     switch (message) {
@@ -284,6 +366,11 @@ LResult editProcedure(WindowHandle window, uint32_t message, WParam wParam, LPar
             return 0;
         case WM_LBUTTONDOWN:
         case WM_LBUTTONDBLCLK:
+            // A press (a quick second one too) on the scroll bar scrolls.
+            if (pressScrollBars(window, barsOf(window, controlState<EditState>(window)),
+                                lParamToPoint(lParam), controlState<EditState>(window).drag)) {
+                return 0;
+            }
             // A press gives the field the focus with the caret after its text; a
             // double click selects it all. A field that keeps the focus elsewhere wins.
             setFocus(window);
@@ -298,6 +385,8 @@ LResult editProcedure(WindowHandle window, uint32_t message, WParam wParam, LPar
             const LResult done = defWindowProcedure(window, message, wParam, lParam);
             EditState& state = controlState<EditState>(window);
             state.anchor = state.caret = 0;
+            state.firstLine = 0;
+            state.followCaret = false;
             state.canUndo = false;
             state.undoText.clear();
             notifyParent(window, EN_UPDATE);
@@ -369,7 +458,37 @@ LResult editProcedure(WindowHandle window, uint32_t message, WParam wParam, LPar
             return lines;
         }
         case EM_SCROLLCARET:
+            controlState<EditState>(window).followCaret = true;
             return 1;
+        case EM_GETFIRSTVISIBLELINE:
+            return multiLine(window) ? barsOf(window, controlState<EditState>(window)).down.position : 0;
+        case WM_VSCROLL:
+            if (multiLine(window)) {
+                EditState& state = controlState<EditState>(window);
+                state.firstLine = scrolledPosition(barsOf(window, state).down, wParam);
+            }
+            return 0;
+        case WM_MOUSEWHEEL: {
+            // A single-line edit leaves the wheel to its parent.
+            if (!multiLine(window)) {
+                return defWindowProcedure(window, message, wParam, lParam);
+            }
+            EditState& state = controlState<EditState>(window);
+            const ScrollBars bars = barsOf(window, state);
+            state.firstLine = std::clamp(bars.down.position + wheelLines(wParam), 0, bars.down.most());
+            return 0;
+        }
+        case WM_MOUSEMOVE:
+        case WM_LBUTTONUP:
+        case WM_CAPTURECHANGED:
+        case WM_CANCELMODE: {
+            EditState& state = controlState<EditState>(window);
+            if (state.drag.active) {
+                followScrollDrag(window, barsOf(window, state), message, lParamToPoint(lParam), state.drag);
+                return 0;
+            }
+            return defWindowProcedure(window, message, wParam, lParam);
+        }
         case WM_COPY:
             copySelection(window, controlState<EditState>(window));
             return 0;

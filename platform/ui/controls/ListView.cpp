@@ -13,6 +13,7 @@
 
 #include "platform/ui/controls/ControlState.h"
 #include "platform/ui/controls/ImageList.h"
+#include "platform/ui/controls/ScrollBars.h"
 #include "platform/ui/core/Focus.h"
 #include "platform/ui/core/Input.h"
 #include "platform/ui/core/Messages.h"
@@ -66,6 +67,7 @@ struct ListState {
     bool pressed = false;
     bool rightPressed = false;
     int32_t pressItem = -1;
+    ScrollDrag drag;
 };
 
 ListState& stateOf(WindowHandle window) { return controlState<ListState>(window); }
@@ -135,9 +137,34 @@ int32_t headerHeight(WindowHandle window) {
                                                                                        : 0;
 }
 
-int32_t rowsPerPage(WindowHandle window) {
-    return std::max(0, (clientOf(window).height() - headerHeight(window)) / kListRowHeight);
+int32_t columnsWidth(const ListState& s) {
+    int32_t width = 0;
+    for (const Column& c : s.columns) {
+        width += c.width;
+    }
+    return width;
 }
+
+// Report and list rows scroll by rows down and by pixels across (a report's
+// columns); the bars show where they do not fit.
+ScrollBars barsOf(WindowHandle window, const ListState& s) {
+    if (!rowsView(window)) {
+        return unscrolled(clientOf(window));
+    }
+    const int32_t header = headerHeight(window);
+    const auto rows = static_cast<int32_t>(s.items.size());
+    const Size content{viewOf(window) == LVS_REPORT ? columnsWidth(s) : 0, header + rows * kListRowHeight};
+    const bool scrolls = (styleOf(window) & LVS_NOSCROLL) == 0;
+    ScrollBars bars = placeScrollBars(clientOf(window), content, scrolls, scrolls);
+    bars.verticalFrom = header;
+    bars.down = {rows, std::max(0, (bars.view.height() - header) / kListRowHeight), s.topIndex};
+    bars.across = {content.cx, bars.view.width(), s.origin.x};
+    return bars;
+}
+
+Rect viewOfList(WindowHandle window) { return barsOf(window, stateOf(window)).view; }
+
+int32_t rowsPerPage(WindowHandle window) { return barsOf(window, stateOf(window)).down.page; }
 
 // Icon views: the grid of cells.
 Point cellSize() { return {getSystemMetrics(SM_CXICONSPACING), getSystemMetrics(SM_CYICONSPACING)}; }
@@ -157,14 +184,6 @@ Point cellOrigin(WindowHandle window, const ListState& s, int32_t index) {
         row = index / perRow;
     }
     return {column * cell.x - s.origin.x, row * cell.y - s.origin.y};
-}
-
-int32_t columnsWidth(const ListState& s) {
-    int32_t width = 0;
-    for (const Column& c : s.columns) {
-        width += c.width;
-    }
-    return width;
 }
 
 // An item's part: LVIR_BOUNDS, LVIR_ICON, LVIR_LABEL or LVIR_SELECTBOUNDS.
@@ -230,7 +249,7 @@ int32_t columnAt(const ListState& s, int32_t x) {
 
 int32_t hitTest(WindowHandle window, ListHitTest& test) {
     ListState& s = stateOf(window);
-    const Rect client = clientOf(window);
+    const Rect client = viewOfList(window);
     const Point p = test.point;
     test.flags = 0;
     test.item = -1;
@@ -584,7 +603,7 @@ void scrollBy(WindowHandle window, int32_t dx, int32_t dy) {
     if (rowsView(window)) {
         const int32_t most = std::max(0, static_cast<int32_t>(s.items.size()) - rowsPerPage(window));
         s.topIndex = std::clamp(s.topIndex + dy / kListRowHeight, 0, most);
-        s.origin.x = std::clamp(s.origin.x + dx, 0, std::max(0, columnsWidth(s) - clientOf(window).width()));
+        s.origin.x = std::clamp(s.origin.x + dx, 0, barsOf(window, s).across.most());
         return;
     }
     s.origin.x = std::max(0, s.origin.x + dx);
@@ -762,6 +781,8 @@ void ensureHeader(WindowHandle window) {
 
 }  // namespace
 
+ScrollBars listViewScrollBars(WindowHandle list) { return barsOf(list, stateOf(list)); }
+
 LResult headerProcedure(WindowHandle window, uint32_t message, WParam wParam, LParam lParam) {
     if (message == HDM_GETITEMCOUNT) {
         const WindowHandle list = getParent(window);
@@ -804,11 +825,32 @@ LResult listViewProcedure(WindowHandle window, uint32_t message, WParam wParam, 
             keyDown(window, wParam);
             return 0;
         case WM_LBUTTONDOWN:
-        case WM_RBUTTONDOWN:
-            buttonDown(window, lParamToPoint(lParam), wParam, message == WM_LBUTTONDOWN);
+            if (pressScrollBars(window, barsOf(window, stateOf(window)), lParamToPoint(lParam),
+                                stateOf(window).drag)) {
+                return 0;
+            }
+            buttonDown(window, lParamToPoint(lParam), wParam, true);
             return 0;
+        case WM_RBUTTONDOWN:
+            buttonDown(window, lParamToPoint(lParam), wParam, false);
+            return 0;
+        case WM_MOUSEMOVE:
+        case WM_CAPTURECHANGED:
+        case WM_CANCELMODE:
+            followScrollDrag(window, barsOf(window, stateOf(window)), message, lParamToPoint(lParam),
+                             stateOf(window).drag);
+            return defWindowProcedure(window, message, wParam, lParam);
+        case WM_MOUSEWHEEL: {
+            const int32_t lines = wheelLines(wParam);
+            scrollBy(window, 0, lines * kListRowHeight);
+            return 0;
+        }
         case WM_LBUTTONUP:
         case WM_RBUTTONUP: {
+            if (message == WM_LBUTTONUP && followScrollDrag(window, barsOf(window, stateOf(window)), message,
+                                                            lParamToPoint(lParam), stateOf(window).drag)) {
+                return 0;
+            }
             ListState& s = stateOf(window);
             const bool left = message == WM_LBUTTONUP;
             const bool clicked = left ? s.pressed : s.rightPressed;
@@ -826,12 +868,26 @@ LResult listViewProcedure(WindowHandle window, uint32_t message, WParam wParam, 
             return 0;
         }
         case WM_LBUTTONDBLCLK: {
+            if (pressScrollBars(window, barsOf(window, stateOf(window)), lParamToPoint(lParam),
+                                stateOf(window).drag)) {
+                return 0;
+            }
             ListHitTest test{lParamToPoint(lParam)};
             clickNotify(window, NM_DBLCLK, hitTest(window, test), test.point, wParam);
             return 0;
         }
         case WM_VSCROLL:
         case WM_HSCROLL: {
+            if (rowsView(window)) {
+                ListState& s = stateOf(window);
+                const ScrollBars bars = barsOf(window, s);
+                if (message == WM_VSCROLL) {
+                    s.topIndex = scrolledPosition(bars.down, wParam);
+                } else {
+                    s.origin.x = scrolledPosition(bars.across, wParam, kHorizontalLine);
+                }
+                return 0;
+            }
             const uint16_t code = loWord(wParam);
             const int32_t line = rowsView(window) && message == WM_VSCROLL ? kListRowHeight : kHorizontalLine;
             const int32_t page = message == WM_VSCROLL ? clientOf(window).height() : clientOf(window).width();

@@ -47,6 +47,7 @@ inline constexpr uint32_t LVS_AUTOARRANGE = 0x0100;
 inline constexpr uint32_t LVS_EDITLABELS = 0x0200;
 inline constexpr uint32_t LVS_ALIGNTOP = 0x0000;
 inline constexpr uint32_t LVS_ALIGNLEFT = 0x0800;
+inline constexpr uint32_t LVS_NOSCROLL = 0x2000;
 inline constexpr uint32_t LVS_NOCOLUMNHEADER = 0x4000;
 inline constexpr uint32_t LVS_NOSORTHEADER = 0x8000;
 // Extended styles (LVM_SETEXTENDEDLISTVIEWSTYLE): grid lines between rows

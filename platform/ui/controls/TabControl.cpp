@@ -12,6 +12,7 @@
 #include "platform/ui/core/WindowGeometry.h"
 #include "platform/ui/core/Windows.h"
 #include "platform/ui/gdi/Gdi.h"
+#include "platform/ui/gdi/Paint.h"
 
 namespace platform::ui::detail {
 
@@ -21,6 +22,8 @@ namespace {
 // width in the control's font plus padding.
 constexpr int32_t kTabHeight = 20;
 constexpr int32_t kTabPadding = 12;
+constexpr int32_t kStripLeft = 2;
+constexpr int32_t kArrowWidth = 17;
 
 struct Tab {
     std::u16string text;
@@ -31,17 +34,95 @@ struct Tab {
 struct TabState {
     std::vector<Tab> tabs;
     intptr_t selection = -1;
+    size_t first = 0;  // the first tab in view
     WindowHandle toolTips = nullptr;
 };
 
-Rect tabRect(WindowHandle window, const TabState& state, size_t index) {
+std::vector<int32_t> tabWidths(WindowHandle window, const TabState& state) {
     const auto font = reinterpret_cast<GdiObject>(sendMessage(window, WM_GETFONT));
-    int32_t left = 2;
-    for (size_t i = 0; i < index; ++i) {
-        left += textWidth(font, state.tabs[i].text) + kTabPadding;
+    std::vector<int32_t> widths;
+    widths.reserve(state.tabs.size());
+    for (const Tab& tab : state.tabs) {
+        widths.push_back(textWidth(font, tab.text) + kTabPadding);
     }
-    const int32_t width = textWidth(font, state.tabs[index].text) + kTabPadding;
-    return {left, 2, left + width, 2 + kTabHeight};
+    return widths;
+}
+
+// The row: the tabs from the first in view, and the arrows at its right end
+// when they do not all fit.
+struct Row {
+    std::vector<int32_t> widths;
+    bool arrows = false;
+    int32_t end = 0;  // where the tabs' room ends
+    Rect back;
+    Rect forward;
+    size_t lastFirst = 0;  // the first tab in view when the row is scrolled to its end
+};
+
+Row rowOf(WindowHandle window, const TabState& state) {
+    Row row;
+    row.widths = tabWidths(window, state);
+    Rect client;
+    getClientRect(window, client);
+    int32_t total = 0;
+    for (const int32_t w : row.widths) {
+        total += w;
+    }
+    row.end = client.right - kStripLeft;
+    row.arrows = kStripLeft + total > row.end && !row.widths.empty();
+    if (!row.arrows) {
+        return row;
+    }
+    row.forward = {client.right - kArrowWidth, kStripLeft, client.right, kStripLeft + kTabHeight};
+    row.back = {row.forward.left - kArrowWidth, kStripLeft, row.forward.left, kStripLeft + kTabHeight};
+    row.end = row.back.left;
+    // Scrolled as far as it goes, the last tab ends before the arrows.
+    int32_t room = row.end - kStripLeft;
+    row.lastFirst = row.widths.size() - 1;
+    for (size_t i = row.widths.size(); i-- > 0;) {
+        room -= row.widths[i];
+        if (room < 0) {
+            break;
+        }
+        row.lastFirst = i;
+    }
+    return row;
+}
+
+size_t firstInView(const TabState& state, const Row& row) {
+    return row.arrows ? std::min(state.first, row.lastFirst) : 0;
+}
+
+Rect tabRect(const TabState& state, const Row& row, size_t index) {
+    const size_t first = firstInView(state, row);
+    int32_t left = kStripLeft;
+    for (size_t i = first; i < index; ++i) {
+        left += row.widths[i];
+    }
+    for (size_t i = index; i < first; ++i) {
+        left -= row.widths[i];
+    }
+    return {left, kStripLeft, left + row.widths[index], kStripLeft + kTabHeight};
+}
+
+Rect tabRect(WindowHandle window, const TabState& state, size_t index) {
+    return tabRect(state, rowOf(window, state), index);
+}
+
+// Scrolls the row so that the tab shows whole, when it can.
+void scrollIntoView(WindowHandle window, TabState& state, size_t index) {
+    const Row row = rowOf(window, state);
+    if (!row.arrows || index >= state.tabs.size()) {
+        state.first = 0;
+        return;
+    }
+    state.first = firstInView(state, row);
+    if (index < state.first) {
+        state.first = index;
+    }
+    while (state.first < index && state.first < row.lastFirst && tabRect(state, row, index).right > row.end) {
+        ++state.first;
+    }
 }
 
 void setFields(Tab& tab, const TabItem& item) {
@@ -64,19 +145,45 @@ bool userSelect(WindowHandle window, TabState& state, intptr_t index) {
     if (notifyParent(window, TCN_SELCHANGING, header) != 0) {
         return false;
     }
-    state.selection = index;
+    if (!isWindow(window)) {
+        return false;
+    }
+    TabState& after = controlState<TabState>(window);
+    after.selection = index;
+    scrollIntoView(window, after, static_cast<size_t>(index));
     notifyParent(window, TCN_SELCHANGE, header);
     return true;
 }
 
+// The tab under a point of the row; none beyond where the tabs' room ends.
 LResult hitTest(WindowHandle window, const TabState& state, Point point) {
+    const Row row = rowOf(window, state);
+    if (point.x >= row.end || point.x < 0) {
+        return -1;
+    }
     for (size_t i = 0; i < state.tabs.size(); ++i) {
-        const Rect r = tabRect(window, state, i);
+        const Rect r = tabRect(state, row, i);
         if (point.x >= r.left && point.x < r.right && point.y >= r.top && point.y < r.bottom) {
             return static_cast<LResult>(i);
         }
     }
     return -1;
+}
+
+// A press on an arrow scrolls the row a tab back or on; true when it was on one.
+bool pressArrow(WindowHandle window, TabState& state, Point point) {
+    const Row row = rowOf(window, state);
+    if (!row.arrows || !(row.back.contains(point) || row.forward.contains(point))) {
+        return false;
+    }
+    const size_t first = firstInView(state, row);
+    if (row.back.contains(point)) {
+        state.first = first > 0 ? first - 1 : 0;
+    } else {
+        state.first = std::min(first + 1, row.lastFirst);
+    }
+    invalidateRect(window);
+    return true;
 }
 
 }  // namespace
@@ -96,6 +203,9 @@ LResult tabControlProcedure(WindowHandle window, uint32_t message, WParam wParam
             return 0;
         }
         case WM_LBUTTONDOWN: {
+            if (pressArrow(window, controlState<TabState>(window), lParamToPoint(lParam))) {
+                return 0;
+            }
             const LResult hit = hitTest(window, controlState<TabState>(window), lParamToPoint(lParam));
             if (hit < 0) {
                 return 0;
@@ -159,6 +269,7 @@ LResult tabControlProcedure(WindowHandle window, uint32_t message, WParam wParam
                 return 0;
             }
             state.tabs.erase(state.tabs.begin() + static_cast<std::ptrdiff_t>(wParam));
+            state.first = state.first > wParam ? state.first - 1 : state.first;
             const auto removed = static_cast<intptr_t>(wParam);
             if (state.selection == removed) {
                 state.selection = state.tabs.empty() ? -1 : 0;
@@ -171,6 +282,7 @@ LResult tabControlProcedure(WindowHandle window, uint32_t message, WParam wParam
             TabState& state = controlState<TabState>(window);
             state.tabs.clear();
             state.selection = -1;
+            state.first = 0;
             return 1;
         }
         case TCM_GETCURSEL:
@@ -182,6 +294,7 @@ LResult tabControlProcedure(WindowHandle window, uint32_t message, WParam wParam
             }
             const intptr_t previous = state.selection;
             state.selection = static_cast<intptr_t>(wParam);
+            scrollIntoView(window, state, wParam);
             return previous;
         }
         case TCM_GETITEMRECT: {
@@ -236,6 +349,16 @@ bool chooseTab(WindowHandle tabControl, int32_t index) {
     }
     auto& state = detail::controlState<detail::TabState>(tabControl);
     return index == state.selection ? index >= 0 : detail::userSelect(tabControl, state, index);
+}
+
+bool getTabScrollArrows(WindowHandle tabControl, Rect& back, Rect& forward) {
+    if (getClassName(tabControl) != WC_TABCONTROL) {
+        return false;
+    }
+    const detail::Row row = detail::rowOf(tabControl, detail::controlState<detail::TabState>(tabControl));
+    back = row.back;
+    forward = row.forward;
+    return row.arrows;
 }
 
 }  // namespace platform::ui

@@ -3,7 +3,9 @@
 // selected. A person's choice asks the parent first (TCN_SELCHANGING, a
 // non-zero answer keeps the tab) and then tells it (TCN_SELCHANGE); a
 // program's TCM_SETCURSEL tells nobody. Tabs stand in one row from the left,
-// each as wide as its text at the system font's average width plus padding.
+// each as wide as its text at the system font's average width plus padding;
+// when they run past the control's width, two arrows at the right end of the
+// row scroll it a tab at a time, and the tab chosen by key scrolls into view.
 
 #include <cstdint>
 
@@ -62,5 +64,9 @@ struct TabHitTest {
 // Picks a tab as a person would (see above). False for another kind of
 // window, a disabled one, an index outside the tabs, or a vetoed change.
 bool chooseTab(WindowHandle tabControl, int32_t index);
+
+// The arrows that scroll the row of tabs (client coordinates): false when
+// all tabs fit and none show.
+bool getTabScrollArrows(WindowHandle tabControl, Rect& back, Rect& forward);
 
 }  // namespace platform::ui

@@ -13,6 +13,7 @@
 
 #include "platform/ui/controls/ControlState.h"
 #include "platform/ui/controls/ImageList.h"
+#include "platform/ui/controls/ScrollBars.h"
 #include "platform/ui/core/Focus.h"
 #include "platform/ui/core/Input.h"
 #include "platform/ui/core/Messages.h"
@@ -83,6 +84,7 @@ struct TreeState {
     bool dragStarted = false;
     Point pressPoint;
     Id pressItem = 0;
+    ScrollDrag drag;
     std::vector<TreeItemPaint> painted;
 };
 
@@ -169,9 +171,18 @@ Rect clientOf(WindowHandle window) {
     return client;
 }
 
-int32_t visibleCount(WindowHandle window, const TreeState& s) {
-    return std::max(0, clientOf(window).height() / std::max(1, s.itemHeight));
+// The rows scroll down with a bar where they do not fit.
+ScrollBars barsOf(WindowHandle window, TreeState& s) {
+    ensureRows(s);
+    const auto rows = static_cast<int32_t>(s.rows.size());
+    const int32_t height = std::max(1, s.itemHeight);
+    ScrollBars bars =
+        placeScrollBars(clientOf(window), {0, rows * height}, (styleOf(window) & TVS_NOSCROLL) == 0, false);
+    bars.down = {rows, std::max(0, bars.view.height() / height), s.topRow};
+    return bars;
 }
+
+int32_t visibleCount(WindowHandle window, TreeState& s) { return barsOf(window, s).down.page; }
 
 void clampTop(WindowHandle window, TreeState& s) {
     ensureRows(s);
@@ -247,7 +258,7 @@ RowLayout layoutOf(WindowHandle window, TreeState& s, Id id, int32_t row) {
 bool inside(const Rect& r, Point p) { return r.width() > 0 && r.contains(p); }
 
 TreeItemHandle hitTest(WindowHandle window, TreeState& s, Point point, uint32_t& flags) {
-    const Rect client = clientOf(window);
+    const Rect client = barsOf(window, s).view;
     flags = 0;
     if (point.y < client.top) {
         flags |= TVHT_ABOVE;
@@ -1214,6 +1225,8 @@ void scroll(WindowHandle window, uint32_t message, WParam wParam) {
 
 }  // namespace
 
+ScrollBars treeViewScrollBars(WindowHandle tree) { return barsOf(tree, stateOf(tree)); }
+
 LResult treeViewProcedure(WindowHandle window, uint32_t message, WParam wParam, LParam lParam) {
     switch (message) {
         case WM_DESTROY:
@@ -1238,14 +1251,33 @@ LResult treeViewProcedure(WindowHandle window, uint32_t message, WParam wParam, 
             keyDown(window, wParam);
             return 0;
         case WM_LBUTTONDOWN:
+            if (pressScrollBars(window, barsOf(window, stateOf(window)), lParamToPoint(lParam),
+                                stateOf(window).drag)) {
+                return 0;
+            }
+            buttonDown(window, lParamToPoint(lParam), true);
+            return 0;
         case WM_RBUTTONDOWN:
-            buttonDown(window, lParamToPoint(lParam), message == WM_LBUTTONDOWN);
+            buttonDown(window, lParamToPoint(lParam), false);
             return 0;
         case WM_MOUSEMOVE:
+            if (followScrollDrag(window, barsOf(window, stateOf(window)), message, lParamToPoint(lParam),
+                                 stateOf(window).drag)) {
+                return 0;
+            }
             mouseMoved(window, lParamToPoint(lParam));
             return 0;
+        case WM_CAPTURECHANGED:
+        case WM_CANCELMODE:
+            followScrollDrag(window, barsOf(window, stateOf(window)), message, lParamToPoint(lParam),
+                             stateOf(window).drag);
+            return defWindowProcedure(window, message, wParam, lParam);
         case WM_LBUTTONUP:
         case WM_RBUTTONUP: {
+            if (message == WM_LBUTTONUP && followScrollDrag(window, barsOf(window, stateOf(window)), message,
+                                                            lParamToPoint(lParam), stateOf(window).drag)) {
+                return 0;
+            }
             TreeState& s = stateOf(window);
             const bool left = message == WM_LBUTTONUP;
             const bool clicked = (left ? s.pressed : s.rightPressed) && !s.dragStarted;
@@ -1262,6 +1294,10 @@ LResult treeViewProcedure(WindowHandle window, uint32_t message, WParam wParam, 
             return 0;
         }
         case WM_LBUTTONDBLCLK: {
+            if (pressScrollBars(window, barsOf(window, stateOf(window)), lParamToPoint(lParam),
+                                stateOf(window).drag)) {
+                return 0;
+            }
             NotifyHeader header;
             if (notifyParent(window, NM_DBLCLK, header) != 0 || !isWindow(window)) {
                 return 0;
@@ -1279,7 +1315,7 @@ LResult treeViewProcedure(WindowHandle window, uint32_t message, WParam wParam, 
             return 0;
         case WM_MOUSEWHEEL: {
             TreeState& s = stateOf(window);
-            s.topRow -= static_cast<int16_t>(hiWord(wParam)) / 120 * 3;
+            s.topRow += wheelLines(wParam);
             clampTop(window, s);
             return 0;
         }

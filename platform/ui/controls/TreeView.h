@@ -55,6 +55,7 @@ inline constexpr uint32_t TVS_CHECKBOXES = 0x0100;
 inline constexpr uint32_t TVS_TRACKSELECT = 0x0200;
 inline constexpr uint32_t TVS_SINGLEEXPAND = 0x0400;
 inline constexpr uint32_t TVS_FULLROWSELECT = 0x1000;
+inline constexpr uint32_t TVS_NOSCROLL = 0x2000;
 
 // Messages.
 inline constexpr uint32_t TV_FIRST = 0x1100;

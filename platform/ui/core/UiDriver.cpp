@@ -278,10 +278,45 @@ std::optional<std::u16string> UiDriver::hover(int32_t id) {
 bool UiDriver::clickTab(int32_t index) {
     const WindowHandle tabs = firstTabControl();
     Rect tab;
-    return tabs != nullptr &&
-           sendMessage(tabs, TCM_GETITEMRECT, static_cast<WParam>(index), reinterpret_cast<LParam>(&tab)) !=
-               0 &&
-           mouseOn(tabs, centre(tab), WM_LBUTTONDOWN, WM_LBUTTONUP, 0, false);
+    const auto place = [&] {
+        return sendMessage(tabs, TCM_GETITEMRECT, static_cast<WParam>(index),
+                           reinterpret_cast<LParam>(&tab)) != 0;
+    };
+    if (tabs == nullptr || !place()) {
+        return false;
+    }
+    // As many clicks on an arrow as there are tabs at most bring any of them in.
+    Rect back;
+    Rect forward;
+    for (auto clicks = sendMessage(tabs, TCM_GETITEMCOUNT);
+         clicks > 0 && getTabScrollArrows(tabs, back, forward) && (tab.left < 0 || tab.right > back.left);
+         --clicks) {
+        if (!mouseOn(tabs, centre(tab.left < 0 ? back : forward), WM_LBUTTONDOWN, WM_LBUTTONUP, 0, false) ||
+            !place()) {
+            return false;
+        }
+    }
+    return mouseOn(tabs, centre(tab), WM_LBUTTONDOWN, WM_LBUTTONUP, 0, false);
+}
+
+bool UiDriver::clickAt(int32_t id, Point client) {
+    const WindowHandle window = control(id);
+    return window != nullptr && mouseOn(window, client, WM_LBUTTONDOWN, WM_LBUTTONUP, 0, false);
+}
+
+bool UiDriver::wheel(int32_t id, int16_t delta) {
+    const WindowHandle window = control(id);
+    if (!usable(window)) {
+        return false;
+    }
+    if (getFocus() != window) {
+        setFocus(window);
+    }
+    Rect r;
+    getWindowRect(window, r);
+    mouseWheel(delta, centre(r));
+    pump();
+    return true;
 }
 
 std::optional<std::u16string> UiDriver::hoverTab(int32_t index) {

@@ -38,6 +38,12 @@ public:
     bool leave(int32_t id);
     // The mouse.
     bool click(int32_t id);
+    // A click at a point of the control (client coordinates): on its scroll bar, say.
+    bool clickAt(int32_t id, Point client);
+    // The wheel turned over the control by `delta` (120 a notch, negative
+    // towards the person); the control takes the focus first, as the wheel
+    // goes to the focus.
+    bool wheel(int32_t id, int16_t delta);
     // The window the last mouse action went to, or would have gone to when
     // it failed for that; null when it found no control to aim at.
     WindowHandle receivedBy() const { return received_; }
@@ -52,7 +58,8 @@ public:
     bool spinDown(int32_t id);
     // A tab of the first tab control under the root, chosen as a program
     // does (selectTab) or clicked with the mouse (clickTab), which takes the
-    // focus first.
+    // focus first; a tab scrolled out of the row is first brought in with
+    // clicks on the row's arrows.
     bool selectTab(int32_t index);
     bool clickTab(int32_t index);
     // Keys to the focus window.

@@ -21,55 +21,8 @@
 namespace {
 
 using namespace platform::ui;
+using uitest::Picture;
 using uitest::UiTest;
-
-// A control drawn alone into a picture of its size.
-class Picture {
-public:
-    explicit Picture(WindowHandle window) {
-        Rect r;
-        getWindowRect(window, r);
-        width = r.width();
-        height = r.height();
-        BitmapInfoHeader header;
-        header.width = width;
-        header.height = -height;
-        header.bitCount = 32;
-        void* bits = nullptr;
-        dc = createCompatibleDC(nullptr);
-        bitmap_ = createDIBSection(dc, header, DIB_RGB_COLORS, &bits);
-        old_ = selectObject(dc, bitmap_);
-        sendMessage(window, WM_PRINT, reinterpret_cast<WParam>(dc),
-                    PRF_NONCLIENT | PRF_CLIENT | PRF_ERASEBKGND | PRF_CHILDREN);
-    }
-    ~Picture() {
-        selectObject(dc, old_);
-        deleteObject(bitmap_);
-        deleteDC(dc);
-    }
-    Picture(const Picture&) = delete;
-    Picture& operator=(const Picture&) = delete;
-
-    uint32_t at(int32_t x, int32_t y) const { return getPixel(dc, x, y); }
-    // How many pixels of the rectangle pass the test.
-    int count(const Rect& r, const std::function<bool(uint32_t)>& test) const {
-        int n = 0;
-        for (int32_t y = r.top; y < r.bottom; ++y) {
-            for (int32_t x = r.left; x < r.right; ++x) {
-                n += test(at(x, y)) ? 1 : 0;
-            }
-        }
-        return n;
-    }
-
-    int32_t width = 0;
-    int32_t height = 0;
-    DeviceContextHandle dc = nullptr;
-
-private:
-    GdiObject bitmap_ = nullptr;
-    GdiObject old_ = nullptr;
-};
 
 using ControlFacesTest = UiTest;
 
@@ -94,6 +47,22 @@ TEST_F(ControlFacesTest, AProgressBarFillsAlongItsDirectionAndAnUprightOneFromTh
             EXPECT_EQ(picture.at(x, y) == done, along <= 25) << c.style << " at " << along;
         }
         destroyWindow(bar);
+    }
+}
+
+TEST_F(ControlFacesTest, ADisabledCheckBoxOrRadioButtonShowsNoLiveWhiteBox) {
+    const WindowHandle parent = topLevel();
+    for (const uint32_t kind : {BS_AUTOCHECKBOX, BS_AUTORADIOBUTTON}) {
+        for (const bool enabled : {true, false}) {
+            const WindowHandle button =
+                createWindow(0, u"Button", u"Keep", WS_CHILD | WS_VISIBLE | kind, 0, 0, 80, 16, parent, 1);
+            enableWindow(button, enabled);
+            const Picture picture(button);
+            // The middle of the mark, empty while unchecked.
+            EXPECT_EQ(picture.at(6, 8), getSysColor(enabled ? COLOR_WINDOW : COLOR_BTNFACE))
+                << kind << (enabled ? " enabled" : " disabled");
+            destroyWindow(button);
+        }
     }
 }
 

@@ -33,11 +33,8 @@ class CoveredControlsTest : public UiTest {
 protected:
     void SetUp() override {
         UiTest::SetUp();
-        DialogTemplate layers;
-        ASSERT_TRUE(findDialogTemplate(ResourceName(u"qor.dialog.layers"), layers));
-        dialog_ = createDialogIndirect(layers, nullptr);
+        dialog_ = showDialog(u"qor.dialog.layers");
         ASSERT_NE(dialog_, nullptr);
-        showWindow(dialog_, SW_SHOW);
         ui_.attach(dialog_);
     }
     // The visible list of a dropped combo box, or null.

@@ -14,9 +14,15 @@
 #include "platform/ui/core/Constants.h"
 #include "platform/ui/core/Focus.h"
 #include "platform/ui/core/Messages.h"
+#include "platform/ui/core/Resources.h"
 #include "platform/ui/core/Timers.h"
 #include "platform/ui/core/Types.h"
+#include "platform/ui/core/WindowGeometry.h"
 #include "platform/ui/core/Windows.h"
+#include "platform/ui/dialogs/DialogManager.h"
+#include "platform/ui/dialogs/DialogTemplate.h"
+#include "platform/ui/gdi/DeviceContext.h"
+#include "platform/ui/gdi/Gdi.h"
 
 namespace uitest {
 
@@ -120,10 +126,70 @@ protected:
     static WindowHandle topLevel(std::u16string_view name = u"top", uint32_t style = WS_OVERLAPPEDWINDOW) {
         return createWindow(0, kTestClass, name, style, 10, 20, 300, 200, nullptr, 0);
     }
+    // A dialog of the test templates made modeless and shown; null when there is none of the name.
+    static WindowHandle showDialog(std::u16string_view name) {
+        DialogTemplate found;
+        if (!findDialogTemplate(ResourceName(name), found)) {
+            return nullptr;
+        }
+        const WindowHandle dialog = createDialogIndirect(found, nullptr);
+        if (dialog != nullptr) {
+            showWindow(dialog, SW_SHOW);
+        }
+        return dialog;
+    }
     static WindowHandle child(WindowHandle parent, intptr_t id, std::u16string_view className = kTestClass,
                               uint32_t style = WS_VISIBLE) {
         return createWindow(0, className, u"", WS_CHILD | style, 5, 5, 50, 20, parent, id);
     }
+};
+
+// A control drawn alone into a picture of its size.
+class Picture {
+public:
+    explicit Picture(WindowHandle window) {
+        Rect r;
+        getWindowRect(window, r);
+        width = r.width();
+        height = r.height();
+        BitmapInfoHeader header;
+        header.width = width;
+        header.height = -height;
+        header.bitCount = 32;
+        void* bits = nullptr;
+        dc = createCompatibleDC(nullptr);
+        bitmap_ = createDIBSection(dc, header, DIB_RGB_COLORS, &bits);
+        old_ = selectObject(dc, bitmap_);
+        sendMessage(window, WM_PRINT, reinterpret_cast<WParam>(dc),
+                    PRF_NONCLIENT | PRF_CLIENT | PRF_ERASEBKGND | PRF_CHILDREN);
+    }
+    ~Picture() {
+        selectObject(dc, old_);
+        deleteObject(bitmap_);
+        deleteDC(dc);
+    }
+    Picture(const Picture&) = delete;
+    Picture& operator=(const Picture&) = delete;
+
+    uint32_t at(int32_t x, int32_t y) const { return getPixel(dc, x, y); }
+    // How many pixels of the rectangle pass the test.
+    int count(const Rect& r, const std::function<bool(uint32_t)>& test) const {
+        int n = 0;
+        for (int32_t y = r.top; y < r.bottom; ++y) {
+            for (int32_t x = r.left; x < r.right; ++x) {
+                n += test(at(x, y)) ? 1 : 0;
+            }
+        }
+        return n;
+    }
+
+    int32_t width = 0;
+    int32_t height = 0;
+    DeviceContextHandle dc = nullptr;
+
+private:
+    GdiObject bitmap_ = nullptr;
+    GdiObject old_ = nullptr;
 };
 
 }  // namespace uitest

@@ -33,6 +33,8 @@
 #include "platform/ui/core/WindowGeometry.h"
 #include "platform/ui/core/Windows.h"
 #include "platform/ui/dialogs/DialogManager.h"
+#include "platform/ui/gdi/DeviceContext.h"
+#include "platform/ui/gdi/Gdi.h"
 #include "qor/ApplicationContext.h"
 #include "qor/Options.h"
 #include "qor/Product.h"
@@ -562,6 +564,43 @@ void ParametersPropertySheet::addTabToolTips() {
     }
 }
 
+void ParametersPropertySheet::placeVersionLink() {
+    const ui::WindowHandle tab = GetTabControl();
+    if (link_.m_hWnd == nullptr || tab == nullptr) {
+        return;
+    }
+    // The room runs from the last tab to the link's right edge; none when the
+    // tabs overflow and the row's arrows stand at its end.
+    ui::Rect place = childRect(m_hWnd, link_.m_hWnd);
+    const ui::Rect tabRect = childRect(m_hWnd, tab);
+    int32_t left = tabRect.left;
+    const auto count = ui::sendMessage(tab, ui::TCM_GETITEMCOUNT);
+    ui::Rect last;
+    if (count > 0 && ui::sendMessage(tab, ui::TCM_GETITEMRECT, static_cast<ui::WParam>(count - 1),
+                                     reinterpret_cast<ui::LParam>(&last)) != 0) {
+        left = tabRect.left + last.right + 4;
+    }
+    ui::Rect back;
+    ui::Rect forward;
+    const bool arrows = ui::getTabScrollArrows(tab, back, forward);
+    const ui::DeviceContextHandle dc = ui::getDC(link_.m_hWnd);
+    const auto font = reinterpret_cast<ui::GdiObject>(link_.SendMessage(ui::WM_GETFONT));
+    const ui::GdiObject previous = font != nullptr ? ui::selectObject(dc, font) : nullptr;
+    ui::Size text;
+    ui::getTextExtentPoint32(dc, link_.GetWindowText(), text);
+    if (previous != nullptr) {
+        ui::selectObject(dc, previous);
+    }
+    ui::releaseDC(link_.m_hWnd, dc);
+    const bool room = !arrows && place.right - left >= text.cx + 2;
+    if (room) {
+        place.left = left;
+        ui::setWindowPos(link_.m_hWnd, ui::kTop, place.left, place.top, place.width(), place.height(),
+                         ui::SWP_NOACTIVATE);
+    }
+    ui::showWindow(link_.m_hWnd, room ? ui::SW_SHOW : ui::SW_HIDE);
+}
+
 void ParametersPropertySheet::remindOfUpdates() {
     RegistryKey key = RegistryKey::open(RegistryKey::kCurrentUser, Product::getRegistryKey(),
                                         RegistryKey::kWrite, RegistryKey::kDefaultView);
@@ -636,6 +675,7 @@ void ParametersPropertySheet::applyTexts() {
                                 ? getMessageText(SHEET_TEXT_NEW_VERSION)
                                 : Product::getVersionText());
     }
+    placeVersionLink();
     if (mode_ == MODE_EDIT) {
         setItemText(ui::IDOK, getMessageText(SHEET_TEXT_ACCEPT));
         setItemText(ui::IDCANCEL, getMessageText(SHEET_TEXT_CANCEL));

@@ -217,6 +217,8 @@ private:
     void closeWindow();
     void createEditControls();
     void addTabToolTips();
+    // The version label over the end of the tab strip, shown only where the tabs leave it room.
+    void placeVersionLink();
     void localizeSystemMenu();
     void remindOfUpdates();
     void exportSetupSheet();
