@@ -105,6 +105,18 @@ protected:
         answer = run->prepareGeometry();
         return run;
     }
+    // The surface made and associated seconds before the first preparation:
+    // an association in the second of a preparation counts as a change.
+    void attachInThePast() {
+        const auto past = static_cast<int32_t>(std::chrono::duration_cast<std::chrono::seconds>(
+                                                   std::chrono::system_clock::now().time_since_epoch())
+                                                   .count() -
+                                               2);
+        control::setEntityTime(surface, past);
+        control::setTime(past);
+        control::addToolpathGeometry(opId, surface, false);
+        control::setTime(std::nullopt);
+    }
     OperationCacheEntry entry() const {
         return PartFileCache::getInstance()->getEntry(static_cast<uint32_t>(opId));
     }
@@ -120,16 +132,7 @@ protected:
 // The first preparation writes the part STL and writes the parameters back,
 // stamped; the next one reuses the STL until the STL tolerance moves.
 TEST_F(GeometryPreparationTest, WritesThePartStlStampsTheOperationAndReusesTheStl) {
-    // Made and associated seconds before the first preparation: an
-    // association in the second of a preparation counts as a change.
-    const auto past = static_cast<int32_t>(
-        std::chrono::duration_cast<std::chrono::seconds>(std::chrono::system_clock::now().time_since_epoch())
-            .count() -
-        2);
-    control::setEntityTime(surface, past);
-    control::setTime(past);
-    control::addToolpathGeometry(opId, surface, false);
-    control::setTime(std::nullopt);
+    attachInThePast();
     store(setOf(Strategy::CONTOUR, 0.01));
     const DateTime before = DateTime::now();
     const auto first = prepare();
@@ -174,14 +177,7 @@ TEST_F(GeometryPreparationTest, WritesThePartStlStampsTheOperationAndReusesTheSt
 // run will take the toolpath from the cache writes no part STL, one whose
 // cached toolpath no longer holds writes it.
 TEST_F(GeometryPreparationTest, APreparationForACachedToolpathWritesNoStl) {
-    const auto past = static_cast<int32_t>(
-        std::chrono::duration_cast<std::chrono::seconds>(std::chrono::system_clock::now().time_since_epoch())
-            .count() -
-        2);
-    control::setEntityTime(surface, past);
-    control::setTime(past);
-    control::addToolpathGeometry(opId, surface, false);
-    control::setTime(std::nullopt);
+    attachInThePast();
     store(setOf(Strategy::CONTOUR, 0.01));
     const bool cacheData = Options::options().getCacheData();
     Options::options().setCacheData(true);
