@@ -1,6 +1,7 @@
 // Points per second of the toolpath optimisation filter on generated toolpaths,
 // with the quality of its output (largest deviation both ways, segment ratio,
-// share of arcs) as counters; beside it Douglas-Peucker simplification
+// share of arcs) and a digest of its every bit (read it with
+// --benchmark_format=json, which prints it whole) as counters; beside it Douglas-Peucker simplification
 // (Boost.Geometry) at the same tolerance when Boost is installed.
 
 #include <benchmark/benchmark.h>
