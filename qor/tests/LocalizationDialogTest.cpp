@@ -26,6 +26,7 @@
 #include "base/system/Process.h"
 #include "base/system/Registry.h"
 #include "platform/ui/core/Constants.h"
+#include "platform/ui/core/Focus.h"
 #include "platform/ui/core/Input.h"
 #include "platform/ui/core/InteractionScript.h"
 #include "platform/ui/core/Messages.h"
@@ -196,6 +197,32 @@ TEST_F(LocalizationDialogTest, KeysOfTheListAndTheFields) {
     dialog.selectRow(last);
     press(LocalizationDialog::TRANSLATION, ui::VK_RETURN);
     EXPECT_EQ(dialog.selectedRow(), last);
+}
+
+// Enter and Ctrl+Down take the typed text over and go to the next row with
+// the focus still in the field it was in, the translation field enabled.
+TEST_F(LocalizationDialogTest, MovingToTheNextRowKeepsTheFocusInItsField) {
+    const int32_t row = rowOf(PLAIN.getId());
+    dialog.selectRow(row);
+    const ui::WindowHandle translation = ui::getDlgItem(dialog.m_hWnd, LocalizationDialog::TRANSLATION);
+    const ui::WindowHandle native = ui::getDlgItem(dialog.m_hWnd, LocalizationDialog::NATIVE);
+    ui::setFocus(translation);
+    ui::setWindowText(translation, u"Klartext");
+    press(LocalizationDialog::TRANSLATION, ui::VK_RETURN);
+    EXPECT_EQ(german->getMessageText(PLAIN.getId()), u"Klartext");
+    EXPECT_EQ(dialog.selectedRow(), row + 1);
+    EXPECT_EQ(ui::getFocus(), translation);
+    EXPECT_TRUE(ui::isWindowEnabled(translation));
+    ui::setWindowText(translation, u"noch einer");
+    press(LocalizationDialog::TRANSLATION, ui::VK_DOWN, true);
+    EXPECT_EQ(dialog.rows()[static_cast<size_t>(row + 1)].translation, u"noch einer");
+    EXPECT_EQ(dialog.selectedRow(), row + 2);
+    EXPECT_EQ(ui::getFocus(), translation);
+    ui::setFocus(native);
+    press(LocalizationDialog::NATIVE, ui::VK_UP, true);
+    EXPECT_EQ(dialog.selectedRow(), row + 1);
+    EXPECT_EQ(ui::getFocus(), native);
+    EXPECT_TRUE(ui::isWindowEnabled(translation));
 }
 
 // An empty find goes to the next untranslated row and round to the top; a
