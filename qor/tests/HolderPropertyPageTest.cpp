@@ -127,11 +127,13 @@ TEST_F(HolderPropertyPageTest, TheModeEnablesItsControls) {
         {Strategy::PARALLEL,
          Page::IGNORE,
          {},
-         {Page::HOLDER_CLEARANCE, Page::HOLDER_CLEARANCE_SPIN, Page::SHAFT_CLEARANCE, Page::TILT_DEVIATION,
-          Page::FAN_DISTANCE, Page::TILT_4_AXIS}},
+         {Page::HOLDER_CLEARANCE_LABEL, Page::HOLDER_CLEARANCE, Page::HOLDER_CLEARANCE_SPIN,
+          Page::SHAFT_CLEARANCE_LABEL, Page::SHAFT_CLEARANCE, Page::TILT_DEVIATION_LABEL,
+          Page::TILT_DEVIATION, Page::FAN_DISTANCE, Page::TILT_4_AXIS}},
         {Strategy::SCALLOP,
          Page::TRIMMING,
-         {Page::HOLDER_CLEARANCE, Page::SHAFT_CLEARANCE},
+         {Page::HOLDER_CLEARANCE_LABEL, Page::HOLDER_CLEARANCE, Page::SHAFT_CLEARANCE_LABEL,
+          Page::SHAFT_CLEARANCE},
          {Page::TILT_ANGLE}},
     };
     for (const Case& c : cases) {
