@@ -458,7 +458,8 @@ void HolderParametersPropertyPage::refreshPreview() {
         }
     }
     preview_.solid = solid_;
-    preview_.noTool = false;
+    // An operation without a tool has nothing to show a holder on.
+    preview_.noTool = workingSet(*this).toolSlot == 0;
     preview_.setGeometry(previewTool_);
     preview_.dirty = true;
     ui::invalidateRect(preview_.m_hWnd, nullptr, true);

@@ -595,7 +595,9 @@ void ToolParametersPropertyPage::refreshPreview() {
         previewTool_.holderSections.clear();
     }
     preview_.solid = solid_;
-    preview_.noTool = false;
+    // Without a tool the fields are empty and so is the preview: the empty
+    // tool's record would show as a stub of its holder.
+    preview_.noTool = selectedSlot_ == 0;
     preview_.activeSection = 0;
     preview_.setGeometry(previewTool_);
     preview_.dirty = true;
