@@ -324,6 +324,15 @@ TEST_F(HolderPropertyPageTest, ThePreviewShowsTheChosenHolder) {
     set.toolSlot = 1;
     open(set, UNIT_MILLIMETERS, ParametersPropertySheet::MODE_EDIT, u"holder");
     ASSERT_NE(page().getPreview().m_hWnd, nullptr);
+    EXPECT_FALSE(page().getPreview().noTool);
     ASSERT_TRUE(driver.select(Page::HOLDER_LIST, u"own"));
     EXPECT_FALSE(page().getPreview().geometry.holderSections.empty());
+}
+
+// Without a tool the preview shows nothing of the empty tool's record.
+TEST_F(HolderPropertyPageTest, WithoutAToolThePreviewIsEmpty) {
+    openHolder(Strategy::PARALLEL, Page::IGNORE);
+    ASSERT_NE(page().getPreview().m_hWnd, nullptr);
+    EXPECT_EQ(working().toolSlot, 0u);
+    EXPECT_TRUE(page().getPreview().noTool);
 }
