@@ -216,6 +216,8 @@ private:
     void onCancel();
     void closeWindow();
     void createEditControls();
+    // Widens "Generate toolpath" leftwards to its text, as far as Reset leaves room.
+    void fitGenerateToolpath();
     void addTabToolTips();
     void localizeSystemMenu();
     void remindOfUpdates();

@@ -286,6 +286,9 @@ void ToolParametersPropertyPage::localize() {
         {2, getMessageText(TOOL_MATERIAL_TI_COATED)},
         {3, getMessageText(TOOL_MATERIAL_CARBIDE)},
         {4, getMessageText(TOOL_MATERIAL_CERAMICS)}});
+    // A translation longer than the field still shows whole in the open list.
+    unit_.fitDroppedWidth();
+    material_.fitDroppedWidth();
     fillToolList(false);
     updateControls();
     if (Options::options().get(&Options::Values::showDuplicateKeyAccelerators)) {
