@@ -93,7 +93,16 @@ TEST_F(SheetGalleryTest, EveryPageOfEveryStrategysSheetIsDrawn) {
 TEST_F(SheetGalleryTest, EveryPageOfEveryStrategysSheetUnderLongTexts) {
     // Controls whose long texts fit: the sheet's check box, every list's
     // items (their open lists widen), and the labels the templates give room.
-    const char* const FITTING[] = {"Button 17028 ", "ComboBox "};
+    struct Fitting {
+        const char* section;  // the tab's slug; empty for every tab
+        const char* control;
+    };
+    const Fitting FITTING[] = {
+        {"", "Button 17028 "},         {"", "ComboBox "},
+        {"toolpath", "Static 1146 "},  {"toolpath", "Static 1147 "},
+        {"operation", "Static 1130 "}, {"geometry", "Static 1150 "},
+        {"geometry", "Static 1151 "},  {"geometry", "Static 1284 "},
+    };
     const std::filesystem::path folder = std::filesystem::path(QOR_BINARY_DIR) / "gallery";
     std::filesystem::create_directories(folder);
     Locale* longTexts =
@@ -114,8 +123,10 @@ TEST_F(SheetGalleryTest, EveryPageOfEveryStrategysSheetUnderLongTexts) {
             for (const std::string& text : ui::overflowingTexts(h.sheet().m_hWnd)) {
                 overflow << name << ": " << text << "\n";
                 // What the sheet and the templates leave room for fits.
-                for (const char* fitting : FITTING) {
-                    EXPECT_NE(text.find(fitting), 0u) << text;
+                for (const Fitting& fitting : FITTING) {
+                    const bool here = std::string(fitting.section).empty() ||
+                                      sheettour::sectionSlug(page.section) == fitting.section;
+                    EXPECT_FALSE(here && text.starts_with(fitting.control)) << text;
                 }
             }
             EXPECT_EQ(driver.savePicture((folder / ("long-texts-" + name + ".png")).string()), "");
