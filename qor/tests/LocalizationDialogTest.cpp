@@ -365,6 +365,7 @@ protected:
     void TearDown() override {
         resetSettingsStartup();
         destroyLocales();
+        setCurrentLocale(getNativeLocale(u"Built-in"));
     }
     static std::string read(const std::filesystem::path& file) {
         std::ifstream in(file);

@@ -105,10 +105,17 @@ TEST_F(SheetGalleryTest, EveryPageOfEveryStrategysSheetUnderLongTexts) {
     };
     const std::filesystem::path folder = std::filesystem::path(QOR_BINARY_DIR) / "gallery";
     std::filesystem::create_directories(folder);
+    // The locale leaves with the test: later ones find the built-in locale
+    // current and no other "de" locale to choose.
+    struct Restore {
+        ~Restore() {
+            destroyLocales();
+            setCurrentLocale(getNativeLocale(u"Built-in"));
+        }
+    } restore;
     Locale* longTexts =
         loadLocale((std::filesystem::path(QOR_TEST_DATA) / "locales" / "long-texts.xml").u16string());
     ASSERT_NE(longTexts, nullptr);
-    Locale* previous = getCurrentLocale();
     setCurrentLocale(longTexts);
     std::ofstream overflow(folder / "long-texts-overflow.txt", std::ios::trunc);
     size_t pages = 0;
@@ -134,7 +141,6 @@ TEST_F(SheetGalleryTest, EveryPageOfEveryStrategysSheetUnderLongTexts) {
         }
         EXPECT_EQ(reported(), std::vector<std::u16string>{});
     }
-    setCurrentLocale(previous);
     EXPECT_GT(pages, 0u);
 }
 
