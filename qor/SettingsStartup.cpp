@@ -22,6 +22,7 @@
 #include "qor/ApplicationContext.h"
 #include "qor/Options.h"
 #include "qor/Product.h"
+#include "qor/ProductTexts.h"
 #include "qor/tools/ToolLibrary.h"
 #include "qor/ui/preferences/KeyboardShortcuts.h"
 
@@ -29,9 +30,9 @@ namespace {
 
 const Message NOT_REGISTERED = "Message '%1' has not been registered.";
 
-// The texts of this part of the add-in, registered together before any
-// locale file is read; every other record registers its text when first used,
-// and a locale file's translation finds it by its text.
+// The records of this part of the add-in, registered together with the texts
+// of every other record before any locale file is read: a text a file names
+// is then the program's, and a record finds its id by its text on first use.
 const Message* const OWN_MESSAGES[] = {&NOT_REGISTERED};
 
 std::atomic<bool> settingsStarted{false};
@@ -136,6 +137,7 @@ void initializeSettings() {
     setCurrentLocale(builtIn);
     builtIn->setCountry(u"en");
     registerMessages(OWN_MESSAGES, std::size(OWN_MESSAGES));
+    registerNativeTexts(kProductTexts, kProductTextCount);
 
     const Validified<std::u16string> localeFolder = readSetting(u"locale folder");
     const Validified<std::u16string> installationFolder = readSetting(u"installation folder");

@@ -36,6 +36,14 @@ std::atomic<uint32_t> messagedetail::generation{0};
 uint32_t findOrRegisterText(LocaleState& state, std::string_view text, int32_t usageFlags, bool single) {
     auto found = state.textIndex.find(text);
     if (found != state.textIndex.end()) {
+        // A text a locale file named before the program registered it is the
+        // program's from now on: kept as "known only from a file", the editor
+        // would offer it as deprecated and drop its translation on saving.
+        NativeMessage& entry = state.nativeTable[found->second];
+        if (entry.usageFlags == MESSAGE_FROM_FILE && usageFlags != MESSAGE_FROM_FILE) {
+            entry.usageFlags = usageFlags;
+            entry.formatKind = formatKindOf(text) | (single ? MESSAGE_KIND_SINGLE : 0);
+        }
         return found->second;
     }
     uint32_t id = state.nextId.load(std::memory_order_relaxed);
@@ -91,6 +99,15 @@ void registerWideMessages(const WideMessage* const* records, std::size_t count) 
         }
         uint32_t id = findOrRegisterText(state, narrowRecordText(record->text_), 0, false);
         record->id_.store(messagedetail::wordOf(id), std::memory_order_release);
+    }
+}
+
+void registerNativeTexts(const char* const* texts, std::size_t count) {
+    LocaleState& state = localeState();
+    std::lock_guard guard(state.lock);
+    getInvalidMessageId();
+    for (std::size_t i = 0; i < count && texts[i] != nullptr; ++i) {
+        findOrRegisterText(state, texts[i], 0, false);
     }
 }
 

@@ -116,6 +116,11 @@ private:
 void registerMessages(const Message* const* records, std::size_t count);
 void registerWideMessages(const WideMessage* const* records, std::size_t count);
 
+// Registers texts in bulk as registerMessages does, for records that are not
+// at hand (those of other sources, found by their text on first use); a null
+// text ends the table early.
+void registerNativeTexts(const char* const* texts, std::size_t count);
+
 // The id of a text read as a message name from a locale file; a new text is
 // registered with usage flags MESSAGE_FROM_FILE.
 uint32_t registerFileMessage(std::string_view text);

@@ -127,15 +127,27 @@ TEST_F(MessageRegistration, BulkRegistrationSkipsRegisteredRecords) {
     EXPECT_EQ(getNextMessageId(), next);
 }
 
-TEST_F(MessageRegistration, FileTextKeepsItsFlagsWhenTheProgramRegistersIt) {
+// A text a locale file named first becomes the program's once a record
+// registers it, one at a time or in bulk; reading the file again keeps it so.
+TEST_F(MessageRegistration, FileTextBecomesTheProgramsWhenARecordRegistersIt) {
     getNativeLocale(u"Built-in");
     const uint32_t id = registerFileMessage("%.1f%%");
     EXPECT_EQ(getMessageFlags(id), MESSAGE_FROM_FILE);
     EXPECT_EQ(getMessageKind(id), MESSAGE_KIND_PRINTF);
     Message record{"%.1f%%"};
     EXPECT_EQ(record.getId(4), id);
-    EXPECT_EQ(getMessageFlags(id), MESSAGE_FROM_FILE);
-    EXPECT_EQ(getMessageKind(id), MESSAGE_KIND_PRINTF);
+    EXPECT_EQ(getMessageFlags(id), 4);
+    EXPECT_EQ(getMessageKind(id), MESSAGE_KIND_PRINTF | MESSAGE_KIND_SINGLE);
+    EXPECT_EQ(registerFileMessage("%.1f%%"), id);
+    EXPECT_EQ(getMessageFlags(id), 4);
+
+    const uint32_t bulkId = registerFileMessage("Named by a file, then in bulk");
+    const Message bulk{"Named by a file, then in bulk"};
+    const Message* table[] = {&bulk};
+    registerMessages(table, 1);
+    EXPECT_EQ(bulk.getStoredId(), bulkId);
+    EXPECT_EQ(getMessageFlags(bulkId), 0);
+    EXPECT_EQ(getMessageKind(bulkId), MESSAGE_KIND_NUMBERED);
 }
 
 TEST_F(MessageRegistration, RegistrationFillsTheNativeLocale) {

@@ -127,11 +127,13 @@ TEST_F(HolderPropertyPageTest, TheModeEnablesItsControls) {
         {Strategy::PARALLEL,
          Page::IGNORE,
          {},
-         {Page::HOLDER_CLEARANCE, Page::HOLDER_CLEARANCE_SPIN, Page::SHAFT_CLEARANCE, Page::TILT_DEVIATION,
-          Page::FAN_DISTANCE, Page::TILT_4_AXIS}},
+         {Page::HOLDER_CLEARANCE_LABEL, Page::HOLDER_CLEARANCE, Page::HOLDER_CLEARANCE_SPIN,
+          Page::SHAFT_CLEARANCE_LABEL, Page::SHAFT_CLEARANCE, Page::TILT_DEVIATION_LABEL,
+          Page::TILT_DEVIATION, Page::FAN_DISTANCE, Page::TILT_4_AXIS}},
         {Strategy::SCALLOP,
          Page::TRIMMING,
-         {Page::HOLDER_CLEARANCE, Page::SHAFT_CLEARANCE},
+         {Page::HOLDER_CLEARANCE_LABEL, Page::HOLDER_CLEARANCE, Page::SHAFT_CLEARANCE_LABEL,
+          Page::SHAFT_CLEARANCE},
          {Page::TILT_ANGLE}},
     };
     for (const Case& c : cases) {
@@ -322,6 +324,15 @@ TEST_F(HolderPropertyPageTest, ThePreviewShowsTheChosenHolder) {
     set.toolSlot = 1;
     open(set, UNIT_MILLIMETERS, ParametersPropertySheet::MODE_EDIT, u"holder");
     ASSERT_NE(page().getPreview().m_hWnd, nullptr);
+    EXPECT_FALSE(page().getPreview().noTool);
     ASSERT_TRUE(driver.select(Page::HOLDER_LIST, u"own"));
     EXPECT_FALSE(page().getPreview().geometry.holderSections.empty());
+}
+
+// Without a tool the preview shows nothing of the empty tool's record.
+TEST_F(HolderPropertyPageTest, WithoutAToolThePreviewIsEmpty) {
+    openHolder(Strategy::PARALLEL, Page::IGNORE);
+    ASSERT_NE(page().getPreview().m_hWnd, nullptr);
+    EXPECT_EQ(working().toolSlot, 0u);
+    EXPECT_TRUE(page().getPreview().noTool);
 }

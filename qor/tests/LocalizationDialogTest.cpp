@@ -21,10 +21,12 @@
 #include "base/locale/LocaleFile.h"
 #include "base/locale/LocaleListener.h"
 #include "base/locale/LocaleTable.h"
+#include "base/locale/LocaleText.h"
 #include "base/locale/Message.h"
 #include "base/system/Process.h"
 #include "base/system/Registry.h"
 #include "platform/ui/core/Constants.h"
+#include "platform/ui/core/Focus.h"
 #include "platform/ui/core/Input.h"
 #include "platform/ui/core/InteractionScript.h"
 #include "platform/ui/core/Messages.h"
@@ -35,6 +37,7 @@
 #include "qor/ApplicationContext.h"
 #include "qor/Options.h"
 #include "qor/Product.h"
+#include "qor/SettingsStartup.h"
 #include "qor/ui/preferences/RenameLocaleDialog.h"
 #include "testsupport/TestEnvironment.h"
 
@@ -196,6 +199,32 @@ TEST_F(LocalizationDialogTest, KeysOfTheListAndTheFields) {
     EXPECT_EQ(dialog.selectedRow(), last);
 }
 
+// Enter and Ctrl+Down take the typed text over and go to the next row with
+// the focus still in the field it was in, the translation field enabled.
+TEST_F(LocalizationDialogTest, MovingToTheNextRowKeepsTheFocusInItsField) {
+    const int32_t row = rowOf(PLAIN.getId());
+    dialog.selectRow(row);
+    const ui::WindowHandle translation = ui::getDlgItem(dialog.m_hWnd, LocalizationDialog::TRANSLATION);
+    const ui::WindowHandle native = ui::getDlgItem(dialog.m_hWnd, LocalizationDialog::NATIVE);
+    ui::setFocus(translation);
+    ui::setWindowText(translation, u"Klartext");
+    press(LocalizationDialog::TRANSLATION, ui::VK_RETURN);
+    EXPECT_EQ(german->getMessageText(PLAIN.getId()), u"Klartext");
+    EXPECT_EQ(dialog.selectedRow(), row + 1);
+    EXPECT_EQ(ui::getFocus(), translation);
+    EXPECT_TRUE(ui::isWindowEnabled(translation));
+    ui::setWindowText(translation, u"noch einer");
+    press(LocalizationDialog::TRANSLATION, ui::VK_DOWN, true);
+    EXPECT_EQ(dialog.rows()[static_cast<size_t>(row + 1)].translation, u"noch einer");
+    EXPECT_EQ(dialog.selectedRow(), row + 2);
+    EXPECT_EQ(ui::getFocus(), translation);
+    ui::setFocus(native);
+    press(LocalizationDialog::NATIVE, ui::VK_UP, true);
+    EXPECT_EQ(dialog.selectedRow(), row + 1);
+    EXPECT_EQ(ui::getFocus(), native);
+    EXPECT_TRUE(ui::isWindowEnabled(translation));
+}
+
 // An empty find goes to the next untranslated row and round to the top; a
 // text finds native texts and translations in turn; match case is kept.
 TEST_F(LocalizationDialogTest, FindGoesOnFromTheSelectedRowAndWraps) {
@@ -303,6 +332,118 @@ TEST_F(LocalizationCloseTest, CloseAsksPerLocaleAndAFailedSaveKeepsTheMark) {
     const ui::CommonDialogProviderScope scope(provider);
     EXPECT_EQ(dialog.DoModal(), ui::IDCANCEL);
     EXPECT_EQ(script.remaining(), 0u);
+}
+
+namespace {
+
+// A text of this test: like a page's, it registers when first used, after
+// start-up has read the locale that translates it.
+const Message OPENED_LATER = "Shown by a page opened after start-up";
+
+class LocalizationStartUpTest : public ::testing::Test {
+protected:
+    qortest::TempFolder home;
+    std::filesystem::path installation = home.path() / "installation";
+
+    void SetUp() override {
+        resetSettingsStartup();
+        destroyLocales();
+        std::filesystem::create_directories(installation / "locales");
+        std::ofstream(installation / "locales" / "de.xml")
+            << "<?xml version=\"1.0\" encoding=\"utf-8\"?>\n"
+               "<locale xmlns=\"http://www.varno.example/xml/2008/locale\">\n"
+               "  <description>Deutsch</description><country>de</country>\n"
+               "  <message name=\"Drill/Counterbore\">Bohren/Senken</message>\n"
+               "  <message name=\"Shown by a page opened after start-up\">Von einer Seite</message>\n"
+               "  <message name=\"Gone from the program\">Weg</message>\n"
+               "</locale>\n";
+        RegistryKey::open(RegistryKey::kCurrentUser, Product::getRegistryKey(), RegistryKey::kWrite,
+                          RegistryKey::kDefaultView)
+            .setText(u"installation folder", installation.u16string());
+        initializeSettings();
+    }
+    void TearDown() override {
+        resetSettingsStartup();
+        destroyLocales();
+        setCurrentLocale(getNativeLocale(u"Built-in"));
+    }
+    static std::string read(const std::filesystem::path& file) {
+        std::ifstream in(file);
+        return std::string((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+    }
+};
+
+}  // namespace
+
+// A locale read at start-up, a page's text used afterwards, a translation
+// typed: Save, Save as and Close write every translation of the program's
+// texts, with "Keep deprecated" on or off; only a text the program does not
+// have is left out when it is off.
+TEST_F(LocalizationStartUpTest, EveryWayOfSavingKeepsTheProgramsTranslations) {
+    Locale* german = findLocale(u"Deutsch");
+    ASSERT_NE(german, nullptr);
+    // The page's text, and one of a page never opened, are the program's.
+    EXPECT_EQ(getMessageFlags(OPENED_LATER.getId()), 0);
+    EXPECT_EQ(getMessageFlags(findMessageId(std::string_view("Drill/Counterbore"))), 0);
+    EXPECT_EQ(getMessageFlags(findMessageId(std::string_view("Gone from the program"))), MESSAGE_FROM_FILE);
+
+    enum Road { SAVE, SAVE_AS, CLOSE };
+    for (const Road road : {SAVE, SAVE_AS, CLOSE}) {
+        for (const bool keep : {true, false}) {
+            SCOPED_TRACE(testing::Message() << "road " << road << ", keep deprecated " << keep);
+            const std::filesystem::path target =
+                home.path() / ("de-" + std::to_string(road) + (keep ? "-keep" : "") + ".xml");
+            german->setSource(road == SAVE_AS ? u"" : target.u16string());
+            ui::CommonDialogProvider provider;
+            provider.file = [&](const ui::FileDialogRequest&) {
+                ui::FileDialogOutcome outcome;
+                outcome.accepted = true;
+                outcome.result = target.u16string();
+                outcome.filterIndex = 1;
+                return outcome;
+            };
+            const ui::CommonDialogProviderScope scope(provider);
+            LocalizationDialog dialog;
+            ui::InteractionScript script;
+            script.act(
+                [&](const ui::Interaction& shown) {
+                    dialog.selectLocale(u"Deutsch");
+                    if (!keep) {
+                        ui::sendMessage(shown.window, ui::WM_COMMAND, LocalizationDialog::KEEP_DEPRECATED, 0);
+                    }
+                    EXPECT_EQ(dialog.keepDeprecated(), keep);
+                    const auto& rows = dialog.rows();
+                    for (size_t row = 0; row < rows.size(); ++row) {
+                        if (rows[row].id == OPENED_LATER.getId()) {
+                            EXPECT_EQ(
+                                dialog.cellText(static_cast<int32_t>(row), LocalizationDialog::COLUMN_NOTE),
+                                u"");
+                            dialog.selectRow(static_cast<int32_t>(row));
+                        }
+                    }
+                    ui::setWindowText(ui::getDlgItem(shown.window, LocalizationDialog::TRANSLATION),
+                                      u"Von einer offenen Seite");
+                    dialog.commitTranslation();
+                    if (road != CLOSE) {
+                        ui::sendMessage(shown.window, ui::WM_COMMAND,
+                                        road == SAVE ? LocalizationDialog::SAVE : LocalizationDialog::SAVE_AS,
+                                        0);
+                        EXPECT_FALSE(dialog.isModified(u"Deutsch"));
+                    }
+                    ui::sendMessage(shown.window, ui::WM_COMMAND, ui::IDOK, 0);
+                },
+                LocalizationDialog::TEMPLATE_NAME);
+            if (road == CLOSE) {
+                script.answer(ui::IDYES);
+            }
+            EXPECT_EQ(dialog.DoModal(), ui::IDOK);
+            EXPECT_EQ(script.remaining(), 0u);
+            const std::string saved = read(target);
+            EXPECT_NE(saved.find("name=\"Drill/Counterbore\">Bohren/Senken<"), std::string::npos) << saved;
+            EXPECT_NE(saved.find(">Von einer offenen Seite<"), std::string::npos) << saved;
+            EXPECT_EQ(saved.find(">Weg<") != std::string::npos, keep) << saved;
+        }
+    }
 }
 
 // Another XML document is refused with the open's message and adds no locale.

@@ -9,11 +9,13 @@
 #include "base/NamedProperties.h"
 #include "base/locale/Locale.h"
 #include "base/locale/LocaleTable.h"
+#include "base/locale/Message.h"
 #include "base/system/Registry.h"
 #include "mfcutil/widgets/ApplicationDialog.h"
 #include "mfcutil/widgets/KeyBinding.h"
 #include "qor/Options.h"
 #include "qor/Product.h"
+#include "qor/ProductTexts.h"
 #include "qor/SettingsStartup.h"
 #include "qor/tools/ToolLibrary.h"
 #include "testsupport/TestEnvironment.h"
@@ -90,6 +92,31 @@ TEST_F(SettingsStartupTest, WithoutSettingsTheBuiltInLocaleStaysAndPreferencesAr
     EXPECT_TRUE(mfcutil::widgets::ApplicationDialog::cycleOnAccelerator());
     Options::options().set(&Options::Values::cycleOnAccelerator, false);
     EXPECT_FALSE(mfcutil::widgets::ApplicationDialog::cycleOnAccelerator());
+}
+
+// Start-up registers the text of every record of the add-in before it reads a
+// locale, whatever form the record has (a single record, a list, a member of
+// a table's rows, rows a macro writes, a wide record), as the program's own;
+// a table's other texts (key names) are no records and stay unregistered.
+TEST_F(SettingsStartupTest, EveryRecordsTextIsTheProgramsBeforeALocaleIsRead) {
+    std::ofstream(installation / "locales" / "de.xml")
+        << "<?xml version=\"1.0\" encoding=\"utf-8\"?>\n"
+           "<locale xmlns=\"http://www.varno.example/xml/2008/locale\">\n"
+           "  <description>Deutsch</description><message name=\"Cycles\">Zyklen</message>\n"
+           "</locale>\n";
+    setSetting(u"installation folder", installation.string());
+    initializeSettings();
+    EXPECT_EQ(kProductTexts[kProductTextCount], nullptr);
+    for (const char* text : {"Cycles", "Custom cycle 20", "First Peck", "Contour Strategy", "&Yes",
+                             "Rest material &source", "The roughing operation.", "Optimal load"}) {
+        const uint32_t id = findMessageId(std::string_view(text));
+        EXPECT_NE(id, 0u) << text;
+        EXPECT_EQ(getMessageFlags(id), 0) << text;
+        EXPECT_EQ(getMessageKind(id) & MESSAGE_KIND_SINGLE, 0) << text;
+    }
+    for (const char* key : {"2d contour strategy", "simple_drill"}) {
+        EXPECT_EQ(findMessageId(std::string_view(key)), 0u) << key;
+    }
 }
 
 // Only names ending exactly in ".xml" that are files are read.

@@ -7,11 +7,15 @@
 #include <gtest/gtest.h>
 
 #include <filesystem>
+#include <fstream>
 #include <functional>
 #include <string>
 #include <vector>
 
 #include "TestPaths.h"
+#include "base/locale/Locale.h"
+#include "base/locale/LocaleFile.h"
+#include "base/locale/LocaleTable.h"
 #include "geometry/NCTool.h"
 #include "platform/ui/controls/ToolTip.h"
 #include "platform/ui/core/Constants.h"
@@ -79,6 +83,65 @@ TEST_F(SheetGalleryTest, EveryPageOfEveryStrategysSheetIsDrawn) {
             EXPECT_EQ(reported(), std::vector<std::u16string>{});
         }
     }
+}
+
+// Every page of every strategy's sheet under a locale of long texts (the
+// test data's, every word two fifths longer): gallery/long-texts-sheet-
+// <strategy>-<tab>.png, and gallery/long-texts-overflow.txt listing each text
+// that does not fit its control, for people to look at; the pages take the
+// texts without a fault.
+TEST_F(SheetGalleryTest, EveryPageOfEveryStrategysSheetUnderLongTexts) {
+    // Controls whose long texts fit: the sheet's check box, every list's
+    // items (their open lists widen), and the labels the templates give room.
+    struct Fitting {
+        const char* section;  // the tab's slug; empty for every tab
+        const char* control;
+    };
+    const Fitting FITTING[] = {
+        {"", "Button 17028 "},         {"", "ComboBox "},
+        {"toolpath", "Static 1146 "},  {"toolpath", "Static 1147 "},
+        {"operation", "Static 1130 "}, {"geometry", "Static 1150 "},
+        {"geometry", "Static 1151 "},  {"geometry", "Static 1284 "},
+    };
+    const std::filesystem::path folder = std::filesystem::path(QOR_BINARY_DIR) / "gallery";
+    std::filesystem::create_directories(folder);
+    // The locale leaves with the test: later ones find the built-in locale
+    // current and no other "de" locale to choose.
+    struct Restore {
+        ~Restore() {
+            destroyLocales();
+            setCurrentLocale(getNativeLocale(u"Built-in"));
+        }
+    } restore;
+    Locale* longTexts =
+        loadLocale((std::filesystem::path(QOR_TEST_DATA) / "locales" / "long-texts.xml").u16string());
+    ASSERT_NE(longTexts, nullptr);
+    setCurrentLocale(longTexts);
+    std::ofstream overflow(folder / "long-texts-overflow.txt", std::ios::trunc);
+    size_t pages = 0;
+    for (const Strategy::Type strategy : sheettour::namedStrategies()) {
+        PageHarness h(Parameters(strategy, UNIT_MILLIMETERS), PageHarness::EDIT, u"tool");
+        ui::UiDriver driver(h.sheet().m_hWnd);
+        for (const sheettour::TourPage& page : sheettour::sheetPages(h.sheet())) {
+            const std::string name =
+                "sheet-" + sheettour::strategySlug(strategy) + "-" + sheettour::sectionSlug(page.section);
+            SCOPED_TRACE(name);
+            ASSERT_TRUE(sheettour::showPage(h.sheet(), driver, page.tab));
+            for (const std::string& text : ui::overflowingTexts(h.sheet().m_hWnd)) {
+                overflow << name << ": " << text << "\n";
+                // What the sheet and the templates leave room for fits.
+                for (const Fitting& fitting : FITTING) {
+                    const bool here = std::string(fitting.section).empty() ||
+                                      sheettour::sectionSlug(page.section) == fitting.section;
+                    EXPECT_FALSE(here && text.starts_with(fitting.control)) << text;
+                }
+            }
+            EXPECT_EQ(driver.savePicture((folder / ("long-texts-" + name + ".png")).string()), "");
+            ++pages;
+        }
+        EXPECT_EQ(reported(), std::vector<std::u16string>{});
+    }
+    EXPECT_GT(pages, 0u);
 }
 
 // Sheets as a user mostly sees them: tools of the host's machine group in

@@ -5,6 +5,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstring>
 #include <memory>
 #include <stdexcept>
@@ -12,6 +13,7 @@
 #include <vector>
 
 #include "base/TextConversion.h"
+#include "base/locale/LocaleListener.h"
 #include "platform/ui/core/InteractionScript.h"
 #include "qor/OperationDisplayText.h"
 #include "qor/document/DefaultParameters.h"
@@ -206,4 +208,20 @@ TEST_F(StrategyPageDefaultsMenuTest, AFailureBehindAMenuCommandIsReported) {
         EXPECT_EQ(h.real(ID::STEPDOWN), 2);
     }
     registerPageFactory(PageClass::FILLET, previous);
+}
+
+// Each item highlighted on the way through the menu is announced to the
+// locale's listeners (the translation editor goes to its text), the sub-menus'
+// own items included.
+TEST_F(StrategyPageDefaultsMenuTest, HighlightedItemsAreAnnounced) {
+    struct Heard final : LocaleListener {
+        std::vector<std::u16string> texts;
+        void textSelected(const std::u16string& text) override { texts.push_back(text); }
+    } heard;
+    PageHarness h(menuSet());
+    addLocaleListener(&heard);
+    h.rightClick(u"&Reset/Pa&ge to built-in");
+    removeLocaleListener(&heard);
+    EXPECT_NE(std::find(heard.texts.begin(), heard.texts.end(), u"&Reset"), heard.texts.end());
+    EXPECT_NE(std::find(heard.texts.begin(), heard.texts.end(), u"Pa&ge to built-in"), heard.texts.end());
 }

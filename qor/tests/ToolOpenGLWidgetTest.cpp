@@ -132,8 +132,9 @@ protected:
         ui::updateWindow(view.m_hWnd);
         ASSERT_FALSE(view.dirty);
     }
-    // The row of a height on the tool axis: the assembly (75 high) is centred.
-    static int rowOf(double z) { return static_cast<int>(std::lround(3 + 100 - (z - 37.5) / 75 * 200)); }
+    // The row of a height on the tool axis: the assembly (75 high) is centred
+    // and fills nine tenths of the drawing.
+    static int rowOf(double z) { return static_cast<int>(std::lround(3 + 100 - (z - 37.5) / 75 * 180)); }
     uint32_t at(int x, int y) const { return view.offscreen.getPixel(x, y); }
     static bool bandColoured(uint32_t p) {
         const int r = int(p >> 16), g = int((p >> 8) & 0xFF), b = int(p & 0xFF);
@@ -155,13 +156,20 @@ TEST_F(ToolOpenGLWidgetPaint, TheBandLiesUnderAnOutlineAndBehindASolid) {
     EXPECT_TRUE(bandColoured(at(10, midFlute)));
     EXPECT_TRUE(bandColoured(at(103, midFlute)));
     EXPECT_FALSE(bandColoured(at(10, rowOf(40))));
-    // The outline's sides stand at radius 5: columns 103 -+ 5 / 75 * 200.
+    // The outline's sides stand at radius 5: columns 103 -+ 5 / 75 * 180.
     int ink = 0;
     for (int x = 80; x < 126; ++x)
         ink += at(x, midFlute) < 0x808080 ? 1 : 0;
     EXPECT_GE(ink, 2);
     EXPECT_LE(ink, 6);
     EXPECT_EQ(at(103, aboveHolder), 0xFFFFFFu);
+    // The tip and the holder's top keep clear of the frame.
+    for (int x = 0; x < kSide; ++x) {
+        for (const int y : {0, 1, 2, 3, 4, 5, 6, 7, kSide - 8, kSide - 7, kSide - 6, kSide - 5, kSide - 4,
+                            kSide - 3, kSide - 2, kSide - 1}) {
+            ASSERT_EQ(at(x, y), 0xFFFFFFu) << x << ", " << y;
+        }
+    }
 
     // The solid covers the band where they overlap: its middle is drawn as without a band.
     show(true, ToolOpenGLWidget::ZONE_FLUTE);

@@ -469,10 +469,14 @@ TEST_F(ToolPropertyPageTest, ThePreviewSettingsAreKept) {
     ToolSpecification tool = makeTool(1, 10);
     tool.holderSections = {{0, 30}, {20, 30}};
     const uint32_t slot = addHostTool(tool);
+    // No tool in the slot: the preview shows nothing of the empty record.
+    openTool(0);
+    EXPECT_TRUE(page().getPreview().noTool);
     openTool(slot);
     working().tool.holderSections = tool.holderSections;
     page().refreshPreview();
     ASSERT_NE(page().getPreview().m_hWnd, nullptr);
+    EXPECT_FALSE(page().getPreview().noTool);
     EXPECT_TRUE(page().isShowingHolder());
     EXPECT_FALSE(page().getPreview().geometry.holderSections.empty());
     {

@@ -328,7 +328,9 @@ void LocalizationDialog::onGetDisplayInfo(ui::NotifyHeader* header, ui::LResult*
 
 void LocalizationDialog::onItemChanged(ui::NotifyHeader*, ui::LResult* result) {
     *result = 0;
-    showSelected();
+    if (!movingSelection_) {
+        showSelected();
+    }
 }
 
 void LocalizationDialog::showSelected() {
@@ -351,7 +353,11 @@ void LocalizationDialog::showSelected() {
 }
 
 void LocalizationDialog::selectInList(int32_t row) {
+    // The empty selection between the old row and the new one shows nothing:
+    // it would disable the translation field, and the focus in it with it.
+    movingSelection_ = true;
     list_.SetItemState(-1, 0, ui::LVIS_SELECTED | ui::LVIS_FOCUSED);
+    movingSelection_ = false;
     list_.SetItemState(row, ui::LVIS_SELECTED | ui::LVIS_FOCUSED, ui::LVIS_SELECTED | ui::LVIS_FOCUSED);
     list_.EnsureVisible(row, false);
 }

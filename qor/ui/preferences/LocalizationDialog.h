@@ -163,6 +163,8 @@ private:
     int32_t displayMode_ = 0;
     // Set while the editor writes into the translation field itself.
     bool settingTranslation_ = false;
+    // Set while the list lets go of one row to take another.
+    bool movingSelection_ = false;
     mfcutil::widgets::EditWidget find_;
     mfcutil::widgets::EditWidget translation_;
     mfcutil::widgets::ContextMenuEditWidget native_;

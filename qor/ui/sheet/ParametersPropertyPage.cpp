@@ -301,9 +301,18 @@ ui::LResult ParametersPropertyPage::onMenuChar(ui::WParam wParam, ui::LParam lPa
                                                   ui::hiWord(wParam));
 }
 
-ui::LResult ParametersPropertyPage::onMenuSelect(ui::WParam wParam, ui::LParam) {
-    if (const std::optional<std::u16string> text = mfcutil::widgets::Dialog::selectedMenuText(wParam)) {
-        notifyTextSelected(*text);
+// The page tracks its menus itself, not through a dialog that would keep the
+// tracked menu: the item is looked up in the menu the message names.
+ui::LResult ParametersPropertyPage::onMenuSelect(ui::WParam wParam, ui::LParam lParam) {
+    const uint32_t item = ui::loWord(wParam);
+    const uint32_t flags = ui::hiWord(wParam);
+    const auto menu = reinterpret_cast<ui::MenuHandle>(lParam);
+    if (flags != 0xFFFF && (flags & ui::MF_SEPARATOR) == 0 && menu != nullptr) {
+        if ((flags & ui::MF_POPUP) != 0) {
+            notifyTextSelected(ui::getMenuText(menu, item, ui::MF_BYPOSITION));
+        } else if (item != 0) {
+            notifyTextSelected(ui::getMenuText(menu, item, ui::MF_BYCOMMAND));
+        }
     }
     return Default();
 }

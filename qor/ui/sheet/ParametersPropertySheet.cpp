@@ -547,6 +547,38 @@ void ParametersPropertySheet::createEditControls() {
     }
 }
 
+void ParametersPropertySheet::fitGenerateToolpath() {
+    const ui::WindowHandle ok = ui::getDlgItem(m_hWnd, ui::IDOK);
+    if (generateToolpath_.m_hWnd == nullptr || ok == nullptr) {
+        return;
+    }
+    const ui::DeviceContextHandle dc = ui::getDC(generateToolpath_.m_hWnd);
+    const auto font = reinterpret_cast<ui::GdiObject>(generateToolpath_.SendMessage(ui::WM_GETFONT));
+    const ui::GdiObject previous = font != nullptr ? ui::selectObject(dc, font) : nullptr;
+    ui::Size text;
+    ui::getTextExtentPoint32(dc, getMessageText(SHEET_TEXT_GENERATE_TOOLPATH), text);
+    if (previous != nullptr) {
+        ui::selectObject(dc, previous);
+    }
+    ui::releaseDC(generateToolpath_.m_hWnd, dc);
+    // The box and its gap before the text, and a little room after it.
+    constexpr int32_t MARK_ROOM = 17 + 4;
+    const ui::Rect okRect = childRect(m_hWnd, ok);
+    const int32_t gap = 4;
+    const int32_t generateWidth =
+        generate_.m_hWnd != nullptr ? childRect(m_hWnd, generate_.m_hWnd).width() + gap : 0;
+    const int32_t leftmost = reset_.m_hWnd != nullptr ? childRect(m_hWnd, reset_.m_hWnd).right + 2 * gap : 0;
+    const int32_t width = std::clamp(text.cx + MARK_ROOM, CHECK_BOX_WIDTH,
+                                     std::max(CHECK_BOX_WIDTH, okRect.left - generateWidth - leftmost));
+    const int32_t left = okRect.left - width;
+    ui::setWindowPos(generateToolpath_.m_hWnd, nullptr, left, okRect.top, width, okRect.height(),
+                     ui::SWP_NOZORDER | ui::SWP_NOACTIVATE);
+    if (generate_.m_hWnd != nullptr) {
+        ui::setWindowPos(generate_.m_hWnd, nullptr, left - generateWidth, okRect.top, generateWidth - gap,
+                         okRect.height(), ui::SWP_NOZORDER | ui::SWP_NOACTIVATE);
+    }
+}
+
 void ParametersPropertySheet::addTabToolTips() {
     const ui::WindowHandle tab = GetTabControl();
     if (tab == nullptr || GetToolTips() == nullptr) {
@@ -667,6 +699,7 @@ void ParametersPropertySheet::applyTexts() {
     if (generate_.m_hWnd != nullptr) {
         generate_.SetWindowText(getMessageText(SHEET_TEXT_GENERATE));
     }
+    fitGenerateToolpath();
     if (reset_.m_hWnd != nullptr) {
         reset_.SetWindowText(getMessageText(SHEET_TEXT_RESET));
     }

@@ -216,6 +216,8 @@ private:
     void onCancel();
     void closeWindow();
     void createEditControls();
+    // Widens "Generate toolpath" leftwards to its text, as far as Reset leaves room.
+    void fitGenerateToolpath();
     void addTabToolTips();
     // The version label over the end of the tab strip, shown only where the tabs leave it room.
     void placeVersionLink();

@@ -17,6 +17,9 @@ namespace {
 constexpr double kToolEpsilon = 1e-9;
 // The margin between the client edge and the drawing, in pixels.
 constexpr int32_t kViewMargin = 3;
+// The share of the drawing's height (or width) the tool with its holder
+// fills: the tip and the holder's top stay clear of the frame.
+constexpr double kViewFill = 0.9;
 
 }  // namespace
 
@@ -96,7 +99,7 @@ void ToolOpenGLWidget::render() {
         platform::ui::Rect client;
         platform::ui::getClientRect(m_hWnd, client);
         const Frame f = frame(client.width(), client.height());
-        const double h = f.extent;
+        const double h = f.extent / kViewFill;
         glViewport(kViewMargin, kViewMargin, std::max(0, client.width() - 2 * kViewMargin),
                    std::max(0, client.height() - 2 * kViewMargin));
         ToolPicture::setUpScene(h);

@@ -323,7 +323,11 @@ void HolderParametersPropertyPage::onHolderModeChanged() {
         }
     };
     const bool clearances = collision && mode != IGNORE;
-    enable({HOLDER_CLEARANCE, HOLDER_CLEARANCE_SPIN, SHAFT_CLEARANCE, SHAFT_CLEARANCE_SPIN}, clearances);
+    // The labels follow their fields: enabled with the page's collision
+    // check alone, they would stay black beside fields "Ignore" disables.
+    enable({HOLDER_CLEARANCE_LABEL, HOLDER_CLEARANCE, HOLDER_CLEARANCE_SPIN, SHAFT_CLEARANCE_LABEL,
+            SHAFT_CLEARANCE, SHAFT_CLEARANCE_SPIN},
+           clearances);
     enable({SEGMENT_LENGTH_LABEL, SEGMENT_LENGTH, SEGMENT_LENGTH_SPIN, AXIS_CHANGE_LABEL, AXIS_CHANGE,
             AXIS_CHANGE_SPIN},
            tilt);
@@ -454,7 +458,8 @@ void HolderParametersPropertyPage::refreshPreview() {
         }
     }
     preview_.solid = solid_;
-    preview_.noTool = false;
+    // An operation without a tool has nothing to show a holder on.
+    preview_.noTool = workingSet(*this).toolSlot == 0;
     preview_.setGeometry(previewTool_);
     preview_.dirty = true;
     ui::invalidateRect(preview_.m_hWnd, nullptr, true);

@@ -286,6 +286,9 @@ void ToolParametersPropertyPage::localize() {
         {2, getMessageText(TOOL_MATERIAL_TI_COATED)},
         {3, getMessageText(TOOL_MATERIAL_CARBIDE)},
         {4, getMessageText(TOOL_MATERIAL_CERAMICS)}});
+    // A translation longer than the field still shows whole in the open list.
+    unit_.fitDroppedWidth();
+    material_.fitDroppedWidth();
     fillToolList(false);
     updateControls();
     if (Options::options().get(&Options::Values::showDuplicateKeyAccelerators)) {
@@ -595,7 +598,9 @@ void ToolParametersPropertyPage::refreshPreview() {
         previewTool_.holderSections.clear();
     }
     preview_.solid = solid_;
-    preview_.noTool = false;
+    // Without a tool the fields are empty and so is the preview: the empty
+    // tool's record would show as a stub of its holder.
+    preview_.noTool = selectedSlot_ == 0;
     preview_.activeSection = 0;
     preview_.setGeometry(previewTool_);
     preview_.dirty = true;

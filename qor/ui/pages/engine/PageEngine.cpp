@@ -346,6 +346,8 @@ void PageEngine::fillCombo(Combo& combo, bool noneToFirst) {
                             getMessageText(items[i]));
     }
     combo.widget.setItems(listed);
+    // An item longer than the field (a long translation) still shows whole in the open list.
+    combo.widget.fitDroppedWidth();
     const auto count = static_cast<int32_t>(listed.size());
     if (combo.valued()) {
         combo.widget.SetCurSel(kept < 0 ? (noneToFirst && count > 0 ? 0 : -1)
