@@ -2,11 +2,13 @@
 // them: the setup sheet, the toolpath statistics page and the first-run page,
 // each drawn into the gallery, with what a reader looks for where it belongs.
 
+#include <fontconfig/fontconfig.h>
 #include <gtest/gtest.h>
 
 #include <chrono>
 #include <fstream>
 #include <functional>
+#include <map>
 #include <mutex>
 #include <sstream>
 #include <string>
@@ -366,6 +368,49 @@ std::vector<ui::Point> measuredPositions(const std::string& dom) {
     return out;
 }
 
+// DejaVu Sans as "Gapped Sans" with a line gap of a fifth of its size (the
+// installed faces have none), among the test programs' fonts: the Chromium
+// started afterwards finds it, and this process is told of it. False when
+// the face is not installed or not of the expected form.
+bool addFaceWithLineGap() {
+    std::string face = qortest::readFile("/usr/share/fonts/truetype/dejavu/DejaVuSans.ttf");
+    const auto u16 = [&](size_t at) { return size_t(uint8_t(face[at])) << 8 | uint8_t(face[at + 1]); };
+    const auto u32 = [&](size_t at) { return u16(at) << 16 | u16(at + 2); };
+    if (face.size() < 12 || qortest::fontFolder().empty()) {
+        return false;
+    }
+    std::map<std::string, std::pair<size_t, size_t>> tables;  // where each table is, and its length
+    for (size_t i = 0; i < u16(4) && 28 + 16 * i <= face.size(); ++i) {
+        const size_t record = 12 + 16 * i;
+        if (u32(record + 8) + u32(record + 12) > face.size()) {
+            return false;
+        }
+        tables[face.substr(record, 4)] = {u32(record + 8), u32(record + 12)};
+    }
+    if (tables.count("head") == 0 || tables.count("hhea") == 0 || tables.count("name") == 0) {
+        return false;
+    }
+    const size_t gap = u16(tables["head"].first + 18) / 5;  // of the units per em
+    face[tables["hhea"].first + 8] = static_cast<char>(gap >> 8);
+    face[tables["hhea"].first + 9] = static_cast<char>(gap & 0xFF);
+    // Every name of the family, in one byte and in UTF-16.
+    const auto [names, length] = tables["name"];
+    bool renamed = false;
+    for (const auto& [from, to] : {std::pair<std::string, std::string>{"DejaVu Sans", "Gapped Sans"},
+                                   {std::string("\0D\0e\0j\0a\0V\0u\0 \0S\0a\0n\0s", 22),
+                                    std::string("\0G\0a\0p\0p\0e\0d\0 \0S\0a\0n\0s", 22)}}) {
+        for (size_t at = face.find(from, names); at != std::string::npos && at + to.size() <= names + length;
+             at = face.find(from, at + to.size())) {
+            face.replace(at, to.size(), to);
+            renamed = true;
+        }
+    }
+    const fs::path file = qortest::fontFolder() / "GappedSans.ttf";
+    qortest::writeFile(file, face);
+    return gap > 0 && renamed &&
+           FcConfigAppFontAddFile(nullptr, reinterpret_cast<const FcChar8*>(file.c_str())) == FcTrue;
+}
+
 }  // namespace
 
 // The same pages in headless Chromium and in the browser control: each text
@@ -379,11 +424,17 @@ TEST_F(BrowserPagesTest, TextBlocksLieWhereChromiumLaysThemOut) {
         GTEST_SKIP() << "chromium is not installed (scripts/install-deps installs it)";
     }
     const std::string firstRun = qortest::readFile(fs::path(QOR_BINARY_DIR) / "data" / "first_time_en.html");
+    // The report in a face with a line gap, which a line box shares half above
+    // its text and half below.
+    ASSERT_TRUE(addFaceWithLineGap());
+    std::string gappedReport = kReportLikePage;
+    gappedReport.replace(gappedReport.find("\"DejaVu Sans\""), 13, "\"Gapped Sans\"");
     struct Page {
         const char* name;
         std::string html;
     };
-    const Page pages[] = {{"first-run", firstRun}, {"report", kReportLikePage}};
+    const Page pages[] = {{"first-run", firstRun}, {"report", kReportLikePage}, {"report-gap", gappedReport}};
+    std::vector<std::vector<ui::Point>> laidOut;  // by Chromium, page by page
     constexpr int32_t kWidth = 1000;
     constexpr int32_t kTolerance = 3;
     for (const Page& page : pages) {
@@ -405,6 +456,7 @@ TEST_F(BrowserPagesTest, TextBlocksLieWhereChromiumLaysThemOut) {
         ASSERT_EQ(chromiumtest::run(arguments, dom, std::chrono::seconds(90)), 0)
             << "chromium did not finish";
         const std::vector<ui::Point> expected = measuredPositions(qortest::readFile(dom));
+        laidOut.push_back(expected);
 
         // Tall enough that no scroll bar narrows the page.
         const ui::WindowHandle browser =
@@ -430,4 +482,8 @@ TEST_F(BrowserPagesTest, TextBlocksLieWhereChromiumLaysThemOut) {
         }
         RecordProperty(std::string(page.name) + "_worst_offset", worst);
     }
+    // Chromium laid the report out in the face with the gap: its lines stand further apart.
+    ASSERT_EQ(laidOut.size(), 3u);
+    ASSERT_EQ(laidOut[1].size(), laidOut[2].size());
+    EXPECT_GT(laidOut[2].back().y, laidOut[1].back().y + 10);
 }

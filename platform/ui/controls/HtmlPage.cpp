@@ -439,6 +439,11 @@ struct HtmlPageFont {
     uint32_t id = 0;
     unsigned decoration = 0;
     PageFontMetrics metrics;
+    // The face's line gap as CSS places it, half above the text and half
+    // below: the engine puts all that its ascent leaves of a line above the
+    // text, so it is told of ascent and descent with these added.
+    int32_t leadingAbove = 0;
+    int32_t leadingBelow = 0;
 };
 
 struct HtmlPagePicture {
@@ -554,9 +559,13 @@ struct HtmlPage::Container final : litehtml::document_container {
         request.italic = italic == litehtml::fontStyleItalic;
         font->id = openPageFont(request, font->metrics);
         font->decoration = decoration;
+        const int32_t gap =
+            std::max(0, font->metrics.lineHeight - font->metrics.ascent - font->metrics.descent);
+        font->leadingAbove = gap / 2;
+        font->leadingBelow = gap - gap / 2;
         if (fm != nullptr) {
-            fm->ascent = font->metrics.ascent;
-            fm->descent = font->metrics.descent;
+            fm->ascent = font->metrics.ascent + font->leadingAbove;
+            fm->descent = font->metrics.descent + font->leadingBelow;
             fm->height = font->metrics.lineHeight;
             fm->x_height = font->metrics.xHeight;
             fm->draw_spaces = decoration != 0;
@@ -582,7 +591,7 @@ struct HtmlPage::Container final : litehtml::document_container {
         if (font == nullptr || text == nullptr || surface == nullptr) {
             return;
         }
-        const int32_t baseline = pos.bottom() - font->metrics.descent;
+        const int32_t baseline = pos.bottom() - font->metrics.descent - font->leadingBelow;
         drawPageText(font->id, text, pos.x, baseline, [&](int32_t x, int32_t y, uint8_t coverage) {
             plot(x, y, colour, coverage * uint32_t{colour.alpha} / 255);
         });
@@ -940,7 +949,12 @@ void collectWords(const litehtml::element::ptr& element, std::vector<PageTextBox
         std::string text;
         element->get_text(text);
         const litehtml::position p = placementOf(element);
-        out.push_back({text, Rect{p.x, p.y, p.right(), p.bottom()}, Rect{}});
+        // The glyphs' box, as a browser reports a text's: without the leading.
+        const auto* font = reinterpret_cast<const HtmlPageFont*>(element->get_font());
+        const int32_t above = font != nullptr ? font->leadingAbove : 0;
+        const int32_t below = font != nullptr ? font->leadingBelow : 0;
+        out.push_back(
+            {text, Rect{p.x, p.y + above, p.right(), std::max(p.y + above, p.bottom() - below)}, Rect{}});
         return;
     }
     for (size_t i = 0; i < element->get_children_count(); ++i) {

@@ -106,8 +106,10 @@ public:
         const double scale = static_cast<double>(font->pixelSize) / face->units_per_EM;
         metrics.ascent = static_cast<int32_t>(std::lround(face->ascender * scale));
         metrics.descent = static_cast<int32_t>(std::lround(-face->descender * scale));
-        metrics.lineHeight = std::max(metrics.ascent + metrics.descent,
-                                      static_cast<int32_t>(std::lround(face->height * scale)));
+        // The line gap rounded on its own, as browsers add it to the rounded ascent and descent.
+        const FT_Long gap = std::max<FT_Long>(0, face->height - (face->ascender - face->descender));
+        metrics.lineHeight =
+            metrics.ascent + metrics.descent + static_cast<int32_t>(std::lround(gap * scale));
         metrics.xHeight = metrics.ascent / 2;
         const FT_UInt x = FT_Get_Char_Index(face, 'x');
         if (x != 0 && FT_Load_Glyph(face, x, FT_LOAD_NO_HINTING | FT_LOAD_NO_BITMAP) == 0) {
