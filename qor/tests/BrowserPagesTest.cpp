@@ -53,7 +53,7 @@ protected:
     // Runs `open` (which shows the browser window), sizes the window as a
     // person would, and records the blocks and the picture named `name`.
     Shown show(const std::function<void()>& open, const std::vector<std::string>& selectors,
-               const std::string& name) {
+               const std::string& name, const std::function<void(ui::WindowHandle)>& more = nullptr) {
         Shown shown;
         ui::InteractionScript script;
         script.act(
@@ -64,6 +64,9 @@ protected:
                 shown.errorPage = ui::browserShowsErrorPage(browser);
                 for (const std::string& selector : selectors) {
                     shown.blocks.push_back(ui::browserTextBlocks(browser, selector));
+                }
+                if (more) {
+                    more(browser);
                 }
                 ui::UiDriver driver(seen.window);
                 driver.pump();
@@ -486,4 +489,58 @@ TEST_F(BrowserPagesTest, TextBlocksLieWhereChromiumLaysThemOut) {
     ASSERT_EQ(laidOut.size(), 3u);
     ASSERT_EQ(laidOut[1].size(), laidOut[2].size());
     EXPECT_GT(laidOut[2].back().y, laidOut[1].back().y + 10);
+}
+
+// A server that stalls on every style sheet holds the browser window no
+// longer than the page's deadline: the page shows without the sheets (and
+// its pictures after them), saying so. A page longer than the limit comes
+// cut, as a local one, not refused.
+TEST_F(BrowserPagesTest, AServerStallingOnEverySheetHoldsThePageOnlyToItsDeadline) {
+    std::string page = "<html><head>";
+    for (int i = 0; i < 32; ++i) {
+        page += "<link rel=stylesheet href='s" + std::to_string(i) + ".css'>";
+    }
+    page += "</head><body><h1>News of 24.1</h1><img id=logo src='logo.png'></body></html>";
+    qortest::LoopbackServer server([&](int fd) {
+        const std::string request = qortest::LoopbackServer::readUntil(fd, "\r\n\r\n");
+        const std::string line = request.substr(0, request.find("\r\n"));
+        if (line.find(".css") != std::string::npos) {
+            // No answer: held until the client gives up.
+            qortest::LoopbackServer::readUntil(fd, "never", 30000);
+            return;
+        }
+        const std::string body = line.find("long.html") != std::string::npos
+                                     ? "<h1>Long</h1><p>" + std::string(size_t{5} << 20, 'x') + "</p>"
+                                     : page;
+        qortest::LoopbackServer::sendText(
+            fd, "HTTP/1.1 200 OK\r\nContent-Type: text/html\r\nContent-Length: " +
+                    std::to_string(body.size()) + "\r\nConnection: close\r\n\r\n" + body);
+    });
+    const std::string site = "http://127.0.0.1:" + std::to_string(server.port()) + "/";
+    struct Case {
+        const char* page;
+        const char* heading;
+        const char* notice;
+    };
+    const Case cases[] = {
+        {"news.html", "News of 24.1", "What did not arrive within 1.5 s is left out."},
+        {"long.html", "Long", "This page is longer than 4.0 MB: only its first 4.0 MB are shown."},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.page);
+        std::u16string notice;
+        const Shown shown = show(
+            [&] {
+                panels::BrowserDialog dialog;
+                dialog.title = u"News";
+                dialog.url = fromUTF8(site + c.page);
+                dialog.pageDeadline = std::chrono::milliseconds(1500);
+                dialog.DoModal();
+            },
+            {"h1"}, std::string("browser.deadline-") + c.page,
+            [&](ui::WindowHandle browser) { notice = ui::browserPageNotice(browser); });
+        ASSERT_FALSE(shown.errorPage);
+        EXPECT_EQ(shown.blocks[0].at(0).text, fromUTF8(c.heading));
+        EXPECT_EQ(notice, fromUTF8(c.notice));
+    }
 }
