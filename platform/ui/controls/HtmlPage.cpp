@@ -135,6 +135,137 @@ void blockForUnsupportedDisplay(std::string& css) {
     }
 }
 
+// The declarations of a rule by property name (lower case), their values trimmed.
+std::map<std::string, std::string> declarationsOf(const std::string& block) {
+    std::map<std::string, std::string> out;
+    size_t start = 0;
+    while (start < block.size()) {
+        const size_t end = std::min(block.find(';', start), block.size());
+        const size_t colon = block.find(':', start);
+        if (colon < end) {
+            const auto trim = [](std::string text) {
+                const size_t first = text.find_first_not_of(" \t\r\n");
+                const size_t last = text.find_last_not_of(" \t\r\n");
+                return first == std::string::npos ? std::string() : text.substr(first, last - first + 1);
+            };
+            std::string name = trim(block.substr(start, colon - start));
+            std::transform(name.begin(), name.end(), name.begin(),
+                           [](unsigned char c) { return std::tolower(c); });
+            out[name] = trim(block.substr(colon + 1, end - colon - 1));
+        }
+        start = end + 1;
+    }
+    return out;
+}
+
+// Rules for the children of a flex or grid box, which the engine does not
+// lay out (the box itself becomes a block): a flex row becomes a line of
+// inline blocks, aligned as the box aligns them, its gap between them and
+// wrapping where the line is full, as a browser shows it; the children of a
+// column or a grid stack, the gap between them. Empty for other rules.
+std::string childRulesOf(const std::string& selectors, const std::string& block) {
+    const std::map<std::string, std::string> declarations = declarationsOf(block);
+    const auto value = [&](const char* name) {
+        const auto found = declarations.find(name);
+        return found != declarations.end() ? found->second : std::string();
+    };
+    const std::string display = value("display");
+    const bool flex = display == "flex" || display == "inline-flex";
+    if (!flex && display != "grid" && display != "inline-grid") {
+        return {};
+    }
+    // A gap of plain lengths only ("1em", "12px 2%"), as it goes into rules made here.
+    const auto length = [](const std::string& text) {
+        return !text.empty() &&
+               text.find_first_not_of("0123456789.abcdefghijklmnopqrstuvwxyz%") == std::string::npos;
+    };
+    std::string gap = value("gap");
+    const size_t space = gap.find_first_of(" \t");
+    std::string rowGap = gap.substr(0, space);
+    std::string columnGap =
+        space == std::string::npos ? rowGap : gap.substr(gap.find_first_not_of(" \t", space));
+    if (!value("row-gap").empty()) {
+        rowGap = value("row-gap");
+    }
+    if (!value("column-gap").empty()) {
+        columnGap = value("column-gap");
+    }
+    rowGap = length(rowGap) ? rowGap : std::string();
+    columnGap = length(columnGap) ? columnGap : std::string();
+    const bool row = flex && value("flex-direction").compare(0, 6, "column") != 0;
+    std::string declared;
+    if (row) {
+        const std::string align = value("align-items");
+        declared = "display: inline-block; vertical-align: " +
+                   std::string(align == "center"                       ? "middle"
+                               : align == "flex-end" || align == "end" ? "bottom"
+                               : align == "baseline"                   ? "baseline"
+                                                                       : "top") +
+                   ";" + (columnGap.empty() ? "" : " margin-right: " + columnGap + ";") +
+                   (rowGap.empty() ? "" : " margin-bottom: " + rowGap + ";");
+    } else if (!rowGap.empty()) {
+        declared = "margin-bottom: " + rowGap + ";";
+    } else {
+        return {};
+    }
+    // Each selector of the list for its children (or its child tables).
+    const auto ofChildren = [&](const char* child) {
+        std::string children;
+        size_t start = 0;
+        while (start < selectors.size()) {
+            const size_t end = std::min(selectors.find(',', start), selectors.size());
+            const size_t first = selectors.find_first_not_of(" \t\r\n", start);
+            const size_t last = selectors.find_last_not_of(" \t\r\n", end - 1);
+            if (first < end && last != std::string::npos && last >= first) {
+                children += (children.empty() ? "" : ", ") + selectors.substr(first, last - first + 1) +
+                            " > " + child;
+            }
+            start = end + 1;
+        }
+        return children;
+    };
+    const std::string children = ofChildren("*");
+    if (children.empty()) {
+        return {};
+    }
+    // Tables in the line as tables, their borders collapsing as they ask.
+    return "\n" + children + " { " + declared + " }\n" +
+           (row ? ofChildren("table") + " { display: inline-table; }\n" : std::string());
+}
+
+// A style sheet as the engine can lay it out: after each rule for a flex
+// or grid box, the rules for its children (above); then the boxes as blocks.
+void adaptStyleSheet(std::string& css) {
+    // Comments out first, so that the rules are found whole.
+    for (size_t at = css.find("/*"); at != std::string::npos; at = css.find("/*", at)) {
+        const size_t end = css.find("*/", at + 2);
+        css.replace(at, end == std::string::npos ? css.size() - at : end + 2 - at, " ");
+    }
+    size_t prelude = 0;
+    for (size_t at = 0; at < css.size(); ++at) {
+        const char c = css[at];
+        if (c == ';' || c == '}') {
+            prelude = at + 1;
+        } else if (c == '{') {
+            const std::string selectors = css.substr(prelude, at - prelude);
+            if (selectors.find('@') != std::string::npos) {
+                // A group (@media): its rules follow.
+                prelude = at + 1;
+                continue;
+            }
+            const size_t close = css.find('}', at + 1);
+            if (close == std::string::npos) {
+                break;
+            }
+            const std::string children = childRulesOf(selectors, css.substr(at + 1, close - at - 1));
+            css.insert(close + 1, children);
+            at = close + children.size();
+            prelude = at + 1;
+        }
+    }
+    blockForUnsupportedDisplay(css);
+}
+
 // The style attribute's value inside a tag's text, adapted as above.
 void adaptStyleAttribute(std::string& html, size_t tagStart, size_t& tagEnd) {
     size_t at = tagStart;
@@ -553,7 +684,7 @@ std::string boundMarkup(std::string& html, const PageLimits& limits, PageUsage* 
                 if (name == "style" && tagEnd != std::string::npos) {
                     const size_t stop = end == std::string::npos ? html.size() : end;
                     std::string css = html.substr(tagEnd + 1, stop - tagEnd - 1);
-                    blockForUnsupportedDisplay(css);
+                    adaptStyleSheet(css);
                     html.replace(tagEnd + 1, stop - tagEnd - 1, css);
                     end = end == std::string::npos ? end : tagEnd + 1 + css.size();
                 }
@@ -951,6 +1082,7 @@ struct HtmlPage::Container final : litehtml::document_container {
         const std::string address = resolveUrl(baseurl.empty() ? baseUrl : resolveUrl(baseUrl, baseurl), url);
         std::string body;
         if (read(address.substr(0, address.find('#')), body) && body.size() <= limits.maximumBytes) {
+            adaptStyleSheet(body);
             text = std::move(body);
             baseurl = address;
         }

@@ -180,12 +180,25 @@ TEST(HtmlPageTest, MarkupIsCutWhereItPassesTheLimits) {
     }
     EXPECT_NE(detail::boundMarkup(many, limits).find("more than 50 elements"), std::string::npos);
 
+    // Flex and grid boxes become blocks; the children of a flex row a line of
+    // inline blocks, the gap between them, those of a grid or column stacked
+    // the gap apart.
     std::string styled =
-        "<style>header { display : flex; } .a{display:inline-grid} .b{display:flexible}</style>"
+        "<style>header, .h { display : flex; align-items: center } .a{display:inline-grid} "
+        ".b{display:flexible} /* { */ @media screen { .c { display: flex; gap: 1em 2% } } "
+        ".d { display: grid; row-gap: 4px } .e { display: flex; flex-direction: column }</style>"
         "<div class=x style='display:flex;gap:1em'>display: flex</div>";
     EXPECT_EQ(detail::boundMarkup(styled, limits), "");
     EXPECT_EQ(styled,
-              "<style>header { display : block; } .a{display:inline-block} .b{display:flexible}</style>"
+              "<style>header, .h { display : block; align-items: center }\n"
+              "header > *, .h > * { display: inline-block; vertical-align: middle; }\n"
+              "header > table, .h > table { display: inline-table; }\n"
+              " .a{display:inline-block} .b{display:flexible}   @media screen { .c { display: block; gap: "
+              "1em 2% }\n"
+              ".c > * { display: inline-block; vertical-align: top; margin-right: 2%; margin-bottom: 1em; }\n"
+              ".c > table { display: inline-table; }\n"
+              " } .d { display: block; row-gap: 4px }\n.d > * { margin-bottom: 4px; }\n"
+              " .e { display: block; flex-direction: column }</style>"
               "<div class=x style='display:block;gap:1em'>display: flex</div>");
 
     // Spans count each cell they cover: a column span past 1000 is 1000, as
