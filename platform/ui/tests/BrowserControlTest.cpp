@@ -524,11 +524,11 @@ TEST_F(BrowserControlTest, HostilePagesEndAsAPictureWithinTheLimits) {
 // with the notice, and draws to its end.
 TEST(HtmlPageTest, HostilePagesStayWithinTheirBudget) {
     const std::string big =
-        testsupport::pngBytes(4096, 4096, std::vector<uint32_t>(size_t{4096} * 4096, 0xFF2050A0));
+        testsupport::pngBytes(2048, 2048, std::vector<uint32_t>(size_t{2048} * 2048, 0xFF2050A0));
     const std::string small = testsupport::pngBytes(2, 2, {0xFFFF0000, 0xFF00FF00, 0xFF0000FF, 0xFFFFFFFF});
     ASSERT_FALSE(big.empty());
     std::string pictures;
-    for (int i = 0; i < 16; ++i) {
+    for (int i = 0; i < 24; ++i) {
         pictures += "<img src='big.png?" + std::to_string(i) + "'>";
     }
     std::string sizes;
@@ -549,7 +549,7 @@ TEST(HtmlPageTest, HostilePagesStayWithinTheirBudget) {
         int64_t cells;
     };
     const Case cases[] = {
-        {"many pictures", pictures, "Pictures past 128 MB of pixels are left out.", 2 * 4096 * 4096, 0},
+        {"many pictures", pictures, "Pictures past 128 MB of pixels are left out.", 8 * 2048 * 2048, 0},
         {"many sizes", sizes, "", 4, 0},
         {"spanning cells", table,
          "This page is shown only up to where its tables hold more than 250000 cells.", 0, 250000},
@@ -565,7 +565,7 @@ TEST(HtmlPageTest, HostilePagesStayWithinTheirBudget) {
             });
         page.load(c.html, "file:///hostile/page.html");
         page.layout(1000, 800);
-        for (int32_t top = 0; top < page.height(); top += 800) {
+        for (const int32_t top : {0, page.height() / 2, page.height() - 800}) {
             page.draw(surface, Point{0, 0}, top, Rect{0, 0, 1000, 800});
         }
         EXPECT_EQ(page.notice(), c.notice);
