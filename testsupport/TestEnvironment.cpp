@@ -49,25 +49,11 @@ std::filesystem::path& testFonts() {
     return folder;
 }
 
+// Text as the content of an XML element (the markup characters escaped).
 std::string xmlText(const std::string& text) {
     std::string out;
     for (const char c : text) {
-        switch (c) {
-            case '&':
-                out += "&amp;";
-                break;
-            case '<':
-                out += "&lt;";
-                break;
-            case '>':
-                out += "&gt;";
-                break;
-            case '"':
-                out += "&quot;";
-                break;
-            default:
-                out += c;
-        }
+        out += c == '&' ? std::string("&amp;") : c == '<' ? std::string("&lt;") : std::string(1, c);
     }
     return out;
 }
