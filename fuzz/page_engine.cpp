@@ -27,6 +27,8 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     limits.maximumPicturePixels = int64_t{512} * 512;
     limits.maximumPagePixels = int64_t{1024} * 1024;
     limits.maximumTableCells = 20000;
+    // What a run shows does not hang on how fast the machine is.
+    limits.deadline = std::chrono::hours(1);
     // Every address names one of the parts, a sheet by its ending.
     detail::HtmlPage page(
         [&](const std::string& url, std::chrono::milliseconds, std::string& body, std::string&) {

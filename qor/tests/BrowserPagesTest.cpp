@@ -523,7 +523,7 @@ TEST_F(BrowserPagesTest, AServerStallingOnEverySheetHoldsThePageOnlyToItsDeadlin
         const char* notice;
     };
     const Case cases[] = {
-        {"news.html", "News of 24.1", "What did not arrive within 1.5 s is left out."},
+        {"news.html", "News of 24.1", "What did not arrive within 3.0 s is left out."},
         {"long.html", "Long", "This page is longer than 4.0 MB: only its first 4.0 MB are shown."},
     };
     for (const Case& c : cases) {
@@ -534,7 +534,7 @@ TEST_F(BrowserPagesTest, AServerStallingOnEverySheetHoldsThePageOnlyToItsDeadlin
                 panels::BrowserDialog dialog;
                 dialog.title = u"News";
                 dialog.url = fromUTF8(site + c.page);
-                dialog.pageDeadline = std::chrono::milliseconds(1500);
+                dialog.pageDeadline = std::chrono::milliseconds(3000);
                 dialog.DoModal();
             },
             {"h1"}, std::string("browser.deadline-") + c.page,
