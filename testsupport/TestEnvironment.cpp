@@ -1,5 +1,6 @@
 #include "testsupport/TestEnvironment.h"
 
+#include <fcntl.h>
 #include <locale.h>
 #include <signal.h>
 #include <sys/resource.h>
@@ -12,8 +13,10 @@
 #include <fstream>
 #include <iterator>
 #include <random>
+#include <stdexcept>
 #include <system_error>
 #include <thread>
+#include <vector>
 
 #include "platform/os/Environment.h"
 
@@ -35,6 +38,25 @@ void noteEnvironmentChanged() {
 }
 
 const char* const kVariables[3] = {"QOR_HOME", "QOR_MACHINE_HOME", "XDG_CACHE_HOME"};
+
+// The folders of the fonts fontconfig finds of the packages
+// scripts/install-deps installs (the window system's own faces are read by
+// their paths).
+const char* const kInstalledFonts[] = {"/usr/share/fonts/truetype/dejavu"};
+
+std::filesystem::path& testFonts() {
+    static std::filesystem::path folder;
+    return folder;
+}
+
+// Text as the content of an XML element (the markup characters escaped).
+std::string xmlText(const std::string& text) {
+    std::string out;
+    for (const char c : text) {
+        out += c == '&' ? std::string("&amp;") : c == '<' ? std::string("&lt;") : std::string(1, c);
+    }
+    return out;
+}
 
 }  // namespace
 
@@ -136,6 +158,46 @@ std::string readFile(const std::filesystem::path& path) {
 void writeFile(const std::filesystem::path& path, const std::string& bytes) {
     std::ofstream(path, std::ios::binary | std::ios::trunc) << bytes;
 }
+
+void useFixedFonts(const std::filesystem::path& folder) {
+    const std::filesystem::path faces = folder / "fonts";
+    std::filesystem::create_directories(faces);
+    // The configuration in effect: the one named by the environment, else the system's.
+    const char* current = std::getenv("FONTCONFIG_FILE");
+    const std::string included = current != nullptr && *current != '\0' ? current : "/etc/fonts/fonts.conf";
+    std::string conf =
+        "<?xml version=\"1.0\"?>\n<!DOCTYPE fontconfig SYSTEM \"urn:fontconfig:fonts.dtd\">\n<fontconfig>\n";
+    // Caches of the folders scanned here stay in the folder, not in the user's.
+    conf += "  <cachedir>" + xmlText((folder / "font-cache").string()) + "</cachedir>\n";
+    conf += "  <include ignore_missing=\"yes\">" + xmlText(included) + "</include>\n";
+    conf += "  <dir>" + xmlText(faces.string()) + "</dir>\n";
+    // What is accepted: the faces in those folders, and the folders on the
+    // way to them, which fontconfig would otherwise not even scan.
+    conf += "  <selectfont>\n    <acceptfont>\n";
+    std::vector<std::filesystem::path> folders(std::begin(kInstalledFonts), std::end(kInstalledFonts));
+    folders.push_back(faces);
+    for (const std::filesystem::path& accepted : folders) {
+        conf += "      <glob>" + xmlText((accepted / "*").string()) + "</glob>\n";
+        for (std::filesystem::path up = accepted; up.has_relative_path(); up = up.parent_path()) {
+            conf += "      <glob>" + xmlText(up.string()) + "</glob>\n";
+        }
+    }
+    conf +=
+        "    </acceptfont>\n    <rejectfont><glob>*</glob></rejectfont>\n  </selectfont>\n</fontconfig>\n";
+    // Written whole under a name of its own, then put in place.
+    const std::filesystem::path target = folder / "fonts.conf";
+    const std::filesystem::path temporary = folder / "fonts.conf.new";
+    const int fd = ::open(temporary.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0600);
+    bool written = fd >= 0 && ::write(fd, conf.data(), conf.size()) == static_cast<ssize_t>(conf.size());
+    written = fd >= 0 && ::close(fd) == 0 && written;
+    if (!written || std::rename(temporary.c_str(), target.c_str()) != 0) {
+        throw std::runtime_error("cannot write the test programs' font configuration");
+    }
+    ::setenv("FONTCONFIG_FILE", target.c_str(), 1);
+    testFonts() = faces;
+}
+
+const std::filesystem::path& fontFolder() { return testFonts(); }
 
 std::string goldenText(const std::string& path, const std::string& current) {
     if (std::getenv("QOR_WRITE_GOLDEN") != nullptr) {

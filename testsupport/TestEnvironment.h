@@ -78,6 +78,16 @@ int runInChild(const std::function<int()>& body, std::chrono::milliseconds limit
 // `bytes`: a write beyond fails as on a full disk.
 int runOnFullDisk(const std::function<int()>& body, uint64_t bytes);
 
+// Points fontconfig, this process's and that of every program it starts (the
+// Chromium of the layout checks), at the fonts scripts/install-deps installs
+// and at fontFolder() for faces a test brings: the rules of the configuration
+// in effect stay, but no other installed font can move a layout. The
+// configuration is written into `folder`; call it before any font is opened.
+void useFixedFonts(const std::filesystem::path& folder);
+// The folder of faces a test brings (empty before useFixedFonts). A face put
+// there is seen by programs started afterwards; this process adds it itself.
+const std::filesystem::path& fontFolder();
+
 // Sets the C locale (LC_ALL) to the named one and restores the previous one
 // when it goes out of scope.
 class ScopedCLocale {

@@ -30,8 +30,11 @@ int main(int argc, char** argv) {
                     std::localeconv()->decimal_point);
     }
     // Every test program keeps its settings, registry hives and caches in a
-    // folder of its own, so no test reads or writes the user's real ones.
+    // folder of its own, so no test reads or writes the user's real ones; and
+    // sees only the fonts the install script installs, whatever else the
+    // machine has.
     qortest::TempFolder processFolder;
+    qortest::useFixedFonts(processFolder.path());
     // The software renderer draws on threads of its own, made with its first
     // context, and keeps a shader cache thread: a child forked after a test
     // drew has neither, and its first drawing would wait for them for ever.

@@ -20,6 +20,7 @@ bool initializeCurl() {
 struct Sink {
     std::string* body;
     size_t maximum;
+    bool cut;
     bool tooLarge = false;
 };
 
@@ -27,6 +28,9 @@ size_t collect(char* data, size_t size, size_t count, void* user) {
     Sink& sink = *static_cast<Sink*>(user);
     const size_t bytes = size * count;
     if (sink.body->size() + bytes > sink.maximum) {
+        if (sink.cut) {
+            sink.body->append(data, sink.maximum - sink.body->size());
+        }
         sink.tooLarge = true;
         return 0;  // stops the transfer
     }
@@ -66,7 +70,7 @@ bool fetchHttp(std::u16string_view url, std::string& body, std::string& reason,
     const std::string address = toUTF8(url);
     // A redirect stays within the scheme of the address: https never falls back to http.
     const char* scheme = startsWithIgnoreCase(url, u"https:") ? "https" : "http";
-    Sink sink{&body, limits.maximumBytes};
+    Sink sink{&body, limits.maximumBytes, limits.cutAtMaximum};
     char error[CURL_ERROR_SIZE] = {};
     CURL* handle = curl.get();
     curl_easy_setopt(handle, CURLOPT_URL, address.c_str());
@@ -78,7 +82,9 @@ bool fetchHttp(std::u16string_view url, std::string& body, std::string& reason,
     curl_easy_setopt(handle, CURLOPT_SSL_VERIFYHOST, 2L);
     curl_easy_setopt(handle, CURLOPT_CONNECTTIMEOUT_MS, static_cast<long>(limits.connectTimeoutMilliseconds));
     curl_easy_setopt(handle, CURLOPT_TIMEOUT_MS, static_cast<long>(limits.totalTimeoutMilliseconds));
-    curl_easy_setopt(handle, CURLOPT_MAXFILESIZE_LARGE, static_cast<curl_off_t>(limits.maximumBytes));
+    if (!limits.cutAtMaximum) {
+        curl_easy_setopt(handle, CURLOPT_MAXFILESIZE_LARGE, static_cast<curl_off_t>(limits.maximumBytes));
+    }
     // Time-outs must not use signals: the library leaves the process's signal handling alone.
     curl_easy_setopt(handle, CURLOPT_NOSIGNAL, 1L);
     curl_easy_setopt(handle, CURLOPT_FAILONERROR, 1L);
@@ -86,6 +92,9 @@ bool fetchHttp(std::u16string_view url, std::string& body, std::string& reason,
     curl_easy_setopt(handle, CURLOPT_WRITEDATA, &sink);
     curl_easy_setopt(handle, CURLOPT_ERRORBUFFER, error);
     const CURLcode result = curl_easy_perform(handle);
+    if (result == CURLE_WRITE_ERROR && sink.cut && sink.tooLarge) {
+        return true;
+    }
     if (result != CURLE_OK) {
         if (sink.tooLarge || result == CURLE_FILESIZE_EXCEEDED) {
             reason = "the answer is larger than " + std::to_string(limits.maximumBytes) + " bytes";

@@ -12,6 +12,9 @@ struct HttpFetchLimits {
     int64_t connectTimeoutMilliseconds = 15000;
     int64_t totalTimeoutMilliseconds = 60000;
     size_t maximumBytes = 1 << 20;
+    // A longer answer is cut at maximumBytes (its first bytes are the body)
+    // instead of refused.
+    bool cutAtMaximum = false;
 };
 
 // True when the address starts with "http:" or "https:" (any case).

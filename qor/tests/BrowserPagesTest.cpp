@@ -2,11 +2,13 @@
 // them: the setup sheet, the toolpath statistics page and the first-run page,
 // each drawn into the gallery, with what a reader looks for where it belongs.
 
+#include <fontconfig/fontconfig.h>
 #include <gtest/gtest.h>
 
 #include <chrono>
 #include <fstream>
 #include <functional>
+#include <map>
 #include <mutex>
 #include <sstream>
 #include <string>
@@ -52,7 +54,7 @@ protected:
     // Runs `open` (which shows the browser window), sizes the window as a
     // person would, and records the blocks and the picture named `name`.
     Shown show(const std::function<void()>& open, const std::vector<std::string>& selectors,
-               const std::string& name) {
+               const std::string& name, const std::function<void(ui::WindowHandle)>& more = nullptr) {
         Shown shown;
         ui::InteractionScript script;
         script.act(
@@ -63,6 +65,9 @@ protected:
                 shown.errorPage = ui::browserShowsErrorPage(browser);
                 for (const std::string& selector : selectors) {
                     shown.blocks.push_back(ui::browserTextBlocks(browser, selector));
+                }
+                if (more) {
+                    more(browser);
                 }
                 ui::UiDriver driver(seen.window);
                 driver.pump();
@@ -368,6 +373,49 @@ std::vector<ui::Point> measuredPositions(const std::string& dom) {
     return out;
 }
 
+// DejaVu Sans as "Gapped Sans" with a line gap of a fifth of its size (the
+// installed faces have none), among the test programs' fonts: the Chromium
+// started afterwards finds it, and this process is told of it. False when
+// the face is not installed or not of the expected form.
+bool addFaceWithLineGap() {
+    std::string face = qortest::readFile("/usr/share/fonts/truetype/dejavu/DejaVuSans.ttf");
+    const auto u16 = [&](size_t at) { return size_t(uint8_t(face[at])) << 8 | uint8_t(face[at + 1]); };
+    const auto u32 = [&](size_t at) { return u16(at) << 16 | u16(at + 2); };
+    if (face.size() < 12 || qortest::fontFolder().empty()) {
+        return false;
+    }
+    std::map<std::string, std::pair<size_t, size_t>> tables;  // where each table is, and its length
+    for (size_t i = 0; i < u16(4) && 28 + 16 * i <= face.size(); ++i) {
+        const size_t record = 12 + 16 * i;
+        if (u32(record + 8) + u32(record + 12) > face.size()) {
+            return false;
+        }
+        tables[face.substr(record, 4)] = {u32(record + 8), u32(record + 12)};
+    }
+    if (tables.count("head") == 0 || tables.count("hhea") == 0 || tables.count("name") == 0) {
+        return false;
+    }
+    const size_t gap = u16(tables["head"].first + 18) / 5;  // of the units per em
+    face[tables["hhea"].first + 8] = static_cast<char>(gap >> 8);
+    face[tables["hhea"].first + 9] = static_cast<char>(gap & 0xFF);
+    // Every name of the family, in one byte and in UTF-16.
+    const auto [names, length] = tables["name"];
+    bool renamed = false;
+    for (const auto& [from, to] : {std::pair<std::string, std::string>{"DejaVu Sans", "Gapped Sans"},
+                                   {std::string("\0D\0e\0j\0a\0V\0u\0 \0S\0a\0n\0s", 22),
+                                    std::string("\0G\0a\0p\0p\0e\0d\0 \0S\0a\0n\0s", 22)}}) {
+        for (size_t at = face.find(from, names); at != std::string::npos && at + to.size() <= names + length;
+             at = face.find(from, at + to.size())) {
+            face.replace(at, to.size(), to);
+            renamed = true;
+        }
+    }
+    const fs::path file = qortest::fontFolder() / "GappedSans.ttf";
+    qortest::writeFile(file, face);
+    return gap > 0 && renamed &&
+           FcConfigAppFontAddFile(nullptr, reinterpret_cast<const FcChar8*>(file.c_str())) == FcTrue;
+}
+
 }  // namespace
 
 // The same pages in headless Chromium and in the browser control: each text
@@ -381,11 +429,17 @@ TEST_F(BrowserPagesTest, TextBlocksLieWhereChromiumLaysThemOut) {
         GTEST_SKIP() << "chromium is not installed (scripts/install-deps installs it)";
     }
     const std::string firstRun = qortest::readFile(fs::path(QOR_BINARY_DIR) / "data" / "first_time_en.html");
+    // The report in a face with a line gap, which a line box shares half above
+    // its text and half below.
+    ASSERT_TRUE(addFaceWithLineGap());
+    std::string gappedReport = kReportLikePage;
+    gappedReport.replace(gappedReport.find("\"DejaVu Sans\""), 13, "\"Gapped Sans\"");
     struct Page {
         const char* name;
         std::string html;
     };
-    const Page pages[] = {{"first-run", firstRun}, {"report", kReportLikePage}};
+    const Page pages[] = {{"first-run", firstRun}, {"report", kReportLikePage}, {"report-gap", gappedReport}};
+    std::vector<std::vector<ui::Point>> laidOut;  // by Chromium, page by page
     constexpr int32_t kWidth = 1000;
     constexpr int32_t kTolerance = 3;
     for (const Page& page : pages) {
@@ -407,6 +461,7 @@ TEST_F(BrowserPagesTest, TextBlocksLieWhereChromiumLaysThemOut) {
         ASSERT_EQ(chromiumtest::run(arguments, dom, std::chrono::seconds(90)), 0)
             << "chromium did not finish";
         const std::vector<ui::Point> expected = measuredPositions(qortest::readFile(dom));
+        laidOut.push_back(expected);
 
         // Tall enough that no scroll bar narrows the page.
         const ui::WindowHandle browser =
@@ -431,5 +486,63 @@ TEST_F(BrowserPagesTest, TextBlocksLieWhereChromiumLaysThemOut) {
                               std::abs(blocks[i].box.top - expected[i].y)});
         }
         RecordProperty(std::string(page.name) + "_worst_offset", worst);
+    }
+    // Chromium laid the report out in the face with the gap: its lines stand further apart.
+    ASSERT_EQ(laidOut.size(), 3u);
+    ASSERT_EQ(laidOut[1].size(), laidOut[2].size());
+    EXPECT_GT(laidOut[2].back().y, laidOut[1].back().y + 10);
+}
+
+// A server that stalls on every style sheet holds the browser window no
+// longer than the page's deadline: the page shows without the sheets (and
+// its pictures after them), saying so. A page longer than the limit comes
+// cut, as a local one, not refused.
+TEST_F(BrowserPagesTest, AServerStallingOnEverySheetHoldsThePageOnlyToItsDeadline) {
+    std::string page = "<html><head>";
+    for (int i = 0; i < 32; ++i) {
+        page += "<link rel=stylesheet href='s" + std::to_string(i) + ".css'>";
+    }
+    page += "</head><body><h1>News of 24.1</h1><img id=logo src='logo.png'></body></html>";
+    qortest::LoopbackServer server([&](int fd) {
+        const std::string request = qortest::LoopbackServer::readUntil(fd, "\r\n\r\n");
+        const std::string line = request.substr(0, request.find("\r\n"));
+        if (line.find(".css") != std::string::npos) {
+            // No answer: held until the client gives up.
+            qortest::LoopbackServer::readUntil(fd, "never", 30000);
+            return;
+        }
+        const std::string body = line.find("long.html") != std::string::npos
+                                     ? "<h1>Long</h1><p>" + std::string(size_t{5} << 20, 'x') + "</p>"
+                                     : page;
+        qortest::LoopbackServer::sendText(
+            fd, "HTTP/1.1 200 OK\r\nContent-Type: text/html\r\nContent-Length: " +
+                    std::to_string(body.size()) + "\r\nConnection: close\r\n\r\n" + body);
+    });
+    const std::string site = "http://127.0.0.1:" + std::to_string(server.port()) + "/";
+    struct Case {
+        const char* page;
+        const char* heading;
+        const char* notice;
+    };
+    const Case cases[] = {
+        {"news.html", "News of 24.1", "What did not arrive within 3.0 s is left out."},
+        {"long.html", "Long", "This page is longer than 4.0 MB: only its first 4.0 MB are shown."},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.page);
+        std::u16string notice;
+        const Shown shown = show(
+            [&] {
+                panels::BrowserDialog dialog;
+                dialog.title = u"News";
+                dialog.url = fromUTF8(site + c.page);
+                dialog.pageDeadline = std::chrono::milliseconds(3000);
+                dialog.DoModal();
+            },
+            {"h1"}, std::string("browser.deadline-") + c.page,
+            [&](ui::WindowHandle browser) { notice = ui::browserPageNotice(browser); });
+        ASSERT_FALSE(shown.errorPage);
+        EXPECT_EQ(shown.blocks[0].at(0).text, fromUTF8(c.heading));
+        EXPECT_EQ(notice, fromUTF8(c.notice));
     }
 }

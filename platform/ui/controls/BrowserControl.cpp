@@ -128,6 +128,7 @@ struct BrowserState {
     std::u16string url;
     bool theaterMode = false;
     BrowserFetcher fetcher;
+    std::chrono::milliseconds deadline = detail::PageLimits().deadline;
     std::unique_ptr<detail::HtmlPage> page;
     bool errorPage = false;
     int32_t scrollTop = 0;
@@ -152,8 +153,8 @@ bool isWebAddress(const std::string& url) {
     return scheme == "http" || scheme == "https";
 }
 
-bool readAddress(const BrowserState& state, const std::string& url, size_t cap, std::string& body,
-                 std::string& reason) {
+bool readAddress(const BrowserState& state, const std::string& url, size_t cap,
+                 std::chrono::milliseconds within, std::string& body, std::string& reason) {
     const std::string scheme = schemeOf(url);
     if (scheme == "file") {
         std::string path;
@@ -168,7 +169,7 @@ bool readAddress(const BrowserState& state, const std::string& url, size_t cap, 
             reason = "web pages are not read here";
             return false;
         }
-        return state.fetcher(utf16Of(url), body, reason);
+        return state.fetcher(utf16Of(url), BrowserFetchLimits{within, cap}, body, reason);
     }
     reason = scheme.empty() ? "the address is not complete"
                             : "addresses of the kind \"" + scheme + ":\" are not read";
@@ -223,10 +224,13 @@ void scrollTo(WindowHandle window, BrowserState& state, int32_t top) {
 }
 
 void load(WindowHandle window, BrowserState& state, const std::string& url) {
-    const detail::PageLimits limits;
+    detail::PageLimits limits;
+    limits.deadline = state.deadline;
+    const auto started = std::chrono::steady_clock::now();
     std::string body;
     std::string reason;
-    state.errorPage = !readAddress(state, url, limits.maximumBytes + 1, body, reason);
+    // A byte past the limit, so that a longer page is cut with the notice.
+    state.errorPage = !readAddress(state, url, limits.maximumBytes + 1, limits.deadline, body, reason);
     if (state.errorPage) {
         body =
             "<html><head><title>This page cannot be shown</title></head>"
@@ -238,15 +242,16 @@ void load(WindowHandle window, BrowserState& state, const std::string& url) {
     const bool fromWeb = isWebAddress(url);
     auto page = std::make_unique<detail::HtmlPage>(
         [&state, fromWeb, cap = std::max(limits.maximumBytes, limits.maximumPictureBytes) + 1](
-            const std::string& address, std::string& bytes, std::string& why) {
+            const std::string& address, std::chrono::milliseconds within, std::string& bytes,
+            std::string& why) {
             if (fromWeb && !isWebAddress(address)) {
                 why = "a web page reads no local files";
                 return false;
             }
-            return readAddress(state, address, cap, bytes, why);
+            return readAddress(state, address, cap, within, bytes, why);
         },
         limits);
-    page->load(std::move(body), url);
+    page->load(std::move(body), url, started);
     state.page = std::move(page);
     state.scrollTop = 0;
     state.laidOut = Size{-1, -1};
@@ -558,6 +563,14 @@ bool browserSetFetcher(WindowHandle browser, BrowserFetcher fetcher) {
         return false;
     }
     stateOf(browser).fetcher = std::move(fetcher);
+    return true;
+}
+
+bool browserSetPageDeadline(WindowHandle browser, std::chrono::milliseconds deadline) {
+    if (!isBrowser(browser)) {
+        return false;
+    }
+    stateOf(browser).deadline = std::max(deadline, std::chrono::milliseconds(1));
     return true;
 }
 

@@ -92,13 +92,19 @@ bool startsWithNoCase(const std::string& text, size_t at, const char* word) {
     return true;
 }
 
-std::string toMegabytes(size_t bytes) {
-    const double value = static_cast<double>(bytes) / (1 << 20);
-    // Not through the process locale: a host's comma locale would make "4,0 MB".
+// A number for the reader, one decimal below 10: not through the process
+// locale, where a host's comma locale would make "4,0 MB".
+std::string readable(double value) {
     char text[32];
     char* end =
         std::to_chars(text, text + sizeof text, value, std::chars_format::fixed, value < 10 ? 1 : 0).ptr;
-    return std::string(text, end) + " MB";
+    return std::string(text, end);
+}
+
+std::string toMegabytes(size_t bytes) { return readable(static_cast<double>(bytes) / (1 << 20)) + " MB"; }
+
+std::string toSeconds(std::chrono::milliseconds time) {
+    return readable(static_cast<double>(time.count()) / 1000) + " s";
 }
 
 // Flex and grid boxes, which the engine does not lay out (it would take them
@@ -127,6 +133,137 @@ void blockForUnsupportedDisplay(std::string& css) {
         css.replace(value, end - value, replacement);
         at = value + replacement.size();
     }
+}
+
+// The declarations of a rule by property name (lower case), their values trimmed.
+std::map<std::string, std::string> declarationsOf(const std::string& block) {
+    std::map<std::string, std::string> out;
+    size_t start = 0;
+    while (start < block.size()) {
+        const size_t end = std::min(block.find(';', start), block.size());
+        const size_t colon = block.find(':', start);
+        if (colon < end) {
+            const auto trim = [](std::string text) {
+                const size_t first = text.find_first_not_of(" \t\r\n");
+                const size_t last = text.find_last_not_of(" \t\r\n");
+                return first == std::string::npos ? std::string() : text.substr(first, last - first + 1);
+            };
+            std::string name = trim(block.substr(start, colon - start));
+            std::transform(name.begin(), name.end(), name.begin(),
+                           [](unsigned char c) { return std::tolower(c); });
+            out[name] = trim(block.substr(colon + 1, end - colon - 1));
+        }
+        start = end + 1;
+    }
+    return out;
+}
+
+// Rules for the children of a flex or grid box, which the engine does not
+// lay out (the box itself becomes a block): a flex row becomes a line of
+// inline blocks, aligned as the box aligns them, its gap between them and
+// wrapping where the line is full, as a browser shows it; the children of a
+// column or a grid stack, the gap between them. Empty for other rules.
+std::string childRulesOf(const std::string& selectors, const std::string& block) {
+    const std::map<std::string, std::string> declarations = declarationsOf(block);
+    const auto value = [&](const char* name) {
+        const auto found = declarations.find(name);
+        return found != declarations.end() ? found->second : std::string();
+    };
+    const std::string display = value("display");
+    const bool flex = display == "flex" || display == "inline-flex";
+    if (!flex && display != "grid" && display != "inline-grid") {
+        return {};
+    }
+    // A gap of plain lengths only ("1em", "12px 2%"), as it goes into rules made here.
+    const auto length = [](const std::string& text) {
+        return !text.empty() &&
+               text.find_first_not_of("0123456789.abcdefghijklmnopqrstuvwxyz%") == std::string::npos;
+    };
+    std::string gap = value("gap");
+    const size_t space = gap.find_first_of(" \t");
+    std::string rowGap = gap.substr(0, space);
+    std::string columnGap =
+        space == std::string::npos ? rowGap : gap.substr(gap.find_first_not_of(" \t", space));
+    if (!value("row-gap").empty()) {
+        rowGap = value("row-gap");
+    }
+    if (!value("column-gap").empty()) {
+        columnGap = value("column-gap");
+    }
+    rowGap = length(rowGap) ? rowGap : std::string();
+    columnGap = length(columnGap) ? columnGap : std::string();
+    const bool row = flex && value("flex-direction").compare(0, 6, "column") != 0;
+    std::string declared;
+    if (row) {
+        const std::string align = value("align-items");
+        declared = "display: inline-block; vertical-align: " +
+                   std::string(align == "center"                       ? "middle"
+                               : align == "flex-end" || align == "end" ? "bottom"
+                               : align == "baseline"                   ? "baseline"
+                                                                       : "top") +
+                   ";" + (columnGap.empty() ? "" : " margin-right: " + columnGap + ";") +
+                   (rowGap.empty() ? "" : " margin-bottom: " + rowGap + ";");
+    } else if (!rowGap.empty()) {
+        declared = "margin-bottom: " + rowGap + ";";
+    } else {
+        return {};
+    }
+    // Each selector of the list for its children (or its child tables).
+    const auto ofChildren = [&](const char* child) {
+        std::string children;
+        size_t start = 0;
+        while (start < selectors.size()) {
+            const size_t end = std::min(selectors.find(',', start), selectors.size());
+            const size_t first = selectors.find_first_not_of(" \t\r\n", start);
+            const size_t last = selectors.find_last_not_of(" \t\r\n", end - 1);
+            if (first < end && last != std::string::npos && last >= first) {
+                children += (children.empty() ? "" : ", ") + selectors.substr(first, last - first + 1) +
+                            " > " + child;
+            }
+            start = end + 1;
+        }
+        return children;
+    };
+    const std::string children = ofChildren("*");
+    if (children.empty()) {
+        return {};
+    }
+    // Tables in the line as tables, their borders collapsing as they ask.
+    return "\n" + children + " { " + declared + " }\n" +
+           (row ? ofChildren("table") + " { display: inline-table; }\n" : std::string());
+}
+
+// A style sheet as the engine can lay it out: after each rule for a flex
+// or grid box, the rules for its children (above); then the boxes as blocks.
+void adaptStyleSheet(std::string& css) {
+    // Comments out first, so that the rules are found whole.
+    for (size_t at = css.find("/*"); at != std::string::npos; at = css.find("/*", at)) {
+        const size_t end = css.find("*/", at + 2);
+        css.replace(at, end == std::string::npos ? css.size() - at : end + 2 - at, " ");
+    }
+    size_t prelude = 0;
+    for (size_t at = 0; at < css.size(); ++at) {
+        const char c = css[at];
+        if (c == ';' || c == '}') {
+            prelude = at + 1;
+        } else if (c == '{') {
+            const std::string selectors = css.substr(prelude, at - prelude);
+            if (selectors.find('@') != std::string::npos) {
+                // A group (@media): its rules follow.
+                prelude = at + 1;
+                continue;
+            }
+            const size_t close = css.find('}', at + 1);
+            if (close == std::string::npos) {
+                break;
+            }
+            const std::string children = childRulesOf(selectors, css.substr(at + 1, close - at - 1));
+            css.insert(close + 1, children);
+            at = close + children.size();
+            prelude = at + 1;
+        }
+    }
+    blockForUnsupportedDisplay(css);
 }
 
 // The style attribute's value inside a tag's text, adapted as above.
@@ -226,19 +363,123 @@ bool decodeBmp(const std::string& bytes, PixelImage& image, int64_t maximumPixel
     return true;
 }
 
-// The picture's size from a PNG header, without decoding it.
-bool pngSize(const std::string& bytes, int64_t& width, int64_t& height) {
+// The picture's size from its PNG or BMP header, without decoding it.
+bool pictureSize(const std::string& bytes, int64_t& width, int64_t& height) {
+    const auto byte = [&](size_t at) { return int64_t(uint8_t(bytes[at])); };
+    if (bytes.size() >= 26 && bytes.compare(0, 2, "BM") == 0) {
+        width = std::abs(
+            int64_t{static_cast<int32_t>(byte(18) | byte(19) << 8 | byte(20) << 16 | byte(21) << 24)});
+        height = std::abs(
+            int64_t{static_cast<int32_t>(byte(22) | byte(23) << 8 | byte(24) << 16 | byte(25) << 24)});
+        return true;
+    }
     if (bytes.size() < 24 || bytes.compare(0, 8, "\x89PNG\r\n\x1a\n") != 0) {
         return false;
     }
-    const auto u32 = [&](size_t at) {
-        return int64_t(uint8_t(bytes[at])) << 24 | int64_t(uint8_t(bytes[at + 1])) << 16 |
-               int64_t(uint8_t(bytes[at + 2])) << 8 | int64_t(uint8_t(bytes[at + 3]));
-    };
-    width = u32(16);
-    height = u32(20);
+    width = byte(16) << 24 | byte(17) << 16 | byte(18) << 8 | byte(19);
+    height = byte(20) << 24 | byte(21) << 16 | byte(22) << 8 | byte(23);
     return true;
 }
+
+// The number a span attribute ("colspan", "rowspan") of a tag gives, 1
+// without one, read as the engine reads it (leading digits). A value past
+// `maximum` is written as `maximum` into the tag, where `rewrite` is set.
+int64_t spanAttribute(std::string& html, size_t tagStart, size_t& tagEnd, const char* name, int64_t maximum,
+                      bool rewrite) {
+    const size_t length = std::strlen(name);
+    for (size_t at = tagStart; at + length < tagEnd; ++at) {
+        if (!std::isspace(static_cast<unsigned char>(html[at])) || !startsWithNoCase(html, at + 1, name)) {
+            continue;
+        }
+        size_t value = html.find_first_not_of(" \t\r\n", at + 1 + length);
+        if (value >= tagEnd || html[value] != '=') {
+            continue;
+        }
+        value = html.find_first_not_of(" \t\r\n\"'+", value + 1);
+        size_t end = value;
+        while (end < tagEnd && std::isdigit(static_cast<unsigned char>(html[end]))) {
+            ++end;
+        }
+        if (end == value) {
+            return 1;
+        }
+        int64_t number = 0;
+        for (size_t i = value; i < end && number <= maximum; ++i) {
+            number = number * 10 + (html[i] - '0');
+        }
+        if (number > maximum) {
+            number = maximum;
+            if (rewrite) {
+                const std::string written = std::to_string(maximum);
+                html.replace(value, end - value, written);
+                tagEnd = tagEnd - (end - value) + written.size();
+            }
+        }
+        return std::max<int64_t>(1, number);
+    }
+    return 1;
+}
+
+// The cells of the table grids of markup as it is read: a grid is as wide as
+// its widest row, where a cell spanning rows takes its columns in the rows
+// below as well.
+class TableCells {
+public:
+    void table() { open_.emplace_back(); }
+    void endTable() {
+        if (!open_.empty()) {
+            closed_ += open_.back().rows * open_.back().widest;
+            open_.pop_back();
+        }
+    }
+    void row() {
+        if (open_.empty()) {
+            return;
+        }
+        Grid& grid = open_.back();
+        ++grid.rows;
+        // Spans that ended above this row give their columns back.
+        while (!grid.spans.empty() && grid.spans.begin()->first < grid.rows) {
+            grid.carried -= grid.spans.begin()->second;
+            grid.spans.erase(grid.spans.begin());
+        }
+        grid.width = grid.carried;
+        grid.widest = std::max(grid.widest, grid.width);
+    }
+    void cell(int64_t columns, int64_t rows) {
+        if (open_.empty()) {
+            return;
+        }
+        if (open_.back().rows == 0) {
+            row();
+        }
+        Grid& grid = open_.back();
+        grid.width += columns;
+        grid.widest = std::max(grid.widest, grid.width);
+        if (rows > 1) {
+            grid.spans[grid.rows + rows - 1] += columns;
+            grid.carried += columns;
+        }
+    }
+    int64_t count() const {
+        int64_t total = closed_;
+        for (const Grid& grid : open_) {
+            total += grid.rows * grid.widest;
+        }
+        return total;
+    }
+
+private:
+    struct Grid {
+        int64_t rows = 0;
+        int64_t width = 0;
+        int64_t widest = 0;
+        int64_t carried = 0;
+        std::map<int64_t, int64_t> spans;  // the last row each span covers, and its columns
+    };
+    std::vector<Grid> open_;
+    int64_t closed_ = 0;
+};
 
 uint32_t blend(uint32_t under, const litehtml::web_color& colour, uint32_t alpha) {
     const auto mix = [&](uint32_t shift, uint32_t value) {
@@ -337,7 +578,7 @@ std::string resolveUrl(const std::string& base, const std::string& relative) {
     return stem.substr(0, pathStart) + (joined.empty() ? "/" : joined) + tail;
 }
 
-std::string boundMarkup(std::string& html, const PageLimits& limits) {
+std::string boundMarkup(std::string& html, const PageLimits& limits, PageUsage* usage) {
     std::string notice;
     if (html.size() > limits.maximumBytes) {
         // The page is read only a byte past the limit, so its whole length is
@@ -356,6 +597,7 @@ std::string boundMarkup(std::string& html, const PageLimits& limits) {
     static const char* const kRawText[] = {"script", "style", "textarea", "title", "xmp"};
     int32_t depth = 0;
     size_t elements = 0;
+    TableCells cells;
     size_t at = 0;
     while ((at = html.find('<', at)) != std::string::npos) {
         if (html.compare(at, 4, "<!--") == 0) {
@@ -389,20 +631,41 @@ std::string boundMarkup(std::string& html, const PageLimits& limits) {
             if (!empty && depth > 0) {
                 --depth;
             }
+            if (name == "table") {
+                cells.endTable();
+            }
         } else {
             ++elements;
             if (!empty && !selfClosing) {
                 ++depth;
             }
-            if (depth > limits.maximumDepth || elements > limits.maximumElements) {
+            const int64_t keptCells = cells.count();
+            if (name == "table") {
+                cells.table();
+            } else if (name == "tr") {
+                cells.row();
+            } else if (name == "td" || name == "th") {
+                size_t until = tagEnd == std::string::npos ? html.size() : tagEnd;
+                const int64_t columns = spanAttribute(html, nameEnd, until, "colspan", 1000, true);
+                const int64_t rows = spanAttribute(html, nameEnd, until, "rowspan", 65534, false);
+                tagEnd = until < html.size() ? until : std::string::npos;
+                cells.cell(columns, rows);
+            }
+            const bool tooManyCells = cells.count() > limits.maximumTableCells;
+            if (depth > limits.maximumDepth || elements > limits.maximumElements || tooManyCells) {
                 const std::string why =
                     depth > limits.maximumDepth
                         ? "its elements nest deeper than " + std::to_string(limits.maximumDepth)
+                    : tooManyCells
+                        ? "its tables hold more than " + std::to_string(limits.maximumTableCells) + " cells"
                         : "it holds more than " + std::to_string(limits.maximumElements) + " elements";
                 notice =
                     (notice.empty() ? "" : notice + " ") + "This page is shown only up to where " + why + ".";
                 html.resize(at);
-                break;
+                if (usage != nullptr) {
+                    usage->tableCells = keptCells;
+                }
+                return notice;
             }
             if (std::find_if(std::begin(kRawText), std::end(kRawText),
                              [&](const char* e) { return name == e; }) != std::end(kRawText)) {
@@ -421,7 +684,7 @@ std::string boundMarkup(std::string& html, const PageLimits& limits) {
                 if (name == "style" && tagEnd != std::string::npos) {
                     const size_t stop = end == std::string::npos ? html.size() : end;
                     std::string css = html.substr(tagEnd + 1, stop - tagEnd - 1);
-                    blockForUnsupportedDisplay(css);
+                    adaptStyleSheet(css);
                     html.replace(tagEnd + 1, stop - tagEnd - 1, css);
                     end = end == std::string::npos ? end : tagEnd + 1 + css.size();
                 }
@@ -431,6 +694,9 @@ std::string boundMarkup(std::string& html, const PageLimits& limits) {
         }
         at = tagEnd == std::string::npos ? html.size() : tagEnd + 1;
     }
+    if (usage != nullptr) {
+        usage->tableCells = cells.count();
+    }
     return notice;
 }
 
@@ -439,11 +705,15 @@ struct HtmlPageFont {
     uint32_t id = 0;
     unsigned decoration = 0;
     PageFontMetrics metrics;
+    // The face's line gap as CSS places it, half above the text and half
+    // below: the engine puts all that its ascent leaves of a line above the
+    // text, so it is told of ascent and descent with these added.
+    int32_t leadingAbove = 0;
+    int32_t leadingBelow = 0;
 };
 
 struct HtmlPagePicture {
-    PixelImage image;  // empty when it could not be read
-    std::map<std::pair<int32_t, int32_t>, PixelImage> scaled;
+    PixelImage image;  // empty when it could not be read or was left out
 };
 
 struct HtmlPage::Container final : litehtml::document_container {
@@ -457,6 +727,10 @@ struct HtmlPage::Container final : litehtml::document_container {
     int32_t viewHeight = 600;
     int32_t styleSheets = 0;
     std::map<std::string, HtmlPagePicture> pictures;
+    int64_t picturePixels = 0;
+    bool picturesLeftOut = false;
+    std::chrono::steady_clock::time_point deadline;
+    bool lateLeftOut = false;
     litehtml::document::ptr document;
 
     // The target of one draw.
@@ -466,6 +740,18 @@ struct HtmlPage::Container final : litehtml::document_container {
 
     Container(PageReader r, PageLimits l) : reader(std::move(r)), limits(l) {}
     ~Container() { document.reset(); }
+
+    // Reads what the page refers to within what is left of its deadline.
+    bool read(const std::string& url, std::string& body) {
+        const auto left = std::chrono::duration_cast<std::chrono::milliseconds>(
+            deadline - std::chrono::steady_clock::now());
+        std::string reason;
+        if (left.count() > 0 && reader(url, left, body, reason)) {
+            return true;
+        }
+        lateLeftOut = lateLeftOut || std::chrono::steady_clock::now() >= deadline;
+        return false;
+    }
 
     std::string absolute(const char* src, const char* base) const {
         return resolveUrl(base != nullptr && *base != '\0' ? resolveUrl(baseUrl, base) : baseUrl,
@@ -509,37 +795,36 @@ struct HtmlPage::Container final : litehtml::document_container {
         }
     }
 
-    void blit(const PixelImage& image, int32_t left, int32_t top, const litehtml::position& within) {
+    // The picture drawn at width x height with its corner at (left, top),
+    // only where it shows: each pixel scaled as it is drawn, so that no copy
+    // of the picture at that size is made.
+    void blit(const PixelImage& image, int32_t left, int32_t top, int32_t width, int32_t height,
+              const litehtml::position& within) {
         const Rect c = clip();
         const int32_t x0 = std::max({left, within.x, c.left - origin.x});
-        const int32_t x1 = std::min({left + image.width, within.right(), c.right - origin.x});
+        const auto x1 = static_cast<int32_t>(
+            std::min({int64_t{left} + width, int64_t{within.right()}, int64_t{c.right} - origin.x}));
         const int32_t y0 = std::max({top, within.y, c.top - origin.y});
-        const int32_t y1 = std::min({top + image.height, within.bottom(), c.bottom - origin.y});
+        const auto y1 = static_cast<int32_t>(
+            std::min({int64_t{top} + height, int64_t{within.bottom()}, int64_t{c.bottom} - origin.y}));
+        const bool same = width == image.width && height == image.height;
         for (int32_t y = y0; y < y1; ++y) {
             for (int32_t x = x0; x < x1; ++x) {
-                const uint32_t p = image.at(x - left, y - top);
+                const uint32_t p =
+                    same ? image.at(x - left, y - top) : scaledPixel(image, width, height, x - left, y - top);
                 plot(x, y, litehtml::web_color((p >> 16) & 0xFF, (p >> 8) & 0xFF, p & 0xFF), p >> 24);
             }
         }
     }
 
-    const PixelImage* picture(const std::string& url, int32_t width, int32_t height) {
+    // The decoded picture of the address, or null; drawn at width x height.
+    const PixelImage* picture(const std::string& url, int32_t width, int32_t height) const {
         const auto found = pictures.find(url);
-        if (found == pictures.end() || found->second.image.pixels.empty() || width <= 0 || height <= 0) {
+        if (found == pictures.end() || found->second.image.pixels.empty() || width <= 0 || height <= 0 ||
+            int64_t{width} * height > limits.maximumPicturePixels) {
             return nullptr;
         }
-        HtmlPagePicture& p = found->second;
-        if (width == p.image.width && height == p.image.height) {
-            return &p.image;
-        }
-        if (int64_t{width} * height > limits.maximumPicturePixels) {
-            return nullptr;
-        }
-        auto [at, made] = p.scaled.try_emplace({width, height});
-        if (made) {
-            at->second = scaleImage(p.image, width, height);
-        }
-        return at->second.pixels.empty() ? nullptr : &at->second;
+        return &found->second.image;
     }
 
     // ---- the engine's questions ----
@@ -554,9 +839,13 @@ struct HtmlPage::Container final : litehtml::document_container {
         request.italic = italic == litehtml::fontStyleItalic;
         font->id = openPageFont(request, font->metrics);
         font->decoration = decoration;
+        const int32_t gap =
+            std::max(0, font->metrics.lineHeight - font->metrics.ascent - font->metrics.descent);
+        font->leadingAbove = gap / 2;
+        font->leadingBelow = gap - gap / 2;
         if (fm != nullptr) {
-            fm->ascent = font->metrics.ascent;
-            fm->descent = font->metrics.descent;
+            fm->ascent = font->metrics.ascent + font->leadingAbove;
+            fm->descent = font->metrics.descent + font->leadingBelow;
             fm->height = font->metrics.lineHeight;
             fm->x_height = font->metrics.xHeight;
             fm->draw_spaces = decoration != 0;
@@ -582,7 +871,7 @@ struct HtmlPage::Container final : litehtml::document_container {
         if (font == nullptr || text == nullptr || surface == nullptr) {
             return;
         }
-        const int32_t baseline = pos.bottom() - font->metrics.descent;
+        const int32_t baseline = pos.bottom() - font->metrics.descent - font->leadingBelow;
         drawPageText(font->id, text, pos.x, baseline, [&](int32_t x, int32_t y, uint8_t coverage) {
             plot(x, y, colour, coverage * uint32_t{colour.alpha} / 255);
         });
@@ -655,23 +944,26 @@ struct HtmlPage::Container final : litehtml::document_container {
         }
         HtmlPagePicture& made = pictures[url];
         std::string bytes;
-        std::string reason;
-        if (!reader(url.substr(0, url.find('#')), bytes, reason) ||
-            bytes.size() > limits.maximumPictureBytes) {
+        if (!read(url.substr(0, url.find('#')), bytes) || bytes.size() > limits.maximumPictureBytes) {
             return;
         }
         int64_t width = 0;
         int64_t height = 0;
-        if (pngSize(bytes, width, height)) {
-            if (width * height <= limits.maximumPicturePixels) {
-                PixelImage image;
-                if (decodePng(bytes, image).empty()) {
-                    made.image = std::move(image);
-                }
-            }
+        if (!pictureSize(bytes, width, height) || width * height > limits.maximumPicturePixels) {
             return;
         }
-        decodeBmp(bytes, made.image, limits.maximumPicturePixels);
+        // The page's pictures together stay within its budget: one that
+        // would pass it is left out (and the notice says so).
+        if (picturePixels + width * height > limits.maximumPagePixels) {
+            picturesLeftOut = true;
+            return;
+        }
+        PixelImage image;
+        if (bytes.compare(0, 2, "BM") == 0 ? decodeBmp(bytes, image, limits.maximumPicturePixels)
+                                           : decodePng(bytes, image).empty()) {
+            picturePixels += int64_t{image.width} * image.height;
+            made.image = std::move(image);
+        }
     }
 
     void get_image_size(const char* src, const char* baseurl, litehtml::size& sz) override {
@@ -689,7 +981,9 @@ struct HtmlPage::Container final : litehtml::document_container {
             return;
         }
         const std::string url = absolute(bg.image.c_str(), bg.baseurl.c_str());
-        const PixelImage* image = picture(url, bg.image_size.width, bg.image_size.height);
+        const int32_t width = bg.image_size.width;
+        const int32_t height = bg.image_size.height;
+        const PixelImage* image = picture(url, width, height);
         if (image == nullptr) {
             return;
         }
@@ -697,21 +991,25 @@ struct HtmlPage::Container final : litehtml::document_container {
                              bg.repeat == litehtml::background_repeat_repeat_x;
         const bool repeatY = bg.repeat == litehtml::background_repeat_repeat ||
                              bg.repeat == litehtml::background_repeat_repeat_y;
-        int32_t startX = bg.position_x;
-        int32_t startY = bg.position_y;
-        if (repeatX) {
-            while (startX > bg.clip_box.x) {
-                startX -= image->width;
-            }
-        }
-        if (repeatY) {
-            while (startY > bg.clip_box.y) {
-                startY -= image->height;
-            }
-        }
-        for (int32_t y = startY; y < bg.clip_box.bottom(); y += image->height) {
-            for (int32_t x = startX; x < bg.clip_box.right(); x += image->width) {
-                blit(*image, x, y, bg.clip_box);
+        // Tiles from the first that shows: a small picture repeated over a
+        // long page costs what is in view.
+        const Rect c = clip();
+        const auto firstTile = [](int32_t position, int32_t from, int32_t size) {
+            const int64_t d = int64_t{position} - from;
+            const int64_t steps = d >= 0 ? (d + size - 1) / size : -(-d / size);
+            return static_cast<int32_t>(position - steps * size);
+        };
+        const int32_t startX =
+            repeatX ? firstTile(bg.position_x, std::max(bg.clip_box.x, c.left - origin.x), width)
+                    : bg.position_x;
+        const int32_t startY =
+            repeatY ? firstTile(bg.position_y, std::max(bg.clip_box.y, c.top - origin.y), height)
+                    : bg.position_y;
+        const int32_t right = std::min(bg.clip_box.right(), c.right - origin.x);
+        const int32_t bottom = std::min(bg.clip_box.bottom(), c.bottom - origin.y);
+        for (int32_t y = startY; y < bottom; y += height) {
+            for (int32_t x = startX; x < right; x += width) {
+                blit(*image, x, y, width, height, bg.clip_box);
                 if (!repeatX) {
                     break;
                 }
@@ -783,9 +1081,8 @@ struct HtmlPage::Container final : litehtml::document_container {
         }
         const std::string address = resolveUrl(baseurl.empty() ? baseUrl : resolveUrl(baseUrl, baseurl), url);
         std::string body;
-        std::string reason;
-        if (reader(address.substr(0, address.find('#')), body, reason) &&
-            body.size() <= limits.maximumBytes) {
+        if (read(address.substr(0, address.find('#')), body) && body.size() <= limits.maximumBytes) {
+            adaptStyleSheet(body);
             text = std::move(body);
             baseurl = address;
         }
@@ -837,16 +1134,35 @@ HtmlPage::HtmlPage(PageReader reader, PageLimits limits)
 
 HtmlPage::~HtmlPage() = default;
 
-void HtmlPage::load(std::string html, const std::string& url) {
+void HtmlPage::load(std::string html, const std::string& url, std::chrono::steady_clock::time_point started) {
     container_->document.reset();
     container_->pictures.clear();
+    container_->picturePixels = 0;
+    container_->picturesLeftOut = false;
+    container_->deadline = started + container_->limits.deadline;
+    container_->lateLeftOut = false;
     container_->styleSheets = 0;
     container_->baseUrl = url;
     url_ = url;
-    notice_ = boundMarkup(html, container_->limits);
+    markupNotice_ = boundMarkup(html, container_->limits, &tableCells_);
     container_->document =
         litehtml::document::createFromUTF8(html.c_str(), container_.get(), &engineContext());
     title_ = container_->caption;
+    noteLeftOut();
+}
+
+// The notice of what the markup was cut at, and of the pictures left out.
+void HtmlPage::noteLeftOut() {
+    notice_ = markupNotice_;
+    if (container_->picturesLeftOut) {
+        notice_ += (notice_.empty() ? "" : " ") + std::string("Pictures past ") +
+                   toMegabytes(static_cast<size_t>(container_->limits.maximumPagePixels) * 4) +
+                   " of pixels are left out.";
+    }
+    if (container_->lateLeftOut) {
+        notice_ += (notice_.empty() ? "" : " ") + std::string("What did not arrive within ") +
+                   toSeconds(container_->limits.deadline) + " is left out.";
+    }
 }
 
 void HtmlPage::layout(int32_t width, int32_t height) {
@@ -856,6 +1172,13 @@ void HtmlPage::layout(int32_t width, int32_t height) {
         container_->document->media_changed();
         container_->document->render(container_->viewWidth);
     }
+    noteLeftOut();
+}
+
+PageUsage HtmlPage::usage() const {
+    PageUsage usage = tableCells_;
+    usage.picturePixels = container_->picturePixels;
+    return usage;
 }
 
 int32_t HtmlPage::width() const {
@@ -940,7 +1263,12 @@ void collectWords(const litehtml::element::ptr& element, std::vector<PageTextBox
         std::string text;
         element->get_text(text);
         const litehtml::position p = placementOf(element);
-        out.push_back({text, Rect{p.x, p.y, p.right(), p.bottom()}, Rect{}});
+        // The glyphs' box, as a browser reports a text's: without the leading.
+        const auto* font = reinterpret_cast<const HtmlPageFont*>(element->get_font());
+        const int32_t above = font != nullptr ? font->leadingAbove : 0;
+        const int32_t below = font != nullptr ? font->leadingBelow : 0;
+        out.push_back(
+            {text, Rect{p.x, p.y + above, p.right(), std::max(p.y + above, p.bottom() - below)}, Rect{}});
         return;
     }
     for (size_t i = 0; i < element->get_children_count(); ++i) {

@@ -2,11 +2,14 @@
 // One web page laid out by the HTML and CSS engine (litehtml) and drawn into
 // a surface: its text in the fonts the page asks for, backgrounds, borders,
 // list markers and PNG or BMP pictures. Pages come from outside, so what is
-// laid out is bounded: a page longer than the byte limit, nested deeper or
-// holding more elements than the limits is cut where it passes them (the
-// notice says so), and pictures too large or undecodable are left out.
-// Not for callers outside platform/ui.
+// laid out is bounded: a page longer than the byte limit, nested deeper,
+// holding more elements or table cells than the limits is cut where it
+// passes them (the notice says so); pictures too large or undecodable are
+// left out, and so are those past the page's budget of pixels (with the
+// notice), as is what has not arrived by the page's deadline. Pictures are drawn at the size the page gives
+// them from the one decoded copy, not kept at each size. Not for callers outside platform/ui.
 
+#include <chrono>
 #include <cstddef>
 #include <cstdint>
 #include <functional>
@@ -26,11 +29,26 @@ struct PageLimits {
     size_t maximumPictureBytes = size_t{16} << 20;
     int64_t maximumPicturePixels = int64_t{4096} * 4096;
     int32_t maximumStyleSheets = 32;
+    // The decoded pictures of a page together.
+    int64_t maximumPagePixels = int64_t{32} << 20;
+    // The cells of a page's table grids together: a cell spanning columns or
+    // rows counts each it covers, as the engine holds one for each.
+    int64_t maximumTableCells = 250000;
+    // For reading the page and everything it refers to, from the start of
+    // its own read: what has not arrived by then is left out.
+    std::chrono::milliseconds deadline{5000};
+};
+
+// What a page holds of its budget.
+struct PageUsage {
+    int64_t picturePixels = 0;
+    int64_t tableCells = 0;
 };
 
 // Reads what a page refers to (its style sheets and pictures) by absolute
-// address: the bytes, or false with the reason.
-using PageReader = std::function<bool(const std::string& url, std::string& body, std::string& reason)>;
+// address within the time given: the bytes, or false with the reason.
+using PageReader = std::function<bool(const std::string& url, std::chrono::milliseconds within,
+                                      std::string& body, std::string& reason)>;
 
 // An address relative to a base, made absolute ("file:///a/b.html" and
 // "c.png" give "file:///a/c.png"); the fragment stays.
@@ -39,8 +57,9 @@ std::string resolveUrl(const std::string& base, const std::string& relative);
 // Cuts markup that passes the limits, at the tag where it does; the notice
 // for the reader, or empty when nothing was cut. Flex and grid boxes of its
 // styles, which the engine does not lay out, become blocks (so do those of
-// the style sheets it reads).
-std::string boundMarkup(std::string& html, const PageLimits& limits);
+// the style sheets it reads); a column span past 1000 is 1000, as browsers
+// take it. With `usage`, the table cells of what is kept go into it.
+std::string boundMarkup(std::string& html, const PageLimits& limits, PageUsage* usage = nullptr);
 
 // A piece of text as laid out, in page coordinates.
 struct PageTextBox {
@@ -56,8 +75,10 @@ public:
     HtmlPage(const HtmlPage&) = delete;
     HtmlPage& operator=(const HtmlPage&) = delete;
 
-    // Parses the page found at `url` (UTF-8 markup), bounding it first.
-    void load(std::string html, const std::string& url);
+    // Parses the page found at `url` (UTF-8 markup), bounding it first; its
+    // deadline counts from `started`, when its read began.
+    void load(std::string html, const std::string& url,
+              std::chrono::steady_clock::time_point started = std::chrono::steady_clock::now());
     // Lays it out for a view of this size; the page's own size afterwards.
     void layout(int32_t width, int32_t height);
     int32_t width() const;
@@ -66,6 +87,8 @@ public:
     const std::string& notice() const { return notice_; }
     const std::string& title() const { return title_; }
     const std::string& url() const { return url_; }
+    // What the page holds of its budget now.
+    PageUsage usage() const;
 
     // Draws the page with its point (0, scrollY) at `origin` of the surface,
     // inside `clip` (surface coordinates).
@@ -93,7 +116,11 @@ public:
     struct Container;
 
 private:
+    void noteLeftOut();
+
     std::unique_ptr<Container> container_;
+    std::string markupNotice_;
+    PageUsage tableCells_;
     std::string notice_;
     std::string title_;
     std::string url_;

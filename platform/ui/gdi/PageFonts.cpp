@@ -90,6 +90,14 @@ public:
         FcPatternGetInteger(match, FC_INDEX, 0, &index);
         FcPatternGetInteger(match, FC_WEIGHT, 0, &weight);
         FcPatternGetInteger(match, FC_SLANT, 0, &slant);
+        // What the configuration makes up for a family without the face: it
+        // marks the face to be emboldened or slanted (and names it bold or
+        // oblique then).
+        FcBool emboldened = FcFalse;
+        FcPatternGetBool(match, FC_EMBOLDEN, 0, &emboldened);
+        FcMatrix* matrix = nullptr;
+        const bool slanted = FcPatternGetMatrix(match, FC_MATRIX, 0, &matrix) == FcResultMatch &&
+                             matrix != nullptr && matrix->xy != 0;
         const std::string path = file != nullptr ? reinterpret_cast<const char*>(file) : "";
         FcPatternDestroy(match);
         FT_Face face = faceOf(path, index);
@@ -100,14 +108,16 @@ public:
         font->face = face;
         font->file = path;
         font->pixelSize = std::clamp(request.pixelSize, 1, 512);
-        font->embolden = request.weight >= 600 && weight < FC_WEIGHT_DEMIBOLD;
-        font->slant = request.italic && slant == FC_SLANT_ROMAN;
+        font->embolden = request.weight >= 600 && (weight < FC_WEIGHT_DEMIBOLD || emboldened == FcTrue);
+        font->slant = request.italic && (slant == FC_SLANT_ROMAN || slanted);
         FT_Set_Pixel_Sizes(face, 0, static_cast<FT_UInt>(font->pixelSize));
         const double scale = static_cast<double>(font->pixelSize) / face->units_per_EM;
         metrics.ascent = static_cast<int32_t>(std::lround(face->ascender * scale));
         metrics.descent = static_cast<int32_t>(std::lround(-face->descender * scale));
-        metrics.lineHeight = std::max(metrics.ascent + metrics.descent,
-                                      static_cast<int32_t>(std::lround(face->height * scale)));
+        // The line gap rounded on its own, as browsers add it to the rounded ascent and descent.
+        const FT_Long gap = std::max<FT_Long>(0, face->height - (face->ascender - face->descender));
+        metrics.lineHeight =
+            metrics.ascent + metrics.descent + static_cast<int32_t>(std::lround(gap * scale));
         metrics.xHeight = metrics.ascent / 2;
         const FT_UInt x = FT_Get_Char_Index(face, 'x');
         if (x != 0 && FT_Load_Glyph(face, x, FT_LOAD_NO_HINTING | FT_LOAD_NO_BITMAP) == 0) {

@@ -115,54 +115,58 @@ std::string decodePng(std::string_view bytes, PixelImage& image) {
     return {};
 }
 
-PixelImage scaleImage(const PixelImage& image, int32_t width, int32_t height) {
-    if (image.width <= 0 || image.height <= 0 || width <= 0 || height <= 0 ||
-        image.pixels.size() != static_cast<size_t>(image.width) * image.height)
-        return {};
-    if (width == image.width && height == image.height)
-        return image;
+uint32_t scaledPixel(const PixelImage& image, int32_t width, int32_t height, int32_t x, int32_t y) {
     // Premultiplied channels (a, r, g, b) of a source pixel.
-    const auto premultiplied = [&](int32_t x, int32_t y, double out[4]) {
-        const uint32_t c = image.at(x, y);
+    const auto premultiplied = [&](int32_t px, int32_t py, double out[4]) {
+        const uint32_t c = image.at(px, py);
         const double a = (c >> 24) / 255.0;
         out[0] = a;
         out[1] = ((c >> 16) & 0xFF) * a;
         out[2] = ((c >> 8) & 0xFF) * a;
         out[3] = (c & 0xFF) * a;
     };
+    const double fx = double(image.width) / width;
+    const double fy = double(image.height) / height;
+    const double sy = std::clamp((y + 0.5) * fy - 0.5, 0.0, double(image.height - 1));
+    const int32_t y0 = static_cast<int32_t>(sy);
+    const int32_t y1 = std::min(y0 + 1, image.height - 1);
+    const double wy = sy - y0;
+    const double sx = std::clamp((x + 0.5) * fx - 0.5, 0.0, double(image.width - 1));
+    const int32_t x0 = static_cast<int32_t>(sx);
+    const int32_t x1 = std::min(x0 + 1, image.width - 1);
+    const double wx = sx - x0;
+    double c00[4], c10[4], c01[4], c11[4];
+    premultiplied(x0, y0, c00);
+    premultiplied(x1, y0, c10);
+    premultiplied(x0, y1, c01);
+    premultiplied(x1, y1, c11);
+    double v[4];
+    for (int k = 0; k < 4; ++k)
+        v[k] = (c00[k] * (1 - wx) + c10[k] * wx) * (1 - wy) + (c01[k] * (1 - wx) + c11[k] * wx) * wy;
+    const uint32_t alpha = static_cast<uint32_t>(std::lround(v[0] * 255));
+    uint32_t pixel = alpha << 24;
+    if (alpha != 0) {
+        for (int k = 1; k < 4; ++k) {
+            const long channel = std::lround(v[k] / v[0]);
+            pixel |= static_cast<uint32_t>(std::clamp(channel, 0L, 255L)) << (8 * (3 - k));
+        }
+    }
+    return pixel;
+}
+
+PixelImage scaleImage(const PixelImage& image, int32_t width, int32_t height) {
+    if (image.width <= 0 || image.height <= 0 || width <= 0 || height <= 0 ||
+        image.pixels.size() != static_cast<size_t>(image.width) * image.height)
+        return {};
+    if (width == image.width && height == image.height)
+        return image;
     PixelImage scaled;
     scaled.width = width;
     scaled.height = height;
     scaled.pixels.resize(static_cast<size_t>(width) * height);
-    const double fx = double(image.width) / width;
-    const double fy = double(image.height) / height;
     for (int32_t y = 0; y < height; ++y) {
-        const double sy = std::clamp((y + 0.5) * fy - 0.5, 0.0, double(image.height - 1));
-        const int32_t y0 = static_cast<int32_t>(sy);
-        const int32_t y1 = std::min(y0 + 1, image.height - 1);
-        const double wy = sy - y0;
         for (int32_t x = 0; x < width; ++x) {
-            const double sx = std::clamp((x + 0.5) * fx - 0.5, 0.0, double(image.width - 1));
-            const int32_t x0 = static_cast<int32_t>(sx);
-            const int32_t x1 = std::min(x0 + 1, image.width - 1);
-            const double wx = sx - x0;
-            double c00[4], c10[4], c01[4], c11[4];
-            premultiplied(x0, y0, c00);
-            premultiplied(x1, y0, c10);
-            premultiplied(x0, y1, c01);
-            premultiplied(x1, y1, c11);
-            double v[4];
-            for (int k = 0; k < 4; ++k)
-                v[k] = (c00[k] * (1 - wx) + c10[k] * wx) * (1 - wy) + (c01[k] * (1 - wx) + c11[k] * wx) * wy;
-            const uint32_t alpha = static_cast<uint32_t>(std::lround(v[0] * 255));
-            uint32_t pixel = alpha << 24;
-            if (alpha != 0) {
-                for (int k = 1; k < 4; ++k) {
-                    const long channel = std::lround(v[k] / v[0]);
-                    pixel |= static_cast<uint32_t>(std::clamp(channel, 0L, 255L)) << (8 * (3 - k));
-                }
-            }
-            scaled.pixels[static_cast<size_t>(y) * width + x] = pixel;
+            scaled.pixels[static_cast<size_t>(y) * width + x] = scaledPixel(image, width, height, x, y);
         }
     }
     return scaled;

@@ -42,5 +42,9 @@ std::string decodePng(std::string_view bytes, PixelImage& image);
 // their neighbours; the same picture when the size is its own. Pixels
 // 0xAARRGGBB in and out; empty for an empty picture or a bad size.
 PixelImage scaleImage(const PixelImage& image, int32_t width, int32_t height);
+// The pixel (x, y) of scaleImage(image, width, height), computed alone: for
+// drawing a picture at a size without holding it at that size. The picture
+// must not be empty.
+uint32_t scaledPixel(const PixelImage& image, int32_t width, int32_t height, int32_t x, int32_t y);
 
 }  // namespace platform::ui

@@ -8,11 +8,13 @@
 #include <gtest/gtest.h>
 
 #include <cerrno>
+#include <chrono>
 #include <cstring>
 #include <filesystem>
 #include <fstream>
 #include <functional>
 #include <string>
+#include <thread>
 #include <vector>
 
 #include "platform/os/Desktop.h"
@@ -25,6 +27,7 @@
 #include "platform/ui/gdi/Gdi.h"
 #include "platform/ui/gdi/Png.h"
 #include "platform/ui/tests/UiTestSupport.h"
+#include "testsupport/PngBytes.h"
 #include "testsupport/TestEnvironment.h"
 
 #include "TestPaths.h"
@@ -177,13 +180,61 @@ TEST(HtmlPageTest, MarkupIsCutWhereItPassesTheLimits) {
     }
     EXPECT_NE(detail::boundMarkup(many, limits).find("more than 50 elements"), std::string::npos);
 
+    // Flex and grid boxes become blocks; the children of a flex row a line of
+    // inline blocks, the gap between them, those of a grid or column stacked
+    // the gap apart.
     std::string styled =
-        "<style>header { display : flex; } .a{display:inline-grid} .b{display:flexible}</style>"
+        "<style>header, .h { display : flex; align-items: center } .a{display:inline-grid} "
+        ".b{display:flexible} /* { */ @media screen { .c { display: flex; gap: 1em 2% } } "
+        ".d { display: grid; row-gap: 4px } .e { display: flex; flex-direction: column }</style>"
         "<div class=x style='display:flex;gap:1em'>display: flex</div>";
     EXPECT_EQ(detail::boundMarkup(styled, limits), "");
     EXPECT_EQ(styled,
-              "<style>header { display : block; } .a{display:inline-block} .b{display:flexible}</style>"
+              "<style>header, .h { display : block; align-items: center }\n"
+              "header > *, .h > * { display: inline-block; vertical-align: middle; }\n"
+              "header > table, .h > table { display: inline-table; }\n"
+              " .a{display:inline-block} .b{display:flexible}   @media screen { .c { display: block; gap: "
+              "1em 2% }\n"
+              ".c > * { display: inline-block; vertical-align: top; margin-right: 2%; margin-bottom: 1em; }\n"
+              ".c > table { display: inline-table; }\n"
+              " } .d { display: block; row-gap: 4px }\n.d > * { margin-bottom: 4px; }\n"
+              " .e { display: block; flex-direction: column }</style>"
               "<div class=x style='display:block;gap:1em'>display: flex</div>");
+
+    // Spans count each cell they cover: a column span past 1000 is 1000, as
+    // browsers take it, and a cell spanning rows widens the rows below.
+    struct Cells {
+        std::string table;
+        std::string kept;
+        int64_t cells;
+    };
+    const Cells tables[] = {
+        {"<table><tr><td>a<td>b<tr><td>c</table>", "<table><tr><td>a<td>b<tr><td>c</table>", 4},
+        {"<table><tr><td COLSPAN = '99999999999999999999'>a</table>",
+         "<table><tr><td COLSPAN = '1000'>a</table>", 1000},
+        {"<table><tr><td rowspan=3>a<td>b<tr><td>c<td>d<tr><td>e<tr><td>f</table>",
+         "<table><tr><td rowspan=3>a<td>b<tr><td>c<td>d<tr><td>e<tr><td>f</table>", 4 * 3},
+        {"<table><tr><td>a<table><tr><td colspan=5>b</table></table>",
+         "<table><tr><td>a<table><tr><td colspan=5>b</table></table>", 1 + 5},
+    };
+    for (const Cells& t : tables) {
+        std::string html = t.table;
+        detail::PageUsage usage;
+        EXPECT_EQ(detail::boundMarkup(html, limits, &usage), "") << t.table;
+        EXPECT_EQ(html, t.kept);
+        EXPECT_EQ(usage.tableCells, t.cells) << t.table;
+    }
+    limits.maximumTableCells = 2500;
+    std::string spanning = "<table>";
+    for (int i = 0; i < 10; ++i) {
+        spanning += "<tr><td colspan=65534>" + std::to_string(i) + "</td></tr>";
+    }
+    detail::PageUsage usage;
+    EXPECT_NE(detail::boundMarkup(spanning, limits, &usage).find("tables hold more than 2500 cells"),
+              std::string::npos);
+    EXPECT_EQ(usage.tableCells, 2000);
+    EXPECT_EQ(spanning.find("<tr><td colspan=1000>2</td></tr>"), std::string::npos);
+    limits.maximumTableCells = detail::PageLimits().maximumTableCells;
 
     std::string longPage = "<p>" + std::string(5000, 'x') + "</p><p>" + std::string(5000, 'y');
     EXPECT_NE(detail::boundMarkup(longPage, limits).find("only its first"), std::string::npos);
@@ -346,7 +397,8 @@ TEST_F(BrowserControlTest, WhatCannotBeReadShowsAnErrorPage) {
     const std::u16string folderUrl = url("");
     const std::string local(folderUrl.begin(), folderUrl.end());
     std::vector<std::u16string> fetched;
-    browserSetFetcher(browser, [&](std::u16string_view address, std::string& body, std::string&) {
+    browserSetFetcher(browser, [&](std::u16string_view address, const BrowserFetchLimits&, std::string& body,
+                                   std::string&) {
         fetched.emplace_back(address);
         body = address.find(u".png") != std::u16string_view::npos
                    ? std::string("not a picture")
@@ -464,4 +516,112 @@ TEST_F(BrowserControlTest, HostilePagesEndAsAPictureWithinTheLimits) {
         const PixelImage image = picture(c.picture);
         EXPECT_EQ(image.width, 600);
     }
+}
+
+// Pages that would take the host's memory: large pictures under many
+// addresses, one picture at many sizes, rows of cells spanning 65534
+// columns. Each ends within the page's budget, what passes it left out
+// with the notice, and draws to its end.
+TEST(HtmlPageTest, HostilePagesStayWithinTheirBudget) {
+    const std::string big =
+        testsupport::pngBytes(2048, 2048, std::vector<uint32_t>(size_t{2048} * 2048, 0xFF2050A0));
+    const std::string small = testsupport::pngBytes(2, 2, {0xFFFF0000, 0xFF00FF00, 0xFF0000FF, 0xFFFFFFFF});
+    ASSERT_FALSE(big.empty());
+    std::string pictures;
+    for (int i = 0; i < 24; ++i) {
+        pictures += "<img src='big.png?" + std::to_string(i) + "'>";
+    }
+    std::string sizes;
+    for (int i = 1; i <= 24; ++i) {
+        const std::string side = std::to_string(160 * i);
+        sizes += "<img src=small.png width=" + side + " height=" + side + ">";
+    }
+    std::string table = "<table>";
+    for (int i = 0; i < 1000; ++i) {
+        table += "<tr><td colspan=65534>" + std::to_string(i) + "</td></tr>";
+    }
+    detail::PageLimits limits;
+    // The budget's limits as they are; time enough to decode what fits on any machine.
+    limits.deadline = std::chrono::hours(1);
+    struct Case {
+        const char* name;
+        const std::string& html;
+        const char* notice;
+        int64_t pixels;
+        int64_t cells;
+    };
+    const Case cases[] = {
+        {"many pictures", pictures, "Pictures past 128 MB of pixels are left out.", 8 * 2048 * 2048, 0},
+        {"many sizes", sizes, "", 4, 0},
+        {"spanning cells", table,
+         "This page is shown only up to where its tables hold more than 250000 cells.", 0, 250000},
+    };
+    std::vector<uint8_t> bits(size_t{1000} * 800 * 4);
+    const Surface surface{bits.data(), 1000, 800, 4000, 32, false};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        detail::HtmlPage page(
+            [&](const std::string& url, std::chrono::milliseconds, std::string& body, std::string&) {
+                body = url.find("big.png") != std::string::npos ? big : small;
+                return true;
+            },
+            limits);
+        page.load(c.html, "file:///hostile/page.html");
+        page.layout(1000, 800);
+        for (const int32_t top : {0, page.height() / 2, page.height() - 800}) {
+            page.draw(surface, Point{0, 0}, top, Rect{0, 0, 1000, 800});
+        }
+        EXPECT_EQ(page.notice(), c.notice);
+        const detail::PageUsage usage = page.usage();
+        EXPECT_LE(usage.picturePixels, limits.maximumPagePixels);
+        EXPECT_LE(usage.tableCells, limits.maximumTableCells);
+        EXPECT_EQ(usage.picturePixels, c.pixels);
+        EXPECT_EQ(usage.tableCells, c.cells);
+        EXPECT_GT(page.height(), 800);
+    }
+}
+
+// A page and all it refers to arrive within one deadline: a sheet that does
+// not answer takes what is left of it, what comes after is not asked for,
+// and the page shows without them, saying so. A page longer than the limit
+// is cut like a local one.
+TEST_F(BrowserControlTest, WhatDoesNotArriveByThePagesDeadlineIsLeftOut) {
+    std::string page = "<html><head>";
+    for (int i = 0; i < 32; ++i) {
+        page += "<link rel=stylesheet href='s" + std::to_string(i) + ".css'>";
+    }
+    page += "</head><body><h1>News</h1><img id=logo src=logo.png></body></html>";
+    std::vector<std::string> asked;
+    browserSetFetcher(browser, [&](std::u16string_view address, const BrowserFetchLimits& limits,
+                                   std::string& body, std::string& reason) {
+        const std::string url = platform::utf8FromUtf16(address);
+        asked.push_back(url.substr(url.rfind('/') + 1));
+        if (url.find(".css") != std::string::npos) {
+            // A server that never answers, given up at the time allowed.
+            std::this_thread::sleep_for(limits.within);
+            reason = "the server did not answer";
+            return false;
+        }
+        body = url.find("long") != std::string::npos
+                   ? "<h1>Long</h1><p>" + std::string(limits.maximumBytes, 'x')
+                   : page;
+        return true;
+    });
+    ASSERT_TRUE(browserSetPageDeadline(browser, std::chrono::milliseconds(300)));
+    ASSERT_TRUE(browserNavigate(browser, u"https://example.org/news.html"));
+    EXPECT_FALSE(browserShowsErrorPage(browser));
+    EXPECT_EQ(block("h1").text, u"News");
+    EXPECT_EQ(browserPageNotice(browser), u"What did not arrive within 0.3 s is left out.");
+    // The page, at most its first sheet, nothing after.
+    ASSERT_GE(asked.size(), 1u);
+    EXPECT_LE(asked.size(), 2u);
+    EXPECT_EQ(asked[0], "news.html");
+    EXPECT_EQ(block("#logo").element.width(), 0);
+
+    asked.clear();
+    ASSERT_TRUE(browserNavigate(browser, u"https://example.org/long.html"));
+    EXPECT_FALSE(browserShowsErrorPage(browser));
+    EXPECT_EQ(block("h1").text, u"Long");
+    EXPECT_EQ(browserPageNotice(browser),
+              u"This page is longer than 4.0 MB: only its first 4.0 MB are shown.");
 }

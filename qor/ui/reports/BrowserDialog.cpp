@@ -1,5 +1,7 @@
 #include "qor/ui/reports/BrowserDialog.h"
 
+#include <algorithm>
+
 #include "base/net/HttpFetch.h"
 #include "platform/ui/controls/BrowserControl.h"
 #include "platform/ui/core/MessageMap.h"
@@ -31,10 +33,18 @@ bool BrowserDialog::OnInitDialog() {
     const ui::WindowHandle browser = getItemHandle(BROWSER);
     ui::browserSetTheaterMode(browser, true);
     // Web pages (the update server's) through the add-in's own client, with
-    // its checks and limits.
-    ui::browserSetFetcher(browser, [](std::u16string_view address, std::string& body, std::string& reason) {
-        return fetchHttp(address, body, reason);
+    // its checks, within the time and size the browser gives.
+    ui::browserSetFetcher(browser, [](std::u16string_view address, const ui::BrowserFetchLimits& limits,
+                                      std::string& body, std::string& reason) {
+        HttpFetchLimits http;
+        http.totalTimeoutMilliseconds = std::max<int64_t>(1, limits.within.count());
+        http.connectTimeoutMilliseconds =
+            std::min(http.connectTimeoutMilliseconds, http.totalTimeoutMilliseconds);
+        http.maximumBytes = limits.maximumBytes;
+        http.cutAtMaximum = true;
+        return fetchHttp(address, body, reason, http);
     });
+    ui::browserSetPageDeadline(browser, pageDeadline);
     ui::browserNavigate(browser, url);
     return true;
 }

@@ -4,6 +4,7 @@
 // the whole client area. No buttons, no tooltips of its own; the close box or
 // Escape end it as cancelled. Nothing of it is kept between openings.
 
+#include <chrono>
 #include <cstdint>
 #include <string>
 
@@ -19,9 +20,11 @@ public:
     explicit BrowserDialog(platform::ui::CWnd* parent = nullptr);
 
     // Set before DoModal: the window title (kept as given on a locale change)
-    // and the address shown.
+    // and the address shown; and how long the page with all it refers to may
+    // take to arrive (the interface thread waits no longer).
     std::u16string title;
     std::u16string url;
+    std::chrono::milliseconds pageDeadline{5000};
 
     bool OnInitDialog() override;
     // The title is the caller's: nothing to translate.
