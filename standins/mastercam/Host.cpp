@@ -168,6 +168,28 @@ private:
     int fd_;
 };
 
+// A killed save's files beside `target`: its temporaries (".NAME.<16
+// hexadecimal digits>.tmp") and the fixed "NAME.saving" of earlier versions.
+void removeLeftoversOf(const std::string& target) {
+    const std::string folder = folderOf(target);
+    const std::string name = target.substr(folder.size());
+    const std::string prefix = "." + name + ".";
+    std::vector<platform::FolderEntry> entries;
+    if (platform::listFolder(folder.empty() ? "." : folder, entries) != 0) {
+        return;
+    }
+    for (const platform::FolderEntry& entry : entries) {
+        const std::string& found = entry.name;
+        const bool temporary =
+            found.size() == prefix.size() + 16 + 4 && found.starts_with(prefix) && found.ends_with(".tmp") &&
+            std::all_of(found.begin() + static_cast<std::ptrdiff_t>(prefix.size()), found.end() - 4,
+                        [](char c) { return (c >= '0' && c <= '9') || (c >= 'a' && c <= 'f'); });
+        if (!entry.isFolder && (temporary || found == name + ".saving")) {
+            platform::deleteFile(folder + found);
+        }
+    }
+}
+
 std::string failureText(const std::string& target, uint32_t error) {
     std::string text = "cannot write " + target;
     if (error != 0) {
@@ -209,8 +231,14 @@ void Host::savePartFile(const std::string& path) const {
     files.emplace_back(path, [&text](std::ostream& out) {
         return static_cast<bool>(out.write(text.data(), static_cast<std::streamsize>(text.size())));
     });
-    // Each save has temporaries of its own: two saves into one folder each put
-    // whole files in place, the last one's staying.
+    // Each save has temporaries of its own, and saves into one folder take
+    // turns: each puts a whole set in place, the last one's staying. Under the
+    // folder's lock no other save is under way, so what a killed one left
+    // beside these targets goes first.
+    const FolderLock lock(folder);
+    for (const auto& file : files) {
+        removeLeftoversOf(file.first);
+    }
     std::vector<std::string> temporaries;
     auto removeTemporaries = [&] {
         for (const std::string& temporary : temporaries) {
@@ -226,7 +254,6 @@ void Host::savePartFile(const std::string& path) const {
         }
         temporaries.push_back(std::move(temporary));
     }
-    const FolderLock lock(folder);
     for (size_t i = 0; i < files.size(); ++i) {
         if (const uint32_t error = platform::moveFile(temporaries[i], files[i].first, true); error != 0) {
             removeTemporaries();

@@ -391,8 +391,8 @@ TEST(SurfacesTest, ASaveThatRunsOutOfSpaceKeepsTheOldPair) {
 
 // The save's temporaries are its own: a link planted under a name an older
 // save used (".saving", the process's number) is never written through, and
-// the part file stays a plain file.
-TEST(SurfacesTest, ASaveWritesThroughNoLinkPlantedBesideIt) {
+// the part file stays a plain file. What a killed save left goes.
+TEST(SurfacesTest, ASaveWritesThroughNoLinkPlantedBesideItAndRemovesWhatAKilledOneLeft) {
     qortest::TempFolder folder;
     const fs::path victim = folder / "victim";
     std::ofstream(victim) << "keep";
@@ -406,6 +406,12 @@ TEST(SurfacesTest, ASaveWritesThroughNoLinkPlantedBesideIt) {
     for (const std::string& name : planted) {
         fs::create_symlink(victim, folder / name);
     }
+    const std::vector<std::string> killed = {".part.json.0123456789abcdef.tmp",
+                                             ".part.json.meshes.stl.fedcba9876543210.tmp"};
+    for (const std::string& name : killed) {
+        std::ofstream(folder / name) << "half";
+    }
+    std::ofstream(folder / "other.json.saving") << "another part's";
     std::vector<double> saved;
     {
         control::HostScope host;
@@ -417,8 +423,13 @@ TEST(SurfacesTest, ASaveWritesThroughNoLinkPlantedBesideIt) {
     EXPECT_FALSE(fs::is_symlink(path));
     EXPECT_FALSE(fs::is_symlink(path + ".meshes.stl"));
     for (const std::string& name : planted) {
-        EXPECT_TRUE(fs::is_symlink(folder / name)) << name;
+        // The fixed names of earlier saves are removed, the others left alone.
+        EXPECT_EQ(fs::is_symlink(folder / name), !name.ends_with(".saving")) << name;
     }
+    for (const std::string& name : killed) {
+        EXPECT_FALSE(fs::exists(folder / name)) << name;
+    }
+    EXPECT_TRUE(fs::exists(folder / "other.json.saving"));
     control::HostScope reader;
     control::loadPartFile(path);
     ASSERT_NE(db_start(), nullptr);
