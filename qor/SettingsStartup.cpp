@@ -103,7 +103,7 @@ void loadToolLibrary() {
             if (!isFile(joined)) {
                 return;
             }
-            location = pathToFileUrl(joined, false);
+            location = pathToFileUrl(joined, true);
         }
     }
     try {
