@@ -53,7 +53,7 @@ namespace {
 
 // The name operations store for the add-in, and its module in the C-hook folder.
 const std::u16string kAddinName = u"qor.dll";
-const std::u16string kAddinModule = u"qorhook.so";
+const std::u16string kAddinModule = fromUTF8(kAddinModuleFile);
 // The host's version as the add-in is told it.
 constexpr int kHostVersion = 2450;
 // Entry-point kinds of an operation record.
@@ -166,7 +166,7 @@ int HostJob::run() {
     try {
         control::loadPartFile(line_.part);
     } catch (const mastercam::PartFileError& e) {
-        err_ << "qorhost: cannot read the part file: " << e.what() << "\n";
+        err_ << "qorhost: " << e.what() << "\n";
         return kBadArguments;
     }
     if (!makeOutputFolder(line_.out)) {
@@ -185,7 +185,7 @@ int HostJob::exportParameters() {
     try {
         control::loadPartFile(line_.part);
     } catch (const mastercam::PartFileError& e) {
-        err_ << "qorhost: cannot read the part file: " << e.what() << "\n";
+        err_ << "qorhost: " << e.what() << "\n";
         return kBadArguments;
     }
     const std::vector<int32_t> ids = addinOperationIds();

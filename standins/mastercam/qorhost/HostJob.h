@@ -19,6 +19,9 @@ constexpr int kSucceeded = 0;
 constexpr int kOperationFailed = 1;
 constexpr int kBadArguments = 2;
 
+// The add-in module's file in the host's C-hook folder.
+inline constexpr char kAddinModuleFile[] = "qorhook.so";
+
 // One regenerated operation as the summary shows it.
 struct OperationResult {
     int32_t id = 0;

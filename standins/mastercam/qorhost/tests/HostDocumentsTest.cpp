@@ -148,7 +148,7 @@ TEST_F(HostDocumentsTest, ExportRefusesWhatItCannotWrite) {
         {{"export", part.string(), "3"},
          2,
          "export needs a part file, an operation number and a document file"},
-        {{"export", (home / "none.part").string(), "3", "x.param.xml"}, 2, "cannot read the part file"},
+        {{"export", (home / "none.part").string(), "3", "x.param.xml"}, 2, "cannot open the part file "},
         {{"export", part.string(), "3", (home / "no" / "such" / "x.param.xml").string()},
          1,
          "the parameters document could not be written to "},
