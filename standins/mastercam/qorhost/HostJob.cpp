@@ -39,6 +39,7 @@
 #include "standins/mastercam/qorhost/GeometryChoice.h"
 #include "standins/mastercam/qorhost/NciProgram.h"
 #include "standins/mastercam/qorhost/OperationInfo.h"
+#include "standins/mastercam/qorhost/OperationLines.h"
 #include "standins/mastercam/qorhost/OutputFiles.h"
 #include "standins/mastercam/qorhost/ParametersDocumentCheck.h"
 #include "standins/mastercam/qorhost/RestMaterialHint.h"
@@ -378,6 +379,7 @@ int HostJob::createOperations() {
 }
 
 int HostJob::regenerateOperations() {
+    failuresSaid_.clear();
     int number = 0;
     for (int32_t id : addinOperationIds()) {
         OperationResult result;
@@ -403,15 +405,15 @@ int HostJob::regenerateOperations() {
         writeOperationFiles(result);
         // Not a failure, but nothing a machine would do: said, never passed as "ok".
         if (result.succeeded && result.moves == 0) {
-            err_ << "qorhost: " << result.name
-                 << ": the toolpath is empty: the kernel found nothing to cut\n";
+            err_ << operationLinePrefix(result.number, result.name)
+                 << "the toolpath is empty: the kernel found nothing to cut\n";
         }
         for (const std::string& file : result.files) {
             if (file.ends_with(".part.stl") && result.succeeded) {
                 const std::string hint =
                     restMaterialHint(result.strategy, id, (fs::path(outFolder_) / file).string());
                 if (!hint.empty()) {
-                    err_ << "qorhost: " << result.name << ": " << hint << "\n";
+                    err_ << prefixedLines(operationLinePrefix(result.number, result.name), hint);
                 }
             }
         }
@@ -544,7 +546,16 @@ void HostJob::regenerate(OperationResult& result) {
     }
     progress(head + (ok ? "done" : "failed"), true);
     if (!ok) {
-        err_ << result.message << "\n";
+        // A cause common to the operations (an installation fault, say a
+        // missing kernel) is said once, at the first that met it.
+        const std::string prefix = operationLinePrefix(result.number, result.name);
+        const auto said = failuresSaid_.find(result.message);
+        if (said != failuresSaid_.end()) {
+            err_ << prefix << "failed for the same cause as " << said->second << "\n";
+        } else {
+            failuresSaid_.emplace(result.message, "[" + std::to_string(result.number) + "] " + result.name);
+            err_ << prefixedLines(prefix, result.message);
+        }
     }
 }
 
@@ -593,7 +604,8 @@ void HostJob::writeOperationFiles(OperationResult& result) {
                                         [&](OutputStream& out) {
                                             XMLNCWriter writer(out);
                                             if (!playNci(result.id, writer, played)) {
-                                                err_ << "qorhost: " << result.name << ": " << played << "\n";
+                                                err_ << operationLinePrefix(result.number, result.name)
+                                                     << played << "\n";
                                             }
                                             return true;
                                         },
@@ -632,7 +644,8 @@ bool HostJob::writeReports(const OperationResult& result, const std::string& ste
         dlclose(handle);
     }
     if (answer != 0) {
-        err_ << "qorhost: " << result.name << ": no setup sheet or statistics page: " << error << "\n";
+        err_ << operationLinePrefix(result.number, result.name)
+             << "no setup sheet or statistics page: " << error << "\n";
     }
     return answer == 0;
 }

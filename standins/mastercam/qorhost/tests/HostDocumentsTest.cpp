@@ -258,9 +258,9 @@ TEST_F(HostDocumentsTest, AnEmptyToolpathIsSaidAndSummarisedAsEmpty) {
                                           "--op", "parallel=" + document.string()});
     ASSERT_EQ(run.exitCode, 0) << run.out << run.err;
     EXPECT_TRUE(summaryLine(run.out, 1).ends_with(" 0           0.0      0:00  empty")) << run.out;
-    EXPECT_NE(
-        run.err.find("qorhost: Parallel finishing: the toolpath is empty: the kernel found nothing to cut"),
-        std::string::npos)
+    EXPECT_NE(run.err.find(
+                  "qorhost: [1] Parallel finishing: the toolpath is empty: the kernel found nothing to cut"),
+              std::string::npos)
         << run.err;
 }
 
@@ -272,7 +272,7 @@ TEST_F(HostDocumentsTest, ARoughingWithoutRestMaterialBelowTheStocksTopIsHinted)
         host({"run", bareSample().string(), "--out", (home / "out").string(), "--op", "parallel_roughing"});
     ASSERT_EQ(run.exitCode, 0) << run.out << run.err;
     EXPECT_NE(
-        run.err.find("qorhost: Parallel roughing: without rest material the kernel knows nothing of the "
+        run.err.find("qorhost: [1] Parallel roughing: without rest material the kernel knows nothing of the "
                      "stock: the roughing starts at the part's top (Z 38), not the stock's (Z 40)"),
         std::string::npos)
         << run.err;

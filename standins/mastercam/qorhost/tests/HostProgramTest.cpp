@@ -251,7 +251,12 @@ TEST_F(HostProgramTest, WithoutTheKernelLibraryEveryOperationFailsWithItsCause) 
     EXPECT_EQ(run.exitCode, 1);
     const std::string cause =
         "The toolpath kernel library could not be loaded: " + (folder / "libXQKernel.so").string() + ": ";
-    EXPECT_NE(run.err.find(cause), std::string::npos) << run.err;
+    // Said once, at the first operation; the others say they failed the same way.
+    EXPECT_TRUE(run.err.starts_with("qorhost: [1] Roughing: " + cause)) << run.err;
+    EXPECT_EQ(run.err.find(cause, run.err.find(cause) + 1), std::string::npos) << run.err;
+    EXPECT_NE(run.err.find("\nqorhost: [7] Spiral: failed for the same cause as [1] Roughing\n"),
+              std::string::npos)
+        << run.err;
     // The library's path once, not again in the loader's reason.
     EXPECT_EQ(run.err.find(cause + (folder / "libXQKernel.so").string()), std::string::npos) << run.err;
     EXPECT_EQ(run.out.find("  ok\n"), std::string::npos) << run.out;
