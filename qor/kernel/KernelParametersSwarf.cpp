@@ -21,8 +21,8 @@ void KernelParameterWriter::writeSwarf() {
     // The reference axis; a point write is not traced.
     const int32_t axis = integer(TOOL_AXIS);
     if (calls_.setParameterPoint3D != nullptr) {
-        calls_.setParameterPoint3D(operationId_, 3, axis == 1 || axis == 2 ? 0.0 : 1.0, axis == 1 ? 1.0 : 0.0,
-                                   axis == 2 ? 1.0 : 0.0);
+        calls_.setParameterPoint3D(operationId_, param::kReferenceAxis, axis == 1 || axis == 2 ? 0.0 : 1.0,
+                                   axis == 1 ? 1.0 : 0.0, axis == 2 ? 1.0 : 0.0);
     }
     writeReal(param::kAxialShift, length(AXIAL_SHIFT));
     writeReal(param::kFinishingOverlap, length(PASS_OVERLAP));

@@ -176,9 +176,10 @@ inline constexpr int kSteepWithPencil = 252;
 inline constexpr int kHolderShaftClearance = 258;
 inline constexpr int kMachineFlatAreasOnCheck = 259;
 
-// Point numbers whose points accumulate.
+// Point numbers: those whose points accumulate, and swarf's reference axis.
 inline constexpr int kEntryPoints = 0;
 inline constexpr int kPredrillPoints = 1;
+inline constexpr int kReferenceAxis = 3;
 inline constexpr int kCentrePoints = 6;
 
 }  // namespace xqk::param
