@@ -247,7 +247,8 @@ bool HostJob::makeOutputFolder(const std::string& out) {
     }
     fs::create_directories(out, error);
     if (error || !fs::is_directory(out)) {
-        err_ << "qorhost: cannot make the output folder '" << out << "'\n";
+        err_ << "qorhost: cannot make the output folder " << out << ": "
+             << (error ? error.message() : std::string("a file of that name is in the way")) << "\n";
         return false;
     }
     outFolder_ = fs::absolute(out).lexically_normal().string();
@@ -347,7 +348,8 @@ int HostJob::createOperations() {
             std::vector<platform::ui::MessageBoxRecord> boxes;
             control::runOnInterfaceThread([&] { boxes = platform::ui::messageBoxLog(); });
             for (const platform::ui::MessageBoxRecord& box : after(boxes, boxesBefore)) {
-                err_ << toUTF8(box.caption) << ": " << toUTF8(box.text) << "\n";
+                err_ << prefixedLines("qorhost: " + option + ": ",
+                                      toUTF8(box.caption) + ": " + toUTF8(box.text));
             }
             removeMadeOutputFolder();
             return kBadArguments;
@@ -356,7 +358,7 @@ int HostJob::createOperations() {
             printDesktopRequests();
             err_ << "qorhost: " << option << ": the add-in made no operation\n";
             for (const std::string& shown : after(control::shownMessages(), shownBefore)) {
-                err_ << shown << "\n";
+                err_ << prefixedLines("qorhost: " + option + ": ", shown);
             }
             return kOperationFailed;
         }

@@ -1,6 +1,8 @@
 #include "standins/mastercam/qorhost/OutputFiles.h"
 
 #include <algorithm>
+#include <cerrno>
+#include <cstring>
 #include <exception>
 #include <fstream>
 #include <vector>
@@ -48,9 +50,12 @@ bool writeWholeFile(const std::string& path, const std::function<bool(OutputStre
 }
 
 bool copyWholeFile(const std::string& from, const std::string& to, std::string& error) {
+    errno = 0;
     std::ifstream in(from, std::ios::binary);
     if (!in) {
-        error = "cannot read " + from;
+        const int cause = errno;
+        error =
+            "cannot read " + from + (cause != 0 ? ": " + std::string(std::strerror(cause)) : std::string());
         return false;
     }
     // In blocks: a part's STL of millions of triangles is never held whole.

@@ -133,6 +133,15 @@ TEST_F(HostProgramTest, BadArgumentsAndUnreadablePartsExitWithTwoAndWriteNothing
     const qortest::ProgramRun damaged = host({"run", part.string(), "--out", (home / "out").string()});
     EXPECT_EQ(damaged.exitCode, 2);
     EXPECT_FALSE(fs::exists(home / "out"));
+
+    // An output folder that a file stands in the way of, said with its cause.
+    const fs::path inTheWay = home / "file";
+    qortest::writeFile(inTheWay, "x");
+    const qortest::ProgramRun blocked = host({"run", SAMPLE_PART, "--out=" + (inTheWay / "out").string()});
+    EXPECT_EQ(blocked.exitCode, 2);
+    EXPECT_TRUE(blocked.err.starts_with("qorhost: cannot make the output folder " +
+                                        (inTheWay / "out").string() + ": "))
+        << blocked.err;
 }
 
 // Another process holds the intermediate folder: the run takes a subfolder
@@ -623,7 +632,9 @@ TEST_F(HostProgramTest, ADocumentThatCannotBeImportedWritesNothing) {
          "holds no parameters of the scallop strategy (it is a document of the parallel strategy)"},
         {"another namespace", otherSpace, "parallel",
          "the add-in did not import the parameters document\n"
-         "Import parameters from document: The selected document is not a parameter document.\n"},
+         "qorhost: --op parallel=" +
+             (home / "another namespace.param.xml").string() +
+             ": Import parameters from document: The selected document is not a parameter document.\n"},
     };
     const fs::path part = copySample();
     for (const auto& c : cases) {
