@@ -67,7 +67,7 @@ TEST(CommandLineTest, HelpIsAskedForAnywhereButInTheFirewallOptionsArguments) {
         {{"-h"}, true},
         {{"/?"}, true},
         {{"/install", "/verbose", "/?", "host"}, true},
-        {{"/configurefirewall", "--help"}, true},  // lacking its two arguments
+        {{"/configurefirewall", "--help"}, true},         // lacking its two arguments
         {{"/configurefirewall", "--help", "-h"}, false},  // its program and name
         {{"--HELP", "-H", "/??", "-help"}, false},
     };
