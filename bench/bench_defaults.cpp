@@ -17,28 +17,6 @@
 
 namespace {
 
-const Strategy::Type kStrategies[] = {
-    Strategy::CONTOUR,
-    Strategy::POCKET,
-    Strategy::HORIZONTAL_CLEARING,
-    Strategy::SCALLOP,
-    Strategy::PENCIL,
-    Strategy::PARALLEL,
-    Strategy::RADIAL,
-    Strategy::SPIRAL,
-    Strategy::ADAPTIVE_CLEARING,
-    Strategy::ADAPTIVE_CLEARING_2D,
-    Strategy::CONTOUR_2D,
-    Strategy::POCKET_2D,
-    Strategy::SWARF,
-    Strategy::FACING,
-    Strategy::PROJECT,
-    Strategy::HYBRID,
-    Strategy::DRILLING,
-    Strategy::PARALLEL_ROUGHING,
-    Strategy::MORPH,
-};
-
 // A settings folder of the process's own holding the millimetre defaults of every strategy.
 struct Settings {
     std::filesystem::path folder;
@@ -48,7 +26,7 @@ struct Settings {
         std::filesystem::create_directories(folder);
         ::setenv("QOR_HOME", folder.c_str(), 1);
         platform::environmentChanged();
-        for (Strategy::Type strategy : kStrategies) {
+        for (Strategy::Type strategy : Strategy::ALL) {
             saveDefaultParameters(Parameters(strategy, UNIT_MILLIMETERS), UNIT_MILLIMETERS);
         }
     }

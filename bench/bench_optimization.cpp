@@ -11,9 +11,9 @@
 #include <cstring>
 #include <vector>
 
-#include "bench/ToolpathQuality.h"
 #include "geometry/Math.h"
 #include "nc/ToolpathStreamOptimizationFilter.h"
+#include "testsupport/ToolpathQuality.h"
 
 #if QOR_HAVE_BOOST_GEOMETRY
 #include <boost/geometry.hpp>

@@ -7,34 +7,29 @@
 #include <libxml/tree.h>
 
 #include <string>
+#include <vector>
 
 #include "base/CodePage.h"
 #include "base/xml/DOM.h"
-#include "qor/parameters/Parameters.h"
 #include "qor/document/ParametersDocument.h"
+#include "qor/parameters/Parameters.h"
 
 namespace {
 
 // Every strategy with a section, and drilling, which has none.
-const Strategy::Type kStrategies[] = {
-    Strategy::CONTOUR,
-    Strategy::POCKET,
-    Strategy::HORIZONTAL_CLEARING,
-    Strategy::SCALLOP,
-    Strategy::PENCIL,
-    Strategy::PARALLEL,
-    Strategy::RADIAL,
-    Strategy::SPIRAL,
-    Strategy::ADAPTIVE_CLEARING,
-    Strategy::SWARF,
-    Strategy::FACING,
-    Strategy::PROJECT,
-    Strategy::HYBRID,
-    Strategy::PARALLEL_ROUGHING,
-    Strategy::DRILLING,
-};
+const std::vector<Strategy::Type> kStrategies = [] {
+    std::vector<Strategy::Type> strategies;
+    for (Strategy::Type strategy : Strategy::ALL) {
+        if (Strategy::is3D(strategy) && strategy != Strategy::MORPH) {
+            strategies.push_back(strategy);
+        }
+    }
+    return strategies;
+}();
 
-Strategy::Type strategyOf(const benchmark::State& state) { return kStrategies[state.range(0)]; }
+Strategy::Type strategyOf(const benchmark::State& state) {
+    return kStrategies[static_cast<size_t>(state.range(0))];
+}
 
 std::u16string documentText(Strategy::Type strategy) {
     return DOM::getXML(createParametersDocument(Parameters(strategy, UNIT_MILLIMETERS), UNIT_MILLIMETERS));
@@ -97,7 +92,7 @@ void BM_Libxml2Save(benchmark::State& state) {
     state.SetBytesProcessed(static_cast<int64_t>(state.iterations() * text.size()));
 }
 
-constexpr int64_t kStrategyCount = sizeof kStrategies / sizeof kStrategies[0];
+const int64_t kStrategyCount = static_cast<int64_t>(kStrategies.size());
 
 BENCHMARK(BM_WriteDocument)->DenseRange(0, kStrategyCount - 1)->Unit(benchmark::kMicrosecond);
 BENCHMARK(BM_ReadDocument)->DenseRange(0, kStrategyCount - 1)->Unit(benchmark::kMicrosecond);

@@ -22,6 +22,11 @@
 #    kernel and the simulation), the entries the host calls (qor/entry) and the
 #    root's sources include standins/; every other room reaches the stand-ins
 #    through the bindings;
+#  - repair/, the installer, is a program of its own beside the add-in: it
+#    includes base/, platform/ and itself (its tests also the test support),
+#    and of the stand-ins only the host's installation layout
+#    (standins/mastercam/InstallationLayout.h, texts and numbers without code),
+#    by which it finds and recognises host installations; nothing of qor/;
 #  - the operating system's own headers (<unistd.h>, <dlfcn.h>, <sys/...> ...)
 #    are included only in platform/: the library floors above it (base/,
 #    geometry/, nc/, mfcutil/, qor/, repair/) reach the system through it. Tests,
@@ -102,6 +107,10 @@ function(check_file file floor)
       elseif(rel MATCHES "^base/(xml|locale)/" AND target MATCHES "^base/(system|net)/")
         set(bad TRUE)
       elseif(rel MATCHES "^base/system/" AND target MATCHES "^base/xml/")
+        set(bad TRUE)
+      elseif(floor STREQUAL "repair" AND kind STREQUAL "\"" AND root AND NOT root MATCHES "^(base|platform|repair)$"
+             AND NOT target STREQUAL "standins/mastercam/InstallationLayout.h"
+             AND NOT (in_tests AND (root STREQUAL "testsupport")))
         set(bad TRUE)
       elseif(rel MATCHES "^qor/" AND NOT in_tests)
         qor_room("${rel}" room)

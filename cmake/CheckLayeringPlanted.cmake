@@ -33,6 +33,9 @@ set(planted
     "qor/ui/pages/linking/Planted.cpp|#include \"qor/ui/pages/strategy/ContourPropertyPage.h\"|bad"
     "mfcutil/widgets/PlantedSystem.cpp|#include <sys/stat.h>|bad"
     "base/PlantedSystem.cpp|  #  include <unistd.h>|bad"
+    "repair/PlantedHost.cpp|#include \"standins/mastercam/Globals.h\"|bad"
+    "repair/PlantedAddin.h|#include \"qor/Product.h\"|bad"
+    "repair/tests/PlantedTest.cpp|#include \"geometry/Vector3D.h\"|bad"
     "platform/os/tests/KeptTest.cpp|#include \"testsupport/TestEnvironment.h\"|kept"
     "platform/os/Kept.cpp|#include <unistd.h>|kept"
     "base/Kept.cpp|#include \"platform/os/Clock.h\"|kept"
@@ -50,7 +53,9 @@ set(planted
     "qor/KeptRoot.h|#include \"qor/Product.h\"|kept"
     "qor/mastercam/KeptHost.cpp|#include \"standins/mastercam/Dialogs.h\"|kept"
     "qor/tests/KeptTest.cpp|#include \"qor/entry/MainMenu.h\"|kept"
-    "standins/mastercam/Kept.cpp|#include <dlfcn.h>|kept")
+    "standins/mastercam/Kept.cpp|#include <dlfcn.h>|kept"
+    "repair/KeptLayout.cpp|#include \"standins/mastercam/InstallationLayout.h\"|kept"
+    "repair/tests/KeptTest.cpp|#include \"testsupport/TestEnvironment.h\"|kept")
 
 file(REMOVE_RECURSE ${WORK_DIR})
 set(expected)

@@ -1,8 +1,9 @@
 # The version block each binary of ours carries in its ELF section
 # ".qor_version", read back by path at run time. The product's version (the
 # project's VERSION) and texts are set here and nowhere else;
-# qor_version_block(target [DESCRIPTION text]) gives a program or library its
-# block, with its own file name and description.
+# qor_version_block(target [DESCRIPTION text] [VERSION a.b.c.d]) gives a program
+# or library its block, with its own file name and description (and a stand-in
+# its own version).
 
 set(QOR_VERSION_COMPANY "VARNO Integration")
 set(QOR_VERSION_PRODUCT "Lumaro for Mastercam")
@@ -29,7 +30,14 @@ function(_qor_version_literal out text)
 endfunction()
 
 function(qor_version_block target)
-  cmake_parse_arguments(A "" "DESCRIPTION" "" ${ARGN})
+  cmake_parse_arguments(A "" "DESCRIPTION;VERSION" "" ${ARGN})
+  set(version_text ${QOR_VERSION_TEXT})
+  set(version_numbers ${_qor_version_numbers})
+  if(A_VERSION)
+    # A stand-in's own version (four numbers) in place of the product's.
+    set(version_text ${A_VERSION})
+    string(REPLACE "." ", " version_numbers "${A_VERSION}")
+  endif()
   if(NOT A_DESCRIPTION)
     set(A_DESCRIPTION "${QOR_VERSION_PRODUCT} ${target}")
   endif()
@@ -43,12 +51,12 @@ function(qor_version_block target)
   foreach(entry
       "CompanyName=${QOR_VERSION_COMPANY}"
       "FileDescription=${A_DESCRIPTION}"
-      "FileVersion=${QOR_VERSION_TEXT}"
+      "FileVersion=${version_text}"
       "InternalName=${target}"
       "LegalCopyright=${QOR_VERSION_COPYRIGHT}"
       "OriginalFilename=$<TARGET_FILE_NAME:${target}>"
       "ProductName=${QOR_VERSION_PRODUCT}"
-      "ProductVersion=${QOR_VERSION_TEXT}")
+      "ProductVersion=${version_text}")
     string(FIND "${entry}" "=" eq)
     string(SUBSTRING "${entry}" 0 ${eq} name)
     math(EXPR from "${eq} + 1")
@@ -68,7 +76,7 @@ ${strings}};
 constexpr platform::VersionStringTable tables[] = {{${QOR_VERSION_LANGUAGE}, ${QOR_VERSION_CODE_PAGE}, strings}};
 constexpr uint32_t translations[] = {${QOR_VERSION_LANGUAGE} | ${QOR_VERSION_CODE_PAGE} << 16};
 constexpr platform::VersionBlockContent content{
-    {${_qor_version_numbers}}, {${_qor_version_numbers}}, ${file_type}, tables, translations};
+    {${version_numbers}}, {${version_numbers}}, ${file_type}, tables, translations};
 constexpr size_t size = platform::writeVersionBlock(content).size();
 
 [[gnu::used, gnu::section(\".qor_version\")]] alignas(4) const std::array<uint8_t, size> block =

@@ -1,5 +1,7 @@
 #include "repair/InstallationRun.h"
 
+#include <algorithm>
+
 #include "base/CodePage.h"
 #include "base/TextConversion.h"
 #include "base/system/Files.h"
@@ -148,13 +150,26 @@ bool runInstallation(const RepairOptions& options, RepairConsole& console) {
         console.printErrorAlways("Error: No Mastercam installation found.");
         return false;
     }
+    const bool anySelected = std::find(options.versionSelected.begin(), options.versionSelected.end(),
+                                       true) != options.versionSelected.end();
+    if (!anySelected) {
+        // Success all the same: the locale files were refreshed and the hosts found.
+        console.printAlways(
+            "No Mastercam release selected: nothing installed (give /install for every "
+            "release, or one of /2019 to /2024).");
+    }
     bool installed = true;
     for (const std::u16string& folder : folders) {
         const std::u16string hookFolder = combinePath(folder, kAddInFolder);
         const uint16_t major = getFileMajorVersion(combinePath(folder, kProgramFile));
-        if (major >= kFirstMajorVersion && major <= kLastMajorVersion &&
-            options.versionSelected[major - kFirstMajorVersion] &&
-            !installIntoMastercam(installationFolder, folder, hookFolder, resourceLibrary, console)) {
+        if (major < kFirstMajorVersion || major > kLastMajorVersion) {
+            console.print("Skipped, no Mastercam 2019 to 2024 (" + toNarrow(kProgramFile) +
+                          " missing or of another version): " + toNarrow(folder));
+        } else if (!options.versionSelected[major - kFirstMajorVersion]) {
+            console.print("Skipped, Mastercam " +
+                          std::to_string(kFirstReleaseYear + (major - kFirstMajorVersion)) +
+                          " not selected: " + toNarrow(folder));
+        } else if (!installIntoMastercam(installationFolder, folder, hookFolder, resourceLibrary, console)) {
             installed = false;  // the others are still installed into
         }
     }

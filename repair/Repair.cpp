@@ -33,6 +33,10 @@ int repairMain(const std::vector<std::string>& arguments, RepairConsole& console
     if (!options) {
         return 1;
     }
+    if (options->help) {
+        console.printAlways(repairUsageText());
+        return 0;
+    }
     if (options->configureFirewall) {
         return runFirewallMode(options->firewallProgram, options->firewallName, console);
     }

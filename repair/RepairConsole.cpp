@@ -6,6 +6,10 @@ void RepairConsole::print(std::string_view line) {
     }
 }
 
+void RepairConsole::printAlways(std::string_view text) {
+    writeLine(output_, text.ends_with('\n') ? text.substr(0, text.size() - 1) : text);
+}
+
 void RepairConsole::printError(std::string_view line) {
     if (verbose_) {
         writeLine(error_, line);

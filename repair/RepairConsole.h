@@ -18,6 +18,9 @@ public:
 
     // A line on standard output, with "/verbose" only.
     void print(std::string_view line);
+    // Text on standard output whatever "/verbose" says; a line end is added
+    // when it has none.
+    void printAlways(std::string_view text);
     // A line on standard error, with "/verbose" only.
     void printError(std::string_view line);
     // A line on standard error whatever "/verbose" says.

@@ -6,7 +6,8 @@
 // pocket's four walls each a surface, the rest one; the operations hold
 // parameter sets of the add-in as the host stores them.
 //
-// Usage: qor-make-sample PART-FILE [--external-stl STL-FILE]
+// Usage: qor-make-sample PART-FILE [--external-stl STL-FILE]; every run writes
+// the same bytes (the clock and the tool system's ids are fixed).
 // With --external-stl the 3D operations take their part from that STL file
 // instead of the part's faces (a part for checking that road).
 
@@ -30,6 +31,7 @@
 #include "samples/MouldShape.h"
 #include "standins/mastercam/HostControl.h"
 #include "standins/mastercam/Records.h"
+#include "standins/mastercam/ToolSystemControl.h"
 
 namespace control = mastercam::control;
 
@@ -227,6 +229,8 @@ int32_t addOperation(const Job& job) {
         operation.setHookName(kind, mastercam::hookEntryPointName(kind));
     }
     Parameters set(job.strategy, UNIT_MILLIMETERS);
+    // Made at the part's time, not now: the generator writes the same part every run.
+    set.set(ParameterID::CREATION_TIME, kPartTime);
     common(set);
     job.adjust(set);
     if (!externalStl.empty() && job.strategy != Strategy::DRILLING && job.strategy != Strategy::POCKET_2D) {
@@ -246,16 +250,60 @@ int32_t addOperation(const Job& job) {
 
 }  // namespace
 
+constexpr const char* kUsage =
+    "usage: qor-make-sample PART-FILE [--external-stl STL-FILE]\n"
+    "       qor-make-sample --help | --version\n";
+
 int main(int argc, char** argv) {
-    if (argc == 4 && std::strcmp(argv[2], "--external-stl") == 0 && argv[3][0] != 0) {
-        externalStl = fromUTF8(argv[3]);
-    } else if (argc != 2) {
-        std::fprintf(stderr, "usage: qor-make-sample PART-FILE [--external-stl STL-FILE]\n");
+    const std::vector<std::string> arguments(argv + 1, argv + argc);
+    for (const std::string& argument : arguments) {
+        if (argument == "--help" || argument == "-h") {
+            std::printf(
+                "%s\n"
+                "Writes the sample part (a mould with seven operations of the add-in) to\n"
+                "PART-FILE, its meshes beside it (PART-FILE.meshes.stl); each run writes the\n"
+                "same bytes. With --external-stl the 3D operations take their part from that\n"
+                "STL file instead of the part's faces.\n",
+                kUsage);
+            return 0;
+        }
+        if (argument == "--version") {
+            std::printf("qor-make-sample %s\n", QOR_VERSION_TEXT);
+            return 0;
+        }
+    }
+    std::string stlOption;
+    std::string part;
+    for (size_t i = 0; i < arguments.size(); ++i) {
+        const std::string& argument = arguments[i];
+        const size_t equals = argument.find('=');
+        if (argument.substr(0, equals) == "--external-stl") {
+            stlOption = equals != std::string::npos ? argument.substr(equals + 1)
+                        : i + 1 < arguments.size()  ? arguments[++i]
+                                                    : std::string();
+            if (stlOption.empty()) {
+                std::fprintf(stderr, "qor-make-sample: --external-stl needs an STL file\n%s", kUsage);
+                return 2;
+            }
+        } else if (argument.starts_with("-") && argument.size() > 1) {
+            std::fprintf(stderr, "qor-make-sample: unknown option '%s'\n%s", argument.c_str(), kUsage);
+            return 2;
+        } else if (part.empty() && !argument.empty()) {
+            part = argument;
+        } else {
+            std::fprintf(stderr, "qor-make-sample: give one part file\n%s", kUsage);
+            return 2;
+        }
+    }
+    if (part.empty()) {
+        std::fprintf(stderr, "qor-make-sample: no part file given\n%s", kUsage);
         return 2;
     }
+    externalStl = fromUTF8(stlOption);
     try {
         control::HostScope host;
         control::setTime(kPartTime);
+        control::setToolIdSeed(kToolIdSeed);
         control::setDocumentUnit(control::DocumentUnit::METRIC);
         addStock();
         addTool(kBall6, TOOL_BALL_END_MILL, 6, 3, u"6 mm ball");
@@ -302,7 +350,7 @@ int main(int argc, char** argv) {
         control::addChain(ids[kSpiralJob], centre);
 
         MasterCam::invalidateSession();
-        control::savePartFile(argv[1]);
+        control::savePartFile(part);
     } catch (const std::exception& e) {
         std::fprintf(stderr, "qor-make-sample: %s\n", e.what());
         return 1;

@@ -32,6 +32,8 @@ constexpr double kClearanceHeight = 42;
 constexpr double kRetractHeight = 41;
 constexpr double kFinishingStepover = 0.8;
 constexpr int32_t kPartTime = 1765000000;
+// The seed of the tool system's ids, so that each run writes the same ids.
+constexpr uint64_t kToolIdSeed = 20251206;
 
 // Tool slots of the host's tool table.
 constexpr int32_t kBall6 = 1;

@@ -5,10 +5,10 @@
 #include <vector>
 
 #include "base/Exception.h"
-#include "bench/ToolpathQuality.h"
 #include "geometry/tests/GeometryTestSupport.h"
 #include "nc/ToolpathStreamOptimizationFilter.h"
 #include "nc/tests/RecordingStreams.h"
+#include "testsupport/ToolpathQuality.h"
 
 namespace {
 

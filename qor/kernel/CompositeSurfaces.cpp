@@ -11,20 +11,9 @@
 #include "qor/kernel/XQKernelInterface.h"
 #include "qor/parameters/Parameters.h"
 #include "standins/xqkernel/XQKernel.h"
+#include "standins/xqkernel/XQKernelParameters.h"
 
 namespace {
-
-// Kernel parameter numbers these computations write.
-constexpr int32_t TOOL_TYPE = 0;
-constexpr int32_t CUTTER_RADIUS = 1;
-constexpr int32_t CORNER_RADIUS = 2;
-constexpr int32_t FLUTE_LENGTH = 3;
-constexpr int32_t TAPER_ANGLE = 4;
-constexpr int32_t TOLERANCE = 5;
-constexpr int32_t OFFSET_DIRECTION = 21;
-constexpr int32_t MIN_CAVITY_RADIUS = 37;
-constexpr int32_t STL_TOLERANCE = 130;
-constexpr int32_t ALLOW_UNDERCUT = 176;
 
 // The internal strategies that pick the kernel's auxiliary computations.
 constexpr auto OFFSET_STRATEGY = static_cast<Strategy::Type>(13);
@@ -114,14 +103,14 @@ std::vector<std::array<double, 9>> generateFillets(const std::u16string& partPat
     loadTraced(kernel, XQ_INPUT_SURFACE_TYPE_CHECK, checkPath, false);
     double f = getUnitFactor(unitIndex, UNIT_MILLIMETERS);
     KernelParameterWriter writer = kernel.getParameterWriter();
-    writer.writeInteger(TOOL_TYPE, GetToolType(shape));
-    writer.writeReal(CUTTER_RADIUS, diameter / 2 * f);
-    writer.writeReal(CORNER_RADIUS, cornerRadius * f);
-    writer.writeReal(TOLERANCE, tolerance * f);
-    writer.writeReal(FLUTE_LENGTH, FILLET_FLUTE_LENGTH);
-    writer.writeReal(TAPER_ANGLE, 0);
-    writer.writeReal(STL_TOLERANCE, stlTolerance * f);
-    writer.writeBoolean(ALLOW_UNDERCUT, allowUndercut);
+    writer.writeInteger(xqk::param::kToolType, GetToolType(shape));
+    writer.writeReal(xqk::param::kCutterRadius, diameter / 2 * f);
+    writer.writeReal(xqk::param::kCornerRadius, cornerRadius * f);
+    writer.writeReal(xqk::param::kTolerance, tolerance * f);
+    writer.writeReal(xqk::param::kFluteLength, FILLET_FLUTE_LENGTH);
+    writer.writeReal(xqk::param::kTaperAngle, 0);
+    writer.writeReal(xqk::param::kStlTolerance, stlTolerance * f);
+    writer.writeBoolean(xqk::param::kAllowUndercut, allowUndercut);
     runAndRead(kernel, errors, warnings);
     return kernel.GetOutputTriangles();
 }
@@ -135,8 +124,8 @@ std::vector<Boundary2D> generateSilhouette(const std::u16string& path, double to
     }
     loadTraced(kernel, XQ_INPUT_SURFACE_TYPE_ORIGINAL, path, true);
     KernelParameterWriter writer = kernel.getParameterWriter();
-    writer.writeReal(TOLERANCE, tolerance);
-    writer.writeReal(MIN_CAVITY_RADIUS, toolRadius);
+    writer.writeReal(xqk::param::kTolerance, tolerance);
+    writer.writeReal(xqk::param::kMinCavityRadius, toolRadius);
     runAndRead(kernel, errors, warnings);
     std::vector<std::vector<KernelUtility::ToolpathSegment>> passes;
     if (!kernel.GetToolpath(passes)) {
@@ -155,8 +144,8 @@ std::vector<Boundary2D> offsetBoundary(const Boundary2D& boundary, double distan
         return {};
     }
     KernelParameterWriter writer = kernel.getParameterWriter();
-    writer.writeReal(CUTTER_RADIUS, std::fabs(distance));
-    writer.writeInteger(OFFSET_DIRECTION, distance < 0 ? 1 : 0);
+    writer.writeReal(xqk::param::kCutterRadius, std::fabs(distance));
+    writer.writeInteger(xqk::param::kOffsetDirection, distance < 0 ? 1 : 0);
     kernel.AddBoundaryAsCurve(boundary, tolerance);
     verifyAndRun(kernel);
     std::vector<std::vector<KernelUtility::ToolpathSegment>> passes;

@@ -17,8 +17,10 @@
 #include "qor/parameters/BuiltInDefaults.h"
 #include "qor/parameters/Parameters.h"
 #include "standins/xqkernel/XQKernel.h"
+#include "standins/xqkernel/XQKernelParameters.h"
 
 using enum ParameterID;
+namespace param = xqk::param;
 
 namespace {
 
@@ -130,8 +132,8 @@ void KernelParameterWriter::writeParameters(const Parameters& parameters, double
 
 void KernelParameterWriter::writeCommon(const BoundingBox3D& box, Output& output) {
     strategy_ = integer(STRATEGY);
-    writeInteger(246, 2);
-    writeBoolean(219, readUseNewRest());
+    writeInteger(param::kParameterSetRevision, 2);
+    writeBoolean(param::kUseNewRest, readUseNewRest());
     output.plungeFeed = parameters_->tool.plungeFeedrate * unitFactor_;
     output.cuttingFeed = parameters_->tool.cuttingFeedrate * unitFactor_;
     output.retractionFeed = parameters_->tool.retractionFeedrate * unitFactor_;
@@ -145,30 +147,31 @@ void KernelParameterWriter::writeCommon(const BoundingBox3D& box, Output& output
 
 void KernelParameterWriter::writeOutputFilter(Output& output) {
     if (betaMode_ && Options::options().getArcFilter() != Options::ARC_FILTER_NONE) {
-        writeBoolean(128, false);
-        writeInteger(136, 25);
+        writeBoolean(param::kFitArcs, false);
+        writeInteger(param::kLinearizationType, 25);
         return;
     }
     const bool xy = flag(TOOLPATH_ARC_FILTERING_CREATE_XY);
     const bool xz = flag(TOOLPATH_ARC_FILTERING_CREATE_XZ);
     const bool yz = flag(TOOLPATH_ARC_FILTERING_CREATE_YZ);
     const bool helical = flag(TOOLPATH_ARC_FILTERING_CREATE_HELICAL);
-    writeInteger(136, (xy ? 1 : 0) + (xz ? (yz ? 16 : 4) : (yz ? 2 : 0)) + (helical ? 8 : 0));
-    writeReal(167, length(TOOLPATH_ARC_FILTERING_MINIMUM_RADIUS));
-    writeReal(168, length(TOOLPATH_ARC_FILTERING_MAXIMUM_RADIUS));
-    writeReal(169, length(TOOLPATH_ARC_FILTERING_MINIMUM_CHORD_LENGTH));
-    writeReal(130, real(GEOMETRY_TOLERANCE_RATIO) * real(TOLERANCE) * unitFactor_);
+    writeInteger(param::kLinearizationType,
+                 (xy ? 1 : 0) + (xz ? (yz ? 16 : 4) : (yz ? 2 : 0)) + (helical ? 8 : 0));
+    writeReal(param::kArcFilterMinRadius, length(TOOLPATH_ARC_FILTERING_MINIMUM_RADIUS));
+    writeReal(param::kArcFilterMaxRadius, length(TOOLPATH_ARC_FILTERING_MAXIMUM_RADIUS));
+    writeReal(param::kArcFilterMinChordLength, length(TOOLPATH_ARC_FILTERING_MINIMUM_CHORD_LENGTH));
+    writeReal(param::kStlTolerance, real(GEOMETRY_TOLERANCE_RATIO) * real(TOLERANCE) * unitFactor_);
     output.arcTolerance =
         (flag(TOOLPATH_ARC_FILTERING_MANUAL_ARC_TOLERANCE) ? real(TOOLPATH_ARC_FILTERING_TOLERANCE)
                                                            : real(TOLERANCE) * 0.15) *
         unitFactor_;
-    writeReal(170, output.arcTolerance);
+    writeReal(param::kArcTolerance, output.arcTolerance);
     switch (integer(TOOLPATH_ARC_FILTERING_ARC_FITTING_MODE)) {
         case 1:
-            writeBoolean(128, true);
+            writeBoolean(param::kFitArcs, true);
             break;
         case 2:
-            writeReal(177, length(TOOLPATH_GLOBAL_FILTERING_TOLERANCE));
+            writeReal(param::kGlobalFilterTolerance, length(TOOLPATH_GLOBAL_FILTERING_TOLERANCE));
             break;
         default:
             break;
@@ -180,39 +183,39 @@ void KernelParameterWriter::writeTool() {
     tool.scale(unitFactor_);
     toolDiameter_ = tool.diameter;
     if (tool.type == TOOL_BORING_BAR) {
-        writeInteger(0, tool.taperAngle > 0 ? 14 : (tool.cornerRadius > 0 ? 3 : 1));
+        writeInteger(param::kToolType, tool.taperAngle > 0 ? 14 : (tool.cornerRadius > 0 ? 3 : 1));
     } else {
-        writeInteger(0, GetToolType(static_cast<ToolType>(tool.type)));
+        writeInteger(param::kToolType, GetToolType(static_cast<ToolType>(tool.type)));
     }
-    writeReal(1, tool.diameter * 0.5);
-    writeReal(2, tool.cornerRadius);
-    writeReal(3, tool.fluteLength);
+    writeReal(param::kCutterRadius, tool.diameter * 0.5);
+    writeReal(param::kCornerRadius, tool.cornerRadius);
+    writeReal(param::kFluteLength, tool.fluteLength);
     const bool drill = tool.type >= TOOL_DRILL && tool.type <= TOOL_SPOT_DRILL;
-    writeReal(4, drill ? tool.taperAngle * 0.5 : tool.taperAngle);
-    writeReal(125, tool.shaftDiameter * 0.5);
-    writeReal(93, tool.tipDiameter * 0.5);
+    writeReal(param::kTaperAngle, drill ? tool.taperAngle * 0.5 : tool.taperAngle);
+    writeReal(param::kLatheToolShaftWidth, tool.shaftDiameter * 0.5);
+    writeReal(param::kChamferTipRadius, tool.tipDiameter * 0.5);
     note("\n\n");
 
     const int32_t holderCheck = GetHolderCheckType(integer(HOLDER_COLLISION_HOLDER_MODE));
-    writeInteger(155, holderCheck);
+    writeInteger(param::kHolderCheckType, holderCheck);
     setHolder(tool.holderSections, tool.shaftSections, tool.shoulderLength - tool.fluteLength,
               tool.shaftDiameter * 0.5, tool.shaftDiameter * 0.5);
-    writeReal(159, length(HOLDER_COLLISION_HOLDER_CLEARANCE));
-    writeReal(160, length(HOLDER_COLLISION_SHAFT_CLEARANCE));
-    writeReal(258, length(HOLDER_COLLISION_SHAFT_CLEARANCE));
+    writeReal(param::kHolderClearance, length(HOLDER_COLLISION_HOLDER_CLEARANCE));
+    writeReal(param::kShaftClearance, length(HOLDER_COLLISION_SHAFT_CLEARANCE));
+    writeReal(param::kHolderShaftClearance, length(HOLDER_COLLISION_SHAFT_CLEARANCE));
     if (holderCheck == 5) {
-        writeReal(110, real(HOLDER_COLLISION_MAX_AXIS_CHANGE));
-        writeReal(109, length(HOLDER_COLLISION_MAX_PATH_SEGMENT_LENGTH));
-        writeReal(156, real(HOLDER_COLLISION_MAX_TILT_ANGLE));
-        writeReal(164, real(HOLDER_COLLISION_INIT_TILT_ANGLE));
-        writeReal(132, length(HOLDER_COLLISION_FAN_DISTANCE));
-        writeBoolean(188, flag(HOLDER_COLLISION_TILT_4_AXIS_ENABLED));
-        writeBoolean(216, flag(HOLDER_COLLISION_IGNORE_TRIMMED_PATHS_ENABLED));
-        writeBoolean(220, flag(HOLDER_COLLISION_TRY_TO_MAINTAIN_TILT_ANGLE_ENABLED));
+        writeReal(param::kMaxToolAxisChange, real(HOLDER_COLLISION_MAX_AXIS_CHANGE));
+        writeReal(param::kMaxPathSegmentLength, length(HOLDER_COLLISION_MAX_PATH_SEGMENT_LENGTH));
+        writeReal(param::kMaxTiltAngle, real(HOLDER_COLLISION_MAX_TILT_ANGLE));
+        writeReal(param::kInitialTiltAngle, real(HOLDER_COLLISION_INIT_TILT_ANGLE));
+        writeReal(param::kFanDistance, length(HOLDER_COLLISION_FAN_DISTANCE));
+        writeBoolean(param::kTilt4Axis, flag(HOLDER_COLLISION_TILT_4_AXIS_ENABLED));
+        writeBoolean(param::kIgnoreTrimmedPaths, flag(HOLDER_COLLISION_IGNORE_TRIMMED_PATHS_ENABLED));
+        writeBoolean(param::kMaintainTiltAngle, flag(HOLDER_COLLISION_TRY_TO_MAINTAIN_TILT_ANGLE_ENABLED));
     }
     const bool followsContainment =
         strategy_ == Strategy::CONTOUR || (strategy_ == Strategy::HYBRID && betaMode_);
-    writeBoolean(179, followsContainment && flag(BOUNDARIES_FOLLOW_CONTAINMENT));
+    writeBoolean(param::kFollowBoundaries, followsContainment && flag(BOUNDARIES_FOLLOW_CONTAINMENT));
 }
 
 void KernelParameterWriter::writeLinking(const BoundingBox3D& box) {
@@ -229,13 +232,13 @@ void KernelParameterWriter::writeLinking(const BoundingBox3D& box) {
         clearance += top;
     }
     note("LinkingParameters\n");
-    writeInteger(60, GetXQRetractType(integer(LINKING_RETRACTION_POLICY_POLICY)));
-    writeReal(70, length(LINKING_SAFE_DISTANCE));
-    writeReal(62, retract);
-    writeReal(63, clearance);
-    writeBoolean(64, flag(LINKING_ALLOW_RAPID_RETRACT_ENABLED));
-    writeReal(66, length(LINKING_KEEP_CONTACT_WITHIN_DISTANCE));
-    writeReal(124, length(LINKING_LIFT_HEIGHT));
+    writeInteger(param::kRetractType, GetXQRetractType(integer(LINKING_RETRACTION_POLICY_POLICY)));
+    writeReal(param::kSafeDistance, length(LINKING_SAFE_DISTANCE));
+    writeReal(param::kRetractHeight, retract);
+    writeReal(param::kClearanceHeight, clearance);
+    writeBoolean(param::kRapidRetract, flag(LINKING_ALLOW_RAPID_RETRACT_ENABLED));
+    writeReal(param::kMaxStaydownDistance, length(LINKING_KEEP_CONTACT_WITHIN_DISTANCE));
+    writeReal(param::kTransitionLiftDistance, length(LINKING_LIFT_HEIGHT));
 
     const double offset = real(LINKING_CONTAINMENT_OFFSET);
     const double radius = parameters_->tool.diameter * 0.5;
@@ -253,9 +256,9 @@ void KernelParameterWriter::writeLinking(const BoundingBox3D& box) {
         default:
             break;
     }
-    writeReal(11, boundary * unitFactor_);
-    writeReal(174, boundary * unitFactor_);
-    writeBoolean(103, true);
+    writeReal(param::kBoundaryOffset, boundary * unitFactor_);
+    writeReal(param::kContainmentOffset, boundary * unitFactor_);
+    writeBoolean(param::kRelativeFeedToLastDepth, true);
     note("\n");
 }
 
@@ -263,38 +266,41 @@ void KernelParameterWriter::writeLeadsAndRamps() {
     const int32_t k = kernelStrategy_;
     const bool alongSurface = k == 24 || k == 30 || k == 31 || k == 32 || k == 37;
     note("LeadInParameters\n");
-    writeReal(39, length(alongSurface ? LINKING_VERTICAL_LEAD_RADIUS : LINKING_HORIZONTAL_LEAD_RADIUS));
-    writeReal(40, real(LINKING_HORIZONTAL_LEAD_SWEEP));
+    writeReal(param::kLeadInHorizontalRadius,
+              length(alongSurface ? LINKING_VERTICAL_LEAD_RADIUS : LINKING_HORIZONTAL_LEAD_RADIUS));
+    writeReal(param::kLeadInHorizontalSweep, real(LINKING_HORIZONTAL_LEAD_SWEEP));
     if (!alongSurface) {
-        writeReal(41, length(LINKING_VERTICAL_LEAD_RADIUS));
+        writeReal(param::kLeadInVerticalRadius, length(LINKING_VERTICAL_LEAD_RADIUS));
     }
-    writeReal(42, length(LINKING_LINEAR_LEAD_DISTANCE));
-    writeBoolean(43, flag(LINKING_PERPENDICULAR_LEAD_IN_ENABLED));
+    writeReal(param::kLeadInLinearDistance, length(LINKING_LINEAR_LEAD_DISTANCE));
+    writeBoolean(param::kLeadInPerpendicular, flag(LINKING_PERPENDICULAR_LEAD_IN_ENABLED));
     note("\n");
     note("LeadOutParameters\n");
-    writeReal(44,
+    writeReal(param::kLeadOutHorizontalRadius,
               length(alongSurface ? LINKING_VERTICAL_LEAD_OUT_RADIUS : LINKING_HORIZONTAL_LEAD_OUT_RADIUS));
-    writeReal(45, real(LINKING_HORIZONTAL_LEAD_OUT_SWEEP));
+    writeReal(param::kLeadOutHorizontalSweep, real(LINKING_HORIZONTAL_LEAD_OUT_SWEEP));
     if (!alongSurface) {
-        writeReal(46, length(LINKING_VERTICAL_LEAD_OUT_RADIUS));
+        writeReal(param::kLeadOutVerticalRadius, length(LINKING_VERTICAL_LEAD_OUT_RADIUS));
     }
-    writeReal(47, length(LINKING_LINEAR_LEAD_OUT_DISTANCE));
-    writeBoolean(48, flag(LINKING_PERPENDICULAR_LEAD_OUT_ENABLED));
+    writeReal(param::kLeadOutLinearDistance, length(LINKING_LINEAR_LEAD_OUT_DISTANCE));
+    writeBoolean(param::kLeadOutPerpendicular, flag(LINKING_PERPENDICULAR_LEAD_OUT_ENABLED));
     note("\n");
     if (k == 37) {
-        writeInteger(49, GetXQRampType(integer(LINKING_RAMPING_STYLE)));
-        writeReal(51, real(LINKING_RAMPING_ANGLE));
+        writeInteger(param::kRampType, GetXQRampType(integer(LINKING_RAMPING_STYLE)));
+        writeReal(param::kRampMaxAngle, real(LINKING_RAMPING_ANGLE));
     }
 
     static constexpr int32_t keepToolDown[] = {4, 14, 18, 20, 22, 24, 26, 29, 30, 31, 32, 34, 37, 40};
     if (std::find(std::begin(keepToolDown), std::end(keepToolDown), k) != std::end(keepToolDown)) {
-        writeReal(180, length(LINKING_KEEP_TOOL_DOWN));
+        writeReal(param::kKeepToolDownDistance, length(LINKING_KEEP_TOOL_DOWN));
         if (k == 34) {
-            writeReal(142, real(LINKING_CONTACT_RAMP_ANGLE));
+            writeReal(param::kTransitionRampAngle, real(LINKING_CONTACT_RAMP_ANGLE));
         }
     }
 
-    auto writeTransition = [this] { writeCoded(141, integer(LINKING_CONTACT_RAMP_POLICY), {1, 2, 3, 0}); };
+    auto writeTransition = [this] {
+        writeCoded(param::kTransitionRampType, integer(LINKING_CONTACT_RAMP_POLICY), {1, 2, 3, 0});
+    };
     switch (k) {
         case 18:
         case 24:
@@ -308,17 +314,17 @@ void KernelParameterWriter::writeLeadsAndRamps() {
         case 4:
         case 22:
             note("TransitionParameters\n");
-            writeReal(142, real(LINKING_CONTACT_RAMP_ANGLE));
+            writeReal(param::kTransitionRampAngle, real(LINKING_CONTACT_RAMP_ANGLE));
             writeTransition();
-            writeBoolean(178, flag(LINKING_TRANSITION_ON_SURFACE_ENABLED));
-            writeBoolean(181, flag(LINKING_ALLOW_3D_LEADS_ENABLED));
+            writeBoolean(param::kTransitionOnSurface, flag(LINKING_TRANSITION_ON_SURFACE_ENABLED));
+            writeBoolean(param::kAllow3DLeads, flag(LINKING_ALLOW_3D_LEADS_ENABLED));
             note("\n");
             note("RampingParameters\n");
-            writeInteger(49, 0);
+            writeInteger(param::kRampType, 0);
             note("\n");
             if (parameters_->contains(MACHINE_FLAT_AREAS) && flag(MACHINE_FLAT_AREAS) &&
                 parameters_->contains(MAXIMUM_STEPOVER)) {
-                writeReal(50, real(MAXIMUM_STEPOVER) * 2.0 * unitFactor_);
+                writeReal(param::kRampMinDiameter, real(MAXIMUM_STEPOVER) * 2.0 * unitFactor_);
             }
             return;
         case 37:
@@ -330,18 +336,18 @@ void KernelParameterWriter::writeLeadsAndRamps() {
             break;
     }
     if (k == 6) {
-        writeReal(52, length(LINKING_MAXIMUM_RAMP_STEPDOWN));
-        writeReal(236, real(LINKING_RAMP_TAPER_ANGLE));
-        writeInteger(49, GetXQRampType(1));
+        writeReal(param::kRampMaxStepdown, length(LINKING_MAXIMUM_RAMP_STEPDOWN));
+        writeReal(param::kRampTaperAngle, real(LINKING_RAMP_TAPER_ANGLE));
+        writeInteger(param::kRampType, GetXQRampType(1));
     } else {
-        writeInteger(49, GetXQRampType(integer(LINKING_RAMPING_STYLE)));
+        writeInteger(param::kRampType, GetXQRampType(integer(LINKING_RAMPING_STYLE)));
     }
-    writeReal(50, length(LINKING_RAMPING_MINIMUM_PROFILE_DIAMETER));
-    writeReal(51, real(LINKING_RAMPING_ANGLE));
-    writeReal(53, length(LINKING_RAMPING_Z_CLEARANCE));
-    writeReal(55, length(LINKING_RAMPING_MAXIMUM_HELIX_DIAMETER));
-    writeReal(56, length(LINKING_RAMPING_MAXIMUM_ZIG_ZAG_LENGTH));
-    writeReal(57, length(LINKING_RAMPING_MAXIMUM_ZIG_ZAG_WIDTH));
+    writeReal(param::kRampMinDiameter, length(LINKING_RAMPING_MINIMUM_PROFILE_DIAMETER));
+    writeReal(param::kRampMaxAngle, real(LINKING_RAMPING_ANGLE));
+    writeReal(param::kRampHeight, length(LINKING_RAMPING_Z_CLEARANCE));
+    writeReal(param::kRampHelixMaxDiameter, length(LINKING_RAMPING_MAXIMUM_HELIX_DIAMETER));
+    writeReal(param::kRampZigzagMaxLength, length(LINKING_RAMPING_MAXIMUM_ZIG_ZAG_LENGTH));
+    writeReal(param::kRampZigzagMaxWidth, length(LINKING_RAMPING_MAXIMUM_ZIG_ZAG_WIDTH));
 }
 
 bool KernelParameterWriter::writeCoded(int32_t number, int32_t code, std::initializer_list<int32_t> table) {
@@ -353,28 +359,28 @@ bool KernelParameterWriter::writeCoded(int32_t number, int32_t code, std::initia
 }
 
 void KernelParameterWriter::writeStock() {
-    writeReal(7, length(STOCK_TO_LEAVE));
+    writeReal(param::kRadialStock, length(STOCK_TO_LEAVE));
     // The axial stock is its own value only where the sheet's switch says so
     // (facing has no switch and always keeps its own); otherwise the radial
     // value stands for both, as the NCI and the sheet read it.
     const bool explicitAxial =
         strategy_ == Strategy::FACING ||
         (parameters_->contains(STOCK_TO_LEAVE_VERTICAL_ENABLED) && flag(STOCK_TO_LEAVE_VERTICAL_ENABLED));
-    writeReal(8, length(explicitAxial ? STOCK_TO_LEAVE_VERTICAL : STOCK_TO_LEAVE));
-    writeReal(172, length(HORIZONTAL_STOCK_TO_LEAVE_CHECK));
-    writeReal(173, length(VERTICAL_STOCK_TO_LEAVE_CHECK));
+    writeReal(param::kAxialStock, length(explicitAxial ? STOCK_TO_LEAVE_VERTICAL : STOCK_TO_LEAVE));
+    writeReal(param::kRadialCheckStock, length(HORIZONTAL_STOCK_TO_LEAVE_CHECK));
+    writeReal(param::kAxialCheckStock, length(VERTICAL_STOCK_TO_LEAVE_CHECK));
 }
 
 void KernelParameterWriter::writeDepth() {
-    writeReal(9, length(DEPTH_LIMIT_MINIMUM));
-    writeReal(10, length(DEPTH_LIMIT_MAXIMUM));
-    writeBoolean(204, integer(DEPTH_LIMIT_MODE) != 0);
+    writeReal(param::kStartDepth, length(DEPTH_LIMIT_MINIMUM));
+    writeReal(param::kEndDepth, length(DEPTH_LIMIT_MAXIMUM));
+    writeBoolean(param::kDepthLimits, integer(DEPTH_LIMIT_MODE) != 0);
 }
 
 void KernelParameterWriter::writeRestTool() {
     if (integer(REST_MATERIAL_SOURCE) == 3) {
-        writeReal(33, length(REST_MATERIAL_TOOL_CORNER_RADIUS));
-        writeReal(32, length(REST_MATERIAL_TOOL_CUTTER_DIAMETER) * 0.5);
+        writeReal(param::kRestCornerRadius, length(REST_MATERIAL_TOOL_CORNER_RADIUS));
+        writeReal(param::kRestCutterRadius, length(REST_MATERIAL_TOOL_CUTTER_DIAMETER) * 0.5);
     }
 }
 
@@ -388,16 +394,20 @@ void KernelParameterWriter::writeRestOffset(double restOffset) {
             offset -= real(REST_MATERIAL_ADJUSTMENT);
         }
     }
-    writeReal(143, offset * unitFactor_);
+    writeReal(param::kRestOffset, offset * unitFactor_);
 }
 
-void KernelParameterWriter::writeMillingType() { writeInteger(6, GetXQMillingType(integer(DIRECTION))); }
+void KernelParameterWriter::writeMillingType() {
+    writeInteger(param::kMillingType, GetXQMillingType(integer(DIRECTION)));
+}
 
-void KernelParameterWriter::writeDirectionTable() { writeCoded(6, integer(DIRECTION), {1, 0, 2, 4, 3}); }
+void KernelParameterWriter::writeDirectionTable() {
+    writeCoded(param::kMillingType, integer(DIRECTION), {1, 0, 2, 4, 3});
+}
 
 void KernelParameterWriter::writeBeta() {
     if (betaMode_) {
-        writeBoolean(259, flag(MACHINE_FLAT_AREAS_ON_CHECK));
+        writeBoolean(param::kMachineFlatAreasOnCheck, flag(MACHINE_FLAT_AREAS_ON_CHECK));
     }
 }
 
@@ -420,7 +430,7 @@ void KernelParameterWriter::writeStrategy(double restOffset, bool drillPositions
             break;
         case 27:
             note("Operation\n");
-            writeReal(5, length(TOLERANCE));
+            writeReal(param::kTolerance, length(TOLERANCE));
             note("\n");
             break;
         case 20:

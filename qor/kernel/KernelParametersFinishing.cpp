@@ -3,117 +3,121 @@
 #include "qor/kernel/KernelParameterWriter.h"
 #include "qor/kernel/KernelTranslation.h"
 #include "qor/parameters/Parameters.h"
+#include "standins/xqkernel/XQKernelParameters.h"
 
 using enum ParameterID;
+namespace param = xqk::param;
 
 void KernelParameterWriter::writeSlopeRange() {
-    writeReal(30, real(TOOL_CONTACT_CONDITIONS_SLOPE_FROM));
-    writeReal(31, real(TOOL_CONTACT_CONDITIONS_SLOPE_TO));
+    writeReal(param::kMinMachiningAngle, real(TOOL_CONTACT_CONDITIONS_SLOPE_FROM));
+    writeReal(param::kMaxMachiningAngle, real(TOOL_CONTACT_CONDITIONS_SLOPE_TO));
 }
 
 void KernelParameterWriter::writeSteepAreas() {
     if (!flag(STEEP_AREAS_ENABLED)) {
         return;
     }
-    writeReal(193, length(STEEP_AREAS_MAXIMUM_STEPDOWN));
-    writeReal(194, length(STEEP_AREAS_MINIMUM_STEPOVER));
+    writeReal(param::kSteepMaxStepdown, length(STEEP_AREAS_MAXIMUM_STEPDOWN));
+    writeReal(param::kSteepMinStepover, length(STEEP_AREAS_MINIMUM_STEPOVER));
     if (flag(STEEP_AREAS_TRIM)) {
-        writeBoolean(195, true);
-        writeReal(196, length(STEEP_AREAS_IGNORE_DISTANCE));
-        writeReal(197, length(STEEP_AREAS_MERGE_DISTANCE));
+        writeBoolean(param::kSteepTrim, true);
+        writeReal(param::kSteepIgnoreDistance, length(STEEP_AREAS_IGNORE_DISTANCE));
+        writeReal(param::kSteepMergeDistance, length(STEEP_AREAS_MERGE_DISTANCE));
     }
 }
 
 void KernelParameterWriter::writeExtensionAndTrim(bool withExtend) {
     if (withExtend) {
-        writeBoolean(250, flag(EXTEND_TOOLPATH_3D));
-        writeReal(131, real(EXTENSION));
+        writeBoolean(param::kExtendToolpath3D, flag(EXTEND_TOOLPATH_3D));
+        writeReal(param::kExtensionDistance, real(EXTENSION));
     }
-    writeBoolean(248, betaMode_ && !flag(TRIM_AGAINST_CHECK));
+    writeBoolean(param::kNoCheckTrim, betaMode_ && !flag(TRIM_AGAINST_CHECK));
 }
 
 void KernelParameterWriter::writePencil(double restOffset) {
     note("Operation\n");
-    writeReal(5, length(TOLERANCE));
-    writeReal(12, length(CUTTING_RADIUS_MINIMUM));
-    writeReal(157, length(OVERTHICKNESS));
-    writeReal(158, real(BITANGENT_ANGLE));
-    writeReal(18, length(STEPOVER));
+    writeReal(param::kTolerance, length(TOLERANCE));
+    writeReal(param::kMinCuttingRadius, length(CUTTING_RADIUS_MINIMUM));
+    writeReal(param::kOverthickness, length(OVERTHICKNESS));
+    writeReal(param::kBitangentAngle, real(BITANGENT_ANGLE));
+    writeReal(param::kFinishingMaxStepover, length(STEPOVER));
     writeSlopeRange();
     const bool fullPart = flag(STEPOVER_FULL_PART);
     const int32_t cornerMode = integer(STEPOVER_CORNER_CUTTING_MODE);
     if (fullPart) {
-        writeInteger(19, -1);
+        writeInteger(param::kFinishingMaxSteps, -1);
     } else if (cornerMode != 0) {
-        writeReal(198, real(STEPOVER_REFERENCE_TOOL) * 0.5 * unitFactor_);
+        writeReal(param::kStepoverReferenceRadius, real(STEPOVER_REFERENCE_TOOL) * 0.5 * unitFactor_);
         if (cornerMode == 1) {
-            writeReal(19, static_cast<double>(integer(STEPOVER_NUMBER_OF_STEPOVERS)) * unitFactor_);
+            writeReal(param::kFinishingMaxSteps,
+                      static_cast<double>(integer(STEPOVER_NUMBER_OF_STEPOVERS)) * unitFactor_);
         } else if (cornerMode == 2) {
-            writeBoolean(192, flag(ADD_CENTER_PASS));
+            writeBoolean(param::kAddCentrePass, flag(ADD_CENTER_PASS));
         }
     } else {
-        writeInteger(19, integer(STEPOVER_NUMBER_OF_STEPOVERS));
+        writeInteger(param::kFinishingMaxSteps, integer(STEPOVER_NUMBER_OF_STEPOVERS));
     }
-    writeBoolean(171, flag(SPIRAL));
+    writeBoolean(param::kSpiral, flag(SPIRAL));
     writeDepth();
     writeStock();
-    writeCoded(150, integer(SHALLOW_DIRECTION), {1, 0, 2, 4, 3});
-    writeCoded(6, integer(STEEP_DIRECTION), {1, 0, 2});
-    writeReal(28, real(SHALLOW_ANGLE));
-    writeReal(104, length(OVERLAP));
-    writeBoolean(176, flag(ALLOW_UNDERCUT));
-    writeReal(130, real(GEOMETRY_TOLERANCE_RATIO) * real(TOLERANCE) * unitFactor_);
+    writeCoded(param::kPassPattern, integer(SHALLOW_DIRECTION), {1, 0, 2, 4, 3});
+    writeCoded(param::kMillingType, integer(STEEP_DIRECTION), {1, 0, 2});
+    writeReal(param::kWallAngle, real(SHALLOW_ANGLE));
+    writeReal(param::kFinishingOverlap, length(OVERLAP));
+    writeBoolean(param::kAllowUndercut, flag(ALLOW_UNDERCUT));
+    writeReal(param::kStlTolerance, real(GEOMETRY_TOLERANCE_RATIO) * real(TOLERANCE) * unitFactor_);
     writeRestOffset(restOffset);
     writeRestTool();
     if (fullPart) {
-        writeInteger(166, 0);
+        writeInteger(param::kSlopeCuttingMode, 0);
         return;
     }
     const int32_t slopeMode = integer(STEEP_AREAS_SLOPE_CUTTING_MODE);
-    writeInteger(166, GetXQSlopeCuttingMode(slopeMode));
+    writeInteger(param::kSlopeCuttingMode, GetXQSlopeCuttingMode(slopeMode));
     if (slopeMode == 0) {
         return;
     }
     if (slopeMode == 2 || slopeMode == 4) {
-        writeReal(34, length(STEEP_AREAS_STEPOVER));
+        writeReal(param::kOptimalLoad, length(STEEP_AREAS_STEPOVER));
     } else if (slopeMode == 1 || slopeMode == 3) {
-        writeReal(14, length(STEEP_AREAS_STEPOVER));
+        writeReal(param::kRoughingMaxStepover, length(STEEP_AREAS_STEPOVER));
     }
-    writeReal(165, real(STEEP_AREAS_SLOPE_ANGLE));
-    writeReal(25, length(STEPDOWN));
+    writeReal(param::kSlopeAngle, real(STEEP_AREAS_SLOPE_ANGLE));
+    writeReal(param::kMaxStepdown, length(STEPDOWN));
 }
 
 void KernelParameterWriter::writeHybrid(double restOffset) {
     note("Operation\n");
-    writeReal(5, length(TOLERANCE));
+    writeReal(param::kTolerance, length(TOLERANCE));
     writeMillingType();
     writeStock();
     writeDepth();
     note("\n");
     note("CutParameters\n");
-    writeBoolean(192, flag(ADD_CENTER_PASS));
-    writeBoolean(171, flag(SPIRAL));
-    writeBoolean(35, flag(INSIDE_OUT));
-    writeBoolean(199, flag(MACHINE_STEEP_FIRST));
-    writeBoolean(207, flag(IGNORE_FLAT_AREAS));
-    writeBoolean(29, flag(MACHINE_FLAT_AREAS));
+    writeBoolean(param::kAddCentrePass, flag(ADD_CENTER_PASS));
+    writeBoolean(param::kSpiral, flag(SPIRAL));
+    writeBoolean(param::kMachineFromInside, flag(INSIDE_OUT));
+    writeBoolean(param::kMachineSteepFirst, flag(MACHINE_STEEP_FIRST));
+    writeBoolean(param::kIgnoreFlatAreas, flag(IGNORE_FLAT_AREAS));
+    writeBoolean(param::kDetectFlatAreas, flag(MACHINE_FLAT_AREAS));
     if (betaMode_) {
-        writeBoolean(176, flag(ALLOW_UNDERCUT));
+        writeBoolean(param::kAllowUndercut, flag(ALLOW_UNDERCUT));
     }
-    writeReal(20, flag(AUTOMATIC_SMOOTHING) ? length(FINISHING_STEPOVER) * 0.5 : length(SMOOTHING_VALUE));
+    writeReal(param::kFinishingSmoothingDeviation,
+              flag(AUTOMATIC_SMOOTHING) ? length(FINISHING_STEPOVER) * 0.5 : length(SMOOTHING_VALUE));
     if (flag(USE_NEXT_TOOL)) {
-        writeReal(209, length(NEXT_CUTTER_DIAMETER) * 0.5);
-        writeReal(210, length(NEXT_CUTTER_CORNER_RADIUS));
+        writeReal(param::kNextCutterRadius, length(NEXT_CUTTER_DIAMETER) * 0.5);
+        writeReal(param::kNextCutterCornerRadius, length(NEXT_CUTTER_CORNER_RADIUS));
     }
-    writeBoolean(111, flag(ORDER_BY_DEPTH));
-    writeReal(101, real(MACHINING_ANGLE));
+    writeBoolean(param::kOrderByDepth, flag(ORDER_BY_DEPTH));
+    writeReal(param::kMachiningAngle, real(MACHINING_ANGLE));
     writeSlopeRange();
-    writeReal(165, real(SHALLOW_ANGLE));
-    writeBoolean(187, flag(PERPENDICULAR_FILL));
-    writeReal(208, real(PERPENDICULAR_FILL_ANGLE));
-    writeReal(25, length(FINISHING_STEPDOWN));
-    writeReal(18, length(FINISHING_STEPOVER));
-    writeReal(104, length(SHALLOW_OVERLAP));
+    writeReal(param::kSlopeAngle, real(SHALLOW_ANGLE));
+    writeBoolean(param::kPerpendicularFill, flag(PERPENDICULAR_FILL));
+    writeReal(param::kPerpendicularFillAngle, real(PERPENDICULAR_FILL_ANGLE));
+    writeReal(param::kMaxStepdown, length(FINISHING_STEPDOWN));
+    writeReal(param::kFinishingMaxStepover, length(FINISHING_STEPOVER));
+    writeReal(param::kFinishingOverlap, length(SHALLOW_OVERLAP));
 
     const int32_t shallowStrategy = integer(SHALLOW_STRATEGY);
     const bool option = integer(SHALLOW_STRATEGY_OPTION) != 0;
@@ -121,42 +125,43 @@ void KernelParameterWriter::writeHybrid(double restOffset) {
     bool writeCuttingMode = true;
     if (flag(PENCIL_ENABLED)) {
         if (flag(MACHINE_STEEP_WITH_PENCIL)) {
-            writeBoolean(252, true);
+            writeBoolean(param::kSteepWithPencil, true);
             const int32_t steepMode = integer(STEEP_MODE);
-            if (writeCoded(251, steepMode, {1, 0, 2, 4, 3}) && (steepMode == 3 || steepMode == 4)) {
-                writeReal(28, length(PENCIL_UP_DOWN_SHALLOW_ANGLE));
+            if (writeCoded(param::kSteepMillingType, steepMode, {1, 0, 2, 4, 3}) &&
+                (steepMode == 3 || steepMode == 4)) {
+                writeReal(param::kWallAngle, length(PENCIL_UP_DOWN_SHALLOW_ANGLE));
             }
         }
-        writeReal(157, length(OVERTHICKNESS));
-        writeReal(158, real(BITANGENT_ANGLE));
-        writeInteger(19, integer(STEPOVER_NUMBER_OF_STEPOVERS));
+        writeReal(param::kOverthickness, length(OVERTHICKNESS));
+        writeReal(param::kBitangentAngle, real(BITANGENT_ANGLE));
+        writeInteger(param::kFinishingMaxSteps, integer(STEPOVER_NUMBER_OF_STEPOVERS));
         if (shallowStrategy == 5) {
             cuttingMode = option ? 7 : 6;
         } else {
-            writeBoolean(179, flag(MACHINE_AREAS_USING_BOUNDARIES));
+            writeBoolean(param::kFollowBoundaries, flag(MACHINE_AREAS_USING_BOUNDARIES));
             if (option) {
                 cuttingMode = 5;
             } else {
-                writeInteger(137, 4);
-                writeReal(165, real(STEEP_AREAS_SLOPE_ANGLE));
+                writeInteger(param::kCuttingMode, 4);
+                writeReal(param::kSlopeAngle, real(STEEP_AREAS_SLOPE_ANGLE));
                 writeCuttingMode = false;
             }
         }
     } else if (shallowStrategy == 5) {
         cuttingMode = option ? 3 : 2;
     } else {
-        writeBoolean(179, flag(MACHINE_AREAS_USING_BOUNDARIES));
+        writeBoolean(param::kFollowBoundaries, flag(MACHINE_AREAS_USING_BOUNDARIES));
         cuttingMode = option ? 1 : 0;
     }
     if (writeCuttingMode) {
-        writeInteger(137, cuttingMode);
+        writeInteger(param::kCuttingMode, cuttingMode);
     }
     note("Shallow\n");
     if (flag(SHALLOW_ENABLED_FINISHING)) {
-        writeReal(145, length(SHALLOW_MAX_STEPOVER));
-        writeReal(146, length(SHALLOW_MIN_STEPDOWN));
+        writeReal(param::kShallowMaxStepover, length(SHALLOW_MAX_STEPOVER));
+        writeReal(param::kShallowMinStepdown, length(SHALLOW_MIN_STEPDOWN));
     }
-    writeCoded(150, integer(SHALLOW_DIRECTION), {1, 0, 2, 5});
+    writeCoded(param::kPassPattern, integer(SHALLOW_DIRECTION), {1, 0, 2, 5});
     note("\n");
     writeRestTool();
     writeRestOffset(restOffset);
@@ -164,21 +169,21 @@ void KernelParameterWriter::writeHybrid(double restOffset) {
 
 void KernelParameterWriter::writeParallel(double restOffset) {
     note("Operation\n");
-    writeReal(5, length(TOLERANCE));
-    writeBoolean(190, flag(OPTIMIZE_CUT_ORDER));
-    writeReal(101, real(MACHINING_ANGLE));
+    writeReal(param::kTolerance, length(TOLERANCE));
+    writeBoolean(param::kOptimizeCutOrder, flag(OPTIMIZE_CUT_ORDER));
+    writeReal(param::kMachiningAngle, real(MACHINING_ANGLE));
     writeStock();
     writeSlopeRange();
-    writeReal(26, length(FINISHING_STEPDOWN));
-    writeInteger(27, integer(FINISHING_NUMBER_OF_STEPS));
-    writeReal(18, length(STEPOVER));
-    writeBoolean(176, flag(ALLOW_UNDERCUT));
-    writeBoolean(187, flag(PERPENDICULAR_FILL));
-    writeInteger(137, flag(AUTOMATIC_ANGLE) ? 1 : 0);
-    writeReal(208, real(PERPENDICULAR_FILL_ANGLE));
+    writeReal(param::kFinishStepdown, length(FINISHING_STEPDOWN));
+    writeInteger(param::kNumFinishLevels, integer(FINISHING_NUMBER_OF_STEPS));
+    writeReal(param::kFinishingMaxStepover, length(STEPOVER));
+    writeBoolean(param::kAllowUndercut, flag(ALLOW_UNDERCUT));
+    writeBoolean(param::kPerpendicularFill, flag(PERPENDICULAR_FILL));
+    writeInteger(param::kCuttingMode, flag(AUTOMATIC_ANGLE) ? 1 : 0);
+    writeReal(param::kPerpendicularFillAngle, real(PERPENDICULAR_FILL_ANGLE));
     writeDepth();
-    writeReal(28, real(SHALLOW_ANGLE));
-    writeReal(104, length(SHALLOW_OVERLAP));
+    writeReal(param::kWallAngle, real(SHALLOW_ANGLE));
+    writeReal(param::kFinishingOverlap, length(SHALLOW_OVERLAP));
     writeSteepAreas();
     writeExtensionAndTrim(true);
     writeDirectionTable();
@@ -188,23 +193,23 @@ void KernelParameterWriter::writeParallel(double restOffset) {
 
 void KernelParameterWriter::writeRadial(double restOffset) {
     note("Operation\n");
-    writeReal(5, length(TOLERANCE));
-    writeBoolean(190, flag(OPTIMIZE_CUT_ORDER));
+    writeReal(param::kTolerance, length(TOLERANCE));
+    writeBoolean(param::kOptimizeCutOrder, flag(OPTIMIZE_CUT_ORDER));
     writeStock();
-    writeReal(101, real(ANGLE_RANGE_FROM));
-    writeReal(182, real(ANGLE_RANGE_TO));
-    writeBoolean(176, flag(ALLOW_UNDERCUT));
-    writeReal(184, length(RADIUS_RANGE_INNER));
-    writeReal(185, flag(USE_OUTER_RADIUS) ? length(RADIUS_RANGE_OUTER) : -1.0);
+    writeReal(param::kMachiningAngle, real(ANGLE_RANGE_FROM));
+    writeReal(param::kAngleRangeTo, real(ANGLE_RANGE_TO));
+    writeBoolean(param::kAllowUndercut, flag(ALLOW_UNDERCUT));
+    writeReal(param::kInnerRadius, length(RADIUS_RANGE_INNER));
+    writeReal(param::kOuterRadius, flag(USE_OUTER_RADIUS) ? length(RADIUS_RANGE_OUTER) : -1.0);
     writeSlopeRange();
-    writeReal(26, length(FINISHING_STEPDOWN));
-    writeInteger(27, integer(FINISHING_NUMBER_OF_STEPS));
-    writeReal(18, length(STEPOVER));
-    writeBoolean(35, flag(INSIDE_OUT));
-    writeReal(223, real(STEP_ALONG_LENGTH));
+    writeReal(param::kFinishStepdown, length(FINISHING_STEPDOWN));
+    writeInteger(param::kNumFinishLevels, integer(FINISHING_NUMBER_OF_STEPS));
+    writeReal(param::kFinishingMaxStepover, length(STEPOVER));
+    writeBoolean(param::kMachineFromInside, flag(INSIDE_OUT));
+    writeReal(param::kStepAlongLength, real(STEP_ALONG_LENGTH));
     writeDepth();
-    writeReal(28, real(SHALLOW_ANGLE));
-    writeReal(104, length(SHALLOW_OVERLAP));
+    writeReal(param::kWallAngle, real(SHALLOW_ANGLE));
+    writeReal(param::kFinishingOverlap, length(SHALLOW_OVERLAP));
     writeExtensionAndTrim(true);
     writeDirectionTable();
     writeRestTool();
@@ -213,17 +218,17 @@ void KernelParameterWriter::writeRadial(double restOffset) {
 
 void KernelParameterWriter::writeSpiral(double restOffset) {
     note("Operation\n");
-    writeReal(5, length(TOLERANCE));
-    writeBoolean(190, flag(OPTIMIZE_CUT_ORDER));
+    writeReal(param::kTolerance, length(TOLERANCE));
+    writeBoolean(param::kOptimizeCutOrder, flag(OPTIMIZE_CUT_ORDER));
     writeStock();
-    writeBoolean(35, flag(INSIDE_OUT));
-    writeReal(184, length(RADIUS_RANGE_INNER));
-    writeReal(185, flag(USE_OUTER_RADIUS) ? length(RADIUS_RANGE_OUTER) : -1.0);
+    writeBoolean(param::kMachineFromInside, flag(INSIDE_OUT));
+    writeReal(param::kInnerRadius, length(RADIUS_RANGE_INNER));
+    writeReal(param::kOuterRadius, flag(USE_OUTER_RADIUS) ? length(RADIUS_RANGE_OUTER) : -1.0);
     writeSlopeRange();
-    writeReal(18, length(STEPOVER));
+    writeReal(param::kFinishingMaxStepover, length(STEPOVER));
     writeDepth();
-    writeReal(28, real(SHALLOW_ANGLE));
-    writeReal(104, length(SHALLOW_OVERLAP));
+    writeReal(param::kWallAngle, real(SHALLOW_ANGLE));
+    writeReal(param::kFinishingOverlap, length(SHALLOW_OVERLAP));
     writeExtensionAndTrim(false);
     writeDirectionTable();
     writeRestTool();
@@ -232,15 +237,15 @@ void KernelParameterWriter::writeSpiral(double restOffset) {
 
 void KernelParameterWriter::writeProject(double restOffset) {
     note("Operation\n");
-    writeReal(5, length(TOLERANCE));
-    writeBoolean(190, flag(OPTIMIZE_CUT_ORDER));
+    writeReal(param::kTolerance, length(TOLERANCE));
+    writeBoolean(param::kOptimizeCutOrder, flag(OPTIMIZE_CUT_ORDER));
     writeStock();
     writeSlopeRange();
-    writeInteger(27, integer(NUMBER_OF_STEPDOWNS));
-    writeReal(26, length(FINISHING_STEPDOWN));
+    writeInteger(param::kNumFinishLevels, integer(NUMBER_OF_STEPDOWNS));
+    writeReal(param::kFinishStepdown, length(FINISHING_STEPDOWN));
     writeDepth();
-    writeReal(28, real(SHALLOW_ANGLE));
-    writeReal(104, length(OVERLAP));
+    writeReal(param::kWallAngle, real(SHALLOW_ANGLE));
+    writeReal(param::kFinishingOverlap, length(OVERLAP));
     writeDirectionTable();
     writeRestTool();
     writeRestOffset(restOffset);
@@ -248,23 +253,24 @@ void KernelParameterWriter::writeProject(double restOffset) {
 
 void KernelParameterWriter::writeScallop(double restOffset) {
     note("Operation\n");
-    writeReal(5, length(TOLERANCE));
+    writeReal(param::kTolerance, length(TOLERANCE));
     writeStock();
-    writeReal(20, flag(AUTOMATIC_SMOOTHING) ? length(STEPOVER) * 0.5 : length(SMOOTHING_VALUE));
-    writeReal(191, length(SHALLOW_AREA_OVERLAP));
+    writeReal(param::kFinishingSmoothingDeviation,
+              flag(AUTOMATIC_SMOOTHING) ? length(STEPOVER) * 0.5 : length(SMOOTHING_VALUE));
+    writeReal(param::kShallowAreaOverlap, length(SHALLOW_AREA_OVERLAP));
     writeSlopeRange();
-    writeReal(18, length(STEPOVER));
-    writeBoolean(35, flag(INSIDE_OUT));
-    writeBoolean(171, flag(SPIRAL));
-    writeBoolean(192, flag(ADD_CENTER_PASS));
-    writeBoolean(206, flag(ORDER_BY_DISTANCE));
-    writeBoolean(176, flag(ALLOW_UNDERCUT));
+    writeReal(param::kFinishingMaxStepover, length(STEPOVER));
+    writeBoolean(param::kMachineFromInside, flag(INSIDE_OUT));
+    writeBoolean(param::kSpiral, flag(SPIRAL));
+    writeBoolean(param::kAddCentrePass, flag(ADD_CENTER_PASS));
+    writeBoolean(param::kOrderByDistance, flag(ORDER_BY_DISTANCE));
+    writeBoolean(param::kAllowUndercut, flag(ALLOW_UNDERCUT));
     writeDepth();
-    writeReal(28, real(SHALLOW_ANGLE));
-    writeReal(104, length(SHALLOW_OVERLAP));
-    writeBoolean(179, flag(SHALLOW_ENABLED_FINISHING));
+    writeReal(param::kWallAngle, real(SHALLOW_ANGLE));
+    writeReal(param::kFinishingOverlap, length(SHALLOW_OVERLAP));
+    writeBoolean(param::kFollowBoundaries, flag(SHALLOW_ENABLED_FINISHING));
     if (flag(NUMBER_OF_STEPOVERS_ENABLED)) {
-        writeInteger(19, integer(FINISHING_NUMBER_OF_STEPS));
+        writeInteger(param::kFinishingMaxSteps, integer(FINISHING_NUMBER_OF_STEPS));
     }
     writeDirectionTable();
     writeRestOffset(restOffset);
@@ -273,21 +279,21 @@ void KernelParameterWriter::writeScallop(double restOffset) {
 
 void KernelParameterWriter::writeParallelRoughing(double restOffset) {
     note("Operation\n");
-    writeReal(5, length(TOLERANCE));
-    writeBoolean(190, flag(OPTIMIZE_CUT_ORDER));
-    writeReal(101, real(MACHINING_ANGLE));
+    writeReal(param::kTolerance, length(TOLERANCE));
+    writeBoolean(param::kOptimizeCutOrder, flag(OPTIMIZE_CUT_ORDER));
+    writeReal(param::kMachiningAngle, real(MACHINING_ANGLE));
     writeStock();
-    writeReal(25, length(MAXIMUM_STEPDOWN));
-    writeReal(14, length(STEPOVER));
-    writeBoolean(176, flag(ALLOW_UNDERCUT));
-    writeReal(238, real(NEGATIVE_Z_ANGLE));
-    writeBoolean(237, flag(ALLOW_POSITIVE_Z));
+    writeReal(param::kMaxStepdown, length(MAXIMUM_STEPDOWN));
+    writeReal(param::kRoughingMaxStepover, length(STEPOVER));
+    writeBoolean(param::kAllowUndercut, flag(ALLOW_UNDERCUT));
+    writeReal(param::kNegativeZAngle, real(NEGATIVE_Z_ANGLE));
+    writeBoolean(param::kAllowPositiveZ, flag(ALLOW_POSITIVE_Z));
     writeDepth();
     writeSteepAreas();
-    writeBoolean(250, flag(EXTEND_TOOLPATH_3D));
-    writeReal(131, real(EXTENSION));
-    writeBoolean(248, true);
-    writeCoded(137, integer(CUTTING_MODE_ROUGHING), {0, 1, 2});
+    writeBoolean(param::kExtendToolpath3D, flag(EXTEND_TOOLPATH_3D));
+    writeReal(param::kExtensionDistance, real(EXTENSION));
+    writeBoolean(param::kNoCheckTrim, true);
+    writeCoded(param::kCuttingMode, integer(CUTTING_MODE_ROUGHING), {0, 1, 2});
     writeDirectionTable();
     writeRestTool();
     writeRestOffset(restOffset);
@@ -295,24 +301,24 @@ void KernelParameterWriter::writeParallelRoughing(double restOffset) {
 
 void KernelParameterWriter::writeMorph() {
     note("Operation\n");
-    writeReal(5, length(TOLERANCE));
-    writeReal(16, length(CORNER_DEVIATION));
-    writeReal(8, length(STOCK_TO_LEAVE_VERTICAL));
+    writeReal(param::kTolerance, length(TOLERANCE));
+    writeReal(param::kRoughingSmoothingDeviation, length(CORNER_DEVIATION));
+    writeReal(param::kAxialStock, length(STOCK_TO_LEAVE_VERTICAL));
     writeDepth();
-    writeBoolean(134, flag(EVEN_STEPS));
-    writeBoolean(171, flag(SPIRAL));
+    writeBoolean(param::kEvenSteps, flag(EVEN_STEPS));
+    writeBoolean(param::kSpiral, flag(SPIRAL));
     writeMillingType();
-    writeInteger(137, GetXQMorphCuttingMode(integer(CUTTING_MODE_ROUGHING)));
-    writeReal(11, length(FIRST_STEPOVER));
+    writeInteger(param::kCuttingMode, GetXQMorphCuttingMode(integer(CUTTING_MODE_ROUGHING)));
+    writeReal(param::kBoundaryOffset, length(FIRST_STEPOVER));
     note("\n");
     note("Rouching\n");
-    writeReal(25, length(MAXIMUM_STEPDOWN));
-    writeReal(14, length(MAXIMUM_STEPOVER));
+    writeReal(param::kMaxStepdown, length(MAXIMUM_STEPDOWN));
+    writeReal(param::kRoughingMaxStepover, length(MAXIMUM_STEPOVER));
     note("\n");
     note("CutParameters\n");
-    writeReal(18, length(FINISHING_STEPOVER));
-    writeReal(26, length(FINISHING_STEPDOWN));
-    writeInteger(27, integer(FINISHING_NUMBER_OF_LEVELS));
-    writeInteger(19, integer(FINISHING_NUMBER_OF_STEPS));
+    writeReal(param::kFinishingMaxStepover, length(FINISHING_STEPOVER));
+    writeReal(param::kFinishStepdown, length(FINISHING_STEPDOWN));
+    writeInteger(param::kNumFinishLevels, integer(FINISHING_NUMBER_OF_LEVELS));
+    writeInteger(param::kFinishingMaxSteps, integer(FINISHING_NUMBER_OF_STEPS));
     note("\n");
 }

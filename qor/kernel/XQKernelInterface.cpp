@@ -20,6 +20,7 @@
 #include "qor/kernel/TraceLog.h"
 #include "qor/parameters/Parameters.h"
 #include "standins/xqkernel/XQKernel.h"
+#include "standins/xqkernel/XQKernelParameters.h"
 
 using KernelUtility::ToolpathSegment;
 
@@ -540,7 +541,9 @@ bool XQKernelInterface::AddPredrillPositions(const std::vector<Vector3D>& positi
         return false;
     }
     drillPositionsGiven_ = kind == 1 && !positions.empty();
-    int number = kind == 1 ? 1 : kind == 2 ? 6 : 0;
+    const int number = kind == 1   ? xqk::param::kPredrillPoints
+                       : kind == 2 ? xqk::param::kCentrePoints
+                                   : xqk::param::kEntryPoints;
     int status = 0;
     for (const Vector3D& position : positions) {
         status = functions_->setParameterPoint3D(operationId_, number, position.x, position.y, position.z);

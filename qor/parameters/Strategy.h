@@ -33,6 +33,26 @@ public:
     };
     // One past the last strategy; names none.
     static constexpr Type NONE = static_cast<Type>(24);
+    // Every strategy, by number.
+    static constexpr Type ALL[] = {CONTOUR,
+                                   POCKET,
+                                   HORIZONTAL_CLEARING,
+                                   SCALLOP,
+                                   PENCIL,
+                                   PARALLEL,
+                                   RADIAL,
+                                   SPIRAL,
+                                   ADAPTIVE_CLEARING,
+                                   ADAPTIVE_CLEARING_2D,
+                                   CONTOUR_2D,
+                                   POCKET_2D,
+                                   SWARF,
+                                   FACING,
+                                   PROJECT,
+                                   HYBRID,
+                                   DRILLING,
+                                   PARALLEL_ROUGHING,
+                                   MORPH};
 
     // Works on chains alone: 9, 10, 11, 15, 23.
     static bool isCurveBased(Type type);

@@ -18,35 +18,13 @@
 #include "base/CodePage.h"
 #include "base/TextConversion.h"
 #include "base/xml/DOM.h"
-#include "qor/parameters/Parameters.h"
 #include "qor/document/ParametersDocument.h"
+#include "qor/parameters/Parameters.h"
 #include "qor/tests/DocumentTags.h"
 
 namespace {
 
 using enum ParameterID;
-
-const Strategy::Type kStrategies[] = {
-    Strategy::CONTOUR,
-    Strategy::POCKET,
-    Strategy::HORIZONTAL_CLEARING,
-    Strategy::SCALLOP,
-    Strategy::PENCIL,
-    Strategy::PARALLEL,
-    Strategy::RADIAL,
-    Strategy::SPIRAL,
-    Strategy::ADAPTIVE_CLEARING,
-    Strategy::ADAPTIVE_CLEARING_2D,
-    Strategy::CONTOUR_2D,
-    Strategy::POCKET_2D,
-    Strategy::SWARF,
-    Strategy::FACING,
-    Strategy::PROJECT,
-    Strategy::HYBRID,
-    Strategy::DRILLING,
-    Strategy::PARALLEL_ROUGHING,
-    Strategy::MORPH,
-};
 
 bool hasSection(Strategy::Type s) {
     return s <= Strategy::ADAPTIVE_CLEARING || s == Strategy::SWARF || s == Strategy::FACING ||
@@ -303,7 +281,7 @@ TEST_P(ParametersRoundTripTest, EveryCarriedIdentifierReadsBack) {
     EXPECT_EQ(goldenLine("carried-identifiers.txt", prefix, line), line);
 }
 
-INSTANTIATE_TEST_SUITE_P(EveryStrategy, ParametersRoundTripTest, testing::ValuesIn(kStrategies),
+INSTANTIATE_TEST_SUITE_P(EveryStrategy, ParametersRoundTripTest, testing::ValuesIn(Strategy::ALL),
                          [](const testing::TestParamInfo<Strategy::Type>& info) {
                              return "Strategy" + std::to_string(info.param);
                          });
@@ -320,7 +298,7 @@ std::string goldenText(const std::string& name, const std::string& current) {
 // hand; set QOR_WRITE_GOLDEN=1 to write the current list instead.
 TEST(SectionLayoutTest, WrittenElementsAndAttributesInOrder) {
     std::string layouts;
-    for (Strategy::Type s : kStrategies) {
+    for (Strategy::Type s : Strategy::ALL) {
         Parameters set(s, UNIT_MILLIMETERS);
         set.set<bool>(VERTICAL_STOCK_TO_LEAVE_ENABLED, true);
         set.set<bool>(VERTICAL_STOCK_TO_LEAVE_CHECK_ENABLED, true);

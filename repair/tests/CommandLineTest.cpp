@@ -57,6 +57,28 @@ TEST(CommandLineTest, FirewallOptionTakesTheNextTwoArgumentsWhateverTheyAre) {
     EXPECT_FALSE(parseCommandLine({"/configurefirewall"}));
 }
 
+TEST(CommandLineTest, HelpIsAskedForAnywhereButInTheFirewallOptionsArguments) {
+    struct Case {
+        std::vector<std::string> arguments;
+        bool help;
+    };
+    const Case cases[] = {
+        {{"--help"}, true},
+        {{"-h"}, true},
+        {{"/?"}, true},
+        {{"/install", "/verbose", "/?", "host"}, true},
+        {{"/configurefirewall", "--help"}, true},         // lacking its two arguments
+        {{"/configurefirewall", "--help", "-h"}, false},  // its program and name
+        {{"--HELP", "-H", "/??", "-help"}, false},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(testing::PrintToString(c.arguments));
+        const std::optional<RepairOptions> options = parseCommandLine(c.arguments);
+        ASSERT_TRUE(options);
+        EXPECT_EQ(options->help, c.help);
+    }
+}
+
 TEST(CommandLineTest, ProgramEndsAsTheCommandLineAndTheInstallationFolderSay) {
     qortest::TempFolder temp;
     // Without the installation folder: failure, with its line also without "/verbose".
@@ -69,6 +91,15 @@ TEST(CommandLineTest, ProgramEndsAsTheCommandLineAndTheInstallationFolderSay) {
     EXPECT_EQ(run.output, "64-bit Windows detected.\n");
     EXPECT_EQ(run.error, "Error: Installation folder not found.\n");
     EXPECT_EQ(run.debugger, "VARNO Integration\nLumaro for Mastercam\nhttp://www.varno.example\n");
+
+    // Help: the usage on standard output and nothing else done, whatever else is asked for.
+    for (const std::vector<std::string>& arguments : std::vector<std::vector<std::string>>{
+             {"--help"}, {"/install", "/verbose", "-h"}, {"/?", "/configurefirewall"}}) {
+        run = runRepairHere(arguments);
+        EXPECT_EQ(run.exitCode, 0);
+        EXPECT_TRUE(run.output.starts_with("usage: repair ")) << run.output;
+        EXPECT_EQ(run.error + run.debugger, "");
+    }
 
     // A firewall option without its two arguments ends the program at once, silently.
     run = runRepairHere({"/verbose", "/configurefirewall", "x"});
@@ -86,6 +117,13 @@ TEST(CommandLineTest, ProgramEndsAsTheCommandLineAndTheInstallationFolderSay) {
              {"/install", "/"}, {""}, {"/install", (temp / "missing").string()}}) {
         EXPECT_EQ(runRepairHere(arguments).exitCode, 0);
     }
+    // Without a release nothing is installed, and the run says so and what to give.
+    run = runRepairHere({(temp / "missing").string()});
+    EXPECT_EQ(run.exitCode, 0);
+    EXPECT_EQ(run.output,
+              "No Mastercam release selected: nothing installed (give /install for every release, or one "
+              "of /2019 to /2024).\n");
+    EXPECT_EQ(run.error, "");
 }
 
 }  // namespace

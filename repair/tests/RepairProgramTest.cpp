@@ -191,11 +191,27 @@ TEST_F(RepairProgramTest, SelectedReleasesAndGivenFoldersDecideWhereItInstalls) 
     EXPECT_TRUE(fs::exists(root / "mc2022/Chooks/qorhook.so"));
     EXPECT_FALSE(fs::exists(root / "mc2024/Chooks/qorhook.so"));
 
-    // A folder given replaces the search, even one that is no host at all.
-    run = runRepairProgram({"/install", "/verbose", (root / "missing").string()}, cwd, "C");
+    // A folder given replaces the search, even one that is no host at all;
+    // "/verbose" tells why each folder was skipped.
+    run = runRepairProgram({"/2022", "/verbose", (root / "missing").string(), (root / "mc2024").string()},
+                           cwd, "C");
     EXPECT_EQ(run.exitCode, 0);
-    EXPECT_EQ(run.output, "64-bit Windows detected.\nInstallation: " + install.string() + "\n");
+    EXPECT_EQ(run.output,
+              "64-bit Windows detected.\nInstallation: " + install.string() +
+                  "\n"
+                  "Skipped, no Mastercam 2019 to 2024 (mastercam.exe missing or of another version): " +
+                  (root / "missing").string() +
+                  "\nSkipped, Mastercam 2024 not selected: " + (root / "mc2024").string() + "\n");
     EXPECT_FALSE(fs::exists(root / "mc2024/Chooks/qorhook.so"));
+
+    // No release: the hosts are found, nothing is installed, and the run says so.
+    fs::remove(root / "mc2022/Chooks/qorhook.so");
+    run = runRepairProgram({(root / "mc2022").string()}, cwd, "C");
+    EXPECT_EQ(run.exitCode, 0);
+    EXPECT_EQ(run.output,
+              "No Mastercam release selected: nothing installed (give /install for every release, or one "
+              "of /2019 to /2024).\n");
+    EXPECT_FALSE(fs::exists(root / "mc2022/Chooks/qorhook.so"));
 }
 
 // An installation that is refused or fails ends the run with exit status 1

@@ -9,6 +9,8 @@
 #include <cerrno>
 #include <chrono>
 #include <cstdio>
+#include <cstring>
+#include <filesystem>
 #include <fstream>
 #include <functional>
 #include <sstream>
@@ -263,9 +265,17 @@ void Host::savePartFile(const std::string& path) const {
 }
 
 void Host::loadPartFile(const std::string& path) {
+    // A folder opens as a stream that fails at its first read.
+    std::error_code notFolder;
+    if (std::filesystem::is_directory(path, notFolder)) {
+        throw PartFileError("cannot open the part file " + path + ": it is a folder");
+    }
+    errno = 0;
     std::ifstream in(path, std::ios::binary);
     if (!in) {
-        throw PartFileError("cannot open the part file " + path);
+        const int cause = errno;
+        throw PartFileError("cannot open the part file " + path +
+                            (cause != 0 ? ": " + std::string(std::strerror(cause)) : std::string()));
     }
     std::stringstream buffer;
     buffer << in.rdbuf();

@@ -11,7 +11,12 @@
 #include <utility>
 #include <vector>
 
-#include "picojson.h"
+// The part file's integers are 64-bit: picojson keeps them so only when this is
+// defined before its header (the host library defines it for all of its files).
+#ifndef PICOJSON_USE_INT64
+#define PICOJSON_USE_INT64
+#endif
+#include <picojson.h>
 
 namespace mastercam {
 

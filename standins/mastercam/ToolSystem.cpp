@@ -2,11 +2,14 @@
 
 #include <algorithm>
 #include <cstring>
+#include <mutex>
+#include <optional>
 #include <random>
 
 #include "standins/mastercam/MachineGroups.h"
 #include "standins/mastercam/ToolControl.h"
 #include "standins/mastercam/ToolSystemArea.h"
+#include "standins/mastercam/ToolSystemControl.h"
 #include "standins/mastercam/ToolTable.h"
 
 namespace mastercam {
@@ -47,13 +50,33 @@ void copyText(char16_t* target, size_t capacity, const std::u16string& text) {
 
 const TlID TlID::EmptyID;
 
+namespace {
+
+// The ids' engine once a seed is given (control::setToolIdSeed), shared by every thread.
+struct SeededIds {
+    std::mutex mutex;
+    std::optional<std::mt19937_64> engine;
+};
+
+SeededIds& seededIds() {
+    static SeededIds ids;
+    return ids;
+}
+
+}  // namespace
+
 TlID TlID::New() {
     static thread_local std::mt19937_64 engine{std::random_device{}()};
-    std::array<uint8_t, 16> bytes{};
-    for (size_t i = 0; i < bytes.size(); i += 8) {
-        uint64_t word = engine();
-        std::memcpy(bytes.data() + i, &word, 8);
+    std::array<uint64_t, 2> words{};
+    {
+        SeededIds& seeded = seededIds();
+        std::lock_guard lock(seeded.mutex);
+        for (uint64_t& word : words) {
+            word = seeded.engine ? (*seeded.engine)() : engine();
+        }
     }
+    std::array<uint8_t, 16> bytes{};
+    std::memcpy(bytes.data(), words.data(), bytes.size());
     return TlID(bytes);
 }
 
@@ -553,5 +576,18 @@ int32_t HolderCopyHolder(const tp_holder& holder) {
     host->logCall("HolderCopyHolder " + std::to_string(id));
     return id;
 }
+
+namespace control {
+
+void setToolIdSeed(std::optional<uint64_t> seed) {
+    Cnc::Tool::SeededIds& seeded = Cnc::Tool::seededIds();
+    std::lock_guard lock(seeded.mutex);
+    seeded.engine.reset();
+    if (seed) {
+        seeded.engine.emplace(*seed);
+    }
+}
+
+}  // namespace control
 
 }  // namespace mastercam

@@ -4,7 +4,9 @@
 // pick of a library tool. Without a queued script the user cancels.
 
 #include <cstddef>
+#include <cstdint>
 #include <functional>
+#include <optional>
 #include <string>
 
 #include "standins/mastercam/Api.h"
@@ -21,5 +23,8 @@ MCHOST_API void queueLibraryBrowser(std::function<void(std::u16string&)> script)
 // `count`, or a negative number to cancel.
 MCHOST_API void queueLibraryToolPick(std::function<int(size_t count)> script);
 MCHOST_API size_t pendingToolSystemScripts();
+// Tool system ids drawn from an engine of this seed, the same in every run;
+// nullopt draws them at random again.
+MCHOST_API void setToolIdSeed(std::optional<uint64_t> seed);
 
 }  // namespace mastercam::control

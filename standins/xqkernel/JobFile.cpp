@@ -1,6 +1,8 @@
 #include "standins/xqkernel/JobFile.h"
 
+#include <cerrno>
 #include <cmath>
+#include <cstring>
 #include <fstream>
 #include <limits>
 #include <sstream>
@@ -325,9 +327,13 @@ JobInputs readJobText(const std::string& text, const std::filesystem::path& fold
 }
 
 JobInputs loadJobFile(const std::filesystem::path& path) {
+    errno = 0;
     std::ifstream in(path, std::ios::binary);
-    if (!in)
-        throw JobFileError(path.string() + ": the file could not be opened");
+    if (!in) {
+        const int cause = errno;
+        throw JobFileError(path.string() + ": the file could not be opened" +
+                           (cause != 0 ? ": " + std::string(std::strerror(cause)) : std::string()));
+    }
     std::ostringstream text;
     text << in.rdbuf();
     try {

@@ -16,9 +16,6 @@ namespace xqk {
 
 namespace {
 
-// Parameters the strategy struct does not carry.
-constexpr int kDetectFlatAreas = 29;
-
 cam::Ring boxRing(const Vector3D& lo, const Vector3D& hi) {
     return {Vector2D(lo.x, lo.y), Vector2D(hi.x, lo.y), Vector2D(hi.x, hi.y), Vector2D(lo.x, hi.y)};
 }
@@ -224,7 +221,7 @@ std::vector<double> LevelMachining::levels() const {
             all.push_back(z);
         }
     }
-    if (job_.store.flag(kDetectFlatAreas)) {
+    if (job_.store.flag(param::kDetectFlatAreas)) {
         std::vector<double> flats = flatHeights();
         all.insert(all.end(), flats.begin(), flats.end());
     }

@@ -13,9 +13,6 @@ namespace xqk {
 
 namespace {
 
-constexpr int kHolderCheckMode = 155;
-constexpr int kHolderClearance = 159;
-constexpr int kShaftClearance = 160;
 constexpr int kBothWays = 2;
 
 cam::Lead leadOf(double horizontalRadius, double sweep, double verticalRadius, double distance,
@@ -153,12 +150,12 @@ cam::LinkParameters linkParametersOf(const StrategyParameters& p) {
 
 void checkHolder(const StrategyJob& job, StrategyRun& run, const cam::Toolpath& passes,
                  const cam::MeshIndex& part) {
-    if (job.store.integer(kHolderCheckMode, 0) == 0 || job.holder.empty()) {
+    if (job.store.integer(param::kHolderCheckType, 0) == 0 || job.holder.empty()) {
         return;
     }
     // The sections stand one over the other from the top of the flutes.
-    double holderClearance = std::max(job.store.real(kHolderClearance, 0), 0.0);
-    double shaftClearance = std::max(job.store.real(kShaftClearance, 0), 0.0);
+    double holderClearance = std::max(job.store.real(param::kHolderClearance, 0), 0.0);
+    double shaftClearance = std::max(job.store.real(param::kShaftClearance, 0), 0.0);
     std::vector<cam::HolderPiece> pieces;
     double bottom = std::max(job.parameters.fluteLength, 0.0);
     for (const HolderSection& s : job.holder) {

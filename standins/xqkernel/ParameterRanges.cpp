@@ -17,7 +17,6 @@ constexpr double kLargestToolRadius = 250;
 // Counts of levels or steps a job may ask for.
 constexpr double kLargestCount = 10000;
 constexpr int kFlatTool = 1;
-constexpr int kOptimalLoad = 34;
 constexpr int kBallTool = 2;
 
 struct Limits {
@@ -96,7 +95,7 @@ const std::vector<Range>& ranges() {
         {kRoughingMaxStepover, "The maximum roughing stepover", Unit::kMillimetre, zero, reach},
         {kFinishingMinStepover, "The minimum stepover", Unit::kMillimetre, zero, reach},
         {kFinishingMaxStepover, "The stepover", Unit::kMillimetre, zero, reach},
-        {kOptimalLoad, "The optimal load", Unit::kMillimetre, zero, reach},
+        {param::kOptimalLoad, "The optimal load", Unit::kMillimetre, zero, reach},
         {kMaxStepdown, "The stepdown", Unit::kMillimetre, zero, reach},
         {kFinishStepdown, "The finishing stepdown", Unit::kMillimetre, zero, reach},
         {kNumFinishLevels, "The number of finishing levels", Unit::kCount, zero, largestCount},

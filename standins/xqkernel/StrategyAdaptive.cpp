@@ -26,8 +26,6 @@ namespace xqk {
 
 namespace {
 
-constexpr int kOptimalLoad = 34;
-
 class Adaptive final : public ClearingStrategy {
 public:
     explicit Adaptive(bool planar) : planar_(planar) {}
@@ -54,7 +52,7 @@ public:
 private:
     // The optimal load; a 2D job without one takes the 2D stepover.
     double load(const StrategyJob& job) const {
-        std::optional<double> optimal = job.store.real(kOptimalLoad);
+        std::optional<double> optimal = job.store.real(param::kOptimalLoad);
         return optimal ? *optimal : planar_ ? stepover2D(job.parameters) : 0.0;
     }
 

@@ -18,7 +18,6 @@ namespace xqk {
 
 namespace {
 
-constexpr int kMinCavityRadius = 37;
 constexpr int kOffsetInward = 1;
 constexpr std::initializer_list<int> kTiltCurves = {XQ_INPUT_CONTOUR_TYPE_TILT_CURVE};
 constexpr std::initializer_list<int> kEveryContourType = {
@@ -59,7 +58,7 @@ public:
         std::vector<cam::Ring> rings;
         try {
             rings = cam::silhouette(triangles, job.parameters.tolerance,
-                                    std::max(job.store.real(kMinCavityRadius, 0), 0.0));
+                                    std::max(job.store.real(param::kMinCavityRadius, 0), 0.0));
         } catch (const std::logic_error& e) {
             throw KernelError(e.what());
         }

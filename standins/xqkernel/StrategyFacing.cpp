@@ -21,9 +21,6 @@ namespace xqk {
 
 namespace {
 
-constexpr int kOverlapAcross = 148;
-constexpr int kOverlapAlong = 149;
-constexpr int kFacingType = 150;
 constexpr int kMaxLevels = 10000;
 
 struct Box {
@@ -108,9 +105,9 @@ public:
         f.stepover = p.finishingMaxStepover;
         f.angleDegrees = p.machiningAngle;
         f.tolerance = p.tolerance;
-        f.overlapAcross = job.store.real(kOverlapAcross, 0);
-        f.overlapAlong = job.store.real(kOverlapAlong, 0);
-        int type = job.store.integer(kFacingType, 2);
+        f.overlapAcross = job.store.real(param::kOverlapAcross, 0);
+        f.overlapAlong = job.store.real(param::kOverlapAlong, 0);
+        int type = job.store.integer(param::kPassPattern, 2);
         f.pattern = type == 0 || type == 1 ? cam::FacingPattern::kOneWay
                     : type == 3            ? cam::FacingPattern::kOnePath
                                            : cam::FacingPattern::kZigZag;

@@ -22,8 +22,6 @@ namespace xqk {
 
 namespace {
 
-constexpr int kThreshold = 165;
-constexpr int kOverlap = 104;
 constexpr double kDefaultThreshold = 45;
 
 class Hybrid final : public LinkedStrategy {
@@ -40,8 +38,8 @@ public:
         const StrategyParameters& p = job.parameters;
         LevelMachining machining(job, run);
         const cam::HeightMap& heights = machining.getHeights();
-        const double threshold = std::clamp(job.store.real(kThreshold, kDefaultThreshold), 0.0, 90.0);
-        const double overlap = std::max(job.store.real(kOverlap, 0), 0.0);
+        const double threshold = std::clamp(job.store.real(param::kSlopeAngle, kDefaultThreshold), 0.0, 90.0);
+        const double overlap = std::max(job.store.real(param::kFinishingOverlap, 0), 0.0);
         const double step =
             std::max(p.tolerance * 4, std::min(p.finishingMaxStepover, heights.getSpacing()) / 4);
         // The slope in degrees at a point of the cutter-location surface.

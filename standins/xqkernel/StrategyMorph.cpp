@@ -21,7 +21,6 @@ namespace xqk {
 
 namespace {
 
-constexpr int kCuttingMode = 137;
 enum Order { kFromFirst = 0, kFromMiddle = 1, kFromBoth = 2, kFromSecond = 3 };
 constexpr int kAlongFirst = 1;
 constexpr int kBothWays = 2;
@@ -68,7 +67,7 @@ public:
         m.stepover = stepoverOf(p);
         m.tolerance = p.tolerance;
         m.limits = dropLimitsOf(p);
-        const int order = job.store.integer(kCuttingMode).value_or(kFromFirst);
+        const int order = job.store.integer(param::kCuttingMode).value_or(kFromFirst);
 
         std::vector<std::vector<Vector3D>> runs;
         groups_.clear();

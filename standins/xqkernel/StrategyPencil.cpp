@@ -21,7 +21,6 @@ namespace xqk {
 
 namespace {
 
-constexpr int kSteps = 19;
 constexpr int kMultiple = 29;
 // Offsets each side when the steps ask for the whole part, at most.
 constexpr int kMostSteps = 10000;
@@ -117,10 +116,10 @@ protected:
 
 private:
     static int steps(const StrategyJob& job) {
-        if (auto n = job.store.integer(kSteps)) {
+        if (auto n = job.store.integer(param::kFinishingMaxSteps)) {
             return *n;
         }
-        return static_cast<int>(std::lround(job.store.real(kSteps, 0)));
+        return static_cast<int>(std::lround(job.store.real(param::kFinishingMaxSteps, 0)));
     }
 
     // The chain moved sideways by `distance` (left of its direction when

@@ -14,8 +14,6 @@ namespace xqk {
 
 namespace {
 
-constexpr int kAngleTo = 182;
-
 class Radial final : public LinkedStrategy {
 public:
     void verify(const StrategyJob& job, std::vector<std::string>& problems) const override {
@@ -28,7 +26,7 @@ public:
         cam::RadialParameters r;
         setCentredLayout(r, job, part);
         r.fromDegrees = p.machiningAngle;
-        r.toDegrees = job.store.real(kAngleTo, p.machiningAngle);
+        r.toDegrees = job.store.real(param::kAngleRangeTo, p.machiningAngle);
         auto runs = cam::radialCuts(part, r, 0, [&run] { return run.stopRequested(); });
         run.throwIfStopped();
         run.progress(1);

@@ -23,7 +23,6 @@ namespace xqk {
 
 namespace {
 
-constexpr int kSteps = 19;
 constexpr int kClockwise = 1;
 
 class Scallop final : public LinkedStrategy {
@@ -54,7 +53,7 @@ public:
                 throw KernelError("The machining boundaries leave nothing to machine");
             }
         }
-        s.maxPasses = std::max(job.store.integer(kSteps).value_or(0), 0);
+        s.maxPasses = std::max(job.store.integer(param::kFinishingMaxSteps).value_or(0), 0);
 
         std::vector<cam::ScallopPass> passes;
         try {

@@ -27,11 +27,6 @@ namespace xqk {
 
 namespace {
 
-constexpr int kOffsetDirection = 21;
-constexpr int kLeftSideNormals = 106;
-constexpr int kMaxSegment = 109;
-constexpr int kMaxAxisChange = 110;
-constexpr int kAxialOffset = 133;
 constexpr int kBall = 2;
 constexpr int kConventional = 1;
 // Above the highest point when no clearance height was written.
@@ -91,11 +86,11 @@ public:
         s.radius = p.cutterRadius + p.radialStock;
         s.ball = p.toolType == kBall;
         s.tolerance = p.tolerance;
-        s.normalSide = job.store.integer(kOffsetDirection).value_or(1) != 0;
-        s.leftNormals = job.store.integer(kLeftSideNormals).value_or(1) != 0;
-        s.axialOffset = job.store.real(kAxialOffset, 0) + p.axialStock;
-        s.maxSegment = std::max(job.store.real(kMaxSegment, 0), 0.0);
-        s.maxAxisChange = std::max(job.store.real(kMaxAxisChange, 0), 0.0);
+        s.normalSide = job.store.integer(param::kOffsetDirection).value_or(1) != 0;
+        s.leftNormals = job.store.integer(param::kLeftSideNormals).value_or(1) != 0;
+        s.axialOffset = job.store.real(param::kAxialOffset, 0) + p.axialStock;
+        s.maxSegment = std::max(job.store.real(param::kMaxPathSegmentLength, 0), 0.0);
+        s.maxAxisChange = std::max(job.store.real(param::kMaxToolAxisChange, 0), 0.0);
         s.climb = p.millingType != kConventional;
 
         cam::Toolpath passes;

@@ -11,12 +11,7 @@
 
 namespace xqk {
 
-namespace {
-
-constexpr int kInnerRadius = 184;
-constexpr int kOuterRadius = 185;
-
-}  // namespace
+namespace {}  // namespace
 
 void verifySurfaceFinishing(const StrategyJob& job, std::vector<std::string>& problems) {
     requirePartSurface(job, problems);
@@ -40,8 +35,8 @@ void setCentredLayout(cam::CentredParameters& layout, const StrategyJob& job, co
     const Vector3D& hi = mesh.getMaximum();
     layout.centre = p.centrePoints.empty() ? Vector2D((lo.x + hi.x) / 2, (lo.y + hi.y) / 2)
                                            : Vector2D(p.centrePoints.front().x, p.centrePoints.front().y);
-    layout.innerRadius = std::max(job.store.real(kInnerRadius, 0), 0.0);
-    layout.outerRadius = job.store.real(kOuterRadius, -1);
+    layout.innerRadius = std::max(job.store.real(param::kInnerRadius, 0), 0.0);
+    layout.outerRadius = job.store.real(param::kOuterRadius, -1);
     if (!(layout.outerRadius > layout.innerRadius)) {
         double farthest = 0;
         for (double x : {lo.x, hi.x}) {

@@ -78,10 +78,26 @@ const std::vector<std::string>& strategyNames() {
     return names;
 }
 
-bool parseCommandLine(const std::vector<std::string>& arguments, CommandLine& line, std::string& error) {
+bool parseCommandLine(const std::vector<std::string>& given, CommandLine& line, std::string& error) {
     line = CommandLine();
+    // "--out=DIR" and "--op=STRATEGY[=FILE]" as "--out DIR" and "--op STRATEGY[=FILE]".
+    std::vector<std::string> arguments;
+    for (const std::string& argument : given) {
+        const size_t equals = argument.find('=');
+        const std::string option = argument.substr(0, equals);
+        if (equals != std::string::npos && (option == "--out" || option == "--op")) {
+            arguments.push_back(option);
+            arguments.push_back(argument.substr(equals + 1));
+        } else {
+            arguments.push_back(argument);
+        }
+    }
     if (arguments.size() == 1 && (arguments[0] == "--help" || arguments[0] == "-h")) {
         line.help = true;
+        return true;
+    }
+    if (arguments.size() == 1 && arguments[0] == "--version") {
+        line.version = true;
         return true;
     }
     if (!arguments.empty() && arguments[0] == "export") {
@@ -160,7 +176,7 @@ bool parseCommandLine(const std::vector<std::string>& arguments, CommandLine& li
 std::string usageText() {
     return "usage: qorhost run PART [--op STRATEGY[=FILE]]... [--out DIR] [--single-threaded]\n"
            "       qorhost export PART N FILE\n"
-           "       qorhost --help\n";
+           "       qorhost --help | --version\n";
 }
 
 std::string helpText() {
@@ -193,7 +209,8 @@ std::string helpText() {
            "                        document of that strategy (*.param.xml) in the part's\n"
            "                        unit, imported through the add-in's import into the\n"
            "                        new operation's sheet\n"
-           "  --out DIR             the output folder (default: out)\n"
+           "  --out DIR             the output folder (default: out); --out=DIR and\n"
+           "                        --op=STRATEGY are the same\n"
            "  --single-threaded     regenerate on the host's interface thread\n"
            "\n"
            "export writes the parameters of the part's operation N (numbered as the run's\n"

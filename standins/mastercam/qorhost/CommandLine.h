@@ -1,6 +1,7 @@
 #pragma once
 // The host program's command line: "qorhost run PART [--op STRATEGY[=FILE]]...
-// [--out DIR] [--single-threaded]", "qorhost export PART N FILE" and "qorhost --help".
+// [--out DIR] [--single-threaded]", "qorhost export PART N FILE", "qorhost --help"
+// and "qorhost --version"; "--opt=value" stands for "--opt value".
 
 #include <string>
 #include <vector>
@@ -21,6 +22,7 @@ struct CommandLine {
 
     Command command = Command::kRun;
     bool help = false;
+    bool version = false;
     std::string part;
     // export: the operation's place among the part's operations of the add-in
     // (1-based, as the run's summary numbers them) and the document to write.

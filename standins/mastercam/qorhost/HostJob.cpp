@@ -39,6 +39,7 @@
 #include "standins/mastercam/qorhost/GeometryChoice.h"
 #include "standins/mastercam/qorhost/NciProgram.h"
 #include "standins/mastercam/qorhost/OperationInfo.h"
+#include "standins/mastercam/qorhost/OperationLines.h"
 #include "standins/mastercam/qorhost/OutputFiles.h"
 #include "standins/mastercam/qorhost/ParametersDocumentCheck.h"
 #include "standins/mastercam/qorhost/RestMaterialHint.h"
@@ -53,7 +54,7 @@ namespace {
 
 // The name operations store for the add-in, and its module in the C-hook folder.
 const std::u16string kAddinName = u"qor.dll";
-const std::u16string kAddinModule = u"qorhook.so";
+const std::u16string kAddinModule = fromUTF8(kAddinModuleFile);
 // The host's version as the add-in is told it.
 constexpr int kHostVersion = 2450;
 // Entry-point kinds of an operation record.
@@ -166,7 +167,7 @@ int HostJob::run() {
     try {
         control::loadPartFile(line_.part);
     } catch (const mastercam::PartFileError& e) {
-        err_ << "qorhost: cannot read the part file: " << e.what() << "\n";
+        err_ << "qorhost: " << e.what() << "\n";
         return kBadArguments;
     }
     if (!makeOutputFolder(line_.out)) {
@@ -188,7 +189,7 @@ int HostJob::exportParameters() {
     try {
         control::loadPartFile(line_.part);
     } catch (const mastercam::PartFileError& e) {
-        err_ << "qorhost: cannot read the part file: " << e.what() << "\n";
+        err_ << "qorhost: " << e.what() << "\n";
         return kBadArguments;
     }
     const std::vector<int32_t> ids = addinOperationIds();
@@ -249,7 +250,8 @@ bool HostJob::makeOutputFolder(const std::string& out) {
     }
     fs::create_directories(out, error);
     if (error || !fs::is_directory(out)) {
-        err_ << "qorhost: cannot make the output folder '" << out << "'\n";
+        err_ << "qorhost: cannot make the output folder " << out << ": "
+             << (error ? error.message() : std::string("a file of that name is in the way")) << "\n";
         return false;
     }
     outFolder_ = fs::absolute(out).lexically_normal().string();
@@ -349,7 +351,8 @@ int HostJob::createOperations() {
             std::vector<platform::ui::MessageBoxRecord> boxes;
             control::runOnInterfaceThread([&] { boxes = platform::ui::messageBoxLog(); });
             for (const platform::ui::MessageBoxRecord& box : after(boxes, boxesBefore)) {
-                err_ << toUTF8(box.caption) << ": " << toUTF8(box.text) << "\n";
+                err_ << prefixedLines("qorhost: " + option + ": ",
+                                      toUTF8(box.caption) + ": " + toUTF8(box.text));
             }
             removeMadeOutputFolder();
             return kBadArguments;
@@ -358,7 +361,7 @@ int HostJob::createOperations() {
             printDesktopRequests();
             err_ << "qorhost: " << option << ": the add-in made no operation\n";
             for (const std::string& shown : after(control::shownMessages(), shownBefore)) {
-                err_ << shown << "\n";
+                err_ << prefixedLines("qorhost: " + option + ": ", shown);
             }
             return kOperationFailed;
         }
@@ -381,6 +384,7 @@ int HostJob::createOperations() {
 }
 
 int HostJob::regenerateOperations() {
+    failuresSaid_.clear();
     int number = 0;
     for (int32_t id : addinOperationIds()) {
         OperationResult result;
@@ -406,15 +410,15 @@ int HostJob::regenerateOperations() {
         writeOperationFiles(result);
         // Not a failure, but nothing a machine would do: said, never passed as "ok".
         if (result.succeeded && result.moves == 0) {
-            err_ << "qorhost: " << result.name
-                 << ": the toolpath is empty: the kernel found nothing to cut\n";
+            err_ << operationLinePrefix(result.number, result.name)
+                 << "the toolpath is empty: the kernel found nothing to cut\n";
         }
         for (const std::string& file : result.files) {
             if (file.ends_with(".part.stl") && result.succeeded) {
                 const std::string hint = restMaterialHint(result.strategy, addinModule(), id,
                                                           (fs::path(outFolder_) / file).string());
                 if (!hint.empty()) {
-                    err_ << "qorhost: " << result.name << ": " << hint << "\n";
+                    err_ << prefixedLines(operationLinePrefix(result.number, result.name), hint);
                 }
             }
         }
@@ -547,7 +551,16 @@ void HostJob::regenerate(OperationResult& result) {
     }
     progress(head + (ok ? "done" : "failed"), true);
     if (!ok) {
-        err_ << result.message << "\n";
+        // A cause common to the operations (an installation fault, say a
+        // missing kernel) is said once, at the first that met it.
+        const std::string prefix = operationLinePrefix(result.number, result.name);
+        const auto said = failuresSaid_.find(result.message);
+        if (said != failuresSaid_.end()) {
+            err_ << prefix << "failed for the same cause as " << said->second << "\n";
+        } else {
+            failuresSaid_.emplace(result.message, "[" + std::to_string(result.number) + "] " + result.name);
+            err_ << prefixedLines(prefix, result.message);
+        }
     }
 }
 
@@ -609,7 +622,8 @@ void HostJob::writeOperationFiles(OperationResult& result) {
                                         [&](OutputStream& out) {
                                             XMLNCWriter writer(out);
                                             if (!playNci(result.id, writer, played)) {
-                                                err_ << "qorhost: " << result.name << ": " << played << "\n";
+                                                err_ << operationLinePrefix(result.number, result.name)
+                                                     << played << "\n";
                                             }
                                             return true;
                                         },
@@ -652,7 +666,8 @@ bool HostJob::writeReports(const OperationResult& result, const std::string& ste
         dlclose(handle);
     }
     if (answer != 0) {
-        err_ << "qorhost: " << result.name << ": no setup sheet or statistics page: " << error << "\n";
+        err_ << operationLinePrefix(result.number, result.name)
+             << "no setup sheet or statistics page: " << error << "\n";
     }
     return answer == 0;
 }

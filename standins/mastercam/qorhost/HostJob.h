@@ -19,6 +19,9 @@ constexpr int kSucceeded = 0;
 constexpr int kOperationFailed = 1;
 constexpr int kBadArguments = 2;
 
+// The add-in module's file in the host's C-hook folder.
+inline constexpr char kAddinModuleFile[] = "qorhook.so";
+
 // One regenerated operation as the summary shows it.
 struct OperationResult {
     int32_t id = 0;
@@ -84,6 +87,8 @@ private:
     // Operations made by --op, named by their strategy: the add-in names a new
     // operation with the time it was made, which a rerun's files would carry.
     std::map<int32_t, std::string> createdNames_;
+    // Failure texts already written, with the operation that met each first ("[1] Roughing").
+    std::map<std::string, std::string> failuresSaid_;
     std::vector<std::string> jobFiles_;
     std::vector<int32_t> stockPrograms_;  // operations whose toolpath cut the stock
     // When the current regeneration started, on the clock files are stamped

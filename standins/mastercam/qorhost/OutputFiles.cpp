@@ -5,6 +5,7 @@
 #include <algorithm>
 #include <atomic>
 #include <cerrno>
+#include <cstring>
 #include <exception>
 #include <filesystem>
 #include <fstream>
@@ -55,9 +56,12 @@ bool writeWholeFile(const std::string& path, const std::function<bool(OutputStre
 }
 
 bool copyWholeFile(const std::string& from, const std::string& to, std::string& error) {
+    errno = 0;
     std::ifstream in(from, std::ios::binary);
     if (!in) {
-        error = "cannot read " + from;
+        const int cause = errno;
+        error =
+            "cannot read " + from + (cause != 0 ? ": " + std::string(std::strerror(cause)) : std::string());
         return false;
     }
     // In blocks: a part's STL of millions of triangles is never held whole.

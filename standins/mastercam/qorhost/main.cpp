@@ -7,8 +7,10 @@
 #include <string>
 #include <vector>
 
+#include "base/CodePage.h"
 #include "standins/mastercam/ChookControl.h"
 #include "standins/mastercam/HostControl.h"
+#include "standins/mastercam/InstallationLayout.h"
 #include "standins/mastercam/qorhost/CommandLine.h"
 #include "standins/mastercam/qorhost/HostJob.h"
 
@@ -23,12 +25,20 @@ extern "C" __attribute__((visibility("default"))) void execute_dll(const char* n
 
 namespace {
 
-// The folder of this program: the host's C-hook folder, where the add-in
-// module is built and installed beside it.
-std::string programFolder() {
+// The host's C-hook folder: "Chooks" in the folder of this program (the host's
+// installation folder), where the installer puts the add-in; else the program's
+// folder itself, where the build puts the add-in module beside it.
+std::string addinFolder() {
     std::error_code error;
     const std::filesystem::path self = std::filesystem::read_symlink("/proc/self/exe", error);
-    return error ? std::string() : self.parent_path().string();
+    if (error) {
+        return std::string();
+    }
+    const std::filesystem::path installed =
+        self.parent_path() / toUTF8(mastercam::installation::kAddInFolder);
+    return std::filesystem::is_regular_file(installed / qorhost::kAddinModuleFile, error)
+               ? installed.string()
+               : self.parent_path().string();
 }
 
 }  // namespace
@@ -45,7 +55,11 @@ int main(int argc, char** argv) {
         std::cout << qorhost::helpText();
         return 0;
     }
+    if (line.version) {
+        std::cout << "qorhost " << QOR_HOST_VERSION << " (the CAM host stand-in's 2024 release)\n";
+        return 0;
+    }
     mastercam::control::HostScope host;
-    qorhost::HostJob job(line, programFolder(), std::cout, std::cerr);
+    qorhost::HostJob job(line, addinFolder(), std::cout, std::cerr);
     return line.command == qorhost::CommandLine::Command::kExport ? job.exportParameters() : job.run();
 }

@@ -23,6 +23,10 @@ TEST(QorhostCommandLine, CommandsAndTheirRefusals) {
         {{"run", "a.part", "--out"}, "--out needs a folder"},
         {{"run", "a.part", "--out", ""}, "--out needs a folder"},
         {{"run", "a.part", "--out", "x", "--out", "y"}, "--out is given twice"},
+        {{"run", "a.part", "--out="}, "--out needs a folder"},
+        {{"run", "a.part", "--out=x", "--out", "y"}, "--out is given twice"},
+        {{"run", "a.part", "--op="}, "unknown strategy '' (the strategies: " + kStrategies + ")"},
+        {{"run", "a.part", "--outfile=x"}, "unknown option '--outfile=x'"},
         {{"run", "a.part", "--op"}, "--op needs a strategy"},
         {{"run", "a.part", "--op", "Parallel"},
          "unknown strategy 'Parallel' (the strategies: " + kStrategies + ")"},
@@ -38,6 +42,8 @@ TEST(QorhostCommandLine, CommandsAndTheirRefusals) {
         {{"run", "a.part"}, ""},
         {{"--help"}, ""},
         {{"run", "--help"}, ""},
+        {{"--version"}, ""},
+        {{"--version", "run"}, "unknown command '--version'"},
     };
     for (const Case& c : cases) {
         std::string trace;
@@ -69,6 +75,14 @@ TEST(QorhostCommandLine, RunTakesItsOptionsInAnyOrder) {
     // The document is all after the first '='.
     EXPECT_EQ(line.operations[2].strategy, "scallop");
     EXPECT_EQ(line.operations[2].document, "a=b.param.xml");
+
+    // "--opt=value" reads as "--opt value"; the document keeps its own '='.
+    ASSERT_TRUE(
+        parseCommandLine({"run", "mould.part", "--out=a=b", "--op=scallop=c=d.param.xml"}, line, error));
+    EXPECT_EQ(line.out, "a=b");
+    ASSERT_EQ(line.operations.size(), 1u);
+    EXPECT_EQ(line.operations[0].strategy, "scallop");
+    EXPECT_EQ(line.operations[0].document, "c=d.param.xml");
 
     ASSERT_TRUE(parseCommandLine({"run", "mould.part"}, line, error));
     EXPECT_EQ(line.out, "out");

@@ -150,7 +150,7 @@ TEST_F(HostDocumentsTest, ExportRefusesWhatItCannotWrite) {
         {{"export", part.string(), "3"},
          2,
          "export needs a part file, an operation number and a document file"},
-        {{"export", (home / "none.part").string(), "3", "x.param.xml"}, 2, "cannot read the part file"},
+        {{"export", (home / "none.part").string(), "3", "x.param.xml"}, 2, "cannot open the part file "},
         {{"export", part.string(), "3", (home / "no" / "such" / "x.param.xml").string()},
          1,
          "the parameters document could not be written to "},
@@ -260,9 +260,9 @@ TEST_F(HostDocumentsTest, AnEmptyToolpathIsSaidAndSummarisedAsEmpty) {
                                           "--op", "parallel=" + document.string()});
     ASSERT_EQ(run.exitCode, 0) << run.out << run.err;
     EXPECT_TRUE(summaryLine(run.out, 1).ends_with(" 0           0.0      0:00  empty")) << run.out;
-    EXPECT_NE(
-        run.err.find("qorhost: Parallel finishing: the toolpath is empty: the kernel found nothing to cut"),
-        std::string::npos)
+    EXPECT_NE(run.err.find(
+                  "qorhost: [1] Parallel finishing: the toolpath is empty: the kernel found nothing to cut"),
+              std::string::npos)
         << run.err;
 }
 
@@ -274,7 +274,7 @@ TEST_F(HostDocumentsTest, AnEmptyToolpathIsSaidAndSummarisedAsEmpty) {
 // (A finishing says nothing of it: see the table above.)
 TEST_F(HostDocumentsTest, ARoughingWithoutRestMaterialBelowTheStocksTopIsHinted) {
     const std::string hint =
-        "qorhost: Parallel roughing: without rest material the kernel knows nothing of the stock: the "
+        "qorhost: [1] Parallel roughing: without rest material the kernel knows nothing of the stock: the "
         "roughing starts at the part's top (Z 38), not the stock's (Z 40)";
     const fs::path part = bareSample();
     std::string inches = qortest::readFile(part);

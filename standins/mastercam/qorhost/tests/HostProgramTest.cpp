@@ -64,6 +64,9 @@ protected:
 }  // namespace
 
 TEST_F(HostProgramTest, BadArgumentsAndUnreadablePartsExitWithTwoAndWriteNothing) {
+    const qortest::ProgramRun version = host({"--version"});
+    EXPECT_EQ(version.exitCode, 0);
+    EXPECT_TRUE(version.out.starts_with("qorhost 26.")) << version.out;
     const qortest::ProgramRun help = host({"--help"});
     EXPECT_EQ(help.exitCode, 0);
     EXPECT_NE(help.out.find("toolpaths come from this project's own toolpath kernel library"),
@@ -95,22 +98,30 @@ TEST_F(HostProgramTest, BadArgumentsAndUnreadablePartsExitWithTwoAndWriteNothing
 
     struct Case {
         const char* name;
-        std::string text;  // the part file's content; empty: no file at all
+        std::string text;   // the part file's content; empty: no file at all
+        std::string error;  // after the part file's path
     } cases[] = {
-        {"missing", ""},
-        {"not json", "{\"format\": \"qor host part\", \"sections\": {"},
-        {"another format", "{\"format\": \"text\", \"version\": 1, \"sections\": {}}"},
+        {"missing", "", ": "},  // and the system's cause, in the words of its locale
+        {"folder", "", ": it is a folder\n"},
+        {"not json", "{\"format\": \"qor host part\", \"sections\": {", ": not a part file: "},
+        {"another format", "{\"format\": \"text\", \"version\": 1, \"sections\": {}}", ": not a part file\n"},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
         const fs::path part = home / (std::string(c.name) + ".part");
         if (!c.text.empty()) {
             std::ofstream(part) << c.text;
+        } else if (std::string(c.name) == "folder") {
+            fs::create_directories(part);
         }
         const fs::path out = home / (std::string(c.name) + "-out");
         const qortest::ProgramRun run = host({"run", part.string(), "--out", out.string()});
         EXPECT_EQ(run.exitCode, 2);
-        EXPECT_NE(run.err.find("cannot read the part file"), std::string::npos) << run.err;
+        const std::string opening = c.text.empty() ? "qorhost: cannot open the part file " : "qorhost: ";
+        EXPECT_TRUE(run.err.starts_with(opening + part.string() + c.error)) << run.err;
+        if (!c.error.ends_with('\n')) {
+            EXPECT_GT(run.err.find('\n'), (opening + part.string() + c.error).size()) << run.err;
+        }
         EXPECT_FALSE(fs::exists(out));
     }
     // A sample whose binary records were cut short.
@@ -123,6 +134,15 @@ TEST_F(HostProgramTest, BadArgumentsAndUnreadablePartsExitWithTwoAndWriteNothing
     const qortest::ProgramRun damaged = host({"run", part.string(), "--out", (home / "out").string()});
     EXPECT_EQ(damaged.exitCode, 2);
     EXPECT_FALSE(fs::exists(home / "out"));
+
+    // An output folder that a file stands in the way of, said with its cause.
+    const fs::path inTheWay = home / "file";
+    qortest::writeFile(inTheWay, "x");
+    const qortest::ProgramRun blocked = host({"run", SAMPLE_PART, "--out=" + (inTheWay / "out").string()});
+    EXPECT_EQ(blocked.exitCode, 2);
+    EXPECT_TRUE(blocked.err.starts_with("qorhost: cannot make the output folder " +
+                                        (inTheWay / "out").string() + ": "))
+        << blocked.err;
 }
 
 // Another process holds the intermediate folder: the run takes a subfolder
@@ -144,6 +164,39 @@ TEST_F(HostProgramTest, APerProcessIntermediateFolderGoesWithItsProcess) {
     for (const fs::directory_entry& entry : fs::directory_iterator(intermediate)) {
         EXPECT_FALSE(entry.is_directory()) << entry.path();
     }
+}
+
+// The committed sample is what its generator writes, and the generator writes
+// the same bytes every run; its help and version write no part.
+TEST_F(HostProgramTest, TheSampleGeneratorWritesTheCommittedSampleByteForByte) {
+    auto entries = [&] {
+        std::vector<fs::path> found;
+        for (const fs::directory_entry& entry : fs::recursive_directory_iterator(home.path())) {
+            // Besides the child's output, which the run keeps there.
+            if (entry.path().parent_path() != home.path() ||
+                !entry.path().filename().string().starts_with("program.")) {
+                found.push_back(entry.path());
+            }
+        }
+        std::sort(found.begin(), found.end());
+        return found;
+    };
+    const std::vector<fs::path> before = entries();
+    for (const char* option : {"--help", "--version"}) {
+        const qortest::ProgramRun run = qortest::runProgram(MAKE_SAMPLE_PROGRAM, {option}, home.path());
+        EXPECT_EQ(run.exitCode, 0) << run.err;
+        EXPECT_TRUE(run.out.starts_with(option == std::string("--help") ? "usage: qor-make-sample "
+                                                                        : "qor-make-sample "))
+            << run.out;
+        EXPECT_EQ(entries(), before) << option;
+    }
+    const fs::path part = home / "mould.part";
+    const qortest::ProgramRun run = qortest::runProgram(MAKE_SAMPLE_PROGRAM, {part.string()}, home.path());
+    ASSERT_EQ(run.exitCode, 0) << run.err;
+    EXPECT_TRUE(qortest::readFile(part) == qortest::readFile(SAMPLE_PART)) << "samples/mould.part differs";
+    EXPECT_TRUE(qortest::readFile(home / "mould.part.meshes.stl") ==
+                qortest::readFile(std::string(SAMPLE_PART) + ".meshes.stl"))
+        << "samples/mould.part.meshes.stl differs";
 }
 
 TEST_F(HostProgramTest, MissingExternalStlFailsTheOperationsThatReadIt) {
@@ -208,7 +261,12 @@ TEST_F(HostProgramTest, WithoutTheKernelLibraryEveryOperationFailsWithItsCause) 
     EXPECT_EQ(run.exitCode, 1);
     const std::string cause =
         "The toolpath kernel library could not be loaded: " + (folder / "libXQKernel.so").string() + ": ";
-    EXPECT_NE(run.err.find(cause), std::string::npos) << run.err;
+    // Said once, at the first operation; the others say they failed the same way.
+    EXPECT_TRUE(run.err.starts_with("qorhost: [1] Roughing: " + cause)) << run.err;
+    EXPECT_EQ(run.err.find(cause, run.err.find(cause) + 1), std::string::npos) << run.err;
+    EXPECT_NE(run.err.find("\nqorhost: [7] Spiral: failed for the same cause as [1] Roughing\n"),
+              std::string::npos)
+        << run.err;
     // The library's path once, not again in the loader's reason.
     EXPECT_EQ(run.err.find(cause + (folder / "libXQKernel.so").string()), std::string::npos) << run.err;
     EXPECT_EQ(run.out.find("  ok\n"), std::string::npos) << run.out;
@@ -260,6 +318,28 @@ TEST_F(HostProgramTest, AnInstallationInAFolderOfAnyNameMakesEveryReport) {
     const Validified<std::u16string> page = fileUrlToPath(fromUTF8(url));
     ASSERT_TRUE(page.isValid()) << url;
     EXPECT_EQ(fs::path(toUTF8(*page)), folder / "data" / "first_time_en.html") << url;
+}
+
+// An installed host: the add-in in the C-hook folder of the program's folder,
+// where the installer puts it, is loaded before one beside the program (here
+// no library at all), and finds the platform's libraries in the host process.
+// Without an installation folder in the registry it looks for the kernel
+// beside itself, which names the folder it was loaded from.
+TEST_F(HostProgramTest, TheAddinInTheHostsChooksFolderIsLoadedFirst) {
+    const fs::path folder = home / "host";
+    fs::create_directories(folder / "Chooks");
+    const fs::path built = fs::path(QORHOST_PROGRAM).parent_path();
+    fs::copy_file(QORHOST_PROGRAM, folder / "mastercam.exe");
+    fs::copy_file(built / "qorhook.so", folder / "Chooks" / "qorhook.so");
+    qortest::writeFile(folder / "qorhook.so", "no library");
+    const qortest::ProgramRun run =
+        qortest::runProgram((folder / "mastercam.exe").string(),
+                            {"run", copySample().string(), "--out", (home / "out").string()}, home.path());
+    EXPECT_EQ(run.exitCode, 1);
+    EXPECT_NE(run.err.find("The toolpath kernel library could not be loaded: " +
+                           (folder / "Chooks" / "libXQKernel.so").string() + ": "),
+              std::string::npos)
+        << run.err;
 }
 
 TEST_F(HostProgramTest, CreatedOperationMachinesThePartAndItsNextRunComesFromTheCache) {
@@ -602,7 +682,9 @@ TEST_F(HostProgramTest, ADocumentThatCannotBeImportedWritesNothing) {
          "holds no parameters of the scallop strategy (it is a document of the parallel strategy)"},
         {"another namespace", otherSpace, "parallel",
          "the add-in did not import the parameters document\n"
-         "Import parameters from document: The selected document is not a parameter document.\n"},
+         "qorhost: --op parallel=" +
+             (home / "another namespace.param.xml").string() +
+             ": Import parameters from document: The selected document is not a parameter document.\n"},
     };
     const fs::path part = copySample();
     for (const auto& c : cases) {

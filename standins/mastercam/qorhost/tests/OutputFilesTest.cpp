@@ -3,6 +3,8 @@
 #include <gtest/gtest.h>
 #include <sys/stat.h>
 
+#include <cerrno>
+#include <cstring>
 #include <filesystem>
 #include <string>
 
@@ -35,7 +37,7 @@ TEST(QorhostOutputFiles, CopyOfAMissingFileSaysSoAndLeavesTheTargetAsItWas) {
     std::string error;
     const std::string from = (folder / "missing.stl").string();
     EXPECT_FALSE(qorhost::copyWholeFile(from, (folder / "to.stl").string(), error));
-    EXPECT_EQ(error, "cannot read " + from);
+    EXPECT_EQ(error, "cannot read " + from + ": " + std::strerror(ENOENT));
     EXPECT_EQ(qortest::readFile(folder / "to.stl"), "earlier");
     // A folder is no file to copy either.
     EXPECT_FALSE(qorhost::copyWholeFile(folder.path().string(), (folder / "to.stl").string(), error));
