@@ -75,11 +75,18 @@ Validified<Parameters> importParametersFromDocument(platform::ui::WindowHandle o
         read = readParametersFromFile(dialog.path, unit, parameters) &&
                parameters.contains(ParameterID::STRATEGY);
         if (read) {
+            const Parameters document = parameters;
             parameters.addDefaults(parameters.get<Strategy::Type>(ParameterID::STRATEGY),
                                    static_cast<Unit>(unit), false);
             // The operation made of the set takes its tool: the one the
             // document describes, not a blank record.
             readToolFromFile(dialog.path, parameters.tool);
+            // A length the document keeps only as a percentage of the tool's
+            // diameter is the built-in set's until it is taken from the tool,
+            // as the pages take it.
+            ToolSpecification sized = parameters.tool;
+            sized.setUnit(unit);
+            parameters.updateAbsoluteValues(sized.diameter, document);
         }
     } catch (...) {
         read = false;

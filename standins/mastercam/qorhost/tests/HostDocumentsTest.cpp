@@ -134,6 +134,50 @@ TEST_F(HostDocumentsTest, ADocumentOfAnotherToolGetsANewToolWithoutFeeds) {
     EXPECT_NE(toolpath.find("flute-length='20' shoulder-length='30' body-length='50'"), std::string::npos);
 }
 
+// Every strategy whose document carries its section, made by --op, exported
+// and imported again, cuts the same: the percentages of the tool's diameter
+// the document keeps give the lengths the operation had, on the sample's
+// 10 mm end mill and on a part whose tool of that number is a 16 mm one. The
+// operations follow the sample's seven.
+TEST_F(HostDocumentsTest, EveryStrategysExportImportedAgainMakesTheSameToolpath) {
+    const std::vector<std::string> strategies = {
+        "contour", "pocket", "horizontal_clearing", "scallop", "pencil",           "parallel",
+        "radial",  "spiral", "adaptive_clearing",   "swarf",   "parallel_roughing"};
+    std::string otherTool = qortest::readFile(copySample());
+    const size_t diameter = otherTool.find("\"diameter\": 10,");
+    ASSERT_NE(diameter, std::string::npos);
+    otherTool.replace(diameter, 15, "\"diameter\": 16,");
+    qortest::writeFile(home / "other.part", otherTool);
+    for (const fs::path& part : {copySample(), home / "other.part"}) {
+        SCOPED_TRACE(part.filename().string());
+        const fs::path made = home / (part.stem().string() + "-made");
+        std::vector<std::string> arguments = {"run", part.string(), "--out", made.string()};
+        for (const std::string& strategy : strategies) {
+            arguments.insert(arguments.end(), {"--op", strategy});
+        }
+        const qortest::ProgramRun first = host(arguments);
+        ASSERT_EQ(first.exitCode, 0) << first.out << first.err;
+        arguments = {"run", part.string(), "--out", (home / (part.stem().string() + "-imported")).string()};
+        for (size_t i = 0; i < strategies.size(); ++i) {
+            const fs::path document = home / (part.stem().string() + "-" + strategies[i] + ".param.xml");
+            const qortest::ProgramRun exported =
+                host({"export", (made / part.filename()).string(), std::to_string(i + 8), document.string()});
+            ASSERT_EQ(exported.exitCode, 0) << exported.out << exported.err;
+            arguments.insert(arguments.end(), {"--op", strategies[i] + "=" + document.string()});
+        }
+        const qortest::ProgramRun second = host(arguments);
+        ASSERT_EQ(second.exitCode, 0) << second.out << second.err;
+        for (size_t i = 0; i < strategies.size(); ++i) {
+            SCOPED_TRACE(strategies[i]);
+            const std::string original = summaryLine(first.out, static_cast<int>(i + 8));
+            ASSERT_GT(original.size(), 44U) << first.out;
+            // Moves, cutting length, time and result.
+            EXPECT_EQ(summaryLine(second.out, static_cast<int>(i + 8)).substr(44), original.substr(44))
+                << first.out << second.out;
+        }
+    }
+}
+
 TEST_F(HostDocumentsTest, ExportRefusesWhatItCannotWrite) {
     const fs::path part = copySample();
     const struct {
