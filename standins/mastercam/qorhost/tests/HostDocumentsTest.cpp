@@ -118,20 +118,84 @@ TEST_F(HostDocumentsTest, AnExportedDocumentMakesTheSameOperationOnThePartsTool)
 
 // A document whose tool differs from the part's tool of its number: qorhost
 // answers the question to overwrite no, and the operation gets a new tool
-// made of the document's, with its lengths and without feeds.
-TEST_F(HostDocumentsTest, ADocumentOfAnotherToolGetsANewToolWithoutFeeds) {
+// made of the document's, with its lengths and the feeds the host gives a new
+// tool of its kind and size (150 m/min, a chip of a hundredth of the diameter
+// per flute; the document's tool has one flute).
+TEST_F(HostDocumentsTest, ADocumentOfAnotherToolGetsANewToolWithTheHostsFeeds) {
     const fs::path document = exportFinishing();
-    edit(document, "<tip diameter=\"6\" corner-radius=\"3\"", "<tip diameter=\"8\" corner-radius=\"4\"");
-    const fs::path out = home / "out";
-    const qortest::ProgramRun run =
-        host({"run", copySample().string(), "--out", out.string(), "--op", "parallel=" + document.string()});
-    ASSERT_EQ(run.exitCode, 0) << run.out << run.err;
-    const std::string imported = summaryLine(run.out, 8);
-    EXPECT_NE(imported.find(" 0:00  ok"), std::string::npos) << run.out;
-    const std::string toolpath = qortest::readFile(out / "8-Parallel_finishing.tp.xml");
-    EXPECT_NE(toolpath.find("diameter='8' corner-radius='4'"), std::string::npos);
-    // Its lengths are the document's.
-    EXPECT_NE(toolpath.find("flute-length='20' shoulder-length='30' body-length='50'"), std::string::npos);
+    const struct {
+        const char* was;
+        const char* now;
+        const char* tool;      // in the NC XML
+        const char* feeds[2];  // the spindle, the cutting feed
+    } cases[] = {
+        {"<tip diameter=\"6\" corner-radius=\"3\"",
+         "<tip diameter=\"8\" corner-radius=\"4\"",
+         "diameter='8' corner-radius='4' taper-angle='0' flute-length='20' shoulder-length='30' "
+         "body-length='50'",
+         {"spindle-rpm='5970'", "feed='477.6'"}},
+        {"<body length=\"50\"/>",
+         "<body length=\"60\"/>",
+         "diameter='6' corner-radius='3' taper-angle='0' flute-length='20' shoulder-length='30' "
+         "body-length='60'",
+         {"spindle-rpm='7960'", "feed='477.6'"}},
+    };
+    const std::string text = qortest::readFile(document);
+    int n = 0;
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.now);
+        std::string changed = text;
+        const size_t at = changed.find(c.was);
+        ASSERT_NE(at, std::string::npos);
+        changed.replace(at, std::string(c.was).size(), c.now);
+        const fs::path given = home / ("tool" + std::to_string(++n) + ".param.xml");
+        qortest::writeFile(given, changed);
+        const fs::path out = home / ("out" + std::to_string(n));
+        const qortest::ProgramRun run =
+            host({"run", copySample().string(), "--out", out.string(), "--op", "parallel=" + given.string()});
+        ASSERT_EQ(run.exitCode, 0) << run.out << run.err;
+        const std::string imported = summaryLine(run.out, 8);
+        EXPECT_TRUE(imported.ends_with("  ok")) << run.out;
+        EXPECT_EQ(imported.find(" 0:00 "), std::string::npos) << imported;
+        const std::string toolpath = qortest::readFile(out / "8-Parallel_finishing.tp.xml");
+        EXPECT_NE(toolpath.find(c.tool), std::string::npos) << toolpath.substr(0, 1200);
+        for (const char* feed : c.feeds) {
+            EXPECT_NE(toolpath.find(feed), std::string::npos) << feed;
+        }
+        EXPECT_EQ(toolpath.find("feed='0'"), std::string::npos);
+    }
+}
+
+// A program whose tool has no feed rate or no spindle speed is no program a
+// machine runs: it fails by name and nothing of it is written.
+TEST_F(HostDocumentsTest, AProgramAtFeedOrSpindleZeroFails) {
+    const std::string bare = qortest::readFile(bareSample());
+    const struct {
+        const char* was;
+        const char* now;
+        const char* error;
+    } cases[] = {
+        {"\"feed\": 2000", "\"feed\": 0", "qorhost: [1] Pocket: the program has feed moves at feed 0"},
+        {"\"spindleSpeed\": 12000", "\"spindleSpeed\": 0",
+         "qorhost: [1] Pocket: the program cuts with the spindle at 0 rpm"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.now);
+        std::string part = bare;
+        for (size_t at = part.find(c.was); at != std::string::npos; at = part.find(c.was, at)) {
+            part.replace(at, std::string(c.was).size(), c.now);
+        }
+        qortest::writeFile(home / "stopped.part", part);
+        const fs::path out = home / "out";
+        fs::remove_all(out);
+        const qortest::ProgramRun run =
+            host({"run", (home / "stopped.part").string(), "--out", out.string(), "--op", "pocket"});
+        EXPECT_EQ(run.exitCode, 1) << run.out << run.err;
+        EXPECT_TRUE(summaryLine(run.out, 1).ends_with("  failed")) << run.out;
+        EXPECT_NE(run.err.find(c.error), std::string::npos) << run.err;
+        EXPECT_FALSE(fs::exists(out / "1-Pocket.nci"));
+        EXPECT_FALSE(fs::exists(out / "1-Pocket.tp.xml"));
+    }
 }
 
 // Every strategy whose document carries its section, made by --op, exported
