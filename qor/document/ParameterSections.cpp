@@ -1,15 +1,17 @@
 #include "qor/document/ParameterSections.h"
 
 #include <array>
+#include <cstdint>
 
 #include "base/CodePage.h"
 #include "base/TextConversion.h"
 #include "base/xml/DOM.h"
 #include "base/xml/SAXContentHandler.h"
-#include "qor/document/EnumerationTexts.h"
-#include "qor/parameters/Parameters.h"
-#include "qor/document/ParametersContentHandler.h"
 #include "qor/Product.h"
+#include "qor/document/EnumerationTexts.h"
+#include "qor/document/ParametersContentHandler.h"
+#include "qor/document/ReplacedValues.h"
+#include "qor/parameters/Parameters.h"
 #include "qor/tools/AttributeHelpers.h"
 
 namespace {
@@ -279,12 +281,27 @@ bool readSectionRows(Parameters& set, const std::u16string& localName, const SAX
             case F::REAL:
             case F::REAL_G:
                 value.real = lastReal = parseDoubleOr(text, fallback);
+                if (text.isValid() && !parseAttributeDouble(text).isValid()) {
+                    ReplacedValues::number(*text, documentValueName(row.element, row.attribute), value.real);
+                }
                 break;
-            case F::COUNT:
-                value.integer = static_cast<int32_t>(parseUnsignedOr(text, static_cast<uint32_t>(fallback)));
+            case F::COUNT: {
+                // A count the set's integer cannot hold is no count either.
+                const Validified<uint32_t> count = parseValidifiedInteger(text);
+                const bool taken = count.isValid() && *count <= static_cast<uint32_t>(INT32_MAX);
+                value.integer = taken ? static_cast<int32_t>(*count) : static_cast<int32_t>(fallback);
+                if (text.isValid() && !taken) {
+                    ReplacedValues::count(*text, documentValueName(row.element, row.attribute),
+                                          value.integer);
+                }
                 break;
+            }
             case F::INTEGER:
                 value.integer = parseIntegerOr(text, static_cast<int>(fallback));
+                if (text.isValid() && !parseValidifiedSignedInteger(text).isValid()) {
+                    ReplacedValues::count(*text, documentValueName(row.element, row.attribute),
+                                          value.integer);
+                }
                 break;
             case F::YES_NO: {
                 const Validified<bool> flag = parseBoolean(text, fallback != 0);

@@ -11,6 +11,7 @@
 #include "mfcutil/widgets/MessageBoxes.h"
 #include "qor/Product.h"
 #include "qor/document/ParametersDocument.h"
+#include "qor/document/ReplacedValues.h"
 #include "qor/parameters/Parameters.h"
 
 namespace {
@@ -68,6 +69,7 @@ Validified<Parameters> importParametersFromDocument(platform::ui::WindowHandle o
     }
     Parameters parameters;
     bool read = false;
+    const ReplacedValues replaced;
     try {
         // A document holds the entries it was written with; those a later
         // version added come from the built-in set of its strategy, without
@@ -94,6 +96,14 @@ Validified<Parameters> importParametersFromDocument(platform::ui::WindowHandle o
     if (!read) {
         showImportError(owner, IMPORT_FAILED);
         return {};
+    }
+    // What the document gave that could not be taken, one line each.
+    if (!replaced.lines().empty()) {
+        std::u16string text;
+        for (const std::u16string& line : replaced.lines()) {
+            text += (text.empty() ? u"" : u"\n") + line;
+        }
+        mfcutil::widgets::showWarningMessage(owner, getMessageText(IMPORT_TITLE), text);
     }
     return Validified<Parameters>(std::move(parameters));
 }

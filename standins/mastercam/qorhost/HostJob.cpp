@@ -399,6 +399,21 @@ int HostJob::createOperations() {
         progress("[+] " + request.strategy + ": operation " + std::to_string(id) +
                      (importing ? " imported from " + request.document : " created"),
                  true);
+        // What the add-in told of the import (the values of the document it
+        // replaced), a line each, under the operation's number in the summary.
+        std::vector<platform::ui::MessageBoxRecord> boxes;
+        control::runOnInterfaceThread([&] { boxes = platform::ui::messageBoxLog(); });
+        OperationResult made;
+        made.number = static_cast<int>(addinOperationIds().size());
+        made.name = name;
+        for (const platform::ui::MessageBoxRecord& box : after(boxes, boxesBefore)) {
+            std::istringstream lines(toUTF8(box.text));
+            for (std::string line; std::getline(lines, line);) {
+                if (!line.empty()) {
+                    err_ << operationLine(made) << line << "\n";
+                }
+            }
+        }
     }
     return kSucceeded;
 }

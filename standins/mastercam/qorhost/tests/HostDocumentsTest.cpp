@@ -166,6 +166,90 @@ TEST_F(HostDocumentsTest, ADocumentOfAnotherToolGetsANewToolWithTheHostsFeeds) {
     }
 }
 
+// A pocket's maximum stepover is kept as a percentage of the tool's diameter:
+// the document's percentage sets the stepover, at most the tool's width; one
+// that is no number is said. None of them gives the default toolpath silently.
+TEST_F(HostDocumentsTest, APocketsMaximumStepoverIsTheDocumentsPercentage) {
+    const fs::path part = bareSample();
+    const fs::path made = home / "made";
+    ASSERT_EQ(host({"run", part.string(), "--out", made.string(), "--op", "pocket"}).exitCode, 0);
+    const fs::path document = home / "pocket.param.xml";
+    ASSERT_EQ(host({"export", (made / part.filename()).string(), "1", document.string()}).exitCode, 0);
+    const std::string text = qortest::readFile(document);
+    const std::string was = "maximum-percent=\"45\"";
+    ASSERT_NE(text.find(was), std::string::npos);
+    const struct {
+        const char* percent;
+        const char* said;  // null: cut
+    } cases[] = {
+        {"0", "The stepover must be greater than 0"},
+        {"30", nullptr},
+        {"101", "The maximum roughing stepover 10.1 mm is out of range (from 0 mm to 10 mm)"},
+        {"1000", "The maximum roughing stepover 100 mm is out of range"},
+        {"1e308", "XQ_PARAMETER_ROUGHING_MAX_STEPOVER (14) is not a finite number (inf)"},
+        {"NaN", "qorhost: [1] Pocket: \"NaN\" is no number for the stepover maximum percent: 45 used"},
+    };
+    int n = 0;
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.percent);
+        std::string changed = text;
+        changed.replace(changed.find(was), was.size(), std::string("maximum-percent=\"") + c.percent + "\"");
+        const fs::path given = home / ("percent" + std::to_string(++n) + ".param.xml");
+        qortest::writeFile(given, changed);
+        const qortest::ProgramRun run =
+            host({"run", part.string(), "--out", (home / ("out" + std::to_string(n))).string(), "--op",
+                  "pocket=" + given.string()});
+        const bool cut = c.said == nullptr || std::string(c.percent) == "NaN";
+        EXPECT_EQ(run.exitCode, cut ? 0 : 1) << run.out << run.err;
+        EXPECT_TRUE(summaryLine(run.out, 1).ends_with(cut ? "  ok" : "  failed")) << run.out;
+        if (c.said != nullptr) {
+            EXPECT_NE(run.err.find(c.said), std::string::npos) << run.err;
+        }
+    }
+}
+
+// Values a document gives that its reader cannot take are replaced, and each
+// is said on a line of its own under the operation's number, quoting the
+// document; the operation is made and cut with the values used.
+TEST_F(HostDocumentsTest, EachValueTheImportReplacesIsSaid) {
+    const fs::path document = exportFinishing();
+    std::string text = qortest::readFile(document);
+    const struct {
+        const char* was;
+        const char* now;
+        const char* said;
+    } cases[] = {
+        {"<stock-to-leave value=\"0\"/>", "<stock-to-leave value=\"nan\"/>",
+         "\"nan\" is no number for the stock to leave: 0.01 used"},
+        {"<tolerance value=\"0.01\"/>", "<tolerance value=\"\"/>",
+         "\"\" is no number for the tolerance: 0.01 used"},
+        {"<safe-distance value=\"2\"/>", "<safe-distance value=\"0,5\"/>",
+         "\"0,5\" is no number for the safe distance: 2 used"},
+        {"<collision-max-tilt-angle value=\"60\"/>", "<collision-max-tilt-angle value=\"inf\"/>",
+         "\"inf\" is no number for the collision max tilt angle: 60 used"},
+        {"<stepover enabled=\"yes\" value=\"0.8\"", "<stepover enabled=\"yes\" value=\"one\"",
+         "\"one\" is no number for the stepover: 1 used"},
+        {"<tip diameter=\"6\"", "<tip diameter=\"1e999\"",
+         "\"1e999\" is no number for the tool tip diameter: 8 used"},
+    };
+    for (const auto& c : cases) {
+        const size_t at = text.find(c.was);
+        ASSERT_NE(at, std::string::npos) << c.was;
+        text.replace(at, std::string(c.was).size(), c.now);
+    }
+    qortest::writeFile(document, text);
+    const qortest::ProgramRun run = host({"run", bareSample().string(), "--out", (home / "out").string(),
+                                          "--op", "parallel=" + document.string()});
+    ASSERT_EQ(run.exitCode, 0) << run.out << run.err;
+    EXPECT_TRUE(summaryLine(run.out, 1).ends_with("  ok")) << run.out;
+    for (const auto& c : cases) {
+        EXPECT_NE(("\n" + run.err).find(std::string("\nqorhost: [1] Parallel finishing: ") + c.said + "\n"),
+                  std::string::npos)
+            << c.said << "\n"
+            << run.err;
+    }
+}
+
 // A program whose tool has no feed rate or no spindle speed is no program a
 // machine runs: it fails by name and nothing of it is written.
 TEST_F(HostDocumentsTest, AProgramAtFeedOrSpindleZeroFails) {
@@ -273,7 +357,7 @@ TEST_F(HostDocumentsTest, ExportRefusesWhatItCannotWrite) {
 // Values of a document at the kernel's limits are computed; past them, at
 // 1e308 or too fine for the kernel's budget the operation fails with the
 // parameter's name and no toolpath is written; NaN and text read as the
-// default. No run crashes or grows without bound. The sample is 120 mm at
+// default, said. No run crashes or grows without bound. The sample is 120 mm at
 // its largest (heights and lengths reach 4 x 120 + 500 mm beyond it, up to
 // Z 1018), the ball's radius 3 mm.
 TEST_F(HostDocumentsTest, OutOfRangeValuesOfADocumentFailTheOperationWithTheirName) {
@@ -320,7 +404,9 @@ TEST_F(HostDocumentsTest, OutOfRangeValuesOfADocumentFailTheOperationWithTheirNa
         {"<clearance-height absolute=\"yes\" value=\"42\"/>",
          "<clearance-height absolute=\"yes\" value=\"NaN\"/>", nullptr},
         {"<tip diameter=\"6\" corner-radius=\"3\"", "<tip diameter=\"501\" corner-radius=\"250.5\"",
-         "The cutter radius 250.5 mm is out of range (from 0 mm to 250 mm)"},
+         "The cutter radius 250.5 mm is out of range (from 0.0005 mm to 250 mm)"},
+        {"<tip diameter=\"6\" corner-radius=\"3\"", "<tip diameter=\"1e-300\" corner-radius=\"0\"",
+         "The cutter radius 5e-301 mm is out of range (from 0.0005 mm to 250 mm)"},
         {"<tip diameter=\"6\" corner-radius=\"3\"", "<tip diameter=\"1e308\" corner-radius=\"3\"",
          "The cutter radius 5e+307 mm is out of range"},
         {"<tip diameter=\"6\" corner-radius=\"3\"", "<tip diameter=\"NaN\" corner-radius=\"3\"", nullptr},
