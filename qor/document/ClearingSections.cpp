@@ -45,8 +45,9 @@ SectionRows shallowRows(double minimumStepdown, double stepover, bool distances)
 
 // Written from the linking section's ramping, read into the strategy's own.
 SectionRow rampingStyleRow() {
-    return readInto(wordRow(u"ramping", u"style", LINKING_RAMPING_STYLE, kRampStyleTexts, RAMP_HELIX),
-                    RAMPING_STYLE);
+    return readInto(
+        emptyWordStops(wordRow(u"ramping", u"style", LINKING_RAMPING_STYLE, kRampStyleTexts, RAMP_HELIX)),
+        RAMPING_STYLE);
 }
 SectionRow rampingAngleRow() {
     return readInto(realRow(u"ramping", u"angle", LINKING_RAMPING_ANGLE, 2), RAMP_ANGLE);

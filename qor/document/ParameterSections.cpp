@@ -21,7 +21,8 @@ using R = SectionRow;
 using F = ValueForm;
 
 const SectionRow kHolderRows[] = {
-    wordRow(u"collision-holder-mode", u"value", HOLDER_COLLISION_HOLDER_MODE, kHolderCollisionModeTexts, 0),
+    emptyWordStops(wordRow(u"collision-holder-mode", u"value", HOLDER_COLLISION_HOLDER_MODE,
+                           kHolderCollisionModeTexts, 0)),
     realRow(u"collision-holder-clearance", u"value", HOLDER_COLLISION_HOLDER_CLEARANCE, 0.5),
     realRow(u"collision-shaft-clearance", u"value", HOLDER_COLLISION_SHAFT_CLEARANCE, 0.25),
     realRow(u"collision-init-tilt-angle", u"value", HOLDER_COLLISION_INIT_TILT_ANGLE, 0),
@@ -311,7 +312,7 @@ bool readSectionRows(Parameters& set, const std::u16string& localName, const SAX
             }
             case F::ENUMERATION: {
                 // The writer's text for a value without a word; the parameter keeps its value.
-                if (text.isValid() && text->empty()) {
+                if (text.isValid() && text->empty() && !row.emptyStops) {
                     continue;
                 }
                 const Validified<int> choice = row.parseWord != nullptr
@@ -363,7 +364,7 @@ void writeToolSection(const DOM::Node& document, const Parameters& set, const st
                       const DOM::Node& root) {
     const ToolSpecification& tool = set.tool;
     const DOM::Node section = appendElement(document, namespaceURI, root, u"tool");
-    DOM::setAttribute(section, u"type", toWide(toolTypeName(tool.type), CP_UTF8));
+    DOM::setAttribute(section, u"type", toWide(toolTypeWordOrCode(tool.type), CP_UTF8));
     DOM::setAttribute(section, u"unit", unitName(tool.unit));
     appendElement(document, namespaceURI, section, u"capabilities");
     DOM::setAttribute(appendElement(document, namespaceURI, section, u"number"), u"value",
