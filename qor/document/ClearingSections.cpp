@@ -2,9 +2,10 @@
 
 #include "base/xml/SAXContentHandler.h"
 #include "qor/document/EnumerationTexts.h"
-#include "qor/parameters/Parameters.h"
 #include "qor/document/ParametersContentHandler.h"
+#include "qor/document/ReplacedValues.h"
 #include "qor/document/StrategyBlocks.h"
+#include "qor/parameters/Parameters.h"
 #include "qor/tools/AttributeHelpers.h"
 
 namespace {
@@ -44,8 +45,9 @@ SectionRows shallowRows(double minimumStepdown, double stepover, bool distances)
 
 // Written from the linking section's ramping, read into the strategy's own.
 SectionRow rampingStyleRow() {
-    return readInto(wordRow(u"ramping", u"style", LINKING_RAMPING_STYLE, kRampStyleTexts, RAMP_HELIX),
-                    RAMPING_STYLE);
+    return readInto(
+        emptyWordStops(wordRow(u"ramping", u"style", LINKING_RAMPING_STYLE, kRampStyleTexts, RAMP_HELIX)),
+        RAMPING_STYLE);
 }
 SectionRow rampingAngleRow() {
     return readInto(realRow(u"ramping", u"angle", LINKING_RAMPING_ANGLE, 2), RAMP_ANGLE);
@@ -245,16 +247,16 @@ std::optional<bool> readAdaptiveClearingSpecial(Parameters& set, const std::u16s
         }
         const Validified<std::u16string> value = SAXContentHandler::getAttribute(attributes, u"value");
         if (value.isValid()) {
-            set.set<double>(STEP_UP, parseDoubleOr(value, 1));
+            set.set<double>(STEP_UP, readNumber(value, 1, u"step-up", u"value"));
         }
         return true;
     }
     if (localName == u"stepdown") {
-        set.set<double>(MAXIMUM_STEPDOWN,
-                        parseDoubleOr(SAXContentHandler::getAttribute(attributes, u"value"), 1));
+        set.set<double>(MAXIMUM_STEPDOWN, readNumber(SAXContentHandler::getAttribute(attributes, u"value"), 1,
+                                                     localName, u"value"));
         const Validified<std::u16string> maximum = SAXContentHandler::getAttribute(attributes, u"maximum");
         if (maximum.isValid()) {
-            set.set<double>(MAXIMUM_STEPDOWN, parseDoubleOr(maximum, 1));
+            set.set<double>(MAXIMUM_STEPDOWN, readNumber(maximum, 1, localName, u"maximum"));
         }
         return readPresentFlag(set, attributes, u"flat-machining", MACHINE_FLAT_AREAS);
     }

@@ -2,9 +2,10 @@
 
 #include "base/xml/SAXContentHandler.h"
 #include "qor/document/EnumerationTexts.h"
-#include "qor/parameters/Parameters.h"
 #include "qor/document/ParametersContentHandler.h"
+#include "qor/document/ReplacedValues.h"
 #include "qor/document/StrategyBlocks.h"
+#include "qor/parameters/Parameters.h"
 #include "qor/tools/AttributeHelpers.h"
 
 namespace {
@@ -298,8 +299,9 @@ std::optional<bool> readHybridSpecial(Parameters& set, const std::u16string& loc
     if (localName != u"next-cutter-radius") {
         return std::nullopt;
     }
-    set.set<double>(NEXT_CUTTER_DIAMETER,
-                    parseDoubleOr(SAXContentHandler::getAttribute(attributes, u"value"), 0) * 2.0);
+    set.set<double>(
+        NEXT_CUTTER_DIAMETER,
+        readNumber(SAXContentHandler::getAttribute(attributes, u"value"), 0, localName, u"value") * 2.0);
     return true;
 }
 

@@ -7,8 +7,8 @@
 #include "base/xml/SAXContentHandler.h"
 #include "qor/document/EnumerationTexts.h"
 #include "qor/document/ParameterSections.h"
-#include "qor/parameters/Parameters.h"
 #include "qor/document/ParametersContentHandler.h"
+#include "qor/parameters/Parameters.h"
 #include "qor/tools/AttributeHelpers.h"
 
 namespace {
@@ -24,7 +24,8 @@ constexpr SectionRow createArcs(const char16_t* attribute, ParameterID id, bool 
 }
 
 const SectionRow kGeometryRows[] = {
-    wordRow(u"geometry", u"stl-policy", GEOMETRY_STL_POLICY, kStlPolicyTexts, STL_POLICY_OVERWRITE),
+    emptyWordStops(
+        wordRow(u"geometry", u"stl-policy", GEOMETRY_STL_POLICY, kStlPolicyTexts, STL_POLICY_OVERWRITE)),
     realRow(u"geometry", u"tolerance-ratio", GEOMETRY_TOLERANCE_RATIO, 0.5),
 };
 
@@ -50,11 +51,11 @@ const SectionRow kToolpathRows[] = {
     realRow(u"arc-filtering", u"maximum-radius", TOOLPATH_ARC_FILTERING_MAXIMUM_RADIUS, 100000),
     realRow(u"arc-filtering", u"minimum-chord-length", TOOLPATH_ARC_FILTERING_MINIMUM_CHORD_LENGTH, 0.05),
     realRow(u"arc-filtering", u"tolerance", TOOLPATH_ARC_FILTERING_TOLERANCE, 0.01),
-    wordRow(u"arc-filtering", u"arc-fitting-mode", TOOLPATH_ARC_FILTERING_ARC_FITTING_MODE,
-            kArcFittingModeTexts, ARC_FITTING_AUTOMATIC),
+    emptyWordStops(wordRow(u"arc-filtering", u"arc-fitting-mode", TOOLPATH_ARC_FILTERING_ARC_FITTING_MODE,
+                           kArcFittingModeTexts, ARC_FITTING_AUTOMATIC)),
     yesNoRow(u"arc-filtering", u"manual-arc-tolerance", TOOLPATH_ARC_FILTERING_MANUAL_ARC_TOLERANCE, false),
-    wordRow(u"rapid-filtering", u"policy", TOOLPATH_RAPID_FILTERING_POLICY, kRapidFilteringPolicyTexts,
-            RAPID_PRESERVE, R::STOPS),
+    emptyWordStops(wordRow(u"rapid-filtering", u"policy", TOOLPATH_RAPID_FILTERING_POLICY,
+                           kRapidFilteringPolicyTexts, RAPID_PRESERVE, R::STOPS)),
     realRow(u"rapid-filtering", u"high-feed-rate", TOOLPATH_RAPID_FILTERING_HIGH_FEED_RATE, 0),
     yesNoRow(u"global-filtering", u"enabled", TOOLPATH_GLOBAL_FILTERING_ENABLED, false),
     realRow(u"global-filtering", u"tolerance", TOOLPATH_GLOBAL_FILTERING_TOLERANCE, 0.01),

@@ -1,15 +1,17 @@
 #include "qor/document/ParameterSections.h"
 
 #include <array>
+#include <cstdint>
 
 #include "base/CodePage.h"
 #include "base/TextConversion.h"
 #include "base/xml/DOM.h"
 #include "base/xml/SAXContentHandler.h"
-#include "qor/document/EnumerationTexts.h"
-#include "qor/parameters/Parameters.h"
-#include "qor/document/ParametersContentHandler.h"
 #include "qor/Product.h"
+#include "qor/document/EnumerationTexts.h"
+#include "qor/document/ParametersContentHandler.h"
+#include "qor/document/ReplacedValues.h"
+#include "qor/parameters/Parameters.h"
 #include "qor/tools/AttributeHelpers.h"
 
 namespace {
@@ -19,7 +21,8 @@ using R = SectionRow;
 using F = ValueForm;
 
 const SectionRow kHolderRows[] = {
-    wordRow(u"collision-holder-mode", u"value", HOLDER_COLLISION_HOLDER_MODE, kHolderCollisionModeTexts, 0),
+    emptyWordStops(wordRow(u"collision-holder-mode", u"value", HOLDER_COLLISION_HOLDER_MODE,
+                           kHolderCollisionModeTexts, 0)),
     realRow(u"collision-holder-clearance", u"value", HOLDER_COLLISION_HOLDER_CLEARANCE, 0.5),
     realRow(u"collision-shaft-clearance", u"value", HOLDER_COLLISION_SHAFT_CLEARANCE, 0.25),
     realRow(u"collision-init-tilt-angle", u"value", HOLDER_COLLISION_INIT_TILT_ANGLE, 0),
@@ -279,12 +282,27 @@ bool readSectionRows(Parameters& set, const std::u16string& localName, const SAX
             case F::REAL:
             case F::REAL_G:
                 value.real = lastReal = parseDoubleOr(text, fallback);
+                if (text.isValid() && !parseAttributeDouble(text).isValid()) {
+                    ReplacedValues::number(*text, documentValueName(row.element, row.attribute), value.real);
+                }
                 break;
-            case F::COUNT:
-                value.integer = static_cast<int32_t>(parseUnsignedOr(text, static_cast<uint32_t>(fallback)));
+            case F::COUNT: {
+                // A count the set's integer cannot hold is no count either.
+                const Validified<uint32_t> count = parseValidifiedInteger(text);
+                const bool taken = count.isValid() && *count <= static_cast<uint32_t>(INT32_MAX);
+                value.integer = taken ? static_cast<int32_t>(*count) : static_cast<int32_t>(fallback);
+                if (text.isValid() && !taken) {
+                    ReplacedValues::count(*text, documentValueName(row.element, row.attribute),
+                                          value.integer);
+                }
                 break;
+            }
             case F::INTEGER:
                 value.integer = parseIntegerOr(text, static_cast<int>(fallback));
+                if (text.isValid() && !parseValidifiedSignedInteger(text).isValid()) {
+                    ReplacedValues::count(*text, documentValueName(row.element, row.attribute),
+                                          value.integer);
+                }
                 break;
             case F::YES_NO: {
                 const Validified<bool> flag = parseBoolean(text, fallback != 0);
@@ -294,7 +312,7 @@ bool readSectionRows(Parameters& set, const std::u16string& localName, const SAX
             }
             case F::ENUMERATION: {
                 // The writer's text for a value without a word; the parameter keeps its value.
-                if (text.isValid() && text->empty()) {
+                if (text.isValid() && text->empty() && !row.emptyStops) {
                     continue;
                 }
                 const Validified<int> choice = row.parseWord != nullptr
@@ -346,7 +364,7 @@ void writeToolSection(const DOM::Node& document, const Parameters& set, const st
                       const DOM::Node& root) {
     const ToolSpecification& tool = set.tool;
     const DOM::Node section = appendElement(document, namespaceURI, root, u"tool");
-    DOM::setAttribute(section, u"type", toWide(toolTypeName(tool.type), CP_UTF8));
+    DOM::setAttribute(section, u"type", toWide(toolTypeWordOrCode(tool.type), CP_UTF8));
     DOM::setAttribute(section, u"unit", unitName(tool.unit));
     appendElement(document, namespaceURI, section, u"capabilities");
     DOM::setAttribute(appendElement(document, namespaceURI, section, u"number"), u"value",

@@ -62,6 +62,9 @@ struct SectionRow {
     // Words that no fixed table gives (directions by strategy, shallow strategies).
     std::u16string (*wordOf)(const Parameters& set, ParameterID id) = nullptr;
     Validified<int> (*parseWord)(const Validified<std::u16string>& text, int fallback) = nullptr;
+    // A word whose table the writer always finds a word in: an empty one names
+    // nothing and stops the read like any other text outside the table.
+    bool emptyStops = false;
 };
 
 // One-row builders: the row writes and reads one parameter and is always written.
@@ -95,6 +98,11 @@ constexpr SectionRow wordRow(const char16_t* element, const char16_t* attribute,
     return row;
 }
 
+constexpr SectionRow emptyWordStops(SectionRow row) {
+    row.emptyStops = true;
+    return row;
+}
+
 // Appends one element per row group to `parent`, skipping rows not written. A
 // row without a parameter to write gives its element without that attribute.
 // Returns the last element appended.
@@ -110,7 +118,8 @@ void writeRowAttributes(const DOM::Node& element, const Parameters& set, std::sp
 // Reads the element of that name by its rows; an element no row names is
 // accepted and ignored, and so is an attribute of a row without a parameter to
 // read (a POINT excepted, which must parse). An empty word, which the writer
-// gives for a value without one, keeps its parameter. False stops the read.
+// gives for a value without one, keeps its parameter (unless the row says
+// otherwise). False stops the read.
 bool readSectionRows(Parameters& set, const std::u16string& localName, const SAXAttributes& attributes,
                      std::span<const SectionRow> rows);
 

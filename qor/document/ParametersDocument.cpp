@@ -11,6 +11,7 @@
 #include "qor/document/OperationSection.h"
 #include "qor/document/ParameterSections.h"
 #include "qor/document/ParametersContentHandler.h"
+#include "qor/document/ReplacedValues.h"
 #include "qor/document/StrategySections.h"
 #include "qor/parameters/Parameters.h"
 #include "qor/tools/AttributeHelpers.h"
@@ -126,16 +127,18 @@ public:
                 }
             }
         } else if (depth_ == 3 && inTool_) {
-            const auto length = [&](double& value) {
-                value = parseDoubleOr(getAttribute(attributes, u"length"), value);
+            // What cannot be read stays the tool's, as said.
+            const auto number = [&](const char16_t* attribute, double& value) {
+                value =
+                    readNumber(getAttribute(attributes, attribute), value, u"tool " + localName, attribute);
             };
+            const auto length = [&](double& value) { number(u"length", value); };
             if (localName == u"number") {
                 tool.number = parseUnsignedOr(getAttribute(attributes, u"value"), tool.number);
             } else if (localName == u"tip") {
-                tool.diameter = parseDoubleOr(getAttribute(attributes, u"diameter"), tool.diameter);
-                tool.cornerRadius =
-                    parseDoubleOr(getAttribute(attributes, u"corner-radius"), tool.cornerRadius);
-                tool.taperAngle = parseDoubleOr(getAttribute(attributes, u"taper-angle"), tool.taperAngle);
+                number(u"diameter", tool.diameter);
+                number(u"corner-radius", tool.cornerRadius);
+                number(u"taper-angle", tool.taperAngle);
             } else if (localName == u"body") {
                 length(tool.bodyLength);
             } else if (localName == u"shoulder") {

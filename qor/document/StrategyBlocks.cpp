@@ -170,8 +170,8 @@ SectionRows toolContactConditionsBlock() {
 }
 
 SectionRows restMaterialBlock() {
-    return {wordRow(u"rest-material", u"source", REST_MATERIAL_SOURCE, kRestMaterialSourceTexts,
-                    REST_SOURCE_NONE)};
+    return {emptyWordStops(wordRow(u"rest-material", u"source", REST_MATERIAL_SOURCE,
+                                   kRestMaterialSourceTexts, REST_SOURCE_NONE))};
 }
 
 void writeRestMaterialChildren(const DOM::Node& document, const Parameters& set,

@@ -2,6 +2,7 @@
 
 #include <array>
 #include <stdexcept>
+#include <utility>
 
 #include "base/CodePage.h"
 #include "base/DateTime.h"
@@ -48,6 +49,20 @@ uint32_t findToolSlot(Match match) {
         }
     }
     return 0;
+}
+
+// A set's tool without feeds or spindle speed (one read from a document) cuts
+// with those of the host's tool it is given: the part's tool it names, or
+// what the host gave the tool made of it.
+void takeMissingFeeds(ToolSpecification& tool, const ToolSpecification& host) {
+    for (auto [value, hosts] : {std::pair{&tool.spindleSpeed, host.spindleSpeed},
+                                std::pair{&tool.cuttingFeedrate, host.cuttingFeedrate},
+                                std::pair{&tool.plungeFeedrate, host.plungeFeedrate},
+                                std::pair{&tool.retractionFeedrate, host.retractionFeedrate}}) {
+        if (!(*value > 0)) {
+            *value = hosts;
+        }
+    }
 }
 
 void readTool(const mastercam::Operation& operation, Parameters& set) {
@@ -336,6 +351,9 @@ void attachToolToOperation(uint32_t operationId, Parameters& set) {
     }
     if (slot == 0) {
         slot = Tool::createTool(wanted);
+    }
+    if (slot != 0) {
+        takeMissingFeeds(set.tool, Tool::getToolFromSlot(slot));
     }
     set.toolSlot = slot;
     operation.setToolSlot(static_cast<int32_t>(slot));

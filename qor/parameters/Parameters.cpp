@@ -4,8 +4,8 @@
 #include <utility>
 
 #include "base/CodePage.h"
-#include "qor/parameters/BuiltInDefaults.h"
 #include "qor/Product.h"
+#include "qor/parameters/BuiltInDefaults.h"
 
 namespace {
 using ID = ParameterID;
@@ -143,14 +143,27 @@ void Parameters::addDefaults(Strategy::Type strategy, Unit unit, bool overwrite)
     merge(getBuiltInParameters(strategy, unit), overwrite);
 }
 
+namespace {
+
+// Percent of the tool diameter, then the same value as a length.
+constexpr int PERCENT_PAIRS[][2] = {{20027, 20026}, {20035, 20034}, {20042, 20041}, {20044, 20043},
+                                    {20122, 20123}, {20124, 20125}, {20126, 20127}, {20128, 20129},
+                                    {20130, 20131}, {20132, 20133}, {20149, 20150}, {20151, 20152},
+                                    {20153, 20154}, {20155, 20156}};
+
+}  // namespace
+
 void Parameters::updateAbsoluteValues(double diameter) {
-    // Percent of the tool diameter, then the same value as a length.
-    static constexpr int PAIRS[][2] = {{20027, 20026}, {20035, 20034}, {20042, 20041}, {20044, 20043},
-                                       {20122, 20123}, {20124, 20125}, {20126, 20127}, {20128, 20129},
-                                       {20130, 20131}, {20132, 20133}, {20149, 20150}, {20151, 20152},
-                                       {20153, 20154}, {20155, 20156}};
-    for (const auto& [percent, length] : PAIRS) {
+    for (const auto& [percent, length] : PERCENT_PAIRS) {
         if (contains(ID{percent}) && contains(ID{length})) {
+            set(ID{length}, get<double>(ID{percent}) * diameter / 100);
+        }
+    }
+}
+
+void Parameters::updateAbsoluteValues(double diameter, const Parameters& given) {
+    for (const auto& [percent, length] : PERCENT_PAIRS) {
+        if (contains(ID{percent}) && contains(ID{length}) && !given.contains(ID{length})) {
             set(ID{length}, get<double>(ID{percent}) * diameter / 100);
         }
     }

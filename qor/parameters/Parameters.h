@@ -63,6 +63,10 @@ public:
     // For each pair of a percentage of the tool diameter and its length that the
     // set holds both of: length = percent x diameter / 100.
     void updateAbsoluteValues(double diameter);
+    // The same for the pairs whose length `given` does not hold: a set read
+    // from a document keeps the lengths the document names beside their
+    // percentages.
+    void updateAbsoluteValues(double diameter, const Parameters& given);
 
     // Warnings about values that are legal but doubtful, judged in `unit`: the
     // tool's first, each translated. Throws std::out_of_range when an entry a

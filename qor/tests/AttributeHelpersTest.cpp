@@ -27,9 +27,15 @@ TEST(AttributeHelpersTest, ToolTypeWords) {
     EXPECT_EQ(Validified<int>(6), parseToolType("spherical mill"));
     EXPECT_EQ(Validified<int>(7), parseToolType("bullnose mill"));
     EXPECT_EQ(Validified<int>(7), parseToolType("bullnose end mill"));
-    for (const char* bad : {"", "Drill", "drill ", "ball end mill", "custom"}) {
+    for (const char* bad : {"", "Drill", "drill ", "ball end mill", "custom", "5", "-1", "33.0", "099999"}) {
         EXPECT_FALSE(parseToolType(bad).isValid()) << bad;
     }
+    // A kind without a word is written as its code and read back.
+    for (int type : {21, 33, 40}) {
+        EXPECT_EQ(std::to_string(type), toolTypeWordOrCode(type));
+        EXPECT_EQ(Validified<int>(type), parseToolType(toolTypeWordOrCode(type)));
+    }
+    EXPECT_EQ("flat end mill", toolTypeWordOrCode(5));
 }
 
 TEST(AttributeHelpersTest, UnitsYesNoAndNumbers) {

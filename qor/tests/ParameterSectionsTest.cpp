@@ -5,8 +5,8 @@
 
 #include "base/CodePage.h"
 #include "base/xml/DOM.h"
-#include "qor/parameters/Parameters.h"
 #include "qor/document/ParametersDocument.h"
+#include "qor/parameters/Parameters.h"
 
 namespace {
 
@@ -66,6 +66,14 @@ TEST(ParameterSectionsTest, ToolIsWrittenFromTheToolRecordAndOnlyTypeAndUnitAreR
              target));
     EXPECT_EQ(TOOL_FLAT_END_MILL, target.get<int>(TOOL_TYPE));
     EXPECT_EQ(UNIT_MILLIMETERS, target.get<int>(TOOL_UNIT));
+
+    // A custom profile has no word: its code goes and comes back.
+    set.tool.type = TOOL_CUSTOM_PROFILE;
+    const std::string custom = written(set, UNIT_MILLIMETERS);
+    EXPECT_NE(element(custom, "tool").find("<tool type=\"33\" unit=\"inches\">"), std::string::npos);
+    Parameters back;
+    ASSERT_TRUE(readParametersFromText(fromUTF8(custom), UNIT_MILLIMETERS, back));
+    EXPECT_EQ(TOOL_CUSTOM_PROFILE, back.get<int>(TOOL_TYPE));
 }
 
 const ParameterID kHolderIds[] = {
@@ -313,3 +321,29 @@ TEST(ParameterSectionsTest, LinkingElementsStoreTogetherOrNotAtAll) {
 }
 
 }  // namespace
+
+// The words whose writers always have one: an empty text names no value and
+// stops the read as any other text outside the table does.
+TEST(ParameterSectionsTest, AnEmptyWordStopsTheReadWhereTheWriterAlwaysWritesOne) {
+    const std::string text = written(Parameters(Strategy::POCKET, UNIT_MILLIMETERS), UNIT_MILLIMETERS);
+    Parameters whole;
+    ASSERT_TRUE(readParametersFromText(fromUTF8(text), UNIT_MILLIMETERS, whole));
+    const struct {
+        const char* after;  // the word's first place after this text
+        const char* word;
+    } cases[] = {
+        {"", "<collision-holder-mode value=\"ignore\""}, {"", "stl-policy=\"overwrite\""},
+        {"", "arc-fitting-mode=\"automatic\""},          {"", "<rapid-filtering policy=\"preserve\""},
+        {"", "<rest-material source=\"none\""},          {"<pocket ", "<ramping style=\"helix\""},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.word);
+        std::string changed = text;
+        const size_t at = changed.find(c.word, changed.find(c.after));
+        ASSERT_NE(at, std::string::npos);
+        const size_t open = changed.find('"', at);
+        changed.erase(open + 1, changed.find('"', open + 1) - open - 1);
+        Parameters target;
+        EXPECT_FALSE(readParametersFromText(fromUTF8(changed), UNIT_MILLIMETERS, target));
+    }
+}

@@ -99,11 +99,11 @@ TEST_F(ParametersImportTest, ADocumentInTheParametersNamespaceGivesItsSet) {
     EXPECT_EQ(tool.type, written.type);
     EXPECT_EQ(tool.unit, written.unit);
     EXPECT_EQ(tool.number, written.number);
-    for (const auto& [got, wanted] : {std::pair{tool.diameter, written.diameter},
-                                      std::pair{tool.cornerRadius, written.cornerRadius},
-                                      std::pair{tool.bodyLength, written.bodyLength},
-                                      std::pair{tool.shoulderLength, written.shoulderLength},
-                                      std::pair{tool.fluteLength, written.fluteLength}}) {
+    for (const auto& [got, wanted] :
+         {std::pair{tool.diameter, written.diameter}, std::pair{tool.cornerRadius, written.cornerRadius},
+          std::pair{tool.bodyLength, written.bodyLength},
+          std::pair{tool.shoulderLength, written.shoulderLength},
+          std::pair{tool.fluteLength, written.fluteLength}}) {
         EXPECT_DOUBLE_EQ(got, wanted);
     }
     EXPECT_EQ(std::filesystem::path(toUTF8(storedFolder())), folder / "");
@@ -157,4 +157,24 @@ TEST_F(ParametersImportTest, RefusedDocumentsAreNamedInAnErrorBoxAndTheFolderIsS
         EXPECT_EQ(boxes[0].flags & ui::MB_ICONERROR, ui::MB_ICONERROR);
         EXPECT_EQ(std::filesystem::path(toUTF8(storedFolder())), folder / "");
     }
+}
+
+// The lengths the document keeps only as percentages of the tool's diameter
+// follow the document's tool, in the set's unit; those it names itself stay.
+TEST_F(ParametersImportTest, LengthsKeptAsPercentagesFollowTheDocumentsTool) {
+    Parameters pocket(Strategy::POCKET, UNIT_MILLIMETERS);
+    pocket.tool.type = TOOL_FLAT_END_MILL;
+    pocket.tool.unit = UNIT_INCHES;
+    pocket.tool.diameter = 0.5;
+    pocket.set<double>(ParameterID::MAXIMUM_STEPOVER_PERCENT, 45);
+    pocket.set<double>(ParameterID::MINIMUM_STEPOVER_PERCENT, 20);
+    pocket.set<double>(ParameterID::LINKING_HORIZONTAL_LEAD_RADIUS_PERCENT, 25);
+    pocket.set<double>(ParameterID::LINKING_HORIZONTAL_LEAD_RADIUS, 2);
+    qortest::writeFile(home / "pocket.param.xml", qortest::writtenDocument(pocket, UNIT_MILLIMETERS));
+    const ui::CommonDialogProviderScope pick(choose(home / "pocket.param.xml"));
+    const Validified<Parameters> imported = importParametersFromDocument(nullptr, UNIT_MILLIMETERS);
+    ASSERT_TRUE(imported.isValid());
+    EXPECT_DOUBLE_EQ(imported->get<double>(ParameterID::MAXIMUM_STEPOVER), 45 * 12.7 / 100);
+    EXPECT_DOUBLE_EQ(imported->get<double>(ParameterID::MINIMUM_STEPOVER), 20 * 12.7 / 100);
+    EXPECT_DOUBLE_EQ(imported->get<double>(ParameterID::LINKING_HORIZONTAL_LEAD_RADIUS), 2);
 }

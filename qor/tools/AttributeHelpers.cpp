@@ -1,5 +1,7 @@
 #include "qor/tools/AttributeHelpers.h"
 
+#include <algorithm>
+
 #include "base/TextConversion.h"
 #include "base/xml/DOM.h"
 #include "geometry/NCTool.h"
@@ -7,6 +9,11 @@
 // The NC words, except that parameters documents call kind 6 a spherical end mill.
 std::string toolTypeName(int32_t type) {
     return type == TOOL_BALL_END_MILL ? "spherical end mill" : getToolTypeWord(type);
+}
+
+std::string toolTypeWordOrCode(int32_t type) {
+    const std::string word = toolTypeName(type);
+    return word.empty() ? std::to_string(type) : word;
 }
 
 Validified<int> parseToolType(const std::string& word) {
@@ -23,6 +30,14 @@ Validified<int> parseToolType(const std::string& word) {
     }
     if (word == "bullnose mill" || word == "bullnose end mill") {
         return static_cast<int>(TOOL_BULL_NOSE_END_MILL);
+    }
+    // The code of a kind without a word, as toolTypeWordOrCode writes it.
+    if (!word.empty() && word.size() <= 4 &&
+        std::all_of(word.begin(), word.end(), [](char c) { return c >= '0' && c <= '9'; })) {
+        const int code = std::stoi(word);
+        if (toolTypeName(code).empty()) {
+            return code;
+        }
     }
     return {};
 }

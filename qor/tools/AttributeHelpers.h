@@ -14,8 +14,12 @@ class Node;
 
 // The word of tool kinds 0 to 20; empty for every other kind.
 std::string toolTypeName(int32_t type);
+// The word of the kind, or for a kind without one (a custom profile, 33) its
+// code in decimal digits, which parseToolType reads back.
+std::string toolTypeWordOrCode(int32_t type);
 // The 21 words and the older "flat mill" 5, "spherical mill" 6, "bullnose mill" and
-// "bullnose end mill" 7; exact comparison.
+// "bullnose end mill" 7; exact comparison. Decimal digits give the code of a kind
+// without a word.
 Validified<int> parseToolType(const std::string& word);
 // "inches" for 0, "millimeters" for every other unit.
 std::u16string unitName(int32_t unit);

@@ -1,6 +1,7 @@
 #include "standins/mastercam/ToolSystem.h"
 
 #include <algorithm>
+#include <cmath>
 #include <cstring>
 #include <mutex>
 #include <optional>
@@ -21,6 +22,35 @@ namespace Cnc::Tool {
 namespace {
 
 ToolSystemArea& toolArea(Host& host) { return host.area<ToolSystemArea>(); }
+
+// The host's feeds for a tool it made, stored without any: a surface speed of
+// 150 m/min on its diameter (at most 20,000 rpm) and a chip of a hundredth
+// of the diameter per flute (0.01 to 0.15 mm), plunging at a quarter of the
+// feed and retracting at twice it. A tool without a usable diameter keeps none.
+void giveNewToolFeeds(TlAssembly& assembly) {
+    std::shared_ptr<TlToolMill> tool = assembly.GetMainToolMill();
+    std::shared_ptr<TlOpParams> params = tool->GetOpParams();
+    if (params->GetSpindleSpeed() != 0 || params->GetFeedRate() != 0 || params->GetPlungeRate() != 0 ||
+        params->GetRetractRate() != 0) {
+        return;
+    }
+    const double millimetres = tool->GetIsMetric() ? 1.0 : 25.4;
+    const double diameter = tool->GetOverallDiameter() * millimetres;
+    if (!std::isfinite(diameter) || diameter < 0.01 || diameter > 10000) {
+        return;
+    }
+    constexpr double kPi = 3.14159265358979323846;
+    const double rpm = std::round(std::min(150000 / (kPi * diameter), 20000.0) / 10) * 10;
+    const double chip = std::clamp(diameter / 100, 0.01, 0.15);
+    const double feed = rpm * std::max<int16_t>(tool->GetFluteCount(), 1) * chip / millimetres;
+    params->SetSpindleSpeed(static_cast<int32_t>(rpm));
+    params->SetFeedRate(feed);
+    params->SetPlungeRate(feed / 4);
+    params->SetRetractRate(feed * 2);
+    std::shared_ptr<TlToolMill> fed = tool->Clone();
+    fed->SetOpParams(params);
+    assembly.SetMainTool(fed);
+}
 
 // Runs the next queued script of an editor on a copy of `object`; the copy
 // replaces the object when the script accepts. No script: cancelled.
@@ -335,6 +365,12 @@ int32_t IToolSystem::StoreAssembly(TlAssembly& assembly) {
         slot = area.firstFreeSlot(*host);
     }
     assembly.SetSlot(slot);
+    std::vector<TlID>& created = area.createdTools;
+    if (const auto made = std::find(created.begin(), created.end(), assembly.GetMainToolMill()->GetID());
+        made != created.end()) {
+        created.erase(made);
+        giveNewToolFeeds(assembly);
+    }
     area.place(*host, assembly);
     return slot;
 }
@@ -373,6 +409,7 @@ std::shared_ptr<TlToolMill> IToolSystem::CreateTool(int16_t code, int32_t slot) 
     ToolSystemArea& area = toolArea(*host);
     bool taken = area.assemblies.count(slot) != 0 || host->area<ToolTable>().tools.count(slot) != 0;
     tool->SetSlot(slot < 1 || taken ? area.firstFreeSlot(*host) : slot);
+    area.createdTools.push_back(tool->GetID());
     return tool;
 }
 

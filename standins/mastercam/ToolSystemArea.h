@@ -9,6 +9,7 @@
 #include <map>
 #include <memory>
 #include <string>
+#include <vector>
 
 #include "standins/mastercam/Host.h"
 #include "standins/mastercam/ToolSystem.h"
@@ -21,6 +22,9 @@ public:
     std::map<int32_t, tp_holder> holders;
     int32_t nextHolderId = 1;
     std::u16string currentLibrary;
+    // The tools CreateTool made that no assembly stored yet: stored without
+    // feeds, they get the host's.
+    std::vector<Cnc::Tool::TlID> createdTools;
 
     std::deque<std::function<bool(Cnc::Tool::TlToolMill&)>> toolEditor;
     std::deque<std::function<bool(Cnc::Tool::TlHolder&)>> holderEditor;

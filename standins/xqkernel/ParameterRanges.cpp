@@ -18,6 +18,8 @@ constexpr double kLargestToolRadius = 250;
 constexpr double kLargestCount = 10000;
 constexpr int kFlatTool = 1;
 constexpr int kBallTool = 2;
+// The smallest cutter the kernel takes: a micrometre across.
+constexpr double kSmallestToolRadius = 0.0005;
 
 struct Limits {
     JobExtent extent;
@@ -51,6 +53,10 @@ double size(const Limits& l) { return l.size; }
 double lowest(const Limits& l) { return l.lowest; }
 double highest(const Limits& l) { return l.highest; }
 double largestTool(const Limits& l) { return std::max(l.size, kLargestToolRadius); }
+double smallestTool(const Limits&) { return kSmallestToolRadius; }
+// A clearing's step across is at most the cutter's width, or material stands
+// between its passes; without a usable cutter (refused by its own check) the reach.
+double cutterWidth(const Limits& l) { return l.radius > 0 ? 2 * l.radius : l.reach; }
 // Drilling heights are absolute or measured from a position.
 double lowestOrBelow(const Limits& l) { return std::min(l.lowest, -l.reach); }
 double highestOrAbove(const Limits& l) { return std::max(l.highest, l.reach); }
@@ -74,7 +80,7 @@ bool cornerMatters(const StrategyJob& job) {
 const std::vector<Range>& ranges() {
     using namespace param;
     static const std::vector<Range> table = {
-        {kCutterRadius, "The cutter radius", Unit::kMillimetre, zero, largestTool, {}, true},
+        {kCutterRadius, "The cutter radius", Unit::kMillimetre, smallestTool, largestTool, {}, true},
         {kCornerRadius, "The corner radius", Unit::kMillimetre, zero, largestTool, cornerMatters},
         {kFluteLength, "The flute length", Unit::kMillimetre, zero, reach},
         {kTaperAngle, "The taper angle", Unit::kDegree, zero, quarterTurn},
@@ -91,11 +97,19 @@ const std::vector<Range>& ranges() {
         {kStartDepth, "The top depth limit", Unit::kMillimetre, lowest, highest, depthLimitsOn},
         {kEndDepth, "The bottom depth limit", Unit::kMillimetre, lowest, highest, depthLimitsOn},
         {kBoundaryOffset, "The boundary offset", Unit::kMillimetre, minusReach, reach},
-        {kRoughingMinStepover, "The minimum roughing stepover", Unit::kMillimetre, zero, reach},
-        {kRoughingMaxStepover, "The maximum roughing stepover", Unit::kMillimetre, zero, reach},
+        {kRoughingMinStepover, "The minimum roughing stepover", Unit::kMillimetre, zero, cutterWidth},
+        {kRoughingMaxStepover, "The maximum roughing stepover", Unit::kMillimetre, zero, cutterWidth},
+        {kMinCuttingRadius, "The smallest cutting radius", Unit::kMillimetre, zero, reach},
+        {kRoughingSmoothingDeviation, "The corner deviation", Unit::kMillimetre, zero, size},
         {kFinishingMinStepover, "The minimum stepover", Unit::kMillimetre, zero, reach},
         {kFinishingMaxStepover, "The stepover", Unit::kMillimetre, zero, reach},
-        {param::kOptimalLoad, "The optimal load", Unit::kMillimetre, zero, reach},
+        {param::kOptimalLoad, "The optimal load", Unit::kMillimetre, zero, cutterWidth},
+        {kMinMachiningAngle, "The lowest contact slope", Unit::kDegree, zero, quarterTurn},
+        {kMaxMachiningAngle, "The steepest contact slope", Unit::kDegree, zero, quarterTurn},
+        {kOverthickness, "The overthickness", Unit::kMillimetre, minusRadius, size},
+        {kKeepToolDownDistance, "The keep-tool-down distance", Unit::kMillimetre, zero, reach},
+        {kAngleRangeTo, "The end angle", Unit::kDegree, minusFullTurn, fullTurn},
+        {kInnerRadius, "The inner radius", Unit::kMillimetre, zero, reach},
         {kMaxStepdown, "The stepdown", Unit::kMillimetre, zero, reach},
         {kFinishStepdown, "The finishing stepdown", Unit::kMillimetre, zero, reach},
         {kNumFinishLevels, "The number of finishing levels", Unit::kCount, zero, largestCount},

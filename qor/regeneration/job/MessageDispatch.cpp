@@ -42,7 +42,7 @@ constexpr Message COMPLETED_WITH_WARNINGS("Generation completed successfully wit
 constexpr Message COMPLETED("Generation completed successfully without warnings.");
 constexpr Message FILES_REMOVED("Intermediate files removed.");
 
-constexpr int32_t PENCIL = 4;
+constexpr int32_t PENCIL_STRATEGY = 4;
 
 double snap(double value) { return Math::isZero(value) ? 0.0 : value; }
 
@@ -131,7 +131,7 @@ void Regenerate::reportStatistics() {
             addHintMessage(getMessageText(CONFINED_DEPTH));
         }
         if (parameters.contains(Parameters::STRATEGY) &&
-            parameters.get<int>(Parameters::STRATEGY) == PENCIL) {
+            parameters.get<int>(Parameters::STRATEGY) == PENCIL_STRATEGY) {
             addHintMessage(getMessageText(PENCIL_TOOL_TOO_SMALL));
         }
     }

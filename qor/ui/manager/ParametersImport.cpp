@@ -11,6 +11,7 @@
 #include "mfcutil/widgets/MessageBoxes.h"
 #include "qor/Product.h"
 #include "qor/document/ParametersDocument.h"
+#include "qor/document/ReplacedValues.h"
 #include "qor/parameters/Parameters.h"
 
 namespace {
@@ -68,6 +69,7 @@ Validified<Parameters> importParametersFromDocument(platform::ui::WindowHandle o
     }
     Parameters parameters;
     bool read = false;
+    const ReplacedValues replaced;
     try {
         // A document holds the entries it was written with; those a later
         // version added come from the built-in set of its strategy, without
@@ -75,11 +77,18 @@ Validified<Parameters> importParametersFromDocument(platform::ui::WindowHandle o
         read = readParametersFromFile(dialog.path, unit, parameters) &&
                parameters.contains(ParameterID::STRATEGY);
         if (read) {
+            const Parameters document = parameters;
             parameters.addDefaults(parameters.get<Strategy::Type>(ParameterID::STRATEGY),
                                    static_cast<Unit>(unit), false);
             // The operation made of the set takes its tool: the one the
             // document describes, not a blank record.
             readToolFromFile(dialog.path, parameters.tool);
+            // A length the document keeps only as a percentage of the tool's
+            // diameter is the built-in set's until it is taken from the tool,
+            // as the pages take it.
+            ToolSpecification sized = parameters.tool;
+            sized.setUnit(unit);
+            parameters.updateAbsoluteValues(sized.diameter, document);
         }
     } catch (...) {
         read = false;
@@ -87,6 +96,14 @@ Validified<Parameters> importParametersFromDocument(platform::ui::WindowHandle o
     if (!read) {
         showImportError(owner, IMPORT_FAILED);
         return {};
+    }
+    // What the document gave that could not be taken, one line each.
+    if (!replaced.lines().empty()) {
+        std::u16string text;
+        for (const std::u16string& line : replaced.lines()) {
+            text += (text.empty() ? u"" : u"\n") + line;
+        }
+        mfcutil::widgets::showWarningMessage(owner, getMessageText(IMPORT_TITLE), text);
     }
     return Validified<Parameters>(std::move(parameters));
 }

@@ -140,6 +140,27 @@ bool writtenSince(const fs::path& path, int64_t since) {
            static_cast<int64_t>(status.st_mtim.tv_sec) * 1000000000 + status.st_mtim.tv_nsec >= since;
 }
 
+// The head of a line about one operation of the job.
+std::string operationLine(const OperationResult& result) {
+    return "qorhost: [" + std::to_string(result.number) + "] " + result.name + ": ";
+}
+
+// What stops the program's feed moves from cutting: a feed of 0 or a
+// spindle at 0 rpm; empty when they cut.
+std::string standingCut(const NCAnalyze& analyse) {
+    const NCStatistics& s = analyse.document;
+    if (s.getFeedMoveCount() == 0) {
+        return {};
+    }
+    if (s.feedSet && !(s.minimumFeedrate > 0)) {
+        return "the program has feed moves at feed 0: the tool has no feed rate";
+    }
+    if (!(analyse.section.minimumSpindleSpeed > 0)) {
+        return "the program cuts with the spindle at 0 rpm: the tool has no spindle speed";
+    }
+    return {};
+}
+
 template <class T>
 std::vector<T> after(const std::vector<T>& all, size_t count) {
     return count < all.size() ? std::vector<T>(all.begin() + static_cast<std::ptrdiff_t>(count), all.end())
@@ -363,6 +384,11 @@ int HostJob::createOperations() {
             for (const std::string& shown : after(control::shownMessages(), shownBefore)) {
                 err_ << prefixedLines("qorhost: " + option + ": ", shown);
             }
+            std::vector<platform::ui::MessageBoxRecord> boxes;
+            control::runOnInterfaceThread([&] { boxes = platform::ui::messageBoxLog(); });
+            for (const platform::ui::MessageBoxRecord& box : after(boxes, boxesBefore)) {
+                err_ << toUTF8(box.caption) << ": " << toUTF8(box.text) << "\n";
+            }
             return kOperationFailed;
         }
         if (!geometryTaken) {
@@ -379,6 +405,21 @@ int HostJob::createOperations() {
         progress("[+] " + request.strategy + ": operation " + std::to_string(id) +
                      (importing ? " imported from " + request.document : " created"),
                  true);
+        // What the add-in told of the import (the values of the document it
+        // replaced), a line each, under the operation's number in the summary.
+        std::vector<platform::ui::MessageBoxRecord> boxes;
+        control::runOnInterfaceThread([&] { boxes = platform::ui::messageBoxLog(); });
+        OperationResult made;
+        made.number = static_cast<int>(addinOperationIds().size());
+        made.name = name;
+        for (const platform::ui::MessageBoxRecord& box : after(boxes, boxesBefore)) {
+            std::istringstream lines(toUTF8(box.text));
+            for (std::string line; std::getline(lines, line);) {
+                if (!line.empty()) {
+                    err_ << operationLine(made) << line << "\n";
+                }
+            }
+        }
     }
     return kSucceeded;
 }
@@ -601,21 +642,29 @@ void HostJob::writeOperationFiles(OperationResult& result) {
     if (!result.succeeded) {
         return;
     }
-    const std::vector<uint8_t> records = control::nciSectionRecords(result.id);
     std::string error;
-    if (writeWholeFile((folder / (stem + ".nci")).string(),
-                       [&](OutputStream& out) { return writeBytes(out, records.data(), records.size()); },
-                       error)) {
-        keep(stem + ".nci");
-    } else {
-        outputFailed(error);
-    }
     NCAnalyze analyse;
     if (playNci(result.id, analyse, error)) {
         const NCStatistics& s = analyse.document;
         result.moves = static_cast<size_t>(s.linearMoves + s.arcMoves);
         result.cuttingLength = s.cuttingDistance + s.leadDistance;
         result.seconds = s.feedTime * 60;
+        // No machine cuts at feed 0 or with the spindle standing: such a
+        // program fails, and nothing of it is written.
+        if (const std::string stopped = standingCut(analyse); !stopped.empty()) {
+            result.succeeded = false;
+            result.message = operationLine(result) + stopped;
+            err_ << result.message << "\n";
+            return;
+        }
+    }
+    const std::vector<uint8_t> records = control::nciSectionRecords(result.id);
+    if (writeWholeFile((folder / (stem + ".nci")).string(),
+                       [&](OutputStream& out) { return writeBytes(out, records.data(), records.size()); },
+                       error)) {
+        keep(stem + ".nci");
+    } else {
+        outputFailed(error);
     }
     std::string played;
     const bool written = writeWholeFile((folder / (stem + ".tp.xml")).string(),

@@ -120,20 +120,212 @@ TEST_F(HostDocumentsTest, AnExportedDocumentMakesTheSameOperationOnThePartsTool)
 
 // A document whose tool differs from the part's tool of its number: qorhost
 // answers the question to overwrite no, and the operation gets a new tool
-// made of the document's, with its lengths and without feeds.
-TEST_F(HostDocumentsTest, ADocumentOfAnotherToolGetsANewToolWithoutFeeds) {
+// made of the document's, with its lengths and the feeds the host gives a new
+// tool of its kind and size (150 m/min, a chip of a hundredth of the diameter
+// per flute; the document's tool has one flute).
+TEST_F(HostDocumentsTest, ADocumentOfAnotherToolGetsANewToolWithTheHostsFeeds) {
     const fs::path document = exportFinishing();
-    edit(document, "<tip diameter=\"6\" corner-radius=\"3\"", "<tip diameter=\"8\" corner-radius=\"4\"");
-    const fs::path out = home / "out";
-    const qortest::ProgramRun run =
-        host({"run", copySample().string(), "--out", out.string(), "--op", "parallel=" + document.string()});
+    const struct {
+        const char* was;
+        const char* now;
+        const char* tool;      // in the NC XML
+        const char* feeds[2];  // the spindle, the cutting feed
+    } cases[] = {
+        {"<tip diameter=\"6\" corner-radius=\"3\"",
+         "<tip diameter=\"8\" corner-radius=\"4\"",
+         "diameter='8' corner-radius='4' taper-angle='0' flute-length='20' shoulder-length='30' "
+         "body-length='50'",
+         {"spindle-rpm='5970'", "feed='477.6'"}},
+        {"<body length=\"50\"/>",
+         "<body length=\"60\"/>",
+         "diameter='6' corner-radius='3' taper-angle='0' flute-length='20' shoulder-length='30' "
+         "body-length='60'",
+         {"spindle-rpm='7960'", "feed='477.6'"}},
+    };
+    const std::string text = qortest::readFile(document);
+    int n = 0;
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.now);
+        std::string changed = text;
+        const size_t at = changed.find(c.was);
+        ASSERT_NE(at, std::string::npos);
+        changed.replace(at, std::string(c.was).size(), c.now);
+        const fs::path given = home / ("tool" + std::to_string(++n) + ".param.xml");
+        qortest::writeFile(given, changed);
+        const fs::path out = home / ("out" + std::to_string(n));
+        const qortest::ProgramRun run =
+            host({"run", copySample().string(), "--out", out.string(), "--op", "parallel=" + given.string()});
+        ASSERT_EQ(run.exitCode, 0) << run.out << run.err;
+        const std::string imported = summaryLine(run.out, 8);
+        EXPECT_TRUE(imported.ends_with("  ok")) << run.out;
+        EXPECT_EQ(imported.find(" 0:00 "), std::string::npos) << imported;
+        const std::string toolpath = qortest::readFile(out / "8-Parallel_finishing.tp.xml");
+        EXPECT_NE(toolpath.find(c.tool), std::string::npos) << toolpath.substr(0, 1200);
+        for (const char* feed : c.feeds) {
+            EXPECT_NE(toolpath.find(feed), std::string::npos) << feed;
+        }
+        EXPECT_EQ(toolpath.find("feed='0'"), std::string::npos);
+    }
+}
+
+// A pocket's maximum stepover is kept as a percentage of the tool's diameter:
+// the document's percentage sets the stepover, at most the tool's width; one
+// that is no number is said. None of them gives the default toolpath silently.
+TEST_F(HostDocumentsTest, APocketsMaximumStepoverIsTheDocumentsPercentage) {
+    const fs::path part = bareSample();
+    const fs::path made = home / "made";
+    ASSERT_EQ(host({"run", part.string(), "--out", made.string(), "--op", "pocket"}).exitCode, 0);
+    const fs::path document = home / "pocket.param.xml";
+    ASSERT_EQ(host({"export", (made / part.filename()).string(), "1", document.string()}).exitCode, 0);
+    const std::string text = qortest::readFile(document);
+    const std::string was = "maximum-percent=\"45\"";
+    ASSERT_NE(text.find(was), std::string::npos);
+    const struct {
+        const char* percent;
+        const char* said;  // null: cut
+    } cases[] = {
+        {"0", "The stepover must be greater than 0"},
+        {"30", nullptr},
+        {"101", "The maximum roughing stepover 10.1 mm is out of range (from 0 mm to 10 mm)"},
+        {"1000", "The maximum roughing stepover 100 mm is out of range"},
+        {"1e308", "XQ_PARAMETER_ROUGHING_MAX_STEPOVER (14) is not a finite number (inf)"},
+        {"NaN", "qorhost: [1] Pocket: \"NaN\" is no number for the stepover maximum percent: 45 used"},
+    };
+    int n = 0;
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.percent);
+        std::string changed = text;
+        changed.replace(changed.find(was), was.size(), std::string("maximum-percent=\"") + c.percent + "\"");
+        const fs::path given = home / ("percent" + std::to_string(++n) + ".param.xml");
+        qortest::writeFile(given, changed);
+        const qortest::ProgramRun run =
+            host({"run", part.string(), "--out", (home / ("out" + std::to_string(n))).string(), "--op",
+                  "pocket=" + given.string()});
+        const bool cut = c.said == nullptr || std::string(c.percent) == "NaN";
+        EXPECT_EQ(run.exitCode, cut ? 0 : 1) << run.out << run.err;
+        EXPECT_TRUE(summaryLine(run.out, 1).ends_with(cut ? "  ok" : "  failed")) << run.out;
+        if (c.said != nullptr) {
+            EXPECT_NE(run.err.find(c.said), std::string::npos) << run.err;
+        }
+    }
+}
+
+// Values a document gives that its reader cannot take are replaced, and each
+// is said on a line of its own under the operation's number, quoting the
+// document; the operation is made and cut with the values used.
+TEST_F(HostDocumentsTest, EachValueTheImportReplacesIsSaid) {
+    const fs::path document = exportFinishing();
+    std::string text = qortest::readFile(document);
+    const struct {
+        const char* was;
+        const char* now;
+        const char* said;
+    } cases[] = {
+        {"<stock-to-leave value=\"0\"/>", "<stock-to-leave value=\"nan\"/>",
+         "\"nan\" is no number for the stock to leave: 0.01 used"},
+        {"<tolerance value=\"0.01\"/>", "<tolerance value=\"\"/>",
+         "\"\" is no number for the tolerance: 0.01 used"},
+        {"<safe-distance value=\"2\"/>", "<safe-distance value=\"0,5\"/>",
+         "\"0,5\" is no number for the safe distance: 2 used"},
+        {"<collision-max-tilt-angle value=\"60\"/>", "<collision-max-tilt-angle value=\"inf\"/>",
+         "\"inf\" is no number for the collision max tilt angle: 60 used"},
+        {"<stepover enabled=\"yes\" value=\"0.8\"", "<stepover enabled=\"yes\" value=\"one\"",
+         "\"one\" is no number for the stepover: 1 used"},
+        {"<tip diameter=\"6\"", "<tip diameter=\"1e999\"",
+         "\"1e999\" is no number for the tool tip diameter: 8 used"},
+    };
+    for (const auto& c : cases) {
+        const size_t at = text.find(c.was);
+        ASSERT_NE(at, std::string::npos) << c.was;
+        text.replace(at, std::string(c.was).size(), c.now);
+    }
+    qortest::writeFile(document, text);
+    const qortest::ProgramRun run = host({"run", bareSample().string(), "--out", (home / "out").string(),
+                                          "--op", "parallel=" + document.string()});
     ASSERT_EQ(run.exitCode, 0) << run.out << run.err;
-    const std::string imported = summaryLine(run.out, 8);
-    EXPECT_NE(imported.find(" 0:00  ok"), std::string::npos) << run.out;
-    const std::string toolpath = qortest::readFile(out / "8-Parallel_finishing.tp.xml");
-    EXPECT_NE(toolpath.find("diameter='8' corner-radius='4'"), std::string::npos);
-    // Its lengths are the document's.
-    EXPECT_NE(toolpath.find("flute-length='20' shoulder-length='30' body-length='50'"), std::string::npos);
+    EXPECT_TRUE(summaryLine(run.out, 1).ends_with("  ok")) << run.out;
+    for (const auto& c : cases) {
+        EXPECT_NE(("\n" + run.err).find(std::string("\nqorhost: [1] Parallel finishing: ") + c.said + "\n"),
+                  std::string::npos)
+            << c.said << "\n"
+            << run.err;
+    }
+}
+
+// A program whose tool has no feed rate or no spindle speed is no program a
+// machine runs: it fails by name and nothing of it is written.
+TEST_F(HostDocumentsTest, AProgramAtFeedOrSpindleZeroFails) {
+    const std::string bare = qortest::readFile(bareSample());
+    const struct {
+        const char* was;
+        const char* now;
+        const char* error;
+    } cases[] = {
+        {"\"feed\": 2000", "\"feed\": 0", "qorhost: [1] Pocket: the program has feed moves at feed 0"},
+        {"\"spindleSpeed\": 12000", "\"spindleSpeed\": 0",
+         "qorhost: [1] Pocket: the program cuts with the spindle at 0 rpm"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.now);
+        std::string part = bare;
+        for (size_t at = part.find(c.was); at != std::string::npos; at = part.find(c.was, at)) {
+            part.replace(at, std::string(c.was).size(), c.now);
+        }
+        qortest::writeFile(home / "stopped.part", part);
+        const fs::path out = home / "out";
+        fs::remove_all(out);
+        const qortest::ProgramRun run =
+            host({"run", (home / "stopped.part").string(), "--out", out.string(), "--op", "pocket"});
+        EXPECT_EQ(run.exitCode, 1) << run.out << run.err;
+        EXPECT_TRUE(summaryLine(run.out, 1).ends_with("  failed")) << run.out;
+        EXPECT_NE(run.err.find(c.error), std::string::npos) << run.err;
+        EXPECT_FALSE(fs::exists(out / "1-Pocket.nci"));
+        EXPECT_FALSE(fs::exists(out / "1-Pocket.tp.xml"));
+    }
+}
+
+// Every strategy whose document carries its section, made by --op, exported
+// and imported again, cuts the same: the percentages of the tool's diameter
+// the document keeps give the lengths the operation had, on the sample's
+// 10 mm end mill and on a part whose tool of that number is a 16 mm one. The
+// operations follow the sample's seven.
+TEST_F(HostDocumentsTest, EveryStrategysExportImportedAgainMakesTheSameToolpath) {
+    const std::vector<std::string> strategies = {
+        "contour", "pocket", "horizontal_clearing", "scallop", "pencil",           "parallel",
+        "radial",  "spiral", "adaptive_clearing",   "swarf",   "parallel_roughing"};
+    std::string otherTool = qortest::readFile(copySample());
+    const size_t diameter = otherTool.find("\"diameter\": 10,");
+    ASSERT_NE(diameter, std::string::npos);
+    otherTool.replace(diameter, 15, "\"diameter\": 16,");
+    qortest::writeFile(home / "other.part", otherTool);
+    for (const fs::path& part : {copySample(), home / "other.part"}) {
+        SCOPED_TRACE(part.filename().string());
+        const fs::path made = home / (part.stem().string() + "-made");
+        std::vector<std::string> arguments = {"run", part.string(), "--out", made.string()};
+        for (const std::string& strategy : strategies) {
+            arguments.insert(arguments.end(), {"--op", strategy});
+        }
+        const qortest::ProgramRun first = host(arguments);
+        ASSERT_EQ(first.exitCode, 0) << first.out << first.err;
+        arguments = {"run", part.string(), "--out", (home / (part.stem().string() + "-imported")).string()};
+        for (size_t i = 0; i < strategies.size(); ++i) {
+            const fs::path document = home / (part.stem().string() + "-" + strategies[i] + ".param.xml");
+            const qortest::ProgramRun exported =
+                host({"export", (made / part.filename()).string(), std::to_string(i + 8), document.string()});
+            ASSERT_EQ(exported.exitCode, 0) << exported.out << exported.err;
+            arguments.insert(arguments.end(), {"--op", strategies[i] + "=" + document.string()});
+        }
+        const qortest::ProgramRun second = host(arguments);
+        ASSERT_EQ(second.exitCode, 0) << second.out << second.err;
+        for (size_t i = 0; i < strategies.size(); ++i) {
+            SCOPED_TRACE(strategies[i]);
+            const std::string original = summaryLine(first.out, static_cast<int>(i + 8));
+            ASSERT_GT(original.size(), 44U) << first.out;
+            // Moves, cutting length, time and result.
+            EXPECT_EQ(summaryLine(second.out, static_cast<int>(i + 8)).substr(44), original.substr(44))
+                << first.out << second.out;
+        }
+    }
 }
 
 TEST_F(HostDocumentsTest, ExportRefusesWhatItCannotWrite) {
@@ -167,7 +359,7 @@ TEST_F(HostDocumentsTest, ExportRefusesWhatItCannotWrite) {
 // Values of a document at the kernel's limits are computed; past them, at
 // 1e308 or too fine for the kernel's budget the operation fails with the
 // parameter's name and no toolpath is written; NaN and text read as the
-// default. No run crashes or grows without bound. The sample is 120 mm at
+// default, said. No run crashes or grows without bound. The sample is 120 mm at
 // its largest (heights and lengths reach 4 x 120 + 500 mm beyond it, up to
 // Z 1018), the ball's radius 3 mm.
 TEST_F(HostDocumentsTest, OutOfRangeValuesOfADocumentFailTheOperationWithTheirName) {
@@ -214,7 +406,9 @@ TEST_F(HostDocumentsTest, OutOfRangeValuesOfADocumentFailTheOperationWithTheirNa
         {"<clearance-height absolute=\"yes\" value=\"42\"/>",
          "<clearance-height absolute=\"yes\" value=\"NaN\"/>", nullptr},
         {"<tip diameter=\"6\" corner-radius=\"3\"", "<tip diameter=\"501\" corner-radius=\"250.5\"",
-         "The cutter radius 250.5 mm is out of range (from 0 mm to 250 mm)"},
+         "The cutter radius 250.5 mm is out of range (from 0.0005 mm to 250 mm)"},
+        {"<tip diameter=\"6\" corner-radius=\"3\"", "<tip diameter=\"1e-300\" corner-radius=\"0\"",
+         "The cutter radius 5e-301 mm is out of range (from 0.0005 mm to 250 mm)"},
         {"<tip diameter=\"6\" corner-radius=\"3\"", "<tip diameter=\"1e308\" corner-radius=\"3\"",
          "The cutter radius 5e+307 mm is out of range"},
         {"<tip diameter=\"6\" corner-radius=\"3\"", "<tip diameter=\"NaN\" corner-radius=\"3\"", nullptr},
