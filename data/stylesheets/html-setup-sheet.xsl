@@ -11,7 +11,8 @@
 <xsl:stylesheet version="1.0"
     xmlns:xsl="http://www.w3.org/1999/XSL/Transform"
     xmlns:p="http://www.varno.example/xml/2003/qor-parameters/1.0"
-    exclude-result-prefixes="p">
+    xmlns:str="http://exslt.org/strings"
+    exclude-result-prefixes="p str">
 
   <xsl:output method="html" encoding="utf-8" indent="yes" doctype-system="about:legacy-compat"/>
 
@@ -343,7 +344,16 @@
           <xsl:with-param name="path" select="substring-after($path, '/')"/>
         </xsl:call-template>
       </xsl:when>
-      <xsl:otherwise><xsl:value-of select="$path"/></xsl:otherwise>
+      <xsl:otherwise><xsl:call-template name="unescaped"><xsl:with-param name="text" select="$path"/></xsl:call-template></xsl:otherwise>
+    </xsl:choose>
+  </xsl:template>
+
+  <!-- A URL's escaped letters as they read ('%20' a space, '%C3%BC' u-umlaut). -->
+  <xsl:template name="unescaped">
+    <xsl:param name="text"/>
+    <xsl:choose>
+      <xsl:when test="function-available('str:decode-uri') and string(str:decode-uri($text)) != ''"><xsl:value-of select="str:decode-uri($text)"/></xsl:when>
+      <xsl:otherwise><xsl:value-of select="$text"/></xsl:otherwise>
     </xsl:choose>
   </xsl:template>
 
@@ -351,8 +361,8 @@
   <xsl:template name="file-path">
     <xsl:param name="url"/>
     <xsl:choose>
-      <xsl:when test="starts-with($url, 'file://')"><xsl:value-of select="substring-after($url, 'file://')"/></xsl:when>
-      <xsl:otherwise><xsl:value-of select="$url"/></xsl:otherwise>
+      <xsl:when test="starts-with($url, 'file://')"><xsl:call-template name="unescaped"><xsl:with-param name="text" select="substring-after($url, 'file://')"/></xsl:call-template></xsl:when>
+      <xsl:otherwise><xsl:call-template name="unescaped"><xsl:with-param name="text" select="$url"/></xsl:call-template></xsl:otherwise>
     </xsl:choose>
   </xsl:template>
 
