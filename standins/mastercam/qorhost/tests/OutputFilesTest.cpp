@@ -68,7 +68,7 @@ TEST(QorhostOutputFiles, AFileHandedOnIsTheSameFileInPlaceOfTheTarget) {
 
     const std::string missing = (folder / "missing.stl").string();
     EXPECT_FALSE(qorhost::handOnFile(missing, (folder / "to.stl").string(), error));
-    EXPECT_EQ(error, "cannot read " + missing);
+    EXPECT_EQ(error, "cannot read " + missing + ": " + std::strerror(ENOENT));
     EXPECT_EQ(qortest::readFile(folder / "to.stl"), bytes);
 }
 
