@@ -127,3 +127,19 @@ TEST_F(JobGeometryTest, ExternalStereolithography) {
     EXPECT_TRUE(lost->hasFailed());
     EXPECT_TRUE(said(*lost, u"The external stereolithography file '" + missing + u"' does not exist."));
 }
+
+TEST_F(JobGeometryTest, UnreadableExternalStereolithographySurvivesTheRemovalOfIntermediateFiles) {
+    // The user's file lies beside the intermediate folder, as it does in practice.
+    const std::filesystem::path user = folder / "user" / "broken.stl";
+    std::filesystem::create_directory(user.parent_path());
+    std::ofstream(user) << "this is no stereolithography";
+    Options::options().setIntermediatePolicy(Options::REMOVE_INTERMEDIATE_FILES);
+    const auto run = prepare(Strategy::CONTOUR, 0.01, false, Parameters::STL_EXTERNAL, toWide(user.string()));
+    Options::options().setIntermediatePolicy(Options::KEEP_INTERMEDIATE_FILES);
+    EXPECT_TRUE(run->hasFailed());
+    EXPECT_TRUE(said(*run, u"External stereolithography is not valid."));
+    run->removeIntermediateFiles();
+    EXPECT_TRUE(std::filesystem::exists(user));
+    std::ifstream in(user);
+    EXPECT_EQ(std::string(std::istreambuf_iterator<char>(in), {}), "this is no stereolithography");
+}

@@ -210,17 +210,39 @@ TEST_F(MessageDispatchTest, IntermediateFilesRemovedByPolicy) {
         TearDown();
         SetUp();
         Options::options().setIntermediatePolicy(c.policy);
+        regeneration->intermediateFolder = toWide(folder.path().string());
         regeneration->partPath = toWide((folder / "part1.stl").string());
         regeneration->jobPath = toWide((folder / "qor1.job").string());
         std::ofstream(folder / "part1.stl") << "part";
+        std::ofstream(folder / "qor1.job") << "job";
         if (c.failed) {
             regeneration->setFailed();
         }
         regeneration->removeIntermediateFiles();
         EXPECT_EQ(std::filesystem::exists(folder / "part1.stl"), !c.removed);
+        EXPECT_EQ(std::filesystem::exists(folder / "qor1.job"), !c.removed);
         EXPECT_EQ(queued().size(), c.removed ? 1u : 0u);
         if (c.removed) {
             EXPECT_EQ(queued()[0].second, u"Intermediate files removed.");
         }
+    }
+}
+
+TEST_F(MessageDispatchTest, IntermediateFilesRemovedAreOnlyTheRunsOwn) {
+    // A part path that is still the user's own STL (it could not be copied in)
+    // survives the strictest policy, inside the intermediate folder or not.
+    Options::options().setIntermediatePolicy(Options::REMOVE_INTERMEDIATE_FILES);
+    std::filesystem::create_directory(folder / "intermediate");
+    regeneration->intermediateFolder = toWide((folder / "intermediate").string());
+    regeneration->jobPath = toWide((folder / "intermediate" / "qor1.job").string());
+    for (const std::filesystem::path& user : {folder / "user.stl", folder / "intermediate" / "user.stl"}) {
+        SCOPED_TRACE(user.string());
+        std::ofstream(user) << "solid";
+        std::ofstream(folder / "intermediate" / "qor1.job") << "job";
+        regeneration->partPath = toWide(user.string());
+        regeneration->parameters.set(ParameterID::GEOMETRY_SOURCE_URL, toWide(user.string()));
+        regeneration->removeIntermediateFiles();
+        EXPECT_TRUE(std::filesystem::exists(user));
+        EXPECT_FALSE(std::filesystem::exists(folder / "intermediate" / "qor1.job"));
     }
 }

@@ -268,6 +268,7 @@ TEST_F(NCIOutputTest, RunEndsWithItsTimesSignalFilesClosingLineAndKeptMessages) 
         std::unique_ptr<ScriptedRun> run = makeRun();
         RecordingDisplay display;
         run->generationDisplay = &display;
+        run->intermediateFolder = fromUTF8(home.path().string());
         run->jobPath = fromUTF8((home / "qor7.job").string());
         run->partPath = fromUTF8((home / "part7.stl").string());
         std::ofstream(home / "qor7.job") << "job";

@@ -9,6 +9,7 @@
 #include "base/locale/Message.h"
 #include "base/locale/MessageFormat.h"
 #include "base/system/Files.h"
+#include "base/system/Path.h"
 #include "geometry/Math.h"
 #include "qor/Options.h"
 #include "qor/mastercam/MasterCam.h"
@@ -161,7 +162,18 @@ void Regenerate::removeIntermediateFiles() {
         !(policy == Options::REMOVE_INTERMEDIATE_FILES_ON_SUCCESS && succeeded())) {
         return;
     }
-    deleteFile(partPath);
-    deleteFile(jobPath);
+    // Only what the run wrote goes: a user's STL that failed to be copied
+    // in is still the part path, and it is not ours to delete.
+    const std::u16string folder = normalizePath(intermediateFolder);
+    const std::u16string source =
+        parameters.contains(ParameterID::GEOMETRY_SOURCE_URL)
+            ? normalizePath(parameters.get<std::u16string>(ParameterID::GEOMETRY_SOURCE_URL))
+            : std::u16string();
+    for (const std::u16string* path : {&partPath, &jobPath}) {
+        const std::u16string file = normalizePath(*path);
+        if (!folder.empty() && normalizePath(getFolder(file)) == folder && file != source) {
+            deleteFile(*path);
+        }
+    }
     addInformationMessage(getMessageText(FILES_REMOVED), 0);
 }
