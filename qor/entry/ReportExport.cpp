@@ -1,7 +1,8 @@
 // What a program that drives the add-in through its library as the host does
 // (the host program's batch job) asks it to write of one operation: the setup
-// sheet and the toolpath statistics page into a folder, and the operation's
-// parameters document, as the host's operation manager exports it.
+// sheet and the toolpath statistics page into a folder, the operation's
+// parameters document, as the host's operation manager exports it, and the
+// warnings of its last regeneration, as the main menu's log shows them.
 
 #include <cstddef>
 #include <cstdint>
@@ -11,11 +12,13 @@
 
 #include "base/CodePage.h"
 #include "base/Exception.h"
+#include "base/MessageQueue.h"
 #include "qor/document/ParametersDocument.h"
 #include "qor/entry/HookDispatcher.h"
 #include "qor/mastercam/MasterCam.h"
 #include "qor/mastercam/OperationCache.h"
 #include "qor/parameters/Parameters.h"
+#include "qor/regeneration/job/KernelStream.h"
 #include "qor/ui/reports/OperationReports.h"
 
 namespace {
@@ -104,4 +107,22 @@ extern "C" __attribute__((visibility("default"))) int write_operation_parameters
         putText("the parameters document was not written", error, errorCapacity);
     }
     return 1;
+}
+
+// The warnings the operation's last regeneration showed (not those kept for
+// its log only), a UTF-8 line each, into `buffer` (cut at a whole character
+// when it does not fit). Answers the length of the whole text, so that a
+// caller can ask again with room for it. Runs on the host's interface
+// thread, as every entry.
+extern "C" __attribute__((visibility("default"))) size_t read_operation_warnings(uint32_t operationId,
+                                                                                 char* buffer,
+                                                                                 size_t capacity) {
+    std::string text;
+    for (const QueuedMessage& message : OperationCache::getMessages(operationId)) {
+        if (message.kind == MESSAGE_WARNING && message.flag == 0) {
+            text += toUTF8(message.text) + "\n";
+        }
+    }
+    putText(text, buffer, capacity);
+    return text.size();
 }

@@ -10,6 +10,7 @@ void OperationCacheEntry::stampRegeneration() {
 void OperationCacheEntry::reset() {
     parameters = Parameters();
     parametersCached = false;
+    kernelWarnings.clear();
     stlTolerance = 0;
     restData = 0;
     partStamp = FileStamp();

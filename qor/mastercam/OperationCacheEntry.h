@@ -5,6 +5,7 @@
 // cache file written for it, and what rest material left for it.
 
 #include <cstdint>
+#include <string>
 #include <vector>
 
 #include "base/DateTime.h"
@@ -26,6 +27,9 @@ struct OperationCacheEntry {
     // The set of the last successful run, when parametersCached is set.
     Parameters parameters;
     bool parametersCached = false;
+    // The kernel's warnings about the toolpath of the last kernel run, said
+    // again whenever the cached toolpath is replayed instead.
+    std::vector<std::u16string> kernelWarnings;
     double stlTolerance = 0;  // 0 while no STL file is recorded
     // What rest material hands on to the kernel with the parameters.
     double restData = 0;

@@ -93,7 +93,10 @@ void writeToolData(TlToolMill& target, const ToolSpecification& tool) {
     target.SetArborDiameter(arborDiameterOf(tool));
     target.SetOverallDiameter(tool.diameter);
     target.SetCornerRadius(tool.cornerRadius);
-    target.SetMCToolType(static_cast<int16_t>(MasterCam::toHostToolType(tool.type)));
+    // A kind the host has no code for keeps the host tool's own kind.
+    if (const int32_t code = MasterCam::toHostToolType(tool.type); code != 0) {
+        target.SetMCToolType(static_cast<int16_t>(code));
+    }
     target.SetFluteCount(static_cast<int16_t>(tool.numberOfFlutes));
     target.SetOverallLength(tool.bodyLength);
     target.SetTruePhysicalLength(tool.bodyLength);

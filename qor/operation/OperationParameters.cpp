@@ -350,10 +350,21 @@ void attachToolToOperation(uint32_t operationId, Parameters& set) {
         }
     }
     if (slot == 0) {
+        // The part's tool keeps its number: a second tool of that number
+        // would be the first one to the machine's tool change.
+        if (numbered != 0) {
+            set.tool.number = static_cast<uint32_t>(Tool::getFreeToolNumber(1));
+        }
         slot = Tool::createTool(wanted);
     }
     if (slot != 0) {
-        takeMissingFeeds(set.tool, Tool::getToolFromSlot(slot));
+        const ToolSpecification host = Tool::getToolFromSlot(slot);
+        takeMissingFeeds(set.tool, host);
+        // A tool of no kind is made as the kind the host gives it, which the
+        // operation then cuts with (the sheet accepts no tool without a kind).
+        if (set.tool.type == TOOL_UNSPECIFIED) {
+            set.tool.type = host.type;
+        }
     }
     set.toolSlot = slot;
     operation.setToolSlot(static_cast<int32_t>(slot));

@@ -594,7 +594,9 @@ void Regenerate::collectKernelOutput(KernelUtility::Kernel& kernel, int32_t unit
         kernelToolpath.clear();
         addErrorMessage(u"The kernel answered a toolpath point that is not a finite number");
     }
+    operationCache.kernelWarnings.clear();
     for (const std::string& warning : KernelUtility::getWarnings(kernel)) {
-        addWarningMessage(toWide(convertKernelText(warning, unitIndex)));
+        operationCache.kernelWarnings.push_back(toWide(convertKernelText(warning, unitIndex)));
+        addWarningMessage(operationCache.kernelWarnings.back());
     }
 }

@@ -184,6 +184,10 @@ void Regenerate::replayToolpathCache() {
     task.generate();
     if (!hasFailed()) {
         cachedToolpath = task.takeToolpath();
+        // What the kernel said of this toolpath holds for it as replayed.
+        for (const std::u16string& warning : operationCache.kernelWarnings) {
+            addWarningMessage(warning);
+        }
     }
 }
 

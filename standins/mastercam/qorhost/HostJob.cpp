@@ -77,6 +77,11 @@ using WriteOperationReports = int(uint32_t, const char*, const char*, char*, siz
 // (operation, path, error buffer, its size), 0 when written.
 const char* const kParametersEntry = "write_operation_parameters";
 using WriteOperationParameters = int(uint32_t, const char*, char*, size_t);
+// The add-in's export that gives the warnings of an operation's last
+// regeneration, a line each: size_t (operation, buffer, its size), the
+// length of the whole text.
+const char* const kWarningsEntry = "read_operation_warnings";
+using ReadOperationWarnings = size_t(uint32_t, char*, size_t);
 
 // A zero-terminated text of a fixed record field.
 std::string text(const char16_t* value, size_t capacity) {
@@ -124,6 +129,31 @@ std::vector<int32_t> addinOperationIds() {
         }
     }
     return ids;
+}
+
+// The warnings the add-in showed in the operation's last regeneration, a line
+// each; none when the add-in cannot say.
+std::string operationWarnings(const std::string& module, int32_t id) {
+    void* handle = dlopen(module.c_str(), RTLD_NOW | RTLD_NOLOAD);
+    auto* read =
+        handle != nullptr ? reinterpret_cast<ReadOperationWarnings*>(dlsym(handle, kWarningsEntry)) : nullptr;
+    std::string text;
+    if (read != nullptr) {
+        control::runOnInterfaceThread([&] {
+            // Asked again with room for all when the first answer did not fit.
+            text.resize(4096);
+            size_t length = read(static_cast<uint32_t>(id), text.data(), text.size());
+            if (length >= text.size()) {
+                text.resize(length + 1);
+                length = read(static_cast<uint32_t>(id), text.data(), text.size());
+            }
+            text.resize(std::min(length, text.size() - 1));
+        });
+    }
+    if (handle != nullptr) {
+        dlclose(handle);
+    }
+    return text;
 }
 
 // Now, on the clock the file system stamps files with (the kernel's coarse
@@ -591,6 +621,13 @@ void HostJob::regenerate(OperationResult& result) {
         }
     }
     progress(head + (ok ? "done" : "failed"), true);
+    // Said by the add-in on its sheet and in its log only: the warnings, the
+    // kernel's among them, are the user's to read here too. A failed run says
+    // its cause instead, not what followed from it ("Empty toolpath").
+    if (ok) {
+        err_ << prefixedLines(operationLinePrefix(result.number, result.name),
+                              operationWarnings(addinModule(), result.id));
+    }
     if (!ok) {
         // A cause common to the operations (an installation fault, say a
         // missing kernel) is said once, at the first that met it.

@@ -168,6 +168,41 @@ TEST_F(HostDocumentsTest, ADocumentOfAnotherToolGetsANewToolWithTheHostsFeeds) {
     }
 }
 
+// A document's tool of no kind (the built-in set's "unspecified") is made as
+// a flat end mill; one whose number the part gives another tool gets the next
+// free number, so that the part's tool keeps its own. Either way the
+// operation is made and cut, with no tool number shared.
+TEST_F(HostDocumentsTest, ADocumentsToolOfNoKindGetsANewToolOfItsOwnNumber) {
+    const fs::path document = exportFinishing();
+    const struct {
+        const char* number;
+        const char* tool;  // in the NC XML
+    } cases[] = {
+        {"1", "type='flat end mill' number='4' diameter='8'"},  // the sample's tools are 1 to 3
+        {"9", "type='flat end mill' number='9' diameter='8'"},
+    };
+    int n = 0;
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.number);
+        const fs::path given = home / ("kind" + std::to_string(++n) + ".param.xml");
+        fs::copy_file(document, given);
+        edit(given, "<tool type=\"spherical end mill\"", "<tool type=\"unspecified\"");
+        edit(given, "<number value=\"1\"/>", std::string("<number value=\"") + c.number + "\"/>");
+        edit(given, "<tip diameter=\"6\" corner-radius=\"3\"", "<tip diameter=\"8\" corner-radius=\"0\"");
+        const fs::path out = home / ("out" + std::to_string(n));
+        const qortest::ProgramRun run =
+            host({"run", copySample().string(), "--out", out.string(), "--op", "parallel=" + given.string()});
+        ASSERT_EQ(run.exitCode, 0) << run.out << run.err;
+        EXPECT_TRUE(summaryLine(run.out, 8).ends_with("  ok")) << run.out;
+        EXPECT_EQ(run.err.find("duplicate tool number"), std::string::npos) << run.err;
+        const std::string toolpath = qortest::readFile(out / "8-Parallel_finishing.tp.xml");
+        EXPECT_NE(toolpath.find(c.tool), std::string::npos) << toolpath.substr(0, 1200);
+        // The sample's finishing keeps its own tool 1.
+        EXPECT_NE(qortest::readFile(out / "3-Finishing.tp.xml").find("number='1' diameter='6'"),
+                  std::string::npos);
+    }
+}
+
 // A pocket's maximum stepover is kept as a percentage of the tool's diameter:
 // the document's percentage sets the stepover, at most the tool's width; one
 // that is no number is said. None of them gives the default toolpath silently.

@@ -1,7 +1,8 @@
 // The host's job twice on one open part, in this process over the built
 // add-in module: the second regeneration of each unchanged operation replays
 // the add-in's toolpath cache and gives the same NC XML as the first, and an
-// operation the job creates is computed once.
+// operation the job creates is computed once. What the kernel warned of the
+// toolpath is said again when the toolpath comes from the cache.
 
 #include <gtest/gtest.h>
 
@@ -30,6 +31,15 @@ bool replayedFromCache(int32_t id, size_t from, size_t to) {
         }
     }
     return false;
+}
+
+// How often `line` stands in `text` as a line of its own.
+size_t lineCount(const std::string& text, const std::string& line) {
+    size_t count = 0;
+    for (size_t at = text.find(line + "\n"); at != std::string::npos; at = text.find(line + "\n", at + 1)) {
+        count += at == 0 || text[at - 1] == '\n' ? 1 : 0;
+    }
+    return count;
 }
 
 // The NC XML without the date it was written on.
@@ -71,8 +81,18 @@ TEST(QorhostJobCache, SecondRunOfAnUnchangedPartComesFromTheCache) {
         qorhost::HostJob job(line, fs::path(QORHOST_PROGRAM).parent_path().string(), out, err);
         ASSERT_EQ(job.run(), qorhost::kSucceeded) << out.str() << err.str();
         const size_t between = mastercam::control::toolpathProgress().size();
+        const std::string firstErr = err.str();
         ASSERT_EQ(job.runAgain((home / "second").string()), qorhost::kSucceeded) << out.str() << err.str();
         const size_t end = mastercam::control::toolpathProgress().size();
+        const std::string secondErr = err.str().substr(firstErr.size());
+
+        // The sample's pocket finds no room for its helices: the kernel's
+        // warning is said once by each run, the replayed one too.
+        const std::string helix =
+            "qorhost: [4] Pocket: No helix of 10 mm down to 0 mm across fits where the entries are: they "
+            "ramp along the cut instead";
+        EXPECT_EQ(lineCount(firstErr, helix), 1U) << firstErr;
+        EXPECT_EQ(lineCount(secondErr, helix), 1U) << secondErr;
 
         if (!mode.singleThreaded) {
             const int32_t created = 8;  // after the sample's seven
