@@ -11,9 +11,10 @@ uint32_t openFileHandle(const std::string& utf8Path, uint32_t access, FileOpenFl
     if (!path.ok()) {
         return path.error;
     }
-    platform::FileCreation creation = (flags & kFileCreateOrTruncate) ? platform::FileCreation::CreateAlways
-                                      : (flags & kFileOpenOrCreate)   ? platform::FileCreation::OpenAlways
-                                                                      : platform::FileCreation::OpenExisting;
+    platform::FileCreation creation = (flags & kFileCreateNew)          ? platform::FileCreation::CreateNew
+                                      : (flags & kFileCreateOrTruncate) ? platform::FileCreation::CreateAlways
+                                      : (flags & kFileOpenOrCreate)     ? platform::FileCreation::OpenAlways
+                                                                    : platform::FileCreation::OpenExisting;
     uint32_t share = ((flags & kFileShareRead) ? platform::kShareRead : 0) |
                      ((flags & kFileShareWrite) ? platform::kShareWrite : 0) |
                      ((flags & kFileShareDelete) ? platform::kShareDelete : 0);

@@ -18,6 +18,8 @@ enum FileOpenFlag : uint32_t {
     kFileShareWrite = 32,
     kFileSequentialScan = 64,  // a read-ahead hint
     kFileNoFollow = 128,       // refuse a path whose last component is a symbolic link
+    kFileCreateNew =
+        256,  // create a file that must not exist yet (80 when the name is taken, a link included)
 };
 
 // Data access of an open: 1 read, 2 write, 3 both.

@@ -9,6 +9,9 @@
 
 namespace {
 
+using platform::kErrorFileExists;
+constexpr int kNameAttempts = 100;
+
 [[noreturn]] void throwOpenFailure(const std::u16string& path, uint32_t error) {
     throwException(IOException(format(u"Unable to open the file '%1'.", path), error));
 }
@@ -56,9 +59,15 @@ ReplacingFileOutputStream::ReplacingFileOutputStream(const std::u16string& path)
             throwOpenFailure(path, error);
         }
     }
-    temporary_ = fromUTF8(platform::temporaryNameBeside(toUTF8(target_)));
-    const uint32_t error = open(temporary_, kFileCreateOrTruncate);
+    // A new file under a name nobody knew, created exclusively: a file or a
+    // link planted beside the target is never written through.
+    uint32_t error = kErrorFileExists;
+    for (int attempt = 0; attempt < kNameAttempts && error == kErrorFileExists; ++attempt) {
+        temporary_ = fromUTF8(platform::temporaryNameBeside(toUTF8(target_)));
+        error = open(temporary_, kFileCreateNew);
+    }
     if (error != 0) {
+        temporary_.clear();
         throwOpenFailure(path, error);
     }
 }

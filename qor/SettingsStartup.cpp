@@ -102,7 +102,7 @@ void loadToolLibrary() {
             if (!isFile(joined)) {
                 return;
             }
-            location = pathToFileUrl(joined, false);
+            location = pathToFileUrl(joined, true);
         }
     }
     try {

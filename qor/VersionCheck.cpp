@@ -118,7 +118,7 @@ std::u16string localFirstRunPage(const std::u16string& installationFolder) {
     if (!isFile(path)) {
         path = combinePath(installationFolder, u"data/first_time_en.html");
     }
-    return pathToFileUrl(path, false);
+    return pathToFileUrl(path, true);
 }
 
 }  // namespace

@@ -12,9 +12,10 @@
 namespace {
 
 bool isUrlSafe(unsigned char c) {
+    // '#' would start a fragment: a reader would cut the path there.
     return (c >= '0' && c <= '9') || (c >= 'A' && c <= 'Z') || (c >= 'a' && c <= 'z') || c == '!' ||
-           c == '#' || c == '$' || c == '\'' || c == '(' || c == ')' || c == '*' || c == '+' || c == ',' ||
-           c == '-' || c == '.' || c == ':' || c == '_';
+           c == '$' || c == '\'' || c == '(' || c == ')' || c == '*' || c == '+' || c == ',' || c == '-' ||
+           c == '.' || c == ':' || c == '_';
 }
 
 int hexValue(char16_t c) {

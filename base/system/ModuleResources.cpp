@@ -2,9 +2,7 @@
 
 #include <algorithm>
 #include <cstdlib>
-#include <filesystem>
-#include <fstream>
-#include <system_error>
+#include <string_view>
 
 #include "base/CodePage.h"
 #include "base/NativePath.h"
@@ -154,28 +152,7 @@ bool ResourceFolder::updateString(uint32_t id, const std::u16string& text) const
     if (createFolders(folder) != 0) {
         return false;
     }
-    NativePath target = toNativePath(path);
-    if (!target.ok()) {
-        return false;
-    }
-    std::string scratch = target.path + ".new";
-    {
-        std::ofstream out(scratch, std::ios::binary | std::ios::trunc);
-        out.write(reinterpret_cast<const char*>(data.data()), static_cast<std::streamsize>(data.size()));
-        out.close();
-        if (!out) {
-            std::error_code ignored;
-            std::filesystem::remove(scratch, ignored);
-            return false;
-        }
-    }
-    std::error_code error;
-    std::filesystem::rename(scratch, target.path, error);
-    if (error) {
-        std::filesystem::remove(scratch, error);
-        return false;
-    }
-    return true;
+    return replaceFile(path, std::string_view(reinterpret_cast<const char*>(data.data()), data.size())) == 0;
 }
 
 std::vector<std::u16string> parseStringBlock(const std::vector<uint8_t>& data) {

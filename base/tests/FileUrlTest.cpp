@@ -8,7 +8,6 @@
 
 namespace {
 
-
 TEST(FileUrlTest, PathToFileUrl) {
     struct Case {
         std::u16string path;
@@ -25,7 +24,9 @@ TEST(FileUrlTest, PathToFileUrl) {
         {u"/c:x", true, u"file:////c:x"},
         {u"\\C:\\x", false, u"file:////C:/x"},
         {u"/a\"%;<=>?@[]^`{|}~", true, u"file:///a%22%25%3b%3c%3d%3e%3f%40%5b%5d%5e%60%7b%7c%7d%7e"},
-        {u"/!#$'()*+,-.:_09AZaz", true, u"file:///!#$'()*+,-.:_09AZaz"},
+        {u"/!$'()*+,-.:_09AZaz", true, u"file:///!$'()*+,-.:_09AZaz"},
+        // A '#' would start a fragment: the reader would cut the path there.
+        {u"/a#1/b", true, u"file:///a%231/b"},
         {u"/\u00e9", true, u"file:///%c3%a9"},
         {u"/\u20ac\U0001F600", true, u"file:///%e2%82%ac%f0%9f%98%80"},
         {u"/\u00e9", false, u"file:///\u00e9"},

@@ -374,7 +374,7 @@ TEST(CrashReportTest, WritesAPrivateReportWhereAsked) {
     std::string path = (folder / "crash.txt").string();
     ExceptionPointers fault{11, 1, 0xdeadbeef};
     Process current = Process::getCurrent();
-    ASSERT_TRUE(current.writeMinidump(std::u16string(path.begin(), path.end()), 1234, &fault));
+    ASSERT_TRUE(current.writeMinidump(fromUTF8(path), 1234, &fault));
     struct stat info {};
     ASSERT_EQ(::stat(path.c_str(), &info), 0);
     EXPECT_EQ(info.st_mode & 0777, 0600u);
@@ -387,16 +387,16 @@ TEST(CrashReportTest, WritesAPrivateReportWhereAsked) {
     EXPECT_NE(text.str().find("libc"), std::string::npos);
 
     // Thread 0: no signal part.
-    ASSERT_TRUE(current.writeMinidump(std::u16string(path.begin(), path.end()), 0, &fault));
+    ASSERT_TRUE(current.writeMinidump(fromUTF8(path), 0, &fault));
     std::ifstream again(path);
     std::stringstream second;
     second << again.rdbuf();
     EXPECT_EQ(second.str().find("Signal:"), std::string::npos);
 
     std::string missing = (folder / "no/such/folder/crash.txt").string();
-    EXPECT_FALSE(dumpCurrentProcess(std::u16string(missing.begin(), missing.end())));
+    EXPECT_FALSE(dumpCurrentProcess(fromUTF8(missing)));
     std::string requested = (folder / "requested.txt").string();
-    EXPECT_TRUE(dumpCurrentProcess(std::u16string(requested.begin(), requested.end())));
+    EXPECT_TRUE(dumpCurrentProcess(fromUTF8(requested)));
     std::ifstream report(requested);
     std::string asked((std::istreambuf_iterator<char>(report)), {});
     EXPECT_NE(asked.find("Backtrace:"), std::string::npos);

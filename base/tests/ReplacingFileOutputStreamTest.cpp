@@ -1,4 +1,5 @@
 #include <gtest/gtest.h>
+#include <unistd.h>
 
 #include <algorithm>
 #include <filesystem>
@@ -16,8 +17,6 @@
 namespace fs = std::filesystem;
 
 namespace {
-
-
 
 void writeAll(OutputStream& out, const std::string& text) {
     for (size_t done = 0; done < text.size();) {
@@ -104,6 +103,29 @@ TEST_F(ReplacingFileOutputStreamTest, RefusesWhatAnOpenForWritingRefuses) {
     EXPECT_THROW(ReplacingFileOutputStream(qortest::wide(folder / "folder")), IOException);
     EXPECT_THROW(ReplacingFileOutputStream(qortest::wide(folder / "no" / "such.txt")), IOException);
     EXPECT_EQ(qortest::readFile(target), "old content");
+}
+
+// The new file's name is no one's to guess: links planted under the names an
+// older writer took (the process's number and a counter) lead nowhere.
+TEST_F(ReplacingFileOutputStreamTest, NoLinkPlantedBesideTheTargetIsWrittenThrough) {
+    const fs::path victim = temp / "victim";
+    qortest::writeFile(victim, "keep");
+    std::vector<std::string> planted;
+    for (int n = 0; n < 100; ++n) {
+        planted.push_back(".out.txt." + std::to_string(::getpid()) + "-" + std::to_string(n) + ".tmp");
+        fs::create_symlink(victim, folder / planted.back());
+    }
+    for (int round = 0; round < 2; ++round) {
+        ReplacingFileOutputStream out(qortest::wide(target));
+        writeAll(out, "new " + std::to_string(round));
+        out.commit();
+    }
+    EXPECT_EQ(qortest::readFile(victim), "keep");
+    EXPECT_EQ(qortest::readFile(target), "new 1");
+    EXPECT_FALSE(fs::is_symlink(target));
+    planted.push_back("out.txt");
+    std::sort(planted.begin(), planted.end());
+    EXPECT_EQ(names(), planted);
 }
 
 TEST_F(ReplacingFileOutputStreamTest, ThroughALinkTheFileItLeadsToIsReplaced) {

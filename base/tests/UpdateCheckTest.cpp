@@ -193,7 +193,7 @@ TEST(UpdateCheck, NotesFromALocalFile) {
     EXPECT_EQ(handler.getNotes()[0], u"First");
     EXPECT_EQ(handler.getNotes()[1], u"bold end");
 
-    Validified<VersionRecord> record = fetchVersionDocument(fromUTF8("file://" + path));
+    Validified<VersionRecord> record = fetchVersionDocument(fromUTF8(qortest::fileURL(path)));
     ASSERT_TRUE(record.isValid());
     EXPECT_EQ(record->build, 9u);
     EXPECT_FALSE(fetchVersionDocument(fromUTF8((folder / "missing.xml").string())).isValid());

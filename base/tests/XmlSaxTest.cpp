@@ -21,7 +21,6 @@ namespace {
 
 std::string narrow(const std::u16string& text) { return toUTF8(text); }
 
-
 // Records every event as one line of text.
 class Recorder : public SAXContentHandler {
 public:
@@ -369,7 +368,7 @@ TEST(SAXReader, FileURLsAreRead) {
     ASSERT_TRUE(reader.create());
     Recorder recorder;
     reader.setContentHandler(recorder);
-    std::string url = "file://" + (folder.path() / "a%20b.xml").string();
+    std::string url = qortest::fileURL(folder.path()) + "/a%20b.xml";
     EXPECT_TRUE(reader.parseURL(fromUTF8(url)));
     EXPECT_EQ(recorder.text, u"x");
 }

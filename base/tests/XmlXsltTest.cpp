@@ -112,7 +112,7 @@ TEST(XSLTransform, StylesheetsNeitherWriteFilesNorReachTheNetwork) {
                        "<xsl:stylesheet version='1.0' xmlns:xsl='http://www.w3.org/1999/XSL/Transform' "
                        "xmlns:exsl='http://exslt.org/common' extension-element-prefixes='exsl'>"
                        "<xsl:template match='/'><exsl:document href='" +
-                           target +
+                           qortest::fileURL(target) +
                            "' method='text'>leak</exsl:document>done</xsl:template></xsl:stylesheet>");
     XSLTransform transform;
     ASSERT_TRUE(transform.create());
@@ -224,7 +224,7 @@ TEST(XSLTransform, IncludesAndImportsReadLocalFilesWhenDocumentMay) {
         {"include without document()", "common.xsl", false, false},
         {"import without document()", "common.xsl", false, false},
         {"network text", networkText(folder / "common.xsl"), true, false},
-        {"file URL with a NUL", "file://" + (folder / "common.xsl").string() + "%00.txt", true, false},
+        {"file URL with a NUL", qortest::fileURL(folder / "common.xsl") + "%00.txt", true, false},
         {"include of a large entity used often", "bomb.xsl", true, false},
     };
     qortest::writeFile(folder / "bomb.xsl", xmltest::largeEntity("xsl:stylesheet") + kHeader +
@@ -235,7 +235,14 @@ TEST(XSLTransform, IncludesAndImportsReadLocalFilesWhenDocumentMay) {
         // An import comes before every other element of the stylesheet.
         const std::string element = std::string(c.name).rfind("import", 0) == 0 ? "import" : "include";
         std::string main = kHeader;
-        main.insert(main.find('>') + 1, "<xsl:" + element + " href='" + c.href + "'/>");
+        // The reference as a single-quoted attribute holds it: a folder's name may hold a quote.
+        std::string href;
+        for (const char ch : c.href) {
+            href += ch == '\''  ? std::string("&apos;")
+                    : ch == '&' ? std::string("&amp;")
+                                : std::string(1, ch);
+        }
+        main.insert(main.find('>') + 1, "<xsl:" + element + " href='" + href + "'/>");
         qortest::writeFile(folder / "main.xsl",
                            main +
                                "<xsl:template match='/'><xsl:call-template name='greet'/>"

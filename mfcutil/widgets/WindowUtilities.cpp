@@ -3,9 +3,9 @@
 #include <algorithm>
 #include <cstdlib>
 #include <cstring>
-#include <fstream>
 
 #include "mfcutil/widgets/OffscreenBitmap.h"
+#include "platform/os/FileSystem.h"
 #include "platform/os/Processes.h"
 #include "platform/os/Threads.h"
 #include "platform/os/WindowMessages.h"
@@ -298,10 +298,7 @@ bool saveWindowImage(WindowHandle window, const std::string& path) {
     put(file, uint16_t{0});
     put(file, uint32_t{14 + 40});  // no colour table at 24 and 32 bits
     file += block;
-    std::ofstream out(path, std::ios::binary | std::ios::trunc);
-    out.write(file.data(), static_cast<std::streamsize>(file.size()));
-    out.close();
-    return out.good();
+    return platform::replaceFile(path, file, 0666) == 0;
 }
 
 std::vector<MnemonicEntry> collectMnemonics(WindowHandle dialog) {

@@ -107,6 +107,9 @@ uint32_t openFile(const std::string& path, uint32_t access, uint32_t share, File
     if (creation != FileCreation::OpenExisting) {
         flags |= O_CREAT;
     }
+    if (creation == FileCreation::CreateNew) {
+        flags |= O_EXCL | O_NOFOLLOW;
+    }
     if (options & kNoFollow) {
         flags |= O_NOFOLLOW;
     }

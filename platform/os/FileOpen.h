@@ -31,6 +31,7 @@ enum class FileCreation {
     OpenExisting,  // the file must exist
     OpenAlways,    // open, creating it when missing
     CreateAlways,  // create, or truncate an existing file
+    CreateNew,     // create; a name that is taken, a link included, answers 80
 };
 // Options.
 inline constexpr uint32_t kDeleteOnClose = 1;

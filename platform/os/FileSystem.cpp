@@ -2,6 +2,7 @@
 
 #include <dirent.h>
 #include <fcntl.h>
+#include <sys/random.h>
 #include <sys/stat.h>
 #include <sys/types.h>
 #include <unistd.h>
@@ -10,6 +11,7 @@
 #include <cerrno>
 #include <cstdio>
 #include <cstdlib>
+#include <ctime>
 #include <memory>
 #include <string_view>
 
@@ -324,63 +326,101 @@ uint32_t moveFile(const std::string& source, const std::string& target, bool rep
 }
 
 std::string temporaryNameBeside(const std::string& target) {
-    static std::atomic<uint32_t> counter{0};
+    // 64 random bits: a name that another user cannot know in advance, so
+    // nothing can be planted under it (a process id and a counter can).
+    static std::atomic<uint64_t> counter{0};
+    uint64_t bits = 0;
+    if (::getrandom(&bits, sizeof bits, 0) != static_cast<ssize_t>(sizeof bits)) {
+        // No entropy source: still unique here; the exclusive create refuses a planted name.
+        struct timespec now {};
+        ::clock_gettime(CLOCK_MONOTONIC, &now);
+        bits = (static_cast<uint64_t>(now.tv_nsec) << 20) ^ static_cast<uint64_t>(now.tv_sec) ^
+               (counter++ * 0x9E3779B97F4A7C15ull) ^ static_cast<uint64_t>(::getpid());
+    }
+    char suffix[17];
+    std::snprintf(suffix, sizeof suffix, "%016llx", static_cast<unsigned long long>(bits));
     size_t slash = target.rfind('/');
     std::string folder = slash == std::string::npos ? std::string() : target.substr(0, slash + 1);
     std::string name = slash == std::string::npos ? target : target.substr(slash + 1);
-    return folder + "." + name + "." + std::to_string(::getpid()) + "-" + std::to_string(counter++) + ".tmp";
+    return folder + "." + name + "." + suffix + ".tmp";
 }
 
 namespace {
 
 // Makes a new file under a fresh temporary name with `create` (which answers 80
-// when the name is taken and removes what it made on any other failure), then
-// renames it over the target.
+// when the name is taken and removes what it made on any other failure).
+template <class Create>
+uint32_t createTemporaryBeside(const std::string& target, Create create, std::string& temporary) {
+    for (int attempt = 0; attempt < 100; ++attempt) {
+        temporary = temporaryNameBeside(target);
+        uint32_t error = create(temporary);
+        if (error != kErrorFileExists) {
+            if (error != 0) {
+                temporary.clear();
+            }
+            return error;
+        }
+    }
+    temporary.clear();
+    return kErrorFileExists;
+}
+
+// Then renames it over the target.
 template <class Create>
 uint32_t replaceThroughTemporary(const std::string& target, Create create) {
-    for (int attempt = 0; attempt < 100; ++attempt) {
-        std::string temporary = temporaryNameBeside(target);
-        uint32_t error = create(temporary);
-        if (error == kErrorFileExists) {
-            continue;
+    std::string temporary;
+    uint32_t error = createTemporaryBeside(target, create, temporary);
+    if (error == 0) {
+        error = moveFile(temporary, target, true);
+        if (error != 0) {
+            ::unlink(temporary.c_str());
         }
-        if (error == 0) {
-            error = moveFile(temporary, target, true);
-            if (error != 0) {
-                ::unlink(temporary.c_str());
-            }
-        }
-        return error;
     }
-    return kErrorFileExists;
+    return error;
 }
 
 }  // namespace
 
-uint32_t replaceFile(const std::string& target, std::string_view content, uint32_t newFileMode) {
+uint32_t writeTemporaryBeside(const std::string& target, std::string_view content, uint32_t newFileMode,
+                              std::string& temporary) {
     struct stat existing {};
     bool keepMode = ::lstat(target.c_str(), &existing) == 0 && S_ISREG(existing.st_mode);
-    return replaceThroughTemporary(target, [&](const std::string& temporary) -> uint32_t {
-        Descriptor fd(::open(temporary.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC,
-                             newFileMode & 07777));
-        if (fd.get() < 0) {
-            return systemErrorForPath(errno, CallKind::CreateFile, temporary.c_str());  // 80 when taken
-        }
-        uint32_t error = writeAll(fd.get(), content.data(), content.size());
-        if (error == 0 && keepMode && ::fchmod(fd.get(), existing.st_mode & 07777) != 0) {
-            error = systemErrorFromErrno(errno, CallKind::Write);
-        }
-        if (error == 0 && ::fsync(fd.get()) != 0) {
-            error = systemErrorFromErrno(errno, CallKind::Write);
-        }
-        if (error == 0 && ::close(fd.release()) != 0) {
-            error = systemErrorFromErrno(errno, CallKind::Write);
-        }
+    return createTemporaryBeside(
+        target,
+        [&](const std::string& name) -> uint32_t {
+            Descriptor fd(::open(name.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC,
+                                 newFileMode & 07777));
+            if (fd.get() < 0) {
+                return systemErrorForPath(errno, CallKind::CreateFile, name.c_str());  // 80 when taken
+            }
+            uint32_t error = writeAll(fd.get(), content.data(), content.size());
+            if (error == 0 && keepMode && ::fchmod(fd.get(), existing.st_mode & 07777) != 0) {
+                error = systemErrorFromErrno(errno, CallKind::Write);
+            }
+            if (error == 0 && ::fsync(fd.get()) != 0) {
+                error = systemErrorFromErrno(errno, CallKind::Write);
+            }
+            if (error == 0 && ::close(fd.release()) != 0) {
+                error = systemErrorFromErrno(errno, CallKind::Write);
+            }
+            if (error != 0) {
+                ::unlink(name.c_str());
+            }
+            return error;
+        },
+        temporary);
+}
+
+uint32_t replaceFile(const std::string& target, std::string_view content, uint32_t newFileMode) {
+    std::string temporary;
+    uint32_t error = writeTemporaryBeside(target, content, newFileMode, temporary);
+    if (error == 0) {
+        error = moveFile(temporary, target, true);
         if (error != 0) {
             ::unlink(temporary.c_str());
         }
-        return error;
-    });
+    }
+    return error;
 }
 
 uint32_t replaceFileWithCopy(const std::string& source, const std::string& target) {

@@ -48,7 +48,9 @@ uint32_t makeFolder(const std::string& path, uint32_t mode);
 uint32_t copyFile(const std::string& source, const std::string& target, bool overwrite);
 
 // A hidden name in the target's folder for a file that will be renamed over
-// it: the target's name after a dot, with this process's id and a counter.
+// it: the target's name after a dot, with 64 random bits in hexadecimal and
+// ".tmp" (".NAME.0123456789abcdef.tmp"), so that no other user can know it
+// beforehand. Create it exclusively all the same (O_EXCL, O_NOFOLLOW).
 std::string temporaryNameBeside(const std::string& target);
 
 // Put a new file in place of `target` so that it is never seen half written:
@@ -61,6 +63,12 @@ std::string temporaryNameBeside(const std::string& target);
 // replaceFile: the bytes given; the new file keeps an existing regular
 // target's permission bits, else gets `newFileMode` (less the umask).
 uint32_t replaceFile(const std::string& target, std::string_view content, uint32_t newFileMode);
+// writeTemporaryBeside: the first half of replaceFile, for a set of files put in
+// place together: the new file is written, synced and closed under the name
+// left in `temporary`; the caller renames it over the target (moveFile) or
+// deletes it.
+uint32_t writeTemporaryBeside(const std::string& target, std::string_view content, uint32_t newFileMode,
+                              std::string& temporary);
 // replaceFileWithCopy: a copy of `source` (as copyFile makes it).
 uint32_t replaceFileWithCopy(const std::string& source, const std::string& target);
 

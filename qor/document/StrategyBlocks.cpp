@@ -75,14 +75,8 @@ DOM::Node appendChild(const DOM::Node& document, const std::u16string& namespace
     return element;
 }
 
-// Reading decodes escapes, so a per-cent sign of the path is written as one.
-std::u16string modelUrl(const std::u16string& path) {
-    std::u16string url;
-    for (char16_t c : pathToFileUrl(path, false)) {
-        url += c == u'%' ? std::u16string(u"%25") : std::u16string(1, c);
-    }
-    return url;
-}
+// Reading decodes escapes, and a reader cuts the path at a '#'.
+std::u16string modelUrl(const std::u16string& path) { return pathToFileUrl(path, true); }
 
 }  // namespace
 

@@ -67,7 +67,7 @@ bool analyzeOperation(uint32_t id) {
     }
     panels::BrowserDialog browser(platform::ui::CWnd::FromHandle(MasterCam::getMainWindowHandle()));
     browser.title = getMessageText(ANALYSIS_TITLE);
-    browser.url = pathToFileUrl(path, false);
+    browser.url = pathToFileUrl(path, true);
     browser.DoModal();
     return true;
 }

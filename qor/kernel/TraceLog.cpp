@@ -10,9 +10,9 @@
 
 #include "base/CodePage.h"
 #include "base/system/Path.h"
+#include "base/system/TempFiles.h"
 #include "geometry/Boundary2D.h"
 #include "geometry/Math.h"
-#include "standins/mastercam/Globals.h"
 #include "standins/mastercam/Operations.h"
 #include "standins/xqkernel/XQKernel.h"
 
@@ -27,12 +27,16 @@ constexpr uint32_t kCategoryMask = ~(uint32_t{TRACE_OPEN} | uint32_t{TRACE_CLOSE
 std::atomic<int32_t> depth{0};
 std::mutex writeLock;
 
+// The user's own: the installation's folder is shared by every user and
+// process, and may not be writable at all. Checked at every use: a link or a
+// folder open to others put in its place is never written through.
 std::u16string traceFolder() {
-    std::string hookFolder = hostHookFolder();
-    if (hookFolder.empty()) {
+    const std::u16string temporary = getTempFolder();
+    if (temporary.empty()) {
         return {};
     }
-    return combinePath(fromUTF8(hookFolder), u"LMRX");
+    std::u16string folder = combinePath(temporary, u"LMRX");
+    return preparePrivateFolder(folder) == 0 ? folder : std::u16string();
 }
 
 std::filesystem::path nativePath(const std::u16string& path) { return std::filesystem::path(toUTF8(path)); }
@@ -99,15 +103,6 @@ const char* getSegmentTypeName(int32_t type) {
 
 }  // namespace
 
-std::string hostHookFolder() {
-    const mastercam::host_globals& globals = mastercam::globals();
-    size_t length = 0;
-    while (length < std::size(globals.chook_prefix) && globals.chook_prefix[length] != 0) {
-        ++length;
-    }
-    return toUTF8(std::u16string_view(globals.chook_prefix, length));
-}
-
 bool isTraceEnabled(uint32_t level) {
     uint32_t categories = level & kCategoryMask;
     if ((categories & TRACE_CHAINS_SHARED) != 0) {
@@ -171,7 +166,6 @@ void resetTraceLog() {
         return;
     }
     std::error_code ignored;
-    std::filesystem::create_directory(nativePath(folder), ignored);
     std::filesystem::remove(nativePath(getTraceFilePath()), ignored);
 }
 

@@ -73,13 +73,10 @@ void traceValue(uint32_t level, double value);
 // `count` blanks; empty for 0 or less.
 std::string makeIndent(int32_t count);
 
-// The host's C-hook folder (UTF-8), under which the trace folder lies; empty
-// when the host names none.
-std::string hostHookFolder();
-
 // The current depth of indentation (may be negative after an unmatched close).
 int32_t getTraceDepth();
-// The trace file of the current operation; empty when the host names no C-hook folder.
+// The trace file of the current operation, in the folder "LMRX" of the user's
+// private temporary folder; empty when the user has none.
 std::u16string getTraceFilePath();
 
 // Dumpers: each writes only when its category is switched on.

@@ -2,11 +2,14 @@
 // numbering, feeds, stock and post processor.
 
 #include <cstdio>
+#include <cstdlib>
 #include <initializer_list>
 #include <memory>
 #include <string>
+#include <string_view>
 
 #include "base/CodePage.h"
+#include "base/system/Files.h"
 #include "geometry/BoundingBox3D.h"
 #include "qor/mastercam/MasterCam.h"
 #include "qor/mastercam/Operation.h"
@@ -199,12 +202,18 @@ bool MasterCam::writeStockModelStl(uint32_t operationId, const std::u16string& p
 }
 
 bool MasterCam::writeSolidStl(const std::u16string& path, double tolerance, const char* name, int32_t solid) {
-    std::FILE* file = std::fopen(toUTF8(path).c_str(), "wb");
+    // The host writes into memory; the file is put in place whole, through a
+    // temporary of its own that follows no link.
+    char* bytes = nullptr;
+    size_t size = 0;
+    std::FILE* file = ::open_memstream(&bytes, &size);
     if (file == nullptr) {
         return false;
     }
     const bool written = mastercam::wr_stl(file, tolerance, name, solid, false, true, false, true, true);
-    return std::fclose(file) == 0 && written;
+    const bool closed = std::fclose(file) == 0;
+    const std::unique_ptr<char, decltype(&std::free)> owned(bytes, &std::free);
+    return written && closed && replaceFile(path, std::string_view(bytes, size)) == 0;
 }
 
 BoundingBox3D MasterCam::makeBox(const Vector3D& center, const Vector3D& size) {

@@ -9,7 +9,7 @@
 #include "base/CodePage.h"
 #include "base/DateTime.h"
 #include "base/Exception.h"
-#include "base/FileOutputStream.h"
+#include "base/ReplacingFileOutputStream.h"
 #include "base/locale/LocaleText.h"
 #include "base/locale/Message.h"
 #include "base/system/Files.h"
@@ -82,10 +82,9 @@ std::u16string MasterCam::dumpOperations() {
             continue;
         }
         try {
-            FileOutputStream out(combinePath(folder, toWideASCII(std::to_string(id) + ".bin")),
-                                 kFileCreateOrTruncate | kFileSequentialScan);
+            ReplacingFileOutputStream out(combinePath(folder, toWideASCII(std::to_string(id) + ".bin")));
             out.write(record.get(), sizeof(mastercam::operation));
-            out.close();
+            out.commit();
         } catch (const Exception&) {
             // one record that cannot be written does not stop the others
         }

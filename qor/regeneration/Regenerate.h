@@ -399,6 +399,9 @@ public:
     GenerationDisplay* generationDisplay = nullptr;
     // Bound of the mail server's connection and of each of its replies, microseconds.
     int64_t mailTimeout = 30000000;
+    // Bound of the whole exchange with the mail server, microseconds: a server
+    // that answers each line just in time holds the run's end no longer.
+    int64_t mailDeadline = 30000000;
     // Length of one millimetre in the document unit: 1/25.4 in an inch document.
     double millimetre = 1.0;
     // The argument of isAsynchronous: a run in the background leaves the

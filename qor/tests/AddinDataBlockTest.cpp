@@ -10,6 +10,7 @@
 
 #include "base/CodePage.h"
 #include "base/Exception.h"
+#include "base/system/TempFiles.h"
 #include "qor/kernel/TraceLog.h"
 #include "qor/mastercam/AddinDataBlock.h"
 #include "qor/mastercam/Operation.h"
@@ -214,7 +215,8 @@ TEST_F(AddinDataBlockTest, ReadsOfTheTracedLayoutsWriteThreeLines) {
     for (int layout = 0; layout <= 3; ++layout) {
         handle.readMetaInformation(buffer.data(), buffer.size(), layout);
     }
-    std::ifstream in(folder.path() / "LMRX" / "lmrx-3.log", std::ios::binary);
+    std::ifstream in(std::filesystem::path(toUTF8(getTempFolder())) / "LMRX" / "lmrx-3.log",
+                     std::ios::binary);
     std::stringstream text;
     text << in.rdbuf();
     EXPECT_EQ(text.str(),

@@ -94,7 +94,7 @@ protected:
     static void browse(const std::u16string& title, const fs::path& page) {
         panels::BrowserDialog dialog;
         dialog.title = title;
-        dialog.url = pathToFileUrl(fromUTF8(page.string()), false);
+        dialog.url = pathToFileUrl(fromUTF8(page.string()), true);
         dialog.DoModal();
     }
 };
@@ -400,7 +400,7 @@ TEST_F(BrowserPagesTest, TextBlocksLieWhereChromiumLaysThemOut) {
         std::vector<std::string> arguments = chromiumtest::headlessArguments(chromium, folder / "profile");
         for (const std::string& more :
              {std::string("--hide-scrollbars"), "--window-size=" + std::to_string(kWidth) + ",800",
-              std::string("--dump-dom"), "file://" + measure.string()}) {
+              std::string("--dump-dom"), qortest::fileURL(measure)}) {
             arguments.push_back(more);
         }
         const fs::path dom = folder / "dom.html";
@@ -412,7 +412,7 @@ TEST_F(BrowserPagesTest, TextBlocksLieWhereChromiumLaysThemOut) {
         const ui::WindowHandle browser =
             ui::createWindow(0, ui::WC_BROWSER, u"", ui::WS_VISIBLE, 0, 0, kWidth, 4000, nullptr, 0);
         ASSERT_NE(browser, nullptr);
-        ui::browserNavigate(browser, pathToFileUrl(fromUTF8(file.string()), false));
+        ui::browserNavigate(browser, pathToFileUrl(fromUTF8(file.string()), true));
         const std::vector<ui::BrowserTextBlock> blocks =
             ui::browserTextBlocks(browser, "h1, h2, p, caption, th, td, li");
         fs::create_directories(gallery);

@@ -179,6 +179,27 @@ TEST_F(ChainExtractionTest, NoOperationOrNoStrategyEndsTheExtraction) {
     EXPECT_THROW(noStrategy.extractChains(0.01), std::out_of_range);
 }
 
+// Chains that cannot be read (an entity of theirs gone) fail the run with
+// their reason.
+TEST_F(ChainExtractionTest, UnreadableChainsFailTheRunWithTheirReason) {
+    control::addChain(opId, square(2, 3));
+    MasterCam::beginSession();
+    auto regeneration = std::make_unique<Regenerate>(OperationSnapshot(operation()));
+    regeneration->parameters.set(Parameters::STRATEGY, Strategy::CONTOUR);
+    control::injectFault("get_ent_from_eptr", 1);
+    regeneration->extractChains(0.01);
+    EXPECT_TRUE(regeneration->hasFailed());
+    std::vector<std::u16string> errors;
+    for (const QueuedMessage& message : regeneration->getMessageHistory()) {
+        if (message.kind == MESSAGE_ERROR) {
+            errors.push_back(message.text);
+        }
+    }
+    ASSERT_EQ(errors.size(), 1u);
+    EXPECT_TRUE(errors[0].starts_with(u"Failed to read the chains of the operation")) << toUTF8(errors[0]);
+    EXPECT_TRUE(regeneration->collections.machiningBoundaries.empty());
+}
+
 TEST(CleanBoundariesTest, Cases) {
     using E = Boundary2D::Entity;
     auto line = [](double x0, double y0, double x1, double y1) {

@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <chrono>
 #include <filesystem>
 #include <fstream>
@@ -176,4 +177,33 @@ TEST_F(CompletionEmailTest, OnlyRunsThatTookTheMinimumWholeMinutesSendANotice) {
         }
         EXPECT_EQ(server.connections(), expected);
     }
+}
+
+// One deadline bounds the whole exchange: a server that answers every line
+// well within the reply time-out, but slowly, gets no message once it is up.
+TEST_F(CompletionEmailTest, TheWholeExchangeEndsAtItsDeadline) {
+    MailServer slow([](const std::string& command) {
+        std::this_thread::sleep_for(std::chrono::milliseconds(300));
+        return MailServer::standard(command);
+    });
+    setServer(slow.address());
+    const struct {
+        const char* name;
+        int64_t deadline;  // microseconds
+        Texts warnings;
+    } cases[] = {
+        {"a deadline longer than the exchange", 3600000000, Texts{}},
+        {"a deadline shorter than the exchange", 500000,
+         Texts{u"Failed to deliver e-mail to programmer@shop.example through SMTP server " +
+               fromUTF8(slow.address()) + u"."}},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        std::unique_ptr<ScriptedRun> run = makeRun();
+        run->mailTimeout = 3600000000;  // no single reply is late
+        run->mailDeadline = c.deadline;
+        EXPECT_EQ(send(*run), c.warnings);
+    }
+    const std::vector<std::string> transcript = slow.transcript();
+    EXPECT_EQ(std::count(transcript.begin(), transcript.end(), "."), 1) << "only the first message went out";
 }

@@ -12,6 +12,7 @@
 
 #include "TestPaths.h"
 #include "base/CodePage.h"
+#include "base/system/TempFiles.h"
 #include "geometry/Boundary2D.h"
 #include "geometry/BoundingBox2D.h"
 #include "qor/ApplicationContext.h"
@@ -189,7 +190,9 @@ TEST_F(CompositeSurfacesRecordingTest, SurfaceLoadsAreTraced) {
     std::memcpy(mastercam::globals().chook_prefix, prefix.data(), prefix.size() * sizeof(char16_t));
     mastercam::cur_op()->op_idn = 3;
     resetTraceLog();
-    auto trace = [&folder] { return qortest::readFile(folder.path() / "LMRX" / "lmrx-3.log"); };
+    auto trace = [] {
+        return qortest::readFile(std::filesystem::path(toUTF8(getTempFolder())) / "LMRX" / "lmrx-3.log");
+    };
     const std::string load = "Kernel->LoadStl(STLfile);\nSTLWasLoaded ";
 
     std::vector<std::string> errors;

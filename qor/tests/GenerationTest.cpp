@@ -228,37 +228,56 @@ public:
 
 }  // namespace
 
-// The sheet showing the run finishes it and is closed; being in front when the
-// run ended, it gives the front back to the host's main window.
-TEST_F(GenerationTest, TheSheetShowingTheRunFinishesItAndIsClosed) {
+// The sheet showing the run learns that it is over however it ended, and one
+// Cancel closes it; being in front when the run ended, it gives the front back
+// to the host's main window.
+TEST_F(GenerationTest, TheSheetShowingTheRunIsClosedByOneCancelHoweverTheRunEnded) {
     mastercam::control::setMainFrame(true);
     const platform::ui::WindowHandle main = MasterCam::getMainWindowHandle();
     ASSERT_NE(main, nullptr);
-    platform::ui::showWindow(main, platform::ui::SW_HIDE);
     RecordingSheetRegistry registry;
     RegenerationSheets::install(&registry);
-    ParametersPropertySheet sheet(ApplicationContext::getInstance()->getDocument(), mastercam::Operation(id),
-                                  Parameters(Strategy::PARALLEL, UNIT_MILLIMETERS),
-                                  ParametersPropertySheet::MODE_GENERATION, true, nullptr);
-    sheet.prepare();
-    ASSERT_TRUE(sheet.Create());
-    std::unique_ptr<RecordedRun> run = makeRun(id);
-    run->actions["isAsynchronous"] = [&](RecordedRun& r) { r.parametersSheet = &sheet.getProgress(); };
-    run->actions["waitForWorker"] = [&](RecordedRun&) {
-        EXPECT_FALSE(sheet.isClosed());
-        sheet.getProgress().onGenerationFinished();
-        platform::ui::setForegroundWindow(sheet.m_hWnd);
-    };
-    // The user closes the finished sheet.
-    platform::ui::InteractionScript script;
-    script.click(platform::ui::IDCANCEL, ParametersPropertySheet::INTERACTION_NAME);
-    EXPECT_TRUE(run->generate());
-    EXPECT_TRUE(sheet.isClosed());
-    EXPECT_FALSE(sheet.hasWindow());
-    EXPECT_EQ(script.remaining(), 0u);
-    EXPECT_EQ(run->parametersSheet, nullptr);
-    EXPECT_EQ(platform::ui::getForegroundWindow(), main);
-    ASSERT_FALSE(registry.closed.empty());
-    EXPECT_EQ(registry.closed.front(), id);
+    const struct {
+        const char* name;
+        const char* preparation;  // "" when it goes well
+    } cases[] = {
+        {"finished", ""}, {"failed in its preparation", "fail"}, {"aborted in its preparation", "abort"}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        platform::ui::showWindow(main, platform::ui::SW_HIDE);
+        registry.closed.clear();
+        ParametersPropertySheet sheet(ApplicationContext::getInstance()->getDocument(),
+                                      mastercam::Operation(id),
+                                      Parameters(Strategy::PARALLEL, UNIT_MILLIMETERS),
+                                      ParametersPropertySheet::MODE_GENERATION, true, nullptr);
+        sheet.prepare();
+        ASSERT_TRUE(sheet.Create());
+        std::unique_ptr<RecordedRun> run = makeRun(id);
+        run->actions["isAsynchronous"] = [&](RecordedRun& r) {
+            r.parametersSheet = &sheet.getProgress();
+            platform::ui::setForegroundWindow(sheet.m_hWnd);
+        };
+        const std::string preparation = c.preparation;
+        run->actions["prepareGeometry"] = [&](RecordedRun& r) {
+            if (preparation == "fail") {
+                r.addErrorMessage(u"Invalid boundaries");
+            } else if (preparation == "abort") {
+                r.abort();
+            }
+        };
+        run->actions["waitForWorker"] = [&](RecordedRun&) { EXPECT_FALSE(sheet.isClosed()); };
+        // The user closes the sheet once; a second click would be left over.
+        platform::ui::InteractionScript script;
+        script.click(platform::ui::IDCANCEL, ParametersPropertySheet::INTERACTION_NAME);
+        script.click(platform::ui::IDCANCEL, ParametersPropertySheet::INTERACTION_NAME);
+        EXPECT_EQ(run->generate(), preparation.empty());
+        EXPECT_TRUE(sheet.isClosed());
+        EXPECT_FALSE(sheet.hasWindow());
+        EXPECT_EQ(script.remaining(), 1u);
+        EXPECT_EQ(run->parametersSheet, nullptr);
+        EXPECT_EQ(platform::ui::getForegroundWindow(), main);
+        ASSERT_FALSE(registry.closed.empty());
+        EXPECT_EQ(registry.closed.front(), id);
+    }
     RegenerationSheets::install(nullptr);
 }

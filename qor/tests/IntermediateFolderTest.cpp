@@ -4,6 +4,8 @@
 #include <unistd.h>
 
 #include <filesystem>
+#include <string>
+#include <vector>
 
 #include "base/CodePage.h"
 #include "base/locale/LocaleTable.h"
@@ -119,4 +121,42 @@ TEST_F(IntermediateFolderTest, LinksAndForeignFoldersAreRefusedAndNothingIsWritt
     // The run moved on to its own subfolder and locked that.
     EXPECT_FALSE(failed);
     EXPECT_EQ(fs::path(toUTF8(folder)), temporaryFolder() / std::to_string(Process::getCurrentId()));
+}
+
+// A run that was killed left its writers' new files and, in a folder of its
+// own, everything: the next run that takes the folder removes them, and
+// nothing of a run that is still going or of the user's.
+TEST_F(IntermediateFolderTest, TheNextRunRemovesWhatKilledRunsLeft) {
+    // The folder as a first run made it (private), given up again.
+    const fs::path folder = fs::path(toUTF8(lock()));
+    ASSERT_FALSE(failed);
+    PartFileCache::getInstance()->lockFile.close();
+    const std::vector<std::string> leftovers = {".qor7.job.0123456789abcdef.tmp",
+                                                ".part7.stl.fedcba9876543210.tmp", "qor7.cache.new"};
+    const std::vector<std::string> kept = {"qor7.log", "qor7.job", ".notes.tmp", ".a.0123.tmp"};
+    for (const std::string& name : leftovers) {
+        qortest::writeFile(folder / name, "x");
+    }
+    for (const std::string& name : kept) {
+        qortest::writeFile(folder / name, "x");
+    }
+    // A process number nobody runs under (beyond the system's limit), and this
+    // process's parent, which runs.
+    const std::string gone = "4194305";
+    const std::string running = std::to_string(::getppid());
+    for (const std::string& name : {gone, running}) {
+        fs::create_directories(folder / name);
+        qortest::writeFile(folder / name / ".lock", "This file has been locked by process " + name + ".");
+        qortest::writeFile(folder / name / "qor7.job", "job");
+    }
+    EXPECT_EQ(fs::path(toUTF8(lock())), folder);
+    EXPECT_FALSE(failed);
+    for (const std::string& name : leftovers) {
+        EXPECT_FALSE(fs::exists(folder / name)) << name;
+    }
+    for (const std::string& name : kept) {
+        EXPECT_TRUE(fs::exists(folder / name)) << name;
+    }
+    EXPECT_FALSE(fs::exists(folder / gone));
+    EXPECT_TRUE(fs::exists(folder / running / "qor7.job"));
 }

@@ -13,6 +13,7 @@
 
 #include "TestPaths.h"
 #include "base/CodePage.h"
+#include "base/system/TempFiles.h"
 #include "geometry/BoundingBox3D.h"
 #include "qor/ApplicationContext.h"
 #include "qor/Options.h"
@@ -327,7 +328,9 @@ protected:
         resetTraceLog();
         KernelParameterTest::TearDown();
     }
-    std::string trace() const { return readFile(folder.path() / "LMRX" / "lmrx-7.log"); }
+    std::string trace() const {
+        return readFile(std::filesystem::path(toUTF8(getTempFolder())) / "LMRX" / "lmrx-7.log");
+    }
 
     qortest::TempFolder folder;
     mastercam::control::HostScope host;

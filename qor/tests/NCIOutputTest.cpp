@@ -294,12 +294,12 @@ TEST_F(NCIOutputTest, RunEndsWithItsTimesSignalFilesClosingLineAndKeptMessages) 
         }
         EXPECT_EQ(completedIn, !fails);
         EXPECT_EQ(tones, fails ? failure : success);
-        // The status changed at the start and at each of the two segments; then the end.
-        EXPECT_EQ(display.commands,
-                  fails ? std::vector<uint32_t>{GenerationDisplay::GENERATION_FINISHED}
-                        : (std::vector<uint32_t>{
-                              GenerationDisplay::STATUS_CHANGED, GenerationDisplay::STATUS_CHANGED,
-                              GenerationDisplay::STATUS_CHANGED, GenerationDisplay::GENERATION_FINISHED}));
+        // The status changed at the start and at each of the two segments; the
+        // end of the run is told by the regeneration, which waits for this.
+        EXPECT_EQ(display.commands, fails ? std::vector<uint32_t>{}
+                                          : (std::vector<uint32_t>{GenerationDisplay::STATUS_CHANGED,
+                                                                   GenerationDisplay::STATUS_CHANGED,
+                                                                   GenerationDisplay::STATUS_CHANGED}));
         EXPECT_EQ(display.times.first.starts_with(u"Elapsed time: "), !fails);
         EXPECT_EQ(display.times.second.starts_with(u"Processing time: "), !fails);
         // The closing line, and every message kept for the operation.

@@ -63,7 +63,7 @@ TEST(ParametersDocumentTest, WrittenDocumentsReadBackAndSaveToFiles) {
         Parameters fromFile;
         EXPECT_TRUE(readParametersFromFile(path.u16string(), unit, fromFile));
         EXPECT_EQ(target.getEntries(), fromFile.getEntries());
-        EXPECT_TRUE(readParametersFromFile(u"file://" + path.u16string(), unit, fromFile));
+        EXPECT_TRUE(readParametersFromFile(fromUTF8(qortest::fileURL(path)), unit, fromFile));
         std::filesystem::remove(path);
     }
     Parameters target;
@@ -149,7 +149,8 @@ TEST(ParametersDocumentTest, FrameAcceptsWhatItMaySkip) {
     Parameters twoD;
     twoD.set<int>(STRATEGY, Strategy::POCKET);
     EXPECT_TRUE(readParametersFromText(
-        fromUTF8(documentText(Parameters(Strategy::CONTOUR_2D, UNIT_INCHES), UNIT_INCHES)), UNIT_INCHES, twoD));
+        fromUTF8(documentText(Parameters(Strategy::CONTOUR_2D, UNIT_INCHES), UNIT_INCHES)), UNIT_INCHES,
+        twoD));
     EXPECT_EQ(Strategy::POCKET, twoD.get<int>(STRATEGY));
 }
 

@@ -15,6 +15,7 @@
 #include "qor/tests/ChromiumSupport.h"
 #include "qor/tests/ReportTestSupport.h"
 #include "qor/ui/reports/OperationReports.h"
+#include "testsupport/TestEnvironment.h"
 
 using namespace reporttest;
 using chromiumtest::findChromium;
@@ -107,7 +108,7 @@ TEST_F(ReportBrowserTest, PagesLoadWholeInChromium) {
     const fs::path dom = folder / "dom.html";
     std::vector<std::string> arguments = chromiumtest::headlessArguments(chromium, folder / "profile");
     for (const std::string& more : {std::string("--virtual-time-budget=10000"), std::string("--dump-dom"),
-                                    "file://" + (out / "check.html").string()}) {
+                                    qortest::fileURL(out / "check.html")}) {
         arguments.push_back(more);
     }
     ASSERT_EQ(chromiumtest::run(arguments, dom, std::chrono::seconds(90)), 0) << "chromium did not finish";

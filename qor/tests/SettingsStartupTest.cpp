@@ -9,6 +9,7 @@
 #include "base/NamedProperties.h"
 #include "base/locale/Locale.h"
 #include "base/locale/LocaleTable.h"
+#include "base/system/FileUrl.h"
 #include "base/system/Registry.h"
 #include "mfcutil/widgets/ApplicationDialog.h"
 #include "mfcutil/widgets/KeyBinding.h"
@@ -165,11 +166,12 @@ TEST_F(SettingsStartupTest, ToolLibraryLocation) {
         std::string url;
         bool loaded;
     };
-    const std::string url = "file://" + (libraries / "mill.tl.xml").string();
+    // Stored escaped, as the add-in stores it.
+    auto fileUrl = [](const fs::path& path) { return toUTF8(pathToFileUrl(fromUTF8(path.string()), true)); };
+    const std::string url = fileUrl(libraries / "mill.tl.xml");
     const Case cases[] = {
         {"file URL with a folder", "libraries", url, true},
-        {"file URL of a missing file: not attempted", "libraries",
-         "file://" + (libraries / "x.tl.xml").string(), false},
+        {"file URL of a missing file: not attempted", "libraries", fileUrl(libraries / "x.tl.xml"), false},
         {"without a folder the location goes as it is", nullptr, url, true},
         {"a plain path goes as it is", "elsewhere", (libraries / "mill.tl.xml").string(), true},
         {"a web address is not fetched", "libraries", "http://127.0.0.1:9/mill.tl.xml", false},

@@ -120,6 +120,27 @@ TEST_F(StereolithographyTest, NoFacetFailsAndEmptySurfacesAreCounted) {
     EXPECT_FLOAT_EQ(readSTLCorners(toUTF8(again->partPath))[0], -9.0f);
 }
 
+// A full intermediate folder (here a file size limit) is named as the cause,
+// not only that the export failed.
+TEST_F(StereolithographyTest, AFullFolderIsNamedAsTheCause) {
+    addSurface(triangle(3), false);
+    auto r = regeneration();
+    const int outcome = qortest::runOnFullDisk(
+        [&] {
+            r->generateStereolithography(r->partPath, 0.01, true, false);
+            const std::u16string prefix = u"Failed to export stereolithography: ";
+            for (const QueuedMessage& m : r->getMessageHistory()) {
+                if (m.kind == MESSAGE_ERROR) {
+                    return m.text.starts_with(prefix) && m.text.size() > prefix.size() + 4 ? 0 : 2;
+                }
+            }
+            return 1;
+        },
+        100);  // the header fits, the facet does not
+    EXPECT_EQ(outcome, 0) << "1: no error, 2: an error without its cause";
+    EXPECT_FALSE(std::filesystem::exists(toUTF8(r->partPath)));
+}
+
 TEST_F(StereolithographyTest, ToolPlaneTransforms) {
     MasterCam::beginSession();
     Parameters set;

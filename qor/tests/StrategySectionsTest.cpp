@@ -8,8 +8,8 @@
 
 #include "base/CodePage.h"
 #include "base/xml/DOM.h"
-#include "qor/parameters/Parameters.h"
 #include "qor/document/ParametersDocument.h"
+#include "qor/parameters/Parameters.h"
 #include "qor/tests/DocumentTags.h"
 
 namespace {
@@ -860,10 +860,11 @@ TEST(StrategySectionsTest, ConditionalAttributesAndTheRestMaterialBlock) {
     set.set<int>(REST_MATERIAL_ADJUSTMENT_MODE, 0);
     set.set<double>(REST_MATERIAL_ADJUSTMENT_VALUE, 0.3);
     const std::string section = sectionOf(set);
-    EXPECT_TRUE(contains(section,
-                         "<rest-material source=\"model\"><model url=\"file:///models/a%2541 b\u00e9.stl\"/>"
-                         "<tool cutter-diameter=\"15\" corner-radius=\"7.5\"/>"
-                         "<adjustment mode=\"computed\" value=\"0\"/></rest-material>"))
+    EXPECT_TRUE(
+        contains(section,
+                 "<rest-material source=\"model\"><model url=\"file:///models/a%2541%20b%c3%a9.stl\"/>"
+                 "<tool cutter-diameter=\"15\" corner-radius=\"7.5\"/>"
+                 "<adjustment mode=\"computed\" value=\"0\"/></rest-material>"))
         << section;
     Parameters target(Strategy::SCALLOP, UNIT_MILLIMETERS);
     target.set<int>(REST_MATERIAL_OPERATION_ID, 8);

@@ -136,7 +136,7 @@ TEST_F(ToolpathAnalysisTest, EachSelectedOperationsReportOpensInTheBrowser) {
         const std::u16string page =
             temporary + u"/operation" + toText(mastercam::Operation(id).getIndex()) + u".html";
         EXPECT_EQ(seen[i].title, u"Toolpath Analysis");
-        EXPECT_EQ(seen[i].url, pathToFileUrl(page, false));
+        EXPECT_EQ(seen[i].url, pathToFileUrl(page, true));
         EXPECT_EQ(htmlText(fs::path(toUTF8(page)), "//*[@id='description']"),
                   toUTF8(toText(mastercam::Operation(id).getIndex())) + " - Finishing");
     }

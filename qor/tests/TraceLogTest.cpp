@@ -9,6 +9,7 @@
 
 #include "TestPaths.h"
 #include "base/CodePage.h"
+#include "base/system/TempFiles.h"
 #include "geometry/Boundary2D.h"
 #include "qor/kernel/TraceLog.h"
 #include "standins/mastercam/Globals.h"
@@ -27,6 +28,9 @@ void setChookPrefix(const std::string& prefix) {
     std::memcpy(mastercam::globals().chook_prefix, wide.data(), wide.size() * sizeof(char16_t));
 }
 
+// The user's private temporary folder's "LMRX" (the test folder's cache).
+std::filesystem::path traceFolder() { return std::filesystem::path(toUTF8(getTempFolder())) / "LMRX"; }
+
 class TraceLogTest : public ::testing::Test {
 protected:
     void SetUp() override {
@@ -37,7 +41,7 @@ protected:
     void TearDown() override { resetTraceLog(); }
 
     std::filesystem::path traceFile(int id = 7) const {
-        return folder.path() / "LMRX" / ("lmrx-" + std::to_string(id) + ".log");
+        return traceFolder() / ("lmrx-" + std::to_string(id) + ".log");
     }
 
     qortest::TempFolder folder;
@@ -105,12 +109,16 @@ TEST_F(TraceLogTest, TheFileFollowsTheHostsCurrentOperation) {
     EXPECT_TRUE(std::filesystem::exists(traceFile(0)));
 }
 
-TEST_F(TraceLogTest, TheTraceFolderLiesInTheHostsHookFolder) {
-    EXPECT_EQ(hostHookFolder(), folder.path().string() + "/");
-    EXPECT_EQ(std::filesystem::path(toUTF8(getTraceFilePath())).parent_path(),
-              std::filesystem::path(hostHookFolder()) / "LMRX");
-    setChookPrefix("");
-    EXPECT_EQ(hostHookFolder(), "");
+// Not the installation's hook folder, which every user and process shares
+// and which may not be writable: the user's own, closed to others.
+TEST_F(TraceLogTest, TheTraceFolderIsTheUsersOwn) {
+    traceLog(TRACE_KERNEL, "mine\n");
+    EXPECT_EQ(std::filesystem::path(toUTF8(getTraceFilePath())), traceFile());
+    EXPECT_EQ(traceFolder().string().rfind(toUTF8(getTempFolder()), 0), 0u) << traceFolder();
+    EXPECT_EQ(readFile(traceFile()), "mine\n");
+    EXPECT_EQ(std::filesystem::status(traceFolder()).permissions() & std::filesystem::perms::all,
+              std::filesystem::perms::owner_all);
+    EXPECT_FALSE(std::filesystem::exists(folder.path() / "LMRX"));
 }
 
 TEST_F(TraceLogTest, KernelPathNamesEachSegmentTypeItKnows) {
@@ -132,16 +140,15 @@ TEST_F(TraceLogTest, KernelPathNamesEachSegmentTypeItKnows) {
               "XQ_TYPE_LINE_5D_ROTATION\nX0 Y0 Z0.25 Xd0 Yd0 Zd1\n");
 }
 
-TEST_F(TraceLogTest, WithoutAUsableHostFolderNothingIsWritten) {
-    setChookPrefix("");
-    traceLog(TRACE_KERNEL, "lost\n");
-    resetTraceLog();
-    EXPECT_EQ(getTraceFilePath(), u"");
-    setChookPrefix((folder.path() / "missing" / "chooks").string());
+// A trace folder that is a link (or another user's) is not written through.
+TEST_F(TraceLogTest, WithoutAUsableFolderNothingIsWritten) {
+    const std::filesystem::path elsewhere = folder.path() / "elsewhere";
+    std::filesystem::create_directory(elsewhere);
+    std::filesystem::remove_all(traceFolder());
+    std::filesystem::create_directory_symlink(elsewhere, traceFolder());
     resetTraceLog();
     traceLog(TRACE_KERNEL | TRACE_OPEN, "lost\n");
-    EXPECT_FALSE(std::filesystem::exists(folder.path() / "missing"));
-    EXPECT_FALSE(std::filesystem::exists(folder.path() / "LMRX" / "lmrx-7.log"));
+    EXPECT_TRUE(std::filesystem::is_empty(elsewhere));
 }
 
 TEST_F(TraceLogTest, TwoThreadsTracingAtOnceGiveWholeLines) {

@@ -12,6 +12,7 @@
 #include "base/CodePage.h"
 #include "base/DateTime.h"
 #include "base/locale/LocaleTable.h"
+#include "base/system/FileUrl.h"
 #include "base/system/InstallationIdentifier.h"
 #include "base/system/Registry.h"
 #include "base/tests/LoopbackServer.h"
@@ -24,6 +25,11 @@
 namespace fs = std::filesystem;
 
 namespace {
+
+// The page's address as the add-in hands it to the browser: escaped.
+std::string fileUrl(const std::filesystem::path& path) {
+    return toUTF8(pathToFileUrl(fromUTF8(path.string()), true));
+}
 
 std::string versionDocument(const std::string& build) {
     return "<?xml version=\"1.0\"?>\n"
@@ -281,16 +287,16 @@ TEST_F(VersionCheckTest, FirstRunWithoutTheServerShowsTheLocalPage) {
     std::ofstream(installation / "data" / "first_time_de.html") << "<html/>";
     EXPECT_FALSE(checkFirstRun());
     ASSERT_EQ(shown.size(), 1u);
-    EXPECT_EQ(shown[0], "Lumaro for Mastercam 24.0.0.32854 | file://" +
-                            (installation / "data" / "first_time_de.html").string());
+    EXPECT_EQ(shown[0],
+              "Lumaro for Mastercam 24.0.0.32854 | " + fileUrl(installation / "data" / "first_time_de.html"));
 
     resetVersionCheck();
     productKey().deleteValue(u"first time");
     fs::remove(installation / "data" / "first_time_de.html");
     EXPECT_FALSE(checkFirstRun());
     ASSERT_EQ(shown.size(), 2u);
-    EXPECT_EQ(shown[1], "Lumaro for Mastercam 24.0.0.32854 | file://" +
-                            (installation / "data" / "first_time_en.html").string());
+    EXPECT_EQ(shown[1],
+              "Lumaro for Mastercam 24.0.0.32854 | " + fileUrl(installation / "data" / "first_time_en.html"));
 }
 
 // The gate runs on the host's thread and never asks the server itself: before
@@ -302,8 +308,8 @@ TEST_F(VersionCheckTest, FirstRunNeverAsksTheServer) {
     const fs::path installation = folder.path() / "installation";
     installAt(installation);
     EXPECT_FALSE(checkFirstRun());
-    EXPECT_EQ(shown, std::vector<std::string>{"Lumaro for Mastercam 24.0.0.32854 | file://" +
-                                              (installation / "data" / "first_time_en.html").string()});
+    EXPECT_EQ(shown, std::vector<std::string>{"Lumaro for Mastercam 24.0.0.32854 | " +
+                                              fileUrl(installation / "data" / "first_time_en.html")});
     EXPECT_TRUE(server.requests().empty());
 }
 

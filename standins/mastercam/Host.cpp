@@ -1,7 +1,12 @@
 #include "standins/mastercam/Host.h"
 
+#include <fcntl.h>
+#include <sys/file.h>
+#include <unistd.h>
+
 #include <algorithm>
 #include <atomic>
+#include <cerrno>
 #include <chrono>
 #include <cstdio>
 #include <fstream>
@@ -9,6 +14,7 @@
 #include <sstream>
 #include <stdexcept>
 
+#include "platform/os/FileSystem.h"
 #include "standins/mastercam/PartFile.h"
 #include "standins/mastercam/PartFileError.h"
 
@@ -125,11 +131,71 @@ std::string folderOf(const std::string& path) {
     return slash == std::string::npos ? std::string() : path.substr(0, slash + 1);
 }
 
-bool writeWhole(const std::string& path, const std::function<bool(std::ostream&)>& write) {
-    std::ofstream out(path, std::ios::binary | std::ios::trunc);
-    const bool written = out && write(out);
-    out.close();
-    return written && static_cast<bool>(out);
+// The writer's bytes under a fresh temporary name beside the target, created
+// exclusively (never through a link or over a file planted there) and synced.
+bool writeTemporary(const std::string& target, const std::function<bool(std::ostream&)>& write,
+                    std::string& temporary, uint32_t& error) {
+    std::ostringstream out(std::ios::binary);
+    if (!write(out) || !out) {
+        error = 0;
+        return false;
+    }
+    error = platform::writeTemporaryBeside(target, out.str(), 0666, temporary);
+    return error == 0;
+}
+
+// Holds the folder's advisory lock for its scope: saves into one folder put
+// their sets of files in place one after the other, so no part file is paired
+// with another save's side files.
+class FolderLock {
+public:
+    explicit FolderLock(const std::string& folder)
+        : fd_(::open(folder.empty() ? "." : folder.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC)) {
+        if (fd_ >= 0) {
+            while (::flock(fd_, LOCK_EX) != 0 && errno == EINTR) {
+            }
+        }
+    }
+    ~FolderLock() {
+        if (fd_ >= 0) {
+            ::close(fd_);
+        }
+    }
+    FolderLock(const FolderLock&) = delete;
+    FolderLock& operator=(const FolderLock&) = delete;
+
+private:
+    int fd_;
+};
+
+// A killed save's files beside `target`: its temporaries (".NAME.<16
+// hexadecimal digits>.tmp") and the fixed "NAME.saving" of earlier versions.
+void removeLeftoversOf(const std::string& target) {
+    const std::string folder = folderOf(target);
+    const std::string name = target.substr(folder.size());
+    const std::string prefix = "." + name + ".";
+    std::vector<platform::FolderEntry> entries;
+    if (platform::listFolder(folder.empty() ? "." : folder, entries) != 0) {
+        return;
+    }
+    for (const platform::FolderEntry& entry : entries) {
+        const std::string& found = entry.name;
+        const bool temporary =
+            found.size() == prefix.size() + 16 + 4 && found.starts_with(prefix) && found.ends_with(".tmp") &&
+            std::all_of(found.begin() + static_cast<std::ptrdiff_t>(prefix.size()), found.end() - 4,
+                        [](char c) { return (c >= '0' && c <= '9') || (c >= 'a' && c <= 'f'); });
+        if (!entry.isFolder && (temporary || found == name + ".saving")) {
+            platform::deleteFile(folder + found);
+        }
+    }
+}
+
+std::string failureText(const std::string& target, uint32_t error) {
+    std::string text = "cannot write " + target;
+    if (error != 0) {
+        text += " (system error " + std::to_string(error) + ")";
+    }
+    return text;
 }
 
 }  // namespace
@@ -165,21 +231,33 @@ void Host::savePartFile(const std::string& path) const {
     files.emplace_back(path, [&text](std::ostream& out) {
         return static_cast<bool>(out.write(text.data(), static_cast<std::streamsize>(text.size())));
     });
+    // Each save has temporaries of its own, and saves into one folder take
+    // turns: each puts a whole set in place, the last one's staying. Under the
+    // folder's lock no other save is under way, so what a killed one left
+    // beside these targets goes first.
+    const FolderLock lock(folder);
+    for (const auto& file : files) {
+        removeLeftoversOf(file.first);
+    }
+    std::vector<std::string> temporaries;
     auto removeTemporaries = [&] {
-        for (const auto& file : files) {
-            std::remove((file.first + ".saving").c_str());
+        for (const std::string& temporary : temporaries) {
+            platform::deleteFile(temporary);
         }
     };
     for (const auto& [target, write] : files) {
-        if (!writeWhole(target + ".saving", write)) {
+        std::string temporary;
+        uint32_t error = 0;
+        if (!writeTemporary(target, write, temporary, error)) {
             removeTemporaries();
-            throw PartFileError("cannot write " + target);
+            throw PartFileError(failureText(target, error));
         }
+        temporaries.push_back(std::move(temporary));
     }
-    for (const auto& file : files) {
-        if (std::rename((file.first + ".saving").c_str(), file.first.c_str()) != 0) {
+    for (size_t i = 0; i < files.size(); ++i) {
+        if (const uint32_t error = platform::moveFile(temporaries[i], files[i].first, true); error != 0) {
             removeTemporaries();
-            throw PartFileError("cannot write " + file.first);
+            throw PartFileError(failureText(files[i].first, error));
         }
     }
 }

@@ -5,6 +5,7 @@
 #include <string>
 #include <vector>
 
+#include "platform/os/FileSystem.h"
 #include "standins/mastercam/EntityDatabase.h"
 #include "standins/mastercam/OperationDatabase.h"
 #include "standins/mastercam/PartFile.h"
@@ -114,12 +115,7 @@ bool pl2CreateSTLFileFromStockModelOperation(int32_t op_idn, const char16_t* pat
         bytes = stlBytes({mesh}, "stock model");
     }
     const std::string file = utf16ToUtf8(path, std::char_traits<char16_t>::length(path));
-    std::FILE* out = std::fopen(file.c_str(), "wb");
-    if (out == nullptr) {
-        return false;
-    }
-    const bool written = writeAll(out, bytes);
-    return std::fclose(out) == 0 && written;
+    return platform::replaceFile(file, bytes, 0666) == 0;
 }
 
 bool wr_stl(std::FILE* file, double /*tolerance*/, const char* name, int32_t solid, bool, bool, bool, bool,

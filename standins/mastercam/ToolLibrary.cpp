@@ -5,6 +5,7 @@
 #include <sstream>
 #include <stdexcept>
 
+#include "platform/os/FileSystem.h"
 #include "standins/mastercam/Dialogs.h"
 #include "standins/mastercam/PartFileError.h"
 #include "standins/mastercam/ToolSystemArea.h"
@@ -180,13 +181,9 @@ bool ToolLibrarySystem::CloseLibrary() {
     if (!library->changed || library->readOnly) {
         return true;
     }
-    std::string temporary = name + ".saving";
-    std::ofstream out(temporary, std::ios::binary | std::ios::trunc);
-    out << library->text();
-    out.close();
-    if (!out || std::rename(temporary.c_str(), name.c_str()) != 0) {
-        std::remove(temporary.c_str());
-        error_ = "cannot write the tool library " + name;
+    // Through a temporary of its own, created exclusively and renamed over the library.
+    if (const uint32_t error = platform::replaceFile(name, library->text(), 0666); error != 0) {
+        error_ = "cannot write the tool library " + name + " (system error " + std::to_string(error) + ")";
         reportError(error_);
         return false;
     }

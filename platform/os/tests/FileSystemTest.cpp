@@ -87,4 +87,55 @@ TEST(FileSystemTest, ReplacedFilesAreWholeOrAsTheyWere) {
     EXPECT_EQ(files, 6u);  // the three settings folders, target, outside and source
 }
 
+// A temporary's name is nobody's to know in advance, and a new file is only
+// ever created anew: a file or a link (to a file, or dangling) already under
+// the name is refused and left as it was.
+TEST(FileSystemTest, TemporariesHaveUnguessableNamesAndAreCreatedOnlyAnew) {
+    qortest::TempFolder temp;
+    namespace fs = std::filesystem;
+    const std::string target = (temp / "out.nc").string();
+    const std::string first = platform::temporaryNameBeside(target);
+    const std::string second = platform::temporaryNameBeside(target);
+    EXPECT_NE(first, second);
+    const std::string prefix = (temp / ".out.nc.").string();
+    for (const std::string& name : {first, second}) {
+        ASSERT_EQ(name.rfind(prefix, 0), 0u) << name;
+        ASSERT_TRUE(name.ends_with(".tmp")) << name;
+        EXPECT_EQ(name.size(), prefix.size() + 16 + 4) << name;
+        EXPECT_EQ(name.find(std::to_string(::getpid()), prefix.size()), std::string::npos) << name;
+    }
+
+    const fs::path outside = temp / "outside";
+    std::ofstream(outside) << "outside";
+    std::ofstream(temp / "taken") << "taken";
+    fs::create_symlink(outside, temp / "link");
+    fs::create_symlink(temp / "nowhere", temp / "dangling");
+    for (const char* name : {"taken", "link", "dangling"}) {
+        SCOPED_TRACE(name);
+        platform::NativeHandle handle = nullptr;
+        EXPECT_EQ(platform::openFile((temp / name).string(), platform::kFileWrite, 0,
+                                     platform::FileCreation::CreateNew, 0, handle),
+                  80u);
+        EXPECT_EQ(handle, nullptr);
+    }
+    EXPECT_EQ(qortest::readFile(outside), "outside");
+    EXPECT_EQ(qortest::readFile(temp / "taken"), "taken");
+    EXPECT_FALSE(fs::exists(temp / "nowhere"));
+    platform::NativeHandle handle = nullptr;
+    ASSERT_EQ(
+        platform::openFile(first, platform::kFileWrite, 0, platform::FileCreation::CreateNew, 0, handle), 0u);
+    platform::closeHandle(handle);
+    EXPECT_TRUE(fs::is_regular_file(first));
+
+    // A set put in place together: each file whole beside its target, then renamed.
+    std::string written;
+    ASSERT_EQ(platform::writeTemporaryBeside(target, "G1 X1", 0644, written), 0u);
+    EXPECT_EQ(qortest::readFile(written), "G1 X1");
+    EXPECT_FALSE(fs::exists(target));
+    EXPECT_EQ(platform::moveFile(written, target, true), 0u);
+    EXPECT_EQ(qortest::readFile(target), "G1 X1");
+    EXPECT_EQ(platform::writeTemporaryBeside((temp / "no/file").string(), "x", 0644, written), 3u);
+    EXPECT_TRUE(written.empty());
+}
+
 }  // namespace

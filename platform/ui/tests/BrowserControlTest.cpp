@@ -79,8 +79,9 @@ protected:
     }
 
     std::u16string url(const std::string& name) const {
-        const std::string path = (folder / name).string();
-        return u"file://" + std::u16string(path.begin(), path.end());
+        // Escaped: all ASCII, whatever the temporary folder is called.
+        const std::string address = qortest::fileURL(folder / name);
+        return std::u16string(address.begin(), address.end());
     }
     // The control's picture as it is drawn now; with a name it goes into the gallery.
     PixelImage picture(const std::string& name = "") const {

@@ -53,6 +53,7 @@ bool Regenerate::sendCompletionEmail() {
         Smtp smtp;
         smtp.setConnectTimeout(mailTimeout);
         smtp.setReplyTimeout(mailTimeout);
+        smtp.setExchangeTimeout(mailDeadline);
         smtp.sender = toNarrow(sender);
         smtp.to.push_back(Smtp::Recipient{toNarrow(recipient), std::string()});
         smtp.subject = toNarrow(Product::getTitle());

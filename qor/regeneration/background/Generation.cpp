@@ -9,7 +9,9 @@
 #include "base/locale/MessageFormat.h"
 #include "base/system/Files.h"
 #include "base/system/Process.h"
+#include "platform/ui/core/Constants.h"
 #include "platform/ui/core/Focus.h"
+#include "platform/ui/core/Messages.h"
 #include "qor/ApplicationContext.h"
 #include "qor/Options.h"
 #include "qor/Product.h"
@@ -21,6 +23,7 @@
 #include "qor/mastercam/PartFileCache.h"
 #include "qor/parameters/Strategy.h"
 #include "qor/regeneration/Regenerate.h"
+#include "qor/regeneration/background/GenerationDisplay.h"
 #include "qor/regeneration/background/GenerationProgress.h"
 #include "qor/regeneration/background/OperationSelection.h"
 #include "qor/regeneration/background/RegenerationMessageTarget.h"
@@ -140,6 +143,12 @@ void Regenerate::closeRun() {
             throw NullPointerException();
         }
         const platform::ui::WindowHandle sheetWindow = sheet->getTargetWindow();
+        // However the run ended (a failed or aborted preparation never writes
+        // its output): the sheet shows it over, and one Cancel closes it.
+        if (sheetWindow != nullptr) {
+            platform::ui::postMessage(sheetWindow, platform::ui::WM_COMMAND,
+                                      GenerationDisplay::GENERATION_FINISHED);
+        }
         const bool sheetInFront =
             sheetWindow != nullptr && platform::ui::getForegroundWindow() == sheetWindow;
         sheet->onGenerationCompleted();

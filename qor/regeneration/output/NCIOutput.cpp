@@ -276,9 +276,6 @@ void Regenerate::writeNCI(ToolpathReplay& toolpath) {
     removeIntermediateFiles();
     reportCompletion();
     releaseScreenSaverGuard(false);
-    if (generationDisplay != nullptr) {
-        generationDisplay->postCommand(GenerationDisplay::GENERATION_FINISHED);
-    }
     if (settings) {
         mastercam::Operation(operationId).setToolpathWritten(true);
     }

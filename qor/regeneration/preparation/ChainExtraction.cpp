@@ -22,6 +22,9 @@
 
 namespace {
 
+constexpr Message CHAINS_UNREADABLE(
+    "Failed to read the chains of the operation: a chain names geometry or an operation that no longer "
+    "exists. Select the operation's chains again.");
 constexpr Message UNMATCHED_BOTTOM("There is an unmatched bottom guide-curve. Select a top guide-curve.");
 constexpr Message UNMATCHED_BOTTOMS(
     "There are %1 unmatched bottom guide curves. Select missing top guide-curves.");
@@ -104,7 +107,10 @@ void Regenerate::extractChains(double tolerance) {
     listener.acceptEntryPoints = true;
     mastercam::ChainManager chains(operationId);
     if (!chains.traverse(&listener)) {
-        throwException(RuntimeException());
+        // The run fails with its reason, not with an exception nobody can read.
+        addErrorMessage(getMessageText(CHAINS_UNREADABLE));
+        traceLog(TRACE_REGENERATION | TRACE_CLOSE, "Regenerate::extractChains() - End\n");
+        return;
     }
     collections.guideCurvePairs.clear();
     collections = std::move(listener.collections);

@@ -16,6 +16,7 @@
 #include "base/system/TempFiles.h"
 #include "qor/ApplicationContext.h"
 #include "qor/mastercam/PartFileCache.h"
+#include "qor/regeneration/Leftovers.h"
 #include "qor/regeneration/Regenerate.h"
 
 namespace {
@@ -98,6 +99,8 @@ bool Regenerate::lockIntermediateFolder() {
             }
         }
         if (lock.isOpen()) {
+            // The folder is this process's now: what killed runs left there goes.
+            removeLeftovers(candidate);
             const std::string text =
                 "This file has been locked by process " + std::to_string(Process::getCurrentId()) + ".";
             lock.write(text.data(), static_cast<uint32_t>(text.size()));

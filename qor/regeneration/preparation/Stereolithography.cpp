@@ -31,6 +31,7 @@ constexpr Message GENERATING("Generating stereolithography...");
 constexpr Message EMPTY_SURFACES("%1 surface(s) did not generate any triangles.");
 constexpr Message GENERATED("Generated stereolithography (%1).");
 constexpr Message EXPORT_FAILED("Failed to export stereolithography.");
+constexpr Message EXPORT_FAILED_BECAUSE("Failed to export stereolithography: %1");
 
 // Progress state while a file is written.
 constexpr int32_t STATE_STEREOLITHOGRAPHY = 3;
@@ -78,6 +79,7 @@ void Regenerate::generateStereolithography(const std::u16string& file, double to
     int code = 1;
     BoundingBox3D box;
     uint32_t emptyCount = 0;
+    std::u16string failure;  // the writer's reason (a full disk, say)
     try {
         MCXTriangulator triangulator(this, file);
         triangulator.tolerance = tolerance;
@@ -94,6 +96,7 @@ void Regenerate::generateStereolithography(const std::u16string& file, double to
         FacetBoundingBox measured(Matrix4x4::identity());
         OperatingColorFacetStream<FacetBoundingBox> measuring(&writer, &measured);
         code = triangulator.triangulate(&measuring);
+        failure = writer.getFailureText();
         box = measured.getBox();
         if (partFile) {
             flatZLevels = triangulator.zLevels;
@@ -109,7 +112,8 @@ void Regenerate::generateStereolithography(const std::u16string& file, double to
         addWarningMessage(formatMessage(EMPTY_SURFACES, emptyCount));
     }
     if (code != 0 || !hasSTLHeader(file)) {
-        addErrorMessage(getMessageText(EXPORT_FAILED));
+        addErrorMessage(failure.empty() ? getMessageText(EXPORT_FAILED)
+                                        : formatMessage(EXPORT_FAILED_BECAUSE, failure));
         return;
     }
     if (partFile) {

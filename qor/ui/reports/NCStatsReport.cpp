@@ -150,7 +150,7 @@ bool writeNCStatsPage(const std::u16string& outputPath, const DOM::Node& source,
     }
     const Locale* locale = getCurrentLocale();
     if (locale != nullptr && !locale->getSource().empty()) {
-        transform.addParameter(u"locale-url", pathToFileUrl(locale->getSource(), false), u"");
+        transform.addParameter(u"locale-url", pathToFileUrl(locale->getSource(), true), u"");
     }
     if (const std::u16string name = Locale::getDescription(locale); !name.empty()) {
         transform.addParameter(u"locale-name", name, u"");

@@ -42,7 +42,7 @@ std::u16string getStylesheetFolder() {
 
 bool loadStylesheet(const DOM::Node& document, const std::u16string& path, std::u16string& error) {
     try {
-        DOM::loadDocument(document, pathToFileUrl(path, false));
+        DOM::loadDocument(document, pathToFileUrl(path, true));
     } catch (const DOM::SAXParseException& e) {
         error = getMessageText(loadFailed) + u"\n\n" + labelled(errorCodeLabel, errorCodeText(e.errorCode)) +
                 u"\n" + labelled(lineNumberLabel, toText(e.line)) + u"\n" +

@@ -131,7 +131,7 @@ void addEnvironmentParameters(XSLTransform& transform, int32_t unit) {
     transform.addParameter(u"product", Product::getTitle(), u"");
     transform.addParameter(u"version", Product::getVersionText(), u"");
     transform.addParameter(u"unit", unit == UNIT_INCHES ? u"inches" : u"millimeters", u"");
-    transform.addParameter(u"geometry", pathToFileUrl(getLongPath(MasterCam::getGeometryFileName()), false),
+    transform.addParameter(u"geometry", pathToFileUrl(getLongPath(MasterCam::getGeometryFileName()), true),
                            u"");
     const DateTime now = DateTime::now().toLocal();
     transform.addParameter(u"date", now.toLongDateText(), u"");
@@ -139,7 +139,7 @@ void addEnvironmentParameters(XSLTransform& transform, int32_t unit) {
     transform.addParameter(u"machine-name", getHostName(), u"");
     const Locale* locale = getCurrentLocale();
     if (locale != nullptr && !locale->getSource().empty()) {
-        transform.addParameter(u"locale-url", pathToFileUrl(locale->getSource(), false), u"");
+        transform.addParameter(u"locale-url", pathToFileUrl(locale->getSource(), true), u"");
     }
     if (const std::u16string name = Locale::getDescription(locale); !name.empty()) {
         transform.addParameter(u"locale-name", name, u"");

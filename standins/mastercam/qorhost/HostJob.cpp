@@ -606,6 +606,10 @@ void HostJob::writeOperationFiles(OperationResult& result) {
     if (writeReports(result, stem)) {
         keep(stem + ".html");
         keep(stem + "-statistics.html");
+    } else {
+        // A missing page is a missing output: the summary and the exit code say so.
+        result.reportsMissing = true;
+        outputFailed_ = true;
     }
     stockPrograms_.push_back(result.id);
 }
@@ -697,9 +701,10 @@ void HostJob::printSummary() const {
               << std::setw(20) << r.strategy.substr(0, 19) << std::right << std::setw(8) << r.moves
               << std::setw(14) << std::fixed << std::setprecision(1) << r.cuttingLength << std::setw(10)
               << time.str() << "  "
-              << (!r.succeeded   ? "failed"
-                  : r.moves == 0 ? "empty"
-                                 : "ok")
+              << (!r.succeeded       ? "failed"
+                  : r.reportsMissing ? "no report"
+                  : r.moves == 0     ? "empty"
+                                     : "ok")
               << "\n";
     }
     out_ << table.str() << "\nOutputs in " << outFolder_ << ":\n";

@@ -29,6 +29,7 @@ struct OperationResult {
     double cuttingLength = 0;  // millimetres
     double seconds = 0;        // machining time of the toolpath
     bool succeeded = false;
+    bool reportsMissing = false;     // the setup sheet or the statistics page could not be made
     std::string message;             // why it failed
     std::vector<std::string> files;  // written for it, in the output folder
 };

@@ -388,3 +388,103 @@ TEST(SurfacesTest, ASaveThatRunsOutOfSpaceKeepsTheOldPair) {
     EXPECT_EQ(surfaceCorners(db_record(db_start())), before);
     EXPECT_EQ(control::operationCount(), 0u);
 }
+
+// The save's temporaries are its own: a link planted under a name an older
+// save used (".saving", the process's number) is never written through, and
+// the part file stays a plain file. What a killed save left goes.
+TEST(SurfacesTest, ASaveWritesThroughNoLinkPlantedBesideItAndRemovesWhatAKilledOneLeft) {
+    qortest::TempFolder folder;
+    const fs::path victim = folder / "victim";
+    std::ofstream(victim) << "keep";
+    const std::string path = (folder / "part.json").string();
+    std::vector<std::string> planted = {"part.json.saving", "part.json.meshes.stl.saving"};
+    for (int n = 0; n < 8; ++n) {
+        for (const char* name : {".part.json.", ".part.json.meshes.stl."}) {
+            planted.push_back(name + std::to_string(::getpid()) + "-" + std::to_string(n) + ".tmp");
+        }
+    }
+    for (const std::string& name : planted) {
+        fs::create_symlink(victim, folder / name);
+    }
+    const std::vector<std::string> killed = {".part.json.0123456789abcdef.tmp",
+                                             ".part.json.meshes.stl.fedcba9876543210.tmp"};
+    for (const std::string& name : killed) {
+        std::ofstream(folder / name) << "half";
+    }
+    std::ofstream(folder / "other.json.saving") << "another part's";
+    std::vector<double> saved;
+    {
+        control::HostScope host;
+        saved = surfaceCorners(control::findEntity(control::addSurface(square(3))));
+        control::savePartFile(path);
+        control::savePartFile(path);  // the second time over the first
+    }
+    EXPECT_EQ(qortest::readFile(victim), "keep");
+    EXPECT_FALSE(fs::is_symlink(path));
+    EXPECT_FALSE(fs::is_symlink(path + ".meshes.stl"));
+    for (const std::string& name : planted) {
+        // The fixed names of earlier saves are removed, the others left alone.
+        EXPECT_EQ(fs::is_symlink(folder / name), !name.ends_with(".saving")) << name;
+    }
+    for (const std::string& name : killed) {
+        EXPECT_FALSE(fs::exists(folder / name)) << name;
+    }
+    EXPECT_TRUE(fs::exists(folder / "other.json.saving"));
+    control::HostScope reader;
+    control::loadPartFile(path);
+    ASSERT_NE(db_start(), nullptr);
+    EXPECT_EQ(surfaceCorners(db_record(db_start())), saved);
+}
+
+// Two processes saving into one folder at once: every save ends whole, and
+// what stays is one save's part file with its own mesh file.
+TEST(SurfacesTest, TwoSavesAtOnceLeaveOneWholePair) {
+    qortest::TempFolder folder;
+    const std::string path = (folder / "part.json").string();
+    auto saver = [&](float z, int operations) {
+        const pid_t child = fork();
+        if (child != 0) {
+            return child;
+        }
+        int failures = 0;
+        try {
+            control::HostScope host;
+            control::addSurface(square(z));
+            for (int i = 0; i < operations; ++i) {
+                addOperation();
+            }
+            for (int i = 0; i < 40; ++i) {
+                try {
+                    control::savePartFile(path);
+                } catch (const PartFileError&) {
+                    ++failures;
+                }
+            }
+        } catch (...) {
+            _exit(2);
+        }
+        _exit(failures == 0 ? 0 : 1);
+    };
+    const pid_t first = saver(1, 2);
+    const pid_t second = saver(5, 9);
+    ASSERT_GT(first, 0);
+    ASSERT_GT(second, 0);
+    for (const pid_t child : {first, second}) {
+        int status = 0;
+        ASSERT_EQ(waitpid(child, &status, 0), child);
+        ASSERT_TRUE(WIFEXITED(status));
+        EXPECT_EQ(WEXITSTATUS(status), 0) << "every save succeeds";
+    }
+    for (const auto& entry : fs::directory_iterator(folder.path())) {
+        EXPECT_EQ(entry.path().filename().string().find(".tmp"), std::string::npos) << entry.path();
+    }
+    control::HostScope reader;
+    control::loadPartFile(path);
+    ASSERT_NE(db_start(), nullptr);
+    const std::vector<double> corners = surfaceCorners(db_record(db_start()));
+    ASSERT_FALSE(corners.empty());
+    const double z = corners[2];
+    ASSERT_TRUE(z == 1 || z == 5) << z;
+    EXPECT_EQ(control::operationCount(), z == 1 ? 2u : 9u)
+        << "the part file and its mesh file are one save's";
+}

@@ -349,8 +349,7 @@ TEST(AuxiliaryComputations, FilletsFillTheFootOfABlockWithTheBallsRadius) {
     const double radius = 3;
     int op = makeOperation(28, {{1, radius}, {2, radius}, {5, 0.01}}, {{0, 2}});
     loadPart(op, dir / "plate.stl");
-    std::string narrow = (dir / "block.stl").string();
-    std::u16string check(narrow.begin(), narrow.end());
+    const std::u16string check = widen(dir / "block.stl");
     loadSTL(op, XQ_INPUT_SURFACE_TYPE_CHECK, check.c_str(), static_cast<int>(check.size()));
     ASSERT_EQ(verifyText(op), "");
     ASSERT_EQ(run(op), XQ_KERNEL_STATUS_OK);

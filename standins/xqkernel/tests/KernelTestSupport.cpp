@@ -9,6 +9,8 @@
 #include <locale>
 #include <thread>
 
+#include "testsupport/WideText.h"
+
 namespace xqk::test {
 
 std::vector<PassCopy> readPasses(int operation) {
@@ -39,10 +41,9 @@ std::vector<double> zValues(const std::vector<PassCopy>& passes) {
     return z;
 }
 
-std::u16string widen(const std::filesystem::path& path) {
-    std::string s = path.string();
-    return std::u16string(s.begin(), s.end());
-}
+// The path's UTF-8 decoded: a byte of its own per letter would make
+// "\xc3\xa9" two other letters.
+std::u16string widen(const std::filesystem::path& path) { return qortest::wide(path); }
 
 void writeTriangleSTL(const std::filesystem::path& path) {
     std::ofstream out(path);

@@ -4,6 +4,7 @@
 #include <tuple>
 
 #include "standins/xqsimulation/Stock.h"
+#include "testsupport/WideText.h"
 
 namespace xqs::test {
 
@@ -98,9 +99,8 @@ HeightMap heightsOf(const std::vector<double>& triangles, const GridFrame& frame
     return map;
 }
 
-std::u16string widen(const std::filesystem::path& path) {
-    std::string s = path.string();
-    return std::u16string(s.begin(), s.end());
-}
+// The path's UTF-8 decoded: a byte of its own per letter would make
+// "\xc3\xa9" two other letters.
+std::u16string widen(const std::filesystem::path& path) { return qortest::wide(path); }
 
 }  // namespace xqs::test

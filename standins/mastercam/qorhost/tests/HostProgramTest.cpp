@@ -25,6 +25,7 @@
 #include "HostProgram.h"
 #include "TestPaths.h"
 #include "base/CodePage.h"
+#include "base/system/FileUrl.h"
 #include "geometry/Vector3D.h"
 #include "qor/document/ParametersDocument.h"
 #include "qor/mastercam/MasterCam.h"
@@ -214,6 +215,53 @@ TEST_F(HostProgramTest, WithoutTheKernelLibraryEveryOperationFailsWithItsCause) 
     EXPECT_EQ((run.out + run.err).find("Empty toolpath"), std::string::npos) << run.out << run.err;
 }
 
+// Installed in folders whose names no URL holds as they stand ('%41' reads
+// back as 'A', '#' starts a fragment, blanks, quotes and accents): the job
+// makes every operation's pages and shows the first-run page it ships.
+TEST_F(HostProgramTest, AnInstallationInAFolderOfAnyNameMakesEveryReport) {
+    const fs::path folder = home / "Programs a%41b" / "q#1 o'r \xc3\xa9t\xc3\xa9";
+    fs::create_directories(folder);
+    const fs::path built = fs::path(QORHOST_PROGRAM).parent_path();
+    fs::copy_file(QORHOST_PROGRAM, folder / "qorhost");
+    fs::copy_file(built / "qorhook.so", folder / "qorhook.so");
+    for (const char* library : {"libqoros.so", "libqorui.so", "libqorgl.so", "libmchost.so", "libXQKernel.so",
+                                "libXQSimulation.so"}) {
+        fs::create_symlink(fs::canonical(built / library), folder / library);
+    }
+    for (const char* shipped : {"stylesheets", "data"}) {
+        fs::copy(built / shipped, folder / shipped, fs::copy_options::recursive);
+    }
+    const fs::path part = copySample();
+    const fs::path out = home / "out";
+    const qortest::ProgramRun run = qortest::runProgram(
+        (folder / "qorhost").string(),
+        {"run", part.string(), "--out", out.string(), "--op", "parallel", "--single-threaded"}, home.path());
+    ASSERT_EQ(run.exitCode, 0) << run.out << run.err;
+    EXPECT_EQ(run.err.find("no setup sheet or statistics page"), std::string::npos) << run.err;
+    EXPECT_EQ(run.out.find("no report"), std::string::npos) << run.out;
+    size_t sheets = 0;
+    for (const fs::directory_entry& entry : fs::directory_iterator(out)) {
+        const std::string name = entry.path().filename().string();
+        if (name.ends_with("-statistics.html")) {
+            ++sheets;
+            const std::string sheet = name.substr(0, name.size() - 16) + ".html";
+            EXPECT_TRUE(fs::exists(out / sheet)) << sheet;
+            EXPECT_NE(qortest::readFile(entry.path()).find("</html>"), std::string::npos) << name;
+        }
+    }
+    EXPECT_EQ(sheets, 8u) << run.out;
+    // The page shown names the shipped file, whatever its folder's name.
+    const std::string asked = "qorhost: the add-in shows ";
+    const size_t at = run.out.find(asked);
+    ASSERT_NE(at, std::string::npos) << run.out;
+    const size_t start = at + asked.size();
+    const std::string url = run.out.substr(start, run.out.find(" in its browser window", start) - start);
+    EXPECT_EQ(url.find('#'), std::string::npos) << url;
+    const Validified<std::u16string> page = fileUrlToPath(fromUTF8(url));
+    ASSERT_TRUE(page.isValid()) << url;
+    EXPECT_EQ(fs::path(toUTF8(*page)), folder / "data" / "first_time_en.html") << url;
+}
+
 TEST_F(HostProgramTest, CreatedOperationMachinesThePartAndItsNextRunComesFromTheCache) {
     const fs::path part = copySample();
     const fs::path out = home / "out";
@@ -255,11 +303,13 @@ TEST_F(HostProgramTest, CreatedOperationMachinesThePartAndItsNextRunComesFromThe
     EXPECT_NE(run.out.find("qorhost: the add-in shows file://"), std::string::npos) << run.out;
     EXPECT_NE(run.out.find("first_time_en.html in its browser window\n"), std::string::npos) << run.out;
     // The page it names is shipped there.
-    const std::string asked = "qorhost: the add-in shows file://";
+    const std::string asked = "qorhost: the add-in shows ";
     if (const size_t at = run.out.find(asked); at != std::string::npos) {
         const size_t start = at + asked.size();
-        const fs::path page = run.out.substr(start, run.out.find(" in its browser window", start) - start);
-        EXPECT_TRUE(fs::is_regular_file(page)) << page;
+        const std::string url = run.out.substr(start, run.out.find(" in its browser window", start) - start);
+        const Validified<std::u16string> page = fileUrlToPath(fromUTF8(url));
+        ASSERT_TRUE(page.isValid()) << url;
+        EXPECT_TRUE(fs::is_regular_file(toUTF8(*page))) << url;
     }
 
     // Its files carry its position and strategy, not the time the add-in
