@@ -2,8 +2,8 @@
 // replay into the regeneration's stream, the binder and the mapping stream,
 // once into a sink that takes everything (the chain's own cost) and once
 // through writeNCI into the host's NCI (the NCI writer's records and the
-// host's section). Beside them, writing the same number of NCI bytes as one
-// sequential write to a file.
+// host's section). Beside them, the bytes the host stores for the same
+// records in one sequential write to a file.
 
 #include <benchmark/benchmark.h>
 
@@ -25,6 +25,7 @@
 #include "qor/regeneration/Regenerate.h"
 #include "qor/regeneration/output/ToolpathReplay.h"
 #include "standins/mastercam/HostControl.h"
+#include "standins/mastercam/Nci.h"
 #include "standins/mastercam/NciControl.h"
 #include "standins/mastercam/OperationControl.h"
 #include "standins/mastercam/Records.h"
@@ -144,27 +145,30 @@ void BM_NCIOutputIntoHostNCI(benchmark::State& state) {
         run->streamState = 0;
         mastercam::control::clearCalls();
     }
-    const size_t records = mastercam::control::nciRecords(host.id).size();
+    // Counted as the host reads them, one at a time: a copy of every record
+    // whole would take thousands of bytes for each of the few dozen stored.
+    mastercam::CBnciReadWrite reader;
+    const int records = reader.ReadSection(host.id, true, 0);
     state.SetItemsProcessed(state.iterations() * state.range(0));
     state.counters["records"] = static_cast<double>(records);
     state.counters["stored_bytes"] = static_cast<double>(mastercam::control::nciStoredBytes(host.id));
 }
 BENCHMARK(BM_NCIOutputIntoHostNCI)->Arg(100000)->Arg(1000000)->Unit(benchmark::kMillisecond);
 
-// The floor of the file case: the NCI records of the same toolpath, whole,
-// in one sequential write to a file (in steps of 1 GiB).
+// The floor of the file case: the bytes the host stores for the same
+// toolpath's records (its NCI file's form of them), whole, in one sequential
+// write to a file.
 void BM_SameRecordsInOneSequentialWrite(benchmark::State& state) {
-    int64_t bytes = 0;
+    std::string data;
     {
         Host host;
         std::unique_ptr<Regenerate> run = host.regeneration();
         run->kernelToolpath = raster(state.range(0));
         run->writeNCI();
-        bytes =
-            static_cast<int64_t>(mastercam::control::nciRecords(host.id).size() * sizeof(mastercam::nci_bin));
+        const std::vector<uint8_t> stored = mastercam::control::nciSectionRecords(host.id);
+        data.assign(stored.begin(), stored.end());
     }
     const std::string path = (qorbench::scratchFolder() / "nci.bin").string();
-    const std::string data(static_cast<size_t>(bytes), '\x11');
     for (auto _ : state) {
         // One write call takes at most 2 GiB on Linux: the bytes go in 1 GiB steps.
         if (!qorbench::writeRawFile(path, data, size_t{1} << 30, false)) {
@@ -173,7 +177,8 @@ void BM_SameRecordsInOneSequentialWrite(benchmark::State& state) {
         }
     }
     state.SetItemsProcessed(state.iterations() * state.range(0));
-    state.SetBytesProcessed(state.iterations() * bytes);
+    state.SetBytesProcessed(state.iterations() * static_cast<int64_t>(data.size()));
+    state.counters["stored_bytes"] = static_cast<double>(data.size());
 }
 BENCHMARK(BM_SameRecordsInOneSequentialWrite)->Arg(100000)->Arg(1000000)->Unit(benchmark::kMillisecond);
 

@@ -1,11 +1,14 @@
 // Points per second of the toolpath optimisation filter on generated toolpaths,
 // with the quality of its output (largest deviation both ways, segment ratio,
-// share of arcs) as counters; beside it Douglas-Peucker simplification
+// share of arcs) and a digest of its every bit (read it with
+// --benchmark_format=json, which prints it whole) as counters; beside it Douglas-Peucker simplification
 // (Boost.Geometry) at the same tolerance when Boost is installed.
 
 #include <benchmark/benchmark.h>
 
 #include <cmath>
+#include <cstdint>
+#include <cstring>
 #include <vector>
 
 #include "bench/ToolpathQuality.h"
@@ -60,6 +63,27 @@ std::vector<Vector3D> makeToolpath(Shape shape) {
     return path;
 }
 
+// A digest of every bit of the output (FNV-1a folded to 48 bits, which a
+// counter holds exactly), to tell one build's output from another's.
+double digest(const std::vector<PathSegment>& out) {
+    uint64_t hash = 1469598103934665603u;
+    auto add = [&hash](const void* data, size_t size) {
+        const auto* bytes = static_cast<const unsigned char*>(data);
+        for (size_t i = 0; i < size; ++i) {
+            hash = (hash ^ bytes[i]) * 1099511628211u;
+        }
+    };
+    for (const PathSegment& s : out) {
+        add(&s.isArc, sizeof s.isArc);
+        add(&s.type, sizeof s.type);
+        for (const Vector3D* v : {&s.start, &s.end, &s.center, &s.normal}) {
+            const double xyz[3] = {v->x, v->y, v->z};
+            add(xyz, sizeof xyz);
+        }
+    }
+    return static_cast<double>((hash ^ (hash >> 48)) & ((uint64_t{1} << 48) - 1));
+}
+
 void setQuality(benchmark::State& state, const std::vector<Vector3D>& path,
                 const std::vector<PathSegment>& out) {
     QualityScore score = scoreToolpath(path, out);
@@ -69,6 +93,7 @@ void setQuality(benchmark::State& state, const std::vector<Vector3D>& path,
     state.counters["segments"] = score.segmentRatio;
     state.counters["arcs"] = score.arcShare;
     state.counters["breaks"] = score.tangentBreaks;
+    state.counters["digest"] = digest(out);
 }
 
 void BM_OptimizationFilter(benchmark::State& state) {

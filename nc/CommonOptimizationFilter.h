@@ -111,7 +111,9 @@ private:
 
     // Arc fitting: 0 refused by emitSegment, 1 no arc, 2 an arc replaced head records.
     int tryArc();
-    int fitArc(const Plane& plane);
+    // The longest arc in the plane from the current position through the
+    // head records, its end record's index in `last`; false when none fits.
+    bool findArc(const Plane& plane, Circle2D& circle, uint32_t& last);
     Circle2D fitCircle(const Vector2D* points, uint32_t n, bool holdBothEnds);
     // Record indices count from the head.
     double arcDeviation(const Plane& plane, uint32_t last, const Circle2D& circle);

@@ -37,58 +37,87 @@ Vector2D scaledTo(const Vector2D& v, double length) {
 }  // namespace
 
 int CommonOptimizationFilter::tryArc() {
-    if (count < 3 || !lastDirection.isNonZero())
+    if (count < 3 || !lastDirection.isNonZero() || !fitArcs)
         return 1;
-    const OptimizationRecord& first = at(0);
-    double limit = tolerance * PLANE_DETECTION_FACTOR;
-    bool same[3] = {true, true, true};  // x, y, z stay within the limit
-    for (uint32_t i = 0; i < count; ++i) {
-        const OptimizationRecord& r = at(i);
-        if (r.kind != 2 || r.movementType != first.movementType)
-            break;
-        bool next[3];
-        for (int axis = 0; axis < 3; ++axis)
-            next[axis] = same[axis] && std::fabs(r.position[axis] - first.position[axis]) < limit;
-        if (!next[0] && !next[1] && !next[2])
-            break;
-        std::copy(next, next + 3, same);
-    }
-    if (!fitArcs)
-        return 1;
+    // Whether each axis stays within T / 10 of the head over the run of
+    // cutting moves at the head; a plane is fitted in only while its constant
+    // axis does. The run may fill the window, so it is read only once a plane
+    // has an arc to offer, which most decisions on a path without arcs never
+    // reach.
+    bool same[3] = {true, true, true};
+    bool sameKnown = false;
+    auto staysIn = [&](int axis) {
+        if (!sameKnown) {
+            sameKnown = true;
+            const OptimizationRecord& first = at(0);
+            const double limit = tolerance * PLANE_DETECTION_FACTOR;
+            for (uint32_t i = 0; i < count; ++i) {
+                const OptimizationRecord& r = at(i);
+                if (r.kind != 2 || r.movementType != first.movementType)
+                    break;
+                bool next[3];
+                for (int a = 0; a < 3; ++a)
+                    next[a] = same[a] && std::fabs(r.position[a] - first.position[a]) < limit;
+                if (!next[0] && !next[1] && !next[2])
+                    break;
+                std::copy(next, next + 3, same);
+            }
+        }
+        return same[axis];
+    };
     for (const Plane& plane : PLANES) {
-        if (!(this->*plane.enabled) || !same[plane.w])
+        if (!(this->*plane.enabled))
             continue;
-        int found = fitArc(plane);
+        Circle2D circle;
+        uint32_t last = 0;
+        if (!findArc(plane, circle, last) || !staysIn(plane.w))
+            continue;
+        int found = commitArc(plane, circle, last);
         if (found != 1)
             return found;
     }
     return 1;
 }
 
-int CommonOptimizationFilter::fitArc(const Plane& plane) {
+bool CommonOptimizationFilter::findArc(const Plane& plane, Circle2D& found, uint32_t& last) {
     if (count < 3)
-        return 1;
+        return false;
+    // The points of the run in the plane, the current position first, point
+    // k belonging to the record k - 1 places after the head; gathered only as
+    // far as the fits ask, so that a decision reads what it tries.
     points.clear();
     points.push_back(plane.project(currentPosition));
+    const double w = currentPosition[plane.w];
+    bool gathered = false;
     bool endedByLongStep = false;
-    double w = currentPosition[plane.w];
-    for (uint32_t i = 0; i < count; ++i) {
-        const OptimizationRecord& r = at(i);
-        // An arc record left in the window (arcs not kept) is not a point of the run.
-        if (!r.isLinear() || std::fabs(r.position[plane.w] - w) > planeTolerance)
-            break;
-        Vector2D p = plane.project(r.position);
-        if ((p - points.back()).squaredLength() > maximumStepSquared) {
-            endedByLongStep = true;
-            break;
+    auto reach = [&](uint32_t wanted) {
+        while (points.size() < wanted && !gathered) {
+            const auto i = static_cast<uint32_t>(points.size() - 1);
+            if (i >= count) {
+                gathered = true;
+                break;
+            }
+            const OptimizationRecord& r = at(i);
+            // An arc record left in the window (arcs not kept) is not a point of the run.
+            if (!r.isLinear() || std::fabs(r.position[plane.w] - w) > planeTolerance) {
+                gathered = true;
+                break;
+            }
+            Vector2D p = plane.project(r.position);
+            if ((p - points.back()).squaredLength() > maximumStepSquared) {
+                endedByLongStep = true;
+                gathered = true;
+                break;
+            }
+            points.push_back(p);
         }
-        points.push_back(p);
-    }
-    const uint32_t n = static_cast<uint32_t>(points.size());
-    if (n < 3)
-        return 1;
+        return points.size() >= wanted;
+    };
+    // Whether point k - 1 ends the run.
+    auto endsRun = [&](uint32_t k) { return !reach(k + 1); };
+    if (!reach(3))
+        return false;
 
-    // Point k of the list belongs to the record k - 1 places after the head.
     auto fits = [&](uint32_t k, const Circle2D& c) {
         double r = c.radius;
         double deviation = r >= minimumRadius && r <= maximumRadius ? arcDeviation(plane, k - 2, c) : 0;
@@ -102,7 +131,7 @@ int CommonOptimizationFilter::fitArc(const Plane& plane) {
     Circle2D best;
     uint32_t skip = 0;
     int tries = 0;
-    for (uint32_t k = 3; k <= n; ++k) {
+    for (uint32_t k = 3; reach(k); ++k) {
         ++tries;
         if (k == skip) {
             if (tries > MAXIMUM_TRIES)
@@ -110,7 +139,7 @@ int CommonOptimizationFilter::fitArc(const Plane& plane) {
             skip = 0;
             continue;
         }
-        Circle2D c = fitCircle(points.data(), k, endedByLongStep && k == n);
+        Circle2D c = fitCircle(points.data(), k, endedByLongStep && endsRun(k));
         int verdict = fits(k, c);
         if (verdict == 0) {
             if (tries > MAXIMUM_TRIES)
@@ -129,19 +158,18 @@ int CommonOptimizationFilter::fitArc(const Plane& plane) {
         }
         // Jump to the longest prefix whose points already lie near the circle.
         for (;;) {
-            if (k == n) {
+            if (endsRun(k)) {
                 tries = 0;
                 break;
             }
-            uint32_t j = n;
-            for (uint32_t i = k + 1; i < n; ++i) {
+            uint32_t i = k + 1;
+            for (; reach(i + 1); ++i) {
                 double off = best.radius - (points[i] - best.getCenter()).length();
-                if (off * off > 2 * toleranceSquared) {
-                    j = i;
+                if (off * off > 2 * toleranceSquared)
                     break;
-                }
             }
-            Circle2D jumped = fitCircle(points.data(), j, endedByLongStep && j == n);
+            const uint32_t j = i;
+            Circle2D jumped = fitCircle(points.data(), j, endedByLongStep && endsRun(j));
             if (fits(j, jumped) == 2) {
                 bestCount = j;
                 best = jumped;
@@ -154,9 +182,11 @@ int CommonOptimizationFilter::fitArc(const Plane& plane) {
             break;
         }
     }
-    if (bestCount > 0 && best.radius >= minimumRadius && best.radius <= maximumRadius)
-        return commitArc(plane, best, bestCount - 2);
-    return 1;
+    if (bestCount == 0 || best.radius < minimumRadius || best.radius > maximumRadius)
+        return false;
+    found = best;
+    last = bestCount - 2;
+    return true;
 }
 
 Circle2D CommonOptimizationFilter::fitCircle(const Vector2D* list, uint32_t n, bool holdBothEnds) {

@@ -167,4 +167,16 @@ void releaseLarge(void* memory, std::size_t bytes) noexcept {
     munmap(memory, length);
 }
 
+void releaseKeptLarge() noexcept {
+    std::vector<Kept> released;
+    {
+        std::lock_guard<std::mutex> hold(keptLock());
+        released.swap(kept());
+        keptBytes = 0;
+    }
+    for (const Kept& block : released) {
+        munmap(block.memory, block.length);
+    }
+}
+
 }  // namespace platform

@@ -5,7 +5,8 @@
 // of one for every 4 KiB, and reading it scattered misses the TLB less.
 // Blocks given back are kept for later buffers (up to 1 GiB in all), so
 // that memory once touched is used again without faults: a kept block serves
-// a buffer of its length or up to half of it. Buffers under
+// a buffer of its length or up to half of it, until releaseKeptLarge gives
+// them back at the end of a job. Buffers under
 // 64 KiB come from the ordinary heap.
 
 #include <cstddef>
@@ -18,6 +19,9 @@ namespace platform {
 void* allocateLarge(std::size_t bytes);
 // Gives back memory from allocateLarge, with the size it was asked for.
 void releaseLarge(void* memory, std::size_t bytes) noexcept;
+// Gives the blocks kept for later buffers back to the system, at the end of
+// a job whose buffers are gone: the process shrinks to what it holds.
+void releaseKeptLarge() noexcept;
 
 // A standard allocator over allocateLarge. Elements built without a value
 // are default-initialised, so that a buffer of plain numbers resized before

@@ -23,6 +23,9 @@ bool submitRegeneration(const std::shared_ptr<MultiThreadedToolpath>& toolpath,
     // The preparation refuses only a run that cannot go on at all (its
     // parameters, its rest material); what else goes wrong is reported as the
     // run's own messages, and the host's run stops at them.
+    if (prepareGeometry) {
+        toolpath->takeCacheSettings();
+    }
     if (prepareGeometry && !toolpath->prepareGeometry()) {
         return false;
     }

@@ -19,6 +19,7 @@
 #include <cstdint>
 #include <memory>
 #include <mutex>
+#include <optional>
 #include <string>
 #include <thread>
 #include <vector>
@@ -268,12 +269,21 @@ public:
     // held resets the operation's cache entry; a changed or missing cache file
     // empties its stamp. Throws std::out_of_range without a rest-material source.
     int32_t getRegenerationLevel();
+    // The decision for the toolpath cache, made once a run and kept in
+    // regenerationLevel: 0 when a source operation was modified after this
+    // one, otherwise getRegenerationLevel. The preparation makes it before it
+    // writes the job's geometry, which a toolpath taken from the cache does
+    // not need; a run that no preparation came before makes it itself.
+    int32_t decideRegenerationLevel();
     // The toolpath cache of the operation: "cache<id>.raw" in the intermediate folder.
     std::u16string toolpathCachePath() const;
     // The host's worker road starts no session of the interface's road
     // (isAsynchronous): before its run it takes the start time and, as that
-    // session does, the toolpath cache's switch and path.
+    // session does, the toolpath cache's switch and path (takeCacheSettings),
+    // which its preparation takes too, to decide the cache before it writes
+    // the geometry.
     void prepareWorkerRun();
+    void takeCacheSettings();
     // Processor time of this regeneration (and of its further process),
     // microseconds.
     int64_t getProcessingTime() const;
@@ -464,6 +474,8 @@ public:
     // Set once the geometry is prepared, for the worker waiting on it.
     Event secondEvent;
     bool cacheData = false;
+    // The decision of decideRegenerationLevel, once made.
+    std::optional<int32_t> regenerationLevel;
     // Progress phase: 0 initialising, 1 importing from the cache, 2 to 7
     // geometry preparation and the kernel run, 8 after begin, 10 after end.
     std::atomic<int32_t> streamState{0};

@@ -91,14 +91,31 @@ protected:
         EXPECT_TRUE(Parameters::loadFromOperation(static_cast<uint32_t>(opId), set, warnings));
         return set;
     }
-    std::unique_ptr<Regenerate> prepare() {
+    // With `cacheSettings` the run takes the cache's switch and path first, as
+    // the roads that decide the cache in the preparation do.
+    std::unique_ptr<Regenerate> prepare(bool cacheSettings = false) {
         MasterCam::beginSession();
         auto run = std::make_unique<Regenerate>(OperationSnapshot(operation()));
         run->intermediateFolder = toWide(folder.path().string());
+        if (cacheSettings) {
+            run->takeCacheSettings();
+        }
         run->createMessageEvent();
         run->secondEvent.create(true);
         answer = run->prepareGeometry();
         return run;
+    }
+    // The surface made and associated seconds before the first preparation:
+    // an association in the second of a preparation counts as a change.
+    void attachInThePast() {
+        const auto past = static_cast<int32_t>(std::chrono::duration_cast<std::chrono::seconds>(
+                                                   std::chrono::system_clock::now().time_since_epoch())
+                                                   .count() -
+                                               2);
+        control::setEntityTime(surface, past);
+        control::setTime(past);
+        control::addToolpathGeometry(opId, surface, false);
+        control::setTime(std::nullopt);
     }
     OperationCacheEntry entry() const {
         return PartFileCache::getInstance()->getEntry(static_cast<uint32_t>(opId));
@@ -115,16 +132,7 @@ protected:
 // The first preparation writes the part STL and writes the parameters back,
 // stamped; the next one reuses the STL until the STL tolerance moves.
 TEST_F(GeometryPreparationTest, WritesThePartStlStampsTheOperationAndReusesTheStl) {
-    // Made and associated seconds before the first preparation: an
-    // association in the second of a preparation counts as a change.
-    const auto past = static_cast<int32_t>(
-        std::chrono::duration_cast<std::chrono::seconds>(std::chrono::system_clock::now().time_since_epoch())
-            .count() -
-        2);
-    control::setEntityTime(surface, past);
-    control::setTime(past);
-    control::addToolpathGeometry(opId, surface, false);
-    control::setTime(std::nullopt);
+    attachInThePast();
     store(setOf(Strategy::CONTOUR, 0.01));
     const DateTime before = DateTime::now();
     const auto first = prepare();
@@ -163,6 +171,53 @@ TEST_F(GeometryPreparationTest, WritesThePartStlStampsTheOperationAndReusesTheSt
     EXPECT_FALSE(said(*moved, u"Reusing existing stereolithography"));
     EXPECT_TRUE(said(*moved, u"Generated stereolithography"));
     EXPECT_EQ(facetCount(partFile()), 2u);
+}
+
+// The cache is decided before the geometry is written: a preparation whose
+// run will take the toolpath from the cache writes no part STL, one whose
+// cached toolpath no longer holds writes it.
+TEST_F(GeometryPreparationTest, APreparationForACachedToolpathWritesNoStl) {
+    attachInThePast();
+    store(setOf(Strategy::CONTOUR, 0.01));
+    const bool cacheData = Options::options().getCacheData();
+    Options::options().setCacheData(true);
+    const auto first = prepare(true);
+    ASSERT_FALSE(first->hasFailed());
+    EXPECT_EQ(first->regenerationLevel, 0);  // never computed
+    EXPECT_TRUE(fs::exists(partFile()));
+
+    // The toolpath kept as a run that computed it keeps it.
+    const fs::path cacheFile = folder / ("cache" + std::to_string(opId) + ".raw");
+    std::ofstream(cacheFile) << "toolpath";
+    OperationCacheEntry kept = entry();
+    kept.parameters = first->preparedParameters;
+    kept.parametersCached = true;
+    kept.cacheStamp = FileStamp(toWide(cacheFile.string()));
+    PartFileCache::getInstance()->storeEntry(kept);
+    fs::remove(partFile());
+
+    struct Case {
+        const char* what;
+        bool cacheFileChanged;
+        bool replayed;
+    };
+    const Case cases[] = {{"the cached toolpath holds", false, true},
+                          {"the cache file changed", true, false}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        if (c.cacheFileChanged) {
+            std::ofstream(cacheFile, std::ios::app) << "!";
+        }
+        const auto run = prepare(true);
+        ASSERT_TRUE(answer);
+        EXPECT_FALSE(run->hasFailed());
+        ASSERT_TRUE(run->regenerationLevel.has_value());
+        EXPECT_EQ(*run->regenerationLevel >= Parameters::GENERATION_NCI, c.replayed);
+        EXPECT_EQ(fs::exists(partFile()), !c.replayed);
+        EXPECT_EQ(said(*run, u"Generated stereolithography"), !c.replayed);
+        EXPECT_TRUE(run->secondEvent.isSignaled());
+    }
+    Options::options().setCacheData(cacheData);
 }
 
 TEST_F(GeometryPreparationTest, GeometryCasesAndTheirOutcome) {

@@ -46,7 +46,14 @@ struct NciSection {
         std::memcpy(head + offsetof(nci_bin, position), &position, sizeof position);
         const auto* data = reinterpret_cast<const uint8_t*>(&record);
         size_t size = sizeof record;
-        // Whole words of zeros first, then the bytes of the last word.
+        // Whole blocks of zeros first (a record's tail is mostly zeros:
+        // compared a block at a time, not a word), then whole words, then
+        // the bytes of the last word.
+        static constexpr uint8_t kZeros[512] = {};
+        while (size >= kHead + sizeof kZeros &&
+               std::memcmp(data + size - sizeof kZeros, kZeros, sizeof kZeros) == 0) {
+            size -= sizeof kZeros;
+        }
         while (size >= kHead + sizeof(uint64_t)) {
             uint64_t word;
             std::memcpy(&word, data + size - sizeof word, sizeof word);

@@ -3,12 +3,15 @@
 
 #include "standins/xqkernel/XQKernel.h"
 
+#include <malloc.h>
+
 #include <climits>
 #include <cstring>
 #include <map>
 #include <memory>
 #include <mutex>
 
+#include "platform/os/LargeMemory.h"
 #include "standins/xqkernel/JobFile.h"
 #include "standins/xqkernel/Operation.h"
 
@@ -127,6 +130,11 @@ void deleteOperation(int operation) {
             op->requestStop();
             op->wait();
         }
+        op.reset();
+        // The job's meshes and indexes are gone: their blocks go back to
+        // the system instead of staying with the host's process.
+        platform::releaseKeptLarge();
+        malloc_trim(0);
     } catch (...) {
     }
 }

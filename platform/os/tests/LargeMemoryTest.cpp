@@ -1,4 +1,5 @@
 #include <gtest/gtest.h>
+#include <sys/mman.h>
 
 #include <cstdint>
 #include <vector>
@@ -69,6 +70,26 @@ TEST(LargeMemoryTest, VectorsGrowAndKeepTheirElements) {
     std::vector<double, platform::LargeAllocator<double>> filled(400000, -1.5);
     EXPECT_EQ(filled.front(), -1.5);
     EXPECT_EQ(filled.back(), -1.5);
+}
+
+// The blocks kept after their buffers went are unmapped at the end of a job:
+// their pages leave the process, and a later buffer is mapped afresh.
+TEST(LargeMemoryTest, KeptBlocksAreGivenBackAtTheEndOfAJob) {
+    const std::size_t size = (std::size_t{24} << 20) + 999;
+    auto* bytes = static_cast<unsigned char*>(platform::allocateLarge(size));
+    bytes[0] = bytes[size - 1] = 1;
+    platform::releaseLarge(bytes, size);
+    const std::uintptr_t page = 4096;
+    void* start = reinterpret_cast<void*>(reinterpret_cast<std::uintptr_t>(bytes) & ~(page - 1));
+    unsigned char resident = 0;
+    EXPECT_EQ(mincore(start, page, &resident), 0);  // kept, still mapped
+    platform::releaseKeptLarge();
+    EXPECT_EQ(mincore(start, page, &resident), -1);
+    auto* again = static_cast<unsigned char*>(platform::allocateLarge(size));
+    again[size - 1] = 2;
+    EXPECT_EQ(again[size - 1], 2);
+    platform::releaseLarge(again, size);
+    platform::releaseKeptLarge();
 }
 
 }  // namespace

@@ -36,6 +36,12 @@ bool isSetAndTrue(const Parameters& parameters, ParameterID id) {
     return parameters.contains(id) && parameters.get<bool>(id);
 }
 
+// A host time as a local date and time; a time the host could not tell
+// shows as unknown rather than as a date near the clock's origin.
+std::u16string modificationText(const DateTime& time) {
+    return time.getValue() > 0 ? time.toLocal().toLongText() : std::u16string(u"unknown");
+}
+
 std::u16string twoDigits(int64_t value) {
     char text[24];
     std::snprintf(text, sizeof text, "%02lld", static_cast<long long>(value));
@@ -48,12 +54,34 @@ std::u16string Regenerate::toolpathCachePath() const {
     return combinePath(intermediateFolder, u"cache" + toText(operationId) + u".raw");
 }
 
+void Regenerate::takeCacheSettings() {
+    cacheData = Options::options().getCacheData();
+    cachePath = toolpathCachePath();
+}
+
 void Regenerate::prepareWorkerRun() {
     if (startTime.getValue() == 0) {
         startTime = DateTime::now();
     }
-    cacheData = Options::options().getCacheData();
-    cachePath = toolpathCachePath();
+    takeCacheSettings();
+}
+
+int32_t Regenerate::decideRegenerationLevel() {
+    // A source operation changed since this operation was last updated
+    // rules out the cache. Both sides are full host times: the stored
+    // update stamp keeps only the low 32 bits of a clock and tells no date.
+    addDebugMessage(format(u"Operation %1 was modified at %2.", snapshot.index,
+                           modificationText(snapshot.modificationTime)));
+    bool modified = false;
+    for (const OperationSnapshot& source : dependencies) {
+        addDebugMessage(format(u"Operation %1 was modified at %2.", source.index,
+                               modificationText(source.modificationTime)));
+        if (source.modificationTime.getValue() > snapshot.modificationTime.getValue()) {
+            modified = true;
+        }
+    }
+    regenerationLevel = modified ? 0 : getRegenerationLevel();
+    return *regenerationLevel;
 }
 
 int32_t Regenerate::getRegenerationLevel() {

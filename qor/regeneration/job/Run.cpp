@@ -71,12 +71,6 @@ std::u16string boxText(std::u16string_view text, const BoundingBox3D& box) {
                   nice.maximum.z);
 }
 
-// A host time as a local date and time; a time the host could not tell
-// shows as unknown rather than as a date near the clock's origin.
-std::u16string modificationText(const DateTime& time) {
-    return time.getValue() > 0 ? time.toLocal().toLongText() : std::u16string(u"unknown");
-}
-
 std::u16string stoppedText(const Exception& exception) {
     const char* className = exception.getClassName();
     if (className == nullptr) {
@@ -129,20 +123,9 @@ void Regenerate::run() {
             checkTool();
         }
 
-        // A source operation changed since this operation was last updated
-        // rules out the cache. Both sides are full host times: the stored
-        // update stamp keeps only the low 32 bits of a clock and tells no date.
-        addDebugMessage(format(u"Operation %1 was modified at %2.", snapshot.index,
-                               modificationText(snapshot.modificationTime)));
-        bool modified = false;
-        for (const OperationSnapshot& source : dependencies) {
-            addDebugMessage(format(u"Operation %1 was modified at %2.", source.index,
-                                   modificationText(source.modificationTime)));
-            if (source.modificationTime.getValue() > snapshot.modificationTime.getValue()) {
-                modified = true;
-            }
-        }
-        const int32_t level = modified ? 0 : getRegenerationLevel();
+        // Decided by the preparation when one came first; the next run decides afresh.
+        const int32_t level = regenerationLevel ? *regenerationLevel : decideRegenerationLevel();
+        regenerationLevel.reset();
 
         if (goOn()) {
             traceLog(TRACE_REGENERATION, "if (isRunning())\n");

@@ -141,6 +141,18 @@ bool Regenerate::prepareGeometry() {
         MasterCam::Operation::updateSurfaces(operationId, false);
     }
 
+    // The cache is decided before the geometry is written: a toolpath taken
+    // from the cache needs no part STL. Without the cache's path (a road
+    // that takes it only for its run) the run decides.
+    regenerationLevel.reset();
+    if (goOn() && !cachePath.empty()) {
+        decideRegenerationLevel();
+        // An entry reset by the decision (Shift held) stays reset when the
+        // entry is taken from the cache again below.
+        if (cache != nullptr) {
+            cache->storeEntry(operationCache);
+        }
+    }
     writeJobGeometry();
 
     // The STL writers have recorded their files in the cache's entry.

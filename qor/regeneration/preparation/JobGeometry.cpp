@@ -100,7 +100,10 @@ void Regenerate::writeJobGeometry() {
             addInformationMessage(getMessageText(IGNORING_ASSOCIATED), 0);
             refresh();
         }
-        if (goOn()) {
+        // A toolpath taken from the cache is not cut again: its part STL
+        // is neither written nor checked.
+        const bool replayed = regenerationLevel && *regenerationLevel >= Parameters::GENERATION_NCI;
+        if (goOn() && !replayed) {
             writeJobStereolithography(external);
         }
     }

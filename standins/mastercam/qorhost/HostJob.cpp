@@ -175,6 +175,9 @@ int HostJob::run() {
     if (!loadAddin()) {
         return kOperationFailed;
     }
+    if (jobStart_ == 0) {
+        jobStart_ = fileClockNow();
+    }
     if (const int created = createOperations(); created != kSucceeded) {
         return created;
     }
@@ -553,18 +556,31 @@ void HostJob::writeOperationFiles(OperationResult& result) {
     const fs::path folder(outFolder_);
     auto keep = [&](const std::string& name) { result.files.push_back(name); };
 
-    // The add-in's log and part STL of this regeneration, when it kept them.
-    const std::pair<std::string, std::string> kept[] = {
-        {"qor" + std::to_string(result.id) + ".log", stem + ".log"},
-        {"part" + std::to_string(result.id) + ".stl", stem + ".part.stl"}};
-    for (const auto& [from, to] : kept) {
-        const fs::path source = intermediateFile(from);
-        if (!writtenSince(source, regenerationStart_)) {
+    // The add-in's log of this regeneration and the part STL it cut, when it
+    // kept them. A toolpath taken from the cache was cut over the STL an
+    // earlier regeneration of this job wrote, which the add-in did not write
+    // again. The STL is handed on as it is, not copied: the add-in replaces
+    // its files, never writes into them.
+    struct Kept {
+        std::string from;
+        std::string to;
+        int64_t since;
+        bool linked;
+    };
+    const Kept kept[] = {
+        {"qor" + std::to_string(result.id) + ".log", stem + ".log", regenerationStart_, false},
+        {"part" + std::to_string(result.id) + ".stl", stem + ".part.stl",
+         jobStart_ != 0 ? jobStart_ : regenerationStart_, true}};
+    for (const Kept& file : kept) {
+        const fs::path source = intermediateFile(file.from);
+        if (!writtenSince(source, file.since)) {
             continue;
         }
         std::string error;
-        if (copyWholeFile(source.string(), (folder / to).string(), error)) {
-            keep(to);
+        const std::string target = (folder / file.to).string();
+        if (file.linked ? handOnFile(source.string(), target, error)
+                        : copyWholeFile(source.string(), target, error)) {
+            keep(file.to);
         } else {
             outputFailed(error);
         }

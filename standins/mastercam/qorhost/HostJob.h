@@ -89,6 +89,9 @@ private:
     // When the current regeneration started, on the clock files are stamped
     // with: what the add-in left in its folder before is not this run's.
     int64_t regenerationStart_ = 0;
+    // When the first job of this process started: a part STL written since
+    // is the one a regeneration taken from the cache was computed over.
+    int64_t jobStart_ = 0;
     bool outputFailed_ = false;
 };
 

@@ -1,7 +1,12 @@
 #include "standins/mastercam/qorhost/OutputFiles.h"
 
+#include <unistd.h>
+
 #include <algorithm>
+#include <atomic>
+#include <cerrno>
 #include <exception>
+#include <filesystem>
 #include <fstream>
 #include <vector>
 
@@ -9,6 +14,8 @@
 #include "base/Exception.h"
 #include "base/ReplacingFileOutputStream.h"
 #include "base/system/SystemErrorText.h"
+
+namespace fs = std::filesystem;
 
 namespace qorhost {
 
@@ -75,6 +82,29 @@ bool copyWholeFile(const std::string& from, const std::string& to, std::string& 
         error = "cannot read " + from;
     }
     return written;
+}
+
+bool handOnFile(const std::string& from, const std::string& to, std::string& error) {
+    static std::atomic<unsigned> counter{0};
+    const fs::path target(to);
+    for (int attempt = 0; attempt < 8; ++attempt) {
+        // A new name: link never replaces nor follows what is there.
+        const fs::path named =
+            target.parent_path() / ("." + target.filename().string() + "." + std::to_string(getpid()) + "-" +
+                                    std::to_string(counter.fetch_add(1)) + ".link");
+        if (::link(from.c_str(), named.c_str()) != 0) {
+            if (errno == EEXIST) {
+                continue;
+            }
+            break;  // not on one file system, or no links: a copy
+        }
+        if (::rename(named.c_str(), to.c_str()) == 0) {
+            return true;
+        }
+        ::unlink(named.c_str());
+        break;
+    }
+    return copyWholeFile(from, to, error);
 }
 
 }  // namespace qorhost

@@ -24,4 +24,10 @@ bool writeWholeFile(const std::string& path, const std::function<bool(OutputStre
 // read or `to` written.
 bool copyWholeFile(const std::string& from, const std::string& to, std::string& error);
 
+// Puts the file `from` in place at `to` as a second name of the same file
+// (a new name beside `to`, renamed over it), or copies it as copyWholeFile
+// where the two cannot share it (another file system); the caller answers
+// for `from` being replaced, never written into, from then on.
+bool handOnFile(const std::string& from, const std::string& to, std::string& error);
+
 }  // namespace qorhost
