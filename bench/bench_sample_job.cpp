@@ -129,7 +129,7 @@ struct SampleJob {
         MasterCam::beginSession();
         auto run = std::make_unique<Regenerate>(
             OperationSnapshot(mastercam::Operation(static_cast<uint32_t>(operations.at(index)))));
-        run->intermediateFolder = fromUTF8(scratchFolder().string());
+        run->paths.intermediateFolder = fromUTF8(scratchFolder().string());
 
         run->createMessageEvent();
         run->secondEvent.create(true);
@@ -180,8 +180,8 @@ void BM_SampleTriangulation(benchmark::State& state) {
 // `prepared`) and ready to run.
 std::unique_ptr<Regenerate> readyToRun(size_t index, const Regenerate& prepared) {
     std::unique_ptr<Regenerate> run = sample().regeneration(index);
-    run->partPath = prepared.partPath;
-    run->checkPath = prepared.checkPath;
+    run->paths.partPath = prepared.paths.partPath;
+    run->paths.checkPath = prepared.paths.checkPath;
     run->geometryFlags = prepared.geometryFlags;
     run->collections = prepared.collections;
     run->parameters = prepared.parameters;

@@ -433,13 +433,24 @@ public:
     // completes it: what a toolpath cached by this run is made with.
     Parameters preparedParameters;
     OperationCacheEntry operationCache;
-    std::u16string moduleFolder;
-    std::u16string intermediateFolder;
-    std::u16string logPath;
-    std::u16string jobPath;
-    std::u16string partPath;
-    std::u16string checkPath;
-    std::u16string cachePath;
+    // The files of the run: set up by isAsynchronous and lockIntermediateFolder,
+    // read by every stage.
+    struct Paths {
+        std::u16string intermediateFolder;
+        // The kernel's job file, the part and check STL, the toolpath cache.
+        std::u16string jobPath;
+        std::u16string partPath;
+        std::u16string checkPath;
+        std::u16string cachePath;
+        // The intermediate folder's lock when there is no part-file cache to keep it.
+        Handle lockFile;
+
+    private:
+        friend class Regenerate;
+        // The add-in's folder and the log, for the log's header.
+        std::u16string moduleFolder;
+        std::u16string logPath;
+    } paths;
     DateTime startTime;
     DateTime lastRefresh;
     int64_t refreshInterval = kRefreshInterval;
@@ -457,8 +468,6 @@ public:
     std::array<uint8_t, kKernelInfoSize> kernelInfo{};
     LogFile log;
     Handle extraProcess;
-    // The intermediate folder's lock when there is no part-file cache to keep it.
-    Handle lockFile;
     std::thread::id creatorThread;
     // Processor time of the further process, processor time at the start,
     // and the elapsed and processing times of this run once it succeeded

@@ -142,7 +142,7 @@ protected:
     std::unique_ptr<WorkerRun> makeRun(uint32_t of) {
         auto run = std::make_unique<WorkerRun>(OperationSnapshot(mastercam::Operation(of)));
         run->parameters = Parameters(Strategy::PARALLEL, UNIT_MILLIMETERS);
-        run->intermediateFolder = toWide(home.path().string());
+        run->paths.intermediateFolder = toWide(home.path().string());
         run->createMessageEvent();
         return run;
     }
@@ -230,7 +230,7 @@ TEST_F(BackgroundRunTest, AStartedRunIsNotStartedTwiceAndANewOneSeesItsGeometryC
     // Never regenerated: both geometry flags are set for the run.
     EXPECT_TRUE(run->parameters.get<bool>(ParameterID::SURFACES_MODIFIED));
     EXPECT_TRUE(run->parameters.get<bool>(ParameterID::CHAINS_MODIFIED));
-    EXPECT_EQ(run->cachePath, toWide((home / ("cache" + std::to_string(id) + ".raw")).string()));
+    EXPECT_EQ(run->paths.cachePath, toWide((home / ("cache" + std::to_string(id) + ".raw")).string()));
     const size_t calls = sheets.calls.size();
     EXPECT_FALSE(run->isAsynchronous(false));
     EXPECT_EQ(sheets.calls.size(), calls);

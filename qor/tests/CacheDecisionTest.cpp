@@ -32,14 +32,14 @@ protected:
     std::unique_ptr<Regenerate> cached() {
         auto r = std::make_unique<Regenerate>(OperationSnapshot(operation()));
         r->cacheData = true;
-        r->cachePath = toWide((folder / "cache1.raw").string());
-        std::ofstream(toUTF8(r->cachePath)) << "toolpath";
+        r->paths.cachePath = toWide((folder / "cache1.raw").string());
+        std::ofstream(toUTF8(r->paths.cachePath)) << "toolpath";
         r->parameters = Parameters(Strategy::CONTOUR, UNIT_MILLIMETERS);
         r->parameters.set(Parameters::REST_MATERIAL_SOURCE, 0);
         r->operationCache = OperationCacheEntry(r->operationId);
         r->operationCache.parameters = r->parameters;
         r->operationCache.parametersCached = true;
-        r->operationCache.cacheStamp = FileStamp(r->cachePath);
+        r->operationCache.cacheStamp = FileStamp(r->paths.cachePath);
         return r;
     }
 
@@ -66,9 +66,9 @@ TEST_F(CacheDecisionTest, Levels) {
         {"chains changed", [](Regenerate& r) { r.parameters.set(Parameters::CHAINS_CHANGED, true); }, 0,
          true},
         {"the cache file touched",
-         [](Regenerate& r) { std::ofstream(toUTF8(r.cachePath), std::ios::app) << "!"; }, 0, false},
-        {"the cache file deleted", [](Regenerate& r) { std::filesystem::remove(toUTF8(r.cachePath)); }, 0,
-         false},
+         [](Regenerate& r) { std::ofstream(toUTF8(r.paths.cachePath), std::ios::app) << "!"; }, 0, false},
+        {"the cache file deleted", [](Regenerate& r) { std::filesystem::remove(toUTF8(r.paths.cachePath)); },
+         0, false},
         {"rest material from earlier operations",
          [](Regenerate& r) { r.parameters.set(Parameters::REST_MATERIAL_SOURCE, 1); }, 0, true},
         {"no parameters cached", [](Regenerate& r) { r.operationCache.parametersCached = false; }, 0, true},

@@ -65,7 +65,7 @@ protected:
     std::unique_ptr<RecordedRun> makeRun(uint32_t of) {
         auto run = std::make_unique<RecordedRun>(OperationSnapshot(mastercam::Operation(of)));
         run->actions["isAsynchronous"] = [this](RecordedRun& r) {
-            r.cachePath = fromUTF8(cacheFile.string());
+            r.paths.cachePath = fromUTF8(cacheFile.string());
         };
         return run;
     }
@@ -86,7 +86,7 @@ TEST_F(GenerationTest, SuccessfulRunStoresItsEntryAndLeavesTheLiveToolpathsEmpty
     std::unique_ptr<RecordedRun> run = makeRun(id);
     // The operation had no entry: one is in the cache before anything is computed.
     run->actions["isAsynchronous"] = [this](RecordedRun& r) {
-        r.cachePath = fromUTF8(cacheFile.string());
+        r.paths.cachePath = fromUTF8(cacheFile.string());
         EXPECT_EQ(PartFileCache::getInstance()->getEntry(id).operationId, id);
         EXPECT_EQ(liveMoves(Global::backplotToolpath) + liveMoves(Global::previewToolpath), 0u);
     };

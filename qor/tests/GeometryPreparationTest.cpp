@@ -96,7 +96,7 @@ protected:
     std::unique_ptr<Regenerate> prepare(bool cacheSettings = false) {
         MasterCam::beginSession();
         auto run = std::make_unique<Regenerate>(OperationSnapshot(operation()));
-        run->intermediateFolder = toWide(folder.path().string());
+        run->paths.intermediateFolder = toWide(folder.path().string());
         if (cacheSettings) {
             run->takeCacheSettings();
         }
@@ -263,7 +263,7 @@ TEST_F(GeometryPreparationTest, GeometryCasesAndTheirOutcome) {
         }
         EXPECT_EQ(fs::exists(partFile()), c.partWritten);
         if (c.strategy == Strategy::POCKET_2D) {
-            EXPECT_TRUE(run->partPath.empty());
+            EXPECT_TRUE(run->paths.partPath.empty());
         }
         // The worker is released either way; only a good preparation is written back.
         EXPECT_TRUE(run->secondEvent.isSignaled());
@@ -362,7 +362,7 @@ TEST_F(RestPreparationTest, TheFirstStockFileGivesTheStockBox) {
         SCOPED_TRACE(c.what);
         MasterCam::beginSession();
         StockRun run{OperationSnapshot(operation())};
-        run.intermediateFolder = toWide(folder.path().string());
+        run.paths.intermediateFolder = toWide(folder.path().string());
         run.secondEvent.create(true);
         run.stockFile = folder / "stock.stl";
         run.succeeds = c.succeeds;

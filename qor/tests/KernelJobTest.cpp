@@ -41,8 +41,8 @@ protected:
         if (!run->parameters.contains(ParameterID::TOLERANCE)) {
             run->parameters.set(ParameterID::TOLERANCE, 0.01);  // the 2D strategies have no built-in one
         }
-        run->intermediateFolder = fromUTF8(home.path().string());
-        run->partPath = file("part");
+        run->paths.intermediateFolder = fromUTF8(home.path().string());
+        run->paths.partPath = file("part");
         run->geometryFlags[Regenerate::DRIVE_GEOMETRY] = true;
         run->kernelPollInterval = 1;
         return run;

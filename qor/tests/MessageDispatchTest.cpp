@@ -210,8 +210,8 @@ TEST_F(MessageDispatchTest, IntermediateFilesRemovedByPolicy) {
         TearDown();
         SetUp();
         Options::options().setIntermediatePolicy(c.policy);
-        regeneration->partPath = toWide((folder / "part1.stl").string());
-        regeneration->jobPath = toWide((folder / "qor1.job").string());
+        regeneration->paths.partPath = toWide((folder / "part1.stl").string());
+        regeneration->paths.jobPath = toWide((folder / "qor1.job").string());
         std::ofstream(folder / "part1.stl") << "part";
         if (c.failed) {
             regeneration->setFailed();

@@ -268,8 +268,8 @@ TEST_F(NCIOutputTest, RunEndsWithItsTimesSignalFilesClosingLineAndKeptMessages) 
         std::unique_ptr<ScriptedRun> run = makeRun();
         RecordingDisplay display;
         run->generationDisplay = &display;
-        run->jobPath = fromUTF8((home / "qor7.job").string());
-        run->partPath = fromUTF8((home / "part7.stl").string());
+        run->paths.jobPath = fromUTF8((home / "qor7.job").string());
+        run->paths.partPath = fromUTF8((home / "part7.stl").string());
         std::ofstream(home / "qor7.job") << "job";
         std::ofstream(home / "part7.stl") << "stl";
         run->kernelToolpath = {line(3, 0, 0, 10), line(0, 5, 0, 0)};

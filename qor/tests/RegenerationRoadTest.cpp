@@ -91,7 +91,7 @@ protected:
         if (setUp) {
             setUp(*run);
         }
-        run->intermediateFolder = fromUTF8(folder.path().string());
+        run->paths.intermediateFolder = fromUTF8(folder.path().string());
         run->kernelPollInterval = 10;
         run->startTime = DateTime::now();
         EXPECT_TRUE(run->createMessageEvent());
@@ -303,7 +303,7 @@ protected:
 TEST_F(SwarfRoadTest, WallsFiveAxisMovesReachTheNCIWithTheKernelsAxesAndReadOnThroughXMLAndStatistics) {
     MasterCam::beginSession();
     auto run = std::make_unique<Regenerate>(OperationSnapshot(operation()));
-    run->intermediateFolder = fromUTF8(folder.path().string());
+    run->paths.intermediateFolder = fromUTF8(folder.path().string());
     run->kernelPollInterval = 10;
     run->startTime = DateTime::now();
     ASSERT_TRUE(run->createMessageEvent());
@@ -318,8 +318,8 @@ TEST_F(SwarfRoadTest, WallsFiveAxisMovesReachTheNCIWithTheKernelsAxesAndReadOnTh
     KernelUtility::Kernel kernel;
     std::string message;
     ASSERT_TRUE(KernelUtility::createOperation(kernel, run->parameters, 77));
-    ASSERT_TRUE(KernelUtility::loadStl(kernel, 0, run->checkPath));
-    ASSERT_TRUE(KernelUtility::loadStl(kernel, 3, run->partPath));
+    ASSERT_TRUE(KernelUtility::loadStl(kernel, 0, run->paths.checkPath));
+    ASSERT_TRUE(KernelUtility::loadStl(kernel, 3, run->paths.partPath));
     ASSERT_TRUE(KernelUtility::setParameters(kernel, run->parameters, 0, BoundingBox3D(), 1));
     ASSERT_TRUE(KernelUtility::verifyParameters(kernel, message)) << message;
     ASSERT_TRUE(KernelUtility::generateToolpath(kernel));

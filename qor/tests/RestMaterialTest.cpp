@@ -178,7 +178,7 @@ protected:
 
     std::unique_ptr<Regenerate> regeneration() {
         auto run = std::make_unique<Regenerate>(OperationSnapshot(operation()));
-        run->intermediateFolder = toWide(job.string());
+        run->paths.intermediateFolder = toWide(job.string());
         run->parameters = Parameters(Strategy::POCKET, UNIT_MILLIMETERS);
         run->parameters.set(ParameterID::TOLERANCE, 0.01);
         run->parameters.set(ParameterID::REST_MATERIAL_ADJUSTMENT_MODE, 0);

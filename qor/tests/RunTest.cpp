@@ -71,8 +71,8 @@ protected:
         run->snapshot.toolSlot = 1;
         run->snapshot.toolType = TOOL_BALL_END_MILL;
         run->parameters.tool = Tool::getToolFromSlot(1);
-        run->intermediateFolder = fromUTF8(home.path().string());
-        run->partPath = fromUTF8((home / ("part" + std::to_string(opId) + ".stl")).string());
+        run->paths.intermediateFolder = fromUTF8(home.path().string());
+        run->paths.partPath = fromUTF8((home / ("part" + std::to_string(opId) + ".stl")).string());
         run->kernelPollInterval = 10;
         return run;
     }
@@ -148,8 +148,8 @@ TEST_F(RunTest, CachedToolpathIsReplayedUnlessASourceChangedLater) {
         run->cacheData = true;
         run->parameters.set(ParameterID::SURFACES_MODIFIED, false);
         run->parameters.set(ParameterID::CHAINS_CHANGED, false);
-        run->cachePath = fromUTF8((home / "cache.raw").string());
-        run->operationCache.cacheStamp = FileStamp(run->cachePath);
+        run->paths.cachePath = fromUTF8((home / "cache.raw").string());
+        run->operationCache.cacheStamp = FileStamp(run->paths.cachePath);
         run->operationCache.parameters = run->parameters;
         run->operationCache.parametersCached = true;
         run->replaySucceeds = c.replaySucceeds;
@@ -284,7 +284,7 @@ TEST_F(RunTest, UsersStlIsMeasuredWithTinyCoordinatesAsZero) {
         SCOPED_TRACE(c.file.string());
         std::unique_ptr<ScriptedRun> run = makeRun();
         run->parameters.set(ParameterID::GEOMETRY_STL_POLICY, Parameters::STL_EXTERNAL);
-        run->partPath = fromUTF8(c.file.string());
+        run->paths.partPath = fromUTF8(c.file.string());
         run->operationCache.stlBox.maximum = Vector3D(1, 1, 1);
         run->measureGeometry();
         EXPECT_EQ(run->streamState, 2);
@@ -348,7 +348,7 @@ TEST_F(RunTest, WarningsOutsideTheQueueAreCountedAndFailUnderWarningsAsErrors) {
 
 TEST_F(RunTest, ParallelFinishingOnTheKernelLibraryReachesTheOutputStage) {
     std::unique_ptr<ScriptedRun> run = makeRun();
-    qortest::writeHemisphere(fs::path(toUTF8(run->partPath)), 10);
+    qortest::writeHemisphere(fs::path(toUTF8(run->paths.partPath)), 10);
     run->onKernelLibrary = true;
     run->geometryFlags[Regenerate::DRIVE_GEOMETRY] = true;
     run->operationCache.stlBox = BoundingBox3D(Vector3D(-15, -15, 0), Vector3D(15, 15, 10));

@@ -56,7 +56,7 @@ class ToolpathCacheTaskTest : public HostApplicationTest {
 protected:
     std::unique_ptr<Regenerate> regeneration() {
         auto run = std::make_unique<Regenerate>(OperationSnapshot(operation()));
-        run->cachePath = toWide((folder / "cache.raw").string());
+        run->paths.cachePath = toWide((folder / "cache.raw").string());
         return run;
     }
     // A cache file of the calls the writer is given.
@@ -130,7 +130,7 @@ TEST_F(ToolpathCacheTaskTest, RecordsReachTheToolpathOrStopTheReplay) {
         SCOPED_TRACE(c.what);
         writeCache(c.calls);
         const auto run = regeneration();
-        ToolpathCacheTask task(run.get(), run->cachePath);
+        ToolpathCacheTask task(run.get(), run->paths.cachePath);
         task.generate();
         EXPECT_EQ(run->hasFailed(), c.fails);
         EXPECT_EQ(texts(*run, MESSAGE_ERROR),
@@ -144,18 +144,18 @@ TEST_F(ToolpathCacheTaskTest, RecordsReachTheToolpathOrStopTheReplay) {
     // A missing file fails; while aborting nothing is said.
     fs::remove(folder / "cache.raw");
     const auto missing = regeneration();
-    ToolpathCacheTask(missing.get(), missing->cachePath).generate();
+    ToolpathCacheTask(missing.get(), missing->paths.cachePath).generate();
     EXPECT_EQ(texts(*missing, MESSAGE_ERROR),
               std::vector<std::u16string>{u"Failed to generate toolpath from cache."});
     const auto aborting = regeneration();
     aborting->abort();
-    ToolpathCacheTask(aborting.get(), aborting->cachePath).generate();
+    ToolpathCacheTask(aborting.get(), aborting->paths.cachePath).generate();
     EXPECT_TRUE(texts(*aborting, MESSAGE_ERROR).empty());
 }
 
 TEST_F(ToolpathCacheTaskTest, ProgressOfTheReading) {
     const auto run = regeneration();
-    ToolpathCacheTask task(run.get(), run->cachePath);
+    ToolpathCacheTask task(run.get(), run->paths.cachePath);
     struct Case {
         uint64_t done, total;
         double progress;
@@ -226,7 +226,7 @@ TEST_F(ToolpathCacheRoadTest, AnUnchangedOperationComesFromTheCache) {
     const auto first = regenerate();
     ASSERT_FALSE(first->hasFailed()) << toUTF8(texts(*first, MESSAGE_ERROR).at(0));
     EXPECT_EQ(first->kernels, 1);
-    ASSERT_TRUE(fs::exists(fs::path(toUTF8(first->cachePath))));
+    ASSERT_TRUE(fs::exists(fs::path(toUTF8(first->paths.cachePath))));
     const auto computed = nci();
     ASSERT_GT(computed.size(), 100u);
 
@@ -250,7 +250,7 @@ TEST_F(ToolpathCacheRoadTest, AnUnchangedOperationComesFromTheCache) {
     struct Deleting final : public Regenerate {
         using Regenerate::Regenerate;
         void replayToolpathCache() override {
-            fs::remove(fs::path(toUTF8(cachePath)));
+            fs::remove(fs::path(toUTF8(paths.cachePath)));
             Regenerate::replayToolpathCache();
         }
     };
@@ -297,7 +297,7 @@ TEST_F(ToolpathCacheRoadTest, OnTheHostsWorkerAnUnchangedOperationComesFromTheCa
     ASSERT_TRUE(first->getErrorMessages().empty()) << toUTF8(first->getErrorMessages().at(0));
     EXPECT_EQ(first->kernels, 1);
     EXPECT_FALSE(said(*first, u"Generating toolpath from cache."));
-    ASSERT_TRUE(fs::exists(fs::path(toUTF8(first->cachePath))));
+    ASSERT_TRUE(fs::exists(fs::path(toUTF8(first->paths.cachePath))));
     const auto computed = nci();
     ASSERT_GT(computed.size(), 100u);
 

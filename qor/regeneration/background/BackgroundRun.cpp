@@ -123,7 +123,7 @@ void Regenerate::beginRun(bool asynchronous, PartFileCache* cache) {
     for (Global::LiveToolpath* live : {&Global::previewToolpath, &Global::backplotToolpath}) {
         live->apply([&section](NCToolpath& toolpath) { toolpath.sections.push_back(section); });
     }
-    moduleFolder =
+    paths.moduleFolder =
         getFolder(getModulePath(getModuleContaining(reinterpret_cast<const void*>(&moduleAnchor))));
 
     traceLog(TRACE_REGENERATION | TRACE_OPEN, "isAsynchronous() - %d\n", asynchronous ? 1 : 0);
@@ -169,10 +169,10 @@ void Regenerate::takeGeometryChanges(PartFileCache* cache) {
 
 void Regenerate::openRunLog(bool dialogSuppressed) {
     const std::u16string id = toText(operationId);
-    logPath = combinePath(intermediateFolder, u"qor" + id + u".log");
-    jobPath = combinePath(intermediateFolder, u"qor" + id + u".job");
-    cachePath = toolpathCachePath();
-    if (!log.open(logPath, false)) {
+    paths.logPath = combinePath(paths.intermediateFolder, u"qor" + id + u".log");
+    paths.jobPath = combinePath(paths.intermediateFolder, u"qor" + id + u".job");
+    paths.cachePath = toolpathCachePath();
+    if (!log.open(paths.logPath, false)) {
         logWarning(getMessageText(LOG_NOT_OPENED));
     }
     if (dialogSuppressed) {

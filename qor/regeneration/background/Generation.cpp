@@ -172,7 +172,7 @@ void Regenerate::keepOutcome(mastercam::Operation& operation, PartFileCache* cac
     log.debug(u"Updating cache.");
     if (!goOn()) {
         // Nothing of a failed run may be taken for a cached toolpath later.
-        deleteFile(cachePath);
+        deleteFile(paths.cachePath);
         operationCache.parameters = Parameters();
         operationCache.parametersCached = false;
     }

@@ -51,12 +51,12 @@ std::u16string twoDigits(int64_t value) {
 }  // namespace
 
 std::u16string Regenerate::toolpathCachePath() const {
-    return combinePath(intermediateFolder, u"cache" + toText(operationId) + u".raw");
+    return combinePath(paths.intermediateFolder, u"cache" + toText(operationId) + u".raw");
 }
 
 void Regenerate::takeCacheSettings() {
     cacheData = Options::options().getCacheData();
-    cachePath = toolpathCachePath();
+    paths.cachePath = toolpathCachePath();
 }
 
 void Regenerate::prepareWorkerRun() {
@@ -98,7 +98,7 @@ int32_t Regenerate::getRegenerationLevel() {
         return 0;
     }
     const int32_t restSource = parameters.get<int>(Parameters::REST_MATERIAL_SOURCE);
-    if (!operationCache.cacheStamp.matches(cachePath)) {
+    if (!operationCache.cacheStamp.matches(paths.cachePath)) {
         operationCache.cacheStamp = FileStamp();
         return 0;
     }

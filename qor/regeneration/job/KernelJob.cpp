@@ -225,7 +225,7 @@ void Regenerate::runKernelJob() {
 }
 
 std::u16string Regenerate::checkStlPath() const {
-    return combinePath(intermediateFolder, u"check" + toText(operationId) + u".stl");
+    return combinePath(paths.intermediateFolder, u"check" + toText(operationId) + u".stl");
 }
 
 bool Regenerate::completeKernelInputs(int32_t unitIndex) {
@@ -257,13 +257,13 @@ bool Regenerate::addSilhouetteBoundaries(double tolerance) {
     addInformationMessage(getMessageText(GENERATING_SILHOUETTE), 0);
     PrimaryFacetContainer facets;
     if (geometryFlags[DRIVE_GEOMETRY]) {
-        readFacets(facets, partPath);
+        readFacets(facets, paths.partPath);
     }
     if (geometryFlags[CHECK_GEOMETRY]) {
         readFacets(facets, checkStlPath());
     }
     const std::u16string silhouetteStl =
-        combinePath(intermediateFolder, u"silhouette" + toText(operationId) + u".stl");
+        combinePath(paths.intermediateFolder, u"silhouette" + toText(operationId) + u".stl");
     std::u16string failure;
     if (!writeFacets(facets, silhouetteStl, failure)) {
         addErrorMessage(formatMessage(STL_NOT_WRITTEN, silhouetteStl, failure));
@@ -314,13 +314,13 @@ bool Regenerate::addFilletsToPart(double tolerance, int32_t unitIndex) {
     std::vector<std::string> warnings;
     bool written = true;
     const std::vector<std::array<double, 9>> triangles =
-        generateFillets(partPath, checkStlPath(), parameters.get<double>(ParameterID::FILLET_DIAMETER),
+        generateFillets(paths.partPath, checkStlPath(), parameters.get<double>(ParameterID::FILLET_DIAMETER),
                         parameters.get<double>(ParameterID::FILLET_CORNER_RADIUS), tolerance,
                         tolerance * getReal(ParameterID::GEOMETRY_TOLERANCE_RATIO),
                         isOn(parameters, ParameterID::ALLOW_UNDERCUT), unitIndex, errors, warnings);
     if (!triangles.empty()) {
         PrimaryFacetContainer facets;
-        readFacets(facets, partPath);
+        readFacets(facets, paths.partPath);
         for (const std::array<double, 9>& triangle : triangles) {
             Facet facet{};
             for (int corner = 0; corner < 3; ++corner) {
@@ -332,8 +332,8 @@ bool Regenerate::addFilletsToPart(double tolerance, int32_t unitIndex) {
         }
         // The kernel must never go on with the part without its fillets.
         std::u16string failure;
-        if (!writeFacets(facets, partPath, failure)) {
-            addErrorMessage(formatMessage(STL_NOT_WRITTEN, partPath, failure));
+        if (!writeFacets(facets, paths.partPath, failure)) {
+            addErrorMessage(formatMessage(STL_NOT_WRITTEN, paths.partPath, failure));
             written = false;
         }
     }
@@ -358,7 +358,7 @@ void Regenerate::loadRestStock(KernelUtility::Kernel& kernel) {
                 model = combinePath(getFolder(MasterCam::getGeometryFileName()), model);
             }
             const std::u16string restStl =
-                combinePath(intermediateFolder, u"rest" + toText(operationId) + u".stl");
+                combinePath(paths.intermediateFolder, u"rest" + toText(operationId) + u".stl");
             if (transformSTL(model, restStl, getToolPlaneTransform(parameters))) {
                 KernelUtility::loadStl(kernel, STL_STOCK, restStl);
             } else {
@@ -390,7 +390,7 @@ void Regenerate::loadSurfaces(KernelUtility::Kernel& kernel, int32_t strategy) {
             KernelUtility::loadStl(kernel, STL_CHECK, checkStlPath());
         }
         if (driveGeometry) {
-            KernelUtility::loadStl(kernel, STL_PART, partPath);
+            KernelUtility::loadStl(kernel, STL_PART, paths.partPath);
         } else if (strategy != Strategy::FACING &&
                    (strategy != Strategy::DRILLING || c.predrillPositions.empty())) {
             addWarningMessage(getMessageText(NO_DRIVE_SURFACES));
@@ -404,7 +404,7 @@ void Regenerate::loadSurfaces(KernelUtility::Kernel& kernel, int32_t strategy) {
             KernelUtility::loadStl(kernel, STL_PART, checkStlPath());
         }
         if (driveGeometry) {
-            KernelUtility::loadStl(kernel, STL_SWARF_DRIVE, partPath);
+            KernelUtility::loadStl(kernel, STL_SWARF_DRIVE, paths.partPath);
         }
     }
 }

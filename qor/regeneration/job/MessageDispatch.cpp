@@ -161,7 +161,7 @@ void Regenerate::removeIntermediateFiles() {
         !(policy == Options::REMOVE_INTERMEDIATE_FILES_ON_SUCCESS && succeeded())) {
         return;
     }
-    deleteFile(partPath);
-    deleteFile(jobPath);
+    deleteFile(paths.partPath);
+    deleteFile(paths.jobPath);
     addInformationMessage(getMessageText(FILES_REMOVED), 0);
 }

@@ -162,7 +162,8 @@ void Regenerate::run() {
                 KernelStatus status;
                 status.lines[0] = getMessageText(GENERATING_MACRO);
                 status.lines[1] = status.lines[0];
-                status.lines[2] = combinePath(intermediateFolder, u"qor" + toText(operationId) + u".job");
+                status.lines[2] =
+                    combinePath(paths.intermediateFolder, u"qor" + toText(operationId) + u".job");
                 setStatus(status);
             }
             traceLog(TRACE_REGENERATION, "->  We are nearly there!\n");
@@ -180,7 +181,7 @@ void Regenerate::run() {
 
 void Regenerate::replayToolpathCache() {
     // The toolpath is kept until writeNCI has built its chain, then replayed into it.
-    ToolpathCacheTask task(this, cachePath);
+    ToolpathCacheTask task(this, paths.cachePath);
     task.generate();
     if (!hasFailed()) {
         cachedToolpath = task.takeToolpath();
@@ -229,10 +230,10 @@ void Regenerate::measureGeometry() {
         traceLog(TRACE_REGENERATION, "if (parameters.getSurfaceSource() == Parameters::STL_EXTERNAL) \n");
         streamState = STAGE_EXTERNAL_STL;
         const int64_t started = currentTimeMicroseconds();
-        FacetAnalyzer analyzer(this, toUTF8(partPath));
+        FacetAnalyzer analyzer(this, toUTF8(paths.partPath));
         bool read = false;
         try {
-            read = readSTLFile(analyzer, partPath);
+            read = readSTLFile(analyzer, paths.partPath);
         } catch (const Exception&) {
         } catch (const std::exception&) {
         }

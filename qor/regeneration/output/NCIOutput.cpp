@@ -198,7 +198,7 @@ void Regenerate::keepToolpathCache(ToolpathCacheWriter& copy) {
     }
     operationCache.parameters = preparedParameters;
     operationCache.parametersCached = true;
-    operationCache.cacheStamp = FileStamp(cachePath);
+    operationCache.cacheStamp = FileStamp(paths.cachePath);
     if (PartFileCache* cache = PartFileCache::getInstance()) {
         cache->storeEntry(operationCache);
     }
@@ -232,7 +232,7 @@ void Regenerate::writeNCI(ToolpathReplay& toolpath) {
     }
     // The toolpath also goes into the toolpath cache, under a temporary name
     // until the run has succeeded.
-    ToolpathCacheWriter copy(cachePath);
+    ToolpathCacheWriter copy(paths.cachePath);
     if (settings) {
         cacheCopy = copy.isOn() ? &copy : nullptr;
         try {

@@ -145,7 +145,7 @@ bool Regenerate::prepareGeometry() {
     // from the cache needs no part STL. Without the cache's path (a road
     // that takes it only for its run) the run decides.
     regenerationLevel.reset();
-    if (goOn() && !cachePath.empty()) {
+    if (goOn() && !paths.cachePath.empty()) {
         decideRegenerationLevel();
         // An entry reset by the decision (Shift held) stays reset when the
         // entry is taken from the cache again below.

@@ -52,8 +52,8 @@ bool Regenerate::canReusePartStl(double tolerance) const {
         return false;
     }
     const OperationCacheEntry entry = cache->getEntry(operationId);
-    return std::fabs(tolerance - entry.stlTolerance) < kToleranceMatch && entry.partStamp.matches(partPath) &&
-           hasSTLHeader(partPath);
+    return std::fabs(tolerance - entry.stlTolerance) < kToleranceMatch &&
+           entry.partStamp.matches(paths.partPath) && hasSTLHeader(paths.partPath);
 }
 
 void Regenerate::writeJobGeometry() {
@@ -65,11 +65,11 @@ void Regenerate::writeJobGeometry() {
     if (!Strategy::isCurveBased(static_cast<Strategy::Type>(strategy)) ||
         strategy == Strategy::ADAPTIVE_CLEARING_2D) {
         if (external) {
-            partPath = parameters.get<std::u16string>(ParameterID::GEOMETRY_SOURCE_URL);
-            if (pathExists(partPath)) {
-                const std::u16string target = combinePath(intermediateFolder, u"part" + id + u".stl");
-                if (transformSTL(partPath, target, getToolPlaneTransform(parameters))) {
-                    partPath = target;
+            paths.partPath = parameters.get<std::u16string>(ParameterID::GEOMETRY_SOURCE_URL);
+            if (pathExists(paths.partPath)) {
+                const std::u16string target = combinePath(paths.intermediateFolder, u"part" + id + u".stl");
+                if (transformSTL(paths.partPath, target, getToolPlaneTransform(parameters))) {
+                    paths.partPath = target;
                 } else {
                     // A file that reads as no STL never reaches the kernel.
                     addErrorMessage(getMessageText(EXTERNAL_INVALID));
@@ -77,8 +77,8 @@ void Regenerate::writeJobGeometry() {
                 }
             }
         } else {
-            partPath = combinePath(intermediateFolder, u"part" + id + u".stl");
-            checkPath = combinePath(intermediateFolder, u"check" + id + u".stl");
+            paths.partPath = combinePath(paths.intermediateFolder, u"part" + id + u".stl");
+            paths.checkPath = combinePath(paths.intermediateFolder, u"check" + id + u".stl");
         }
     }
 
@@ -114,16 +114,16 @@ void Regenerate::writeJobGeometry() {
 
 void Regenerate::writeJobStereolithography(bool external) {
     if (external) {
-        const auto [size, error] = getFileSize(partPath);
+        const auto [size, error] = getFileSize(paths.partPath);
         if (error != 0) {
             setFailed();  // the input check has named the file
             return;
         }
-        addInformationMessage(formatMessage(USING_EXTERNAL, pathToFileUrl(partPath, false),
+        addInformationMessage(formatMessage(USING_EXTERNAL, pathToFileUrl(paths.partPath, false),
                                             toByteCountText(static_cast<int64_t>(size))),
                               0);
         refresh();
-        if (!isASCIISTL(partPath) && !hasSTLHeader(partPath)) {
+        if (!isASCIISTL(paths.partPath) && !hasSTLHeader(paths.partPath)) {
             addErrorMessage(getMessageText(EXTERNAL_INVALID));
             refresh();
         }
@@ -133,9 +133,9 @@ void Regenerate::writeJobStereolithography(bool external) {
     if (canReusePartStl(tolerance)) {
         const OperationCacheEntry entry = PartFileCache::getInstance()->getEntry(operationId);
         flatZLevels = entry.flatZLevels;
-        const auto [size, error] = getFileSize(partPath);
+        const auto [size, error] = getFileSize(paths.partPath);
         if (error == 0) {
-            addInformationMessage(formatMessage(REUSING, pathToFileUrl(partPath, false),
+            addInformationMessage(formatMessage(REUSING, pathToFileUrl(paths.partPath, false),
                                                 toByteCountText(static_cast<int64_t>(size))),
                                   0);
             refresh();
@@ -147,13 +147,13 @@ void Regenerate::writeJobStereolithography(bool external) {
     const bool coarseHost = MasterCam::getCurveChordalDeviation() > tolerance ||
                             MasterCam::getSurfaceChordalDeviation() > tolerance;
     if (geometryFlags[CHECK_GEOMETRY]) {
-        generateStereolithography(checkPath, tolerance, false, true);
+        generateStereolithography(paths.checkPath, tolerance, false, true);
     }
     if (coarseHost) {
         addWarningMessage(formatMessage(COARSE_HOST_DEVIATION, tolerance));
         refresh();
     }
     if (geometryFlags[DRIVE_GEOMETRY]) {
-        generateStereolithography(partPath, tolerance, true, false);
+        generateStereolithography(paths.partPath, tolerance, true, false);
     }
 }

@@ -118,7 +118,7 @@ void Regenerate::generateStereolithography(const std::u16string& file, double to
     }
     if (partFile) {
         entry.stlTolerance = tolerance;
-        entry.partStamp = FileStamp(partPath);
+        entry.partStamp = FileStamp(paths.partPath);
         entry.flatZLevels = flatZLevels;
         entry.stlBox = box;
         if (cache != nullptr) {

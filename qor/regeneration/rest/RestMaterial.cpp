@@ -163,7 +163,8 @@ private:
 };
 
 bool RestStockSteps::takeStockModel(const OperationSnapshot& source, double& restData) {
-    const std::u16string path = combinePath(r_.intermediateFolder, u"rest" + toText(source.id) + u"_job.stl");
+    const std::u16string path =
+        combinePath(r_.paths.intermediateFolder, u"rest" + toText(source.id) + u"_job.stl");
     if (!MasterCam::writeStockModelStl(source.id, path)) {
         r_.addErrorMessage(formatMessage(REST_STL_FAILED, source.index));
         return false;
@@ -183,7 +184,7 @@ void RestStockSteps::writeJobStockBox(const BoundingBox3D& jobStock) {
         return;
     }
     const std::u16string path =
-        combinePath(r_.intermediateFolder, u"rest" + toText(r_.operationId) + u"_job.stl");
+        combinePath(r_.paths.intermediateFolder, u"rest" + toText(r_.operationId) + u"_job.stl");
     bool written = false;
     try {
         BinarySTLWriter writer(path);
@@ -348,8 +349,8 @@ bool RestStockSteps::simulateAndWrite(StockSimulation& simulation, NCToolpath& t
 
 bool RestStockSteps::simulateGroup(size_t k, const PlaneGroup& group, const BoundingBox3D& jobStock,
                                    RestSurfaceGenerationTask& task) {
-    const std::u16string path =
-        combinePath(r_.intermediateFolder, u"rest" + toText(r_.operationId) + u"_" + toText(k + 1) + u".stl");
+    const std::u16string path = combinePath(
+        r_.paths.intermediateFolder, u"rest" + toText(r_.operationId) + u"_" + toText(k + 1) + u".stl");
     NCStreamToToolpathBinder binder;
     binder.unit = unit_;
     binder.chordTolerance = kChordToleranceMm / toMillimetres_;
