@@ -33,13 +33,13 @@ uint32_t savedScreenSaverTimeout = 0;
 Regenerate::Regenerate(OperationSnapshot from)
     : taskManager(std::make_unique<RegenerationTaskManager>()),
       snapshot(std::move(from)),
-      processorCount(getNumberOfProcessors()),
-      processorUsage(processorCount),
       creatorThread(std::this_thread::get_id()),
       messages(std::make_shared<MessageQueue>()),
       optimizationFilter(std::make_unique<ToolpathStreamOptimizationFilter>(nullptr)) {
     traceLog(TRACE_REGENERATION | TRACE_OPEN, "Regenerate::Regenerate(mastercam::Operation _operation)\n");
     operationId = snapshot.id;
+    clock.processorCount = getNumberOfProcessors();
+    clock.processorUsage = ProcessorUsage(clock.processorCount);
     millimetre = MasterCam::getUnit() == UNIT_INCHES ? 1.0 / 25.4 : 1.0;
     traceLog(TRACE_REGENERATION | TRACE_CLOSE, "\n");
 }

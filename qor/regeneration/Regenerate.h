@@ -407,11 +407,6 @@ public:
     ToolpathCacheWriter* cacheCopy = nullptr;
     // What shows the run besides the messages; null when nothing does.
     GenerationDisplay* generationDisplay = nullptr;
-    // Bound of the mail server's connection and of each of its replies, microseconds.
-    int64_t mailTimeout = 30000000;
-    // Bound of the whole exchange with the mail server, microseconds: a server
-    // that answers each line just in time holds the run's end no longer.
-    int64_t mailDeadline = 30000000;
     // Length of one millimetre in the document unit: 1/25.4 in an inch document.
     double millimetre = 1.0;
     // The argument of isAsynchronous: a run in the background leaves the
@@ -451,28 +446,42 @@ public:
         std::u16string moduleFolder;
         std::u16string logPath;
     } paths;
-    DateTime startTime;
-    DateTime lastRefresh;
-    int64_t refreshInterval = kRefreshInterval;
-    // Milliseconds between two polls of a running kernel computation, at the
-    // most: the first polls come sooner (see kernelPollWait).
-    int64_t kernelPollInterval = 2000;
+    // The run's times and the bounds of its waits: set by isAsynchronous (or
+    // prepareWorkerRun), read by the progress display, the kernel job, the
+    // cache decision, the completion e-mail and writeNCI.
+    struct Clock {
+        DateTime startTime;
+        DateTime lastRefresh;
+        int64_t refreshInterval = kRefreshInterval;
+        // Milliseconds between two polls of a running kernel computation, at the
+        // most: the first polls come sooner (see kernelPollWait).
+        int64_t kernelPollInterval = 2000;
+        // Bound of the mail server's connection and of each of its replies, microseconds.
+        int64_t mailTimeout = 30000000;
+        // Bound of the whole exchange with the mail server, microseconds: a server
+        // that answers each line just in time holds the run's end no longer.
+        int64_t mailDeadline = 30000000;
+        uint32_t processorCount = 0;
+        // Processor time of the further process, processor time at the start,
+        // and the elapsed and processing times of this run once it succeeded
+        // (microseconds).
+        std::array<int64_t, 4> timing{};
+
+    private:
+        friend class Regenerate;
+        ProcessorUsage processorUsage{0};
+        // The further process whose processor time counts as the run's.
+        Handle extraProcess;
+    } clock;
     // The wait before the next poll of a kernel computation running for
     // `elapsed`: a tenth of that, from 10 ms up to kernelPollInterval, so that
     // a short computation is not kept waiting for the full interval after it ended.
     std::chrono::milliseconds kernelPollWait(std::chrono::steady_clock::duration elapsed) const;
     // The toolpath the kernel computed, millimetres, for the NCI output.
     std::vector<KernelUtility::ToolpathSegment> kernelToolpath;
-    uint32_t processorCount = 0;
-    ProcessorUsage processorUsage{0};
     std::array<uint8_t, kKernelInfoSize> kernelInfo{};
     LogFile log;
-    Handle extraProcess;
     std::thread::id creatorThread;
-    // Processor time of the further process, processor time at the start,
-    // and the elapsed and processing times of this run once it succeeded
-    // (microseconds).
-    std::array<int64_t, 4> timing{};
     NCMappingStream::Stats statistics;
     uint32_t warningCount = 0;
     std::vector<std::u16string> restFiles;

@@ -279,7 +279,7 @@ TEST_F(BackgroundRunTest, BatchAfterAnAbortedOperation) {
 TEST_F(BackgroundRunTest, WaitingKeepsTheInterfaceLiveAndAnAbortEndsTheRun) {
     RegenerationSheets::install(nullptr);  // no dialogs: the prompt area shows the run
     auto run = makeRun(id);
-    run->refreshInterval = 0;  // every wake refreshes the display
+    run->clock.refreshInterval = 0;  // every wake refreshes the display
     const uint32_t interfaceThread = platform::currentThreadId();
     std::atomic<bool> sawAbort{false};
     run->script = [&](WorkerRun& r) {
@@ -344,12 +344,12 @@ TEST_F(BackgroundRunTest, PeriodicDisplayOnTheGenerationPage) {
         ASSERT_GE(sheets.sheet.calls.size(), 5u);
         EXPECT_EQ(sheets.sheet.calls[0].rfind("Elapsed time: 0:00:0", 0), 0u);
         EXPECT_EQ(sheets.sheet.calls[1].rfind("Processing time: ", 0), 0u);
-        EXPECT_EQ(sheets.sheet.calls[2], "processors " + std::to_string(run->processorCount) + " 1");
+        EXPECT_EQ(sheets.sheet.calls[2], "processors " + std::to_string(run->clock.processorCount) + " 1");
         EXPECT_EQ(sheets.sheet.calls[3], "memory");
         EXPECT_EQ(sheets.sheet.calls.back(), c.task);
     }
     // At most once a second.
-    run->lastRefresh = DateTime();
+    run->clock.lastRefresh = DateTime();
     EXPECT_TRUE(run->refreshDue());
     EXPECT_FALSE(run->refreshDue());
     run->generationSheet = nullptr;

@@ -116,14 +116,14 @@ TEST_F(CacheDecisionTest, ShiftHeldComputesAnewAndResetsTheEntry) {
 TEST_F(CacheDecisionTest, TimeTextShowsHoursMinutesAndSeconds) {
     Regenerate r{OperationSnapshot(operation())};
     const auto cpu = static_cast<int64_t>(Process::getCurrent().getCpuTime());
-    r.startTime = DateTime(currentTimeMicroseconds() - 3725000000);
-    r.timing[1] = cpu - 61000000;
+    r.clock.startTime = DateTime(currentTimeMicroseconds() - 3725000000);
+    r.clock.timing[1] = cpu - 61000000;
     std::u16string text;
     EXPECT_EQ(r.getTimeText(text), u"Elapsed time 1:02:05, processing time approximately 0:01:01");
     EXPECT_EQ(text, r.getTimeText(text));
 
-    r.startTime = DateTime(currentTimeMicroseconds() - 59500000);
-    r.timing[1] = cpu;
+    r.clock.startTime = DateTime(currentTimeMicroseconds() - 59500000);
+    r.clock.timing[1] = cpu;
     EXPECT_EQ(r.getTimeText(text), u"Elapsed time 0:00:59, processing time approximately 0:00:00");
 }
 

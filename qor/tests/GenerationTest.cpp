@@ -92,7 +92,7 @@ TEST_F(GenerationTest, SuccessfulRunStoresItsEntryAndLeavesTheLiveToolpathsEmpty
     };
     run->actions["waitForWorker"] = [](RecordedRun& r) {
         addLiveFragment(Global::backplotToolpath);
-        r.timing = {1, 2, 30, 40};
+        r.clock.timing = {1, 2, 30, 40};
     };
     mastercam::UpdateStatusBarText(u"Regenerating");
     EXPECT_TRUE(run->generate());
@@ -107,7 +107,7 @@ TEST_F(GenerationTest, SuccessfulRunStoresItsEntryAndLeavesTheLiveToolpathsEmpty
     EXPECT_FALSE(cache->isLastRunAborted());
     EXPECT_EQ(cache->getEntry(id).durations[0], 30);
     EXPECT_EQ(cache->getEntry(id).durations[1], 40);
-    EXPECT_EQ(run->timing[1], 0);
+    EXPECT_EQ(run->clock.timing[1], 0);
     EXPECT_EQ(mastercam::control::statusBarText(), u"");
 }
 

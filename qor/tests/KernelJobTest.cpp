@@ -44,7 +44,7 @@ protected:
         run->paths.intermediateFolder = fromUTF8(home.path().string());
         run->paths.partPath = file("part");
         run->geometryFlags[Regenerate::DRIVE_GEOMETRY] = true;
-        run->kernelPollInterval = 1;
+        run->clock.kernelPollInterval = 1;
         return run;
     }
     // The job's file of that kind in the intermediate folder.
@@ -69,7 +69,7 @@ std::function<int32_t(int32_t, int32_t)> states(std::vector<int32_t> sequence) {
 
 TEST_F(KernelJobTest, DoneInTheFirstPollReportsAndReadsTheOutputWithoutSleeping) {
     std::unique_ptr<ScriptedRun> run = makeRun(Strategy::PARALLEL);
-    run->kernelPollInterval = 60000;  // one sleep would take a minute
+    run->clock.kernelPollInterval = 60000;  // one sleep would take a minute
     run->script.toolpath.resize(3);
     run->script.warnings = {"Stepover reduced to 0.5mm"};
     const auto started = std::chrono::steady_clock::now();
@@ -101,14 +101,14 @@ TEST_F(KernelJobTest, PollWaitGrowsWithTheComputationUpToTheInterval) {
         {0, milliseconds(5000), milliseconds(0)},
     };
     for (const auto& c : cases) {
-        run->kernelPollInterval = c.interval;
+        run->clock.kernelPollInterval = c.interval;
         EXPECT_EQ(run->kernelPollWait(c.elapsed), c.wait) << c.interval << " " << c.elapsed.count();
     }
 }
 
 TEST_F(KernelJobTest, AbortWhileLinkingStopsTheKernelOnceAndReadsNoOutput) {
     std::unique_ptr<ScriptedRun> run = makeRun(Strategy::PARALLEL);
-    run->kernelPollInterval = 10;
+    run->clock.kernelPollInterval = 10;
     run->script.toolpath.resize(3);
     int32_t pollsAfterStop = 0;
     run->script.state = [&](int32_t poll, int32_t stops) -> int32_t {

@@ -93,7 +93,7 @@ protected:
         run->parameters.tool.cuttingFeedrate = 1200;
         run->parameters.tool.plungeFeedrate = 300;
         run->snapshot.toolUnit = UNIT_MILLIMETERS;
-        run->startTime = DateTime::now();
+        run->clock.startTime = DateTime::now();
         return run;
     }
     // Its own writeNCI rather than the recording one of the scripted run.

@@ -92,8 +92,8 @@ protected:
             setUp(*run);
         }
         run->paths.intermediateFolder = fromUTF8(folder.path().string());
-        run->kernelPollInterval = 10;
-        run->startTime = DateTime::now();
+        run->clock.kernelPollInterval = 10;
+        run->clock.startTime = DateTime::now();
         EXPECT_TRUE(run->createMessageEvent());
         EXPECT_TRUE(run->secondEvent.create(true));
         EXPECT_TRUE(run->prepareGeometry());
@@ -304,8 +304,8 @@ TEST_F(SwarfRoadTest, WallsFiveAxisMovesReachTheNCIWithTheKernelsAxesAndReadOnTh
     MasterCam::beginSession();
     auto run = std::make_unique<Regenerate>(OperationSnapshot(operation()));
     run->paths.intermediateFolder = fromUTF8(folder.path().string());
-    run->kernelPollInterval = 10;
-    run->startTime = DateTime::now();
+    run->clock.kernelPollInterval = 10;
+    run->clock.startTime = DateTime::now();
     ASSERT_TRUE(run->createMessageEvent());
     ASSERT_TRUE(run->secondEvent.create(true));
     ASSERT_TRUE(run->prepareGeometry());

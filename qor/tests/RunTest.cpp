@@ -73,7 +73,7 @@ protected:
         run->parameters.tool = Tool::getToolFromSlot(1);
         run->paths.intermediateFolder = fromUTF8(home.path().string());
         run->paths.partPath = fromUTF8((home / ("part" + std::to_string(opId) + ".stl")).string());
-        run->kernelPollInterval = 10;
+        run->clock.kernelPollInterval = 10;
         return run;
     }
 

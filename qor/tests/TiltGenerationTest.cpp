@@ -21,7 +21,7 @@ protected:
         auto regeneration = std::make_unique<Regenerate>(OperationSnapshot(operation()));
         regeneration->parameters = qortest::ballFinishing(3, 0.01, 1);
         regeneration->paths.partPath = fromUTF8((home / "part.stl").string());
-        regeneration->kernelPollInterval = 10;
+        regeneration->clock.kernelPollInterval = 10;
         return regeneration;
     }
 

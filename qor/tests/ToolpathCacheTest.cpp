@@ -202,7 +202,7 @@ protected:
     std::unique_ptr<CountingRun> regenerate() {
         MasterCam::beginSession();
         auto run = std::make_unique<CountingRun>(OperationSnapshot(operation()));
-        run->kernelPollInterval = 10;
+        run->clock.kernelPollInterval = 10;
         run->generate();
         return run;
     }
@@ -256,7 +256,7 @@ TEST_F(ToolpathCacheRoadTest, AnUnchangedOperationComesFromTheCache) {
     };
     MasterCam::beginSession();
     Deleting deleted{OperationSnapshot(operation())};
-    deleted.kernelPollInterval = 10;
+    deleted.clock.kernelPollInterval = 10;
     EXPECT_FALSE(deleted.generate());
     EXPECT_EQ(texts(deleted, MESSAGE_ERROR).front(), u"Failed to generate toolpath from cache.");
     EXPECT_TRUE(
@@ -288,7 +288,7 @@ TEST_F(ToolpathCacheRoadTest, OnTheHostsWorkerAnUnchangedOperationComesFromTheCa
         MasterCam::beginSession();
         auto context = std::make_shared<mastercam::SystemContext>();
         auto object = std::make_shared<CountingWorkerRun>(context, OperationSnapshot(operation()));
-        object->kernelPollInterval = 10;
+        object->clock.kernelPollInterval = 10;
         EXPECT_TRUE(submitRegeneration(object, context, true));
         mastercam::control::waitToolpathObjects();
         return object;
@@ -307,7 +307,7 @@ TEST_F(ToolpathCacheRoadTest, OnTheHostsWorkerAnUnchangedOperationComesFromTheCa
     EXPECT_EQ(second->kernels, 0);
     EXPECT_TRUE(nci() == computed);
     // The run's elapsed time counts from its own start.
-    EXPECT_LT(DateTime::now().getValue() - second->startTime.getValue(), int64_t{600} * 1000000);
+    EXPECT_LT(DateTime::now().getValue() - second->clock.startTime.getValue(), int64_t{600} * 1000000);
 }
 
 // The copy replaces the cache file only whole: after the run's end and when

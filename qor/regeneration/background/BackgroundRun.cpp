@@ -75,10 +75,11 @@ std::u16string Regenerate::getOperationTitle() const {
 
 bool Regenerate::refreshDue() {
     const DateTime now = DateTime::now();
-    if (lastRefresh.getValue() != 0 && now.getValue() - lastRefresh.getValue() < refreshInterval) {
+    if (clock.lastRefresh.getValue() != 0 &&
+        now.getValue() - clock.lastRefresh.getValue() < clock.refreshInterval) {
         return false;
     }
-    lastRefresh = now;
+    clock.lastRefresh = now;
     return true;
 }
 
@@ -97,7 +98,7 @@ bool Regenerate::isAsynchronous(bool asynchronous) {
         endSession(false);
         return false;
     }
-    startTime = DateTime::now();
+    clock.startTime = DateTime::now();
     takeGeometryChanges(cache);
     openRunLog(simple && Options::options().get(&Options::Values::showGenerationDialog));
     if (!openProgressDisplay(simple) || !startWorker()) {
@@ -211,8 +212,8 @@ bool Regenerate::startWorker() {
         logError(getMessageText(TASK_MANAGER_FAILED));
         return false;
     }
-    timing[1] = static_cast<int64_t>(Process::getCurrent().getCpuTime());
-    processorUsage.start(ProcessorUsage::now(), 0);
+    clock.timing[1] = static_cast<int64_t>(Process::getCurrent().getCpuTime());
+    clock.processorUsage.start(ProcessorUsage::now(), 0);
     taskManager->clearStop();
     taskManager->addWorkers(1);
     taskManager->addTask(new RegenerationTask(this));
@@ -287,15 +288,15 @@ void Regenerate::refresh() {
 }
 
 void Regenerate::showProgress(bool waiting) {
-    const int64_t elapsed = currentTimeMicroseconds() - startTime.getValue();
-    const int64_t processing = static_cast<int64_t>(Process::getCurrent().getCpuTime()) - timing[1];
-    const double usage = processorUsage.sample(processing);
+    const int64_t elapsed = currentTimeMicroseconds() - clock.startTime.getValue();
+    const int64_t processing = static_cast<int64_t>(Process::getCurrent().getCpuTime()) - clock.timing[1];
+    const double usage = clock.processorUsage.sample(processing);
     const std::u16string elapsedText = formatMessage(ELAPSED_TIME, toDurationText(elapsed));
     const std::u16string processingText = formatMessage(PROCESSING_TIME, toDurationText(processing));
     if (generationSheet != nullptr) {
         generationSheet->setElapsedTime(elapsedText);
         generationSheet->setProcessingTime(processingText);
-        generationSheet->setProcessorStatus(processorCount, getNumberOfActiveProcessors(),
+        generationSheet->setProcessorStatus(clock.processorCount, getNumberOfActiveProcessors(),
                                             Process::getCurrent().getPriorityClass(), usage);
         generationSheet->setMemoryStatus(getMemoryStatus());
         generationSheet->setRunning();

@@ -122,7 +122,7 @@ void Regenerate::runPreparationAndWorker() {
 }
 
 void Regenerate::closeRun() {
-    timing[1] = 0;
+    clock.timing[1] = 0;
     if (nativeFailure) {
         const NativeException failure = taskManager->getLastFailure();
         if (failure.address != 0) {
@@ -176,9 +176,9 @@ void Regenerate::keepOutcome(mastercam::Operation& operation, PartFileCache* cac
         operationCache.parameters = Parameters();
         operationCache.parametersCached = false;
     }
-    if (timing[3] > 0) {
-        operationCache.durations[0] = timing[2];
-        operationCache.durations[1] = timing[3];
+    if (clock.timing[3] > 0) {
+        operationCache.durations[0] = clock.timing[2];
+        operationCache.durations[1] = clock.timing[3];
     }
     if (cache != nullptr) {
         cache->storeEntry(operationCache);

@@ -60,8 +60,8 @@ void Regenerate::takeCacheSettings() {
 }
 
 void Regenerate::prepareWorkerRun() {
-    if (startTime.getValue() == 0) {
-        startTime = DateTime::now();
+    if (clock.startTime.getValue() == 0) {
+        clock.startTime = DateTime::now();
     }
     takeCacheSettings();
 }
@@ -124,13 +124,14 @@ int32_t Regenerate::getRegenerationLevel() {
 
 int64_t Regenerate::getProcessingTime() const {
     const auto own = static_cast<int64_t>(Process::getCurrent().getCpuTime());
-    const int64_t extra =
-        extraProcess.isOpen() ? static_cast<int64_t>(Process(extraProcess).getCpuTime()) : timing[0];
-    return own + extra - timing[1];
+    const int64_t extra = clock.extraProcess.isOpen()
+                              ? static_cast<int64_t>(Process(clock.extraProcess).getCpuTime())
+                              : clock.timing[0];
+    return own + extra - clock.timing[1];
 }
 
 std::u16string Regenerate::getTimeText(std::u16string& text) const {
-    const int64_t elapsed = currentTimeMicroseconds() - startTime.getValue();
+    const int64_t elapsed = currentTimeMicroseconds() - clock.startTime.getValue();
     const int64_t processing = getProcessingTime();
     auto hours = [](int64_t t) { return t / MICROSECONDS_PER_HOUR; };
     auto minutes = [](int64_t t) { return twoDigits((t / MICROSECONDS_PER_MINUTE) % 60); };

@@ -183,7 +183,7 @@ bool takesPredrillPositions(int32_t strategy) {
 std::unique_ptr<KernelClass> Regenerate::createKernel() { return std::make_unique<XQKernelInterface>(); }
 
 std::chrono::milliseconds Regenerate::kernelPollWait(std::chrono::steady_clock::duration elapsed) const {
-    const auto longest = std::chrono::milliseconds(std::max<int64_t>(kernelPollInterval, 0));
+    const auto longest = std::chrono::milliseconds(std::max<int64_t>(clock.kernelPollInterval, 0));
     const auto tenth = std::chrono::duration_cast<std::chrono::milliseconds>(elapsed) / 10;
     return std::clamp(tenth, std::min(longest, std::chrono::milliseconds(10)), longest);
 }

@@ -254,15 +254,15 @@ void Regenerate::writeNCI(ToolpathReplay& toolpath) {
     }
     if (goOn()) {
         // The times of the last successful run, for the hint of the next one.
-        timing[2] = currentTimeMicroseconds() - startTime.getValue();
-        timing[3] = std::max<int64_t>(getProcessingTime(), 1);
-        operationCache.durations[0] = timing[2];
-        operationCache.durations[1] = timing[3];
+        clock.timing[2] = currentTimeMicroseconds() - clock.startTime.getValue();
+        clock.timing[3] = std::max<int64_t>(getProcessingTime(), 1);
+        operationCache.durations[0] = clock.timing[2];
+        operationCache.durations[1] = clock.timing[3];
         if (PartFileCache* cache = PartFileCache::getInstance()) {
             cache->storeEntry(operationCache);
         }
-        const std::u16string elapsed = toDurationText(timing[2]);
-        const std::u16string processing = toDurationText(timing[3]);
+        const std::u16string elapsed = toDurationText(clock.timing[2]);
+        const std::u16string processing = toDurationText(clock.timing[3]);
         addInformationMessage(formatMessage(COMPLETED_IN, elapsed, processing), 0);
         if (generationDisplay != nullptr) {
             generationDisplay->setTimes(formatMessage(ELAPSED_TIME, elapsed),
