@@ -142,7 +142,7 @@ void BM_NCIOutputIntoHostNCI(benchmark::State& state) {
             state.SkipWithError("writing the NCI failed");
             break;
         }
-        run->streamState = 0;
+        run->flags.streamState = 0;
         mastercam::control::clearCalls();
     }
     // Counted as the host reads them, one at a time: a copy of every record

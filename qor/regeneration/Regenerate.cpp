@@ -166,7 +166,7 @@ bool Regenerate::queueMessage(int32_t kind, const std::u16string& text, int32_t 
 bool Regenerate::addDebugMessage(const std::u16string& text) { return queueMessage(MESSAGE_DEBUG, text, 0); }
 
 bool Regenerate::addErrorMessage(const std::u16string& text) {
-    errorReported.store(true, std::memory_order_release);
+    flags.errorReported.store(true, std::memory_order_release);
     setFailed();
     return queueMessage(MESSAGE_ERROR, text, 0);
 }
@@ -191,7 +191,7 @@ void Regenerate::abort() {
     if (runningSimulation != nullptr) {
         runningSimulation->abort();
     }
-    aborting.store(true, std::memory_order_release);
+    flags.aborting.store(true, std::memory_order_release);
     if (messageEvent.getHandle().isOpen()) {
         messageEvent.set();
     }

@@ -365,8 +365,8 @@ public:
     bool addInformationMessage(const std::u16string& text, int32_t logOnly) override;
     bool addHintMessage(const std::u16string& text) override;
     bool setKernelInfo(const void* record) override;
-    bool hasFailed() const override { return failed.load(std::memory_order_acquire); }
-    bool isAborting() const override { return aborting.load(std::memory_order_acquire); }
+    bool hasFailed() const override { return flags.failed.load(std::memory_order_acquire); }
+    bool isAborting() const override { return flags.aborting.load(std::memory_order_acquire); }
 
     // Session: on the interface thread, keeps the windows alive, delivers the
     // queued messages and, at most once a second, updates the generation page.
@@ -392,7 +392,7 @@ public:
     double getReal(ParameterID id) const;
 
     // Marks the run failed (a step that reports its own message).
-    void setFailed() { failed.store(true, std::memory_order_release); }
+    void setFailed() { flags.failed.store(true, std::memory_order_release); }
 
     std::unique_ptr<RegenerationTaskManager> taskManager;
     bool previewActive = false;
@@ -409,16 +409,29 @@ public:
     GenerationDisplay* generationDisplay = nullptr;
     // Length of one millimetre in the document unit: 1/25.4 in an inch document.
     double millimetre = 1.0;
-    // The argument of isAsynchronous: a run in the background leaves the
-    // host's status bar alone.
-    bool silent = false;
-    std::atomic<bool> aborting{false};
-    std::atomic<bool> nativeFailure{false};
-    std::atomic<bool> failed{false};
+    // The run's state, polled by every thread (the atomic flags only ever go
+    // from false to true), and its switches.
+    struct Flags {
+        std::atomic<bool> aborting{false};
+        std::atomic<bool> nativeFailure{false};
+        std::atomic<bool> errorReported{false};
+        // The toolpath cache is kept and read (the preference, taken by
+        // isAsynchronous or takeCacheSettings).
+        bool cacheData = false;
+        // Progress phase: 0 initialising, 1 importing from the cache, 2 to 7
+        // geometry preparation and the kernel run, 8 after begin, 10 after end.
+        std::atomic<int32_t> streamState{0};
+
+    private:
+        friend class Regenerate;
+        std::atomic<bool> failed{false};
+        // The closing line is queued (reportCompletion).
+        std::atomic<bool> completionReported{false};
+        // The argument of isAsynchronous: a run in the background leaves the
+        // host's status bar alone.
+        bool silent = false;
+    } flags;
     std::array<bool, 4> geometryFlags{};
-    std::atomic<bool> errorReported{false};
-    // The closing line is queued (reportCompletion).
-    std::atomic<bool> completionReported{false};
     bool firstMove = true;
     OperationSnapshot snapshot;
     std::vector<OperationSnapshot> dependencies;
@@ -491,12 +504,8 @@ public:
     Event messageEvent;
     // Set once the geometry is prepared, for the worker waiting on it.
     Event secondEvent;
-    bool cacheData = false;
     // The decision of decideRegenerationLevel, once made.
     std::optional<int32_t> regenerationLevel;
-    // Progress phase: 0 initialising, 1 importing from the cache, 2 to 7
-    // geometry preparation and the kernel run, 8 after begin, 10 after end.
-    std::atomic<int32_t> streamState{0};
     std::unique_ptr<ToolpathStreamOptimizationFilter> optimizationFilter;
     // The open parameters dialog that shows the run; null when none does.
     RegenerationMessageTarget* parametersSheet = nullptr;

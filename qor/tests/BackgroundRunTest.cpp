@@ -283,7 +283,7 @@ TEST_F(BackgroundRunTest, WaitingKeepsTheInterfaceLiveAndAnAbortEndsTheRun) {
     const uint32_t interfaceThread = platform::currentThreadId();
     std::atomic<bool> sawAbort{false};
     run->script = [&](WorkerRun& r) {
-        r.streamState = 6;
+        r.flags.streamState = 6;
         KernelStatus status;
         status.progress = 0.25;
         status.lines[0] = u"Linking";
@@ -339,7 +339,7 @@ TEST_F(BackgroundRunTest, PeriodicDisplayOnTheGenerationPage) {
           Case{11, true, "running"}}) {
         SCOPED_TRACE(c.stage);
         sheets.sheet.calls.clear();
-        run->streamState = c.stage;
+        run->flags.streamState = c.stage;
         run->showProgress(c.waiting);
         ASSERT_GE(sheets.sheet.calls.size(), 5u);
         EXPECT_EQ(sheets.sheet.calls[0].rfind("Elapsed time: 0:00:0", 0), 0u);

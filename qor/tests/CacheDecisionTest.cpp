@@ -31,7 +31,7 @@ protected:
     // A regeneration whose toolpath was cached with the same parameters.
     std::unique_ptr<Regenerate> cached() {
         auto r = std::make_unique<Regenerate>(OperationSnapshot(operation()));
-        r->cacheData = true;
+        r->flags.cacheData = true;
         r->paths.cachePath = toWide((folder / "cache1.raw").string());
         std::ofstream(toUTF8(r->paths.cachePath)) << "toolpath";
         r->parameters = Parameters(Strategy::CONTOUR, UNIT_MILLIMETERS);
@@ -60,7 +60,7 @@ TEST_F(CacheDecisionTest, Levels) {
         {"only the NC data changed",
          [](Regenerate& r) { r.parameters.tool.spindleSpeed = r.parameters.tool.spindleSpeed + 100; }, 2,
          true},
-        {"caching switched off", [](Regenerate& r) { r.cacheData = false; }, 0, true},
+        {"caching switched off", [](Regenerate& r) { r.flags.cacheData = false; }, 0, true},
         {"surfaces changed", [](Regenerate& r) { r.parameters.set(Parameters::SURFACES_MODIFIED, true); }, 0,
          true},
         {"chains changed", [](Regenerate& r) { r.parameters.set(Parameters::CHAINS_CHANGED, true); }, 0,

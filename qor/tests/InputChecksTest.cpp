@@ -208,7 +208,7 @@ TEST_F(InputChecksTest, HostsCopyOfTheLibraryAgainstTheInstallationImage) {
 TEST_F(InputChecksTest, NativeFailureFailsAndAborts) {
     auto run = regeneration(0, 0);
     run->failWithNativeException(u"Access violation.");
-    EXPECT_TRUE(run->nativeFailure.load());
+    EXPECT_TRUE(run->flags.nativeFailure.load());
     EXPECT_TRUE(run->hasFailed());
     EXPECT_TRUE(run->isAborting());
     EXPECT_EQ(texts(*run, MESSAGE_ERROR), std::vector<std::u16string>{u"Access violation."});

@@ -280,7 +280,7 @@ TEST_F(NCIOutputTest, RunEndsWithItsTimesSignalFilesClosingLineAndKeptMessages) 
         writeNCI(*run);
         EXPECT_EQ(run->hasFailed(), fails) << toUTF8(messageTexts(*run, MESSAGE_ERROR).front());
         // A failed run leaves the operation's last toolpath as it was.
-        EXPECT_EQ(run->streamState, fails ? 0 : 10);
+        EXPECT_EQ(run->flags.streamState, fails ? 0 : 10);
         // The times of a successful run are kept for the hint of the next one.
         EXPECT_EQ(run->operationCache.durations[1] > 0, !fails);
         const Texts information = messageTexts(*run, MESSAGE_INFORMATION);
@@ -317,7 +317,7 @@ TEST_F(NCIOutputTest, RunEndsWithItsTimesSignalFilesClosingLineAndKeptMessages) 
 TEST_F(NCIOutputTest, EmptyToolpathReachesNeitherTheChainNorTheReplay) {
     std::unique_ptr<ScriptedRun> run = makeRun();
     writeNCI(*run);
-    EXPECT_EQ(run->streamState, 0);
+    EXPECT_EQ(run->flags.streamState, 0);
     const Texts information = messageTexts(*run, MESSAGE_INFORMATION);
     EXPECT_EQ(std::count(information.begin(), information.end(), u"Generating NCI"), 0);
     EXPECT_EQ(run->output, nullptr);
@@ -332,7 +332,7 @@ TEST_F(NCIOutputTest, SetWithoutTheChainsSettingsWritesNothingAndTheRunStillEnds
     ASSERT_NO_THROW(writeNCI(*run));
     EXPECT_EQ(messageTexts(*run, MESSAGE_ERROR),
               (Texts{u"Failed to write NCI data.", u"Toolpath generation failed."}));
-    EXPECT_EQ(run->streamState, 0);
+    EXPECT_EQ(run->flags.streamState, 0);
     EXPECT_FALSE(mastercam::Operation(run->getOperationId()).isToolpathWritten());
     EXPECT_EQ(OperationCache::getMessages(run->getOperationId()).size(), run->getMessageHistory().size());
 }
@@ -347,7 +347,7 @@ TEST_F(NCIOutputTest, ToolpathReachesTheNCIScaledAndLiftedByTheCuttingRadius) {
         run->kernelToolpath = {line(3, 0, 0, 50.8), line(0, 25.4, 0, 0), line(0, 25.4, 25.4, 0)};
         writeNCI(*run);
         EXPECT_FALSE(run->hasFailed()) << toUTF8(messageTexts(*run, MESSAGE_ERROR).front());
-        EXPECT_EQ(run->streamState, 10);
+        EXPECT_EQ(run->flags.streamState, 10);
         EXPECT_EQ(run->statistics.rapidMoves, 1);
         EXPECT_EQ(run->statistics.linearMoves, 2);
 

@@ -32,7 +32,7 @@ TEST_F(RegenerateTest, TakesTheOperationAndTheDocumentUnit) {
     EXPECT_EQ(millimetres.operationId, static_cast<uint32_t>(opId));
     EXPECT_DOUBLE_EQ(millimetres.toDocumentLength(25.4), 25.4);
     EXPECT_TRUE(millimetres.goOn());
-    EXPECT_EQ(millimetres.streamState, 0);
+    EXPECT_EQ(millimetres.flags.streamState, 0);
 
     mastercam::control::setDocumentUnit(mastercam::control::DocumentUnit::ENGLISH);
     MasterCam::beginSession();
@@ -62,7 +62,7 @@ TEST_F(RegenerateTest, MessagesAreKeptInOrderQueuedAndAnErrorFailsTheRun) {
     // Posted from another thread, as the kernel run does.
     std::thread([&] { regeneration.addErrorMessage(u"error"); }).join();
     EXPECT_TRUE(regeneration.hasFailed());
-    EXPECT_TRUE(regeneration.errorReported);
+    EXPECT_TRUE(regeneration.flags.errorReported);
     EXPECT_FALSE(regeneration.keepGoing());
 
     const std::vector<QueuedMessage> expected = {

@@ -112,7 +112,7 @@ TEST_F(RegenerationRoadTest, DomeFinishedInParallelPassesLandsInTheOperationsNCI
     const std::vector<std::u16string> errors = messageTexts(*run, MESSAGE_ERROR);
     ASSERT_TRUE(errors.empty()) << toUTF8(errors.front());
     ASSERT_FALSE(run->hasFailed());
-    EXPECT_EQ(run->streamState, 10);
+    EXPECT_EQ(run->flags.streamState, 10);
 
     mastercam::BinaryNCIReader reader(opId);
     FeedPoints feeds;

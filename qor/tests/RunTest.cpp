@@ -93,7 +93,7 @@ TEST_F(RunTest, PreparedJobRunsThroughItsKernelJob) {
     EXPECT_EQ(run->kernels, 1);
     EXPECT_EQ(run->kernelToolpath.size(), 4u);
     EXPECT_FALSE(run->hasFailed());
-    EXPECT_EQ(run->streamState, 6);
+    EXPECT_EQ(run->flags.streamState, 6);
     EXPECT_EQ(Regenerate::getScreenSaverGuardCount(), 1u);
     const Texts debug = messageTexts(*run, MESSAGE_DEBUG);
     EXPECT_TRUE(contains(debug, u"Bounding box of geometry: (0, 0, 0) -> (0, 0, 0)."));
@@ -145,7 +145,7 @@ TEST_F(RunTest, CachedToolpathIsReplayedUnlessASourceChangedLater) {
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
         std::unique_ptr<ScriptedRun> run = makeRun();
-        run->cacheData = true;
+        run->flags.cacheData = true;
         run->parameters.set(ParameterID::SURFACES_MODIFIED, false);
         run->parameters.set(ParameterID::CHAINS_CHANGED, false);
         run->paths.cachePath = fromUTF8((home / "cache.raw").string());
@@ -287,7 +287,7 @@ TEST_F(RunTest, UsersStlIsMeasuredWithTinyCoordinatesAsZero) {
         run->paths.partPath = fromUTF8(c.file.string());
         run->operationCache.stlBox.maximum = Vector3D(1, 1, 1);
         run->measureGeometry();
-        EXPECT_EQ(run->streamState, 2);
+        EXPECT_EQ(run->flags.streamState, 2);
         EXPECT_EQ(run->hasFailed(), c.failed);
         const Texts debug = messageTexts(*run, MESSAGE_DEBUG);
         ASSERT_EQ(debug.size(), c.failed ? 1u : 2u);

@@ -110,8 +110,8 @@ bool Regenerate::isAsynchronous(bool asynchronous) {
 }
 
 void Regenerate::beginRun(bool asynchronous, PartFileCache* cache) {
-    silent = asynchronous;
-    cacheData = Options::options().getCacheData();
+    flags.silent = asynchronous;
+    flags.cacheData = Options::options().getCacheData();
     if (!asynchronous) {
         MasterCam::clearStatusBar();
     }
@@ -235,7 +235,7 @@ void Regenerate::waitForWorker() {
         }
         platform::ui::pumpPending();
         dispatchMessages();
-        if (nativeFailure.load() || isAborting()) {
+        if (flags.nativeFailure.load() || isAborting()) {
             break;
         }
         if (generationDialog && generationDialog->isAbortRequested()) {
@@ -303,7 +303,7 @@ void Regenerate::showProgress(bool waiting) {
     }
 
     const KernelStatus status = getStatus();
-    const int32_t stage = streamState.load();
+    const int32_t stage = flags.streamState.load();
     bool dialogOrPrompt = false;
     if (generationSheet != nullptr) {
         switch (stage) {
@@ -331,7 +331,7 @@ void Regenerate::showProgress(bool waiting) {
         }
     }
     if (stage < 0 || stage > 10) {
-        if (!silent) {
+        if (!flags.silent) {
             MasterCam::clearStatusBar();
         }
     }

@@ -123,7 +123,7 @@ void Regenerate::runPreparationAndWorker() {
 
 void Regenerate::closeRun() {
     clock.timing[1] = 0;
-    if (nativeFailure) {
+    if (flags.nativeFailure) {
         const NativeException failure = taskManager->getLastFailure();
         if (failure.address != 0) {
             logModules();
@@ -132,7 +132,7 @@ void Regenerate::closeRun() {
             beep(kFailureSignal);
         }
     }
-    if (!silent) {
+    if (!flags.silent) {
         MasterCam::clearStatusBar();
     }
     log.debug(u"Regeneration completed.");

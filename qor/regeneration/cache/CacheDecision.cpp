@@ -55,7 +55,7 @@ std::u16string Regenerate::toolpathCachePath() const {
 }
 
 void Regenerate::takeCacheSettings() {
-    cacheData = Options::options().getCacheData();
+    flags.cacheData = Options::options().getCacheData();
     paths.cachePath = toolpathCachePath();
 }
 
@@ -85,7 +85,7 @@ int32_t Regenerate::decideRegenerationLevel() {
 }
 
 int32_t Regenerate::getRegenerationLevel() {
-    if (!cacheData) {
+    if (!flags.cacheData) {
         return 0;
     }
     if (isSetAndTrue(parameters, Parameters::SURFACES_MODIFIED) ||

@@ -140,7 +140,7 @@ void Regenerate::reportStatistics() {
 bool Regenerate::reportCompletion() {
     // A worker that was released into the run and failed closes it itself,
     // possibly before the interface thread sees the failure and closes it too.
-    if (completionReported.exchange(true)) {
+    if (flags.completionReported.exchange(true)) {
         return succeeded();
     }
     if (hasFailed()) {

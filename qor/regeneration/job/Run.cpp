@@ -131,7 +131,7 @@ void Regenerate::run() {
             traceLog(TRACE_REGENERATION, "if (isRunning())\n");
             if (level >= Parameters::GENERATION_NCI) {
                 traceLog(TRACE_REGENERATION, "if (regenerationLevel >= Parameters::GENERATION_NCI) \n");
-                streamState = STAGE_CACHE;
+                flags.streamState = STAGE_CACHE;
                 addInformationMessage(getMessageText(GENERATING_FROM_CACHE), 0);
                 replayToolpathCache();
             }
@@ -158,7 +158,7 @@ void Regenerate::run() {
             }
             if (goOn()) {
                 traceLog(TRACE_REGENERATION, "if (isRunning()) - Generating macro...\n");
-                streamState = STAGE_KERNEL;
+                flags.streamState = STAGE_KERNEL;
                 KernelStatus status;
                 status.lines[0] = getMessageText(GENERATING_MACRO);
                 status.lines[1] = status.lines[0];
@@ -228,7 +228,7 @@ void Regenerate::measureGeometry() {
     std::optional<BoundingBox3D> geometryBox;
     if (parameters.getSurfaceSource() == Parameters::STL_EXTERNAL) {
         traceLog(TRACE_REGENERATION, "if (parameters.getSurfaceSource() == Parameters::STL_EXTERNAL) \n");
-        streamState = STAGE_EXTERNAL_STL;
+        flags.streamState = STAGE_EXTERNAL_STL;
         const int64_t started = currentTimeMicroseconds();
         FacetAnalyzer analyzer(this, toUTF8(paths.partPath));
         bool read = false;

@@ -72,11 +72,11 @@ void requestBackplotRefresh() {
 }  // namespace
 
 bool Regenerate::begin() {
-    if (streamState == WRITING) {
+    if (flags.streamState == WRITING) {
         addErrorMessage(getMessageText(WRITE_FAILED));
         return false;
     }
-    streamState = WRITING;
+    flags.streamState = WRITING;
     if (generationDisplay != nullptr) {
         generationDisplay->enableFragmentsControl();
     }
@@ -250,11 +250,11 @@ bool Regenerate::end() {
             panel->refresh(getMessageText(BACKPLOT) + u" - " + getMessageText(DONE));
         }
     }
-    if (streamState != WRITING) {
+    if (flags.streamState != WRITING) {
         addErrorMessage(formatMessage(WRITE_FAILED_WITH_CODE, END_WITHOUT_BEGIN));
         return false;
     }
-    streamState = WRITTEN;
+    flags.streamState = WRITTEN;
     if (cacheCopy != nullptr) {
         cacheCopy->end();
     }

@@ -107,7 +107,7 @@ void Regenerate::checkInputFiles() {
 }
 
 void Regenerate::failWithNativeException(const std::u16string& text) {
-    nativeFailure.store(true, std::memory_order_release);
+    flags.nativeFailure.store(true, std::memory_order_release);
     addErrorMessage(text);
     abort();
 }

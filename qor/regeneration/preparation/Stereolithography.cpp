@@ -63,7 +63,7 @@ void Regenerate::generateStereolithography(const std::u16string& file, double to
             cache->storeEntry(entry);
         }
     }
-    streamState = STATE_STEREOLITHOGRAPHY;
+    flags.streamState = STATE_STEREOLITHOGRAPHY;
     entry.stlTolerance = 0;
     entry.partStamp = FileStamp();
     entry.flatZLevels.clear();

@@ -432,7 +432,7 @@ bool Regenerate::generateRestMaterial(const std::vector<OperationSnapshot>& sour
         return steps.takeStockModel(sources.front(), restData);
     }
 
-    streamState = STAGE_REST_MATERIAL;
+    flags.streamState = STAGE_REST_MATERIAL;
     RestSurfaceGenerationTask task(this, snapshot.index);
     // The job stock of the machine group the first source operation belongs to.
     const BoundingBox3D jobStock = MasterCam::getBoundingBoxOfStock(sources.front().id);
