@@ -120,7 +120,7 @@ void BM_NCIOutputIntoNullSink(benchmark::State& state) {
         mapping.arcMinimumChord = 0.05;
         ToolpathToNCStreamBinder binder(&mapping);
         binder.defaultFeed = 1000;
-        run->output = &binder;
+        run->chain.output = &binder;
         KernelSegmentReplay(segments).replay(*run);
         if (run->hasFailed()) {
             state.SkipWithError("the chain refused the toolpath");
@@ -135,7 +135,7 @@ BENCHMARK(BM_NCIOutputIntoNullSink)->Arg(100000)->Arg(1000000)->Unit(benchmark::
 void BM_NCIOutputIntoHostNCI(benchmark::State& state) {
     Host host;
     std::unique_ptr<Regenerate> run = host.regeneration();
-    run->kernelToolpath = raster(state.range(0));
+    run->chain.kernelToolpath = raster(state.range(0));
     for (auto _ : state) {
         run->writeNCI();
         if (run->hasFailed()) {
@@ -163,7 +163,7 @@ void BM_SameRecordsInOneSequentialWrite(benchmark::State& state) {
     {
         Host host;
         std::unique_ptr<Regenerate> run = host.regeneration();
-        run->kernelToolpath = raster(state.range(0));
+        run->chain.kernelToolpath = raster(state.range(0));
         run->writeNCI();
         const std::vector<uint8_t> stored = mastercam::control::nciSectionRecords(host.id);
         data.assign(stored.begin(), stored.end());

@@ -219,7 +219,7 @@ void BM_SampleKernel(benchmark::State& state) {
             state.SkipWithError("the kernel run failed");
             break;
         }
-        segments = run->kernelToolpath.size();
+        segments = run->chain.kernelToolpath.size();
     }
     cpu.report(state);
     state.counters["segments"] = static_cast<double>(segments);
@@ -238,7 +238,7 @@ void BM_SampleNciOutput(benchmark::State& state) {
         run->writeNCI();
     }
     cpu.report(state);
-    state.counters["segments"] = static_cast<double>(run->kernelToolpath.size());
+    state.counters["segments"] = static_cast<double>(run->chain.kernelToolpath.size());
 }
 
 // The stock after machining of the whole job's NCI, as the host program

@@ -34,10 +34,10 @@ Regenerate::Regenerate(OperationSnapshot from)
     : taskManager(std::make_unique<RegenerationTaskManager>()),
       snapshot(std::move(from)),
       creatorThread(std::this_thread::get_id()),
-      messages(std::make_shared<MessageQueue>()),
-      optimizationFilter(std::make_unique<ToolpathStreamOptimizationFilter>(nullptr)) {
+      messages(std::make_shared<MessageQueue>()) {
     traceLog(TRACE_REGENERATION | TRACE_OPEN, "Regenerate::Regenerate(mastercam::Operation _operation)\n");
     operationId = snapshot.id;
+    chain.optimizationFilter = std::make_unique<ToolpathStreamOptimizationFilter>(nullptr);
     clock.processorCount = getNumberOfProcessors();
     clock.processorUsage = ProcessorUsage(clock.processorCount);
     millimetre = MasterCam::getUnit() == UNIT_INCHES ? 1.0 / 25.4 : 1.0;

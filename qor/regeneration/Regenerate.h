@@ -395,16 +395,8 @@ public:
     void setFailed() { flags.failed.store(true, std::memory_order_release); }
 
     std::unique_ptr<RegenerationTaskManager> taskManager;
-    bool previewActive = false;
-    // The moves of the live preview, in the document unit.
-    NCToolpath::Fragment previewFragment;
     // The computed passes are drawn live while the run writes them.
     bool fragmentsShown = false;
-    // When set (a toolpath taken from the cache), writeNCI replays it in place
-    // of the kernel's segments.
-    std::unique_ptr<ToolpathReplay> cachedToolpath;
-    // While writeNCI writes the toolpath: its copy into the toolpath cache.
-    ToolpathCacheWriter* cacheCopy = nullptr;
     // What shows the run besides the messages; null when nothing does.
     GenerationDisplay* generationDisplay = nullptr;
     // Length of one millimetre in the document unit: 1/25.4 in an inch document.
@@ -432,7 +424,6 @@ public:
         bool silent = false;
     } flags;
     std::array<bool, 4> geometryFlags{};
-    bool firstMove = true;
     OperationSnapshot snapshot;
     std::vector<OperationSnapshot> dependencies;
     uint32_t operationId = 0;
@@ -490,12 +481,9 @@ public:
     // `elapsed`: a tenth of that, from 10 ms up to kernelPollInterval, so that
     // a short computation is not kept waiting for the full interval after it ended.
     std::chrono::milliseconds kernelPollWait(std::chrono::steady_clock::duration elapsed) const;
-    // The toolpath the kernel computed, millimetres, for the NCI output.
-    std::vector<KernelUtility::ToolpathSegment> kernelToolpath;
     std::array<uint8_t, kKernelInfoSize> kernelInfo{};
     LogFile log;
     std::thread::id creatorThread;
-    NCMappingStream::Stats statistics;
     uint32_t warningCount = 0;
     std::vector<std::u16string> restFiles;
     // The rest-material simulation while it runs, for abort; under processMutex.
@@ -506,7 +494,6 @@ public:
     Event secondEvent;
     // The decision of decideRegenerationLevel, once made.
     std::optional<int32_t> regenerationLevel;
-    std::unique_ptr<ToolpathStreamOptimizationFilter> optimizationFilter;
     // The open parameters dialog that shows the run; null when none does.
     RegenerationMessageTarget* parametersSheet = nullptr;
     // The same sheet's generation page; null when no sheet shows the run.
@@ -514,8 +501,29 @@ public:
     // The small progress dialog of a run that shows no sheet; null without one.
     std::unique_ptr<GenerationDialog> generationDialog;
 
-    // The head of the NC chain; moves are passed on into it.
-    ToolpathStream* output = nullptr;
+    // The way of the toolpath into the NCI: what the kernel computed or the
+    // cache holds, the NC chain writeNCI builds and the stream operations
+    // (KernelOutput.cpp) feed, its statistics, and the live preview.
+    struct OutputChain {
+        // The head of the NC chain; moves are passed on into it.
+        ToolpathStream* output = nullptr;
+        std::unique_ptr<ToolpathStreamOptimizationFilter> optimizationFilter;
+        // The toolpath the kernel computed, millimetres, for the NCI output.
+        std::vector<KernelUtility::ToolpathSegment> kernelToolpath;
+        NCMappingStream::Stats statistics;
+        // The moves of the live preview, in the document unit.
+        NCToolpath::Fragment previewFragment;
+
+    private:
+        friend class Regenerate;
+        // When set (a toolpath taken from the cache), writeNCI replays it in place
+        // of the kernel's segments.
+        std::unique_ptr<ToolpathReplay> cachedToolpath;
+        // While writeNCI writes the toolpath: its copy into the toolpath cache.
+        ToolpathCacheWriter* cacheCopy = nullptr;
+        bool firstMove = true;
+        bool previewActive = false;
+    } chain;
     std::vector<double> flatZLevels;
     ChainCollections collections;
 

@@ -79,7 +79,7 @@ TEST_F(KernelJobTest, DoneInTheFirstPollReportsAndReadsTheOutputWithoutSleeping)
     EXPECT_EQ(run->script.polls, 1);
     EXPECT_EQ(messageTexts(*run, MESSAGE_INFORMATION), Texts{u"Toolpath generation done - 0 Seconds"});
     EXPECT_EQ(messageTexts(*run, MESSAGE_WARNING), Texts{u"Stepover reduced to 0.50mm"});
-    EXPECT_EQ(run->kernelToolpath.size(), 3u);
+    EXPECT_EQ(run->chain.kernelToolpath.size(), 3u);
     EXPECT_EQ(run->script.calls, Lines{stl(0, "part")});
     EXPECT_EQ(run->getStatus().lines[0], u"Generating toolpath.");
     EXPECT_FALSE(run->hasFailed());
@@ -127,7 +127,7 @@ TEST_F(KernelJobTest, AbortWhileLinkingStopsTheKernelOnceAndReadsNoOutput) {
     EXPECT_EQ(messageTexts(*run, MESSAGE_WARNING), Texts{u"Toolpath generation stopped"});
     EXPECT_TRUE(messageTexts(*run, MESSAGE_INFORMATION).empty());
     EXPECT_FALSE(run->script.toolpathRead);
-    EXPECT_TRUE(run->kernelToolpath.empty());
+    EXPECT_TRUE(run->chain.kernelToolpath.empty());
 }
 
 TEST_F(KernelJobTest, EachKernelStateEndsOrContinuesThePolling) {
@@ -187,7 +187,7 @@ TEST_F(KernelJobTest, EachKernelStateEndsOrContinuesThePolling) {
         EXPECT_EQ(messageTexts(*run, MESSAGE_INFORMATION), c.information);
         EXPECT_EQ(messageTexts(*run, MESSAGE_WARNING), c.warnings);
         EXPECT_EQ(messageTexts(*run, MESSAGE_ERROR), c.errors);
-        EXPECT_EQ(run->kernelToolpath.size(), c.output ? 2u : 0u);
+        EXPECT_EQ(run->chain.kernelToolpath.size(), c.output ? 2u : 0u);
         EXPECT_EQ(run->script.polls, static_cast<int32_t>(c.states.size()));
     }
 }
@@ -413,7 +413,7 @@ TEST_F(KernelJobTest, AKernelThatCreatesOrStartsNothingFailsTheRun) {
         EXPECT_TRUE(run->hasFailed());
         EXPECT_EQ(messageTexts(*run, MESSAGE_ERROR), Texts{c.error});
         EXPECT_EQ(run->script.polls, 0);
-        EXPECT_TRUE(run->kernelToolpath.empty());
+        EXPECT_TRUE(run->chain.kernelToolpath.empty());
     }
 }
 
@@ -451,7 +451,7 @@ TEST_F(KernelJobTest, TwoDimensionalSetsWithoutAToleranceTakeTheBuiltInOne) {
         run->script.toolpath.resize(2);
         ASSERT_NO_THROW(run->runKernelJob());
         EXPECT_TRUE(messageTexts(*run, MESSAGE_ERROR).empty());
-        EXPECT_EQ(run->kernelToolpath.size(), 2u);
+        EXPECT_EQ(run->chain.kernelToolpath.size(), 2u);
         EXPECT_GT(run->getReal(ParameterID::TOLERANCE), 0.0);
     }
 }

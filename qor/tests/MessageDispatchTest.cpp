@@ -169,18 +169,18 @@ TEST_F(MessageDispatchTest, StatisticsOfAnEmptyAndOfAnArcToolpath) {
 
     TearDown();
     SetUp();
-    regeneration->statistics.linearMoves = 4;
+    regeneration->chain.statistics.linearMoves = 4;
     regeneration->reportStatistics();
     EXPECT_EQ(queued().size(), counts.size());  // only linear moves: no arc lines
 
     TearDown();
     SetUp();
-    regeneration->statistics.clockwiseArcs = 2;
-    regeneration->statistics.minimumArcRadius = 1.5;
-    regeneration->statistics.maximumArcRadius = 3;
-    regeneration->statistics.minimumArcSweep = 5e-10 / 57.29577951308232;  // reported in degrees
-    regeneration->statistics.maximumArcSweep = 3.141592653589793 / 2;
-    regeneration->statistics.minimumArcChord = 0.25;
+    regeneration->chain.statistics.clockwiseArcs = 2;
+    regeneration->chain.statistics.minimumArcRadius = 1.5;
+    regeneration->chain.statistics.maximumArcRadius = 3;
+    regeneration->chain.statistics.minimumArcSweep = 5e-10 / 57.29577951308232;  // reported in degrees
+    regeneration->chain.statistics.maximumArcSweep = 3.141592653589793 / 2;
+    regeneration->chain.statistics.minimumArcChord = 0.25;
     regeneration->reportStatistics();
     const Lines lines = queued();
     ASSERT_EQ(lines.size(), counts.size() + 5);

@@ -44,10 +44,10 @@ TEST_F(RegenerateTest, TakesTheOperationAndTheDocumentUnit) {
     Regenerate none{OperationSnapshot(mastercam::Operation())};
     EXPECT_EQ(none.operationId, 0u);
     // The live preview starts as an empty fragment of no place and of kind 2.
-    EXPECT_EQ(none.previewFragment.ordinal, -1);
-    EXPECT_EQ(none.previewFragment.section, 0u);
-    EXPECT_EQ(none.previewFragment.movementType, 2);
-    EXPECT_TRUE(none.previewFragment.moves.empty());
+    EXPECT_EQ(none.chain.previewFragment.ordinal, -1);
+    EXPECT_EQ(none.chain.previewFragment.section, 0u);
+    EXPECT_EQ(none.chain.previewFragment.movementType, 2);
+    EXPECT_TRUE(none.chain.previewFragment.moves.empty());
 }
 
 TEST_F(RegenerateTest, MessagesAreKeptInOrderQueuedAndAnErrorFailsTheRun) {

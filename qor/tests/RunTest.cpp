@@ -91,7 +91,7 @@ TEST_F(RunTest, PreparedJobRunsThroughItsKernelJob) {
     run->run();
 
     EXPECT_EQ(run->kernels, 1);
-    EXPECT_EQ(run->kernelToolpath.size(), 4u);
+    EXPECT_EQ(run->chain.kernelToolpath.size(), 4u);
     EXPECT_FALSE(run->hasFailed());
     EXPECT_EQ(run->flags.streamState, 6);
     EXPECT_EQ(Regenerate::getScreenSaverGuardCount(), 1u);
@@ -366,7 +366,7 @@ TEST_F(RunTest, ParallelFinishingOnTheKernelLibraryReachesTheOutputStage) {
     }
     EXPECT_TRUE(done);
     // The ball never dips below the plate the hemisphere stands on.
-    for (const KernelUtility::ToolpathSegment& segment : run->kernelToolpath) {
+    for (const KernelUtility::ToolpathSegment& segment : run->chain.kernelToolpath) {
         EXPECT_GE(segment.z, -0.02);
     }
 }

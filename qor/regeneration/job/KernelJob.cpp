@@ -191,7 +191,7 @@ std::chrono::milliseconds Regenerate::kernelPollWait(std::chrono::steady_clock::
 void Regenerate::runKernelJob() {
     const int32_t strategy = parameters.get<int>(Parameters::STRATEGY);
     const int32_t unitIndex = millimetre == 1.0 ? 1 : 0;
-    statistics = NCMappingStream::Stats();
+    chain.statistics = NCMappingStream::Stats();
     if (!completeKernelInputs(unitIndex)) {
         return;
     }
@@ -584,14 +584,14 @@ bool Regenerate::pollKernel(KernelUtility::Kernel& kernel, std::chrono::steady_c
 }
 
 void Regenerate::collectKernelOutput(KernelUtility::Kernel& kernel, int32_t unitIndex) {
-    KernelUtility::getToolpath(kernel, kernelToolpath);
+    KernelUtility::getToolpath(kernel, chain.kernelToolpath);
     // A point no machine can reach fails the run: nothing of it is written.
     const auto unreachable = [](const KernelUtility::ToolpathSegment& s) {
         return !std::isfinite(s.x) || !std::isfinite(s.y) || !std::isfinite(s.z) || !std::isfinite(s.cx) ||
                !std::isfinite(s.cy) || !std::isfinite(s.cz);
     };
-    if (std::any_of(kernelToolpath.begin(), kernelToolpath.end(), unreachable)) {
-        kernelToolpath.clear();
+    if (std::any_of(chain.kernelToolpath.begin(), chain.kernelToolpath.end(), unreachable)) {
+        chain.kernelToolpath.clear();
         addErrorMessage(u"The kernel answered a toolpath point that is not a finite number");
     }
     for (const std::string& warning : KernelUtility::getWarnings(kernel)) {

@@ -103,7 +103,7 @@ void Regenerate::reportStatistics() {
     if (position > start) {
         addInformationMessage(formatMessage(TOOLPATH_SIZE, toByteCountText(position - start)), 0);
     }
-    const NCMappingStream::Stats& s = statistics;
+    const NCMappingStream::Stats& s = chain.statistics;
     addInformationMessage(formatMessage(RAPID_MOVES, s.rapidMoves), 0);
     addInformationMessage(formatMessage(LINEAR_MOVES, s.linearMoves), 0);
     addInformationMessage(formatMessage(CLOCKWISE_ARCS, s.clockwiseArcs), 0);

@@ -184,7 +184,7 @@ void Regenerate::replayToolpathCache() {
     ToolpathCacheTask task(this, paths.cachePath);
     task.generate();
     if (!hasFailed()) {
-        cachedToolpath = task.takeToolpath();
+        chain.cachedToolpath = task.takeToolpath();
     }
 }
 

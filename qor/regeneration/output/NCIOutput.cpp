@@ -131,13 +131,13 @@ void writeToolpath(Regenerate& run, ToolpathReplay& toolpath, const ChainSetting
     mapping->linearizeHelicalArcs = false;
 
     auto binder = std::make_unique<ToolpathToNCStreamBinder>(mapping.get());
-    ToolpathStreamOptimizationFilter& filter = *run.optimizationFilter;
+    ToolpathStreamOptimizationFilter& filter = *run.chain.optimizationFilter;
     // Whatever happens, the regeneration's stream points into no stage that is gone.
     struct Detach {
         Regenerate& run;
         ToolpathStreamOptimizationFilter& filter;
         ~Detach() {
-            run.output = nullptr;
+            run.chain.output = nullptr;
             filter.setNext(nullptr);
         }
     } detach{run, filter};
@@ -152,7 +152,7 @@ void writeToolpath(Regenerate& run, ToolpathReplay& toolpath, const ChainSetting
     binder->rampFeed = plunge;
     binder->predrillFeed = plunge;
     binder->helixRampFeed = settings.backFeedrate;
-    run.output = binder.get();
+    run.chain.output = binder.get();
 
     switch (chooseArcFilter(settings.arcFittingMode, preferences.betaMode,
                             static_cast<int32_t>(preferences.arcFilter), settings.optimization)) {
@@ -165,7 +165,7 @@ void writeToolpath(Regenerate& run, ToolpathReplay& toolpath, const ChainSetting
             // The filter works in the kernel's millimetres.
             filter.minimumArcLength = settings.minimumChord / run.millimetre;
             filter.setNext(binder.get());
-            run.output = &filter;
+            run.chain.output = &filter;
             break;
         case ArcFilterChoice::NONE:
             break;
@@ -180,7 +180,7 @@ void writeToolpath(Regenerate& run, ToolpathReplay& toolpath, const ChainSetting
     }
     traceLog(TRACE_REGENERATION, "Writing NCI took %.3f seconds\n", steadySeconds() - started);
 
-    run.statistics = mapping->stats;
+    run.chain.statistics = mapping->stats;
 }
 
 }  // namespace
@@ -205,11 +205,11 @@ void Regenerate::keepToolpathCache(ToolpathCacheWriter& copy) {
 }
 
 void Regenerate::writeNCI() {
-    if (cachedToolpath) {
-        writeNCI(*cachedToolpath);
+    if (chain.cachedToolpath) {
+        writeNCI(*chain.cachedToolpath);
         return;
     }
-    KernelSegmentReplay computed(kernelToolpath);
+    KernelSegmentReplay computed(chain.kernelToolpath);
     writeNCI(computed);
 }
 
@@ -234,14 +234,14 @@ void Regenerate::writeNCI(ToolpathReplay& toolpath) {
     // until the run has succeeded.
     ToolpathCacheWriter copy(paths.cachePath);
     if (settings) {
-        cacheCopy = copy.isOn() ? &copy : nullptr;
+        chain.cacheCopy = copy.isOn() ? &copy : nullptr;
         try {
             writeToolpath(*this, toolpath, *settings, preferences);
         } catch (...) {
-            cacheCopy = nullptr;
+            chain.cacheCopy = nullptr;
             throw;
         }
-        cacheCopy = nullptr;
+        chain.cacheCopy = nullptr;
     }
 
     if (goOn()) {
