@@ -61,9 +61,9 @@ void Regenerate::endSession(bool keepLog) {
         taskManager->shutdown();
     }
     // The dialog goes with the session: nothing is forwarded to it any more.
-    parametersSheet = nullptr;
-    generationSheet = nullptr;
-    generationDisplay = nullptr;
+    dialogs.parametersSheet = nullptr;
+    dialogs.generationSheet = nullptr;
+    dialogs.generationDisplay = nullptr;
     closeParametersSheet(operationId);
     clearRegenerating(operationId);
     unregisterRegeneration(operationId, *this);
@@ -75,15 +75,15 @@ void Regenerate::endSession(bool keepLog) {
 
 void Regenerate::logError(const std::u16string& text) {
     log.error(text);
-    if (parametersSheet != nullptr) {
-        parametersSheet->addErrorMessage(text);
+    if (dialogs.parametersSheet != nullptr) {
+        dialogs.parametersSheet->addErrorMessage(text);
     }
 }
 
 void Regenerate::logHint(const std::u16string& text) {
     log.hint(text);
-    if (parametersSheet != nullptr) {
-        parametersSheet->addHintMessage(text);
+    if (dialogs.parametersSheet != nullptr) {
+        dialogs.parametersSheet->addHintMessage(text);
     }
 }
 

@@ -397,8 +397,6 @@ public:
     std::unique_ptr<RegenerationTaskManager> taskManager;
     // The computed passes are drawn live while the run writes them.
     bool fragmentsShown = false;
-    // What shows the run besides the messages; null when nothing does.
-    GenerationDisplay* generationDisplay = nullptr;
     // Length of one millimetre in the document unit: 1/25.4 in an inch document.
     double millimetre = 1.0;
     // The run's state, polled by every thread (the atomic flags only ever go
@@ -494,12 +492,18 @@ public:
     Event secondEvent;
     // The decision of decideRegenerationLevel, once made.
     std::optional<int32_t> regenerationLevel;
-    // The open parameters dialog that shows the run; null when none does.
-    RegenerationMessageTarget* parametersSheet = nullptr;
-    // The same sheet's generation page; null when no sheet shows the run.
-    GenerationSheet* generationSheet = nullptr;
-    // The small progress dialog of a run that shows no sheet; null without one.
-    std::unique_ptr<GenerationDialog> generationDialog;
+    // The windows that show the run, chosen by isAsynchronous, fed by the
+    // progress display and the message dispatch, closed by the end of the run.
+    struct Dialogs {
+        // The open parameters dialog that shows the run; null when none does.
+        RegenerationMessageTarget* parametersSheet = nullptr;
+        // The same sheet's generation page; null when no sheet shows the run.
+        GenerationSheet* generationSheet = nullptr;
+        // The small progress dialog of a run that shows no sheet; null without one.
+        std::unique_ptr<GenerationDialog> generationDialog;
+        // What shows the run besides the messages; null when nothing does.
+        GenerationDisplay* generationDisplay = nullptr;
+    } dialogs;
 
     // The way of the toolpath into the NCI: what the kernel computed or the
     // cache holds, the NC chain writeNCI builds and the stream operations

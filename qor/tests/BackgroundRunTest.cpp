@@ -322,7 +322,7 @@ TEST_F(BackgroundRunTest, PeriodicDisplayOnTheGenerationPage) {
     auto run = makeRun(id);
     ASSERT_TRUE(run->isAsynchronous(false));
     run->endSession(true);
-    run->generationSheet = &sheets.sheet;
+    run->dialogs.generationSheet = &sheets.sheet;
     struct Case {
         int32_t stage;
         bool waiting;
@@ -352,7 +352,7 @@ TEST_F(BackgroundRunTest, PeriodicDisplayOnTheGenerationPage) {
     run->clock.lastRefresh = DateTime();
     EXPECT_TRUE(run->refreshDue());
     EXPECT_FALSE(run->refreshDue());
-    run->generationSheet = nullptr;
+    run->dialogs.generationSheet = nullptr;
 }
 
 TEST(ProcessorUsageTest, SamplesTwoSecondsApartClampedToOne) {
@@ -381,7 +381,7 @@ TEST_F(BackgroundRunTest, GenerateHidesTheGenerationDialogAtItsEnd) {
     RecordingRun<Regenerate> run{OperationSnapshot(mastercam::Operation(id))};
     std::vector<std::string> calls;
     run.actions["isAsynchronous"] = [&calls](RecordingRun<Regenerate>& r) {
-        r.generationDialog = std::make_unique<RecordingDialog>(calls);
+        r.dialogs.generationDialog = std::make_unique<RecordingDialog>(calls);
     };
     run.actions["waitForWorker"] = [&calls](RecordingRun<Regenerate>& r) {
         EXPECT_TRUE(calls.empty());
@@ -389,7 +389,7 @@ TEST_F(BackgroundRunTest, GenerateHidesTheGenerationDialogAtItsEnd) {
     };
     EXPECT_FALSE(run.generate());
     EXPECT_EQ(calls, std::vector<std::string>{"hide"});
-    EXPECT_FALSE(run.generationDialog);
+    EXPECT_FALSE(run.dialogs.generationDialog);
     EXPECT_TRUE(mainWindow->IsWindowEnabled());
 }
 

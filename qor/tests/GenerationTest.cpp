@@ -254,7 +254,7 @@ TEST_F(GenerationTest, TheSheetShowingTheRunIsClosedByOneCancelHoweverTheRunEnde
         ASSERT_TRUE(sheet.Create());
         std::unique_ptr<RecordedRun> run = makeRun(id);
         run->actions["isAsynchronous"] = [&](RecordedRun& r) {
-            r.parametersSheet = &sheet.getProgress();
+            r.dialogs.parametersSheet = &sheet.getProgress();
             platform::ui::setForegroundWindow(sheet.m_hWnd);
         };
         const std::string preparation = c.preparation;
@@ -274,7 +274,7 @@ TEST_F(GenerationTest, TheSheetShowingTheRunIsClosedByOneCancelHoweverTheRunEnde
         EXPECT_TRUE(sheet.isClosed());
         EXPECT_FALSE(sheet.hasWindow());
         EXPECT_EQ(script.remaining(), 1u);
-        EXPECT_EQ(run->parametersSheet, nullptr);
+        EXPECT_EQ(run->dialogs.parametersSheet, nullptr);
         EXPECT_EQ(platform::ui::getForegroundWindow(), main);
         ASSERT_FALSE(registry.closed.empty());
         EXPECT_EQ(registry.closed.front(), id);

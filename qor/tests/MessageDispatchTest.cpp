@@ -72,7 +72,7 @@ protected:
 
 TEST_F(MessageDispatchTest, EachKindReachesTheLogAndShownOnesTheDialog) {
     Sheet sheet;
-    regeneration->parametersSheet = &sheet;
+    regeneration->dialogs.parametersSheet = &sheet;
     auto& queue = *regeneration->getMessages();
     queue.push({u"information", 0, MESSAGE_INFORMATION});
     queue.push({u"log only", 1, MESSAGE_INFORMATION});
@@ -94,7 +94,7 @@ TEST_F(MessageDispatchTest, EachKindReachesTheLogAndShownOnesTheDialog) {
     EXPECT_FALSE(regeneration->getMessages()->pop().isValid());
 
     // Without a dialog everything still reaches the log.
-    regeneration->parametersSheet = nullptr;
+    regeneration->dialogs.parametersSheet = nullptr;
     queue.push({u"alone", 0, MESSAGE_WARNING});
     regeneration->dispatchMessages();
     EXPECT_EQ(logLines().back(), "WARNING alone");

@@ -267,7 +267,7 @@ TEST_F(NCIOutputTest, RunEndsWithItsTimesSignalFilesClosingLineAndKeptMessages) 
         tones.clear();
         std::unique_ptr<ScriptedRun> run = makeRun();
         RecordingDisplay display;
-        run->generationDisplay = &display;
+        run->dialogs.generationDisplay = &display;
         run->paths.jobPath = fromUTF8((home / "qor7.job").string());
         run->paths.partPath = fromUTF8((home / "part7.stl").string());
         std::ofstream(home / "qor7.job") << "job";

@@ -155,7 +155,7 @@ TEST_F(RegenerateTest, EndingTheSessionClosesTheOperationsDialogAndItsMark) {
     const std::string id = std::to_string(opId);
     {
         Regenerate regeneration(snapshot());
-        regeneration.parametersSheet = &sheet;
+        regeneration.dialogs.parametersSheet = &sheet;
         regeneration.endSession(true);
         EXPECT_EQ(sheets.calls, (std::vector<std::string>{"close " + id, "clear " + id}));
         // The dialog is gone with the session: errors are logged only.

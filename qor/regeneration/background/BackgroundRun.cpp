@@ -185,12 +185,12 @@ bool Regenerate::openProgressDisplay(bool simple) {
     RegenerationSheets* sheets = RegenerationSheets::getInstalled();
     if (simple || sheets == nullptr) {
         // Without the add-in's dialogs the run shows in the host's prompt area.
-        generationDialog.reset();
+        dialogs.generationDialog.reset();
         if (sheets != nullptr) {
-            generationDialog = sheets->createGenerationDialog();
+            dialogs.generationDialog = sheets->createGenerationDialog();
         }
-        if (generationDialog) {
-            generationDialog->show(getOperationTitle(), getMessageText(GENERATING_TOOLPATH));
+        if (dialogs.generationDialog) {
+            dialogs.generationDialog->show(getOperationTitle(), getMessageText(GENERATING_TOOLPATH));
         }
         return true;
     }
@@ -199,9 +199,9 @@ bool Regenerate::openProgressDisplay(bool simple) {
         log.error(formatMessage(SHEET_NOT_OPENED, getOperationDisplayNameById(operationId)));
         return false;
     }
-    generationSheet = sheet;
-    parametersSheet = sheet;
-    generationDisplay = sheet;
+    dialogs.generationSheet = sheet;
+    dialogs.parametersSheet = sheet;
+    dialogs.generationDisplay = sheet;
     return true;
 }
 
@@ -238,7 +238,7 @@ void Regenerate::waitForWorker() {
         if (flags.nativeFailure.load() || isAborting()) {
             break;
         }
-        if (generationDialog && generationDialog->isAbortRequested()) {
+        if (dialogs.generationDialog && dialogs.generationDialog->isAbortRequested()) {
             abort();
             break;
         }
@@ -254,9 +254,9 @@ void Regenerate::waitForWorker() {
     }
     if (isAborting()) {
         abort();
-        if (generationSheet != nullptr) {
-            generationSheet->setCompleted();
-            generationSheet->setTask(getMessageText(ABORTING));
+        if (dialogs.generationSheet != nullptr) {
+            dialogs.generationSheet->setCompleted();
+            dialogs.generationSheet->setTask(getMessageText(ABORTING));
         }
         while (platform::ui::waitForEventsOrInput(handles, kAbortSliceMilliseconds) != workDone) {
             if (messageEvent.isSignaled()) {
@@ -264,8 +264,8 @@ void Regenerate::waitForWorker() {
             }
             platform::ui::pumpPending();
             dispatchMessages();
-            if (generationSheet != nullptr) {
-                generationSheet->setTaskProgress(getMessageText(ABORTING), getStatus().progress);
+            if (dialogs.generationSheet != nullptr) {
+                dialogs.generationSheet->setTaskProgress(getMessageText(ABORTING), getStatus().progress);
             }
         }
     }
@@ -277,8 +277,8 @@ void Regenerate::refresh() {
     platform::ui::pumpPending();
     dispatchMessages();
     if (isAborting()) {
-        if (generationSheet != nullptr) {
-            generationSheet->setTaskProgress(getMessageText(ABORTING), getStatus().progress);
+        if (dialogs.generationSheet != nullptr) {
+            dialogs.generationSheet->setTaskProgress(getMessageText(ABORTING), getStatus().progress);
         }
         return;
     }
@@ -293,39 +293,39 @@ void Regenerate::showProgress(bool waiting) {
     const double usage = clock.processorUsage.sample(processing);
     const std::u16string elapsedText = formatMessage(ELAPSED_TIME, toDurationText(elapsed));
     const std::u16string processingText = formatMessage(PROCESSING_TIME, toDurationText(processing));
-    if (generationSheet != nullptr) {
-        generationSheet->setElapsedTime(elapsedText);
-        generationSheet->setProcessingTime(processingText);
-        generationSheet->setProcessorStatus(clock.processorCount, getNumberOfActiveProcessors(),
-                                            Process::getCurrent().getPriorityClass(), usage);
-        generationSheet->setMemoryStatus(getMemoryStatus());
-        generationSheet->setRunning();
+    if (dialogs.generationSheet != nullptr) {
+        dialogs.generationSheet->setElapsedTime(elapsedText);
+        dialogs.generationSheet->setProcessingTime(processingText);
+        dialogs.generationSheet->setProcessorStatus(clock.processorCount, getNumberOfActiveProcessors(),
+                                                    Process::getCurrent().getPriorityClass(), usage);
+        dialogs.generationSheet->setMemoryStatus(getMemoryStatus());
+        dialogs.generationSheet->setRunning();
     }
 
     const KernelStatus status = getStatus();
     const int32_t stage = flags.streamState.load();
     bool dialogOrPrompt = false;
-    if (generationSheet != nullptr) {
+    if (dialogs.generationSheet != nullptr) {
         switch (stage) {
             case 0:
-                generationSheet->setTask(getMessageText(INITIALIZING));
+                dialogs.generationSheet->setTask(getMessageText(INITIALIZING));
                 break;
             case 1:
-                generationSheet->setTaskProgress(getMessageText(IMPORTING_FROM_CACHE), 0);
+                dialogs.generationSheet->setTaskProgress(getMessageText(IMPORTING_FROM_CACHE), 0);
                 break;
             case 8:
                 if (waiting) {
-                    generationSheet->setTaskProgress(status.lines[0], status.progress);
+                    dialogs.generationSheet->setTaskProgress(status.lines[0], status.progress);
                 } else {
-                    generationSheet->setTask(status.lines[0]);
+                    dialogs.generationSheet->setTask(status.lines[0]);
                 }
                 break;
             case 10:
-                generationSheet->setTaskProgress(status.lines[0], 1);
+                dialogs.generationSheet->setTaskProgress(status.lines[0], 1);
                 break;
             default:
                 if (stage >= 2 && stage <= 9) {
-                    generationSheet->setTaskProgress(status.lines[0], status.progress);
+                    dialogs.generationSheet->setTaskProgress(status.lines[0], status.progress);
                 }
                 break;
         }
@@ -340,12 +340,12 @@ void Regenerate::showProgress(bool waiting) {
         return;
     }
     const std::u16string percent = percentText(status.progress);
-    if (generationDialog) {
-        generationDialog->setElapsedTime(elapsedText);
-        generationDialog->setProcessingTime(processingText);
-        generationDialog->setStatusText(format(u"%1 (%2)", status.lines[0], percent));
-        generationDialog->setProgress(std::clamp(status.progress, 0.0, 1.0));
-    } else if (generationSheet == nullptr) {
+    if (dialogs.generationDialog) {
+        dialogs.generationDialog->setElapsedTime(elapsedText);
+        dialogs.generationDialog->setProcessingTime(processingText);
+        dialogs.generationDialog->setStatusText(format(u"%1 (%2)", status.lines[0], percent));
+        dialogs.generationDialog->setProgress(std::clamp(status.progress, 0.0, 1.0));
+    } else if (dialogs.generationSheet == nullptr) {
         MasterCam::setPrompt(getOperationTitle() + u"\n" +
                              formatMessage(TASK_LINE, status.lines[0], percent) + u"\n" + elapsedText +
                              u"\n" + processingText);

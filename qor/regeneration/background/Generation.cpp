@@ -138,7 +138,7 @@ void Regenerate::closeRun() {
     log.debug(u"Regeneration completed.");
     // The sheet that showed the run finishes it and closes; the session no
     // longer forwards to it.
-    if (RegenerationMessageTarget* sheet = std::exchange(parametersSheet, nullptr)) {
+    if (RegenerationMessageTarget* sheet = std::exchange(dialogs.parametersSheet, nullptr)) {
         if (ApplicationContext::getInstance() == nullptr) {
             throw NullPointerException();
         }
@@ -187,9 +187,9 @@ void Regenerate::keepOutcome(mastercam::Operation& operation, PartFileCache* cac
 }
 
 void Regenerate::closeRunWindows() {
-    if (generationDialog) {
-        generationDialog->hide();
-        generationDialog.reset();
+    if (dialogs.generationDialog) {
+        dialogs.generationDialog->hide();
+        dialogs.generationDialog.reset();
     }
     // A dialog of the run may have left the host's window disabled.
     if (ApplicationContext::getInstance() != nullptr) {

@@ -59,8 +59,8 @@ void Regenerate::dispatchMessages() {
         switch (message.kind) {
             case MESSAGE_INFORMATION:
                 log.write(message.text);
-                if (shown && parametersSheet != nullptr) {
-                    parametersSheet->addInformationMessage(message.text);
+                if (shown && dialogs.parametersSheet != nullptr) {
+                    dialogs.parametersSheet->addInformationMessage(message.text);
                 }
                 break;
             case MESSAGE_WARNING:
@@ -70,15 +70,15 @@ void Regenerate::dispatchMessages() {
                         setFailed();
                     }
                     ++warningCount;
-                    if (parametersSheet != nullptr) {
-                        parametersSheet->addWarningMessage(message.text);
+                    if (dialogs.parametersSheet != nullptr) {
+                        dialogs.parametersSheet->addWarningMessage(message.text);
                     }
                 }
                 break;
             case MESSAGE_HINT:
                 log.hint(message.text);
-                if (shown && parametersSheet != nullptr) {
-                    parametersSheet->addHintMessage(message.text);
+                if (shown && dialogs.parametersSheet != nullptr) {
+                    dialogs.parametersSheet->addHintMessage(message.text);
                 }
                 break;
             case MESSAGE_DEBUG:
@@ -86,8 +86,8 @@ void Regenerate::dispatchMessages() {
                 break;
             default:
                 log.error(message.text);
-                if (shown && parametersSheet != nullptr) {
-                    parametersSheet->addErrorMessage(message.text);
+                if (shown && dialogs.parametersSheet != nullptr) {
+                    dialogs.parametersSheet->addErrorMessage(message.text);
                 }
                 break;
         }

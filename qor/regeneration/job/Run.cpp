@@ -264,7 +264,7 @@ void Regenerate::logWarning(const std::u16string& text) {
         setFailed();
     }
     ++warningCount;
-    if (parametersSheet != nullptr) {
-        parametersSheet->addWarningMessage(text);
+    if (dialogs.parametersSheet != nullptr) {
+        dialogs.parametersSheet->addWarningMessage(text);
     }
 }

@@ -77,8 +77,8 @@ bool Regenerate::begin() {
         return false;
     }
     flags.streamState = WRITING;
-    if (generationDisplay != nullptr) {
-        generationDisplay->enableFragmentsControl();
+    if (dialogs.generationDisplay != nullptr) {
+        dialogs.generationDisplay->enableFragmentsControl();
     }
     if (chain.cacheCopy != nullptr) {
         chain.cacheCopy->begin();
@@ -274,8 +274,8 @@ bool Regenerate::setStatus(const KernelStatus& status) {
     if (messageEvent.getHandle().isOpen()) {
         messageEvent.set();
     }
-    if (generationDisplay != nullptr) {
-        generationDisplay->postCommand(GenerationDisplay::STATUS_CHANGED);
+    if (dialogs.generationDisplay != nullptr) {
+        dialogs.generationDisplay->postCommand(GenerationDisplay::STATUS_CHANGED);
     }
     return goOn();
 }

@@ -264,9 +264,9 @@ void Regenerate::writeNCI(ToolpathReplay& toolpath) {
         const std::u16string elapsed = toDurationText(clock.timing[2]);
         const std::u16string processing = toDurationText(clock.timing[3]);
         addInformationMessage(formatMessage(COMPLETED_IN, elapsed, processing), 0);
-        if (generationDisplay != nullptr) {
-            generationDisplay->setTimes(formatMessage(ELAPSED_TIME, elapsed),
-                                        formatMessage(PROCESSING_TIME, processing));
+        if (dialogs.generationDisplay != nullptr) {
+            dialogs.generationDisplay->setTimes(formatMessage(ELAPSED_TIME, elapsed),
+                                                formatMessage(PROCESSING_TIME, processing));
         }
     }
     if (preferences.beepOnCompletion) {
