@@ -132,7 +132,7 @@ struct SampleJob {
         run->paths.intermediateFolder = fromUTF8(scratchFolder().string());
 
         run->createMessageEvent();
-        run->secondEvent.create(true);
+        run->preparation.secondEvent.create(true);
         return run;
     }
 };
@@ -182,11 +182,11 @@ std::unique_ptr<Regenerate> readyToRun(size_t index, const Regenerate& prepared)
     std::unique_ptr<Regenerate> run = sample().regeneration(index);
     run->paths.partPath = prepared.paths.partPath;
     run->paths.checkPath = prepared.paths.checkPath;
-    run->geometryFlags = prepared.geometryFlags;
-    run->collections = prepared.collections;
+    run->preparation.geometryFlags = prepared.preparation.geometryFlags;
+    run->preparation.collections = prepared.preparation.collections;
     run->parameters = prepared.parameters;
     run->operationCache = prepared.operationCache;
-    run->secondEvent.set();  // the geometry is prepared
+    run->preparation.secondEvent.set();  // the geometry is prepared
     return run;
 }
 

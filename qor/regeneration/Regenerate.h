@@ -421,14 +421,9 @@ public:
         // host's status bar alone.
         bool silent = false;
     } flags;
-    std::array<bool, 4> geometryFlags{};
     OperationSnapshot snapshot;
-    std::vector<OperationSnapshot> dependencies;
     uint32_t operationId = 0;
     Parameters parameters;
-    // The set as the preparation wrote it into the operation, before the run
-    // completes it: what a toolpath cached by this run is made with.
-    Parameters preparedParameters;
     OperationCacheEntry operationCache;
     // The files of the run: set up by isAsynchronous and lockIntermediateFolder,
     // read by every stage.
@@ -483,15 +478,10 @@ public:
     LogFile log;
     std::thread::id creatorThread;
     uint32_t warningCount = 0;
-    std::vector<std::u16string> restFiles;
     // The rest-material simulation while it runs, for abort; under processMutex.
     StockSimulation* runningSimulation = nullptr;
     std::shared_ptr<MessageQueue> messages;
     Event messageEvent;
-    // Set once the geometry is prepared, for the worker waiting on it.
-    Event secondEvent;
-    // The decision of decideRegenerationLevel, once made.
-    std::optional<int32_t> regenerationLevel;
     // The windows that show the run, chosen by isAsynchronous, fed by the
     // progress display and the message dispatch, closed by the end of the run.
     struct Dialogs {
@@ -528,8 +518,25 @@ public:
         bool firstMove = true;
         bool previewActive = false;
     } chain;
-    std::vector<double> flatZLevels;
-    ChainCollections collections;
+    // What the preparation (prepareGeometry and its stages) hands the run:
+    // the cache decision, the rest-material sources and stock files, the
+    // geometry's flags, levels and chains, the set it wrote, and the signal
+    // that releases the worker.
+    struct Preparation {
+        // The decision of decideRegenerationLevel, once made.
+        std::optional<int32_t> regenerationLevel;
+        std::vector<OperationSnapshot> dependencies;
+        std::vector<std::u16string> restFiles;
+        // By GEOMETRY_ASSOCIATED, SURFACES_REQUIRED, DRIVE_GEOMETRY, CHECK_GEOMETRY.
+        std::array<bool, 4> geometryFlags{};
+        std::vector<double> flatZLevels;
+        ChainCollections collections;
+        // The set as the preparation wrote it into the operation, before the run
+        // completes it: what a toolpath cached by this run is made with.
+        Parameters preparedParameters;
+        // Set once the geometry is prepared, for the worker waiting on it.
+        Event secondEvent;
+    } preparation;
 
 protected:
     // A message into the run's history; and onto the queue for the interface

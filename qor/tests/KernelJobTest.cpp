@@ -43,7 +43,7 @@ protected:
         }
         run->paths.intermediateFolder = fromUTF8(home.path().string());
         run->paths.partPath = file("part");
-        run->geometryFlags[Regenerate::DRIVE_GEOMETRY] = true;
+        run->preparation.geometryFlags[Regenerate::DRIVE_GEOMETRY] = true;
         run->clock.kernelPollInterval = 1;
         return run;
     }
@@ -223,10 +223,10 @@ TEST_F(KernelJobTest, SurfacesLoadedByStrategy) {
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
         std::unique_ptr<ScriptedRun> run = makeRun(c.strategy);
-        run->geometryFlags[Regenerate::DRIVE_GEOMETRY] = c.drive;
-        run->geometryFlags[Regenerate::CHECK_GEOMETRY] = c.check;
+        run->preparation.geometryFlags[Regenerate::DRIVE_GEOMETRY] = c.drive;
+        run->preparation.geometryFlags[Regenerate::CHECK_GEOMETRY] = c.check;
         if (c.positions) {
-            run->collections.predrillPositions = {Vector3D(1, 2, 0), Vector3D(3, 4, 0)};
+            run->preparation.collections.predrillPositions = {Vector3D(1, 2, 0), Vector3D(3, 4, 0)};
         }
         run->runKernelJob();
         EXPECT_EQ(run->script.calls, c.calls);
@@ -249,9 +249,9 @@ TEST_F(KernelJobTest, ScallopByNumberOfStepoversNeedsAGuideCurveOrTheBoundaries)
         std::unique_ptr<ScriptedRun> run = makeRun(Strategy::SCALLOP);
         run->parameters.set(ParameterID::NUMBER_OF_STEPOVERS_ENABLED, true);
         run->parameters.set(ParameterID{45}, c.usingBoundaries);
-        run->geometryFlags[Regenerate::DRIVE_GEOMETRY] = c.drive;
+        run->preparation.geometryFlags[Regenerate::DRIVE_GEOMETRY] = c.drive;
         if (c.guideCurve) {
-            run->collections.driveCurves = {{Vector3D(0, 0, 0), Vector3D(10, 0, 0)}};
+            run->preparation.collections.driveCurves = {{Vector3D(0, 0, 0), Vector3D(10, 0, 0)}};
         }
         run->runKernelJob();
         EXPECT_EQ(messageTexts(*run, MESSAGE_WARNING), c.warnings)
@@ -261,7 +261,7 @@ TEST_F(KernelJobTest, ScallopByNumberOfStepoversNeedsAGuideCurveOrTheBoundaries)
 
 TEST_F(KernelJobTest, InputsGoOverInOrderAndEachRefusalIsWarnedAbout) {
     std::unique_ptr<ScriptedRun> run = makeRun(Strategy::POCKET_2D);
-    ChainCollections& c = run->collections;
+    ChainCollections& c = run->preparation.collections;
     c.predrillPositions = {Vector3D(1, 1, 0)};
     c.fixedZLevels = {-1, -2};
     c.centerPoints = {Vector3D(5, 5, 0)};
@@ -342,7 +342,7 @@ TEST_F(KernelJobTest, SilhouetteBoundariesGoWhereTheModeSays) {
         run->parameters.set(ParameterID::SILHOUETTE_TYPE, mode);
         run->parameters.tool.diameter = 4;
         run->runKernelJob();
-        const ChainCollections& c = run->collections;
+        const ChainCollections& c = run->preparation.collections;
         const size_t expected[7][5] = {
             // machining, stock, contact, guide curves, tilt curves
             {1, 0, 0, 0, 0}, {0, 1, 0, 0, 0}, {0, 0, 1, 0, 0}, {0, 0, 0, 1, 0},
@@ -434,7 +434,7 @@ TEST_F(KernelJobTest, ASilhouetteThatCannotBeWrittenFailsTheRun) {
     EXPECT_EQ(
         errors[0].rfind(u"Failed to write the stereolithography file '" + file("silhouette") + u"': ", 0), 0u)
         << toUTF8(errors[0]);
-    EXPECT_TRUE(run->collections.machiningBoundaries.empty());
+    EXPECT_TRUE(run->preparation.collections.machiningBoundaries.empty());
     EXPECT_EQ(run->kernels, 0);
     EXPECT_TRUE(run->script.calls.empty());
 }
@@ -447,7 +447,7 @@ TEST_F(KernelJobTest, TwoDimensionalSetsWithoutAToleranceTakeTheBuiltInOne) {
         SCOPED_TRACE(static_cast<int>(strategy));
         std::unique_ptr<ScriptedRun> run = makeRun(strategy);
         run->parameters.erase(ParameterID::TOLERANCE);
-        run->collections.machiningBoundaries = {square(10)};
+        run->preparation.collections.machiningBoundaries = {square(10)};
         run->script.toolpath.resize(2);
         ASSERT_NO_THROW(run->runKernelJob());
         EXPECT_TRUE(messageTexts(*run, MESSAGE_ERROR).empty());

@@ -95,7 +95,7 @@ protected:
         run->clock.kernelPollInterval = 10;
         run->clock.startTime = DateTime::now();
         EXPECT_TRUE(run->createMessageEvent());
-        EXPECT_TRUE(run->secondEvent.create(true));
+        EXPECT_TRUE(run->preparation.secondEvent.create(true));
         EXPECT_TRUE(run->prepareGeometry());
         RegenerationTask(run.get()).run();
         return run;
@@ -307,7 +307,7 @@ TEST_F(SwarfRoadTest, WallsFiveAxisMovesReachTheNCIWithTheKernelsAxesAndReadOnTh
     run->clock.kernelPollInterval = 10;
     run->clock.startTime = DateTime::now();
     ASSERT_TRUE(run->createMessageEvent());
-    ASSERT_TRUE(run->secondEvent.create(true));
+    ASSERT_TRUE(run->preparation.secondEvent.create(true));
     ASSERT_TRUE(run->prepareGeometry());
     RegenerationTask(run.get()).run();
     const std::vector<std::u16string> errors = messageTexts(*run, MESSAGE_ERROR);

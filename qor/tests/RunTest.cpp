@@ -86,8 +86,8 @@ TEST_F(RunTest, PreparedJobRunsThroughItsKernelJob) {
     std::unique_ptr<ScriptedRun> run = makeRun();
     run->script.toolpath.resize(4);
     // The geometry was prepared while the worker waited for it.
-    ASSERT_TRUE(run->secondEvent.create(true));
-    run->secondEvent.set();
+    ASSERT_TRUE(run->preparation.secondEvent.create(true));
+    run->preparation.secondEvent.set();
     run->run();
 
     EXPECT_EQ(run->kernels, 1);
@@ -158,7 +158,7 @@ TEST_F(RunTest, CachedToolpathIsReplayedUnlessASourceChangedLater) {
         source.index = 7;
         source.modificationTime =
             DateTime(run->snapshot.modificationTime.getValue() + (c.sourceChangedLater ? 1 : -1));
-        run->dependencies = {source};
+        run->preparation.dependencies = {source};
         run->run();
 
         EXPECT_EQ(run->stages, c.stages);
@@ -258,10 +258,10 @@ TEST_F(RunTest, BoundariesAreCheckedAgainstTheStrategy) {
         Boundary2D contour;
         contour.add(Boundary2D::getLine(Vector2D(0, 0), Vector2D(1, 0)));
         if (c.stock) {
-            run->collections.stockBoundaries = {contour};
+            run->preparation.collections.stockBoundaries = {contour};
         }
         if (c.machining) {
-            run->collections.machiningBoundaries = {contour};
+            run->preparation.collections.machiningBoundaries = {contour};
         }
         run->checkBoundaries();
         EXPECT_EQ(messagesOf(*run), c.expected);
@@ -350,7 +350,7 @@ TEST_F(RunTest, ParallelFinishingOnTheKernelLibraryReachesTheOutputStage) {
     std::unique_ptr<ScriptedRun> run = makeRun();
     qortest::writeHemisphere(fs::path(toUTF8(run->paths.partPath)), 10);
     run->onKernelLibrary = true;
-    run->geometryFlags[Regenerate::DRIVE_GEOMETRY] = true;
+    run->preparation.geometryFlags[Regenerate::DRIVE_GEOMETRY] = true;
     run->operationCache.stlBox = BoundingBox3D(Vector3D(-15, -15, 0), Vector3D(15, 15, 10));
     RegenerationTask task(run.get());
     task.run();

@@ -78,7 +78,7 @@ TEST_F(StereolithographyTest, PartFileInToolPlaneMillimetresIsRecorded) {
     EXPECT_TRUE(entry.partStamp.matches(r->paths.partPath));
     EXPECT_NEAR(entry.stlBox.maximum.x, 50.8, 1e-5);
     EXPECT_NEAR(entry.stlBox.minimum.z, 76.2, 1e-5);
-    EXPECT_EQ(entry.flatZLevels, r->flatZLevels);
+    EXPECT_EQ(entry.flatZLevels, r->preparation.flatZLevels);
     EXPECT_EQ(r->operationCache.partStamp.path, r->paths.partPath);
 }
 
@@ -90,11 +90,11 @@ TEST_F(StereolithographyTest, CheckFileRecordsNothingAndIsWrittenOnlyForCheckSur
     EXPECT_FALSE(std::filesystem::exists(toUTF8(r->paths.checkPath)));
 
     addSurface(triangle(7), true);
-    r->flatZLevels = {1.5};
+    r->preparation.flatZLevels = {1.5};
     r->generateStereolithography(r->paths.checkPath, 0.01, false, true);
     EXPECT_EQ(kinds(*r), (std::vector<MessageKind>{MESSAGE_INFORMATION}));
     EXPECT_EQ(readSTLCorners(toUTF8(r->paths.checkPath)).size(), 9u);
-    EXPECT_EQ(r->flatZLevels, (std::vector<double>{1.5}));
+    EXPECT_EQ(r->preparation.flatZLevels, (std::vector<double>{1.5}));
     EXPECT_EQ(PartFileCache::getInstance()->getEntry(r->operationId).operationId, 0u);
 }
 

@@ -52,7 +52,7 @@ bool Regenerate::generate() {
     mastercam::Operation operation(operationId);
     traceLog(TRACE_REGENERATION | TRACE_OPEN, "Regenerate::generate()\n");
     createMessageEvent();
-    secondEvent.create(true);
+    preparation.secondEvent.create(true);
     PartFileCache* cache = PartFileCache::getInstance();
     takeCacheEntry(cache);
     clearLiveToolpaths();
@@ -79,7 +79,7 @@ bool Regenerate::generate() {
 }
 
 bool Regenerate::loadRunParameters() {
-    geometryFlags = {};
+    preparation.geometryFlags = {};
     Validified<Parameters> loaded;
     if (!loadHookParameters(loaded, snapshot.id).isValid()) {
         endSession(false);
@@ -105,7 +105,7 @@ void Regenerate::takeCacheEntry(PartFileCache* cache) {
 void Regenerate::runPreparationAndWorker() {
     prepareGeometry();
     // The preparation is over, however it ended: the worker waits no longer.
-    secondEvent.set();
+    preparation.secondEvent.set();
     if (goOn()) {
         waitForWorker();
         joinWorkerIfDone();

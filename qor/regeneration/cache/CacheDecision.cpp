@@ -73,15 +73,15 @@ int32_t Regenerate::decideRegenerationLevel() {
     addDebugMessage(format(u"Operation %1 was modified at %2.", snapshot.index,
                            modificationText(snapshot.modificationTime)));
     bool modified = false;
-    for (const OperationSnapshot& source : dependencies) {
+    for (const OperationSnapshot& source : preparation.dependencies) {
         addDebugMessage(format(u"Operation %1 was modified at %2.", source.index,
                                modificationText(source.modificationTime)));
         if (source.modificationTime.getValue() > snapshot.modificationTime.getValue()) {
             modified = true;
         }
     }
-    regenerationLevel = modified ? 0 : getRegenerationLevel();
-    return *regenerationLevel;
+    preparation.regenerationLevel = modified ? 0 : getRegenerationLevel();
+    return *preparation.regenerationLevel;
 }
 
 int32_t Regenerate::getRegenerationLevel() {

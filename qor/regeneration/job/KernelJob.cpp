@@ -230,7 +230,7 @@ std::u16string Regenerate::checkStlPath() const {
 
 bool Regenerate::completeKernelInputs(int32_t unitIndex) {
     const double tolerance = getReal(ParameterID::TOLERANCE);
-    ChainCollections& c = collections;
+    ChainCollections& c = preparation.collections;
     if (isOn(parameters, ParameterID::BOUNDARIES_SILHOUETTE) && !addSilhouetteBoundaries(tolerance)) {
         return false;
     }
@@ -253,13 +253,13 @@ bool Regenerate::completeKernelInputs(int32_t unitIndex) {
 }
 
 bool Regenerate::addSilhouetteBoundaries(double tolerance) {
-    ChainCollections& c = collections;
+    ChainCollections& c = preparation.collections;
     addInformationMessage(getMessageText(GENERATING_SILHOUETTE), 0);
     PrimaryFacetContainer facets;
-    if (geometryFlags[DRIVE_GEOMETRY]) {
+    if (preparation.geometryFlags[DRIVE_GEOMETRY]) {
         readFacets(facets, paths.partPath);
     }
-    if (geometryFlags[CHECK_GEOMETRY]) {
+    if (preparation.geometryFlags[CHECK_GEOMETRY]) {
         readFacets(facets, checkStlPath());
     }
     const std::u16string silhouetteStl =
@@ -347,8 +347,8 @@ bool Regenerate::addFilletsToPart(double tolerance, int32_t unitIndex) {
 }
 
 void Regenerate::loadRestStock(KernelUtility::Kernel& kernel) {
-    if (!restFiles.empty()) {
-        KernelUtility::loadStl(kernel, STL_STOCK, restFiles.back());
+    if (!preparation.restFiles.empty()) {
+        KernelUtility::loadStl(kernel, STL_STOCK, preparation.restFiles.back());
     }
     if (parameters.contains(ParameterID::REST_MATERIAL_SOURCE) &&
         parameters.getInteger(ParameterID::REST_MATERIAL_SOURCE) == REST_FROM_MODEL) {
@@ -382,9 +382,9 @@ void Regenerate::setAutomaticDepthLimits() {
 }
 
 void Regenerate::loadSurfaces(KernelUtility::Kernel& kernel, int32_t strategy) {
-    const ChainCollections& c = collections;
-    const bool driveGeometry = geometryFlags[DRIVE_GEOMETRY];
-    const bool checkGeometry = geometryFlags[CHECK_GEOMETRY];
+    const ChainCollections& c = preparation.collections;
+    const bool driveGeometry = preparation.geometryFlags[DRIVE_GEOMETRY];
+    const bool checkGeometry = preparation.geometryFlags[CHECK_GEOMETRY];
     if (loadsSurfaces(strategy)) {
         if (checkGeometry) {
             KernelUtility::loadStl(kernel, STL_CHECK, checkStlPath());
@@ -411,7 +411,7 @@ void Regenerate::loadSurfaces(KernelUtility::Kernel& kernel, int32_t strategy) {
 
 void Regenerate::handOverInputs(KernelUtility::Kernel& kernel, int32_t strategy) {
     const double tolerance = getReal(ParameterID::TOLERANCE);
-    const ChainCollections& c = collections;
+    const ChainCollections& c = preparation.collections;
     int32_t invalidCount = 0;
     if (takesPredrillPositions(strategy) && !c.predrillPositions.empty()) {
         KernelUtility::addPredrillPositions(kernel, c.predrillPositions, POSITIONS_PREDRILL, invalidCount);

@@ -89,8 +89,8 @@ bool Regenerate::waitForPreparation() {
     // Where the geometry is prepared on the interface thread while this worker
     // already runs, the preparation signals it. A road that prepared the
     // geometry before starting the run has no such event: no wait then.
-    if (secondEvent.getHandle().isOpen()) {
-        secondEvent.wait();
+    if (preparation.secondEvent.getHandle().isOpen()) {
+        preparation.secondEvent.wait();
     }
     return goOn();
 }
@@ -124,8 +124,9 @@ void Regenerate::run() {
         }
 
         // Decided by the preparation when one came first; the next run decides afresh.
-        const int32_t level = regenerationLevel ? *regenerationLevel : decideRegenerationLevel();
-        regenerationLevel.reset();
+        const int32_t level =
+            preparation.regenerationLevel ? *preparation.regenerationLevel : decideRegenerationLevel();
+        preparation.regenerationLevel.reset();
 
         if (goOn()) {
             traceLog(TRACE_REGENERATION, "if (isRunning())\n");
@@ -153,7 +154,7 @@ void Regenerate::run() {
             measureGeometry();
             const int32_t strategy = parameters.get<int>(Parameters::STRATEGY);
             if (goOn() && (strategy == Strategy::RADIAL || strategy == Strategy::SPIRAL) &&
-                collections.centerPoints.empty()) {
+                preparation.collections.centerPoints.empty()) {
                 addWarningMessage(getMessageText(NO_CENTER_POSITIONS));
             }
             if (goOn()) {
@@ -190,7 +191,7 @@ void Regenerate::replayToolpathCache() {
 
 void Regenerate::checkBoundaries() {
     const int32_t strategy = parameters.get<int>(Parameters::STRATEGY);
-    const bool stockBoundaries = !collections.stockBoundaries.empty();
+    const bool stockBoundaries = !preparation.collections.stockBoundaries.empty();
     if (stockBoundaries && !takesStockBoundaries(strategy)) {
         addInformationMessage(getMessageText(IGNORING_STOCK_BOUNDARIES), 0);
     }
@@ -212,7 +213,7 @@ void Regenerate::checkBoundaries() {
             openMode(ParameterID::IS_OPEN);
             break;
         case Strategy::ADAPTIVE_CLEARING:
-            if (!collections.machiningBoundaries.empty() &&
+            if (!preparation.collections.machiningBoundaries.empty() &&
                 !parameters.get<bool>(ParameterID::MACHINE_CAVITIES)) {
                 addWarningMessage(getMessageText(CAVITIES_OFF));
                 addInformationMessage(getMessageText(CHANGE_BOUNDARY_TYPE), 0);

@@ -189,14 +189,14 @@ void Regenerate::keepToolpathCache(ToolpathCacheWriter& copy) {
     // The set the cached toolpath was made with is the one the operation
     // keeps (the run completes its own copy, with automatic depth limits and
     // such); without it nothing could use the cache.
-    if (preparedParameters.empty()) {
+    if (preparation.preparedParameters.empty()) {
         copy.discard();
         return;
     }
     if (!copy.commit()) {
         return;
     }
-    operationCache.parameters = preparedParameters;
+    operationCache.parameters = preparation.preparedParameters;
     operationCache.parametersCached = true;
     operationCache.cacheStamp = FileStamp(paths.cachePath);
     if (PartFileCache* cache = PartFileCache::getInstance()) {

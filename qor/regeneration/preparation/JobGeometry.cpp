@@ -83,26 +83,29 @@ void Regenerate::writeJobGeometry() {
     }
 
     const MasterCam::SurfaceCounts counts = MasterCam::countOperationSurfaces(operationId);
-    geometryFlags[GEOMETRY_ASSOCIATED] = mastercam::Geometry::hasSurfaceAssociations(operationId);
-    geometryFlags[SURFACES_REQUIRED] = Strategy::requiresSurfaces(static_cast<Strategy::Type>(strategy));
-    geometryFlags[DRIVE_GEOMETRY] = counts.drive > 0 || external;
-    geometryFlags[CHECK_GEOMETRY] = counts.check > 0;
-    if ((strategy == Strategy::SWARF || strategy == Strategy::DRILLING) && geometryFlags[DRIVE_GEOMETRY]) {
-        geometryFlags[SURFACES_REQUIRED] = true;
+    preparation.geometryFlags[GEOMETRY_ASSOCIATED] = mastercam::Geometry::hasSurfaceAssociations(operationId);
+    preparation.geometryFlags[SURFACES_REQUIRED] =
+        Strategy::requiresSurfaces(static_cast<Strategy::Type>(strategy));
+    preparation.geometryFlags[DRIVE_GEOMETRY] = counts.drive > 0 || external;
+    preparation.geometryFlags[CHECK_GEOMETRY] = counts.check > 0;
+    if ((strategy == Strategy::SWARF || strategy == Strategy::DRILLING) &&
+        preparation.geometryFlags[DRIVE_GEOMETRY]) {
+        preparation.geometryFlags[SURFACES_REQUIRED] = true;
     }
-    if (geometryFlags[SURFACES_REQUIRED]) {
+    if (preparation.geometryFlags[SURFACES_REQUIRED]) {
         checkInputFiles();
         refresh();
-        if (!external && !geometryFlags[GEOMETRY_ASSOCIATED]) {
+        if (!external && !preparation.geometryFlags[GEOMETRY_ASSOCIATED]) {
             addErrorMessage(getMessageText(NO_GEOMETRY));
             refresh();
-        } else if (external && geometryFlags[GEOMETRY_ASSOCIATED]) {
+        } else if (external && preparation.geometryFlags[GEOMETRY_ASSOCIATED]) {
             addInformationMessage(getMessageText(IGNORING_ASSOCIATED), 0);
             refresh();
         }
         // A toolpath taken from the cache is not cut again: its part STL
         // is neither written nor checked.
-        const bool replayed = regenerationLevel && *regenerationLevel >= Parameters::GENERATION_NCI;
+        const bool replayed =
+            preparation.regenerationLevel && *preparation.regenerationLevel >= Parameters::GENERATION_NCI;
         if (goOn() && !replayed) {
             writeJobStereolithography(external);
         }
@@ -132,7 +135,7 @@ void Regenerate::writeJobStereolithography(bool external) {
     const double tolerance = getReal(ParameterID::TOLERANCE) * getReal(ParameterID::GEOMETRY_TOLERANCE_RATIO);
     if (canReusePartStl(tolerance)) {
         const OperationCacheEntry entry = PartFileCache::getInstance()->getEntry(operationId);
-        flatZLevels = entry.flatZLevels;
+        preparation.flatZLevels = entry.flatZLevels;
         const auto [size, error] = getFileSize(paths.partPath);
         if (error == 0) {
             addInformationMessage(formatMessage(REUSING, pathToFileUrl(paths.partPath, false),
@@ -146,14 +149,14 @@ void Regenerate::writeJobStereolithography(bool external) {
     // facets: coarser than the tolerance, they spoil it.
     const bool coarseHost = MasterCam::getCurveChordalDeviation() > tolerance ||
                             MasterCam::getSurfaceChordalDeviation() > tolerance;
-    if (geometryFlags[CHECK_GEOMETRY]) {
+    if (preparation.geometryFlags[CHECK_GEOMETRY]) {
         generateStereolithography(paths.checkPath, tolerance, false, true);
     }
     if (coarseHost) {
         addWarningMessage(formatMessage(COARSE_HOST_DEVIATION, tolerance));
         refresh();
     }
-    if (geometryFlags[DRIVE_GEOMETRY]) {
+    if (preparation.geometryFlags[DRIVE_GEOMETRY]) {
         generateStereolithography(paths.partPath, tolerance, true, false);
     }
 }

@@ -99,8 +99,8 @@ void Regenerate::generateStereolithography(const std::u16string& file, double to
         failure = writer.getFailureText();
         box = measured.getBox();
         if (partFile) {
-            flatZLevels = triangulator.zLevels;
-            std::sort(flatZLevels.begin(), flatZLevels.end());
+            preparation.flatZLevels = triangulator.zLevels;
+            std::sort(preparation.flatZLevels.begin(), preparation.flatZLevels.end());
         }
         emptyCount = triangulator.emptyCount;
     } catch (const Exception&) {
@@ -119,7 +119,7 @@ void Regenerate::generateStereolithography(const std::u16string& file, double to
     if (partFile) {
         entry.stlTolerance = tolerance;
         entry.partStamp = FileStamp(paths.partPath);
-        entry.flatZLevels = flatZLevels;
+        entry.flatZLevels = preparation.flatZLevels;
         entry.stlBox = box;
         if (cache != nullptr) {
             cache->storeEntry(entry);

@@ -174,7 +174,7 @@ bool RestStockSteps::takeStockModel(const OperationSnapshot& source, double& res
         r_.addErrorMessage(formatMessage(REST_STL_FAILED, source.index));
         return false;
     }
-    r_.restFiles.push_back(path);
+    r_.preparation.restFiles.push_back(path);
     restData = source.maximumStock;
     return true;
 }
@@ -202,7 +202,7 @@ void RestStockSteps::writeJobStockBox(const BoundingBox3D& jobStock) {
         r_.addErrorMessage(formatMessage(JOB_MATERIAL_FAILED, r_.snapshot.index));
     }
     if (written && r_.goOn()) {
-        r_.restFiles.push_back(path);
+        r_.preparation.restFiles.push_back(path);
     }
 }
 
@@ -284,11 +284,11 @@ bool RestStockSteps::setStartingStock(StockSimulation& simulation, const std::u1
     // A later group starts from a copy of what the one before left, moved
     // into this plane: the listed file stays as it was written.
     bool stocked = false;
-    if (produced_ && !r_.restFiles.empty()) {
+    if (produced_ && !r_.preparation.restFiles.empty()) {
         // The simulation works in this plane and the document unit.
-        stocked =
-            r_.transformSTL(r_.restFiles.back(), path, fromWorld * Matrix4x4::scaling(1 / toMillimetres_)) &&
-            simulation.setStockModel(path);
+        stocked = r_.transformSTL(r_.preparation.restFiles.back(), path,
+                                  fromWorld * Matrix4x4::scaling(1 / toMillimetres_)) &&
+                  simulation.setStockModel(path);
     } else if (MasterCam::isStockSolid()) {
         stocked = MasterCam::writeSolidStl(path, 0.1, "rest", MasterCam::getStockSolid()) &&
                   simulation.setStockModel(path);
@@ -341,7 +341,7 @@ bool RestStockSteps::simulateAndWrite(StockSimulation& simulation, NCToolpath& t
         return false;
     }
     if (r_.goOn()) {
-        r_.restFiles.push_back(path);
+        r_.preparation.restFiles.push_back(path);
         r_.transformSTL(path, path, inMillimetres(plane));
     }
     return true;
@@ -398,8 +398,9 @@ void RestStockSteps::takeResolutionSettings() {
 }
 
 double RestStockSteps::finish() {
-    if (!r_.restFiles.empty()) {
-        r_.transformSTL(r_.restFiles.back(), r_.restFiles.back(), inMillimetres(workplane_));
+    if (!r_.preparation.restFiles.empty()) {
+        r_.transformSTL(r_.preparation.restFiles.back(), r_.preparation.restFiles.back(),
+                        inMillimetres(workplane_));
     }
     return resolution_;
 }
