@@ -12,6 +12,46 @@
 // threads only through the queue and its event, and the failed and aborting
 // flags, which only ever go from false to true, are atomics polled by every
 // thread.
+//
+// Which file does what, by stage, and which of the records below it uses
+// (the operation's snapshot, parameters, cache entry, log and messages are
+// used by nearly every file):
+//   Regenerate.cpp                        construction, the message operations and their queue,
+//                                         getReal, abort, the screen-saver guard
+//                                         [clock flags chain dialogs]
+//   background/BackgroundRun.cpp          isAsynchronous and its steps, waitForWorker, refresh,
+//                                         showProgress [paths clock flags dialogs]
+//   background/Generation.cpp             generate and its steps [paths clock flags dialogs preparation]
+//   background/RegenerationTask.cpp       protectedRun
+//   background/RegenerationTaskManager.cpp  the run's worker pool
+//   background/CompletionEmail.cpp        sendCompletionEmail [clock]
+//   cache/CacheDecision.cpp               the toolpath cache's decision and settings, the processing
+//                                         time [paths clock flags preparation]
+//   preparation/GeometryPreparation.cpp   prepareGeometry [paths preparation]
+//   preparation/IntermediateFolder.cpp    lockIntermediateFolder [paths]
+//   preparation/InputChecks.cpp           checkInstallation, checkInputFiles, failWithNativeException
+//                                         [paths flags]
+//   preparation/ChainExtraction.cpp       extractChains [preparation]
+//   preparation/JobGeometry.cpp           writeJobGeometry and the job's STL [paths preparation]
+//   preparation/Stereolithography.cpp     generateStereolithography [paths flags preparation]
+//   preparation/WorkplaneStereolithography.cpp  transformSTL
+//   preparation/ToolCheck.cpp             checkTool
+//   rest/Dependencies.cpp                 getDependencies
+//   rest/RestMaterial.cpp                 generateRestMaterial [paths flags preparation]
+//   job/Run.cpp                           run and its parts but the kernel job
+//                                         [paths flags chain dialogs preparation]
+//   job/KernelJob.cpp                     runKernelJob and its steps [paths clock chain preparation]
+//   job/TiltGeneration.cpp                generateTilt [paths]
+//   job/LogHeader.cpp                     writeLogHeader, logModules [paths]
+//   job/OperatingSystemReport.cpp         reportOperatingSystem
+//   job/MessageDispatch.cpp               dispatchMessages, reportStatistics, reportCompletion,
+//                                         removeIntermediateFiles [paths flags chain dialogs]
+//   output/KernelOutput.cpp               the stream operations and the live preview
+//                                         [flags chain dialogs]
+//   output/NCIOutput.cpp                  writeNCI, keepToolpathCache [paths clock chain dialogs preparation]
+//   output/NCIParameters.cpp              storeNCIParameters
+// What only these files touch is private to the class (and to the records,
+// whose private fields the class alone reads).
 
 #include <array>
 #include <atomic>
@@ -476,11 +516,9 @@ public:
     std::chrono::milliseconds kernelPollWait(std::chrono::steady_clock::duration elapsed) const;
     std::array<uint8_t, kKernelInfoSize> kernelInfo{};
     LogFile log;
-    std::thread::id creatorThread;
     uint32_t warningCount = 0;
     // The rest-material simulation while it runs, for abort; under processMutex.
     StockSimulation* runningSimulation = nullptr;
-    std::shared_ptr<MessageQueue> messages;
     Event messageEvent;
     // The windows that show the run, chosen by isAsynchronous, fed by the
     // progress display and the message dispatch, closed by the end of the run.
@@ -580,6 +618,8 @@ private:
     void showLiveArc(const Vector3D& center, const Vector3D& to, const Vector3D& normal, int type);
     bool queueMessage(int32_t kind, const std::u16string& text, int32_t flag);
 
+    std::thread::id creatorThread;
+    std::shared_ptr<MessageQueue> messages;
     mutable std::mutex mutex_;  // messageHistory_, status_
     std::vector<QueuedMessage> messageHistory_;
     KernelStatus status_;
