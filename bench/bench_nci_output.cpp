@@ -120,7 +120,7 @@ void BM_NCIOutputIntoNullSink(benchmark::State& state) {
         mapping.arcMinimumChord = 0.05;
         ToolpathToNCStreamBinder binder(&mapping);
         binder.defaultFeed = 1000;
-        run->output = &binder;
+        run->chain.output = &binder;
         KernelSegmentReplay(segments).replay(*run);
         if (run->hasFailed()) {
             state.SkipWithError("the chain refused the toolpath");
@@ -135,14 +135,14 @@ BENCHMARK(BM_NCIOutputIntoNullSink)->Arg(100000)->Arg(1000000)->Unit(benchmark::
 void BM_NCIOutputIntoHostNCI(benchmark::State& state) {
     Host host;
     std::unique_ptr<Regenerate> run = host.regeneration();
-    run->kernelToolpath = raster(state.range(0));
+    run->chain.kernelToolpath = raster(state.range(0));
     for (auto _ : state) {
         run->writeNCI();
         if (run->hasFailed()) {
             state.SkipWithError("writing the NCI failed");
             break;
         }
-        run->streamState = 0;
+        run->flags.streamState = 0;
         mastercam::control::clearCalls();
     }
     // Counted as the host reads them, one at a time: a copy of every record
@@ -163,7 +163,7 @@ void BM_SameRecordsInOneSequentialWrite(benchmark::State& state) {
     {
         Host host;
         std::unique_ptr<Regenerate> run = host.regeneration();
-        run->kernelToolpath = raster(state.range(0));
+        run->chain.kernelToolpath = raster(state.range(0));
         run->writeNCI();
         const std::vector<uint8_t> stored = mastercam::control::nciSectionRecords(host.id);
         data.assign(stored.begin(), stored.end());

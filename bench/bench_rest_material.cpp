@@ -102,7 +102,7 @@ public:
     bool run() {
         MasterCam::beginSession();
         Regenerate regeneration{OperationSnapshot(mastercam::Operation(static_cast<uint32_t>(own_)))};
-        regeneration.intermediateFolder = toWide(qorbench::scratchFolder().string());
+        regeneration.paths.intermediateFolder = toWide(qorbench::scratchFolder().string());
         regeneration.parameters = Parameters(Strategy::POCKET, UNIT_MILLIMETERS);
         regeneration.parameters.set(ParameterID::TOLERANCE, kCell);
         regeneration.parameters.set(ParameterID::REST_MATERIAL_ADJUSTMENT_MODE, 0);

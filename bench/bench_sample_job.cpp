@@ -129,10 +129,10 @@ struct SampleJob {
         MasterCam::beginSession();
         auto run = std::make_unique<Regenerate>(
             OperationSnapshot(mastercam::Operation(static_cast<uint32_t>(operations.at(index)))));
-        run->intermediateFolder = fromUTF8(scratchFolder().string());
+        run->paths.intermediateFolder = fromUTF8(scratchFolder().string());
 
         run->createMessageEvent();
-        run->secondEvent.create(true);
+        run->preparation.secondEvent.create(true);
         return run;
     }
 };
@@ -180,13 +180,13 @@ void BM_SampleTriangulation(benchmark::State& state) {
 // `prepared`) and ready to run.
 std::unique_ptr<Regenerate> readyToRun(size_t index, const Regenerate& prepared) {
     std::unique_ptr<Regenerate> run = sample().regeneration(index);
-    run->partPath = prepared.partPath;
-    run->checkPath = prepared.checkPath;
-    run->geometryFlags = prepared.geometryFlags;
-    run->collections = prepared.collections;
+    run->paths.partPath = prepared.paths.partPath;
+    run->paths.checkPath = prepared.paths.checkPath;
+    run->preparation.geometryFlags = prepared.preparation.geometryFlags;
+    run->preparation.collections = prepared.preparation.collections;
     run->parameters = prepared.parameters;
     run->operationCache = prepared.operationCache;
-    run->secondEvent.set();  // the geometry is prepared
+    run->preparation.secondEvent.set();  // the geometry is prepared
     return run;
 }
 
@@ -219,7 +219,7 @@ void BM_SampleKernel(benchmark::State& state) {
             state.SkipWithError("the kernel run failed");
             break;
         }
-        segments = run->kernelToolpath.size();
+        segments = run->chain.kernelToolpath.size();
     }
     cpu.report(state);
     state.counters["segments"] = static_cast<double>(segments);
@@ -238,7 +238,7 @@ void BM_SampleNciOutput(benchmark::State& state) {
         run->writeNCI();
     }
     cpu.report(state);
-    state.counters["segments"] = static_cast<double>(run->kernelToolpath.size());
+    state.counters["segments"] = static_cast<double>(run->chain.kernelToolpath.size());
 }
 
 // The stock after machining of the whole job's NCI, as the host program

@@ -104,10 +104,10 @@ void BM_GeneratePartStereolithography(benchmark::State& state) {
     MasterCam::beginSession();
     ApplicationContext::create();
     Regenerate regeneration{OperationSnapshot(mastercam::Operation(uint32_t(part.opId)))};
-    regeneration.partPath = fromUTF8((scratchFolder() / "part1.stl").string());
+    regeneration.paths.partPath = fromUTF8((scratchFolder() / "part1.stl").string());
     regeneration.parameters.toolView.origin = Vector3D(10, 0, 0);
     for (auto _ : state) {
-        regeneration.generateStereolithography(regeneration.partPath, 0.01, true, false);
+        regeneration.generateStereolithography(regeneration.paths.partPath, 0.01, true, false);
         if (regeneration.hasFailed()) {
             state.SkipWithError("stereolithography failed");
             break;

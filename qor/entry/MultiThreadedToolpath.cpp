@@ -103,7 +103,7 @@ bool MultiThreadedToolpath::addErrorMessage(const std::u16string& text) {
     mastercam::OutputToolPathObjectError(text);
     // On the host's worker the host has the error and decides; here the run fails.
     if (!IsMultiThreaded()) {
-        errorReported.store(true, std::memory_order_release);
+        flags.errorReported.store(true, std::memory_order_release);
         setFailed();
     }
     return report(MESSAGE_ERROR, text, 0);

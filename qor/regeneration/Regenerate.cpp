@@ -33,13 +33,13 @@ uint32_t savedScreenSaverTimeout = 0;
 Regenerate::Regenerate(OperationSnapshot from)
     : taskManager(std::make_unique<RegenerationTaskManager>()),
       snapshot(std::move(from)),
-      processorCount(getNumberOfProcessors()),
-      processorUsage(processorCount),
       creatorThread(std::this_thread::get_id()),
-      messages(std::make_shared<MessageQueue>()),
-      optimizationFilter(std::make_unique<ToolpathStreamOptimizationFilter>(nullptr)) {
+      messages(std::make_shared<MessageQueue>()) {
     traceLog(TRACE_REGENERATION | TRACE_OPEN, "Regenerate::Regenerate(mastercam::Operation _operation)\n");
     operationId = snapshot.id;
+    chain.optimizationFilter = std::make_unique<ToolpathStreamOptimizationFilter>(nullptr);
+    clock.processorCount = getNumberOfProcessors();
+    clock.processorUsage = ProcessorUsage(clock.processorCount);
     millimetre = MasterCam::getUnit() == UNIT_INCHES ? 1.0 / 25.4 : 1.0;
     traceLog(TRACE_REGENERATION | TRACE_CLOSE, "\n");
 }
@@ -61,9 +61,9 @@ void Regenerate::endSession(bool keepLog) {
         taskManager->shutdown();
     }
     // The dialog goes with the session: nothing is forwarded to it any more.
-    parametersSheet = nullptr;
-    generationSheet = nullptr;
-    generationDisplay = nullptr;
+    dialogs.parametersSheet = nullptr;
+    dialogs.generationSheet = nullptr;
+    dialogs.generationDisplay = nullptr;
     closeParametersSheet(operationId);
     clearRegenerating(operationId);
     unregisterRegeneration(operationId, *this);
@@ -75,15 +75,15 @@ void Regenerate::endSession(bool keepLog) {
 
 void Regenerate::logError(const std::u16string& text) {
     log.error(text);
-    if (parametersSheet != nullptr) {
-        parametersSheet->addErrorMessage(text);
+    if (dialogs.parametersSheet != nullptr) {
+        dialogs.parametersSheet->addErrorMessage(text);
     }
 }
 
 void Regenerate::logHint(const std::u16string& text) {
     log.hint(text);
-    if (parametersSheet != nullptr) {
-        parametersSheet->addHintMessage(text);
+    if (dialogs.parametersSheet != nullptr) {
+        dialogs.parametersSheet->addHintMessage(text);
     }
 }
 
@@ -166,7 +166,7 @@ bool Regenerate::queueMessage(int32_t kind, const std::u16string& text, int32_t 
 bool Regenerate::addDebugMessage(const std::u16string& text) { return queueMessage(MESSAGE_DEBUG, text, 0); }
 
 bool Regenerate::addErrorMessage(const std::u16string& text) {
-    errorReported.store(true, std::memory_order_release);
+    flags.errorReported.store(true, std::memory_order_release);
     setFailed();
     return queueMessage(MESSAGE_ERROR, text, 0);
 }
@@ -191,7 +191,7 @@ void Regenerate::abort() {
     if (runningSimulation != nullptr) {
         runningSimulation->abort();
     }
-    aborting.store(true, std::memory_order_release);
+    flags.aborting.store(true, std::memory_order_release);
     if (messageEvent.getHandle().isOpen()) {
         messageEvent.set();
     }

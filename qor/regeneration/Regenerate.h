@@ -12,6 +12,46 @@
 // threads only through the queue and its event, and the failed and aborting
 // flags, which only ever go from false to true, are atomics polled by every
 // thread.
+//
+// Which file does what, by stage, and which of the records below it uses
+// (the operation's snapshot, parameters, cache entry, log and messages are
+// used by nearly every file):
+//   Regenerate.cpp                        construction, the message operations and their queue,
+//                                         getReal, abort, the screen-saver guard
+//                                         [clock flags chain dialogs]
+//   background/BackgroundRun.cpp          isAsynchronous and its steps, waitForWorker, refresh,
+//                                         showProgress [paths clock flags dialogs]
+//   background/Generation.cpp             generate and its steps [paths clock flags dialogs preparation]
+//   background/RegenerationTask.cpp       protectedRun
+//   background/RegenerationTaskManager.cpp  the run's worker pool
+//   background/CompletionEmail.cpp        sendCompletionEmail [clock]
+//   cache/CacheDecision.cpp               the toolpath cache's decision and settings, the processing
+//                                         time [paths clock flags preparation]
+//   preparation/GeometryPreparation.cpp   prepareGeometry [paths preparation]
+//   preparation/IntermediateFolder.cpp    lockIntermediateFolder [paths]
+//   preparation/InputChecks.cpp           checkInstallation, checkInputFiles, failWithNativeException
+//                                         [paths flags]
+//   preparation/ChainExtraction.cpp       extractChains [preparation]
+//   preparation/JobGeometry.cpp           writeJobGeometry and the job's STL [paths preparation]
+//   preparation/Stereolithography.cpp     generateStereolithography [paths flags preparation]
+//   preparation/WorkplaneStereolithography.cpp  transformSTL
+//   preparation/ToolCheck.cpp             checkTool
+//   rest/Dependencies.cpp                 getDependencies
+//   rest/RestMaterial.cpp                 generateRestMaterial [paths flags preparation]
+//   job/Run.cpp                           run and its parts but the kernel job
+//                                         [paths flags chain dialogs preparation]
+//   job/KernelJob.cpp                     runKernelJob and its steps [paths clock chain preparation]
+//   job/TiltGeneration.cpp                generateTilt [paths]
+//   job/LogHeader.cpp                     writeLogHeader, logModules [paths]
+//   job/OperatingSystemReport.cpp         reportOperatingSystem
+//   job/MessageDispatch.cpp               dispatchMessages, reportStatistics, reportCompletion,
+//                                         removeIntermediateFiles [paths flags chain dialogs]
+//   output/KernelOutput.cpp               the stream operations and the live preview
+//                                         [flags chain dialogs]
+//   output/NCIOutput.cpp                  writeNCI, keepToolpathCache [paths clock chain dialogs preparation]
+//   output/NCIParameters.cpp              storeNCIParameters
+// What only these files touch is private to the class (and to the records,
+// whose private fields the class alone reads).
 
 #include <array>
 #include <atomic>
@@ -365,8 +405,8 @@ public:
     bool addInformationMessage(const std::u16string& text, int32_t logOnly) override;
     bool addHintMessage(const std::u16string& text) override;
     bool setKernelInfo(const void* record) override;
-    bool hasFailed() const override { return failed.load(std::memory_order_acquire); }
-    bool isAborting() const override { return aborting.load(std::memory_order_acquire); }
+    bool hasFailed() const override { return flags.failed.load(std::memory_order_acquire); }
+    bool isAborting() const override { return flags.aborting.load(std::memory_order_acquire); }
 
     // Session: on the interface thread, keeps the windows alive, delivers the
     // queued messages and, at most once a second, updates the generation page.
@@ -392,105 +432,149 @@ public:
     double getReal(ParameterID id) const;
 
     // Marks the run failed (a step that reports its own message).
-    void setFailed() { failed.store(true, std::memory_order_release); }
+    void setFailed() { flags.failed.store(true, std::memory_order_release); }
 
     std::unique_ptr<RegenerationTaskManager> taskManager;
-    bool previewActive = false;
-    // The moves of the live preview, in the document unit.
-    NCToolpath::Fragment previewFragment;
     // The computed passes are drawn live while the run writes them.
     bool fragmentsShown = false;
-    // When set (a toolpath taken from the cache), writeNCI replays it in place
-    // of the kernel's segments.
-    std::unique_ptr<ToolpathReplay> cachedToolpath;
-    // While writeNCI writes the toolpath: its copy into the toolpath cache.
-    ToolpathCacheWriter* cacheCopy = nullptr;
-    // What shows the run besides the messages; null when nothing does.
-    GenerationDisplay* generationDisplay = nullptr;
-    // Bound of the mail server's connection and of each of its replies, microseconds.
-    int64_t mailTimeout = 30000000;
-    // Bound of the whole exchange with the mail server, microseconds: a server
-    // that answers each line just in time holds the run's end no longer.
-    int64_t mailDeadline = 30000000;
     // Length of one millimetre in the document unit: 1/25.4 in an inch document.
     double millimetre = 1.0;
-    // The argument of isAsynchronous: a run in the background leaves the
-    // host's status bar alone.
-    bool silent = false;
-    std::atomic<bool> aborting{false};
-    std::atomic<bool> nativeFailure{false};
-    std::atomic<bool> failed{false};
-    std::array<bool, 4> geometryFlags{};
-    std::atomic<bool> errorReported{false};
-    // The closing line is queued (reportCompletion).
-    std::atomic<bool> completionReported{false};
-    bool firstMove = true;
+    // The run's state, polled by every thread (the atomic flags only ever go
+    // from false to true), and its switches.
+    struct Flags {
+        std::atomic<bool> aborting{false};
+        std::atomic<bool> nativeFailure{false};
+        std::atomic<bool> errorReported{false};
+        // The toolpath cache is kept and read (the preference, taken by
+        // isAsynchronous or takeCacheSettings).
+        bool cacheData = false;
+        // Progress phase: 0 initialising, 1 importing from the cache, 2 to 7
+        // geometry preparation and the kernel run, 8 after begin, 10 after end.
+        std::atomic<int32_t> streamState{0};
+
+    private:
+        friend class Regenerate;
+        std::atomic<bool> failed{false};
+        // The closing line is queued (reportCompletion).
+        std::atomic<bool> completionReported{false};
+        // The argument of isAsynchronous: a run in the background leaves the
+        // host's status bar alone.
+        bool silent = false;
+    } flags;
     OperationSnapshot snapshot;
-    std::vector<OperationSnapshot> dependencies;
     uint32_t operationId = 0;
     Parameters parameters;
-    // The set as the preparation wrote it into the operation, before the run
-    // completes it: what a toolpath cached by this run is made with.
-    Parameters preparedParameters;
     OperationCacheEntry operationCache;
-    std::u16string moduleFolder;
-    std::u16string intermediateFolder;
-    std::u16string logPath;
-    std::u16string jobPath;
-    std::u16string partPath;
-    std::u16string checkPath;
-    std::u16string cachePath;
-    DateTime startTime;
-    DateTime lastRefresh;
-    int64_t refreshInterval = kRefreshInterval;
-    // Milliseconds between two polls of a running kernel computation, at the
-    // most: the first polls come sooner (see kernelPollWait).
-    int64_t kernelPollInterval = 2000;
+    // The files of the run: set up by isAsynchronous and lockIntermediateFolder,
+    // read by every stage.
+    struct Paths {
+        std::u16string intermediateFolder;
+        // The kernel's job file, the part and check STL, the toolpath cache.
+        std::u16string jobPath;
+        std::u16string partPath;
+        std::u16string checkPath;
+        std::u16string cachePath;
+        // The intermediate folder's lock when there is no part-file cache to keep it.
+        Handle lockFile;
+
+    private:
+        friend class Regenerate;
+        // The add-in's folder and the log, for the log's header.
+        std::u16string moduleFolder;
+        std::u16string logPath;
+    } paths;
+    // The run's times and the bounds of its waits: set by isAsynchronous (or
+    // prepareWorkerRun), read by the progress display, the kernel job, the
+    // cache decision, the completion e-mail and writeNCI.
+    struct Clock {
+        DateTime startTime;
+        DateTime lastRefresh;
+        int64_t refreshInterval = kRefreshInterval;
+        // Milliseconds between two polls of a running kernel computation, at the
+        // most: the first polls come sooner (see kernelPollWait).
+        int64_t kernelPollInterval = 2000;
+        // Bound of the mail server's connection and of each of its replies, microseconds.
+        int64_t mailTimeout = 30000000;
+        // Bound of the whole exchange with the mail server, microseconds: a server
+        // that answers each line just in time holds the run's end no longer.
+        int64_t mailDeadline = 30000000;
+        uint32_t processorCount = 0;
+        // Processor time of the further process, processor time at the start,
+        // and the elapsed and processing times of this run once it succeeded
+        // (microseconds).
+        std::array<int64_t, 4> timing{};
+
+    private:
+        friend class Regenerate;
+        ProcessorUsage processorUsage{0};
+        // The further process whose processor time counts as the run's.
+        Handle extraProcess;
+    } clock;
     // The wait before the next poll of a kernel computation running for
     // `elapsed`: a tenth of that, from 10 ms up to kernelPollInterval, so that
     // a short computation is not kept waiting for the full interval after it ended.
     std::chrono::milliseconds kernelPollWait(std::chrono::steady_clock::duration elapsed) const;
-    // The toolpath the kernel computed, millimetres, for the NCI output.
-    std::vector<KernelUtility::ToolpathSegment> kernelToolpath;
-    uint32_t processorCount = 0;
-    ProcessorUsage processorUsage{0};
     std::array<uint8_t, kKernelInfoSize> kernelInfo{};
     LogFile log;
-    Handle extraProcess;
-    // The intermediate folder's lock when there is no part-file cache to keep it.
-    Handle lockFile;
-    std::thread::id creatorThread;
-    // Processor time of the further process, processor time at the start,
-    // and the elapsed and processing times of this run once it succeeded
-    // (microseconds).
-    std::array<int64_t, 4> timing{};
-    NCMappingStream::Stats statistics;
     uint32_t warningCount = 0;
-    std::vector<std::u16string> restFiles;
     // The rest-material simulation while it runs, for abort; under processMutex.
     StockSimulation* runningSimulation = nullptr;
-    std::shared_ptr<MessageQueue> messages;
     Event messageEvent;
-    // Set once the geometry is prepared, for the worker waiting on it.
-    Event secondEvent;
-    bool cacheData = false;
-    // The decision of decideRegenerationLevel, once made.
-    std::optional<int32_t> regenerationLevel;
-    // Progress phase: 0 initialising, 1 importing from the cache, 2 to 7
-    // geometry preparation and the kernel run, 8 after begin, 10 after end.
-    std::atomic<int32_t> streamState{0};
-    std::unique_ptr<ToolpathStreamOptimizationFilter> optimizationFilter;
-    // The open parameters dialog that shows the run; null when none does.
-    RegenerationMessageTarget* parametersSheet = nullptr;
-    // The same sheet's generation page; null when no sheet shows the run.
-    GenerationSheet* generationSheet = nullptr;
-    // The small progress dialog of a run that shows no sheet; null without one.
-    std::unique_ptr<GenerationDialog> generationDialog;
+    // The windows that show the run, chosen by isAsynchronous, fed by the
+    // progress display and the message dispatch, closed by the end of the run.
+    struct Dialogs {
+        // The open parameters dialog that shows the run; null when none does.
+        RegenerationMessageTarget* parametersSheet = nullptr;
+        // The same sheet's generation page; null when no sheet shows the run.
+        GenerationSheet* generationSheet = nullptr;
+        // The small progress dialog of a run that shows no sheet; null without one.
+        std::unique_ptr<GenerationDialog> generationDialog;
+        // What shows the run besides the messages; null when nothing does.
+        GenerationDisplay* generationDisplay = nullptr;
+    } dialogs;
 
-    // The head of the NC chain; moves are passed on into it.
-    ToolpathStream* output = nullptr;
-    std::vector<double> flatZLevels;
-    ChainCollections collections;
+    // The way of the toolpath into the NCI: what the kernel computed or the
+    // cache holds, the NC chain writeNCI builds and the stream operations
+    // (KernelOutput.cpp) feed, its statistics, and the live preview.
+    struct OutputChain {
+        // The head of the NC chain; moves are passed on into it.
+        ToolpathStream* output = nullptr;
+        std::unique_ptr<ToolpathStreamOptimizationFilter> optimizationFilter;
+        // The toolpath the kernel computed, millimetres, for the NCI output.
+        std::vector<KernelUtility::ToolpathSegment> kernelToolpath;
+        NCMappingStream::Stats statistics;
+        // The moves of the live preview, in the document unit.
+        NCToolpath::Fragment previewFragment;
+
+    private:
+        friend class Regenerate;
+        // When set (a toolpath taken from the cache), writeNCI replays it in place
+        // of the kernel's segments.
+        std::unique_ptr<ToolpathReplay> cachedToolpath;
+        // While writeNCI writes the toolpath: its copy into the toolpath cache.
+        ToolpathCacheWriter* cacheCopy = nullptr;
+        bool firstMove = true;
+        bool previewActive = false;
+    } chain;
+    // What the preparation (prepareGeometry and its stages) hands the run:
+    // the cache decision, the rest-material sources and stock files, the
+    // geometry's flags, levels and chains, the set it wrote, and the signal
+    // that releases the worker.
+    struct Preparation {
+        // The decision of decideRegenerationLevel, once made.
+        std::optional<int32_t> regenerationLevel;
+        std::vector<OperationSnapshot> dependencies;
+        std::vector<std::u16string> restFiles;
+        // By GEOMETRY_ASSOCIATED, SURFACES_REQUIRED, DRIVE_GEOMETRY, CHECK_GEOMETRY.
+        std::array<bool, 4> geometryFlags{};
+        std::vector<double> flatZLevels;
+        ChainCollections collections;
+        // The set as the preparation wrote it into the operation, before the run
+        // completes it: what a toolpath cached by this run is made with.
+        Parameters preparedParameters;
+        // Set once the geometry is prepared, for the worker waiting on it.
+        Event secondEvent;
+    } preparation;
 
 protected:
     // A message into the run's history; and onto the queue for the interface
@@ -534,6 +618,8 @@ private:
     void showLiveArc(const Vector3D& center, const Vector3D& to, const Vector3D& normal, int type);
     bool queueMessage(int32_t kind, const std::u16string& text, int32_t flag);
 
+    std::thread::id creatorThread;
+    std::shared_ptr<MessageQueue> messages;
     mutable std::mutex mutex_;  // messageHistory_, status_
     std::vector<QueuedMessage> messageHistory_;
     KernelStatus status_;

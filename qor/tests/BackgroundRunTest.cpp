@@ -142,7 +142,7 @@ protected:
     std::unique_ptr<WorkerRun> makeRun(uint32_t of) {
         auto run = std::make_unique<WorkerRun>(OperationSnapshot(mastercam::Operation(of)));
         run->parameters = Parameters(Strategy::PARALLEL, UNIT_MILLIMETERS);
-        run->intermediateFolder = toWide(home.path().string());
+        run->paths.intermediateFolder = toWide(home.path().string());
         run->createMessageEvent();
         return run;
     }
@@ -230,7 +230,7 @@ TEST_F(BackgroundRunTest, AStartedRunIsNotStartedTwiceAndANewOneSeesItsGeometryC
     // Never regenerated: both geometry flags are set for the run.
     EXPECT_TRUE(run->parameters.get<bool>(ParameterID::SURFACES_MODIFIED));
     EXPECT_TRUE(run->parameters.get<bool>(ParameterID::CHAINS_MODIFIED));
-    EXPECT_EQ(run->cachePath, toWide((home / ("cache" + std::to_string(id) + ".raw")).string()));
+    EXPECT_EQ(run->paths.cachePath, toWide((home / ("cache" + std::to_string(id) + ".raw")).string()));
     const size_t calls = sheets.calls.size();
     EXPECT_FALSE(run->isAsynchronous(false));
     EXPECT_EQ(sheets.calls.size(), calls);
@@ -279,11 +279,11 @@ TEST_F(BackgroundRunTest, BatchAfterAnAbortedOperation) {
 TEST_F(BackgroundRunTest, WaitingKeepsTheInterfaceLiveAndAnAbortEndsTheRun) {
     RegenerationSheets::install(nullptr);  // no dialogs: the prompt area shows the run
     auto run = makeRun(id);
-    run->refreshInterval = 0;  // every wake refreshes the display
+    run->clock.refreshInterval = 0;  // every wake refreshes the display
     const uint32_t interfaceThread = platform::currentThreadId();
     std::atomic<bool> sawAbort{false};
     run->script = [&](WorkerRun& r) {
-        r.streamState = 6;
+        r.flags.streamState = 6;
         KernelStatus status;
         status.progress = 0.25;
         status.lines[0] = u"Linking";
@@ -322,7 +322,7 @@ TEST_F(BackgroundRunTest, PeriodicDisplayOnTheGenerationPage) {
     auto run = makeRun(id);
     ASSERT_TRUE(run->isAsynchronous(false));
     run->endSession(true);
-    run->generationSheet = &sheets.sheet;
+    run->dialogs.generationSheet = &sheets.sheet;
     struct Case {
         int32_t stage;
         bool waiting;
@@ -339,20 +339,20 @@ TEST_F(BackgroundRunTest, PeriodicDisplayOnTheGenerationPage) {
           Case{11, true, "running"}}) {
         SCOPED_TRACE(c.stage);
         sheets.sheet.calls.clear();
-        run->streamState = c.stage;
+        run->flags.streamState = c.stage;
         run->showProgress(c.waiting);
         ASSERT_GE(sheets.sheet.calls.size(), 5u);
         EXPECT_EQ(sheets.sheet.calls[0].rfind("Elapsed time: 0:00:0", 0), 0u);
         EXPECT_EQ(sheets.sheet.calls[1].rfind("Processing time: ", 0), 0u);
-        EXPECT_EQ(sheets.sheet.calls[2], "processors " + std::to_string(run->processorCount) + " 1");
+        EXPECT_EQ(sheets.sheet.calls[2], "processors " + std::to_string(run->clock.processorCount) + " 1");
         EXPECT_EQ(sheets.sheet.calls[3], "memory");
         EXPECT_EQ(sheets.sheet.calls.back(), c.task);
     }
     // At most once a second.
-    run->lastRefresh = DateTime();
+    run->clock.lastRefresh = DateTime();
     EXPECT_TRUE(run->refreshDue());
     EXPECT_FALSE(run->refreshDue());
-    run->generationSheet = nullptr;
+    run->dialogs.generationSheet = nullptr;
 }
 
 TEST(ProcessorUsageTest, SamplesTwoSecondsApartClampedToOne) {
@@ -381,7 +381,7 @@ TEST_F(BackgroundRunTest, GenerateHidesTheGenerationDialogAtItsEnd) {
     RecordingRun<Regenerate> run{OperationSnapshot(mastercam::Operation(id))};
     std::vector<std::string> calls;
     run.actions["isAsynchronous"] = [&calls](RecordingRun<Regenerate>& r) {
-        r.generationDialog = std::make_unique<RecordingDialog>(calls);
+        r.dialogs.generationDialog = std::make_unique<RecordingDialog>(calls);
     };
     run.actions["waitForWorker"] = [&calls](RecordingRun<Regenerate>& r) {
         EXPECT_TRUE(calls.empty());
@@ -389,7 +389,7 @@ TEST_F(BackgroundRunTest, GenerateHidesTheGenerationDialogAtItsEnd) {
     };
     EXPECT_FALSE(run.generate());
     EXPECT_EQ(calls, std::vector<std::string>{"hide"});
-    EXPECT_FALSE(run.generationDialog);
+    EXPECT_FALSE(run.dialogs.generationDialog);
     EXPECT_TRUE(mainWindow->IsWindowEnabled());
 }
 

@@ -31,15 +31,15 @@ protected:
     // A regeneration whose toolpath was cached with the same parameters.
     std::unique_ptr<Regenerate> cached() {
         auto r = std::make_unique<Regenerate>(OperationSnapshot(operation()));
-        r->cacheData = true;
-        r->cachePath = toWide((folder / "cache1.raw").string());
-        std::ofstream(toUTF8(r->cachePath)) << "toolpath";
+        r->flags.cacheData = true;
+        r->paths.cachePath = toWide((folder / "cache1.raw").string());
+        std::ofstream(toUTF8(r->paths.cachePath)) << "toolpath";
         r->parameters = Parameters(Strategy::CONTOUR, UNIT_MILLIMETERS);
         r->parameters.set(Parameters::REST_MATERIAL_SOURCE, 0);
         r->operationCache = OperationCacheEntry(r->operationId);
         r->operationCache.parameters = r->parameters;
         r->operationCache.parametersCached = true;
-        r->operationCache.cacheStamp = FileStamp(r->cachePath);
+        r->operationCache.cacheStamp = FileStamp(r->paths.cachePath);
         return r;
     }
 
@@ -60,15 +60,15 @@ TEST_F(CacheDecisionTest, Levels) {
         {"only the NC data changed",
          [](Regenerate& r) { r.parameters.tool.spindleSpeed = r.parameters.tool.spindleSpeed + 100; }, 2,
          true},
-        {"caching switched off", [](Regenerate& r) { r.cacheData = false; }, 0, true},
+        {"caching switched off", [](Regenerate& r) { r.flags.cacheData = false; }, 0, true},
         {"surfaces changed", [](Regenerate& r) { r.parameters.set(Parameters::SURFACES_MODIFIED, true); }, 0,
          true},
         {"chains changed", [](Regenerate& r) { r.parameters.set(Parameters::CHAINS_CHANGED, true); }, 0,
          true},
         {"the cache file touched",
-         [](Regenerate& r) { std::ofstream(toUTF8(r.cachePath), std::ios::app) << "!"; }, 0, false},
-        {"the cache file deleted", [](Regenerate& r) { std::filesystem::remove(toUTF8(r.cachePath)); }, 0,
-         false},
+         [](Regenerate& r) { std::ofstream(toUTF8(r.paths.cachePath), std::ios::app) << "!"; }, 0, false},
+        {"the cache file deleted", [](Regenerate& r) { std::filesystem::remove(toUTF8(r.paths.cachePath)); },
+         0, false},
         {"rest material from earlier operations",
          [](Regenerate& r) { r.parameters.set(Parameters::REST_MATERIAL_SOURCE, 1); }, 0, true},
         {"no parameters cached", [](Regenerate& r) { r.operationCache.parametersCached = false; }, 0, true},
@@ -116,14 +116,14 @@ TEST_F(CacheDecisionTest, ShiftHeldComputesAnewAndResetsTheEntry) {
 TEST_F(CacheDecisionTest, TimeTextShowsHoursMinutesAndSeconds) {
     Regenerate r{OperationSnapshot(operation())};
     const auto cpu = static_cast<int64_t>(Process::getCurrent().getCpuTime());
-    r.startTime = DateTime(currentTimeMicroseconds() - 3725000000);
-    r.timing[1] = cpu - 61000000;
+    r.clock.startTime = DateTime(currentTimeMicroseconds() - 3725000000);
+    r.clock.timing[1] = cpu - 61000000;
     std::u16string text;
     EXPECT_EQ(r.getTimeText(text), u"Elapsed time 1:02:05, processing time approximately 0:01:01");
     EXPECT_EQ(text, r.getTimeText(text));
 
-    r.startTime = DateTime(currentTimeMicroseconds() - 59500000);
-    r.timing[1] = cpu;
+    r.clock.startTime = DateTime(currentTimeMicroseconds() - 59500000);
+    r.clock.timing[1] = cpu;
     EXPECT_EQ(r.getTimeText(text), u"Elapsed time 0:00:59, processing time approximately 0:00:00");
 }
 

@@ -86,7 +86,7 @@ TEST_F(ChainExtractionTest, ChainsAreSortedByRoleAndScaledToMillimetresButNotThe
          {Case{control::DocumentUnit::METRIC, 1.0}, Case{control::DocumentUnit::ENGLISH, 25.4}}) {
         control::setDocumentUnit(c.unit);
         const auto regeneration = extract();
-        const ChainCollections& got = regeneration->collections;
+        const ChainCollections& got = regeneration->preparation.collections;
         ASSERT_EQ(got.machiningBoundaries.size(), 1u);
         const Boundary2D& contour = got.machiningBoundaries.front();
         EXPECT_EQ(contour.depth, 3.0);  // heights stay in the document unit
@@ -133,7 +133,7 @@ TEST_F(ChainExtractionTest, GuideCurvesArePairedAndTheUnmatchedOnesWarned) {
         const std::vector<std::u16string> expected =
             c.warning.empty() ? std::vector<std::u16string>{} : std::vector<std::u16string>{c.warning};
         EXPECT_EQ(warnings(*regeneration), expected);
-        const auto& pairs = regeneration->collections.guideCurvePairs;
+        const auto& pairs = regeneration->preparation.collections.guideCurvePairs;
         ASSERT_EQ(pairs.size(), 2 * c.pairs);
         if (c.pairs != 0) {
             EXPECT_EQ(pairs[0].front().y, 0);   // the first bottom curve
@@ -148,8 +148,8 @@ TEST_F(ChainExtractionTest, ArcsStayArcsOnlyForTwoDimensionalStrategies) {
     control::addChain(opId, control::makeChain({{arc}, {control::addLine({-5, 0, 0}, {5, 0, 0})}}, true));
 
     const auto pocket = extract(Strategy::POCKET_2D);
-    ASSERT_EQ(pocket->collections.machiningBoundaries.size(), 1u);
-    const Boundary2D& kept = pocket->collections.machiningBoundaries[0];
+    ASSERT_EQ(pocket->preparation.collections.machiningBoundaries.size(), 1u);
+    const Boundary2D& kept = pocket->preparation.collections.machiningBoundaries[0];
     ASSERT_GE(kept.entities.size(), 2u);
     EXPECT_TRUE(kept.entities[0].isArc());
     EXPECT_FALSE(kept.entities[0].clockwise);
@@ -158,7 +158,7 @@ TEST_F(ChainExtractionTest, ArcsStayArcsOnlyForTwoDimensionalStrategies) {
     EXPECT_TRUE(kept.isClosed(0));
 
     const auto contour = extract(Strategy::CONTOUR, 0.01);
-    const Boundary2D& chords = contour->collections.machiningBoundaries.at(0);
+    const Boundary2D& chords = contour->preparation.collections.machiningBoundaries.at(0);
     EXPECT_FALSE(chords.hasArcs());
     EXPECT_GT(chords.entities.size(), 20u);
     for (const Boundary2D::Entity& line : chords.entities) {
@@ -197,7 +197,7 @@ TEST_F(ChainExtractionTest, UnreadableChainsFailTheRunWithTheirReason) {
     }
     ASSERT_EQ(errors.size(), 1u);
     EXPECT_TRUE(errors[0].starts_with(u"Failed to read the chains of the operation")) << toUTF8(errors[0]);
-    EXPECT_TRUE(regeneration->collections.machiningBoundaries.empty());
+    EXPECT_TRUE(regeneration->preparation.collections.machiningBoundaries.empty());
 }
 
 TEST(CleanBoundariesTest, Cases) {

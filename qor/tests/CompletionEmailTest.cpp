@@ -48,8 +48,8 @@ protected:
 
     std::unique_ptr<ScriptedRun> makeRun() {
         auto run = std::make_unique<ScriptedRun>(OperationSnapshot(operation()));
-        run->startTime = DateTime::now();
-        run->mailTimeout = 300000;
+        run->clock.startTime = DateTime::now();
+        run->clock.mailTimeout = 300000;
         return run;
     }
     // The run's warnings after sending; the answer is always true.
@@ -169,7 +169,7 @@ TEST_F(CompletionEmailTest, OnlyRunsThatTookTheMinimumWholeMinutesSendANotice) {
         SCOPED_TRACE(c.took);
         Options::options().set(&Options::Values::sendEmailOnCompletion, c.on);
         std::unique_ptr<ScriptedRun> run = makeRun();
-        run->startTime = DateTime(DateTime::now().getValue() - c.took);
+        run->clock.startTime = DateTime(DateTime::now().getValue() - c.took);
         EXPECT_EQ(send(*run), Texts{});
         expected += c.connections;
         for (int i = 0; i < 100 && server.connections() < expected; ++i) {
@@ -200,8 +200,8 @@ TEST_F(CompletionEmailTest, TheWholeExchangeEndsAtItsDeadline) {
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);
         std::unique_ptr<ScriptedRun> run = makeRun();
-        run->mailTimeout = 3600000000;  // no single reply is late
-        run->mailDeadline = c.deadline;
+        run->clock.mailTimeout = 3600000000;  // no single reply is late
+        run->clock.mailDeadline = c.deadline;
         EXPECT_EQ(send(*run), c.warnings);
     }
     const std::vector<std::string> transcript = slow.transcript();

@@ -65,7 +65,7 @@ protected:
     std::unique_ptr<RecordedRun> makeRun(uint32_t of) {
         auto run = std::make_unique<RecordedRun>(OperationSnapshot(mastercam::Operation(of)));
         run->actions["isAsynchronous"] = [this](RecordedRun& r) {
-            r.cachePath = fromUTF8(cacheFile.string());
+            r.paths.cachePath = fromUTF8(cacheFile.string());
         };
         return run;
     }
@@ -86,13 +86,13 @@ TEST_F(GenerationTest, SuccessfulRunStoresItsEntryAndLeavesTheLiveToolpathsEmpty
     std::unique_ptr<RecordedRun> run = makeRun(id);
     // The operation had no entry: one is in the cache before anything is computed.
     run->actions["isAsynchronous"] = [this](RecordedRun& r) {
-        r.cachePath = fromUTF8(cacheFile.string());
+        r.paths.cachePath = fromUTF8(cacheFile.string());
         EXPECT_EQ(PartFileCache::getInstance()->getEntry(id).operationId, id);
         EXPECT_EQ(liveMoves(Global::backplotToolpath) + liveMoves(Global::previewToolpath), 0u);
     };
     run->actions["waitForWorker"] = [](RecordedRun& r) {
         addLiveFragment(Global::backplotToolpath);
-        r.timing = {1, 2, 30, 40};
+        r.clock.timing = {1, 2, 30, 40};
     };
     mastercam::UpdateStatusBarText(u"Regenerating");
     EXPECT_TRUE(run->generate());
@@ -107,7 +107,7 @@ TEST_F(GenerationTest, SuccessfulRunStoresItsEntryAndLeavesTheLiveToolpathsEmpty
     EXPECT_FALSE(cache->isLastRunAborted());
     EXPECT_EQ(cache->getEntry(id).durations[0], 30);
     EXPECT_EQ(cache->getEntry(id).durations[1], 40);
-    EXPECT_EQ(run->timing[1], 0);
+    EXPECT_EQ(run->clock.timing[1], 0);
     EXPECT_EQ(mastercam::control::statusBarText(), u"");
 }
 
@@ -254,7 +254,7 @@ TEST_F(GenerationTest, TheSheetShowingTheRunIsClosedByOneCancelHoweverTheRunEnde
         ASSERT_TRUE(sheet.Create());
         std::unique_ptr<RecordedRun> run = makeRun(id);
         run->actions["isAsynchronous"] = [&](RecordedRun& r) {
-            r.parametersSheet = &sheet.getProgress();
+            r.dialogs.parametersSheet = &sheet.getProgress();
             platform::ui::setForegroundWindow(sheet.m_hWnd);
         };
         const std::string preparation = c.preparation;
@@ -274,7 +274,7 @@ TEST_F(GenerationTest, TheSheetShowingTheRunIsClosedByOneCancelHoweverTheRunEnde
         EXPECT_TRUE(sheet.isClosed());
         EXPECT_FALSE(sheet.hasWindow());
         EXPECT_EQ(script.remaining(), 1u);
-        EXPECT_EQ(run->parametersSheet, nullptr);
+        EXPECT_EQ(run->dialogs.parametersSheet, nullptr);
         EXPECT_EQ(platform::ui::getForegroundWindow(), main);
         ASSERT_FALSE(registry.closed.empty());
         EXPECT_EQ(registry.closed.front(), id);

@@ -96,12 +96,12 @@ protected:
     std::unique_ptr<Regenerate> prepare(bool cacheSettings = false) {
         MasterCam::beginSession();
         auto run = std::make_unique<Regenerate>(OperationSnapshot(operation()));
-        run->intermediateFolder = toWide(folder.path().string());
+        run->paths.intermediateFolder = toWide(folder.path().string());
         if (cacheSettings) {
             run->takeCacheSettings();
         }
         run->createMessageEvent();
-        run->secondEvent.create(true);
+        run->preparation.secondEvent.create(true);
         answer = run->prepareGeometry();
         return run;
     }
@@ -140,7 +140,7 @@ TEST_F(GeometryPreparationTest, WritesThePartStlStampsTheOperationAndReusesTheSt
     ASSERT_FALSE(first->hasFailed());
     EXPECT_EQ(facetCount(partFile()), 2u);  // as many as the host's mesh
     EXPECT_TRUE(said(*first, u"Generated stereolithography"));
-    EXPECT_TRUE(first->secondEvent.isSignaled());
+    EXPECT_TRUE(first->preparation.secondEvent.isSignaled());
 
     const OperationCacheEntry written = entry();
     EXPECT_GE(written.regenerationTime.getValue(), before.getValue());
@@ -183,14 +183,14 @@ TEST_F(GeometryPreparationTest, APreparationForACachedToolpathWritesNoStl) {
     Options::options().setCacheData(true);
     const auto first = prepare(true);
     ASSERT_FALSE(first->hasFailed());
-    EXPECT_EQ(first->regenerationLevel, 0);  // never computed
+    EXPECT_EQ(first->preparation.regenerationLevel, 0);  // never computed
     EXPECT_TRUE(fs::exists(partFile()));
 
     // The toolpath kept as a run that computed it keeps it.
     const fs::path cacheFile = folder / ("cache" + std::to_string(opId) + ".raw");
     std::ofstream(cacheFile) << "toolpath";
     OperationCacheEntry kept = entry();
-    kept.parameters = first->preparedParameters;
+    kept.parameters = first->preparation.preparedParameters;
     kept.parametersCached = true;
     kept.cacheStamp = FileStamp(toWide(cacheFile.string()));
     PartFileCache::getInstance()->storeEntry(kept);
@@ -211,11 +211,11 @@ TEST_F(GeometryPreparationTest, APreparationForACachedToolpathWritesNoStl) {
         const auto run = prepare(true);
         ASSERT_TRUE(answer);
         EXPECT_FALSE(run->hasFailed());
-        ASSERT_TRUE(run->regenerationLevel.has_value());
-        EXPECT_EQ(*run->regenerationLevel >= Parameters::GENERATION_NCI, c.replayed);
+        ASSERT_TRUE(run->preparation.regenerationLevel.has_value());
+        EXPECT_EQ(*run->preparation.regenerationLevel >= Parameters::GENERATION_NCI, c.replayed);
         EXPECT_EQ(fs::exists(partFile()), !c.replayed);
         EXPECT_EQ(said(*run, u"Generated stereolithography"), !c.replayed);
-        EXPECT_TRUE(run->secondEvent.isSignaled());
+        EXPECT_TRUE(run->preparation.secondEvent.isSignaled());
     }
     Options::options().setCacheData(cacheData);
 }
@@ -263,10 +263,10 @@ TEST_F(GeometryPreparationTest, GeometryCasesAndTheirOutcome) {
         }
         EXPECT_EQ(fs::exists(partFile()), c.partWritten);
         if (c.strategy == Strategy::POCKET_2D) {
-            EXPECT_TRUE(run->partPath.empty());
+            EXPECT_TRUE(run->paths.partPath.empty());
         }
         // The worker is released either way; only a good preparation is written back.
-        EXPECT_TRUE(run->secondEvent.isSignaled());
+        EXPECT_TRUE(run->preparation.secondEvent.isSignaled());
         EXPECT_EQ(stored().getInteger(ParameterID{10011}) == opId, !c.failed);
     }
 }
@@ -299,7 +299,7 @@ TEST_F(GeometryPreparationTest, UnreadableParametersCloseTheSession) {
     const auto run = prepare();
     EXPECT_FALSE(answer);
     EXPECT_TRUE(run->hasFailed());
-    EXPECT_TRUE(run->secondEvent.isSignaled());
+    EXPECT_TRUE(run->preparation.secondEvent.isSignaled());
     EXPECT_FALSE(run->messageEvent.getHandle().isOpen());
     EXPECT_FALSE(fs::exists(partFile()));
     EXPECT_EQ(entry().operationId, 0u);  // nothing was taken into the cache
@@ -314,7 +314,7 @@ public:
     bool generateRestMaterial(const std::vector<OperationSnapshot>& sources, double& data) override {
         sourceCount = sources.size();
         if (!stockFile.empty()) {
-            restFiles.push_back(toWide(stockFile.string()));
+            preparation.restFiles.push_back(toWide(stockFile.string()));
         }
         data = 0.25;
         return succeeds;
@@ -362,8 +362,8 @@ TEST_F(RestPreparationTest, TheFirstStockFileGivesTheStockBox) {
         SCOPED_TRACE(c.what);
         MasterCam::beginSession();
         StockRun run{OperationSnapshot(operation())};
-        run.intermediateFolder = toWide(folder.path().string());
-        run.secondEvent.create(true);
+        run.paths.intermediateFolder = toWide(folder.path().string());
+        run.preparation.secondEvent.create(true);
         run.stockFile = folder / "stock.stl";
         run.succeeds = c.succeeds;
         writeFacet(run.stockFile, {5e-10F, -2, 0, 4, 3, -1e-10F, 1, 1, 7}, c.cut);
@@ -372,7 +372,7 @@ TEST_F(RestPreparationTest, TheFirstStockFileGivesTheStockBox) {
         EXPECT_EQ(run.sourceCount, 1u);
         EXPECT_EQ(prepared, c.succeeds);
         EXPECT_EQ(run.hasFailed(), !c.analysed);
-        EXPECT_TRUE(run.secondEvent.isSignaled());
+        EXPECT_TRUE(run.preparation.secondEvent.isSignaled());
         const OperationCacheEntry kept = entry();
         if (c.analysed) {
             // Coordinates within 1e-9 of zero are zero.
@@ -397,6 +397,6 @@ TEST_F(RestPreparationTest, RestMaterialThatCannotBeComputedEndsThePreparation) 
     const auto run = prepare();
     EXPECT_FALSE(answer);
     EXPECT_TRUE(run->hasFailed());
-    EXPECT_TRUE(run->secondEvent.isSignaled());
+    EXPECT_TRUE(run->preparation.secondEvent.isSignaled());
     EXPECT_FALSE(fs::exists(partFile()));
 }

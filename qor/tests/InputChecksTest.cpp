@@ -92,7 +92,7 @@ TEST_F(InputChecksTest, StockModelAndExternalStereolithography) {
         SCOPED_TRACE(c.what);
         auto run = regeneration(2, c.external.empty() ? 0 : 2);
         run->parameters.set(ParameterID::REST_MATERIAL_MODEL_URL, c.model);
-        run->partPath = c.external;
+        run->paths.partPath = c.external;
         run->checkInputFiles();
         EXPECT_EQ(texts(*run, MESSAGE_ERROR), c.errors);
         EXPECT_EQ(run->hasFailed(), !c.errors.empty());
@@ -100,7 +100,7 @@ TEST_F(InputChecksTest, StockModelAndExternalStereolithography) {
 
     // Without a model source and an external policy nothing is looked at.
     auto quiet = regeneration(1, 1);
-    quiet->partPath = missing;
+    quiet->paths.partPath = missing;
     quiet->checkInputFiles();
     EXPECT_FALSE(quiet->hasFailed());
 
@@ -208,7 +208,7 @@ TEST_F(InputChecksTest, HostsCopyOfTheLibraryAgainstTheInstallationImage) {
 TEST_F(InputChecksTest, NativeFailureFailsAndAborts) {
     auto run = regeneration(0, 0);
     run->failWithNativeException(u"Access violation.");
-    EXPECT_TRUE(run->nativeFailure.load());
+    EXPECT_TRUE(run->flags.nativeFailure.load());
     EXPECT_TRUE(run->hasFailed());
     EXPECT_TRUE(run->isAborting());
     EXPECT_EQ(texts(*run, MESSAGE_ERROR), std::vector<std::u16string>{u"Access violation."});

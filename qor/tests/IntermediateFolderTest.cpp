@@ -43,7 +43,7 @@ protected:
         regeneration.log.open(toWide((home / "run.log").string()), true);
         EXPECT_TRUE(regeneration.lockIntermediateFolder());
         failed = regeneration.hasFailed();
-        return regeneration.intermediateFolder;
+        return regeneration.paths.intermediateFolder;
     }
     static std::string lockText() {
         return "This file has been locked by process " + std::to_string(Process::getCurrentId()) + ".";

@@ -37,7 +37,7 @@ protected:
                                         int32_t policy = 0, const std::u16string& external = u"") {
         MasterCam::beginSession();
         auto run = std::make_unique<Regenerate>(OperationSnapshot(operation()));
-        run->intermediateFolder = toWide(folder.path().string());
+        run->paths.intermediateFolder = toWide(folder.path().string());
         Parameters& set = run->parameters;
         set.set(ParameterID::STRATEGY, strategy);
         set.set(ParameterID::GEOMETRY_STL_POLICY, policy);
@@ -74,8 +74,8 @@ protected:
 TEST_F(JobGeometryTest, PartStereolithographyIsReusedUntilTheToleranceOrSurfacesChange) {
     const auto first = prepare(Strategy::CONTOUR, 0.01);
     ASSERT_FALSE(first->hasFailed());
-    EXPECT_EQ(first->partPath, toWide((folder / ("part" + std::to_string(opId) + ".stl")).string()));
-    EXPECT_EQ(facetCount(first->partPath), 2u);  // as many as the host's mesh
+    EXPECT_EQ(first->paths.partPath, toWide((folder / ("part" + std::to_string(opId) + ".stl")).string()));
+    EXPECT_EQ(facetCount(first->paths.partPath), 2u);  // as many as the host's mesh
     EXPECT_TRUE(said(*first, u"Generated stereolithography"));
 
     struct Case {
@@ -97,14 +97,14 @@ TEST_F(JobGeometryTest, PartStereolithographyIsReusedUntilTheToleranceOrSurfaces
         const auto run = prepare(Strategy::CONTOUR, c.tolerance, c.surfacesModified);
         EXPECT_EQ(said(*run, u"Reusing existing stereolithography file:"), c.reused);
         EXPECT_EQ(said(*run, u"Generated stereolithography"), !c.reused);
-        EXPECT_EQ(facetCount(run->partPath), 2u);
+        EXPECT_EQ(facetCount(run->paths.partPath), 2u);
     }
 }
 
 TEST_F(JobGeometryTest, TwoDimensionalPocketWritesNoStereolithography) {
     const auto pocket = prepare(Strategy::POCKET_2D, 0.01);
     EXPECT_FALSE(pocket->hasFailed());
-    EXPECT_TRUE(pocket->partPath.empty());
+    EXPECT_TRUE(pocket->paths.partPath.empty());
     EXPECT_FALSE(std::filesystem::exists(folder / ("part" + std::to_string(opId) + ".stl")));
     EXPECT_FALSE(said(*pocket, u"Generated stereolithography"));
 }
@@ -116,8 +116,8 @@ TEST_F(JobGeometryTest, ExternalStereolithography) {
                            "  endloop\n endfacet\nendsolid part\n";
     const auto copied = prepare(Strategy::CONTOUR, 0.01, false, Parameters::STL_EXTERNAL, toWide(text));
     EXPECT_FALSE(copied->hasFailed());
-    EXPECT_EQ(copied->partPath, toWide((folder / ("part" + std::to_string(opId) + ".stl")).string()));
-    EXPECT_EQ(facetCount(copied->partPath), 1u);
+    EXPECT_EQ(copied->paths.partPath, toWide((folder / ("part" + std::to_string(opId) + ".stl")).string()));
+    EXPECT_EQ(facetCount(copied->paths.partPath), 1u);
     EXPECT_TRUE(said(*copied, u"Using external stereolithography file:"));
     EXPECT_TRUE(
         said(*copied, u"Ignoring associated geometry due to explicitly selected stereolithography source."));

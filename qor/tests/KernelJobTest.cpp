@@ -41,10 +41,10 @@ protected:
         if (!run->parameters.contains(ParameterID::TOLERANCE)) {
             run->parameters.set(ParameterID::TOLERANCE, 0.01);  // the 2D strategies have no built-in one
         }
-        run->intermediateFolder = fromUTF8(home.path().string());
-        run->partPath = file("part");
-        run->geometryFlags[Regenerate::DRIVE_GEOMETRY] = true;
-        run->kernelPollInterval = 1;
+        run->paths.intermediateFolder = fromUTF8(home.path().string());
+        run->paths.partPath = file("part");
+        run->preparation.geometryFlags[Regenerate::DRIVE_GEOMETRY] = true;
+        run->clock.kernelPollInterval = 1;
         return run;
     }
     // The job's file of that kind in the intermediate folder.
@@ -69,7 +69,7 @@ std::function<int32_t(int32_t, int32_t)> states(std::vector<int32_t> sequence) {
 
 TEST_F(KernelJobTest, DoneInTheFirstPollReportsAndReadsTheOutputWithoutSleeping) {
     std::unique_ptr<ScriptedRun> run = makeRun(Strategy::PARALLEL);
-    run->kernelPollInterval = 60000;  // one sleep would take a minute
+    run->clock.kernelPollInterval = 60000;  // one sleep would take a minute
     run->script.toolpath.resize(3);
     run->script.warnings = {"Stepover reduced to 0.5mm"};
     const auto started = std::chrono::steady_clock::now();
@@ -79,7 +79,7 @@ TEST_F(KernelJobTest, DoneInTheFirstPollReportsAndReadsTheOutputWithoutSleeping)
     EXPECT_EQ(run->script.polls, 1);
     EXPECT_EQ(messageTexts(*run, MESSAGE_INFORMATION), Texts{u"Toolpath generation done - 0 Seconds"});
     EXPECT_EQ(messageTexts(*run, MESSAGE_WARNING), Texts{u"Stepover reduced to 0.50mm"});
-    EXPECT_EQ(run->kernelToolpath.size(), 3u);
+    EXPECT_EQ(run->chain.kernelToolpath.size(), 3u);
     EXPECT_EQ(run->script.calls, Lines{stl(0, "part")});
     EXPECT_EQ(run->getStatus().lines[0], u"Generating toolpath.");
     EXPECT_FALSE(run->hasFailed());
@@ -101,14 +101,14 @@ TEST_F(KernelJobTest, PollWaitGrowsWithTheComputationUpToTheInterval) {
         {0, milliseconds(5000), milliseconds(0)},
     };
     for (const auto& c : cases) {
-        run->kernelPollInterval = c.interval;
+        run->clock.kernelPollInterval = c.interval;
         EXPECT_EQ(run->kernelPollWait(c.elapsed), c.wait) << c.interval << " " << c.elapsed.count();
     }
 }
 
 TEST_F(KernelJobTest, AbortWhileLinkingStopsTheKernelOnceAndReadsNoOutput) {
     std::unique_ptr<ScriptedRun> run = makeRun(Strategy::PARALLEL);
-    run->kernelPollInterval = 10;
+    run->clock.kernelPollInterval = 10;
     run->script.toolpath.resize(3);
     int32_t pollsAfterStop = 0;
     run->script.state = [&](int32_t poll, int32_t stops) -> int32_t {
@@ -127,7 +127,7 @@ TEST_F(KernelJobTest, AbortWhileLinkingStopsTheKernelOnceAndReadsNoOutput) {
     EXPECT_EQ(messageTexts(*run, MESSAGE_WARNING), Texts{u"Toolpath generation stopped"});
     EXPECT_TRUE(messageTexts(*run, MESSAGE_INFORMATION).empty());
     EXPECT_FALSE(run->script.toolpathRead);
-    EXPECT_TRUE(run->kernelToolpath.empty());
+    EXPECT_TRUE(run->chain.kernelToolpath.empty());
 }
 
 TEST_F(KernelJobTest, EachKernelStateEndsOrContinuesThePolling) {
@@ -187,7 +187,7 @@ TEST_F(KernelJobTest, EachKernelStateEndsOrContinuesThePolling) {
         EXPECT_EQ(messageTexts(*run, MESSAGE_INFORMATION), c.information);
         EXPECT_EQ(messageTexts(*run, MESSAGE_WARNING), c.warnings);
         EXPECT_EQ(messageTexts(*run, MESSAGE_ERROR), c.errors);
-        EXPECT_EQ(run->kernelToolpath.size(), c.output ? 2u : 0u);
+        EXPECT_EQ(run->chain.kernelToolpath.size(), c.output ? 2u : 0u);
         EXPECT_EQ(run->script.polls, static_cast<int32_t>(c.states.size()));
     }
 }
@@ -223,10 +223,10 @@ TEST_F(KernelJobTest, SurfacesLoadedByStrategy) {
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
         std::unique_ptr<ScriptedRun> run = makeRun(c.strategy);
-        run->geometryFlags[Regenerate::DRIVE_GEOMETRY] = c.drive;
-        run->geometryFlags[Regenerate::CHECK_GEOMETRY] = c.check;
+        run->preparation.geometryFlags[Regenerate::DRIVE_GEOMETRY] = c.drive;
+        run->preparation.geometryFlags[Regenerate::CHECK_GEOMETRY] = c.check;
         if (c.positions) {
-            run->collections.predrillPositions = {Vector3D(1, 2, 0), Vector3D(3, 4, 0)};
+            run->preparation.collections.predrillPositions = {Vector3D(1, 2, 0), Vector3D(3, 4, 0)};
         }
         run->runKernelJob();
         EXPECT_EQ(run->script.calls, c.calls);
@@ -249,9 +249,9 @@ TEST_F(KernelJobTest, ScallopByNumberOfStepoversNeedsAGuideCurveOrTheBoundaries)
         std::unique_ptr<ScriptedRun> run = makeRun(Strategy::SCALLOP);
         run->parameters.set(ParameterID::NUMBER_OF_STEPOVERS_ENABLED, true);
         run->parameters.set(ParameterID{45}, c.usingBoundaries);
-        run->geometryFlags[Regenerate::DRIVE_GEOMETRY] = c.drive;
+        run->preparation.geometryFlags[Regenerate::DRIVE_GEOMETRY] = c.drive;
         if (c.guideCurve) {
-            run->collections.driveCurves = {{Vector3D(0, 0, 0), Vector3D(10, 0, 0)}};
+            run->preparation.collections.driveCurves = {{Vector3D(0, 0, 0), Vector3D(10, 0, 0)}};
         }
         run->runKernelJob();
         EXPECT_EQ(messageTexts(*run, MESSAGE_WARNING), c.warnings)
@@ -261,7 +261,7 @@ TEST_F(KernelJobTest, ScallopByNumberOfStepoversNeedsAGuideCurveOrTheBoundaries)
 
 TEST_F(KernelJobTest, InputsGoOverInOrderAndEachRefusalIsWarnedAbout) {
     std::unique_ptr<ScriptedRun> run = makeRun(Strategy::POCKET_2D);
-    ChainCollections& c = run->collections;
+    ChainCollections& c = run->preparation.collections;
     c.predrillPositions = {Vector3D(1, 1, 0)};
     c.fixedZLevels = {-1, -2};
     c.centerPoints = {Vector3D(5, 5, 0)};
@@ -342,7 +342,7 @@ TEST_F(KernelJobTest, SilhouetteBoundariesGoWhereTheModeSays) {
         run->parameters.set(ParameterID::SILHOUETTE_TYPE, mode);
         run->parameters.tool.diameter = 4;
         run->runKernelJob();
-        const ChainCollections& c = run->collections;
+        const ChainCollections& c = run->preparation.collections;
         const size_t expected[7][5] = {
             // machining, stock, contact, guide curves, tilt curves
             {1, 0, 0, 0, 0}, {0, 1, 0, 0, 0}, {0, 0, 1, 0, 0}, {0, 0, 0, 1, 0},
@@ -413,7 +413,7 @@ TEST_F(KernelJobTest, AKernelThatCreatesOrStartsNothingFailsTheRun) {
         EXPECT_TRUE(run->hasFailed());
         EXPECT_EQ(messageTexts(*run, MESSAGE_ERROR), Texts{c.error});
         EXPECT_EQ(run->script.polls, 0);
-        EXPECT_TRUE(run->kernelToolpath.empty());
+        EXPECT_TRUE(run->chain.kernelToolpath.empty());
     }
 }
 
@@ -434,7 +434,7 @@ TEST_F(KernelJobTest, ASilhouetteThatCannotBeWrittenFailsTheRun) {
     EXPECT_EQ(
         errors[0].rfind(u"Failed to write the stereolithography file '" + file("silhouette") + u"': ", 0), 0u)
         << toUTF8(errors[0]);
-    EXPECT_TRUE(run->collections.machiningBoundaries.empty());
+    EXPECT_TRUE(run->preparation.collections.machiningBoundaries.empty());
     EXPECT_EQ(run->kernels, 0);
     EXPECT_TRUE(run->script.calls.empty());
 }
@@ -447,11 +447,11 @@ TEST_F(KernelJobTest, TwoDimensionalSetsWithoutAToleranceTakeTheBuiltInOne) {
         SCOPED_TRACE(static_cast<int>(strategy));
         std::unique_ptr<ScriptedRun> run = makeRun(strategy);
         run->parameters.erase(ParameterID::TOLERANCE);
-        run->collections.machiningBoundaries = {square(10)};
+        run->preparation.collections.machiningBoundaries = {square(10)};
         run->script.toolpath.resize(2);
         ASSERT_NO_THROW(run->runKernelJob());
         EXPECT_TRUE(messageTexts(*run, MESSAGE_ERROR).empty());
-        EXPECT_EQ(run->kernelToolpath.size(), 2u);
+        EXPECT_EQ(run->chain.kernelToolpath.size(), 2u);
         EXPECT_GT(run->getReal(ParameterID::TOLERANCE), 0.0);
     }
 }

@@ -20,7 +20,7 @@ protected:
     std::vector<std::string> header(const Parameters& set) {
         Regenerate regeneration{OperationSnapshot(operation())};
         regeneration.parameters = set;
-        regeneration.intermediateFolder = toWide(home.path().string());
+        regeneration.paths.intermediateFolder = toWide(home.path().string());
         const std::string path = (home / "qor.log").string();
         EXPECT_TRUE(regeneration.log.open(toWide(path), false));
         regeneration.writeLogHeader();

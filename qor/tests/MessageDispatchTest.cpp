@@ -72,7 +72,7 @@ protected:
 
 TEST_F(MessageDispatchTest, EachKindReachesTheLogAndShownOnesTheDialog) {
     Sheet sheet;
-    regeneration->parametersSheet = &sheet;
+    regeneration->dialogs.parametersSheet = &sheet;
     auto& queue = *regeneration->getMessages();
     queue.push({u"information", 0, MESSAGE_INFORMATION});
     queue.push({u"log only", 1, MESSAGE_INFORMATION});
@@ -94,7 +94,7 @@ TEST_F(MessageDispatchTest, EachKindReachesTheLogAndShownOnesTheDialog) {
     EXPECT_FALSE(regeneration->getMessages()->pop().isValid());
 
     // Without a dialog everything still reaches the log.
-    regeneration->parametersSheet = nullptr;
+    regeneration->dialogs.parametersSheet = nullptr;
     queue.push({u"alone", 0, MESSAGE_WARNING});
     regeneration->dispatchMessages();
     EXPECT_EQ(logLines().back(), "WARNING alone");
@@ -169,18 +169,18 @@ TEST_F(MessageDispatchTest, StatisticsOfAnEmptyAndOfAnArcToolpath) {
 
     TearDown();
     SetUp();
-    regeneration->statistics.linearMoves = 4;
+    regeneration->chain.statistics.linearMoves = 4;
     regeneration->reportStatistics();
     EXPECT_EQ(queued().size(), counts.size());  // only linear moves: no arc lines
 
     TearDown();
     SetUp();
-    regeneration->statistics.clockwiseArcs = 2;
-    regeneration->statistics.minimumArcRadius = 1.5;
-    regeneration->statistics.maximumArcRadius = 3;
-    regeneration->statistics.minimumArcSweep = 5e-10 / 57.29577951308232;  // reported in degrees
-    regeneration->statistics.maximumArcSweep = 3.141592653589793 / 2;
-    regeneration->statistics.minimumArcChord = 0.25;
+    regeneration->chain.statistics.clockwiseArcs = 2;
+    regeneration->chain.statistics.minimumArcRadius = 1.5;
+    regeneration->chain.statistics.maximumArcRadius = 3;
+    regeneration->chain.statistics.minimumArcSweep = 5e-10 / 57.29577951308232;  // reported in degrees
+    regeneration->chain.statistics.maximumArcSweep = 3.141592653589793 / 2;
+    regeneration->chain.statistics.minimumArcChord = 0.25;
     regeneration->reportStatistics();
     const Lines lines = queued();
     ASSERT_EQ(lines.size(), counts.size() + 5);
@@ -210,9 +210,9 @@ TEST_F(MessageDispatchTest, IntermediateFilesRemovedByPolicy) {
         TearDown();
         SetUp();
         Options::options().setIntermediatePolicy(c.policy);
-        regeneration->intermediateFolder = toWide(folder.path().string());
-        regeneration->partPath = toWide((folder / "part1.stl").string());
-        regeneration->jobPath = toWide((folder / "qor1.job").string());
+        regeneration->paths.intermediateFolder = toWide(folder.path().string());
+        regeneration->paths.partPath = toWide((folder / "part1.stl").string());
+        regeneration->paths.jobPath = toWide((folder / "qor1.job").string());
         std::ofstream(folder / "part1.stl") << "part";
         std::ofstream(folder / "qor1.job") << "job";
         if (c.failed) {
@@ -233,13 +233,13 @@ TEST_F(MessageDispatchTest, IntermediateFilesRemovedAreOnlyTheRunsOwn) {
     // survives the strictest policy, inside the intermediate folder or not.
     Options::options().setIntermediatePolicy(Options::REMOVE_INTERMEDIATE_FILES);
     std::filesystem::create_directory(folder / "intermediate");
-    regeneration->intermediateFolder = toWide((folder / "intermediate").string());
-    regeneration->jobPath = toWide((folder / "intermediate" / "qor1.job").string());
+    regeneration->paths.intermediateFolder = toWide((folder / "intermediate").string());
+    regeneration->paths.jobPath = toWide((folder / "intermediate" / "qor1.job").string());
     for (const std::filesystem::path& user : {folder / "user.stl", folder / "intermediate" / "user.stl"}) {
         SCOPED_TRACE(user.string());
         std::ofstream(user) << "solid";
         std::ofstream(folder / "intermediate" / "qor1.job") << "job";
-        regeneration->partPath = toWide(user.string());
+        regeneration->paths.partPath = toWide(user.string());
         regeneration->parameters.set(ParameterID::GEOMETRY_SOURCE_URL, toWide(user.string()));
         regeneration->removeIntermediateFiles();
         EXPECT_TRUE(std::filesystem::exists(user));

@@ -59,7 +59,7 @@ TEST_F(MultiThreadedToolpathTest, MultiThreadedErrorReachesTheHostAndTheRunGoesO
               (std::vector<mastercam::control::ToolpathProgress>{
                   {static_cast<int32_t>(id), true, u"Generating toolpath", 50}}));
     EXPECT_FALSE(object->hasFailed());
-    EXPECT_FALSE(object->errorReported);
+    EXPECT_FALSE(object->flags.errorReported);
     EXPECT_EQ(object->getErrorMessages(), std::vector<std::u16string>{u"Kernel is inactive"});
     // Kept for the operation, but nothing is queued for a display on the host's interface thread.
     EXPECT_EQ(object->getMessageHistory(),
@@ -89,7 +89,7 @@ TEST_F(MultiThreadedToolpathTest, SingleThreadedRunDisablesTheMainWindowForGener
     EXPECT_FALSE(run.processAnswer);
     EXPECT_TRUE(run.completeAnswer);
     EXPECT_TRUE(object->hasFailed());
-    EXPECT_TRUE(object->errorReported);
+    EXPECT_TRUE(object->flags.errorReported);
     // The failed preparation closes the run with its line; both reached the host.
     EXPECT_EQ(mastercam::control::toolpathErrors(),
               (std::vector<std::u16string>{u"Invalid boundaries", u"Toolpath generation failed."}));
@@ -110,7 +110,7 @@ TEST_F(MultiThreadedToolpathTest, HostStopAbortsTheRunAtItsNextPoll) {
     mastercam::control::requestToolpathStop(static_cast<int32_t>(id));
     EXPECT_TRUE(object->isAborting());
     EXPECT_FALSE(object->keepGoing());
-    EXPECT_FALSE(object->aborting);
+    EXPECT_FALSE(object->flags.aborting);
 }
 
 TEST_F(MultiThreadedToolpathTest, SingleThreadedRunNeedsTheAddinContext) {

@@ -93,7 +93,7 @@ protected:
         run->parameters.tool.cuttingFeedrate = 1200;
         run->parameters.tool.plungeFeedrate = 300;
         run->snapshot.toolUnit = UNIT_MILLIMETERS;
-        run->startTime = DateTime::now();
+        run->clock.startTime = DateTime::now();
         return run;
     }
     // Its own writeNCI rather than the recording one of the scripted run.
@@ -171,7 +171,7 @@ TEST_F(NCIOutputTest, StreamOperationsCheckWhatTheKernelReportsAndWhatTheChainAn
         std::unique_ptr<ScriptedRun> run = makeRun();
         RecordingToolpathStream chain;
         chain.refuseCall(c.refusedCall);
-        run->output = &chain;
+        run->chain.output = &chain;
         EXPECT_EQ(c.call(*run), c.answer);
         EXPECT_EQ(chain.calls, c.chain);
         EXPECT_EQ(messageTexts(*run, MESSAGE_ERROR), c.errors);
@@ -183,7 +183,7 @@ TEST_F(NCIOutputTest, StreamOperationsCheckWhatTheKernelReportsAndWhatTheChainAn
     std::unique_ptr<ScriptedRun> run = makeRun();
     run->snapshot.toolUnit = UNIT_INCHES;
     RecordingToolpathStream chain;
-    run->output = &chain;
+    run->chain.output = &chain;
     EXPECT_TRUE(run->setFloatParameter("minimum-tool-length", 25.4));
     EXPECT_EQ(messageTexts(*run, MESSAGE_WARNING),
               Texts{u"Tool length must be extended to 1in to avoid collision with holder."});
@@ -193,7 +193,7 @@ TEST_F(NCIOutputTest, StreamOperationsCheckWhatTheKernelReportsAndWhatTheChainAn
     EXPECT_TRUE(run->begin());
     EXPECT_FALSE(run->end());
     EXPECT_EQ(messageTexts(*run, MESSAGE_ERROR), Texts{u"Failed to write NCI data with error code 9."});
-    run->output = nullptr;
+    run->chain.output = nullptr;
     EXPECT_THROW(run->move(Vector3D(), 2), NullPointerException);
 }
 
@@ -244,8 +244,8 @@ TEST_F(NCIOutputTest, ArcFilterIsChosenByFittingModeBetaModePreferenceAndStrateg
         }
         EXPECT_EQ(filterTexts, c.information);
         // Only the integrated filter is configured, in millimetres.
-        EXPECT_EQ(run->optimizationFilter->tolerance, c.filtered ? 0.02 : 0.0);
-        EXPECT_EQ(run->output, nullptr);
+        EXPECT_EQ(run->chain.optimizationFilter->tolerance, c.filtered ? 0.02 : 0.0);
+        EXPECT_EQ(run->chain.output, nullptr);
     }
 }
 
@@ -267,13 +267,13 @@ TEST_F(NCIOutputTest, RunEndsWithItsTimesSignalFilesClosingLineAndKeptMessages) 
         tones.clear();
         std::unique_ptr<ScriptedRun> run = makeRun();
         RecordingDisplay display;
-        run->generationDisplay = &display;
-        run->intermediateFolder = fromUTF8(home.path().string());
-        run->jobPath = fromUTF8((home / "qor7.job").string());
-        run->partPath = fromUTF8((home / "part7.stl").string());
+        run->dialogs.generationDisplay = &display;
+        run->paths.intermediateFolder = fromUTF8(home.path().string());
+        run->paths.jobPath = fromUTF8((home / "qor7.job").string());
+        run->paths.partPath = fromUTF8((home / "part7.stl").string());
         std::ofstream(home / "qor7.job") << "job";
         std::ofstream(home / "part7.stl") << "stl";
-        run->kernelToolpath = {line(3, 0, 0, 10), line(0, 5, 0, 0)};
+        run->chain.kernelToolpath = {line(3, 0, 0, 10), line(0, 5, 0, 0)};
         mastercam::Operation(run->getOperationId()).setToolpathWritten(false);
         if (fails) {
             run->addErrorMessage(u"Operation has no tool.");
@@ -281,7 +281,7 @@ TEST_F(NCIOutputTest, RunEndsWithItsTimesSignalFilesClosingLineAndKeptMessages) 
         writeNCI(*run);
         EXPECT_EQ(run->hasFailed(), fails) << toUTF8(messageTexts(*run, MESSAGE_ERROR).front());
         // A failed run leaves the operation's last toolpath as it was.
-        EXPECT_EQ(run->streamState, fails ? 0 : 10);
+        EXPECT_EQ(run->flags.streamState, fails ? 0 : 10);
         // The times of a successful run are kept for the hint of the next one.
         EXPECT_EQ(run->operationCache.durations[1] > 0, !fails);
         const Texts information = messageTexts(*run, MESSAGE_INFORMATION);
@@ -318,10 +318,10 @@ TEST_F(NCIOutputTest, RunEndsWithItsTimesSignalFilesClosingLineAndKeptMessages) 
 TEST_F(NCIOutputTest, EmptyToolpathReachesNeitherTheChainNorTheReplay) {
     std::unique_ptr<ScriptedRun> run = makeRun();
     writeNCI(*run);
-    EXPECT_EQ(run->streamState, 0);
+    EXPECT_EQ(run->flags.streamState, 0);
     const Texts information = messageTexts(*run, MESSAGE_INFORMATION);
     EXPECT_EQ(std::count(information.begin(), information.end(), u"Generating NCI"), 0);
-    EXPECT_EQ(run->output, nullptr);
+    EXPECT_EQ(run->chain.output, nullptr);
 }
 
 // A run that never loaded its parameters (it failed before): nothing is
@@ -329,11 +329,11 @@ TEST_F(NCIOutputTest, EmptyToolpathReachesNeitherTheChainNorTheReplay) {
 TEST_F(NCIOutputTest, SetWithoutTheChainsSettingsWritesNothingAndTheRunStillEnds) {
     std::unique_ptr<ScriptedRun> run = makeRun();
     run->parameters = Parameters();
-    run->kernelToolpath = {line(3, 0, 0, 10), line(0, 5, 0, 0)};
+    run->chain.kernelToolpath = {line(3, 0, 0, 10), line(0, 5, 0, 0)};
     ASSERT_NO_THROW(writeNCI(*run));
     EXPECT_EQ(messageTexts(*run, MESSAGE_ERROR),
               (Texts{u"Failed to write NCI data.", u"Toolpath generation failed."}));
-    EXPECT_EQ(run->streamState, 0);
+    EXPECT_EQ(run->flags.streamState, 0);
     EXPECT_FALSE(mastercam::Operation(run->getOperationId()).isToolpathWritten());
     EXPECT_EQ(OperationCache::getMessages(run->getOperationId()).size(), run->getMessageHistory().size());
 }
@@ -345,12 +345,12 @@ TEST_F(NCIOutputTest, ToolpathReachesTheNCIScaledAndLiftedByTheCuttingRadius) {
         run->millimetre = inches ? 1 / 25.4 : 1.0;
         run->parameters.set(ParameterID::TOOLPATH_COMPENSATION, false);
         run->parameters.set(ParameterID::TOOL_UNIT, static_cast<int>(UNIT_MILLIMETERS));
-        run->kernelToolpath = {line(3, 0, 0, 50.8), line(0, 25.4, 0, 0), line(0, 25.4, 25.4, 0)};
+        run->chain.kernelToolpath = {line(3, 0, 0, 50.8), line(0, 25.4, 0, 0), line(0, 25.4, 25.4, 0)};
         writeNCI(*run);
         EXPECT_FALSE(run->hasFailed()) << toUTF8(messageTexts(*run, MESSAGE_ERROR).front());
-        EXPECT_EQ(run->streamState, 10);
-        EXPECT_EQ(run->statistics.rapidMoves, 1);
-        EXPECT_EQ(run->statistics.linearMoves, 2);
+        EXPECT_EQ(run->flags.streamState, 10);
+        EXPECT_EQ(run->chain.statistics.rapidMoves, 1);
+        EXPECT_EQ(run->chain.statistics.linearMoves, 2);
 
         mastercam::BinaryNCIReader reader(static_cast<int32_t>(run->getOperationId()));
         RecordingNCStream read;
@@ -373,7 +373,7 @@ TEST_F(NCIOutputTest, LiveDisplayFollowsTheOutputAndThePreviewBracket) {
     run->fragmentsShown = true;
     run->parameters.set<double>(ParameterID::TOLERANCE, 0.01);
     RecordingToolpathStream chain;
-    run->output = &chain;
+    run->chain.output = &chain;
 
     // The preview bracket: its moves are shown, not written.
     ASSERT_TRUE(run->beginToolpath());
@@ -397,10 +397,10 @@ TEST_F(NCIOutputTest, LiveDisplayFollowsTheOutputAndThePreviewBracket) {
     EXPECT_TRUE(run->arc(Vector3D(10, 10, 0), Vector3D(10, 20, 0), Vector3D(0, 0, 1), 2));
     EXPECT_EQ(panel.refreshRequests, 2);
     // A half circle of radius 10 within 0.05 x 0.01 takes many points.
-    EXPECT_GT(run->previewFragment.getMoveCount(), 30u);
-    EXPECT_NEAR(run->previewFragment.lastPoint().y, 20, 1e-5);
+    EXPECT_GT(run->chain.previewFragment.getMoveCount(), 30u);
+    EXPECT_NEAR(run->chain.previewFragment.lastPoint().y, 20, 1e-5);
     EXPECT_TRUE(run->end());
-    EXPECT_TRUE(run->previewFragment.isEmpty());
+    EXPECT_TRUE(run->chain.previewFragment.isEmpty());
     EXPECT_EQ(panel.titles, Texts{u"Backplot - Done!"});
     size_t stored = 0;
     Global::backplotToolpath.apply([&](NCToolpath& t) { stored = t.fragments.size(); });
@@ -415,8 +415,8 @@ TEST_F(NCIOutputTest, LiveDisplayFollowsTheOutputAndThePreviewBracket) {
     inches->millimetre = 1 / 25.4;
     ASSERT_TRUE(inches->beginToolpath());
     EXPECT_TRUE(inches->move5D(Vector3D(25.4, 0, 50.8), Vector3D(0, 0, 2), 2));
-    ASSERT_EQ(inches->previewFragment.getMoveCount(), 1u);
-    EXPECT_NEAR(inches->previewFragment.lastPoint().x, 1, 1e-6);
-    EXPECT_NEAR(inches->previewFragment.lastPoint().z, 2, 1e-6);
-    EXPECT_NEAR(inches->previewFragment.lastAxis().z, 1, 1e-6);
+    ASSERT_EQ(inches->chain.previewFragment.getMoveCount(), 1u);
+    EXPECT_NEAR(inches->chain.previewFragment.lastPoint().x, 1, 1e-6);
+    EXPECT_NEAR(inches->chain.previewFragment.lastPoint().z, 2, 1e-6);
+    EXPECT_NEAR(inches->chain.previewFragment.lastAxis().z, 1, 1e-6);
 }

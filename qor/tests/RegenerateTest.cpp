@@ -32,7 +32,7 @@ TEST_F(RegenerateTest, TakesTheOperationAndTheDocumentUnit) {
     EXPECT_EQ(millimetres.operationId, static_cast<uint32_t>(opId));
     EXPECT_DOUBLE_EQ(millimetres.toDocumentLength(25.4), 25.4);
     EXPECT_TRUE(millimetres.goOn());
-    EXPECT_EQ(millimetres.streamState, 0);
+    EXPECT_EQ(millimetres.flags.streamState, 0);
 
     mastercam::control::setDocumentUnit(mastercam::control::DocumentUnit::ENGLISH);
     MasterCam::beginSession();
@@ -44,10 +44,10 @@ TEST_F(RegenerateTest, TakesTheOperationAndTheDocumentUnit) {
     Regenerate none{OperationSnapshot(mastercam::Operation())};
     EXPECT_EQ(none.operationId, 0u);
     // The live preview starts as an empty fragment of no place and of kind 2.
-    EXPECT_EQ(none.previewFragment.ordinal, -1);
-    EXPECT_EQ(none.previewFragment.section, 0u);
-    EXPECT_EQ(none.previewFragment.movementType, 2);
-    EXPECT_TRUE(none.previewFragment.moves.empty());
+    EXPECT_EQ(none.chain.previewFragment.ordinal, -1);
+    EXPECT_EQ(none.chain.previewFragment.section, 0u);
+    EXPECT_EQ(none.chain.previewFragment.movementType, 2);
+    EXPECT_TRUE(none.chain.previewFragment.moves.empty());
 }
 
 TEST_F(RegenerateTest, MessagesAreKeptInOrderQueuedAndAnErrorFailsTheRun) {
@@ -62,7 +62,7 @@ TEST_F(RegenerateTest, MessagesAreKeptInOrderQueuedAndAnErrorFailsTheRun) {
     // Posted from another thread, as the kernel run does.
     std::thread([&] { regeneration.addErrorMessage(u"error"); }).join();
     EXPECT_TRUE(regeneration.hasFailed());
-    EXPECT_TRUE(regeneration.errorReported);
+    EXPECT_TRUE(regeneration.flags.errorReported);
     EXPECT_FALSE(regeneration.keepGoing());
 
     const std::vector<QueuedMessage> expected = {
@@ -155,7 +155,7 @@ TEST_F(RegenerateTest, EndingTheSessionClosesTheOperationsDialogAndItsMark) {
     const std::string id = std::to_string(opId);
     {
         Regenerate regeneration(snapshot());
-        regeneration.parametersSheet = &sheet;
+        regeneration.dialogs.parametersSheet = &sheet;
         regeneration.endSession(true);
         EXPECT_EQ(sheets.calls, (std::vector<std::string>{"close " + id, "clear " + id}));
         // The dialog is gone with the session: errors are logged only.

@@ -114,7 +114,7 @@ TEST_F(RegenerationHandOverTest, TheHostGetsTheObjectOrItsRefusalIsShown) {
         control::waitToolpathObjects();
 
         EXPECT_EQ(object->stages, c.stages);
-        EXPECT_FALSE(object->intermediateFolder.empty());
+        EXPECT_FALSE(object->paths.intermediateFolder.empty());
         const std::vector<control::ToolpathObjectRun> runs = control::toolpathObjectRuns();
         ASSERT_EQ(runs.size(), runsBefore + (c.submitted ? 1 : 0));
         if (c.submitted) {

@@ -91,11 +91,11 @@ protected:
         if (setUp) {
             setUp(*run);
         }
-        run->intermediateFolder = fromUTF8(folder.path().string());
-        run->kernelPollInterval = 10;
-        run->startTime = DateTime::now();
+        run->paths.intermediateFolder = fromUTF8(folder.path().string());
+        run->clock.kernelPollInterval = 10;
+        run->clock.startTime = DateTime::now();
         EXPECT_TRUE(run->createMessageEvent());
-        EXPECT_TRUE(run->secondEvent.create(true));
+        EXPECT_TRUE(run->preparation.secondEvent.create(true));
         EXPECT_TRUE(run->prepareGeometry());
         RegenerationTask(run.get()).run();
         return run;
@@ -112,7 +112,7 @@ TEST_F(RegenerationRoadTest, DomeFinishedInParallelPassesLandsInTheOperationsNCI
     const std::vector<std::u16string> errors = messageTexts(*run, MESSAGE_ERROR);
     ASSERT_TRUE(errors.empty()) << toUTF8(errors.front());
     ASSERT_FALSE(run->hasFailed());
-    EXPECT_EQ(run->streamState, 10);
+    EXPECT_EQ(run->flags.streamState, 10);
 
     mastercam::BinaryNCIReader reader(opId);
     FeedPoints feeds;
@@ -303,11 +303,11 @@ protected:
 TEST_F(SwarfRoadTest, WallsFiveAxisMovesReachTheNCIWithTheKernelsAxesAndReadOnThroughXMLAndStatistics) {
     MasterCam::beginSession();
     auto run = std::make_unique<Regenerate>(OperationSnapshot(operation()));
-    run->intermediateFolder = fromUTF8(folder.path().string());
-    run->kernelPollInterval = 10;
-    run->startTime = DateTime::now();
+    run->paths.intermediateFolder = fromUTF8(folder.path().string());
+    run->clock.kernelPollInterval = 10;
+    run->clock.startTime = DateTime::now();
     ASSERT_TRUE(run->createMessageEvent());
-    ASSERT_TRUE(run->secondEvent.create(true));
+    ASSERT_TRUE(run->preparation.secondEvent.create(true));
     ASSERT_TRUE(run->prepareGeometry());
     RegenerationTask(run.get()).run();
     const std::vector<std::u16string> errors = messageTexts(*run, MESSAGE_ERROR);
@@ -318,8 +318,8 @@ TEST_F(SwarfRoadTest, WallsFiveAxisMovesReachTheNCIWithTheKernelsAxesAndReadOnTh
     KernelUtility::Kernel kernel;
     std::string message;
     ASSERT_TRUE(KernelUtility::createOperation(kernel, run->parameters, 77));
-    ASSERT_TRUE(KernelUtility::loadStl(kernel, 0, run->checkPath));
-    ASSERT_TRUE(KernelUtility::loadStl(kernel, 3, run->partPath));
+    ASSERT_TRUE(KernelUtility::loadStl(kernel, 0, run->paths.checkPath));
+    ASSERT_TRUE(KernelUtility::loadStl(kernel, 3, run->paths.partPath));
     ASSERT_TRUE(KernelUtility::setParameters(kernel, run->parameters, 0, BoundingBox3D(), 1));
     ASSERT_TRUE(KernelUtility::verifyParameters(kernel, message)) << message;
     ASSERT_TRUE(KernelUtility::generateToolpath(kernel));

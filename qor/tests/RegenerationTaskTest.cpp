@@ -97,7 +97,7 @@ TEST_F(RegenerationTaskTest, WhatEscapesTheRunBecomesItsErrorAndTheOutputStillFo
 
 TEST_F(RegenerationTaskTest, FailingOutputStageIsAnErrorOfTheRunAndNothingLeavesTheWorker) {
     ScriptedRun run{OperationSnapshot(operation())};
-    run.kernelPollInterval = 1;
+    run.clock.kernelPollInterval = 1;
     run.parameters = Parameters(Strategy::PARALLEL, UNIT_MILLIMETERS);
     run.snapshot.toolSlot = 0;  // the run itself fails with its own error
     run.onWriteNCI = [] { throwException(NullPointerException()); };

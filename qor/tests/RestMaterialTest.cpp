@@ -178,7 +178,7 @@ protected:
 
     std::unique_ptr<Regenerate> regeneration() {
         auto run = std::make_unique<Regenerate>(OperationSnapshot(operation()));
-        run->intermediateFolder = toWide(job.string());
+        run->paths.intermediateFolder = toWide(job.string());
         run->parameters = Parameters(Strategy::POCKET, UNIT_MILLIMETERS);
         run->parameters.set(ParameterID::TOLERANCE, 0.01);
         run->parameters.set(ParameterID::REST_MATERIAL_ADJUSTMENT_MODE, 0);
@@ -246,7 +246,7 @@ TEST_F(RestMaterialTest, AStockModelSourceIsTakenAsTheHostWritesIt) {
     EXPECT_FALSE(run->hasFailed());
     const std::string name = "rest" + std::to_string(model) + "_job.stl";
     EXPECT_EQ(files(), std::vector<std::string>{name});
-    EXPECT_EQ(run->restFiles, std::vector<std::u16string>{toWide((job / name).string())});
+    EXPECT_EQ(run->preparation.restFiles, std::vector<std::u16string>{toWide((job / name).string())});
     EXPECT_DOUBLE_EQ(restData, 0.5);
     EXPECT_NEAR(readStl(job / name).volume(), 1000.0 / 6, 1e-3);
 
@@ -269,7 +269,7 @@ TEST_F(RestMaterialTest, APocketRunLeavesTheBoxLessThePocket) {
     const auto run = regeneration();
     double restData = 0;
     ASSERT_TRUE(run->generateRestMaterial(snapshots({source}), restData));
-    ASSERT_EQ(run->restFiles.size(), 1u);
+    ASSERT_EQ(run->preparation.restFiles.size(), 1u);
     EXPECT_EQ(files(), std::vector<std::string>{restName(1)});
     // The largest of the rules is the tolerance here.
     EXPECT_DOUBLE_EQ(restData, 0.02);
@@ -370,7 +370,7 @@ TEST_F(RestMaterialTest, OneFilePerToolPlaneEachStartingFromTheOneBefore) {
     double restData = 0;
     ASSERT_TRUE(run->generateRestMaterial(snapshots({a, b, c}), restData));
     EXPECT_EQ(files(), (std::vector<std::string>{restName(1), restName(2)}));
-    ASSERT_EQ(run->restFiles.size(), 2u);
+    ASSERT_EQ(run->preparation.restFiles.size(), 2u);
 
     // Within the first plane's group the later operation is read first.
     std::vector<std::u16string> reads;

@@ -71,9 +71,9 @@ protected:
         run->snapshot.toolSlot = 1;
         run->snapshot.toolType = TOOL_BALL_END_MILL;
         run->parameters.tool = Tool::getToolFromSlot(1);
-        run->intermediateFolder = fromUTF8(home.path().string());
-        run->partPath = fromUTF8((home / ("part" + std::to_string(opId) + ".stl")).string());
-        run->kernelPollInterval = 10;
+        run->paths.intermediateFolder = fromUTF8(home.path().string());
+        run->paths.partPath = fromUTF8((home / ("part" + std::to_string(opId) + ".stl")).string());
+        run->clock.kernelPollInterval = 10;
         return run;
     }
 
@@ -86,14 +86,14 @@ TEST_F(RunTest, PreparedJobRunsThroughItsKernelJob) {
     std::unique_ptr<ScriptedRun> run = makeRun();
     run->script.toolpath.resize(4);
     // The geometry was prepared while the worker waited for it.
-    ASSERT_TRUE(run->secondEvent.create(true));
-    run->secondEvent.set();
+    ASSERT_TRUE(run->preparation.secondEvent.create(true));
+    run->preparation.secondEvent.set();
     run->run();
 
     EXPECT_EQ(run->kernels, 1);
-    EXPECT_EQ(run->kernelToolpath.size(), 4u);
+    EXPECT_EQ(run->chain.kernelToolpath.size(), 4u);
     EXPECT_FALSE(run->hasFailed());
-    EXPECT_EQ(run->streamState, 6);
+    EXPECT_EQ(run->flags.streamState, 6);
     EXPECT_EQ(Regenerate::getScreenSaverGuardCount(), 1u);
     const Texts debug = messageTexts(*run, MESSAGE_DEBUG);
     EXPECT_TRUE(contains(debug, u"Bounding box of geometry: (0, 0, 0) -> (0, 0, 0)."));
@@ -145,11 +145,11 @@ TEST_F(RunTest, CachedToolpathIsReplayedUnlessASourceChangedLater) {
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
         std::unique_ptr<ScriptedRun> run = makeRun();
-        run->cacheData = true;
+        run->flags.cacheData = true;
         run->parameters.set(ParameterID::SURFACES_MODIFIED, false);
         run->parameters.set(ParameterID::CHAINS_CHANGED, false);
-        run->cachePath = fromUTF8((home / "cache.raw").string());
-        run->operationCache.cacheStamp = FileStamp(run->cachePath);
+        run->paths.cachePath = fromUTF8((home / "cache.raw").string());
+        run->operationCache.cacheStamp = FileStamp(run->paths.cachePath);
         run->operationCache.parameters = run->parameters;
         run->operationCache.parametersCached = true;
         run->replaySucceeds = c.replaySucceeds;
@@ -158,7 +158,7 @@ TEST_F(RunTest, CachedToolpathIsReplayedUnlessASourceChangedLater) {
         source.index = 7;
         source.modificationTime =
             DateTime(run->snapshot.modificationTime.getValue() + (c.sourceChangedLater ? 1 : -1));
-        run->dependencies = {source};
+        run->preparation.dependencies = {source};
         run->run();
 
         EXPECT_EQ(run->stages, c.stages);
@@ -258,10 +258,10 @@ TEST_F(RunTest, BoundariesAreCheckedAgainstTheStrategy) {
         Boundary2D contour;
         contour.add(Boundary2D::getLine(Vector2D(0, 0), Vector2D(1, 0)));
         if (c.stock) {
-            run->collections.stockBoundaries = {contour};
+            run->preparation.collections.stockBoundaries = {contour};
         }
         if (c.machining) {
-            run->collections.machiningBoundaries = {contour};
+            run->preparation.collections.machiningBoundaries = {contour};
         }
         run->checkBoundaries();
         EXPECT_EQ(messagesOf(*run), c.expected);
@@ -284,10 +284,10 @@ TEST_F(RunTest, UsersStlIsMeasuredWithTinyCoordinatesAsZero) {
         SCOPED_TRACE(c.file.string());
         std::unique_ptr<ScriptedRun> run = makeRun();
         run->parameters.set(ParameterID::GEOMETRY_STL_POLICY, Parameters::STL_EXTERNAL);
-        run->partPath = fromUTF8(c.file.string());
+        run->paths.partPath = fromUTF8(c.file.string());
         run->operationCache.stlBox.maximum = Vector3D(1, 1, 1);
         run->measureGeometry();
-        EXPECT_EQ(run->streamState, 2);
+        EXPECT_EQ(run->flags.streamState, 2);
         EXPECT_EQ(run->hasFailed(), c.failed);
         const Texts debug = messageTexts(*run, MESSAGE_DEBUG);
         ASSERT_EQ(debug.size(), c.failed ? 1u : 2u);
@@ -348,9 +348,9 @@ TEST_F(RunTest, WarningsOutsideTheQueueAreCountedAndFailUnderWarningsAsErrors) {
 
 TEST_F(RunTest, ParallelFinishingOnTheKernelLibraryReachesTheOutputStage) {
     std::unique_ptr<ScriptedRun> run = makeRun();
-    qortest::writeHemisphere(fs::path(toUTF8(run->partPath)), 10);
+    qortest::writeHemisphere(fs::path(toUTF8(run->paths.partPath)), 10);
     run->onKernelLibrary = true;
-    run->geometryFlags[Regenerate::DRIVE_GEOMETRY] = true;
+    run->preparation.geometryFlags[Regenerate::DRIVE_GEOMETRY] = true;
     run->operationCache.stlBox = BoundingBox3D(Vector3D(-15, -15, 0), Vector3D(15, 15, 10));
     RegenerationTask task(run.get());
     task.run();
@@ -366,7 +366,7 @@ TEST_F(RunTest, ParallelFinishingOnTheKernelLibraryReachesTheOutputStage) {
     }
     EXPECT_TRUE(done);
     // The ball never dips below the plate the hemisphere stands on.
-    for (const KernelUtility::ToolpathSegment& segment : run->kernelToolpath) {
+    for (const KernelUtility::ToolpathSegment& segment : run->chain.kernelToolpath) {
         EXPECT_GE(segment.z, -0.02);
     }
 }

@@ -129,7 +129,7 @@ public:
     }
     void writeNCI() override {
         stages.push_back("writeNCI");
-        segmentsAtOutput = kernelToolpath.size();
+        segmentsAtOutput = chain.kernelToolpath.size();
         if (onWriteNCI) {
             onWriteNCI();
         }

@@ -34,8 +34,8 @@ protected:
     std::unique_ptr<Regenerate> regeneration(const Vector3D& planeOrigin = Vector3D()) {
         MasterCam::beginSession();
         auto r = std::make_unique<Regenerate>(OperationSnapshot(operation()));
-        r->partPath = toWide((folder / "part1.stl").string());
-        r->checkPath = toWide((folder / "check1.stl").string());
+        r->paths.partPath = toWide((folder / "part1.stl").string());
+        r->paths.checkPath = toWide((folder / "check1.stl").string());
         r->parameters.toolView.origin = planeOrigin;
         return r;
     }
@@ -61,10 +61,10 @@ TEST_F(StereolithographyTest, PartFileInToolPlaneMillimetresIsRecorded) {
     addSurface(triangle(3), false);
     addSurface(triangle(7), true);
     auto r = regeneration();
-    r->generateStereolithography(r->partPath, 0.01, true, false);
+    r->generateStereolithography(r->paths.partPath, 0.01, true, false);
 
     // Drive surfaces only; (1, 2, 3) inches reaches the file as millimetres.
-    const std::vector<float> corners = readSTLCorners(toUTF8(r->partPath));
+    const std::vector<float> corners = readSTLCorners(toUTF8(r->paths.partPath));
     ASSERT_EQ(corners.size(), 9u);
     EXPECT_FLOAT_EQ(corners[0], 25.4f);
     EXPECT_FLOAT_EQ(corners[1], 50.8f);
@@ -75,26 +75,26 @@ TEST_F(StereolithographyTest, PartFileInToolPlaneMillimetresIsRecorded) {
 
     const OperationCacheEntry entry = PartFileCache::getInstance()->getEntry(r->operationId);
     EXPECT_EQ(entry.stlTolerance, 0.01);
-    EXPECT_TRUE(entry.partStamp.matches(r->partPath));
+    EXPECT_TRUE(entry.partStamp.matches(r->paths.partPath));
     EXPECT_NEAR(entry.stlBox.maximum.x, 50.8, 1e-5);
     EXPECT_NEAR(entry.stlBox.minimum.z, 76.2, 1e-5);
-    EXPECT_EQ(entry.flatZLevels, r->flatZLevels);
-    EXPECT_EQ(r->operationCache.partStamp.path, r->partPath);
+    EXPECT_EQ(entry.flatZLevels, r->preparation.flatZLevels);
+    EXPECT_EQ(r->operationCache.partStamp.path, r->paths.partPath);
 }
 
 TEST_F(StereolithographyTest, CheckFileRecordsNothingAndIsWrittenOnlyForCheckSurfaces) {
     addSurface(triangle(3), false);
     auto r = regeneration();
-    r->generateStereolithography(r->checkPath, 0.01, false, true);
+    r->generateStereolithography(r->paths.checkPath, 0.01, false, true);
     EXPECT_TRUE(r->getMessageHistory().empty());
-    EXPECT_FALSE(std::filesystem::exists(toUTF8(r->checkPath)));
+    EXPECT_FALSE(std::filesystem::exists(toUTF8(r->paths.checkPath)));
 
     addSurface(triangle(7), true);
-    r->flatZLevels = {1.5};
-    r->generateStereolithography(r->checkPath, 0.01, false, true);
+    r->preparation.flatZLevels = {1.5};
+    r->generateStereolithography(r->paths.checkPath, 0.01, false, true);
     EXPECT_EQ(kinds(*r), (std::vector<MessageKind>{MESSAGE_INFORMATION}));
-    EXPECT_EQ(readSTLCorners(toUTF8(r->checkPath)).size(), 9u);
-    EXPECT_EQ(r->flatZLevels, (std::vector<double>{1.5}));
+    EXPECT_EQ(readSTLCorners(toUTF8(r->paths.checkPath)).size(), 9u);
+    EXPECT_EQ(r->preparation.flatZLevels, (std::vector<double>{1.5}));
     EXPECT_EQ(PartFileCache::getInstance()->getEntry(r->operationId).operationId, 0u);
 }
 
@@ -102,7 +102,7 @@ TEST_F(StereolithographyTest, NoFacetFailsAndEmptySurfacesAreCounted) {
     addSurface({}, false);
     addSurface({}, false);
     auto r = regeneration();
-    r->generateStereolithography(r->partPath, 0.01, true, false);
+    r->generateStereolithography(r->paths.partPath, 0.01, true, false);
     EXPECT_EQ(kinds(*r), (std::vector<MessageKind>{MESSAGE_WARNING, MESSAGE_ERROR}));
     EXPECT_EQ(r->getMessageHistory()[0].text, u"2 surface(s) did not generate any triangles.");
     EXPECT_EQ(r->getMessageHistory()[1].text, u"Failed to export stereolithography.");
@@ -113,11 +113,11 @@ TEST_F(StereolithographyTest, NoFacetFailsAndEmptySurfacesAreCounted) {
     // With one surface giving facets the file is recorded despite the warning.
     addSurface(triangle(1), false);
     auto again = regeneration(Vector3D(10, 0, 0));
-    again->generateStereolithography(again->partPath, 0.02, true, false);
+    again->generateStereolithography(again->paths.partPath, 0.02, true, false);
     EXPECT_EQ(kinds(*again), (std::vector<MessageKind>{MESSAGE_WARNING, MESSAGE_INFORMATION}));
     EXPECT_EQ(PartFileCache::getInstance()->getEntry(again->operationId).stlTolerance, 0.02);
     // A top view at (10, 0, 0) moves every corner by -10 in x.
-    EXPECT_FLOAT_EQ(readSTLCorners(toUTF8(again->partPath))[0], -9.0f);
+    EXPECT_FLOAT_EQ(readSTLCorners(toUTF8(again->paths.partPath))[0], -9.0f);
 }
 
 // A full intermediate folder (here a file size limit) is named as the cause,
@@ -127,7 +127,7 @@ TEST_F(StereolithographyTest, AFullFolderIsNamedAsTheCause) {
     auto r = regeneration();
     const int outcome = qortest::runOnFullDisk(
         [&] {
-            r->generateStereolithography(r->partPath, 0.01, true, false);
+            r->generateStereolithography(r->paths.partPath, 0.01, true, false);
             const std::u16string prefix = u"Failed to export stereolithography: ";
             for (const QueuedMessage& m : r->getMessageHistory()) {
                 if (m.kind == MESSAGE_ERROR) {
@@ -138,7 +138,7 @@ TEST_F(StereolithographyTest, AFullFolderIsNamedAsTheCause) {
         },
         100);  // the header fits, the facet does not
     EXPECT_EQ(outcome, 0) << "1: no error, 2: an error without its cause";
-    EXPECT_FALSE(std::filesystem::exists(toUTF8(r->partPath)));
+    EXPECT_FALSE(std::filesystem::exists(toUTF8(r->paths.partPath)));
 }
 
 TEST_F(StereolithographyTest, ToolPlaneTransforms) {

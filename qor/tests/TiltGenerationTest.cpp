@@ -20,8 +20,8 @@ protected:
     std::unique_ptr<Regenerate> makeRegeneration() {
         auto regeneration = std::make_unique<Regenerate>(OperationSnapshot(operation()));
         regeneration->parameters = qortest::ballFinishing(3, 0.01, 1);
-        regeneration->partPath = fromUTF8((home / "part.stl").string());
-        regeneration->kernelPollInterval = 10;
+        regeneration->paths.partPath = fromUTF8((home / "part.stl").string());
+        regeneration->clock.kernelPollInterval = 10;
         return regeneration;
     }
 

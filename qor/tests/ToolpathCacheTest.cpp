@@ -56,7 +56,7 @@ class ToolpathCacheTaskTest : public HostApplicationTest {
 protected:
     std::unique_ptr<Regenerate> regeneration() {
         auto run = std::make_unique<Regenerate>(OperationSnapshot(operation()));
-        run->cachePath = toWide((folder / "cache.raw").string());
+        run->paths.cachePath = toWide((folder / "cache.raw").string());
         return run;
     }
     // A cache file of the calls the writer is given.
@@ -130,7 +130,7 @@ TEST_F(ToolpathCacheTaskTest, RecordsReachTheToolpathOrStopTheReplay) {
         SCOPED_TRACE(c.what);
         writeCache(c.calls);
         const auto run = regeneration();
-        ToolpathCacheTask task(run.get(), run->cachePath);
+        ToolpathCacheTask task(run.get(), run->paths.cachePath);
         task.generate();
         EXPECT_EQ(run->hasFailed(), c.fails);
         EXPECT_EQ(texts(*run, MESSAGE_ERROR),
@@ -144,18 +144,18 @@ TEST_F(ToolpathCacheTaskTest, RecordsReachTheToolpathOrStopTheReplay) {
     // A missing file fails; while aborting nothing is said.
     fs::remove(folder / "cache.raw");
     const auto missing = regeneration();
-    ToolpathCacheTask(missing.get(), missing->cachePath).generate();
+    ToolpathCacheTask(missing.get(), missing->paths.cachePath).generate();
     EXPECT_EQ(texts(*missing, MESSAGE_ERROR),
               std::vector<std::u16string>{u"Failed to generate toolpath from cache."});
     const auto aborting = regeneration();
     aborting->abort();
-    ToolpathCacheTask(aborting.get(), aborting->cachePath).generate();
+    ToolpathCacheTask(aborting.get(), aborting->paths.cachePath).generate();
     EXPECT_TRUE(texts(*aborting, MESSAGE_ERROR).empty());
 }
 
 TEST_F(ToolpathCacheTaskTest, ProgressOfTheReading) {
     const auto run = regeneration();
-    ToolpathCacheTask task(run.get(), run->cachePath);
+    ToolpathCacheTask task(run.get(), run->paths.cachePath);
     struct Case {
         uint64_t done, total;
         double progress;
@@ -202,7 +202,7 @@ protected:
     std::unique_ptr<CountingRun> regenerate() {
         MasterCam::beginSession();
         auto run = std::make_unique<CountingRun>(OperationSnapshot(operation()));
-        run->kernelPollInterval = 10;
+        run->clock.kernelPollInterval = 10;
         run->generate();
         return run;
     }
@@ -226,7 +226,7 @@ TEST_F(ToolpathCacheRoadTest, AnUnchangedOperationComesFromTheCache) {
     const auto first = regenerate();
     ASSERT_FALSE(first->hasFailed()) << toUTF8(texts(*first, MESSAGE_ERROR).at(0));
     EXPECT_EQ(first->kernels, 1);
-    ASSERT_TRUE(fs::exists(fs::path(toUTF8(first->cachePath))));
+    ASSERT_TRUE(fs::exists(fs::path(toUTF8(first->paths.cachePath))));
     const auto computed = nci();
     ASSERT_GT(computed.size(), 100u);
 
@@ -250,13 +250,13 @@ TEST_F(ToolpathCacheRoadTest, AnUnchangedOperationComesFromTheCache) {
     struct Deleting final : public Regenerate {
         using Regenerate::Regenerate;
         void replayToolpathCache() override {
-            fs::remove(fs::path(toUTF8(cachePath)));
+            fs::remove(fs::path(toUTF8(paths.cachePath)));
             Regenerate::replayToolpathCache();
         }
     };
     MasterCam::beginSession();
     Deleting deleted{OperationSnapshot(operation())};
-    deleted.kernelPollInterval = 10;
+    deleted.clock.kernelPollInterval = 10;
     EXPECT_FALSE(deleted.generate());
     EXPECT_EQ(texts(deleted, MESSAGE_ERROR).front(), u"Failed to generate toolpath from cache.");
     EXPECT_TRUE(
@@ -288,7 +288,7 @@ TEST_F(ToolpathCacheRoadTest, OnTheHostsWorkerAnUnchangedOperationComesFromTheCa
         MasterCam::beginSession();
         auto context = std::make_shared<mastercam::SystemContext>();
         auto object = std::make_shared<CountingWorkerRun>(context, OperationSnapshot(operation()));
-        object->kernelPollInterval = 10;
+        object->clock.kernelPollInterval = 10;
         EXPECT_TRUE(submitRegeneration(object, context, true));
         mastercam::control::waitToolpathObjects();
         return object;
@@ -297,7 +297,7 @@ TEST_F(ToolpathCacheRoadTest, OnTheHostsWorkerAnUnchangedOperationComesFromTheCa
     ASSERT_TRUE(first->getErrorMessages().empty()) << toUTF8(first->getErrorMessages().at(0));
     EXPECT_EQ(first->kernels, 1);
     EXPECT_FALSE(said(*first, u"Generating toolpath from cache."));
-    ASSERT_TRUE(fs::exists(fs::path(toUTF8(first->cachePath))));
+    ASSERT_TRUE(fs::exists(fs::path(toUTF8(first->paths.cachePath))));
     const auto computed = nci();
     ASSERT_GT(computed.size(), 100u);
 
@@ -307,7 +307,7 @@ TEST_F(ToolpathCacheRoadTest, OnTheHostsWorkerAnUnchangedOperationComesFromTheCa
     EXPECT_EQ(second->kernels, 0);
     EXPECT_TRUE(nci() == computed);
     // The run's elapsed time counts from its own start.
-    EXPECT_LT(DateTime::now().getValue() - second->startTime.getValue(), int64_t{600} * 1000000);
+    EXPECT_LT(DateTime::now().getValue() - second->clock.startTime.getValue(), int64_t{600} * 1000000);
 }
 
 // The copy replaces the cache file only whole: after the run's end and when

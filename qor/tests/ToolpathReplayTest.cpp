@@ -47,7 +47,7 @@ protected:
         ScriptedRun run{OperationSnapshot(operation())};
         run.parameters = Parameters(strategy, UNIT_MILLIMETERS);
         RecordingToolpathStream chain;
-        run.output = &chain;
+        run.chain.output = &chain;
         KernelSegmentReplay(segments).replay(run);
         EXPECT_FALSE(run.hasFailed());
         status = run.getStatus();

@@ -75,10 +75,11 @@ std::u16string Regenerate::getOperationTitle() const {
 
 bool Regenerate::refreshDue() {
     const DateTime now = DateTime::now();
-    if (lastRefresh.getValue() != 0 && now.getValue() - lastRefresh.getValue() < refreshInterval) {
+    if (clock.lastRefresh.getValue() != 0 &&
+        now.getValue() - clock.lastRefresh.getValue() < clock.refreshInterval) {
         return false;
     }
-    lastRefresh = now;
+    clock.lastRefresh = now;
     return true;
 }
 
@@ -97,7 +98,7 @@ bool Regenerate::isAsynchronous(bool asynchronous) {
         endSession(false);
         return false;
     }
-    startTime = DateTime::now();
+    clock.startTime = DateTime::now();
     takeGeometryChanges(cache);
     openRunLog(simple && Options::options().get(&Options::Values::showGenerationDialog));
     if (!openProgressDisplay(simple) || !startWorker()) {
@@ -109,8 +110,8 @@ bool Regenerate::isAsynchronous(bool asynchronous) {
 }
 
 void Regenerate::beginRun(bool asynchronous, PartFileCache* cache) {
-    silent = asynchronous;
-    cacheData = Options::options().getCacheData();
+    flags.silent = asynchronous;
+    flags.cacheData = Options::options().getCacheData();
     if (!asynchronous) {
         MasterCam::clearStatusBar();
     }
@@ -123,7 +124,7 @@ void Regenerate::beginRun(bool asynchronous, PartFileCache* cache) {
     for (Global::LiveToolpath* live : {&Global::previewToolpath, &Global::backplotToolpath}) {
         live->apply([&section](NCToolpath& toolpath) { toolpath.sections.push_back(section); });
     }
-    moduleFolder =
+    paths.moduleFolder =
         getFolder(getModulePath(getModuleContaining(reinterpret_cast<const void*>(&moduleAnchor))));
 
     traceLog(TRACE_REGENERATION | TRACE_OPEN, "isAsynchronous() - %d\n", asynchronous ? 1 : 0);
@@ -169,10 +170,10 @@ void Regenerate::takeGeometryChanges(PartFileCache* cache) {
 
 void Regenerate::openRunLog(bool dialogSuppressed) {
     const std::u16string id = toText(operationId);
-    logPath = combinePath(intermediateFolder, u"qor" + id + u".log");
-    jobPath = combinePath(intermediateFolder, u"qor" + id + u".job");
-    cachePath = toolpathCachePath();
-    if (!log.open(logPath, false)) {
+    paths.logPath = combinePath(paths.intermediateFolder, u"qor" + id + u".log");
+    paths.jobPath = combinePath(paths.intermediateFolder, u"qor" + id + u".job");
+    paths.cachePath = toolpathCachePath();
+    if (!log.open(paths.logPath, false)) {
         logWarning(getMessageText(LOG_NOT_OPENED));
     }
     if (dialogSuppressed) {
@@ -184,12 +185,12 @@ bool Regenerate::openProgressDisplay(bool simple) {
     RegenerationSheets* sheets = RegenerationSheets::getInstalled();
     if (simple || sheets == nullptr) {
         // Without the add-in's dialogs the run shows in the host's prompt area.
-        generationDialog.reset();
+        dialogs.generationDialog.reset();
         if (sheets != nullptr) {
-            generationDialog = sheets->createGenerationDialog();
+            dialogs.generationDialog = sheets->createGenerationDialog();
         }
-        if (generationDialog) {
-            generationDialog->show(getOperationTitle(), getMessageText(GENERATING_TOOLPATH));
+        if (dialogs.generationDialog) {
+            dialogs.generationDialog->show(getOperationTitle(), getMessageText(GENERATING_TOOLPATH));
         }
         return true;
     }
@@ -198,9 +199,9 @@ bool Regenerate::openProgressDisplay(bool simple) {
         log.error(formatMessage(SHEET_NOT_OPENED, getOperationDisplayNameById(operationId)));
         return false;
     }
-    generationSheet = sheet;
-    parametersSheet = sheet;
-    generationDisplay = sheet;
+    dialogs.generationSheet = sheet;
+    dialogs.parametersSheet = sheet;
+    dialogs.generationDisplay = sheet;
     return true;
 }
 
@@ -211,8 +212,8 @@ bool Regenerate::startWorker() {
         logError(getMessageText(TASK_MANAGER_FAILED));
         return false;
     }
-    timing[1] = static_cast<int64_t>(Process::getCurrent().getCpuTime());
-    processorUsage.start(ProcessorUsage::now(), 0);
+    clock.timing[1] = static_cast<int64_t>(Process::getCurrent().getCpuTime());
+    clock.processorUsage.start(ProcessorUsage::now(), 0);
     taskManager->clearStop();
     taskManager->addWorkers(1);
     taskManager->addTask(new RegenerationTask(this));
@@ -234,10 +235,10 @@ void Regenerate::waitForWorker() {
         }
         platform::ui::pumpPending();
         dispatchMessages();
-        if (nativeFailure.load() || isAborting()) {
+        if (flags.nativeFailure.load() || isAborting()) {
             break;
         }
-        if (generationDialog && generationDialog->isAbortRequested()) {
+        if (dialogs.generationDialog && dialogs.generationDialog->isAbortRequested()) {
             abort();
             break;
         }
@@ -253,9 +254,9 @@ void Regenerate::waitForWorker() {
     }
     if (isAborting()) {
         abort();
-        if (generationSheet != nullptr) {
-            generationSheet->setCompleted();
-            generationSheet->setTask(getMessageText(ABORTING));
+        if (dialogs.generationSheet != nullptr) {
+            dialogs.generationSheet->setCompleted();
+            dialogs.generationSheet->setTask(getMessageText(ABORTING));
         }
         while (platform::ui::waitForEventsOrInput(handles, kAbortSliceMilliseconds) != workDone) {
             if (messageEvent.isSignaled()) {
@@ -263,8 +264,8 @@ void Regenerate::waitForWorker() {
             }
             platform::ui::pumpPending();
             dispatchMessages();
-            if (generationSheet != nullptr) {
-                generationSheet->setTaskProgress(getMessageText(ABORTING), getStatus().progress);
+            if (dialogs.generationSheet != nullptr) {
+                dialogs.generationSheet->setTaskProgress(getMessageText(ABORTING), getStatus().progress);
             }
         }
     }
@@ -276,8 +277,8 @@ void Regenerate::refresh() {
     platform::ui::pumpPending();
     dispatchMessages();
     if (isAborting()) {
-        if (generationSheet != nullptr) {
-            generationSheet->setTaskProgress(getMessageText(ABORTING), getStatus().progress);
+        if (dialogs.generationSheet != nullptr) {
+            dialogs.generationSheet->setTaskProgress(getMessageText(ABORTING), getStatus().progress);
         }
         return;
     }
@@ -287,50 +288,50 @@ void Regenerate::refresh() {
 }
 
 void Regenerate::showProgress(bool waiting) {
-    const int64_t elapsed = currentTimeMicroseconds() - startTime.getValue();
-    const int64_t processing = static_cast<int64_t>(Process::getCurrent().getCpuTime()) - timing[1];
-    const double usage = processorUsage.sample(processing);
+    const int64_t elapsed = currentTimeMicroseconds() - clock.startTime.getValue();
+    const int64_t processing = static_cast<int64_t>(Process::getCurrent().getCpuTime()) - clock.timing[1];
+    const double usage = clock.processorUsage.sample(processing);
     const std::u16string elapsedText = formatMessage(ELAPSED_TIME, toDurationText(elapsed));
     const std::u16string processingText = formatMessage(PROCESSING_TIME, toDurationText(processing));
-    if (generationSheet != nullptr) {
-        generationSheet->setElapsedTime(elapsedText);
-        generationSheet->setProcessingTime(processingText);
-        generationSheet->setProcessorStatus(processorCount, getNumberOfActiveProcessors(),
-                                            Process::getCurrent().getPriorityClass(), usage);
-        generationSheet->setMemoryStatus(getMemoryStatus());
-        generationSheet->setRunning();
+    if (dialogs.generationSheet != nullptr) {
+        dialogs.generationSheet->setElapsedTime(elapsedText);
+        dialogs.generationSheet->setProcessingTime(processingText);
+        dialogs.generationSheet->setProcessorStatus(clock.processorCount, getNumberOfActiveProcessors(),
+                                                    Process::getCurrent().getPriorityClass(), usage);
+        dialogs.generationSheet->setMemoryStatus(getMemoryStatus());
+        dialogs.generationSheet->setRunning();
     }
 
     const KernelStatus status = getStatus();
-    const int32_t stage = streamState.load();
+    const int32_t stage = flags.streamState.load();
     bool dialogOrPrompt = false;
-    if (generationSheet != nullptr) {
+    if (dialogs.generationSheet != nullptr) {
         switch (stage) {
             case 0:
-                generationSheet->setTask(getMessageText(INITIALIZING));
+                dialogs.generationSheet->setTask(getMessageText(INITIALIZING));
                 break;
             case 1:
-                generationSheet->setTaskProgress(getMessageText(IMPORTING_FROM_CACHE), 0);
+                dialogs.generationSheet->setTaskProgress(getMessageText(IMPORTING_FROM_CACHE), 0);
                 break;
             case 8:
                 if (waiting) {
-                    generationSheet->setTaskProgress(status.lines[0], status.progress);
+                    dialogs.generationSheet->setTaskProgress(status.lines[0], status.progress);
                 } else {
-                    generationSheet->setTask(status.lines[0]);
+                    dialogs.generationSheet->setTask(status.lines[0]);
                 }
                 break;
             case 10:
-                generationSheet->setTaskProgress(status.lines[0], 1);
+                dialogs.generationSheet->setTaskProgress(status.lines[0], 1);
                 break;
             default:
                 if (stage >= 2 && stage <= 9) {
-                    generationSheet->setTaskProgress(status.lines[0], status.progress);
+                    dialogs.generationSheet->setTaskProgress(status.lines[0], status.progress);
                 }
                 break;
         }
     }
     if (stage < 0 || stage > 10) {
-        if (!silent) {
+        if (!flags.silent) {
             MasterCam::clearStatusBar();
         }
     }
@@ -339,12 +340,12 @@ void Regenerate::showProgress(bool waiting) {
         return;
     }
     const std::u16string percent = percentText(status.progress);
-    if (generationDialog) {
-        generationDialog->setElapsedTime(elapsedText);
-        generationDialog->setProcessingTime(processingText);
-        generationDialog->setStatusText(format(u"%1 (%2)", status.lines[0], percent));
-        generationDialog->setProgress(std::clamp(status.progress, 0.0, 1.0));
-    } else if (generationSheet == nullptr) {
+    if (dialogs.generationDialog) {
+        dialogs.generationDialog->setElapsedTime(elapsedText);
+        dialogs.generationDialog->setProcessingTime(processingText);
+        dialogs.generationDialog->setStatusText(format(u"%1 (%2)", status.lines[0], percent));
+        dialogs.generationDialog->setProgress(std::clamp(status.progress, 0.0, 1.0));
+    } else if (dialogs.generationSheet == nullptr) {
         MasterCam::setPrompt(getOperationTitle() + u"\n" +
                              formatMessage(TASK_LINE, status.lines[0], percent) + u"\n" + elapsedText +
                              u"\n" + processingText);

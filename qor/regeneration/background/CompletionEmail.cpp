@@ -38,7 +38,8 @@ bool Regenerate::sendCompletionEmail() {
     if (!preferences.sendEmailOnCompletion) {
         return true;
     }
-    const int64_t minutes = (currentTimeMicroseconds() - startTime.getValue()) / MICROSECONDS_PER_MINUTE;
+    const int64_t minutes =
+        (currentTimeMicroseconds() - clock.startTime.getValue()) / MICROSECONDS_PER_MINUTE;
     if (minutes < static_cast<int64_t>(preferences.emailMinimumCompletionTime)) {
         return true;
     }
@@ -51,9 +52,9 @@ bool Regenerate::sendCompletionEmail() {
     }
     try {
         Smtp smtp;
-        smtp.setConnectTimeout(mailTimeout);
-        smtp.setReplyTimeout(mailTimeout);
-        smtp.setExchangeTimeout(mailDeadline);
+        smtp.setConnectTimeout(clock.mailTimeout);
+        smtp.setReplyTimeout(clock.mailTimeout);
+        smtp.setExchangeTimeout(clock.mailDeadline);
         smtp.sender = toNarrow(sender);
         smtp.to.push_back(Smtp::Recipient{toNarrow(recipient), std::string()});
         smtp.subject = toNarrow(Product::getTitle());

@@ -52,7 +52,7 @@ bool Regenerate::generate() {
     mastercam::Operation operation(operationId);
     traceLog(TRACE_REGENERATION | TRACE_OPEN, "Regenerate::generate()\n");
     createMessageEvent();
-    secondEvent.create(true);
+    preparation.secondEvent.create(true);
     PartFileCache* cache = PartFileCache::getInstance();
     takeCacheEntry(cache);
     clearLiveToolpaths();
@@ -79,7 +79,7 @@ bool Regenerate::generate() {
 }
 
 bool Regenerate::loadRunParameters() {
-    geometryFlags = {};
+    preparation.geometryFlags = {};
     Validified<Parameters> loaded;
     if (!loadHookParameters(loaded, snapshot.id).isValid()) {
         endSession(false);
@@ -105,7 +105,7 @@ void Regenerate::takeCacheEntry(PartFileCache* cache) {
 void Regenerate::runPreparationAndWorker() {
     prepareGeometry();
     // The preparation is over, however it ended: the worker waits no longer.
-    secondEvent.set();
+    preparation.secondEvent.set();
     if (goOn()) {
         waitForWorker();
         joinWorkerIfDone();
@@ -122,8 +122,8 @@ void Regenerate::runPreparationAndWorker() {
 }
 
 void Regenerate::closeRun() {
-    timing[1] = 0;
-    if (nativeFailure) {
+    clock.timing[1] = 0;
+    if (flags.nativeFailure) {
         const NativeException failure = taskManager->getLastFailure();
         if (failure.address != 0) {
             logModules();
@@ -132,13 +132,13 @@ void Regenerate::closeRun() {
             beep(kFailureSignal);
         }
     }
-    if (!silent) {
+    if (!flags.silent) {
         MasterCam::clearStatusBar();
     }
     log.debug(u"Regeneration completed.");
     // The sheet that showed the run finishes it and closes; the session no
     // longer forwards to it.
-    if (RegenerationMessageTarget* sheet = std::exchange(parametersSheet, nullptr)) {
+    if (RegenerationMessageTarget* sheet = std::exchange(dialogs.parametersSheet, nullptr)) {
         if (ApplicationContext::getInstance() == nullptr) {
             throw NullPointerException();
         }
@@ -172,13 +172,13 @@ void Regenerate::keepOutcome(mastercam::Operation& operation, PartFileCache* cac
     log.debug(u"Updating cache.");
     if (!goOn()) {
         // Nothing of a failed run may be taken for a cached toolpath later.
-        deleteFile(cachePath);
+        deleteFile(paths.cachePath);
         operationCache.parameters = Parameters();
         operationCache.parametersCached = false;
     }
-    if (timing[3] > 0) {
-        operationCache.durations[0] = timing[2];
-        operationCache.durations[1] = timing[3];
+    if (clock.timing[3] > 0) {
+        operationCache.durations[0] = clock.timing[2];
+        operationCache.durations[1] = clock.timing[3];
     }
     if (cache != nullptr) {
         cache->storeEntry(operationCache);
@@ -187,9 +187,9 @@ void Regenerate::keepOutcome(mastercam::Operation& operation, PartFileCache* cac
 }
 
 void Regenerate::closeRunWindows() {
-    if (generationDialog) {
-        generationDialog->hide();
-        generationDialog.reset();
+    if (dialogs.generationDialog) {
+        dialogs.generationDialog->hide();
+        dialogs.generationDialog.reset();
     }
     // A dialog of the run may have left the host's window disabled.
     if (ApplicationContext::getInstance() != nullptr) {

@@ -51,17 +51,17 @@ std::u16string twoDigits(int64_t value) {
 }  // namespace
 
 std::u16string Regenerate::toolpathCachePath() const {
-    return combinePath(intermediateFolder, u"cache" + toText(operationId) + u".raw");
+    return combinePath(paths.intermediateFolder, u"cache" + toText(operationId) + u".raw");
 }
 
 void Regenerate::takeCacheSettings() {
-    cacheData = Options::options().getCacheData();
-    cachePath = toolpathCachePath();
+    flags.cacheData = Options::options().getCacheData();
+    paths.cachePath = toolpathCachePath();
 }
 
 void Regenerate::prepareWorkerRun() {
-    if (startTime.getValue() == 0) {
-        startTime = DateTime::now();
+    if (clock.startTime.getValue() == 0) {
+        clock.startTime = DateTime::now();
     }
     takeCacheSettings();
 }
@@ -73,19 +73,19 @@ int32_t Regenerate::decideRegenerationLevel() {
     addDebugMessage(format(u"Operation %1 was modified at %2.", snapshot.index,
                            modificationText(snapshot.modificationTime)));
     bool modified = false;
-    for (const OperationSnapshot& source : dependencies) {
+    for (const OperationSnapshot& source : preparation.dependencies) {
         addDebugMessage(format(u"Operation %1 was modified at %2.", source.index,
                                modificationText(source.modificationTime)));
         if (source.modificationTime.getValue() > snapshot.modificationTime.getValue()) {
             modified = true;
         }
     }
-    regenerationLevel = modified ? 0 : getRegenerationLevel();
-    return *regenerationLevel;
+    preparation.regenerationLevel = modified ? 0 : getRegenerationLevel();
+    return *preparation.regenerationLevel;
 }
 
 int32_t Regenerate::getRegenerationLevel() {
-    if (!cacheData) {
+    if (!flags.cacheData) {
         return 0;
     }
     if (isSetAndTrue(parameters, Parameters::SURFACES_MODIFIED) ||
@@ -98,7 +98,7 @@ int32_t Regenerate::getRegenerationLevel() {
         return 0;
     }
     const int32_t restSource = parameters.get<int>(Parameters::REST_MATERIAL_SOURCE);
-    if (!operationCache.cacheStamp.matches(cachePath)) {
+    if (!operationCache.cacheStamp.matches(paths.cachePath)) {
         operationCache.cacheStamp = FileStamp();
         return 0;
     }
@@ -124,13 +124,14 @@ int32_t Regenerate::getRegenerationLevel() {
 
 int64_t Regenerate::getProcessingTime() const {
     const auto own = static_cast<int64_t>(Process::getCurrent().getCpuTime());
-    const int64_t extra =
-        extraProcess.isOpen() ? static_cast<int64_t>(Process(extraProcess).getCpuTime()) : timing[0];
-    return own + extra - timing[1];
+    const int64_t extra = clock.extraProcess.isOpen()
+                              ? static_cast<int64_t>(Process(clock.extraProcess).getCpuTime())
+                              : clock.timing[0];
+    return own + extra - clock.timing[1];
 }
 
 std::u16string Regenerate::getTimeText(std::u16string& text) const {
-    const int64_t elapsed = currentTimeMicroseconds() - startTime.getValue();
+    const int64_t elapsed = currentTimeMicroseconds() - clock.startTime.getValue();
     const int64_t processing = getProcessingTime();
     auto hours = [](int64_t t) { return t / MICROSECONDS_PER_HOUR; };
     auto minutes = [](int64_t t) { return twoDigits((t / MICROSECONDS_PER_MINUTE) % 60); };

@@ -183,7 +183,7 @@ bool takesPredrillPositions(int32_t strategy) {
 std::unique_ptr<KernelClass> Regenerate::createKernel() { return std::make_unique<XQKernelInterface>(); }
 
 std::chrono::milliseconds Regenerate::kernelPollWait(std::chrono::steady_clock::duration elapsed) const {
-    const auto longest = std::chrono::milliseconds(std::max<int64_t>(kernelPollInterval, 0));
+    const auto longest = std::chrono::milliseconds(std::max<int64_t>(clock.kernelPollInterval, 0));
     const auto tenth = std::chrono::duration_cast<std::chrono::milliseconds>(elapsed) / 10;
     return std::clamp(tenth, std::min(longest, std::chrono::milliseconds(10)), longest);
 }
@@ -191,7 +191,7 @@ std::chrono::milliseconds Regenerate::kernelPollWait(std::chrono::steady_clock::
 void Regenerate::runKernelJob() {
     const int32_t strategy = parameters.get<int>(Parameters::STRATEGY);
     const int32_t unitIndex = millimetre == 1.0 ? 1 : 0;
-    statistics = NCMappingStream::Stats();
+    chain.statistics = NCMappingStream::Stats();
     if (!completeKernelInputs(unitIndex)) {
         return;
     }
@@ -225,12 +225,12 @@ void Regenerate::runKernelJob() {
 }
 
 std::u16string Regenerate::checkStlPath() const {
-    return combinePath(intermediateFolder, u"check" + toText(operationId) + u".stl");
+    return combinePath(paths.intermediateFolder, u"check" + toText(operationId) + u".stl");
 }
 
 bool Regenerate::completeKernelInputs(int32_t unitIndex) {
     const double tolerance = getReal(ParameterID::TOLERANCE);
-    ChainCollections& c = collections;
+    ChainCollections& c = preparation.collections;
     if (isOn(parameters, ParameterID::BOUNDARIES_SILHOUETTE) && !addSilhouetteBoundaries(tolerance)) {
         return false;
     }
@@ -253,17 +253,17 @@ bool Regenerate::completeKernelInputs(int32_t unitIndex) {
 }
 
 bool Regenerate::addSilhouetteBoundaries(double tolerance) {
-    ChainCollections& c = collections;
+    ChainCollections& c = preparation.collections;
     addInformationMessage(getMessageText(GENERATING_SILHOUETTE), 0);
     PrimaryFacetContainer facets;
-    if (geometryFlags[DRIVE_GEOMETRY]) {
-        readFacets(facets, partPath);
+    if (preparation.geometryFlags[DRIVE_GEOMETRY]) {
+        readFacets(facets, paths.partPath);
     }
-    if (geometryFlags[CHECK_GEOMETRY]) {
+    if (preparation.geometryFlags[CHECK_GEOMETRY]) {
         readFacets(facets, checkStlPath());
     }
     const std::u16string silhouetteStl =
-        combinePath(intermediateFolder, u"silhouette" + toText(operationId) + u".stl");
+        combinePath(paths.intermediateFolder, u"silhouette" + toText(operationId) + u".stl");
     std::u16string failure;
     if (!writeFacets(facets, silhouetteStl, failure)) {
         addErrorMessage(formatMessage(STL_NOT_WRITTEN, silhouetteStl, failure));
@@ -314,13 +314,13 @@ bool Regenerate::addFilletsToPart(double tolerance, int32_t unitIndex) {
     std::vector<std::string> warnings;
     bool written = true;
     const std::vector<std::array<double, 9>> triangles =
-        generateFillets(partPath, checkStlPath(), parameters.get<double>(ParameterID::FILLET_DIAMETER),
+        generateFillets(paths.partPath, checkStlPath(), parameters.get<double>(ParameterID::FILLET_DIAMETER),
                         parameters.get<double>(ParameterID::FILLET_CORNER_RADIUS), tolerance,
                         tolerance * getReal(ParameterID::GEOMETRY_TOLERANCE_RATIO),
                         isOn(parameters, ParameterID::ALLOW_UNDERCUT), unitIndex, errors, warnings);
     if (!triangles.empty()) {
         PrimaryFacetContainer facets;
-        readFacets(facets, partPath);
+        readFacets(facets, paths.partPath);
         for (const std::array<double, 9>& triangle : triangles) {
             Facet facet{};
             for (int corner = 0; corner < 3; ++corner) {
@@ -332,8 +332,8 @@ bool Regenerate::addFilletsToPart(double tolerance, int32_t unitIndex) {
         }
         // The kernel must never go on with the part without its fillets.
         std::u16string failure;
-        if (!writeFacets(facets, partPath, failure)) {
-            addErrorMessage(formatMessage(STL_NOT_WRITTEN, partPath, failure));
+        if (!writeFacets(facets, paths.partPath, failure)) {
+            addErrorMessage(formatMessage(STL_NOT_WRITTEN, paths.partPath, failure));
             written = false;
         }
     }
@@ -347,8 +347,8 @@ bool Regenerate::addFilletsToPart(double tolerance, int32_t unitIndex) {
 }
 
 void Regenerate::loadRestStock(KernelUtility::Kernel& kernel) {
-    if (!restFiles.empty()) {
-        KernelUtility::loadStl(kernel, STL_STOCK, restFiles.back());
+    if (!preparation.restFiles.empty()) {
+        KernelUtility::loadStl(kernel, STL_STOCK, preparation.restFiles.back());
     }
     if (parameters.contains(ParameterID::REST_MATERIAL_SOURCE) &&
         parameters.getInteger(ParameterID::REST_MATERIAL_SOURCE) == REST_FROM_MODEL) {
@@ -358,7 +358,7 @@ void Regenerate::loadRestStock(KernelUtility::Kernel& kernel) {
                 model = combinePath(getFolder(MasterCam::getGeometryFileName()), model);
             }
             const std::u16string restStl =
-                combinePath(intermediateFolder, u"rest" + toText(operationId) + u".stl");
+                combinePath(paths.intermediateFolder, u"rest" + toText(operationId) + u".stl");
             if (transformSTL(model, restStl, getToolPlaneTransform(parameters))) {
                 KernelUtility::loadStl(kernel, STL_STOCK, restStl);
             } else {
@@ -382,15 +382,15 @@ void Regenerate::setAutomaticDepthLimits() {
 }
 
 void Regenerate::loadSurfaces(KernelUtility::Kernel& kernel, int32_t strategy) {
-    const ChainCollections& c = collections;
-    const bool driveGeometry = geometryFlags[DRIVE_GEOMETRY];
-    const bool checkGeometry = geometryFlags[CHECK_GEOMETRY];
+    const ChainCollections& c = preparation.collections;
+    const bool driveGeometry = preparation.geometryFlags[DRIVE_GEOMETRY];
+    const bool checkGeometry = preparation.geometryFlags[CHECK_GEOMETRY];
     if (loadsSurfaces(strategy)) {
         if (checkGeometry) {
             KernelUtility::loadStl(kernel, STL_CHECK, checkStlPath());
         }
         if (driveGeometry) {
-            KernelUtility::loadStl(kernel, STL_PART, partPath);
+            KernelUtility::loadStl(kernel, STL_PART, paths.partPath);
         } else if (strategy != Strategy::FACING &&
                    (strategy != Strategy::DRILLING || c.predrillPositions.empty())) {
             addWarningMessage(getMessageText(NO_DRIVE_SURFACES));
@@ -404,14 +404,14 @@ void Regenerate::loadSurfaces(KernelUtility::Kernel& kernel, int32_t strategy) {
             KernelUtility::loadStl(kernel, STL_PART, checkStlPath());
         }
         if (driveGeometry) {
-            KernelUtility::loadStl(kernel, STL_SWARF_DRIVE, partPath);
+            KernelUtility::loadStl(kernel, STL_SWARF_DRIVE, paths.partPath);
         }
     }
 }
 
 void Regenerate::handOverInputs(KernelUtility::Kernel& kernel, int32_t strategy) {
     const double tolerance = getReal(ParameterID::TOLERANCE);
-    const ChainCollections& c = collections;
+    const ChainCollections& c = preparation.collections;
     int32_t invalidCount = 0;
     if (takesPredrillPositions(strategy) && !c.predrillPositions.empty()) {
         KernelUtility::addPredrillPositions(kernel, c.predrillPositions, POSITIONS_PREDRILL, invalidCount);
@@ -584,14 +584,14 @@ bool Regenerate::pollKernel(KernelUtility::Kernel& kernel, std::chrono::steady_c
 }
 
 void Regenerate::collectKernelOutput(KernelUtility::Kernel& kernel, int32_t unitIndex) {
-    KernelUtility::getToolpath(kernel, kernelToolpath);
+    KernelUtility::getToolpath(kernel, chain.kernelToolpath);
     // A point no machine can reach fails the run: nothing of it is written.
     const auto unreachable = [](const KernelUtility::ToolpathSegment& s) {
         return !std::isfinite(s.x) || !std::isfinite(s.y) || !std::isfinite(s.z) || !std::isfinite(s.cx) ||
                !std::isfinite(s.cy) || !std::isfinite(s.cz);
     };
-    if (std::any_of(kernelToolpath.begin(), kernelToolpath.end(), unreachable)) {
-        kernelToolpath.clear();
+    if (std::any_of(chain.kernelToolpath.begin(), chain.kernelToolpath.end(), unreachable)) {
+        chain.kernelToolpath.clear();
         addErrorMessage(u"The kernel answered a toolpath point that is not a finite number");
     }
     operationCache.kernelWarnings.clear();

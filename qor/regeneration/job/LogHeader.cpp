@@ -112,13 +112,13 @@ void Regenerate::writeLogHeader() {
     log.write(u"System affinity: " + toHexText(getSystemAffinityMask(), HEX_PREFIX | HEX_PAD));
     log.write(u"Process affinity: " +
               toHexText(Process::getCurrent().getAffinityMask(), HEX_PREFIX | HEX_PAD));
-    log.write(u"Mastercam folder: '" + getLongPath(moduleFolder) + u"'");
-    log.write(u"Intermediate folder: '" + getLongPath(intermediateFolder) + u"'");
-    log.write(u"Stereolithography file: '" + getLongPath(partPath) + u"'");
-    log.write(u"Toolpath cache file: '" + getLongPath(cachePath) + u"'");
-    log.write(u"Intermediate folder: fixed: " + yesNo(isFixedDrive(intermediateFolder)));
-    log.write(u"Intermediate folder: free bytes: " + toText(getFreeDiskSpace(intermediateFolder)));
-    log.write(u"Intermediate folder: total bytes: " + toText(getTotalDiskSpace(intermediateFolder)));
+    log.write(u"Mastercam folder: '" + getLongPath(paths.moduleFolder) + u"'");
+    log.write(u"Intermediate folder: '" + getLongPath(paths.intermediateFolder) + u"'");
+    log.write(u"Stereolithography file: '" + getLongPath(paths.partPath) + u"'");
+    log.write(u"Toolpath cache file: '" + getLongPath(paths.cachePath) + u"'");
+    log.write(u"Intermediate folder: fixed: " + yesNo(isFixedDrive(paths.intermediateFolder)));
+    log.write(u"Intermediate folder: free bytes: " + toText(getFreeDiskSpace(paths.intermediateFolder)));
+    log.write(u"Intermediate folder: total bytes: " + toText(getTotalDiskSpace(paths.intermediateFolder)));
     addInformationMessage(getMessageTextPlus(initializing.getId(), getStrategyDescription(strategy)), 0);
     log.write(u"Tool view rotation: " + matrixText(parameters.toolView.matrix));
     log.write(u"Tool view origin: " + pointText(parameters.toolView.origin));

@@ -60,8 +60,8 @@ void Regenerate::dispatchMessages() {
         switch (message.kind) {
             case MESSAGE_INFORMATION:
                 log.write(message.text);
-                if (shown && parametersSheet != nullptr) {
-                    parametersSheet->addInformationMessage(message.text);
+                if (shown && dialogs.parametersSheet != nullptr) {
+                    dialogs.parametersSheet->addInformationMessage(message.text);
                 }
                 break;
             case MESSAGE_WARNING:
@@ -71,15 +71,15 @@ void Regenerate::dispatchMessages() {
                         setFailed();
                     }
                     ++warningCount;
-                    if (parametersSheet != nullptr) {
-                        parametersSheet->addWarningMessage(message.text);
+                    if (dialogs.parametersSheet != nullptr) {
+                        dialogs.parametersSheet->addWarningMessage(message.text);
                     }
                 }
                 break;
             case MESSAGE_HINT:
                 log.hint(message.text);
-                if (shown && parametersSheet != nullptr) {
-                    parametersSheet->addHintMessage(message.text);
+                if (shown && dialogs.parametersSheet != nullptr) {
+                    dialogs.parametersSheet->addHintMessage(message.text);
                 }
                 break;
             case MESSAGE_DEBUG:
@@ -87,8 +87,8 @@ void Regenerate::dispatchMessages() {
                 break;
             default:
                 log.error(message.text);
-                if (shown && parametersSheet != nullptr) {
-                    parametersSheet->addErrorMessage(message.text);
+                if (shown && dialogs.parametersSheet != nullptr) {
+                    dialogs.parametersSheet->addErrorMessage(message.text);
                 }
                 break;
         }
@@ -104,7 +104,7 @@ void Regenerate::reportStatistics() {
     if (position > start) {
         addInformationMessage(formatMessage(TOOLPATH_SIZE, toByteCountText(position - start)), 0);
     }
-    const NCMappingStream::Stats& s = statistics;
+    const NCMappingStream::Stats& s = chain.statistics;
     addInformationMessage(formatMessage(RAPID_MOVES, s.rapidMoves), 0);
     addInformationMessage(formatMessage(LINEAR_MOVES, s.linearMoves), 0);
     addInformationMessage(formatMessage(CLOCKWISE_ARCS, s.clockwiseArcs), 0);
@@ -141,7 +141,7 @@ void Regenerate::reportStatistics() {
 bool Regenerate::reportCompletion() {
     // A worker that was released into the run and failed closes it itself,
     // possibly before the interface thread sees the failure and closes it too.
-    if (completionReported.exchange(true)) {
+    if (flags.completionReported.exchange(true)) {
         return succeeded();
     }
     if (hasFailed()) {
@@ -164,12 +164,12 @@ void Regenerate::removeIntermediateFiles() {
     }
     // Only what the run wrote goes: a user's STL that failed to be copied
     // in is still the part path, and it is not ours to delete.
-    const std::u16string folder = normalizePath(intermediateFolder);
+    const std::u16string folder = normalizePath(paths.intermediateFolder);
     const std::u16string source =
         parameters.contains(ParameterID::GEOMETRY_SOURCE_URL)
             ? normalizePath(parameters.get<std::u16string>(ParameterID::GEOMETRY_SOURCE_URL))
             : std::u16string();
-    for (const std::u16string* path : {&partPath, &jobPath}) {
+    for (const std::u16string* path : {&paths.partPath, &paths.jobPath}) {
         const std::u16string file = normalizePath(*path);
         if (!folder.empty() && normalizePath(getFolder(file)) == folder && file != source) {
             deleteFile(*path);

@@ -89,8 +89,8 @@ bool Regenerate::waitForPreparation() {
     // Where the geometry is prepared on the interface thread while this worker
     // already runs, the preparation signals it. A road that prepared the
     // geometry before starting the run has no such event: no wait then.
-    if (secondEvent.getHandle().isOpen()) {
-        secondEvent.wait();
+    if (preparation.secondEvent.getHandle().isOpen()) {
+        preparation.secondEvent.wait();
     }
     return goOn();
 }
@@ -124,14 +124,15 @@ void Regenerate::run() {
         }
 
         // Decided by the preparation when one came first; the next run decides afresh.
-        const int32_t level = regenerationLevel ? *regenerationLevel : decideRegenerationLevel();
-        regenerationLevel.reset();
+        const int32_t level =
+            preparation.regenerationLevel ? *preparation.regenerationLevel : decideRegenerationLevel();
+        preparation.regenerationLevel.reset();
 
         if (goOn()) {
             traceLog(TRACE_REGENERATION, "if (isRunning())\n");
             if (level >= Parameters::GENERATION_NCI) {
                 traceLog(TRACE_REGENERATION, "if (regenerationLevel >= Parameters::GENERATION_NCI) \n");
-                streamState = STAGE_CACHE;
+                flags.streamState = STAGE_CACHE;
                 addInformationMessage(getMessageText(GENERATING_FROM_CACHE), 0);
                 replayToolpathCache();
             }
@@ -153,16 +154,17 @@ void Regenerate::run() {
             measureGeometry();
             const int32_t strategy = parameters.get<int>(Parameters::STRATEGY);
             if (goOn() && (strategy == Strategy::RADIAL || strategy == Strategy::SPIRAL) &&
-                collections.centerPoints.empty()) {
+                preparation.collections.centerPoints.empty()) {
                 addWarningMessage(getMessageText(NO_CENTER_POSITIONS));
             }
             if (goOn()) {
                 traceLog(TRACE_REGENERATION, "if (isRunning()) - Generating macro...\n");
-                streamState = STAGE_KERNEL;
+                flags.streamState = STAGE_KERNEL;
                 KernelStatus status;
                 status.lines[0] = getMessageText(GENERATING_MACRO);
                 status.lines[1] = status.lines[0];
-                status.lines[2] = combinePath(intermediateFolder, u"qor" + toText(operationId) + u".job");
+                status.lines[2] =
+                    combinePath(paths.intermediateFolder, u"qor" + toText(operationId) + u".job");
                 setStatus(status);
             }
             traceLog(TRACE_REGENERATION, "->  We are nearly there!\n");
@@ -180,10 +182,10 @@ void Regenerate::run() {
 
 void Regenerate::replayToolpathCache() {
     // The toolpath is kept until writeNCI has built its chain, then replayed into it.
-    ToolpathCacheTask task(this, cachePath);
+    ToolpathCacheTask task(this, paths.cachePath);
     task.generate();
     if (!hasFailed()) {
-        cachedToolpath = task.takeToolpath();
+        chain.cachedToolpath = task.takeToolpath();
         // What the kernel said of this toolpath holds for it as replayed.
         for (const std::u16string& warning : operationCache.kernelWarnings) {
             addWarningMessage(warning);
@@ -193,7 +195,7 @@ void Regenerate::replayToolpathCache() {
 
 void Regenerate::checkBoundaries() {
     const int32_t strategy = parameters.get<int>(Parameters::STRATEGY);
-    const bool stockBoundaries = !collections.stockBoundaries.empty();
+    const bool stockBoundaries = !preparation.collections.stockBoundaries.empty();
     if (stockBoundaries && !takesStockBoundaries(strategy)) {
         addInformationMessage(getMessageText(IGNORING_STOCK_BOUNDARIES), 0);
     }
@@ -215,7 +217,7 @@ void Regenerate::checkBoundaries() {
             openMode(ParameterID::IS_OPEN);
             break;
         case Strategy::ADAPTIVE_CLEARING:
-            if (!collections.machiningBoundaries.empty() &&
+            if (!preparation.collections.machiningBoundaries.empty() &&
                 !parameters.get<bool>(ParameterID::MACHINE_CAVITIES)) {
                 addWarningMessage(getMessageText(CAVITIES_OFF));
                 addInformationMessage(getMessageText(CHANGE_BOUNDARY_TYPE), 0);
@@ -231,12 +233,12 @@ void Regenerate::measureGeometry() {
     std::optional<BoundingBox3D> geometryBox;
     if (parameters.getSurfaceSource() == Parameters::STL_EXTERNAL) {
         traceLog(TRACE_REGENERATION, "if (parameters.getSurfaceSource() == Parameters::STL_EXTERNAL) \n");
-        streamState = STAGE_EXTERNAL_STL;
+        flags.streamState = STAGE_EXTERNAL_STL;
         const int64_t started = currentTimeMicroseconds();
-        FacetAnalyzer analyzer(this, toUTF8(partPath));
+        FacetAnalyzer analyzer(this, toUTF8(paths.partPath));
         bool read = false;
         try {
-            read = readSTLFile(analyzer, partPath);
+            read = readSTLFile(analyzer, paths.partPath);
         } catch (const Exception&) {
         } catch (const std::exception&) {
         }
@@ -267,7 +269,7 @@ void Regenerate::logWarning(const std::u16string& text) {
         setFailed();
     }
     ++warningCount;
-    if (parametersSheet != nullptr) {
-        parametersSheet->addWarningMessage(text);
+    if (dialogs.parametersSheet != nullptr) {
+        dialogs.parametersSheet->addWarningMessage(text);
     }
 }

@@ -42,7 +42,7 @@ bool Regenerate::generateTilt(const std::vector<KernelUtility::ToolpathSegment>&
         return false;
     }
     const int32_t unitIndex = millimetre == 1.0 ? 1 : 0;
-    KernelUtility::loadStl(kernel, 0, partPath);
+    KernelUtility::loadStl(kernel, 0, paths.partPath);
     KernelUtility::setParameters(kernel, *tilt, 0.0, operationCache.stlBox, unitIndex);
     const double tolerance = tilt->get<double>(ParameterID::TOLERANCE);
     if (!KernelUtility::addToolpath(kernel, input, tolerance)) {

@@ -45,10 +45,10 @@ constexpr int32_t END_REFUSED = 9;
 constexpr double LIVE_ARC_TOLERANCE = 0.05;
 
 ToolpathStream& nextStage(const Regenerate& regeneration) {
-    if (regeneration.output == nullptr) {
+    if (regeneration.chain.output == nullptr) {
         throwException(NullPointerException());
     }
-    return *regeneration.output;
+    return *regeneration.chain.output;
 }
 
 // The answer of an operation passed on: a refusal is an error of the run.
@@ -72,23 +72,23 @@ void requestBackplotRefresh() {
 }  // namespace
 
 bool Regenerate::begin() {
-    if (streamState == WRITING) {
+    if (flags.streamState == WRITING) {
         addErrorMessage(getMessageText(WRITE_FAILED));
         return false;
     }
-    streamState = WRITING;
-    if (generationDisplay != nullptr) {
-        generationDisplay->enableFragmentsControl();
+    flags.streamState = WRITING;
+    if (dialogs.generationDisplay != nullptr) {
+        dialogs.generationDisplay->enableFragmentsControl();
     }
-    if (cacheCopy != nullptr) {
-        cacheCopy->begin();
+    if (chain.cacheCopy != nullptr) {
+        chain.cacheCopy->begin();
     }
     return passedOn(*this, nextStage(*this).begin());
 }
 
 bool Regenerate::toolChange() {
-    if (cacheCopy != nullptr) {
-        cacheCopy->toolChange();
+    if (chain.cacheCopy != nullptr) {
+        chain.cacheCopy->toolChange();
     }
     return passedOn(*this, nextStage(*this).toolChange());
 }
@@ -98,24 +98,24 @@ bool Regenerate::beginPass() { return false; }
 
 bool Regenerate::dwell(double) { return goOn(); }
 
-void Regenerate::addLivePoint(const Vector3D& point) { previewFragment.addMove(point * millimetre); }
+void Regenerate::addLivePoint(const Vector3D& point) { chain.previewFragment.addMove(point * millimetre); }
 
 void Regenerate::addLivePoint5D(const Vector3D& point, const Vector3D& axis) {
     // The tool axis is a direction: it is shown as a unit vector in any unit.
-    previewFragment.addMove5D(point * millimetre, axis.normalized());
+    chain.previewFragment.addMove5D(point * millimetre, axis.normalized());
 }
 
 void Regenerate::addLiveArc(const Vector3D& center, const Vector3D& to, const Vector3D& normal) {
     const Vector3D end = to * millimetre;
-    if (previewFragment.isEmpty()) {
-        previewFragment.addMove(end);
+    if (chain.previewFragment.isEmpty()) {
+        chain.previewFragment.addMove(end);
         return;
     }
     const double tolerance = parameters.contains(ParameterID::TOLERANCE)
                                  ? LIVE_ARC_TOLERANCE * parameters.get<double>(ParameterID::TOLERANCE)
                                  : 0.0;
-    const Arc3D arc(center * millimetre, previewFragment.lastPoint(), end, normal, Arc3D::ARC_CCW);
-    previewFragment.addArc(arc, tolerance, 0);
+    const Arc3D arc(center * millimetre, chain.previewFragment.lastPoint(), end, normal, Arc3D::ARC_CCW);
+    chain.previewFragment.addArc(arc, tolerance, 0);
 }
 
 void Regenerate::showLiveMove(const Vector3D& to, const Vector3D* axis, int type) {
@@ -126,23 +126,24 @@ void Regenerate::showLiveMove(const Vector3D& to, const Vector3D* axis, int type
             addLivePoint(to);
         }
     };
-    if (previewActive) {
+    if (chain.previewActive) {
         add();
         return;
     }
-    if (firstMove) {
-        firstMove = false;
+    if (chain.firstMove) {
+        chain.firstMove = false;
         if (BackplotPanel* panel = Global::backplotDialog.load(std::memory_order_acquire)) {
             panel->setToolpath();
         }
-        Global::previewToolpath.apply([&](NCToolpath& toolpath) { toolpath.addFragment(previewFragment); });
+        Global::previewToolpath.apply(
+            [&](NCToolpath& toolpath) { toolpath.addFragment(chain.previewFragment); });
         Global::previewToolpath.clear();
     }
     bool closed = false;
     Global::backplotToolpath.apply([&](NCToolpath& toolpath) {
         const int kind = displayKind(type);
-        closed = axis != nullptr ? toolpath.continueFragment5D(previewFragment, kind)
-                                 : toolpath.continueFragment(previewFragment, kind);
+        closed = axis != nullptr ? toolpath.continueFragment5D(chain.previewFragment, kind)
+                                 : toolpath.continueFragment(chain.previewFragment, kind);
         add();
     });
     if (closed) {
@@ -152,9 +153,9 @@ void Regenerate::showLiveMove(const Vector3D& to, const Vector3D* axis, int type
 
 void Regenerate::showLiveArc(const Vector3D& center, const Vector3D& to, const Vector3D& normal, int type) {
     bool closed = false;
-    Global::LiveToolpath& shown = previewActive ? Global::previewToolpath : Global::backplotToolpath;
+    Global::LiveToolpath& shown = chain.previewActive ? Global::previewToolpath : Global::backplotToolpath;
     shown.apply([&](NCToolpath& toolpath) {
-        closed = toolpath.continueFragment(previewFragment, displayKind(type));
+        closed = toolpath.continueFragment(chain.previewFragment, displayKind(type));
         addLiveArc(center, to, normal);
     });
     if (closed) {
@@ -166,11 +167,11 @@ bool Regenerate::move(const Vector3D& to, int type) {
     if (fragmentsShown) {
         showLiveMove(to, nullptr, type);
     }
-    if (previewActive) {
+    if (chain.previewActive) {
         return true;
     }
-    if (cacheCopy != nullptr) {
-        cacheCopy->move(to, type);
+    if (chain.cacheCopy != nullptr) {
+        chain.cacheCopy->move(to, type);
     }
     return passedOn(*this, nextStage(*this).move(to, type));
 }
@@ -179,11 +180,11 @@ bool Regenerate::arc(const Vector3D& center, const Vector3D& to, const Vector3D&
     if (fragmentsShown) {
         showLiveArc(center, to, normal, type);
     }
-    if (previewActive) {
+    if (chain.previewActive) {
         return true;
     }
-    if (cacheCopy != nullptr) {
-        cacheCopy->arc(center, to, normal, type);
+    if (chain.cacheCopy != nullptr) {
+        chain.cacheCopy->arc(center, to, normal, type);
     }
     return passedOn(*this, nextStage(*this).arc(center, to, normal, type));
 }
@@ -192,11 +193,11 @@ bool Regenerate::move5D(const Vector3D& to, const Vector3D& direction, int type)
     if (fragmentsShown) {
         showLiveMove(to, &direction, type);
     }
-    if (previewActive) {
+    if (chain.previewActive) {
         return true;
     }
-    if (cacheCopy != nullptr) {
-        cacheCopy->move5D(to, direction, type);
+    if (chain.cacheCopy != nullptr) {
+        chain.cacheCopy->move5D(to, direction, type);
     }
     return passedOn(*this, nextStage(*this).move5D(to, direction, type));
 }
@@ -206,8 +207,8 @@ bool Regenerate::setIntegerParameter(const char* name, int value) {
         addErrorMessage(getMessageText(COLLISION));
         return false;
     }
-    if (cacheCopy != nullptr) {
-        cacheCopy->setIntegerParameter(name, value);
+    if (chain.cacheCopy != nullptr) {
+        chain.cacheCopy->setIntegerParameter(name, value);
     }
     return passedOn(*this, nextStage(*this).setIntegerParameter(name, value));
 }
@@ -219,44 +220,44 @@ bool Regenerate::setFloatParameter(const char* name, double value) {
         addWarningMessage(formatMessage(
             EXTEND_TOOL, formatPrintf(u"%g", length) + getMessageText(inches ? INCHES : MILLIMETRES)));
     }
-    if (cacheCopy != nullptr) {
-        cacheCopy->setFloatParameter(name, value);
+    if (chain.cacheCopy != nullptr) {
+        chain.cacheCopy->setFloatParameter(name, value);
     }
     return passedOn(*this, nextStage(*this).setFloatParameter(name, value));
 }
 
 bool Regenerate::setStringParameter(const char* name, const char* value) {
-    if (cacheCopy != nullptr) {
-        cacheCopy->setStringParameter(name, value);
+    if (chain.cacheCopy != nullptr) {
+        chain.cacheCopy->setStringParameter(name, value);
     }
     return passedOn(*this, nextStage(*this).setStringParameter(name, value));
 }
 
 bool Regenerate::setWideStringParameter(const char* name, const char16_t* value) {
-    if (cacheCopy != nullptr) {
-        cacheCopy->setWideStringParameter(name, value);
+    if (chain.cacheCopy != nullptr) {
+        chain.cacheCopy->setWideStringParameter(name, value);
     }
     return passedOn(*this, nextStage(*this).setWideStringParameter(name, value));
 }
 
 bool Regenerate::end() {
-    if (!previewFragment.isEmpty()) {
+    if (!chain.previewFragment.isEmpty()) {
         Global::backplotToolpath.apply([&](NCToolpath& toolpath) {
-            toolpath.addFragment(previewFragment);
+            toolpath.addFragment(chain.previewFragment);
             toolpath.buildDistanceIndex();
         });
-        previewFragment = NCToolpath::Fragment();
+        chain.previewFragment = NCToolpath::Fragment();
         if (BackplotPanel* panel = Global::backplotDialog.load(std::memory_order_acquire)) {
             panel->refresh(getMessageText(BACKPLOT) + u" - " + getMessageText(DONE));
         }
     }
-    if (streamState != WRITING) {
+    if (flags.streamState != WRITING) {
         addErrorMessage(formatMessage(WRITE_FAILED_WITH_CODE, END_WITHOUT_BEGIN));
         return false;
     }
-    streamState = WRITTEN;
-    if (cacheCopy != nullptr) {
-        cacheCopy->end();
+    flags.streamState = WRITTEN;
+    if (chain.cacheCopy != nullptr) {
+        chain.cacheCopy->end();
     }
     if (!nextStage(*this).end()) {
         addErrorMessage(formatMessage(WRITE_FAILED_WITH_CODE, END_REFUSED));
@@ -273,24 +274,24 @@ bool Regenerate::setStatus(const KernelStatus& status) {
     if (messageEvent.getHandle().isOpen()) {
         messageEvent.set();
     }
-    if (generationDisplay != nullptr) {
-        generationDisplay->postCommand(GenerationDisplay::STATUS_CHANGED);
+    if (dialogs.generationDisplay != nullptr) {
+        dialogs.generationDisplay->postCommand(GenerationDisplay::STATUS_CHANGED);
     }
     return goOn();
 }
 
 bool Regenerate::beginToolpath() {
-    previewActive = true;
-    previewFragment = NCToolpath::Fragment();
+    chain.previewActive = true;
+    chain.previewFragment = NCToolpath::Fragment();
     return goOn();
 }
 
 bool Regenerate::endToolpath() {
-    if (!previewFragment.isEmpty()) {
+    if (!chain.previewFragment.isEmpty()) {
         Global::previewToolpath.apply(
-            [&](NCToolpath& toolpath) { toolpath.addFragmentCopy(previewFragment); });
+            [&](NCToolpath& toolpath) { toolpath.addFragmentCopy(chain.previewFragment); });
         requestBackplotRefresh();
     }
-    previewActive = false;
+    chain.previewActive = false;
     return goOn();
 }

@@ -131,13 +131,13 @@ void writeToolpath(Regenerate& run, ToolpathReplay& toolpath, const ChainSetting
     mapping->linearizeHelicalArcs = false;
 
     auto binder = std::make_unique<ToolpathToNCStreamBinder>(mapping.get());
-    ToolpathStreamOptimizationFilter& filter = *run.optimizationFilter;
+    ToolpathStreamOptimizationFilter& filter = *run.chain.optimizationFilter;
     // Whatever happens, the regeneration's stream points into no stage that is gone.
     struct Detach {
         Regenerate& run;
         ToolpathStreamOptimizationFilter& filter;
         ~Detach() {
-            run.output = nullptr;
+            run.chain.output = nullptr;
             filter.setNext(nullptr);
         }
     } detach{run, filter};
@@ -152,7 +152,7 @@ void writeToolpath(Regenerate& run, ToolpathReplay& toolpath, const ChainSetting
     binder->rampFeed = plunge;
     binder->predrillFeed = plunge;
     binder->helixRampFeed = settings.backFeedrate;
-    run.output = binder.get();
+    run.chain.output = binder.get();
 
     switch (chooseArcFilter(settings.arcFittingMode, preferences.betaMode,
                             static_cast<int32_t>(preferences.arcFilter), settings.optimization)) {
@@ -165,7 +165,7 @@ void writeToolpath(Regenerate& run, ToolpathReplay& toolpath, const ChainSetting
             // The filter works in the kernel's millimetres.
             filter.minimumArcLength = settings.minimumChord / run.millimetre;
             filter.setNext(binder.get());
-            run.output = &filter;
+            run.chain.output = &filter;
             break;
         case ArcFilterChoice::NONE:
             break;
@@ -180,7 +180,7 @@ void writeToolpath(Regenerate& run, ToolpathReplay& toolpath, const ChainSetting
     }
     traceLog(TRACE_REGENERATION, "Writing NCI took %.3f seconds\n", steadySeconds() - started);
 
-    run.statistics = mapping->stats;
+    run.chain.statistics = mapping->stats;
 }
 
 }  // namespace
@@ -189,27 +189,27 @@ void Regenerate::keepToolpathCache(ToolpathCacheWriter& copy) {
     // The set the cached toolpath was made with is the one the operation
     // keeps (the run completes its own copy, with automatic depth limits and
     // such); without it nothing could use the cache.
-    if (preparedParameters.empty()) {
+    if (preparation.preparedParameters.empty()) {
         copy.discard();
         return;
     }
     if (!copy.commit()) {
         return;
     }
-    operationCache.parameters = preparedParameters;
+    operationCache.parameters = preparation.preparedParameters;
     operationCache.parametersCached = true;
-    operationCache.cacheStamp = FileStamp(cachePath);
+    operationCache.cacheStamp = FileStamp(paths.cachePath);
     if (PartFileCache* cache = PartFileCache::getInstance()) {
         cache->storeEntry(operationCache);
     }
 }
 
 void Regenerate::writeNCI() {
-    if (cachedToolpath) {
-        writeNCI(*cachedToolpath);
+    if (chain.cachedToolpath) {
+        writeNCI(*chain.cachedToolpath);
         return;
     }
-    KernelSegmentReplay computed(kernelToolpath);
+    KernelSegmentReplay computed(chain.kernelToolpath);
     writeNCI(computed);
 }
 
@@ -232,16 +232,16 @@ void Regenerate::writeNCI(ToolpathReplay& toolpath) {
     }
     // The toolpath also goes into the toolpath cache, under a temporary name
     // until the run has succeeded.
-    ToolpathCacheWriter copy(cachePath);
+    ToolpathCacheWriter copy(paths.cachePath);
     if (settings) {
-        cacheCopy = copy.isOn() ? &copy : nullptr;
+        chain.cacheCopy = copy.isOn() ? &copy : nullptr;
         try {
             writeToolpath(*this, toolpath, *settings, preferences);
         } catch (...) {
-            cacheCopy = nullptr;
+            chain.cacheCopy = nullptr;
             throw;
         }
-        cacheCopy = nullptr;
+        chain.cacheCopy = nullptr;
     }
 
     if (goOn()) {
@@ -254,19 +254,19 @@ void Regenerate::writeNCI(ToolpathReplay& toolpath) {
     }
     if (goOn()) {
         // The times of the last successful run, for the hint of the next one.
-        timing[2] = currentTimeMicroseconds() - startTime.getValue();
-        timing[3] = std::max<int64_t>(getProcessingTime(), 1);
-        operationCache.durations[0] = timing[2];
-        operationCache.durations[1] = timing[3];
+        clock.timing[2] = currentTimeMicroseconds() - clock.startTime.getValue();
+        clock.timing[3] = std::max<int64_t>(getProcessingTime(), 1);
+        operationCache.durations[0] = clock.timing[2];
+        operationCache.durations[1] = clock.timing[3];
         if (PartFileCache* cache = PartFileCache::getInstance()) {
             cache->storeEntry(operationCache);
         }
-        const std::u16string elapsed = toDurationText(timing[2]);
-        const std::u16string processing = toDurationText(timing[3]);
+        const std::u16string elapsed = toDurationText(clock.timing[2]);
+        const std::u16string processing = toDurationText(clock.timing[3]);
         addInformationMessage(formatMessage(COMPLETED_IN, elapsed, processing), 0);
-        if (generationDisplay != nullptr) {
-            generationDisplay->setTimes(formatMessage(ELAPSED_TIME, elapsed),
-                                        formatMessage(PROCESSING_TIME, processing));
+        if (dialogs.generationDisplay != nullptr) {
+            dialogs.generationDisplay->setTimes(formatMessage(ELAPSED_TIME, elapsed),
+                                                formatMessage(PROCESSING_TIME, processing));
         }
     }
     if (preferences.beepOnCompletion) {

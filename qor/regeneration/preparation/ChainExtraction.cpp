@@ -112,11 +112,11 @@ void Regenerate::extractChains(double tolerance) {
         traceLog(TRACE_REGENERATION | TRACE_CLOSE, "Regenerate::extractChains() - End\n");
         return;
     }
-    collections.guideCurvePairs.clear();
-    collections = std::move(listener.collections);
+    preparation.collections.guideCurvePairs.clear();
+    preparation.collections = std::move(listener.collections);
 
-    const size_t bottom = collections.bottomGuideCurves.size();
-    const size_t top = collections.topGuideCurves.size();
+    const size_t bottom = preparation.collections.bottomGuideCurves.size();
+    const size_t top = preparation.collections.topGuideCurves.size();
     if (bottom > top) {
         addWarningMessage(bottom - top < 2 ? getMessageText(UNMATCHED_BOTTOM)
                                            : formatMessage(UNMATCHED_BOTTOMS, bottom - top));
@@ -124,8 +124,8 @@ void Regenerate::extractChains(double tolerance) {
         addWarningMessage(top - bottom < 2 ? getMessageText(UNMATCHED_TOP)
                                            : formatMessage(UNMATCHED_TOPS, top - bottom));
     }
-    collections.guideCurvePairs = ChainListener::pairGuideCurves(collections);
-    scaleToMillimetres(collections, getUnitFactor(MasterCam::getUnit(), UNIT_MILLIMETERS));
+    preparation.collections.guideCurvePairs = ChainListener::pairGuideCurves(preparation.collections);
+    scaleToMillimetres(preparation.collections, getUnitFactor(MasterCam::getUnit(), UNIT_MILLIMETERS));
     traceLog(TRACE_REGENERATION | TRACE_CLOSE, "Regenerate::extractChains() - End\n");
 }
 

@@ -39,7 +39,7 @@ public:
     ~WorkerRelease() {
         if (!done_) {
             regeneration_.setFailed();
-            regeneration_.secondEvent.set();
+            regeneration_.preparation.secondEvent.set();
         }
     }
     WorkerRelease(const WorkerRelease&) = delete;
@@ -78,11 +78,11 @@ void analyzeStock(Regenerate& regeneration, const std::u16string& path) {
 
 bool Regenerate::prepareGeometry() {
     WorkerRelease release(*this);
-    geometryFlags = {};
+    preparation.geometryFlags = {};
     Validified<Parameters> loaded;
     if (!loadHookParameters(loaded, operationId).isValid()) {
         setFailed();
-        secondEvent.set();
+        preparation.secondEvent.set();
         endSession(false);
         return false;
     }
@@ -122,16 +122,16 @@ bool Regenerate::prepareGeometry() {
         checkInstallation();
     }
     if (goOn()) {
-        dependencies = getDependencies();
+        preparation.dependencies = getDependencies();
     }
-    if (goOn() && !dependencies.empty()) {
+    if (goOn() && !preparation.dependencies.empty()) {
         double restData = operationCache.restData;
-        if (!generateRestMaterial(dependencies, restData)) {
+        if (!generateRestMaterial(preparation.dependencies, restData)) {
             return false;
         }
         operationCache.restData = restData;
-        if (!restFiles.empty()) {
-            analyzeStock(*this, restFiles.front());
+        if (!preparation.restFiles.empty()) {
+            analyzeStock(*this, preparation.restFiles.front());
         }
         if (cache != nullptr) {
             cache->storeEntry(operationCache);
@@ -144,8 +144,8 @@ bool Regenerate::prepareGeometry() {
     // The cache is decided before the geometry is written: a toolpath taken
     // from the cache needs no part STL. Without the cache's path (a road
     // that takes it only for its run) the run decides.
-    regenerationLevel.reset();
-    if (goOn() && !cachePath.empty()) {
+    preparation.regenerationLevel.reset();
+    if (goOn() && !paths.cachePath.empty()) {
         decideRegenerationLevel();
         // An entry reset by the decision (Shift held) stays reset when the
         // entry is taken from the cache again below.
@@ -167,7 +167,7 @@ bool Regenerate::prepareGeometry() {
     // start depends on the record, while the write-back would still change it.
     updateOperation();
     release.done();
-    secondEvent.set();
+    preparation.secondEvent.set();
     joinWorkerIfDone();
     return true;
 }
@@ -199,7 +199,7 @@ void Regenerate::updateOperation() {
     written.set(ParameterID::CHAINS_MODIFIED, false);
     mastercam::Operation operation(operationId);
     Parameters::exportToOperation(operation, written, true);
-    preparedParameters = written;
+    preparation.preparedParameters = written;
     operation.setToolpathWritten(true);
     MasterCam::flush(operation);
 }

@@ -98,16 +98,16 @@ void Regenerate::checkInputFiles() {
         }
     }
     if (parameters.getInteger(ParameterID::GEOMETRY_STL_POLICY) == Parameters::STL_EXTERNAL) {
-        if (!isFile(partPath)) {
-            addErrorMessage(formatMessage(EXTERNAL_STL_MISSING, partPath));
-        } else if (!hasSTLHeader(partPath)) {
-            addErrorMessage(formatMessage(EXTERNAL_STL_INVALID, pathToFileUrl(partPath, false)));
+        if (!isFile(paths.partPath)) {
+            addErrorMessage(formatMessage(EXTERNAL_STL_MISSING, paths.partPath));
+        } else if (!hasSTLHeader(paths.partPath)) {
+            addErrorMessage(formatMessage(EXTERNAL_STL_INVALID, pathToFileUrl(paths.partPath, false)));
         }
     }
 }
 
 void Regenerate::failWithNativeException(const std::u16string& text) {
-    nativeFailure.store(true, std::memory_order_release);
+    flags.nativeFailure.store(true, std::memory_order_release);
     addErrorMessage(text);
     abort();
 }

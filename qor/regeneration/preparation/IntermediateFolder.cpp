@@ -57,7 +57,7 @@ ProcessFolder processFolder;
 
 bool Regenerate::lockIntermediateFolder() {
     PartFileCache* cache = PartFileCache::getInstance();
-    Handle& heldLock = cache != nullptr ? cache->lockFile : lockFile;
+    Handle& heldLock = cache != nullptr ? cache->lockFile : paths.lockFile;
     std::u16string candidate;
     if (cache != nullptr && cache->lockFile.isOpen()) {
         if (pathExists(cache->lockedFolder)) {
@@ -110,6 +110,6 @@ bool Regenerate::lockIntermediateFolder() {
             }
         }
     }
-    intermediateFolder = candidate;
+    paths.intermediateFolder = candidate;
     return true;
 }

@@ -52,8 +52,8 @@ bool Regenerate::canReusePartStl(double tolerance) const {
         return false;
     }
     const OperationCacheEntry entry = cache->getEntry(operationId);
-    return std::fabs(tolerance - entry.stlTolerance) < kToleranceMatch && entry.partStamp.matches(partPath) &&
-           hasSTLHeader(partPath);
+    return std::fabs(tolerance - entry.stlTolerance) < kToleranceMatch &&
+           entry.partStamp.matches(paths.partPath) && hasSTLHeader(paths.partPath);
 }
 
 void Regenerate::writeJobGeometry() {
@@ -65,11 +65,11 @@ void Regenerate::writeJobGeometry() {
     if (!Strategy::isCurveBased(static_cast<Strategy::Type>(strategy)) ||
         strategy == Strategy::ADAPTIVE_CLEARING_2D) {
         if (external) {
-            partPath = parameters.get<std::u16string>(ParameterID::GEOMETRY_SOURCE_URL);
-            if (pathExists(partPath)) {
-                const std::u16string target = combinePath(intermediateFolder, u"part" + id + u".stl");
-                if (transformSTL(partPath, target, getToolPlaneTransform(parameters))) {
-                    partPath = target;
+            paths.partPath = parameters.get<std::u16string>(ParameterID::GEOMETRY_SOURCE_URL);
+            if (pathExists(paths.partPath)) {
+                const std::u16string target = combinePath(paths.intermediateFolder, u"part" + id + u".stl");
+                if (transformSTL(paths.partPath, target, getToolPlaneTransform(parameters))) {
+                    paths.partPath = target;
                 } else {
                     // A file that reads as no STL never reaches the kernel.
                     addErrorMessage(getMessageText(EXTERNAL_INVALID));
@@ -77,32 +77,35 @@ void Regenerate::writeJobGeometry() {
                 }
             }
         } else {
-            partPath = combinePath(intermediateFolder, u"part" + id + u".stl");
-            checkPath = combinePath(intermediateFolder, u"check" + id + u".stl");
+            paths.partPath = combinePath(paths.intermediateFolder, u"part" + id + u".stl");
+            paths.checkPath = combinePath(paths.intermediateFolder, u"check" + id + u".stl");
         }
     }
 
     const MasterCam::SurfaceCounts counts = MasterCam::countOperationSurfaces(operationId);
-    geometryFlags[GEOMETRY_ASSOCIATED] = mastercam::Geometry::hasSurfaceAssociations(operationId);
-    geometryFlags[SURFACES_REQUIRED] = Strategy::requiresSurfaces(static_cast<Strategy::Type>(strategy));
-    geometryFlags[DRIVE_GEOMETRY] = counts.drive > 0 || external;
-    geometryFlags[CHECK_GEOMETRY] = counts.check > 0;
-    if ((strategy == Strategy::SWARF || strategy == Strategy::DRILLING) && geometryFlags[DRIVE_GEOMETRY]) {
-        geometryFlags[SURFACES_REQUIRED] = true;
+    preparation.geometryFlags[GEOMETRY_ASSOCIATED] = mastercam::Geometry::hasSurfaceAssociations(operationId);
+    preparation.geometryFlags[SURFACES_REQUIRED] =
+        Strategy::requiresSurfaces(static_cast<Strategy::Type>(strategy));
+    preparation.geometryFlags[DRIVE_GEOMETRY] = counts.drive > 0 || external;
+    preparation.geometryFlags[CHECK_GEOMETRY] = counts.check > 0;
+    if ((strategy == Strategy::SWARF || strategy == Strategy::DRILLING) &&
+        preparation.geometryFlags[DRIVE_GEOMETRY]) {
+        preparation.geometryFlags[SURFACES_REQUIRED] = true;
     }
-    if (geometryFlags[SURFACES_REQUIRED]) {
+    if (preparation.geometryFlags[SURFACES_REQUIRED]) {
         checkInputFiles();
         refresh();
-        if (!external && !geometryFlags[GEOMETRY_ASSOCIATED]) {
+        if (!external && !preparation.geometryFlags[GEOMETRY_ASSOCIATED]) {
             addErrorMessage(getMessageText(NO_GEOMETRY));
             refresh();
-        } else if (external && geometryFlags[GEOMETRY_ASSOCIATED]) {
+        } else if (external && preparation.geometryFlags[GEOMETRY_ASSOCIATED]) {
             addInformationMessage(getMessageText(IGNORING_ASSOCIATED), 0);
             refresh();
         }
         // A toolpath taken from the cache is not cut again: its part STL
         // is neither written nor checked.
-        const bool replayed = regenerationLevel && *regenerationLevel >= Parameters::GENERATION_NCI;
+        const bool replayed =
+            preparation.regenerationLevel && *preparation.regenerationLevel >= Parameters::GENERATION_NCI;
         if (goOn() && !replayed) {
             writeJobStereolithography(external);
         }
@@ -114,16 +117,16 @@ void Regenerate::writeJobGeometry() {
 
 void Regenerate::writeJobStereolithography(bool external) {
     if (external) {
-        const auto [size, error] = getFileSize(partPath);
+        const auto [size, error] = getFileSize(paths.partPath);
         if (error != 0) {
             setFailed();  // the input check has named the file
             return;
         }
-        addInformationMessage(formatMessage(USING_EXTERNAL, pathToFileUrl(partPath, false),
+        addInformationMessage(formatMessage(USING_EXTERNAL, pathToFileUrl(paths.partPath, false),
                                             toByteCountText(static_cast<int64_t>(size))),
                               0);
         refresh();
-        if (!isASCIISTL(partPath) && !hasSTLHeader(partPath)) {
+        if (!isASCIISTL(paths.partPath) && !hasSTLHeader(paths.partPath)) {
             addErrorMessage(getMessageText(EXTERNAL_INVALID));
             refresh();
         }
@@ -132,10 +135,10 @@ void Regenerate::writeJobStereolithography(bool external) {
     const double tolerance = getReal(ParameterID::TOLERANCE) * getReal(ParameterID::GEOMETRY_TOLERANCE_RATIO);
     if (canReusePartStl(tolerance)) {
         const OperationCacheEntry entry = PartFileCache::getInstance()->getEntry(operationId);
-        flatZLevels = entry.flatZLevels;
-        const auto [size, error] = getFileSize(partPath);
+        preparation.flatZLevels = entry.flatZLevels;
+        const auto [size, error] = getFileSize(paths.partPath);
         if (error == 0) {
-            addInformationMessage(formatMessage(REUSING, pathToFileUrl(partPath, false),
+            addInformationMessage(formatMessage(REUSING, pathToFileUrl(paths.partPath, false),
                                                 toByteCountText(static_cast<int64_t>(size))),
                                   0);
             refresh();
@@ -146,14 +149,14 @@ void Regenerate::writeJobStereolithography(bool external) {
     // facets: coarser than the tolerance, they spoil it.
     const bool coarseHost = MasterCam::getCurveChordalDeviation() > tolerance ||
                             MasterCam::getSurfaceChordalDeviation() > tolerance;
-    if (geometryFlags[CHECK_GEOMETRY]) {
-        generateStereolithography(checkPath, tolerance, false, true);
+    if (preparation.geometryFlags[CHECK_GEOMETRY]) {
+        generateStereolithography(paths.checkPath, tolerance, false, true);
     }
     if (coarseHost) {
         addWarningMessage(formatMessage(COARSE_HOST_DEVIATION, tolerance));
         refresh();
     }
-    if (geometryFlags[DRIVE_GEOMETRY]) {
-        generateStereolithography(partPath, tolerance, true, false);
+    if (preparation.geometryFlags[DRIVE_GEOMETRY]) {
+        generateStereolithography(paths.partPath, tolerance, true, false);
     }
 }

@@ -63,7 +63,7 @@ void Regenerate::generateStereolithography(const std::u16string& file, double to
             cache->storeEntry(entry);
         }
     }
-    streamState = STATE_STEREOLITHOGRAPHY;
+    flags.streamState = STATE_STEREOLITHOGRAPHY;
     entry.stlTolerance = 0;
     entry.partStamp = FileStamp();
     entry.flatZLevels.clear();
@@ -99,8 +99,8 @@ void Regenerate::generateStereolithography(const std::u16string& file, double to
         failure = writer.getFailureText();
         box = measured.getBox();
         if (partFile) {
-            flatZLevels = triangulator.zLevels;
-            std::sort(flatZLevels.begin(), flatZLevels.end());
+            preparation.flatZLevels = triangulator.zLevels;
+            std::sort(preparation.flatZLevels.begin(), preparation.flatZLevels.end());
         }
         emptyCount = triangulator.emptyCount;
     } catch (const Exception&) {
@@ -118,8 +118,8 @@ void Regenerate::generateStereolithography(const std::u16string& file, double to
     }
     if (partFile) {
         entry.stlTolerance = tolerance;
-        entry.partStamp = FileStamp(partPath);
-        entry.flatZLevels = flatZLevels;
+        entry.partStamp = FileStamp(paths.partPath);
+        entry.flatZLevels = preparation.flatZLevels;
         entry.stlBox = box;
         if (cache != nullptr) {
             cache->storeEntry(entry);

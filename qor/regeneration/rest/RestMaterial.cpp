@@ -163,7 +163,8 @@ private:
 };
 
 bool RestStockSteps::takeStockModel(const OperationSnapshot& source, double& restData) {
-    const std::u16string path = combinePath(r_.intermediateFolder, u"rest" + toText(source.id) + u"_job.stl");
+    const std::u16string path =
+        combinePath(r_.paths.intermediateFolder, u"rest" + toText(source.id) + u"_job.stl");
     if (!MasterCam::writeStockModelStl(source.id, path)) {
         r_.addErrorMessage(formatMessage(REST_STL_FAILED, source.index));
         return false;
@@ -173,7 +174,7 @@ bool RestStockSteps::takeStockModel(const OperationSnapshot& source, double& res
         r_.addErrorMessage(formatMessage(REST_STL_FAILED, source.index));
         return false;
     }
-    r_.restFiles.push_back(path);
+    r_.preparation.restFiles.push_back(path);
     restData = source.maximumStock;
     return true;
 }
@@ -183,7 +184,7 @@ void RestStockSteps::writeJobStockBox(const BoundingBox3D& jobStock) {
         return;
     }
     const std::u16string path =
-        combinePath(r_.intermediateFolder, u"rest" + toText(r_.operationId) + u"_job.stl");
+        combinePath(r_.paths.intermediateFolder, u"rest" + toText(r_.operationId) + u"_job.stl");
     bool written = false;
     try {
         BinarySTLWriter writer(path);
@@ -201,7 +202,7 @@ void RestStockSteps::writeJobStockBox(const BoundingBox3D& jobStock) {
         r_.addErrorMessage(formatMessage(JOB_MATERIAL_FAILED, r_.snapshot.index));
     }
     if (written && r_.goOn()) {
-        r_.restFiles.push_back(path);
+        r_.preparation.restFiles.push_back(path);
     }
 }
 
@@ -283,11 +284,11 @@ bool RestStockSteps::setStartingStock(StockSimulation& simulation, const std::u1
     // A later group starts from a copy of what the one before left, moved
     // into this plane: the listed file stays as it was written.
     bool stocked = false;
-    if (produced_ && !r_.restFiles.empty()) {
+    if (produced_ && !r_.preparation.restFiles.empty()) {
         // The simulation works in this plane and the document unit.
-        stocked =
-            r_.transformSTL(r_.restFiles.back(), path, fromWorld * Matrix4x4::scaling(1 / toMillimetres_)) &&
-            simulation.setStockModel(path);
+        stocked = r_.transformSTL(r_.preparation.restFiles.back(), path,
+                                  fromWorld * Matrix4x4::scaling(1 / toMillimetres_)) &&
+                  simulation.setStockModel(path);
     } else if (MasterCam::isStockSolid()) {
         stocked = MasterCam::writeSolidStl(path, 0.1, "rest", MasterCam::getStockSolid()) &&
                   simulation.setStockModel(path);
@@ -340,7 +341,7 @@ bool RestStockSteps::simulateAndWrite(StockSimulation& simulation, NCToolpath& t
         return false;
     }
     if (r_.goOn()) {
-        r_.restFiles.push_back(path);
+        r_.preparation.restFiles.push_back(path);
         r_.transformSTL(path, path, inMillimetres(plane));
     }
     return true;
@@ -348,8 +349,8 @@ bool RestStockSteps::simulateAndWrite(StockSimulation& simulation, NCToolpath& t
 
 bool RestStockSteps::simulateGroup(size_t k, const PlaneGroup& group, const BoundingBox3D& jobStock,
                                    RestSurfaceGenerationTask& task) {
-    const std::u16string path =
-        combinePath(r_.intermediateFolder, u"rest" + toText(r_.operationId) + u"_" + toText(k + 1) + u".stl");
+    const std::u16string path = combinePath(
+        r_.paths.intermediateFolder, u"rest" + toText(r_.operationId) + u"_" + toText(k + 1) + u".stl");
     NCStreamToToolpathBinder binder;
     binder.unit = unit_;
     binder.chordTolerance = kChordToleranceMm / toMillimetres_;
@@ -397,8 +398,9 @@ void RestStockSteps::takeResolutionSettings() {
 }
 
 double RestStockSteps::finish() {
-    if (!r_.restFiles.empty()) {
-        r_.transformSTL(r_.restFiles.back(), r_.restFiles.back(), inMillimetres(workplane_));
+    if (!r_.preparation.restFiles.empty()) {
+        r_.transformSTL(r_.preparation.restFiles.back(), r_.preparation.restFiles.back(),
+                        inMillimetres(workplane_));
     }
     return resolution_;
 }
@@ -431,7 +433,7 @@ bool Regenerate::generateRestMaterial(const std::vector<OperationSnapshot>& sour
         return steps.takeStockModel(sources.front(), restData);
     }
 
-    streamState = STAGE_REST_MATERIAL;
+    flags.streamState = STAGE_REST_MATERIAL;
     RestSurfaceGenerationTask task(this, snapshot.index);
     // The job stock of the machine group the first source operation belongs to.
     const BoundingBox3D jobStock = MasterCam::getBoundingBoxOfStock(sources.front().id);
