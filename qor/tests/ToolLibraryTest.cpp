@@ -4,6 +4,7 @@
 #include <cmath>
 #include <filesystem>
 #include <fstream>
+#include <iterator>
 #include <string>
 #include <vector>
 
@@ -81,6 +82,38 @@ TEST_F(ToolLibraryTest, SaveThenLoadKeepsOrderAndTools) {
     EXPECT_FALSE(DOM::saveDocument(ToolLibrary().createDocument(), (folder / "sub").u16string()));
     ASSERT_TRUE(read.load(path));
     EXPECT_EQ(3u, read.tools.size());
+}
+
+// A kind without a word (a custom profile) is written as its code, kind 0 as
+// "unspecified" still; saved, read and saved again, the library is the same file.
+TEST_F(ToolLibraryTest, AKindWithoutAWordComesBackFromTheFile) {
+    const std::vector<int32_t> kinds = {TOOL_DRILL, TOOL_CUSTOM_PROFILE, TOOL_BALL_END_MILL,
+                                        TOOL_UNSPECIFIED};
+    ToolLibrary tools;
+    for (int32_t kind : kinds) {
+        ToolSpecification tool;
+        tool.type = kind;
+        tool.number = static_cast<uint32_t>(kind) + 1;
+        tools.tools.push_back(tool);
+    }
+    const auto saved = [this](const ToolLibrary& library, const char* name) {
+        const std::filesystem::path file = folder / name;
+        EXPECT_TRUE(DOM::saveDocument(library.createDocument(), file.u16string()));
+        std::ifstream in(file, std::ios::binary);
+        return std::string(std::istreambuf_iterator<char>(in), {});
+    };
+    const std::string first = saved(tools, "first.tl.xml");
+    EXPECT_NE(std::string::npos, first.find("type=\"33\"")) << first;
+    EXPECT_NE(std::string::npos, first.find("type=\"unspecified\"")) << first;
+
+    ToolLibrary read;
+    ASSERT_TRUE(read.load((folder / "first.tl.xml").u16string()));
+    std::vector<int32_t> readKinds;
+    for (const ToolSpecification& tool : read.tools) {
+        readKinds.push_back(tool.type);
+    }
+    EXPECT_EQ(kinds, readKinds);
+    EXPECT_EQ(first, saved(read, "second.tl.xml"));
 }
 
 TEST_F(ToolLibraryTest, EmptyLibraryAndMeta) {

@@ -58,7 +58,7 @@ TEST(ToolTableTest, DefaultToolElement) {
 
 TEST(ToolTableTest, WrittenValues) {
     ToolSpecification tool;
-    tool.type = 33;  // no word of its own: written as one the reader takes
+    tool.type = 33;  // no word of its own: written as its code, which the reader takes
     tool.unit = 0;
     tool.cornerRadius = 0.5;
     tool.diameter = 12.7;
@@ -77,7 +77,7 @@ TEST(ToolTableTest, WrittenValues) {
     const std::u16string tree = writtenTool(tool);
     for (const char* part :
          {"<{"
-          "http://www.varno.example/xml/2004/qor/tool-table}tool version=1.0 type=unspecified unit=inches\n",
+          "http://www.varno.example/xml/2004/qor/tool-table}tool version=1.0 type=33 unit=inches\n",
           "<{http://www.varno.example/xml/2004/qor/tool-table}description\n' a < b '\n",
           "body diameter=12.7 corner-radius=0.5 flute-length=0. shaft-diameter=8\n",
           "section diameter=40 length=10\n", "section diameter=30 length=20\n",

@@ -92,9 +92,8 @@ void ToolSpecification::exportToXML(const DOM::Node& document, const DOM::Node& 
     // Built detached and appended last: a failure leaves the parent as it was.
     const DOM::Node tool = childElement(document, u"tool", namespaceURI);
     setElementAttribute(tool, u"version", u"1.0");
-    const std::string typeWord = toolTypeName(type);
-    DOM::setAttribute(tool, u"type",
-                      toWide(typeWord.empty() ? toolTypeName(TOOL_UNSPECIFIED) : typeWord, CP_UTF8));
+    // A kind without a word (a custom profile) goes as its code, which the readers take back.
+    DOM::setAttribute(tool, u"type", toWide(toolTypeWordOrCode(type), CP_UTF8));
     DOM::setAttribute(tool, u"unit", unitName(unit));
     appendTextElement(document, tool, u"description", description, namespaceURI);
     appendTextElement(document, tool, u"manufacturer", manufacturer, namespaceURI);

@@ -26,7 +26,7 @@ public:
 
     // Appends the tool's "tool" element, in `namespaceURI`, as the last child of
     // `parent`. A failing DOM call throws and appends nothing. A type without a
-    // word is written "unspecified", so that the element stays readable.
+    // word (a custom profile, 33) is written as its code, which reads back.
     void exportToXML(const DOM::Node& document, const DOM::Node& parent,
                      const std::u16string& namespaceURI) const;
     // The stand-alone tool document: declaration, stylesheet, comment and a root

@@ -20,7 +20,8 @@ public:
     // The identifier a new operation gets: one above the highest in the list.
     int32_t nextId() const;
     // Inserts a copy of `record` (identifier already placed) at `position`,
-    // with a new entity; answers the live record.
+    // with a new entity and nothing else under its identifier (what a removed
+    // operation of that identifier left is dropped); answers the live record.
     operation* insert(Host& host, const operation& record, size_t position);
     void erase(Host& host, int32_t id);
     // Records a write: stamps the operation's entity and refreshes its copy.

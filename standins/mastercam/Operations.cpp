@@ -46,6 +46,10 @@ int32_t OperationDatabase::nextId() const {
 }
 
 operation* OperationDatabase::insert(Host& host, const operation& record, size_t position) {
+    // Identifiers come again after a deletion, and a part whose operations were
+    // removed by hand still holds their chains, texts and NCI: a new operation
+    // starts with none of them.
+    host.dropOperation(record.op_idn);
     auto live = std::make_unique<operation>(record);
     ent entity;
     std::memset(&entity, 0, sizeof entity);

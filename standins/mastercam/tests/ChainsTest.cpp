@@ -3,6 +3,7 @@
 #include <cmath>
 #include <cstring>
 #include <fstream>
+#include <iterator>
 #include <string>
 #include <vector>
 
@@ -10,7 +11,13 @@
 #include "standins/mastercam/Entities.h"
 #include "standins/mastercam/Geometry.h"
 #include "standins/mastercam/HostControl.h"
+#include "standins/mastercam/Operations.h"
 #include "testsupport/TestEnvironment.h"
+
+#ifndef PICOJSON_USE_INT64
+#define PICOJSON_USE_INT64
+#endif
+#include <picojson.h>
 
 using namespace mastercam;
 
@@ -165,4 +172,54 @@ TEST_F(ChainsTest, RemoveByRangeAndUnknownOperations) {
     info.mode = 3;
     chain_manager(&info, 0, &ok, 0);
     EXPECT_FALSE(ok);
+}
+
+// Operations removed from a part file by hand leave their chains under their
+// identifiers; the operations the host makes with those identifiers again
+// (created or duplicated) start without chains.
+TEST_F(ChainsTest, AnOperationMadeWithTheIdentifierOfARemovedOneHasNoChains) {
+    const auto make = [](int code, int32_t from) {
+        operation record;
+        std::memset(static_cast<void*>(&record), 0, sizeof record);
+        record.op_idn = from;
+        record.opcode = OP_TYPE_CHOOK;
+        EXPECT_TRUE(operation_manager(&record, code, nullptr));
+        return record.op_idn;
+    };
+    const auto chainLine = [] {
+        return control::makeChain({{control::addLine({0, 0, 0}, {1, 0, 0})}}, false);
+    };
+    control::addChain(opId, chainLine());
+    for (int32_t id : {make(OPMGR_CREATE, 0), make(OPMGR_CREATE, 0)}) {
+        control::addChain(id, chainLine());
+        control::addChain(id, chainLine());
+    }
+    qortest::TempFolder folder;
+    const std::string path = (folder / "part.json").string();
+    control::savePartFile(path);
+    {
+        std::ifstream in(path);
+        picojson::value part;
+        ASSERT_EQ(picojson::parse(part, in), "");
+        picojson::array& operations =
+            part.get("sections").get("operations").get<picojson::object>()["list"].get<picojson::array>();
+        ASSERT_EQ(operations.size(), 3u);
+        operations.resize(1);
+        std::ofstream(path) << part.serialize(true);
+    }
+    control::HostScope edited;
+    control::loadPartFile(path);
+    ASSERT_EQ(control::hostChainNumbers(opId + 1).size(), 2u) << "the removed operation's chains are there";
+
+    const int32_t created = make(OPMGR_CREATE, 0);
+    const int32_t duplicate = make(OPMGR_DUPLICATE, opId);
+    EXPECT_EQ(created, opId + 1);
+    EXPECT_EQ(duplicate, opId + 2);
+    EXPECT_EQ(loaded(), (std::vector<std::string>{"open 2#1"})) << "the kept operation keeps its chain";
+    for (int32_t id : {created, duplicate}) {
+        EXPECT_TRUE(control::hostChainNumbers(id).empty()) << id;
+        // Nor are the old chain records left: a first chain is number 1 again.
+        control::addChain(id, chainLine());
+        EXPECT_EQ(control::hostChainNumbers(id), (std::vector<uint32_t>{1})) << id;
+    }
 }
