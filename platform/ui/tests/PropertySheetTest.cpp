@@ -500,13 +500,24 @@ BEGIN_MESSAGE_MAP(TippedPage, CountingPage)
 ON_NOTIFY_EX_RANGE(TTN_NEEDTEXT, 0, 0xFFFFFFFFu, &TippedPage::onToolTipText)
 END_MESSAGE_MAP()
 
+// Answers a tab's tip with one of two texts, or with the tab's title when
+// `titled`, so that a tip tells which tab it is about.
 class TippedSheet : public CPropertySheet {
 public:
     using CPropertySheet::CPropertySheet;
+    bool titled = false;
 
 protected:
     bool onTabTip(uint32_t, NotifyHeader* request, LResult*) {
-        answerToolTip(request, request->idFrom == 0 ? u"First tab" : u"Another tab");
+        if (!titled) {
+            answerToolTip(request, request->idFrom == 0 ? u"First tab" : u"Another tab");
+            return true;
+        }
+        const CPropertyPage* page = GetPage(toolTipTab(GetTabControl(), request));
+        if (page == nullptr) {
+            return false;
+        }
+        answerToolTip(request, page->Title());
         return true;
     }
     DECLARE_MESSAGE_MAP()
@@ -531,27 +542,6 @@ TEST_F(PropertySheetTest, PagesAndTabsShowTooltipsTheirOwnersGive) {
     EXPECT_EQ(ui.hover(kField), std::nullopt);
 }
 
-// Answers a tab's tip with the tab's title, so that a tip tells which tab it is about.
-class TitledTipsSheet : public CPropertySheet {
-public:
-    using CPropertySheet::CPropertySheet;
-
-protected:
-    bool onTabTip(uint32_t, NotifyHeader* request, LResult*) {
-        const CPropertyPage* page = GetPage(toolTipTab(GetTabControl(), request));
-        if (page == nullptr) {
-            return false;
-        }
-        answerToolTip(request, page->Title());
-        return true;
-    }
-    DECLARE_MESSAGE_MAP()
-};
-
-BEGIN_MESSAGE_MAP(TitledTipsSheet, CPropertySheet)
-ON_NOTIFY_EX_RANGE(TTN_NEEDTEXT, 0, 0xFFFFFFFFu, &TitledTipsSheet::onTabTip)
-END_MESSAGE_MAP()
-
 TEST_F(PropertySheetTest, TheTipOverATabIsThatTabsAfterTheRowScrollsAndTabsComeAndGo) {
     std::vector<DialogTemplate> titled;
     for (int i = 0; i < 9; ++i) {
@@ -561,7 +551,8 @@ TEST_F(PropertySheetTest, TheTipOverATabIsThatTabsAfterTheRowScrollsAndTabsComeA
     for (const DialogTemplate& t : titled) {
         pages.push_back(std::make_unique<CPropertyPage>(t));
     }
-    TitledTipsSheet sheet(u"Settings");
+    TippedSheet sheet(u"Settings");
+    sheet.titled = true;
     for (size_t i = 0; i + 1 < pages.size(); ++i) {
         sheet.AddPage(pages[i].get());
     }
