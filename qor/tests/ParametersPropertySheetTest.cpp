@@ -53,6 +53,7 @@
 #include "qor/ui/manager/GenerationPropertyPage.h"
 #include "qor/ui/manager/OperationRegistries.h"
 #include "qor/ui/sheet/PageDefaults.h"
+#include "qor/ui/sheet/PageSet.h"
 #include "qor/ui/sheet/ParametersPropertyPage.h"
 #include "qor/ui/sheet/SheetProgress.h"
 #include "standins/mastercam/OperationControl.h"
@@ -264,6 +265,16 @@ TEST_F(ParametersPropertySheetTest, TabsTooLongForTheRowScrollAndTakeTheVersionL
         for (const int32_t tab : {count - 1, 0}) {
             ASSERT_TRUE(driver.clickTab(tab)) << tab;
             EXPECT_EQ(sheet.GetActiveIndex(), tab);
+            // The tip over each tab in view is that tab's, however far the row is scrolled.
+            for (int32_t shown = 0; shown < count; ++shown) {
+                ui::Rect r;
+                ui::sendMessage(tabs, ui::TCM_GETITEMRECT, static_cast<ui::WParam>(shown),
+                                reinterpret_cast<ui::LParam>(&r));
+                if (r.left >= 0 && r.right <= back.left) {
+                    EXPECT_EQ(driver.hoverTab(shown), getTabToolTip(sheet.getPageCommandId(shown)))
+                        << "tab " << shown << " with tab " << tab << " chosen";
+                }
+            }
         }
         setCurrentLocale(native);
         sheet.applyTexts();

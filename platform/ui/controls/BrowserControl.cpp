@@ -13,6 +13,7 @@
 #include "platform/os/Utf8.h"
 #include "platform/ui/controls/ControlState.h"
 #include "platform/ui/controls/HtmlPage.h"
+#include "platform/ui/controls/ScrollBars.h"
 #include "platform/ui/core/Constants.h"
 #include "platform/ui/core/Focus.h"
 #include "platform/ui/core/Input.h"
@@ -27,7 +28,6 @@ namespace platform::ui {
 
 namespace {
 
-constexpr int32_t kScrollBarWidth = 16;
 constexpr int32_t kLine = 20;
 constexpr int32_t kWheelNotch = 3 * kLine;
 constexpr int32_t kNoticeHeight = 24;
@@ -134,8 +134,7 @@ struct BrowserState {
     int32_t scrollTop = 0;
     Size laidOut{-1, -1};
     bool scrollBar = false;
-    bool dragging = false;
-    int32_t dragOffset = 0;
+    detail::ScrollDrag drag;
 };
 
 std::mutex observerLock;
@@ -184,7 +183,7 @@ Rect pageArea(WindowHandle window, const BrowserState& state) {
         client.top = std::min(client.bottom, client.top + kNoticeHeight);
     }
     if (state.scrollBar) {
-        client.right = std::max(client.left, client.right - kScrollBarWidth);
+        client.right = std::max(client.left, client.right - detail::kScrollBarSize);
     }
     return client;
 }
@@ -206,7 +205,7 @@ void ensureLayout(WindowHandle window, BrowserState& state) {
     state.scrollBar = false;
     Rect area = pageArea(window, state);
     state.page->layout(area.width(), area.height());
-    if (state.page->height() > area.height() && area.width() > kScrollBarWidth) {
+    if (detail::placeScrollBars(area, Size{area.width(), state.page->height()}, true, false).vertical) {
         state.scrollBar = true;
         area = pageArea(window, state);
         state.page->layout(area.width(), area.height());
@@ -277,32 +276,22 @@ void follow(WindowHandle window, BrowserState& state, const std::string& link) {
     }
 }
 
-bool contains(const Rect& rect, Point at) {
-    return at.x >= rect.left && at.x < rect.right && at.y >= rect.top && at.y < rect.bottom;
+// What a scroll request's position carries (16 bits): a taller page scrolls
+// by the bar in steps of this many pixels.
+int32_t scrollUnit(const BrowserState& state) {
+    const int32_t height = state.page != nullptr ? state.page->height() : 0;
+    return 1 + std::max(0, height - 1) / 0xFFFF;
 }
 
-// The scroll bar: arrows at both ends, the thumb in proportion to the view.
-struct ScrollBarParts {
-    Rect bar;
-    Rect up;
-    Rect down;
-    Rect thumb;
-};
-
-ScrollBarParts scrollBarParts(WindowHandle window, const BrowserState& state) {
-    ScrollBarParts parts;
-    const Rect area = pageArea(window, state);
-    parts.bar = Rect{area.right, area.top, area.right + kScrollBarWidth, area.bottom};
-    const int32_t arrow = std::min(kScrollBarWidth, parts.bar.height() / 2);
-    parts.up = Rect{parts.bar.left, parts.bar.top, parts.bar.right, parts.bar.top + arrow};
-    parts.down = Rect{parts.bar.left, parts.bar.bottom - arrow, parts.bar.right, parts.bar.bottom};
-    const int32_t track = parts.down.top - parts.up.bottom;
-    const int32_t total = std::max(1, state.page != nullptr ? state.page->height() : 1);
-    const int32_t length = std::clamp(track * area.height() / total, std::min(track, 12), track);
-    const int32_t range = std::max(1, maximumScroll(window, state));
-    const int32_t top = parts.up.bottom + (track - length) * state.scrollTop / range;
-    parts.thumb = Rect{parts.bar.left, top, parts.bar.right, top + length};
-    return parts;
+// The scroll bar beside the page: its range is the page's height, the view's
+// and how far it is scrolled, in scroll units.
+detail::ScrollBars scrollBarsOf(WindowHandle window, const BrowserState& state) {
+    detail::ScrollBars bars = detail::unscrolled(pageArea(window, state));
+    bars.vertical = state.scrollBar;
+    const int32_t unit = scrollUnit(state);
+    bars.down = {state.page != nullptr ? state.page->height() / unit : 0, bars.view.height() / unit,
+                 state.scrollTop / unit};
+    return bars;
 }
 
 void drawBrowser(WindowHandle window, BrowserState& state, DeviceContextHandle dc) {
@@ -335,15 +324,7 @@ void drawBrowser(WindowHandle window, BrowserState& state, DeviceContextHandle d
                  DT_LEFT | DT_VCENTER | DT_SINGLELINE | DT_END_ELLIPSIS | DT_NOPREFIX);
         selectObject(dc, font);
     }
-    if (state.scrollBar) {
-        const ScrollBarParts parts = scrollBarParts(window, state);
-        fillSolidRect(dc, parts.bar, rgb(0xF0, 0xF0, 0xF0));
-        drawFrameControl(dc, parts.up, DFC_SCROLL, DFCS_SCROLLUP);
-        drawFrameControl(dc, parts.down, DFC_SCROLL, DFCS_SCROLLDOWN);
-        Rect thumb = parts.thumb;
-        fillSolidRect(dc, thumb, rgb(0xCD, 0xCD, 0xCD));
-        drawEdge(dc, thumb, EDGE_RAISED, BF_RECT);
-    }
+    detail::drawScrollBars(dc, scrollBarsOf(window, state));
 }
 
 void paintBrowser(WindowHandle window, BrowserState& state) {
@@ -373,13 +354,13 @@ void onScroll(WindowHandle window, BrowserState& state, WParam wParam) {
             scrollTo(window, state, state.scrollTop + page);
             break;
         case SB_THUMBPOSITION:
-        case 5:  // SB_THUMBTRACK
-            scrollTo(window, state, hiWord(wParam));
+        case SB_THUMBTRACK:
+            scrollTo(window, state, static_cast<int32_t>(hiWord(wParam)) * scrollUnit(state));
             break;
-        case 6:  // SB_TOP
+        case SB_TOP:
             scrollTo(window, state, 0);
             break;
-        case 7:  // SB_BOTTOM
+        case SB_BOTTOM:
             scrollTo(window, state, INT32_MAX / 2);
             break;
         default:
@@ -406,50 +387,14 @@ bool onKey(WindowHandle window, BrowserState& state, WParam key) {
             onScroll(window, state, shift ? SB_PAGEUP : SB_PAGEDOWN);
             return true;
         case VK_HOME:
-            onScroll(window, state, 6);
+            onScroll(window, state, SB_TOP);
             return true;
         case VK_END:
-            onScroll(window, state, 7);
+            onScroll(window, state, SB_BOTTOM);
             return true;
         default:
             return false;
     }
-}
-
-// A press in the scroll bar: the arrows step a line, the track a page, the
-// thumb is dragged.
-bool pressScrollBar(WindowHandle window, BrowserState& state, Point at) {
-    if (!state.scrollBar) {
-        return false;
-    }
-    const ScrollBarParts parts = scrollBarParts(window, state);
-    if (!contains(parts.bar, at)) {
-        return false;
-    }
-    if (contains(parts.up, at)) {
-        onScroll(window, state, SB_LINEUP);
-    } else if (contains(parts.down, at)) {
-        onScroll(window, state, SB_LINEDOWN);
-    } else if (at.y < parts.thumb.top) {
-        onScroll(window, state, SB_PAGEUP);
-    } else if (at.y >= parts.thumb.bottom) {
-        onScroll(window, state, SB_PAGEDOWN);
-    } else {
-        state.dragging = true;
-        state.dragOffset = at.y - parts.thumb.top;
-        setCapture(window);
-    }
-    return true;
-}
-
-void dragThumb(WindowHandle window, BrowserState& state, Point at) {
-    const ScrollBarParts parts = scrollBarParts(window, state);
-    const int32_t track = parts.down.top - parts.up.bottom - parts.thumb.height();
-    if (track <= 0) {
-        return;
-    }
-    const int32_t offset = std::clamp(at.y - state.dragOffset - parts.up.bottom, 0, track);
-    scrollTo(window, state, static_cast<int32_t>(int64_t{offset} * maximumScroll(window, state) / track));
 }
 
 // A client point as the page's point.
@@ -460,19 +405,14 @@ Point onPage(WindowHandle window, const BrowserState& state, Point at) {
 
 LResult onMouse(WindowHandle window, BrowserState& state, uint32_t message, LParam lParam) {
     const Point at = lParamToPoint(lParam);
+    // The bar's arrows step a line, its track a page, its thumb is dragged.
     if (message == WM_LBUTTONDOWN) {
         setFocus(window);
-        if (pressScrollBar(window, state, at)) {
+        if (detail::pressScrollBars(window, scrollBarsOf(window, state), at, state.drag)) {
             return 0;
         }
     }
-    if (state.dragging) {
-        if (message == WM_MOUSEMOVE) {
-            dragThumb(window, state, at);
-        } else if (message == WM_LBUTTONUP) {
-            state.dragging = false;
-            releaseCapture();
-        }
+    if (detail::followScrollDrag(window, scrollBarsOf(window, state), message, at, state.drag)) {
         return 0;
     }
     if (state.page == nullptr) {
@@ -540,9 +480,11 @@ LResult browserProcedure(WindowHandle window, uint32_t message, WParam wParam, L
         case WM_LBUTTONDOWN:
         case WM_LBUTTONUP:
             return onMouse(window, stateOf(window), message, lParam);
-        case WM_CAPTURECHANGED:
-            stateOf(window).dragging = false;
+        case WM_CAPTURECHANGED: {
+            BrowserState& state = stateOf(window);
+            detail::followScrollDrag(window, scrollBarsOf(window, state), message, {}, state.drag);
             return 0;
+        }
         case WM_NCDESTROY:
             dropControlState<BrowserState>(window);
             return defWindowProcedure(window, message, wParam, lParam);

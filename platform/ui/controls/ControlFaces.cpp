@@ -122,9 +122,25 @@ void arrow(DeviceContextHandle dc, const Rect& r, bool up, bool enabled = true) 
     }
 }
 
+// A button's caption in its room, centred on the room's height: on one line,
+// or with BS_MULTILINE broken between words to the room's width as static
+// text is, the lines centred together (the first ones kept when they overflow).
+void caption(DeviceContextHandle dc, std::u16string_view s, Rect room, uint32_t align, bool multiLine,
+             bool enabled) {
+    if (!multiLine) {
+        text(dc, s, room, align | DT_VCENTER | DT_SINGLELINE, enabled);
+        return;
+    }
+    Rect needed{room.left, 0, room.right, 0};
+    const int32_t height = drawText(dc, s, needed, align | DT_WORDBREAK | DT_CALCRECT);
+    room.top += std::max(0, (room.height() - height) / 2);
+    text(dc, s, room, align | DT_WORDBREAK, enabled);
+}
+
 void drawButton(WindowHandle window, DeviceContextHandle dc, const Rect& client, bool enabled) {
     const uint32_t kind = styleOf(window) & BS_TYPEMASK;
-    const std::u16string caption = getWindowText(window);
+    const bool multiLine = (styleOf(window) & BS_MULTILINE) != 0;
+    const std::u16string label = getWindowText(window);
     const auto checked = sendMessage(window, BM_GETCHECK);
     const uint32_t face = getSysColor(COLOR_BTNFACE);
     const uint32_t dark = getSysColor(COLOR_BTNSHADOW);
@@ -137,15 +153,14 @@ void drawButton(WindowHandle window, DeviceContextHandle dc, const Rect& client,
             TextMetrics metrics;
             getTextMetrics(dc, metrics);
             frameOnly(dc, {client.left, client.top + metrics.height / 2, client.right, client.bottom}, dark);
-            if (!caption.empty()) {
+            if (!label.empty()) {
                 Size size;
-                getTextExtentPoint32(dc, stripMnemonic(caption), size);
+                getTextExtentPoint32(dc, stripMnemonic(label), size);
                 fillSolidRect(
                     dc,
                     {client.left + 6, client.top, client.left + 10 + size.cx, client.top + metrics.height},
                     face);
-                text(dc, caption,
-                     {client.left + 8, client.top, client.right - 2, client.top + metrics.height},
+                text(dc, label, {client.left + 8, client.top, client.right - 2, client.top + metrics.height},
                      DT_LEFT | DT_SINGLELINE, enabled);
             }
             return;
@@ -163,8 +178,8 @@ void drawButton(WindowHandle window, DeviceContextHandle dc, const Rect& client,
                 moveTo(dc, mark.right - 4, mark.top + 3);
                 lineTo(dc, mark.left + 2, mark.bottom - 3);
             }
-            text(dc, caption, {client.left + 17, client.top, client.right, client.bottom},
-                 DT_LEFT | DT_VCENTER | DT_SINGLELINE, enabled);
+            caption(dc, label, {client.left + 17, client.top, client.right, client.bottom}, DT_LEFT,
+                    multiLine, enabled);
             return;
         }
         case BS_RADIOBUTTON:
@@ -178,8 +193,8 @@ void drawButton(WindowHandle window, DeviceContextHandle dc, const Rect& client,
                 Tools tools(dc, ink, ink);
                 ellipse(dc, mark.left + 3, mark.top + 3, mark.right - 3, mark.bottom - 3);
             }
-            text(dc, caption, {client.left + 17, client.top, client.right, client.bottom},
-                 DT_LEFT | DT_VCENTER | DT_SINGLELINE, enabled);
+            caption(dc, label, {client.left + 17, client.top, client.right, client.bottom}, DT_LEFT,
+                    multiLine, enabled);
             return;
         }
         default: {
@@ -187,7 +202,7 @@ void drawButton(WindowHandle window, DeviceContextHandle dc, const Rect& client,
             if (kind == BS_DEFPUSHBUTTON) {
                 frameOnly(dc, {client.left + 1, client.top + 1, client.right - 1, client.bottom - 1}, ink);
             }
-            text(dc, caption, client, DT_CENTER | DT_VCENTER | DT_SINGLELINE, enabled);
+            caption(dc, label, client, DT_CENTER, multiLine, enabled);
             return;
         }
     }

@@ -1,9 +1,9 @@
 #pragma once
-// The scroll bars a list view, a tree or a multi-line edit draws inside its
-// client area when what it shows does not fit: which show and the view they
-// leave, how they are drawn, and what a press, a drag of the thumb and its
-// release ask for, as the WM_VSCROLL and WM_HSCROLL requests the control is
-// sent.
+// The scroll bars a list view, a tree, a multi-line edit or the browser
+// control draws inside its client area when what it shows does not fit:
+// which show and the view they leave, how they are drawn, and what a press,
+// a drag of the thumb and its release ask for, as the WM_VSCROLL and
+// WM_HSCROLL requests the control is sent.
 
 #include <algorithm>
 #include <cstddef>

@@ -4,9 +4,11 @@
 
 #include <algorithm>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "platform/ui/controls/ControlState.h"
+#include "platform/ui/controls/ToolTip.h"
 #include "platform/ui/core/Focus.h"
 #include "platform/ui/core/Messages.h"
 #include "platform/ui/core/WindowGeometry.h"
@@ -36,6 +38,8 @@ struct TabState {
     intptr_t selection = -1;
     size_t first = 0;  // the first tab in view
     WindowHandle toolTips = nullptr;
+    size_t tipped = 0;                        // the tools the tooltip control holds for the tabs
+    const NotifyHeader* handingOn = nullptr;  // the tip request being handed to the parent
 };
 
 std::vector<int32_t> tabWidths(WindowHandle window, const TabState& state) {
@@ -186,9 +190,71 @@ bool pressArrow(WindowHandle window, TabState& state, Point point) {
     return true;
 }
 
-}  // namespace
+// The tooltip control the tab control is given holds a tool of the tab
+// control's for each tab, its id the tab's index, over the part of the tab
+// in view (none for a tab scrolled out of it): placed again whenever the
+// row changes, so that the tip over a tab is that tab's own.
+void placeToolTips(WindowHandle window, TabState& state) {
+    if (state.toolTips == nullptr || !isWindow(state.toolTips)) {
+        state.tipped = 0;
+        return;
+    }
+    const Row row = rowOf(window, state);
+    ToolInfo tool;
+    tool.window = window;
+    tool.text = LPSTR_TEXTCALLBACKW;
+    for (size_t i = 0; i < state.tabs.size(); ++i) {
+        const Rect r = tabRect(state, row, i);
+        tool.id = i;
+        tool.rect = {std::max(r.left, 0), r.top, std::min(r.right, row.end), r.bottom};
+        if (tool.rect.right <= tool.rect.left) {
+            tool.rect = {};
+        }
+        sendMessage(state.toolTips, i < state.tipped ? TTM_NEWTOOLRECTW : TTM_ADDTOOLW, 0,
+                    reinterpret_cast<LParam>(&tool));
+    }
+    for (size_t i = state.tabs.size(); i < state.tipped; ++i) {
+        tool.id = i;
+        sendMessage(state.toolTips, TTM_DELTOOLW, 0, reinterpret_cast<LParam>(&tool));
+    }
+    state.tipped = state.tabs.size();
+}
 
-LResult tabControlProcedure(WindowHandle window, uint32_t message, WParam wParam, LParam lParam) {
+void setToolTips(WindowHandle window, TabState& state, WindowHandle toolTips) {
+    if (state.toolTips != toolTips && state.toolTips != nullptr && isWindow(state.toolTips)) {
+        ToolInfo tool;
+        tool.window = window;
+        for (size_t i = 0; i < state.tipped; ++i) {
+            tool.id = i;
+            sendMessage(state.toolTips, TTM_DELTOOLW, 0, reinterpret_cast<LParam>(&tool));
+        }
+    }
+    if (state.toolTips != toolTips) {
+        state.tipped = 0;
+    }
+    state.toolTips = toolTips;
+    placeToolTips(window, state);
+}
+
+// The messages after which the tabs may stand elsewhere in the row.
+bool movesTabs(uint32_t message) {
+    switch (message) {
+        case WM_SIZE:
+        case WM_SETFONT:
+        case WM_KEYDOWN:
+        case WM_LBUTTONDOWN:
+        case TCM_INSERTITEMW:
+        case TCM_SETITEMW:
+        case TCM_DELETEITEM:
+        case TCM_DELETEALLITEMS:
+        case TCM_SETCURSEL:
+            return true;
+        default:
+            return false;
+    }
+}
+
+LResult tabControlMessage(WindowHandle window, uint32_t message, WParam wParam, LParam lParam) {
     switch (message) {
         case WM_NCDESTROY:
             dropControlState<TabState>(window);
@@ -330,13 +396,37 @@ LResult tabControlProcedure(WindowHandle window, uint32_t message, WParam wParam
             return 0;
         }
         case TCM_SETTOOLTIPS:
-            controlState<TabState>(window).toolTips = reinterpret_cast<WindowHandle>(wParam);
+            setToolTips(window, controlState<TabState>(window), reinterpret_cast<WindowHandle>(wParam));
             return 0;
+        case WM_NOTIFY: {
+            // A tab's tip is asked of the tab control's parent, as the tab's own would be.
+            auto* header = reinterpret_cast<NotifyHeader*>(lParam);
+            TabState& state = controlState<TabState>(window);
+            if (header == nullptr || header->code != TTN_NEEDTEXTW || header->windowFrom != state.toolTips) {
+                return defWindowProcedure(window, message, wParam, lParam);
+            }
+            const NotifyHeader* outer = std::exchange(state.handingOn, header);
+            const LResult answer = sendMessage(getParent(window), WM_NOTIFY, wParam, lParam);
+            if (isWindow(window)) {
+                controlState<TabState>(window).handingOn = outer;
+            }
+            return answer;
+        }
         case TCM_GETTOOLTIPS:
             return reinterpret_cast<LResult>(controlState<TabState>(window).toolTips);
         default:
             return defWindowProcedure(window, message, wParam, lParam);
     }
+}
+
+}  // namespace
+
+LResult tabControlProcedure(WindowHandle window, uint32_t message, WParam wParam, LParam lParam) {
+    const LResult result = tabControlMessage(window, message, wParam, lParam);
+    if (movesTabs(message) && isWindow(window)) {
+        placeToolTips(window, controlState<TabState>(window));
+    }
+    return result;
 }
 
 }  // namespace platform::ui::detail
@@ -349,6 +439,14 @@ bool chooseTab(WindowHandle tabControl, int32_t index) {
     }
     auto& state = detail::controlState<detail::TabState>(tabControl);
     return index == state.selection ? index >= 0 : detail::userSelect(tabControl, state, index);
+}
+
+int32_t toolTipTab(WindowHandle tabControl, const NotifyHeader* request) {
+    if (request == nullptr || getClassName(tabControl) != WC_TABCONTROL ||
+        detail::controlState<detail::TabState>(tabControl).handingOn != request) {
+        return -1;
+    }
+    return static_cast<int32_t>(request->idFrom);
 }
 
 bool getTabScrollArrows(WindowHandle tabControl, Rect& back, Rect& forward) {

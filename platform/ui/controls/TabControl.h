@@ -65,6 +65,14 @@ struct TabHitTest {
 // window, a disabled one, an index outside the tabs, or a vetoed change.
 bool chooseTab(WindowHandle tabControl, int32_t index);
 
+// The tab a tooltip's request for text (TTN_NEEDTEXT) is about while the tab
+// control hands it on to its parent, the tab's index; -1 for a request about
+// anything else. The tooltip control a tab control is given (TCM_SETTOOLTIPS)
+// holds a tool of the tab control's for each tab, kept over the tab as the
+// row scrolls and tabs come and go; their requests reach the tab control's
+// parent with the tab's index as idFrom.
+int32_t toolTipTab(WindowHandle tabControl, const NotifyHeader* request);
+
 // The arrows that scroll the row of tabs (client coordinates): false when
 // all tabs fit and none show.
 bool getTabScrollArrows(WindowHandle tabControl, Rect& back, Rect& forward);

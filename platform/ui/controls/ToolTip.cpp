@@ -84,6 +84,15 @@ LResult toolTipProcedure(WindowHandle window, uint32_t message, WParam wParam, L
             }
             return 0;
         }
+        case TTM_NEWTOOLRECTW: {
+            const auto* info = reinterpret_cast<const ToolInfo*>(lParam);
+            if (info != nullptr) {
+                if (Tool* tool = findTool(controlState<ToolTipState>(window), *info)) {
+                    tool->rect = info->rect;
+                }
+            }
+            return 0;
+        }
         case TTM_UPDATETIPTEXTW: {
             const auto* info = reinterpret_cast<const ToolInfo*>(lParam);
             if (info != nullptr) {

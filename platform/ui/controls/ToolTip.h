@@ -35,6 +35,7 @@ inline constexpr uint32_t TTM_SETMAXTIPWIDTH = WM_USER + 24;
 inline constexpr uint32_t TTM_GETMAXTIPWIDTH = WM_USER + 25;
 inline constexpr uint32_t TTM_ADDTOOLW = WM_USER + 50;
 inline constexpr uint32_t TTM_DELTOOLW = WM_USER + 51;
+inline constexpr uint32_t TTM_NEWTOOLRECTW = WM_USER + 52;
 inline constexpr uint32_t TTM_GETTEXTW = WM_USER + 56;
 inline constexpr uint32_t TTM_UPDATETIPTEXTW = WM_USER + 57;
 
@@ -46,7 +47,7 @@ inline constexpr WParam TTDT_INITIAL = 3;
 inline constexpr uint32_t TTN_NEEDTEXTW = static_cast<uint32_t>(-530);
 inline constexpr uint32_t TTN_NEEDTEXT = TTN_NEEDTEXTW;
 
-// A tool as TTM_ADDTOOLW, TTM_DELTOOLW and TTM_UPDATETIPTEXTW pass it: a tool
+// A tool as TTM_ADDTOOLW, TTM_DELTOOLW, TTM_NEWTOOLRECTW and TTM_UPDATETIPTEXTW pass it: a tool
 // is known by `window` and `id` (with TTF_IDISHWND the id is a window handle).
 struct ToolInfo {
     uint32_t size = sizeof(ToolInfo);

@@ -173,7 +173,6 @@ void CPropertySheet::AddPage(CPropertyPage* page) {
         const std::u16string title = page->Title();
         TabItem item{TCIF_TEXT, 0, 0, const_cast<char16_t*>(title.c_str())};
         sendMessage(tab_, TCM_INSERTITEMW, pages_.size() - 1, reinterpret_cast<LParam>(&item));
-        makeTabToolTips();
     }
 }
 
@@ -201,9 +200,6 @@ void CPropertySheet::RemovePage(int32_t index) {
     }
     if (tab_ != nullptr && active_ >= 0) {
         sendMessage(tab_, TCM_SETCURSEL, static_cast<WParam>(active_));
-    }
-    if (tab_ != nullptr) {
-        makeTabToolTips();
     }
 }
 
@@ -352,30 +348,17 @@ bool CPropertySheet::build(uint32_t style, uint32_t exStyle, bool modal) {
 
 bool CPropertySheet::OnInitDialog() { return true; }
 
+// The tab control keeps a tool for each tab in the tooltip it is given, over
+// the tab as the row scrolls and pages come and go.
 void CPropertySheet::makeTabToolTips() {
     if (tabTips_ != nullptr) {
         destroyWindow(std::exchange(tabTips_, nullptr));
     }
     tabTips_ =
         createWindow(WS_EX_TOPMOST, TOOLTIPS_CLASS, u"", WS_POPUP | TTS_ALWAYSTIP, 0, 0, 0, 0, m_hWnd, 0);
-    if (tabTips_ == nullptr) {
-        return;
+    if (tabTips_ != nullptr) {
+        sendMessage(tab_, TCM_SETTOOLTIPS, reinterpret_cast<WParam>(tabTips_));
     }
-    for (int32_t i = 0; i < GetPageCount(); ++i) {
-        ToolInfo tool;
-        tool.window = m_hWnd;
-        tool.id = static_cast<uintptr_t>(i);
-        tool.text = LPSTR_TEXTCALLBACKW;
-        if (sendMessage(tab_, TCM_GETITEMRECT, static_cast<WParam>(i),
-                        reinterpret_cast<LParam>(&tool.rect)) == 0) {
-            continue;
-        }
-        Point corners[2] = {{tool.rect.left, tool.rect.top}, {tool.rect.right, tool.rect.bottom}};
-        mapWindowPoints(tab_, m_hWnd, corners, 2);
-        tool.rect = {corners[0].x, corners[0].y, corners[1].x, corners[1].y};
-        sendMessage(tabTips_, TTM_ADDTOOLW, 0, reinterpret_cast<LParam>(&tool));
-    }
-    sendMessage(tab_, TCM_SETTOOLTIPS, reinterpret_cast<WParam>(tabTips_));
 }
 
 // Asks the active page to let go; false keeps it.

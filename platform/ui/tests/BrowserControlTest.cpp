@@ -335,6 +335,30 @@ TEST_F(BrowserControlTest, ScrollsByWheelKeysAndScrollBar) {
     EXPECT_LE(block("#p0").element.right, 600 - 16);
 }
 
+// A scroll request carries 16 bits of position: the thumb of a taller page
+// still reaches its end and the parts between.
+TEST_F(BrowserControlTest, TheThumbReachesAllOfAPageTallerThanAScrollPositionCarries) {
+    std::string html = "<html><body style='margin:0'>";
+    for (int i = 0; i < 100; ++i) {
+        html += "<p style='margin:0;height:800px'>Part " + std::to_string(i) + "</p>";
+    }
+    writeFile(folder / "tall.html", html + "</body></html>");
+    ASSERT_TRUE(browserNavigate(browser, url("tall.html")));
+    ASSERT_EQ(browserPageHeight(browser), 80000);
+    const int32_t bottom = 80000 - 400;
+    const auto drag = [&](int32_t from, int32_t to) {
+        sendMessage(browser, WM_LBUTTONDOWN, MK_LBUTTON, (from << 16) | 592);
+        sendMessage(browser, WM_MOUSEMOVE, MK_LBUTTON, (to << 16) | 592);
+        sendMessage(browser, WM_LBUTTONUP, 0, (to << 16) | 592);
+    };
+    // The thumb, at its least length, stands below the upper arrow at the top.
+    drag(20, 399);
+    EXPECT_EQ(browserScrollTop(browser), bottom);
+    sendMessage(browser, WM_KEYDOWN, VK_HOME, 0);
+    drag(20, 20 + 180);  // half the thumb's travel between the arrows
+    EXPECT_NEAR(browserScrollTop(browser), bottom / 2, 400);
+}
+
 TEST_F(BrowserControlTest, LinksToLocalPagesAreFollowedInsideOthersGoToTheDesktop) {
     std::vector<std::vector<std::string>> launched;
     platform::setLauncher([&](const std::vector<std::string>& arguments, const std::string&) {

@@ -2,6 +2,7 @@
 // their direction, a toolbar shows its buttons' images, and a rich edit shows
 // its text in each character's format.
 
+#include <algorithm>
 #include <cstdlib>
 #include <functional>
 #include <string>
@@ -14,6 +15,7 @@
 #include "platform/ui/controls/TreeView.h"
 #include "platform/ui/core/SystemMetrics.h"
 #include "platform/ui/core/WindowGeometry.h"
+#include "platform/ui/dialogs/DrawnCheck.h"
 #include "platform/ui/gdi/DeviceContext.h"
 #include "platform/ui/gdi/Gdi.h"
 #include "platform/ui/tests/UiTestSupport.h"
@@ -61,6 +63,47 @@ TEST_F(ControlFacesTest, ADisabledCheckBoxOrRadioButtonShowsNoLiveWhiteBox) {
             // The middle of the mark, empty while unchecked.
             EXPECT_EQ(picture.at(6, 8), getSysColor(enabled ? COLOR_WINDOW : COLOR_BTNFACE))
                 << kind << (enabled ? " enabled" : " disabled");
+            destroyWindow(button);
+        }
+    }
+}
+
+// A check box, radio button or push button with BS_MULTILINE breaks a caption
+// too long for one line between its words, the lines centred together on the
+// box's height, as the check of a dialog's texts takes it; without the style
+// the caption keeps to one line across the middle.
+TEST_F(ControlFacesTest, AMultiLineButtonBreaksItsCaptionIntoLinesCentredInItsBox) {
+    const WindowHandle parent = topLevel();
+    constexpr int32_t kWidth = 90;
+    constexpr int32_t kHeight = 48;
+    const int32_t line = detail::textBlock(nullptr, u"X", 0, DT_SINGLELINE).cy;
+    for (const uint32_t kind : {BS_AUTOCHECKBOX, BS_AUTORADIOBUTTON, BS_PUSHBUTTON}) {
+        for (const bool multiLine : {true, false}) {
+            const WindowHandle button =
+                createWindow(0, u"Button", u"Follow the containment boundary",
+                             WS_CHILD | WS_VISIBLE | kind | (multiLine ? BS_MULTILINE : 0u), 0, 0, kWidth,
+                             kHeight, parent, 1);
+            const Picture picture(button);
+            // The rows with ink in the caption's room (past the mark, inside a push button's frame).
+            const int32_t left = kind == BS_PUSHBUTTON ? 3 : 17;
+            int32_t top = kHeight;
+            int32_t bottom = 0;
+            for (int32_t y = 0; y < kHeight; ++y) {
+                if (picture.count({left, y, kWidth - 3, y + 1}, [](uint32_t p) { return redOf(p) < 128; }) >
+                    0) {
+                    top = std::min(top, y);
+                    bottom = y + 1;
+                }
+            }
+            const std::string what = std::to_string(kind) + (multiLine ? " multi-line" : " one line");
+            ASSERT_LT(top, bottom) << what;
+            if (multiLine) {
+                EXPECT_GT(bottom - top, line) << what;
+            } else {
+                EXPECT_LE(bottom - top, line) << what;
+            }
+            EXPECT_LE(std::abs(top - (kHeight - bottom)), 3) << what << ": " << top << " to " << bottom;
+            EXPECT_EQ(overflowingTexts(parent).empty(), multiLine) << what;
             destroyWindow(button);
         }
     }

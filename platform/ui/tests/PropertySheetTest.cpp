@@ -2,6 +2,7 @@
 // control under them, and tooltips asking their owner for text.
 
 #include <filesystem>
+#include <memory>
 #include <string>
 #include <vector>
 
@@ -499,13 +500,24 @@ BEGIN_MESSAGE_MAP(TippedPage, CountingPage)
 ON_NOTIFY_EX_RANGE(TTN_NEEDTEXT, 0, 0xFFFFFFFFu, &TippedPage::onToolTipText)
 END_MESSAGE_MAP()
 
+// Answers a tab's tip with one of two texts, or with the tab's title when
+// `titled`, so that a tip tells which tab it is about.
 class TippedSheet : public CPropertySheet {
 public:
     using CPropertySheet::CPropertySheet;
+    bool titled = false;
 
 protected:
     bool onTabTip(uint32_t, NotifyHeader* request, LResult*) {
-        answerToolTip(request, request->idFrom == 0 ? u"First tab" : u"Another tab");
+        if (!titled) {
+            answerToolTip(request, request->idFrom == 0 ? u"First tab" : u"Another tab");
+            return true;
+        }
+        const CPropertyPage* page = GetPage(toolTipTab(GetTabControl(), request));
+        if (page == nullptr) {
+            return false;
+        }
+        answerToolTip(request, page->Title());
         return true;
     }
     DECLARE_MESSAGE_MAP()
@@ -528,6 +540,61 @@ TEST_F(PropertySheetTest, PagesAndTabsShowTooltipsTheirOwnersGive) {
     EXPECT_EQ(ui.hover(IDOK), std::nullopt);  // the sheet's buttons have none
     page.EnableToolTips(false);
     EXPECT_EQ(ui.hover(kField), std::nullopt);
+}
+
+TEST_F(PropertySheetTest, TheTipOverATabIsThatTabsAfterTheRowScrollsAndTabsComeAndGo) {
+    std::vector<DialogTemplate> titled;
+    for (int i = 0; i < 9; ++i) {
+        titled.push_back(pageTemplate(("Weg " + std::to_string(i)).c_str()));
+    }
+    std::vector<std::unique_ptr<CPropertyPage>> pages;
+    for (const DialogTemplate& t : titled) {
+        pages.push_back(std::make_unique<CPropertyPage>(t));
+    }
+    TippedSheet sheet(u"Settings");
+    sheet.titled = true;
+    for (size_t i = 0; i + 1 < pages.size(); ++i) {
+        sheet.AddPage(pages[i].get());
+    }
+    ASSERT_TRUE(sheet.Create());
+    UiDriver ui(sheet.m_hWnd);
+    const WindowHandle tabs = sheet.GetTabControl();
+    const int32_t tabsId = getDlgCtrlId(tabs);
+    Rect back;
+    Rect forward;
+    ASSERT_TRUE(getTabScrollArrows(tabs, back, forward));
+    // Every tab wholly in view shows its own title; the point where a tab
+    // scrolled out of view stood shows none but that of the tab there now.
+    const auto expectOwnTips = [&](const char* when) {
+        int32_t inView = 0;
+        for (int32_t i = 0; i < sheet.GetPageCount(); ++i) {
+            Rect r;
+            ASSERT_NE(
+                sendMessage(tabs, TCM_GETITEMRECT, static_cast<WParam>(i), reinterpret_cast<LParam>(&r)), 0);
+            if (r.left >= 0 && r.right <= back.left) {
+                ++inView;
+                EXPECT_EQ(ui.hoverTab(i), sheet.GetPage(i)->Title()) << when << ", tab " << i;
+            }
+        }
+        EXPECT_GT(inView, 1) << when;
+    };
+    expectOwnTips("at first");
+    ASSERT_TRUE(ui.clickAt(tabsId, {forward.left + 3, forward.top + 3}));
+    ASSERT_TRUE(ui.clickAt(tabsId, {forward.left + 3, forward.top + 3}));
+    EXPECT_EQ(sheet.GetActiveIndex(), 0);  // the arrows scroll, they choose no tab
+    expectOwnTips("scrolled on by two");
+    ASSERT_TRUE(ui.clickTab(sheet.GetPageCount() - 1));
+    expectOwnTips("scrolled to the last tab");
+    sheet.RemovePage(1);
+    expectOwnTips("with a tab taken out");
+    sheet.AddPage(pages.back().get());
+    ASSERT_TRUE(ui.clickTab(sheet.GetPageCount() - 1));
+    expectOwnTips("with a tab added at the end");
+    ASSERT_TRUE(ui.clickTab(0));
+    expectOwnTips("scrolled back to the first");
+    // A tab's tip is a tab's only while the tab control hands the request on.
+    NotifyHeader other;
+    EXPECT_EQ(toolTipTab(tabs, &other), -1);
 }
 
 TEST_F(PropertySheetTest, TheSheetAndWhatItMakesLaterSpeakInThePagesFont) {

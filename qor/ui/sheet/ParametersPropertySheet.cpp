@@ -584,16 +584,9 @@ void ParametersPropertySheet::addTabToolTips() {
     if (tab == nullptr || GetToolTips() == nullptr) {
         return;
     }
+    // The tab control keeps a tool over each tab in the sheet's tooltip; their
+    // requests come to the sheet with the tab's index (onToolTipText).
     ui::sendMessage(tab, ui::TCM_SETTOOLTIPS, reinterpret_cast<ui::WParam>(GetToolTips()), 0);
-    for (size_t i = 0; i < sections_.size(); ++i) {
-        ui::ToolInfo tool;
-        tool.window = m_hWnd;
-        tool.id = static_cast<uintptr_t>(::getPageCommandId(sections_[i]));
-        ui::sendMessage(tab, ui::TCM_GETITEMRECT, i, reinterpret_cast<ui::LParam>(&tool.rect));
-        tool.text = ui::LPSTR_TEXTCALLBACKW;
-        ui::sendMessage(GetToolTips(), ui::TTM_DELTOOLW, 0, reinterpret_cast<ui::LParam>(&tool));
-        ui::sendMessage(GetToolTips(), ui::TTM_ADDTOOLW, 0, reinterpret_cast<ui::LParam>(&tool));
-    }
 }
 
 void ParametersPropertySheet::placeVersionLink() {
@@ -775,6 +768,10 @@ bool ParametersPropertySheet::onToolTipText(uint32_t, ui::NotifyHeader* header, 
     *result = 0;
     if (GetToolTips() != nullptr) {
         ui::sendMessage(GetToolTips(), ui::TTM_SETMAXTIPWIDTH, 0, 250);
+    }
+    const int32_t tab = ui::toolTipTab(GetTabControl(), header);
+    if (tab >= 0) {
+        return answerToolTip(header, getToolTipText(getPageCommandId(tab)));
     }
     return answerToolTip(header, getToolTipText(ui::toolTipControlId(header)));
 }
