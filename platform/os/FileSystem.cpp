@@ -13,7 +13,10 @@
 #include <cstdlib>
 #include <ctime>
 #include <memory>
+#include <ostream>
+#include <streambuf>
 #include <string_view>
+#include <vector>
 
 #include "platform/os/FileOpen.h"
 #include "platform/os/HandleTable.h"
@@ -381,8 +384,58 @@ uint32_t replaceThroughTemporary(const std::string& target, Create create) {
 
 }  // namespace
 
-uint32_t writeTemporaryBeside(const std::string& target, std::string_view content, uint32_t newFileMode,
-                              std::string& temporary) {
+namespace {
+
+// A stream's bytes to a descriptor through a buffer; pieces longer than the
+// buffer go straight through. The first failed write ends it.
+class DescriptorBuffer final : public std::streambuf {
+public:
+    explicit DescriptorBuffer(int fd) : fd_(fd), buffer_(kSize) {
+        setp(buffer_.data(), buffer_.data() + kSize);
+    }
+    uint32_t getError() const { return error_; }
+
+protected:
+    int_type overflow(int_type c) override {
+        if (sync() != 0) {
+            return traits_type::eof();
+        }
+        if (!traits_type::eq_int_type(c, traits_type::eof())) {
+            *pptr() = traits_type::to_char_type(c);
+            pbump(1);
+        }
+        return traits_type::not_eof(c);
+    }
+    std::streamsize xsputn(const char* data, std::streamsize count) override {
+        if (count < static_cast<std::streamsize>(kSize)) {
+            return std::streambuf::xsputn(data, count);
+        }
+        if (sync() != 0) {
+            return 0;
+        }
+        error_ = writeAll(fd_, data, static_cast<size_t>(count));
+        return error_ == 0 ? count : 0;
+    }
+    int sync() override {
+        if (error_ == 0) {
+            error_ = writeAll(fd_, pbase(), static_cast<size_t>(pptr() - pbase()));
+        }
+        setp(buffer_.data(), buffer_.data() + kSize);
+        return error_ == 0 ? 0 : -1;
+    }
+
+private:
+    static constexpr size_t kSize = size_t{1} << 16;
+    int fd_;
+    uint32_t error_ = 0;
+    std::vector<char> buffer_;
+};
+
+// The new file under a temporary name: its bytes written by `write` (0 or
+// the error), then its mode, synced and closed; removed on any failure.
+template <class Write>
+uint32_t writeNewBeside(const std::string& target, uint32_t newFileMode, std::string& temporary,
+                        const Write& write) {
     struct stat existing {};
     bool keepMode = ::lstat(target.c_str(), &existing) == 0 && S_ISREG(existing.st_mode);
     return createTemporaryBeside(
@@ -393,7 +446,13 @@ uint32_t writeTemporaryBeside(const std::string& target, std::string_view conten
             if (fd.get() < 0) {
                 return systemErrorForPath(errno, CallKind::CreateFile, name.c_str());  // 80 when taken
             }
-            uint32_t error = writeAll(fd.get(), content.data(), content.size());
+            uint32_t error = 0;
+            try {
+                error = write(fd.get());
+            } catch (...) {
+                ::unlink(name.c_str());
+                throw;
+            }
             if (error == 0 && keepMode && ::fchmod(fd.get(), existing.st_mode & 07777) != 0) {
                 error = systemErrorFromErrno(errno, CallKind::Write);
             }
@@ -409,6 +468,24 @@ uint32_t writeTemporaryBeside(const std::string& target, std::string_view conten
             return error;
         },
         temporary);
+}
+
+}  // namespace
+
+uint32_t writeTemporaryBeside(const std::string& target, std::string_view content, uint32_t newFileMode,
+                              std::string& temporary) {
+    return writeNewBeside(target, newFileMode, temporary,
+                          [&](int fd) { return writeAll(fd, content.data(), content.size()); });
+}
+
+uint32_t writeTemporaryBeside(const std::string& target, const std::function<bool(std::ostream&)>& write,
+                              uint32_t newFileMode, std::string& temporary) {
+    return writeNewBeside(target, newFileMode, temporary, [&](int fd) -> uint32_t {
+        DescriptorBuffer buffer(fd);
+        std::ostream out(&buffer);
+        const bool written = write(out) && out.flush();
+        return buffer.getError() != 0 ? buffer.getError() : written ? 0 : kWriterFailed;
+    });
 }
 
 uint32_t replaceFile(const std::string& target, std::string_view content, uint32_t newFileMode) {

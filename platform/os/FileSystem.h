@@ -6,6 +6,8 @@
 // (access denied), so the rule holds for a process running as root as well.
 
 #include <cstdint>
+#include <functional>
+#include <iosfwd>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -69,6 +71,13 @@ uint32_t replaceFile(const std::string& target, std::string_view content, uint32
 // deletes it.
 uint32_t writeTemporaryBeside(const std::string& target, std::string_view content, uint32_t newFileMode,
                               std::string& temporary);
+// The same with the bytes `write` puts in the stream it is given, which go to
+// the new file as they come rather than being held whole first. A failed write
+// to the file answers its error (the stream fails); a writer that answers false
+// without one answers kWriterFailed. On failure no temporary file is left.
+constexpr uint32_t kWriterFailed = 1627;  // "function failed"
+uint32_t writeTemporaryBeside(const std::string& target, const std::function<bool(std::ostream&)>& write,
+                              uint32_t newFileMode, std::string& temporary);
 // replaceFileWithCopy: a copy of `source` (as copyFile makes it).
 uint32_t replaceFileWithCopy(const std::string& source, const std::string& target);
 

@@ -134,15 +134,16 @@ std::string folderOf(const std::string& path) {
 }
 
 // The writer's bytes under a fresh temporary name beside the target, created
-// exclusively (never through a link or over a file planted there) and synced.
+// exclusively (never through a link or over a file planted there) and synced,
+// as they come: a part's mesh file of many megabytes is never held in memory
+// whole. A writer that fails by itself gives no system error.
 bool writeTemporary(const std::string& target, const std::function<bool(std::ostream&)>& write,
                     std::string& temporary, uint32_t& error) {
-    std::ostringstream out(std::ios::binary);
-    if (!write(out) || !out) {
+    error = platform::writeTemporaryBeside(target, write, 0666, temporary);
+    if (error == platform::kWriterFailed) {
         error = 0;
         return false;
     }
-    error = platform::writeTemporaryBeside(target, out.str(), 0666, temporary);
     return error == 0;
 }
 

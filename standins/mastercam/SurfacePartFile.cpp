@@ -264,6 +264,11 @@ Mesh readStlMesh(const PartFileSection& item, MeshFile& file) {
     };
     char before[36] = {};
     int32_t beforeIndices[3] = {};
+    // What the look ahead found of each corner in the triangle before, kept
+    // for when the record comes up: the same test, made once. One more than
+    // kAhead, so that the record looked ahead at never takes the slot of the
+    // one that comes up.
+    int aheadKnown[kAhead + 1][3] = {};
     for (size_t t = 0; t < triangles;) {
         const size_t n = std::min(kBlockRecords, triangles - t);
         if (!file.in.read(block.data(), static_cast<std::streamsize>(n * kRecord))) {
@@ -272,8 +277,10 @@ Mesh readStlMesh(const PartFileSection& item, MeshFile& file) {
         for (size_t k = 0; k < n; ++k, ++t) {
             if (k + kAhead < n) {
                 const char* ahead = cornersOf(k + kAhead);
+                int* known = aheadKnown[(k + kAhead) % (kAhead + 1)];
                 for (size_t c = 0; c < 3; ++c) {
-                    if (inTriangleBefore(ahead + 12 * c, cornersOf(k + kAhead - 1)) < 0) {
+                    known[c] = inTriangleBefore(ahead + 12 * c, cornersOf(k + kAhead - 1));
+                    if (known[c] < 0) {
                         float p[3];
                         std::memcpy(p, ahead + 12 * c, sizeof p);
                         __builtin_prefetch(welder.firstSlot(p), 1);
@@ -283,7 +290,10 @@ Mesh readStlMesh(const PartFileSection& item, MeshFile& file) {
             const char* corners = cornersOf(k);
             int32_t indices[3];
             for (size_t c = 0; c < 3; ++c) {
-                const int known = t > 0 ? inTriangleBefore(corners + 12 * c, before) : -1;
+                // The look ahead met every record of the block from kAhead on.
+                const int known = k >= kAhead ? aheadKnown[k % (kAhead + 1)][c]
+                                  : t > 0     ? inTriangleBefore(corners + 12 * c, before)
+                                              : -1;
                 if (known >= 0) {
                     indices[c] = beforeIndices[known];
                 } else {

@@ -187,24 +187,35 @@ StrategyJob Operation::makeJob() const {
             job.parameters.tolerance = std::max(job.parameters.tolerance, contour.tolerance);
     }
     // The job's own surfaces over the corners kept here: whatever a run makes
-    // of them ends with the job.
-    std::map<int, std::vector<std::shared_ptr<const std::vector<Vector3F>>>> byType;
+    // of them ends with the job. Each takes the box measured when its corners
+    // were read (all finite), so no job reads them again for it.
+    std::map<int, std::vector<const LoadedSurface*>> byType;
     for (size_t i = 0; i < surfaces_.size(); ++i)
         if (surfaces_[i].corners)
-            byType[inputs_.surfaces[i].type].push_back(surfaces_[i].corners);
+            byType[inputs_.surfaces[i].type].push_back(&surfaces_[i]);
     for (auto& [type, loaded] : byType) {
         if (loaded.size() == 1) {
-            job.surfaces[type] = std::make_shared<const Surface>(std::move(loaded.front()));
+            job.surfaces[type] = std::make_shared<const Surface>(
+                loaded.front()->corners, loaded.front()->minimum, loaded.front()->maximum);
             continue;
         }
         size_t size = 0;
-        for (const auto& corners : loaded)
-            size += corners->size();
+        for (const LoadedSurface* surface : loaded)
+            size += surface->corners->size();
         auto merged = std::make_shared<std::vector<Vector3F>>();
         merged->reserve(size);
-        for (const auto& corners : loaded)
-            merged->insert(merged->end(), corners->begin(), corners->end());
-        job.surfaces[type] = std::make_shared<const Surface>(std::move(merged));
+        // Of equal bounds the first stays, as over the merged corners in turn.
+        Vector3F low, high;
+        for (const LoadedSurface* surface : loaded) {
+            if (surface->corners->empty())
+                continue;
+            const Vector3F &l = surface->minimum, &h = surface->maximum;
+            const bool first = merged->empty();
+            low = first ? l : Vector3F(std::min(low.x, l.x), std::min(low.y, l.y), std::min(low.z, l.z));
+            high = first ? h : Vector3F(std::max(high.x, h.x), std::max(high.y, h.y), std::max(high.z, h.z));
+            merged->insert(merged->end(), surface->corners->begin(), surface->corners->end());
+        }
+        job.surfaces[type] = std::make_shared<const Surface>(std::move(merged), low, high);
     }
     return job;
 }

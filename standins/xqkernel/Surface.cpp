@@ -13,6 +13,17 @@ Surface::Surface(std::shared_ptr<const std::vector<Vector3F>> corners)
       kept_(std::move(corners)),
       floats_(kept_ ? std::span<const Vector3F>(*kept_) : std::span<const Vector3F>()) {}
 
+Surface::Surface(std::shared_ptr<const std::vector<Vector3F>> corners, const Vector3F& minimum,
+                 const Vector3F& maximum)
+    : Surface(std::move(corners)) {
+    boxGiven_ = true;
+    hasBox_ = !floats_.empty();
+    if (hasBox_) {
+        minimum_ = minimum.toVector3D();
+        maximum_ = maximum.toVector3D();
+    }
+}
+
 const Mesh& Surface::mesh() const {
     if (inFloats_) {
         std::call_once(made_, [this] {
@@ -56,6 +67,11 @@ bool finiteBox(std::span<const V> corners, T low[3], T high[3]) {
 }  // namespace
 
 bool Surface::getFiniteBox(Vector3D& minimum, Vector3D& maximum) const {
+    if (boxGiven_) {
+        minimum = minimum_;
+        maximum = maximum_;
+        return hasBox_;
+    }
     std::call_once(measured_, [this] {
         // Doubles hold every float: one pair of bounds serves both.
         double low[3], high[3];

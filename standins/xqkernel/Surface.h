@@ -26,6 +26,9 @@ public:
     // Corners as read, in single precision, shared with whoever else keeps
     // them; null is no corner.
     explicit Surface(std::shared_ptr<const std::vector<Vector3F>> corners);
+    // The same over corners that are all finite, whose box is known.
+    Surface(std::shared_ptr<const std::vector<Vector3F>> corners, const Vector3F& minimum,
+            const Vector3F& maximum);
     Surface(const Surface&) = delete;
     Surface& operator=(const Surface&) = delete;
 
@@ -41,8 +44,8 @@ public:
     // Every corner in doubles. Kept in floats, they are made on the first
     // call, from whichever thread, and kept from then on.
     const Mesh& mesh() const;
-    // The box of its finite corners, false when it has none; measured on the
-    // first call, from whichever thread, and kept: every check of a job's
+    // The box of its finite corners, false when it has none; given with the
+    // corners or measured on the first call, from whichever thread, and kept: every check of a job's
     // extent would otherwise read millions of corners again.
     bool getFiniteBox(Vector3D& minimum, Vector3D& maximum) const;
 
@@ -53,7 +56,8 @@ private:
     mutable std::once_flag made_;
     mutable Mesh mesh_;  // written once, under made_, when inFloats_
     mutable std::once_flag measured_;
-    mutable bool hasBox_ = false;  // these three written once, under measured_
+    bool boxGiven_ = false;        // the box below came with the corners
+    mutable bool hasBox_ = false;  // these three written once, under measured_ unless given
     mutable Vector3D minimum_;
     mutable Vector3D maximum_;
 };

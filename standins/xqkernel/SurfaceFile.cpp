@@ -1,6 +1,8 @@
 #include "standins/xqkernel/SurfaceFile.h"
 
+#include <algorithm>
 #include <cmath>
+#include <limits>
 
 #include "base/CodePage.h"
 #include "base/Exception.h"
@@ -66,11 +68,19 @@ LoadedSurface readSurfaceFile(const std::u16string& path) {
                            : "the file is not a complete STL file";
         return result;
     }
-    for (const Vector3F& v : corners)
+    // Of equal bounds (0 and -0) the first stays, as in Surface::getFiniteBox.
+    constexpr float kInfinity = std::numeric_limits<float>::infinity();
+    float lx = kInfinity, ly = kInfinity, lz = kInfinity, hx = -kInfinity, hy = -kInfinity, hz = -kInfinity;
+    for (const Vector3F& v : corners) {
         if (!std::isfinite(v.x) || !std::isfinite(v.y) || !std::isfinite(v.z)) {
             result.error = "the file holds a coordinate that is not a number";
             return result;
         }
+        lx = std::min(lx, v.x), ly = std::min(ly, v.y), lz = std::min(lz, v.z);
+        hx = std::max(hx, v.x), hy = std::max(hy, v.y), hz = std::max(hz, v.z);
+    }
+    result.minimum = Vector3F(lx, ly, lz);
+    result.maximum = Vector3F(hx, hy, hz);
     result.corners = std::make_shared<const std::vector<Vector3F>>(std::move(corners));
     return result;
 }

@@ -13,6 +13,10 @@ struct LoadedSurface {
     // The corners in single precision, as the file holds them, three to a
     // triangle. Null when the file could not be read; `error` then says why.
     std::shared_ptr<const std::vector<Vector3F>> corners;
+    // Their box, measured as they are checked: every job made of them has it
+    // without reading millions of corners again. Meaningless without corners.
+    Vector3F minimum;
+    Vector3F maximum;
     std::string error;
 };
 

@@ -3,6 +3,9 @@
 
 #include <filesystem>
 #include <fstream>
+#include <ostream>
+#include <stdexcept>
+#include <string>
 
 #include "platform/os/FileOpen.h"
 #include "platform/os/FileSystem.h"
@@ -136,6 +139,50 @@ TEST(FileSystemTest, TemporariesHaveUnguessableNamesAndAreCreatedOnlyAnew) {
     EXPECT_EQ(qortest::readFile(target), "G1 X1");
     EXPECT_EQ(platform::writeTemporaryBeside((temp / "no/file").string(), "x", 0644, written), 3u);
     EXPECT_TRUE(written.empty());
+}
+
+// A writer's bytes go to the temporary file as they come, in pieces of every
+// size (a single character, one past the buffer, many buffers at once) and in
+// their order; a writer that fails or throws leaves no temporary file behind.
+TEST(FileSystemTest, AWritersStreamGoesWholeToTheTemporaryFileOrLeavesNone) {
+    namespace fs = std::filesystem;
+    qortest::TempFolder temp;
+    const std::string target = (temp / "part.stl").string();
+    std::string expected;
+    auto writer = [&](std::ostream& out) {
+        for (size_t length : {size_t{1}, size_t{65535}, size_t{65537}, size_t{3} << 20, size_t{7}}) {
+            const std::string piece(length, static_cast<char>('a' + length % 26));
+            expected += piece;
+            out.write(piece.data(), static_cast<std::streamsize>(piece.size()));
+            out.put('|');
+            expected += '|';
+        }
+        return static_cast<bool>(out);
+    };
+    // Its temporaries are named ".part.stl.<bits>.tmp".
+    auto noTemporaryLeft = [&] {
+        for (const fs::directory_entry& entry : fs::directory_iterator(temp.path())) {
+            if (entry.path().filename().string().starts_with(".part.stl.")) {
+                return false;
+            }
+        }
+        return true;
+    };
+    std::string written;
+    ASSERT_EQ(platform::writeTemporaryBeside(target, writer, 0644, written), 0u);
+    EXPECT_EQ(qortest::readFile(written), expected);
+    EXPECT_FALSE(noTemporaryLeft());
+    fs::remove(written);
+
+    EXPECT_EQ(platform::writeTemporaryBeside(
+                  target, [](std::ostream& out) { return !out.write("half", 4); }, 0644, written),
+              platform::kWriterFailed);
+    EXPECT_TRUE(written.empty());
+    EXPECT_TRUE(noTemporaryLeft());
+    EXPECT_THROW(platform::writeTemporaryBeside(
+                     target, [](std::ostream&) -> bool { throw std::runtime_error("no"); }, 0644, written),
+                 std::runtime_error);
+    EXPECT_TRUE(noTemporaryLeft());
 }
 
 }  // namespace

@@ -4,6 +4,7 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cmath>
 #include <csignal>
 #include <cstdlib>
@@ -248,6 +249,53 @@ TEST(SurfacesTest, CornersOfTrianglesApartAreSharedWhereverTheyRecur) {
     EXPECT_EQ(std::vector<int32_t>(indices, indices + 6 * kApart), mesh.indices);
     EXPECT_EQ(std::vector<double>(points, points + 9 * kApart),
               std::vector<double>(mesh.points.begin(), mesh.points.end()));
+}
+
+// A strip of triangles, each meeting the one before at two corners in every
+// position, broken now and then by a triangle on its own, across more than
+// one block of the mesh file's records: read back, each triangle names the
+// same points as before.
+TEST(SurfacesTest, CornersSharedWithTheTriangleBeforeAreFoundInEveryPositionAndBlock) {
+    qortest::TempFolder folder;
+    const std::string path = (folder / "part.json").string();
+    constexpr int32_t kTriangles = 5000;  // more than a block of 4096 records
+    control::MeshSpec mesh;
+    auto point = [&] {
+        const auto id = static_cast<int32_t>(mesh.points.size() / 3);
+        mesh.points.insert(mesh.points.end(),
+                           {static_cast<float>(id), static_cast<float>(id % 5), 0.25f * id});
+        return id;
+    };
+    std::vector<int32_t> last = {point(), point()};
+    for (int32_t t = 0; t < kTriangles; ++t) {
+        // Points are numbered as they first come, as the welding numbers them:
+        // a triangle on its own keeps its new points in order.
+        std::vector<int32_t> corners;
+        if (t % 7 == 6) {
+            corners = {point(), point(), point()};
+        } else {
+            corners = {last[last.size() - 2], last.back(), point()};
+            std::rotate(corners.begin(), corners.begin() + t % 3, corners.end());
+        }
+        mesh.indices.insert(mesh.indices.end(), corners.begin(), corners.end());
+        std::sort(corners.begin(), corners.end());
+        last = corners;
+    }
+    {
+        control::HostScope host;
+        control::addSurface(mesh);
+        control::savePartFile(path);
+    }
+    control::HostScope host;
+    control::loadPartFile(path);
+    init_poly_space(0);
+    const int32_t* indices = nullptr;
+    const double* points = nullptr;
+    int32_t pointCount = 0;
+    ASSERT_EQ(generate_surf_triangles(db_record(db_start()), 0.01, &indices, &points, &pointCount),
+              kTriangles);
+    ASSERT_EQ(static_cast<size_t>(pointCount), mesh.points.size() / 3);
+    EXPECT_EQ(std::vector<int32_t>(indices, indices + 3 * kTriangles), mesh.indices);
 }
 
 // A surface with an empty mesh used to name an STL file that was never written.

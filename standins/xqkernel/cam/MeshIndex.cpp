@@ -76,21 +76,18 @@ void MeshIndex::build(const Corners& cornerOfTriangle, size_t count, double reac
     triangleCount_ = count;
     if (count > 0) {
         minimum_ = maximum_ = pointOf(cornerOfTriangle(0, 0));
-        for (size_t k = 0; k < count; ++k) {
-            const Vector3D &a = pointOf(cornerOfTriangle(k, 0)), &b = pointOf(cornerOfTriangle(k, 1)),
-                           &c = pointOf(cornerOfTriangle(k, 2));
-            minimum_ = Vector3D::minimum(minimum_, Vector3D::minimum(Vector3D::minimum(a, b), c));
-            maximum_ = Vector3D::maximum(maximum_, Vector3D::maximum(Vector3D::maximum(a, b), c));
-        }
     }
 
-    // The triangles with finite corners, their XY extent and mean width.
+    // The mesh's box; the triangles with finite corners, their XY extent and
+    // mean width: in one pass over the corners.
     Buffer<uint32_t> finite;
     finite.reserve(count);
     double x0 = HUGE_VAL, y0 = HUGE_VAL, x1 = -HUGE_VAL, y1 = -HUGE_VAL, sum = 0;
     for (size_t k = 0; k < count; ++k) {
         const Vector3D &a = pointOf(cornerOfTriangle(k, 0)), &b = pointOf(cornerOfTriangle(k, 1)),
                        &c = pointOf(cornerOfTriangle(k, 2));
+        minimum_ = Vector3D::minimum(minimum_, Vector3D::minimum(Vector3D::minimum(a, b), c));
+        maximum_ = Vector3D::maximum(maximum_, Vector3D::maximum(Vector3D::maximum(a, b), c));
         if (!isFinite(a) || !isFinite(b) || !isFinite(c)) {
             continue;
         }
@@ -580,7 +577,8 @@ void MeshIndex::placePlanes(const Buffer<Vector3D>& normals) {
             const Vector3D &a = points_[f.a], &b = points_[f.b], &c = points_[f.c];
             auto corner = [&](double x, double y) {
                 double rise = f.nx * (x - a.x) + f.ny * (y - a.y);
-                double error = 1e-15 * (std::hypot(x - a.x, y - a.y) / f.nz + std::fabs(a.z));
+                const double dx = x - a.x, dy = y - a.y;
+                double error = 1e-15 * (std::sqrt(dx * dx + dy * dy) / f.nz + std::fabs(a.z));
                 return std::min(static_cast<double>(f.top), a.z - rise / f.nz + error);
             };
             take(a.x, a.y, a.z);

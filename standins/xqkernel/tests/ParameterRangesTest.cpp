@@ -6,12 +6,15 @@
 
 #include <cmath>
 #include <cstdint>
+#include <cstring>
+#include <fstream>
 #include <limits>
 #include <string>
 #include <vector>
 
 #include "KernelTestSupport.h"
 #include "standins/xqkernel/Surface.h"
+#include "standins/xqkernel/SurfaceFile.h"
 #include "standins/xqkernel/XQKernel.h"
 #include "testsupport/TestEnvironment.h"
 
@@ -53,6 +56,48 @@ TEST(SurfaceBoxTest, TheBoxHoldsTheFiniteCornersOnly) {
     Vector3D low, high;
     EXPECT_FALSE(Surface(Mesh{{nan, 0, 0}}).getFiniteBox(low, high));
     EXPECT_FALSE(Surface(Mesh{}).getFiniteBox(low, high));
+}
+
+// The box a surface takes as its file is read is the one measured over its
+// corners, down to the sign of a zero bound (of equal ones the first stays).
+TEST(SurfaceBoxTest, TheBoxReadWithAFileEqualsTheOneMeasuredOverItsCorners) {
+    qortest::TempFolder folder;
+    std::ofstream(folder / "zeros.stl") << "solid s\nfacet normal 0 0 1\nouter loop\nvertex -0 2 0\n"
+                                           "vertex 0 -1 5\nvertex 3 -0 -0\nendloop\nendfacet\nendsolid s\n";
+    const LoadedSurface loaded = readSurfaceFile((folder / "zeros.stl").u16string());
+    ASSERT_TRUE(loaded.corners) << loaded.error;
+    Vector3D low, high, measuredLow, measuredHigh;
+    ASSERT_TRUE(Surface(loaded.corners, loaded.minimum, loaded.maximum).getFiniteBox(low, high));
+    ASSERT_TRUE(Surface(loaded.corners).getFiniteBox(measuredLow, measuredHigh));
+    EXPECT_EQ(std::memcmp(&low, &measuredLow, sizeof low), 0);
+    EXPECT_EQ(std::memcmp(&high, &measuredHigh, sizeof high), 0);
+    EXPECT_TRUE(std::signbit(low.x) && !std::signbit(low.z) && !std::signbit(high.z));
+}
+
+// The part's extent spans every file it came in, in either order: the clearance
+// height's range is the dome's when its height and its width come apart.
+TEST_F(ParameterRangesTest, ThePartsExtentSpansEveryFileOfIt) {
+    auto write = [&](const char* name, const char* corners) {
+        std::ofstream(folder / name) << "solid s\nfacet normal 0 0 1\nouter loop\n"
+                                     << corners << "endloop\nendfacet\nendsolid s\n";
+        return folder / name;
+    };
+    const auto wide = write("wide.stl", "vertex 0 0 0\nvertex 30 0 0\nvertex 0 30 0\n");
+    const auto high = write("high.stl", "vertex 0 0 10\nvertex 1 0 10\nvertex 0 1 0\n");
+    const auto none = write("none.stl", "");
+    const std::vector<std::vector<std::filesystem::path>> orders = {{wide, high}, {high, none, wide}};
+    for (const auto& files : orders) {
+        const int op = makeOperation(kParallelFinishing, {{1, 3}, {5, 0.01}, {18, 1}}, {{0, 2}});
+        for (const auto& file : files) {
+            loadPart(op, file);
+        }
+        setParameterDouble(op, 63, 630.5);
+        const std::string text = verifyText(op);
+        EXPECT_NE(text.find("The clearance height 630.5 mm is out of range (from -620 mm to 630 mm)"),
+                  std::string::npos)
+            << text;
+        deleteOperation(op);
+    }
 }
 
 TEST_F(ParameterRangesTest, EachValueIsTakenAtItsLimitsAndRefusedPastThemWithItsName) {
