@@ -176,8 +176,8 @@ bool circlesExcluded(const Vector2D (&q)[5], double deviation, double smallest, 
                 8 * ROUNDOFF * (std::fabs(left) + std::fabs(right)) + std::numeric_limits<double>::min();
         }
     };
-    // The narrowest direction of the points, as a lower bound; every pair's
-    // direction is tried, as a narrowest direction runs along an edge of their
+    // The points' smallest width, as a lower bound: widths across the
+    // directions of all pairs, as the smallest is across an edge of their
     // convex hull.
     double narrowest = HUGE_VAL;
     orient(0, 3);

@@ -210,7 +210,7 @@ TEST(CommonOptimizationFilterTest, ArcExclusionNeverHidesAnArcTheSearchFinds) {
                                    << offset.x << " plane " << plane << " run " << runs;
     };
     for (double t : {1e-6, 1e-4, 0.01, 0.5})
-        for (double maximumRadius : {1e5 * t, 1e9})
+        for (double maximumRadius : {20 * t, 1e5 * t, 1e9})
             for (double far : {0.0, 1e3, 1e5}) {
                 const Vector3D offset(far, -far, 0.5 * far);
                 const double minimumRadius = 5 * t;
@@ -264,6 +264,6 @@ TEST(CommonOptimizationFilterTest, ArcExclusionNeverHidesAnArcTheSearchFinds) {
                     }
             }
     // Both answers occur, so that the check bites.
-    EXPECT_GT(excluded, runs / 10);
-    EXPECT_GT(arcs, runs / 10);
+    EXPECT_GT(excluded, runs / 20);
+    EXPECT_GT(arcs, runs / 20);
 }
