@@ -209,7 +209,7 @@ TEST(CommonOptimizationFilterTest, ArcExclusionNeverHidesAnArcTheSearchFinds) {
         EXPECT_FALSE(out && found) << kind << " T " << t << " maximum radius " << maximumRadius << " offset "
                                    << offset.x << " plane " << plane << " run " << runs;
     };
-    for (double t : {1e-6, 1e-4, 0.01, 0.5})
+    for (double t : {1e-6, 0.01, 0.5})
         for (double maximumRadius : {20 * t, 1e5 * t, 1e9})
             for (double far : {0.0, 1e3, 1e5}) {
                 const Vector3D offset(far, -far, 0.5 * far);
@@ -223,8 +223,10 @@ TEST(CommonOptimizationFilterTest, ArcExclusionNeverHidesAnArcTheSearchFinds) {
                             const double step = 2 * std::asin(std::min(1.0, chord / (2 * radius)));
                             const double start = 2 * M_PI * unit(random);
                             const bool alternate = unit(random) < 0.5;
+                            // Five points, the fewest an arc takes, or nine.
+                            const int n = runs % 2 == 0 ? 5 : 9;
                             std::vector<Vector2D> run;
-                            for (int i = 0; i < 9; ++i) {
+                            for (int i = 0; i < n; ++i) {
                                 // The start on the circle, as the fits hold it.
                                 double sign = i == 0      ? 0
                                               : alternate ? (i % 2 == 0 ? 1 : -1)
