@@ -80,7 +80,6 @@ protected:
     Vector3D lastDirection;
     Vector3D lastInput;
 
-private:
     // A coordinate plane of the arc fitting: plane coordinates (u, v), constant
     // coordinate w, the normal of its counter-clockwise arcs and its switch.
     struct Plane {
@@ -95,6 +94,17 @@ private:
     // XY, XZ, YZ in the order they are tried.
     static const Plane PLANES[3];
 
+    // The arc search of one plane (protected so that a check can hold the
+    // exclusion against the search itself).
+    // The longest arc in the plane from the current position through the
+    // head records, its end record's index in `last`; false when none fits.
+    bool findArc(const Plane& plane, Circle2D& circle, uint32_t& last);
+    // True only when findArc cannot end with an arc that commitArc would make:
+    // the run is too short, or no circle of an admissible radius passes near
+    // enough to its first five points for the search to accept it.
+    bool arcExcluded(const Plane& plane);
+
+private:
     // Squared distance of p from the line through a and b, or from a when they coincide.
     static double squaredDistanceToLine(const Vector3D& p, const Vector3D& a, const Vector3D& b);
 
@@ -111,9 +121,6 @@ private:
 
     // Arc fitting: 0 refused by emitSegment, 1 no arc, 2 an arc replaced head records.
     int tryArc();
-    // The longest arc in the plane from the current position through the
-    // head records, its end record's index in `last`; false when none fits.
-    bool findArc(const Plane& plane, Circle2D& circle, uint32_t& last);
     Circle2D fitCircle(const Vector2D* points, uint32_t n, bool holdBothEnds);
     // Record indices count from the head.
     double arcDeviation(const Plane& plane, uint32_t last, const Circle2D& circle);

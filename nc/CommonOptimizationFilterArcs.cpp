@@ -4,7 +4,9 @@
 // record, and the pending line is bent onto the arc so that both meet.
 
 #include <algorithm>
+#include <array>
 #include <cmath>
+#include <limits>
 
 #include "geometry/Math.h"
 #include "nc/CommonOptimizationFilter.h"
@@ -32,6 +34,234 @@ double signedAngle(const Vector2D& from, const Vector2D& to) {
 Vector2D scaledTo(const Vector2D& v, double length) {
     double l = v.length();
     return l < Math::getEpsilon() ? Vector2D() : v * (length / l);
+}
+
+// Unit roundoff of double arithmetic: the bound of one operation's relative error.
+constexpr double ROUNDOFF = std::numeric_limits<double>::epsilon() / 2;
+
+// The proof that no circle passes near five points (circlesExcluded) works on
+// the ten triangles of the points and on the ten directions of their pairs.
+struct Triangle {
+    int corner[3];  // ascending
+};
+// The three triangles on the points 0 and 4 come first: across a nearly
+// straight run the chord from 0 to 4 is the narrowest direction, and the proof
+// gives up after these three there.
+constexpr std::array<Triangle, 10> TRIANGLES = {{{{0, 1, 4}},
+                                                 {{0, 2, 4}},
+                                                 {{0, 3, 4}},
+                                                 {{0, 1, 2}},
+                                                 {{0, 1, 3}},
+                                                 {{0, 2, 3}},
+                                                 {{1, 2, 3}},
+                                                 {{1, 2, 4}},
+                                                 {{1, 3, 4}},
+                                                 {{2, 3, 4}}}};
+
+constexpr int triangleIndex(int a, int b, int c) {
+    for (int t = 0; t < 10; ++t)
+        if (TRIANGLES[t].corner[0] == a && TRIANGLES[t].corner[1] == b && TRIANGLES[t].corner[2] == c)
+            return t;
+    return -1;
+}
+
+// A triangle's orientation with a sign.
+struct SignedTriangle {
+    int triangle;
+    double sign;
+};
+
+// The pair (i, j) and, for each other point k, the orientation of (i, j, k):
+// k's offset across the direction from i to j, times that direction's length.
+struct Pair {
+    int i;
+    int j;
+    SignedTriangle side[3];
+};
+
+constexpr std::array<Pair, 10> makePairs() {
+    constexpr int order[10][2] = {{0, 4}, {0, 1}, {0, 2}, {0, 3}, {1, 2},
+                                  {1, 3}, {1, 4}, {2, 3}, {2, 4}, {3, 4}};
+    std::array<Pair, 10> pairs{};
+    for (int n = 0; n < 10; ++n) {
+        const int i = order[n][0];
+        const int j = order[n][1];
+        pairs[n].i = i;
+        pairs[n].j = j;
+        int s = 0;
+        for (int k = 0; k < 5; ++k) {
+            // (k, i, j) turns like (i, j, k); (i, k, j) the other way.
+            if (k < i)
+                pairs[n].side[s++] = {triangleIndex(k, i, j), 1};
+            else if (k > i && k < j)
+                pairs[n].side[s++] = {triangleIndex(i, k, j), -1};
+            else if (k > j)
+                pairs[n].side[s++] = {triangleIndex(i, j, k), 1};
+        }
+    }
+    return pairs;
+}
+constexpr std::array<Pair, 10> PAIRS = makePairs();
+
+// The affine dependency of four of the points a < b < c < d: the weights
+// orient(b, c, d), -orient(a, c, d), orient(a, b, d), -orient(a, b, c) sum to
+// zero, and so does the weighted sum of the points.
+struct Dependency {
+    int point[4];
+    SignedTriangle weight[4];
+};
+
+constexpr std::array<Dependency, 5> makeDependencies() {
+    std::array<Dependency, 5> dependencies{};
+    for (int missing = 0; missing < 5; ++missing) {
+        int four[4];
+        int n = 0;
+        for (int k = 0; k < 5; ++k)
+            if (k != missing)
+                four[n++] = k;
+        for (int t = 0; t < 4; ++t) {
+            int three[3];
+            int m = 0;
+            for (int k = 0; k < 4; ++k)
+                if (k != t)
+                    three[m++] = four[k];
+            dependencies[missing].point[t] = four[t];
+            dependencies[missing].weight[t] = {triangleIndex(three[0], three[1], three[2]),
+                                               t % 2 == 0 ? 1.0 : -1.0};
+        }
+    }
+    return dependencies;
+}
+constexpr std::array<Dependency, 5> DEPENDENCIES = makeDependencies();
+
+// Whether no circle with a radius in [smallest, largest] has all five points q
+// within `deviation` of it, proved in floating point with bounds on every
+// rounding; false when the proof does not go through, which is no proof of
+// the opposite.
+//
+// In coordinates p relative to q[0]: for a circle (centre c, radius r) with
+// |‖p_i - c‖ - r| <= t, f_i = ‖p_i - c‖² - r² = ‖p_i‖² - 2 p_i·c + u
+// (u = ‖c‖² - r²) has |f_i| <= 2rt + t². Weights λ of an affine dependency
+// cancel c and u, so |Σ λ_i ‖p_i‖²| <= (2rt + t²) Σ|λ_i|: a lower bound on r.
+// A circle at least that large bends so little over the points that they lie
+// in a strip of width 2t + E around it (E the sagitta over their spread); when
+// the points are wider than that in every direction, no circle passes.
+bool circlesExcluded(const Vector2D (&q)[5], double deviation, double smallest, double largest) {
+    Vector2D p[5];
+    double size = 0;
+    for (int i = 0; i < 5; ++i) {
+        p[i] = q[i] - q[0];
+        size += std::fabs(p[i].x) + std::fabs(p[i].y);
+    }
+    // Far below the range where products of coordinates overflow.
+    if (!(size < 1e150))
+        return false;
+    // The differences' rounding moves each point by at most ROUNDOFF its size.
+    const double near = (deviation + 2 * ROUNDOFF * size) * (1 + 8 * ROUNDOFF);
+
+    double value[10];
+    double error[10];
+    auto orient = [&](int from, int to) {
+        for (int t = from; t < to; ++t) {
+            const Vector2D& a = p[TRIANGLES[t].corner[0]];
+            const Vector2D& b = p[TRIANGLES[t].corner[1]];
+            const Vector2D& c = p[TRIANGLES[t].corner[2]];
+            const double left = (b.x - a.x) * (c.y - a.y);
+            const double right = (b.y - a.y) * (c.x - a.x);
+            value[t] = left - right;
+            // The rounding of a 2 x 2 determinant of differences is below
+            // (3 + 16 ROUNDOFF) ROUNDOFF times the sum of its products' sizes;
+            // the smallest normal number covers an underflow.
+            error[t] =
+                8 * ROUNDOFF * (std::fabs(left) + std::fabs(right)) + std::numeric_limits<double>::min();
+        }
+    };
+    // The points' smallest width, as a lower bound: widths across the
+    // directions of all pairs, as the smallest is across an edge of their
+    // convex hull.
+    double narrowest = HUGE_VAL;
+    orient(0, 3);
+    for (int n = 0; n < 10; ++n) {
+        if (n == 1)
+            orient(3, 10);
+        const Pair& pair = PAIRS[n];
+        const double lengthSquared = (p[pair.j] - p[pair.i]).squaredLength();
+        double high = 0;
+        double low = 0;
+        double slack = 0;
+        for (const SignedTriangle& side : pair.side) {
+            const double offset = side.sign * value[side.triangle];
+            high = std::max(high, offset);
+            low = std::min(low, offset);
+            slack += error[side.triangle];
+        }
+        const double spread = (high - low) * (1 - 2 * ROUNDOFF) - slack;
+        if (!(spread > 0 && lengthSquared > 0))
+            return false;
+        const double width = spread / (std::sqrt(lengthSquared) * (1 + 8 * ROUNDOFF));
+        if (!(width > 2 * near))
+            return false;
+        narrowest = std::min(narrowest, width);
+    }
+
+    // The smallest radius a circle near all points can have, from each
+    // four-point dependency. Rounded weights leave residuals Λ = Σλ_i and
+    // Λp = Σλ_i p_i, bounded by the weights' errors; with |c| <= r + t and
+    // |u| <= 2rt + t² they add to the bound, which reads r a + b.
+    double radius = smallest;
+    for (const Dependency& dependency : DEPENDENCIES) {
+        double sum = 0;
+        double sumSize = 0;
+        double weights = 0;
+        double weightError = 0;
+        double momentError = 0;
+        for (int n = 0; n < 4; ++n) {
+            const Vector2D& point = p[dependency.point[n]];
+            const SignedTriangle& weight = dependency.weight[n];
+            const double lambda = weight.sign * value[weight.triangle];
+            const double normSquared = point.squaredLength();
+            sum += lambda * normSquared;
+            sumSize += std::fabs(lambda) * normSquared;
+            weights += std::fabs(lambda);
+            weightError += error[weight.triangle];
+            momentError += error[weight.triangle] * (std::fabs(point.x) + std::fabs(point.y));
+        }
+        const double total = weights + weightError;
+        const double a = 2 * near * total + 2 * momentError;
+        const double b = (near * near * total + 2 * near * momentError) * (1 + 8 * ROUNDOFF);
+        const double excess = std::fabs(sum) - 16 * ROUNDOFF * sumSize - b;
+        if (excess > 0 && a > 0)
+            radius = std::max(radius, excess / a * (1 - 16 * ROUNDOFF));
+    }
+    if (radius > largest)
+        return true;
+
+    // The strip: with m the middle of the points' box, D their largest
+    // distance from m and c = m + ρn (n a unit vector), a circle of radius
+    // r >= R + t near all points has ρ >= R - D, so a_i = ρ - n·(p_i - m) >= R - 2D > 0
+    // when R > 2D, and ‖p_i - c‖ - a_i <= D² / (R + sqrt(R² - D²)) = E. Then
+    // n·(p_i - m) lies in [ρ - r - t, ρ - r + t + E] for every point.
+    double lowX = 0;
+    double highX = 0;
+    double lowY = 0;
+    double highY = 0;
+    for (const Vector2D& point : p) {
+        lowX = std::min(lowX, point.x);
+        highX = std::max(highX, point.x);
+        lowY = std::min(lowY, point.y);
+        highY = std::max(highY, point.y);
+    }
+    const Vector2D middle(0.5 * (lowX + highX), 0.5 * (lowY + highY));
+    double spanSquared = 0;
+    for (const Vector2D& point : p)
+        spanSquared = std::max(spanSquared, (point - middle).squaredLength());
+    const double span = std::sqrt(spanSquared) * (1 + 8 * ROUNDOFF);
+    const double inner = (radius - near) * (1 - 4 * ROUNDOFF);
+    if (!(inner > 2 * span))
+        return false;
+    const double sagitta =
+        span * span / (inner + std::sqrt(inner * inner - span * span)) * (1 + 16 * ROUNDOFF);
+    return narrowest > (2 * near + sagitta) * (1 + 8 * ROUNDOFF);
 }
 
 }  // namespace
@@ -70,7 +300,7 @@ int CommonOptimizationFilter::tryArc() {
             continue;
         Circle2D circle;
         uint32_t last = 0;
-        if (!findArc(plane, circle, last) || !staysIn(plane.w))
+        if (arcExcluded(plane) || !findArc(plane, circle, last) || !staysIn(plane.w))
             continue;
         int found = commitArc(plane, circle, last);
         if (found != 1)
@@ -187,6 +417,36 @@ bool CommonOptimizationFilter::findArc(const Plane& plane, Circle2D& found, uint
     found = best;
     last = bestCount - 2;
     return true;
+}
+
+bool CommonOptimizationFilter::arcExcluded(const Plane& plane) {
+    // commitArc makes nothing of fewer than three records before the end
+    // record: an arc spans at least five points of the run, gathered by the
+    // rules of findArc.
+    if (count < 4)
+        return true;
+    Vector2D q[5];
+    q[0] = plane.project(currentPosition);
+    const double w = currentPosition[plane.w];
+    for (uint32_t i = 0; i < 4; ++i) {
+        const OptimizationRecord& r = at(i);
+        if (!r.isLinear() || std::fabs(r.position[plane.w] - w) > planeTolerance)
+            return true;
+        q[i + 1] = plane.project(r.position);
+        if ((q[i + 1] - q[i]).squaredLength() > maximumStepSquared)
+            return true;
+    }
+    // The circle of an arc has a radius within the limits, and arcDeviation
+    // accepted it: every point within T of it, as far as the rounding of its
+    // distances goes, when a deviation past T always squares to more than
+    // toleranceSquared (it stops adding points there) and the rejection
+    // 2 toleranceSquared is a rejection.
+    const double above = std::nextafter(tolerance, HUGE_VAL);
+    if (!(toleranceSquared > 0 && toleranceSquared < 1e300 && tolerance > 1e-100 && tolerance < 1e100 &&
+          above * above > toleranceSquared && minimumRadius <= maximumRadius && maximumRadius < 1e300))
+        return false;
+    const double deviation = tolerance + 64 * ROUNDOFF * (std::fabs(maximumRadius) + tolerance);
+    return circlesExcluded(q, deviation, minimumRadius, maximumRadius);
 }
 
 Circle2D CommonOptimizationFilter::fitCircle(const Vector2D* list, uint32_t n, bool holdBothEnds) {

@@ -1,6 +1,7 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <random>
 #include <vector>
 
 #include "nc/CommonOptimizationFilter.h"
@@ -34,6 +35,22 @@ public:
         r.position = p;
         r.movementType = type;
         return add(r);
+    }
+    // A point of the plane (XY, XZ or YZ) from its plane coordinates and w.
+    static Vector3D inPlane(int plane, double u, double v, double w) {
+        Vector3D p;
+        p[PLANES[plane].u] = u;
+        p[PLANES[plane].v] = v;
+        p[PLANES[plane].w] = w;
+        return p;
+    }
+    bool arcExcludedIn(int plane) { return arcExcluded(PLANES[plane]); }
+    // Whether the search ends with a circle that commitArc would not turn
+    // down for lack of records.
+    bool searchFindsArcIn(int plane) {
+        Circle2D circle;
+        uint32_t last = 0;
+        return findArc(PLANES[plane], circle, last) && last > 2;
     }
     std::vector<Vector3D> ends() const {
         std::vector<Vector3D> list;
@@ -158,4 +175,97 @@ TEST(CommonOptimizationFilterTest, RadiusLimitsDecideArcs) {
             }
         EXPECT_EQ(anyArc, c.arc) << "minimum radius " << c.minimumRadius;
     }
+}
+
+// The decision skips a plane's search when it proves that no arc can come of
+// it; the proof must never hold where the search finds an arc. Short runs of
+// every kind near the edges of that proof: arcs with radii at the limits and
+// noise on either side of T, zigzags, nearly straight and random runs, far
+// from the origin, with small and large T, in all three planes, some cut short
+// by a step out of the plane or a long step.
+TEST(CommonOptimizationFilterTest, ArcExclusionNeverHidesAnArcTheSearchFinds) {
+    std::mt19937 random(144);
+    std::uniform_real_distribution<double> unit(0, 1);
+    int runs = 0;
+    int excluded = 0;
+    int arcs = 0;
+    auto check = [&](double t, double maximumRadius, const Vector3D& offset, const std::vector<Vector2D>& run,
+                     const char* kind) {
+        const int plane = runs % 3;
+        CollectingCore core(t);
+        core.minimumRadius = 5 * t;
+        core.maximumRadius = maximumRadius;
+        const double w = 10 * t * unit(random);
+        for (size_t i = 0; i < run.size(); ++i) {
+            // Every seventh run leaves the plane at its third record.
+            double drift = runs % 7 == 0 && i == 3 ? 0.02 * t : 0;
+            core.addLine(offset + CollectingCore::inPlane(plane, run[i].x, run[i].y, w + drift));
+        }
+        ++runs;
+        bool out = core.arcExcludedIn(plane);
+        bool found = core.searchFindsArcIn(plane);
+        excluded += out;
+        arcs += found;
+        EXPECT_FALSE(out && found) << kind << " T " << t << " maximum radius " << maximumRadius << " offset "
+                                   << offset.x << " plane " << plane << " run " << runs;
+    };
+    for (double t : {1e-6, 0.01, 0.5})
+        for (double maximumRadius : {20 * t, 1e5 * t, 1e9})
+            for (double far : {0.0, 1e3, 1e5}) {
+                const Vector3D offset(far, -far, 0.5 * far);
+                const double minimumRadius = 5 * t;
+                // Arcs of radii at and beside the limits, with radial noise
+                // below, at and above T.
+                for (double radius : {0.9 * minimumRadius, minimumRadius, 1.1 * minimumRadius, 30 * t,
+                                      300 * t, 0.9 * maximumRadius, maximumRadius, 1.1 * maximumRadius})
+                    for (double chord : {2 * t, 6 * t, 20 * t})
+                        for (double noise : {0.0, 0.5, 0.9, 0.95, 0.99, 1.01, 1.1, 2.0}) {
+                            const double step = 2 * std::asin(std::min(1.0, chord / (2 * radius)));
+                            const double start = 2 * M_PI * unit(random);
+                            const bool alternate = unit(random) < 0.5;
+                            // Five points, the fewest an arc takes, or nine.
+                            const int n = runs % 2 == 0 ? 5 : 9;
+                            std::vector<Vector2D> run;
+                            for (int i = 0; i < n; ++i) {
+                                // The start on the circle, as the fits hold it.
+                                double sign = i == 0      ? 0
+                                              : alternate ? (i % 2 == 0 ? 1 : -1)
+                                                          : 2 * unit(random) - 1;
+                                double r = radius + sign * noise * t;
+                                run.emplace_back(r * std::cos(start + i * step),
+                                                 r * std::sin(start + i * step));
+                            }
+                            check(t, maximumRadius, offset, run, "arc");
+                        }
+                // Zigzags of several amplitudes and steps in a random direction.
+                for (double amplitude : {0.5, 1.0, 1.9, 2.0, 2.1, 2.5, 3.0, 4.0, 5.0, 10.0})
+                    for (double step : {2.0, 3.0, 5.0, 10.0})
+                        for (int phase : {0, 1}) {
+                            const double angle = 2 * M_PI * unit(random);
+                            const Vector2D along(std::cos(angle), std::sin(angle));
+                            const Vector2D across(-along.y, along.x);
+                            std::vector<Vector2D> run;
+                            for (int i = 0; i < 9; ++i)
+                                run.push_back(along * (i * step * t) +
+                                              across * (((i + phase) % 2) * amplitude * t));
+                            check(t, maximumRadius, offset, run, "zigzag");
+                        }
+                // Nearly straight runs and random walks.
+                for (double jitter : {0.1, 1.0, 3.0})
+                    for (int n = 0; n < 8; ++n) {
+                        std::vector<Vector2D> straight;
+                        std::vector<Vector2D> walk(1);
+                        for (int i = 0; i < 9; ++i) {
+                            straight.emplace_back(i * 4 * t, (2 * unit(random) - 1) * jitter * t);
+                            const double a = 2 * M_PI * unit(random);
+                            walk.push_back(walk.back() +
+                                           Vector2D(std::cos(a), std::sin(a)) * (jitter * 3 * t));
+                        }
+                        check(t, maximumRadius, offset, straight, "straight");
+                        check(t, maximumRadius, offset, walk, "walk");
+                    }
+            }
+    // Both answers occur, so that the check bites.
+    EXPECT_GT(excluded, runs / 20);
+    EXPECT_GT(arcs, runs / 20);
 }
