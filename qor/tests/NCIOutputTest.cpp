@@ -4,6 +4,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <cmath>
 #include <filesystem>
 #include <fstream>
 #include <functional>
@@ -336,6 +337,44 @@ TEST_F(NCIOutputTest, SetWithoutTheChainsSettingsWritesNothingAndTheRunStillEnds
     EXPECT_EQ(run->flags.streamState, 0);
     EXPECT_FALSE(mastercam::Operation(run->getOperationId()).isToolpathWritten());
     EXPECT_EQ(OperationCache::getMessages(run->getOperationId()).size(), run->getMessageHistory().size());
+}
+
+// The integrated filter's tolerance at and past its limits: a run it would
+// thin to nothing useful fails by name and writes no toolpath; the other
+// filters leave the value alone.
+TEST_F(NCIOutputTest, IntegratedFilterToleranceOutsideItsRangeFailsTheRunByName) {
+    const std::u16string positive = u"The global filter tolerance must be greater than 0.";
+    const std::u16string above = u"The global filter tolerance must be less than or equal to 1000000.";
+    struct Case {
+        double tolerance;
+        int32_t preference;  // 0 the integrated filter, 1 the host's
+        std::u16string error;
+    };
+    const std::vector<Case> cases = {
+        {1e-9, 0, u""},    {1000000, 0, u""},    {0, 0, positive},   {-1, 0, positive}, {1000000.5, 0, above},
+        {1e308, 0, above}, {HUGE_VAL, 0, above}, {NAN, 0, positive}, {1e308, 1, u""},   {0, 1, u""},
+    };
+    Options::options().setBetaMode(true);
+    for (const Case& c : cases) {
+        SCOPED_TRACE(testing::Message() << c.tolerance << " preference " << c.preference);
+        Options::options().setArcFilter(c.preference);
+        std::unique_ptr<ScriptedRun> run = makeRun();
+        run->parameters.set(ParameterID::TOOLPATH_ARC_FILTERING_ARC_FITTING_MODE, 1);
+        run->parameters.set<double>(ParameterID::TOOLPATH_GLOBAL_FILTERING_TOLERANCE, c.tolerance);
+        run->chain.kernelToolpath = {line(3, 0, 0, 10), line(0, 5, 0, 0)};
+        writeNCI(*run);
+        const Texts errors = messageTexts(*run, MESSAGE_ERROR);
+        if (c.error.empty()) {
+            EXPECT_TRUE(errors.empty()) << (errors.empty() ? "" : toUTF8(errors.front()));
+            EXPECT_FALSE(run->hasFailed());
+            EXPECT_NE(run->flags.streamState, 0);
+        } else {
+            ASSERT_FALSE(errors.empty());
+            EXPECT_EQ(errors.front(), c.error);
+            EXPECT_TRUE(run->hasFailed());
+            EXPECT_EQ(run->flags.streamState, 0);
+        }
+    }
 }
 
 TEST_F(NCIOutputTest, ToolpathReachesTheNCIScaledAndLiftedByTheCuttingRadius) {

@@ -101,6 +101,33 @@ double steadySeconds() {
 }
 
 constexpr Message WRITE_FAILED("Failed to write NCI data.");
+constexpr Message FILTER_TOLERANCE_POSITIVE("The global filter tolerance must be greater than 0.");
+constexpr Message FILTER_TOLERANCE_ABOVE("The global filter tolerance must be less than or equal to %1.");
+// The largest tolerance the toolpath page lets a user type.
+constexpr int32_t MAXIMUM_FILTER_TOLERANCE = 1000000;
+
+// The integrated filter drops every point within a hundredth of its tolerance
+// of a line: a tolerance that is no positive length, or one past what the
+// page takes (1e308 from a document), would cut straight through the part
+// and still end "ok". Such a run writes nothing and fails by name.
+bool checkFilterTolerance(Regenerate& run, const ChainSettings& settings,
+                          const Options::Values& preferences) {
+    if (chooseArcFilter(settings.arcFittingMode, preferences.betaMode,
+                        static_cast<int32_t>(preferences.arcFilter),
+                        settings.optimization) != ArcFilterChoice::INTEGRATED) {
+        return true;
+    }
+    const double tolerance = settings.filterTolerance;
+    if (!(tolerance > 0)) {
+        run.addErrorMessage(getMessageText(FILTER_TOLERANCE_POSITIVE));
+        return false;
+    }
+    if (!(tolerance <= MAXIMUM_FILTER_TOLERANCE)) {
+        run.addErrorMessage(formatMessage(FILTER_TOLERANCE_ABOVE, MAXIMUM_FILTER_TOLERANCE));
+        return false;
+    }
+    return true;
+}
 
 // The NC chain into the operation's NCI with the toolpath replayed into it;
 // the NCI writer always ends its document.
@@ -224,6 +251,9 @@ void Regenerate::writeNCI(ToolpathReplay& toolpath) {
         // A set without the chain's settings (a run that never loaded its
         // parameters): nothing is written, and the run still ends as a run does.
         addErrorMessage(getMessageText(WRITE_FAILED));
+    }
+    if (settings && !checkFilterTolerance(*this, *settings, preferences)) {
+        settings.reset();
     }
     // A run that failed or was aborted before its output leaves the
     // operation's last toolpath as it was (the operation is marked dirty).
