@@ -80,19 +80,24 @@ void appendTriple(std::string& out, const char* attribute, const Vector3D& v) {
 }
 
 // A point: three coordinates separated by blanks.
-std::string pointText(const Vector3D& p, int decimals) {
-    std::string out;
+void appendCoordinates(std::string& out, const Vector3D& p, int decimals) {
     appendCoordinate(out, p.x, decimals);
     out.push_back(' ');
     appendCoordinate(out, p.y, decimals);
     out.push_back(' ');
     appendCoordinate(out, p.z, decimals);
+}
+
+std::string pointText(const Vector3D& p, int decimals) {
+    std::string out;
+    appendCoordinates(out, p, decimals);
     return out;
 }
 
+// Straight into the line: a point is written for every move.
 void appendPoint(std::string& out, const char* attribute, const Vector3D& p, int decimals) {
     out += attribute;
-    out += pointText(p, decimals);
+    appendCoordinates(out, p, decimals);
     out.push_back('\'');
 }
 

@@ -153,20 +153,20 @@ constexpr int PERCENT_PAIRS[][2] = {{20027, 20026}, {20035, 20034}, {20042, 2004
 
 }  // namespace
 
-void Parameters::updateAbsoluteValues(double diameter) {
+// Every length of a percentage pair from its percentage, but those `given` holds.
+void Parameters::updateLengths(double diameter, const Parameters* given) {
     for (const auto& [percent, length] : PERCENT_PAIRS) {
-        if (contains(ID{percent}) && contains(ID{length})) {
+        if (contains(ID{percent}) && contains(ID{length}) &&
+            (given == nullptr || !given->contains(ID{length}))) {
             set(ID{length}, get<double>(ID{percent}) * diameter / 100);
         }
     }
 }
 
+void Parameters::updateAbsoluteValues(double diameter) { updateLengths(diameter, nullptr); }
+
 void Parameters::updateAbsoluteValues(double diameter, const Parameters& given) {
-    for (const auto& [percent, length] : PERCENT_PAIRS) {
-        if (contains(ID{percent}) && contains(ID{length}) && !given.contains(ID{length})) {
-            set(ID{length}, get<double>(ID{percent}) * diameter / 100);
-        }
-    }
+    updateLengths(diameter, &given);
 }
 
 int32_t Parameters::getSurfaceSource() const { return get<int>(ID{10018}); }

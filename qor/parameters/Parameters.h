@@ -137,6 +137,7 @@ public:
     MiscValues miscValues;
 
 private:
+    void updateLengths(double diameter, const Parameters* given);
     void takeOperationFields(Parameters& other);
     void setOperationDefaults();
 };

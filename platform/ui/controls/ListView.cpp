@@ -889,7 +889,7 @@ LResult listViewProcedure(WindowHandle window, uint32_t message, WParam wParam, 
                 return 0;
             }
             const uint16_t code = loWord(wParam);
-            const int32_t line = rowsView(window) && message == WM_VSCROLL ? kListRowHeight : kHorizontalLine;
+            const int32_t line = kHorizontalLine;
             const int32_t page = message == WM_VSCROLL ? clientOf(window).height() : clientOf(window).width();
             int32_t delta = 0;
             switch (code) {

@@ -8,6 +8,7 @@
 #include <vector>
 
 #include "platform/ui/controls/ControlState.h"
+#include "platform/ui/controls/ScrollBars.h"
 #include "platform/ui/controls/ToolTip.h"
 #include "platform/ui/core/Focus.h"
 #include "platform/ui/core/Messages.h"
@@ -25,7 +26,7 @@ namespace {
 constexpr int32_t kTabHeight = 20;
 constexpr int32_t kTabPadding = 12;
 constexpr int32_t kStripLeft = 2;
-constexpr int32_t kArrowWidth = 17;
+constexpr int32_t kArrowWidth = kScrollBarSize;  // the arrows are a scroll bar's
 
 struct Tab {
     std::u16string text;

@@ -170,11 +170,6 @@ bool writtenSince(const fs::path& path, int64_t since) {
            static_cast<int64_t>(status.st_mtim.tv_sec) * 1000000000 + status.st_mtim.tv_nsec >= since;
 }
 
-// The head of a line about one operation of the job.
-std::string operationLine(const OperationResult& result) {
-    return "qorhost: [" + std::to_string(result.number) + "] " + result.name + ": ";
-}
-
 // What stops the program's feed moves from cutting: a feed of 0 or a
 // spindle at 0 rpm; empty when they cut.
 std::string standingCut(const NCAnalyze& analyse) {
@@ -439,16 +434,9 @@ int HostJob::createOperations() {
         // replaced), a line each, under the operation's number in the summary.
         std::vector<platform::ui::MessageBoxRecord> boxes;
         control::runOnInterfaceThread([&] { boxes = platform::ui::messageBoxLog(); });
-        OperationResult made;
-        made.number = static_cast<int>(addinOperationIds().size());
-        made.name = name;
+        const std::string prefix = operationLinePrefix(static_cast<int>(addinOperationIds().size()), name);
         for (const platform::ui::MessageBoxRecord& box : after(boxes, boxesBefore)) {
-            std::istringstream lines(toUTF8(box.text));
-            for (std::string line; std::getline(lines, line);) {
-                if (!line.empty()) {
-                    err_ << operationLine(made) << line << "\n";
-                }
-            }
+            err_ << prefixedLines(prefix, toUTF8(box.text));
         }
     }
     return kSucceeded;
@@ -690,7 +678,7 @@ void HostJob::writeOperationFiles(OperationResult& result) {
         // program fails, and nothing of it is written.
         if (const std::string stopped = standingCut(analyse); !stopped.empty()) {
             result.succeeded = false;
-            result.message = operationLine(result) + stopped;
+            result.message = operationLinePrefix(result.number, result.name) + stopped;
             err_ << result.message << "\n";
             return;
         }

@@ -10,27 +10,13 @@
 
 #include "base/CodePage.h"
 #include "base/Exception.h"
-#include "base/ReplacingFileOutputStream.h"
+#include "base/system/Files.h"
 #include "base/system/SystemErrorText.h"
 #include "standins/xqkernel/JobFile.h"
 
 namespace {
 
 constexpr const char* kUsage = "usage: xqk-run JOB.json OUT.json\n";
-
-// OUT through a fresh file renamed over it: a failed write leaves what was there.
-void writeOutput(const char* path, const std::string& text) {
-    ReplacingFileOutputStream file(fromUTF8(path));
-    size_t done = 0;
-    while (done < text.size()) {
-        const size_t written = file.write(text.data() + done, text.size() - done);
-        if (written == 0) {
-            throw std::runtime_error(std::string(path) + " could not be written");
-        }
-        done += written;
-    }
-    file.commit();
-}
 
 }  // namespace
 
@@ -56,17 +42,10 @@ int main(int argc, char** argv) {
         std::fprintf(stderr, "xqk-run: %s\n", e.what());
         return 2;
     }
-    try {
-        writeOutput(argv[2], output);
-    } catch (const Exception& e) {
-        std::u16string text = e.getMessage();
-        if (e.getSystemError() != 0) {
-            text += (text.empty() ? u"" : u" ") + describeSystemError(e.getSystemError());
-        }
-        std::fprintf(stderr, "xqk-run: %s could not be written: %s\n", argv[2], toUTF8(text).c_str());
-        return 2;
-    } catch (const std::exception& e) {
-        std::fprintf(stderr, "xqk-run: %s\n", e.what());
+    // OUT through a fresh file renamed over it: a failed write leaves what was there.
+    if (const uint32_t error = replaceFile(fromUTF8(argv[2]), output); error != 0) {
+        std::fprintf(stderr, "xqk-run: %s could not be written: %s\n", argv[2],
+                     toUTF8(describeSystemError(error)).c_str());
         return 2;
     }
     return status == 0 ? 0 : 1;
